@@ -4,10 +4,7 @@
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/xpath.h"
 
-#if __has_include("platform/oracle/functions/oracle_functions.h")
 #include "platform/oracle/functions/oracle_functions.h"
-#define KORVEL_HAVE_ORACLE_FUNCTIONS 1
-#endif
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,14 +22,9 @@ using korvel::Variant;
 
 namespace oracle {
 
-QString oraText(int code, const QString& text)
-{
-    return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
-}
-
 void raiseOra(int code, const QString& text)
 {
-    throw OracleError(code, oraText(code, text));
+    throw OracleError(code, text);
 }
 
 // ------------------------------------------------------------------ registry
@@ -169,6 +161,7 @@ struct Database::Impl : public Catalog {
     BlockRunner runner;
     QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
     Session::Impl* current = nullptr;
+    NlsSettings activeNls;                                // the current session's, for the functions
     QString currentSchemaName = QStringLiteral("KORVEL");
     std::vector<Session::Impl*> sessions;
     int nextSessionId = 1;
@@ -382,7 +375,7 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql)
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
-        throw OracleError(code, msg);
+        throw OracleError(code, msg.mid(11));
     }
     auto splitName = [](const QString& full) {
         // "SCHEMA.TABLE.COLUMN" as Oracle writes it: "SCHEMA"."TABLE"."COLUMN".
@@ -1022,9 +1015,9 @@ std::shared_ptr<Database> Database::open(const QString& path)
     sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
     sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
     sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
-#ifdef KORVEL_HAVE_ORACLE_FUNCTIONS
-    registerOracleFunctions(d.db, nullptr);
-#endif
+    // One connection serves every session: the functions read the NLS settings of the session
+    // whose statement runs, copied in when it starts.
+    registerOracleFunctions(d.db, &d.activeNls);
     d.bootstrap();
     if (!memory) openDatabases().insert(key, db);
     return db;
@@ -1167,11 +1160,13 @@ struct CurrentSession {
     {
         d.current = s;
         d.currentSchemaName = s->user;
+        d.activeNls = s->nls;
     }
     ~CurrentSession()
     {
         d.current = prev;
         d.currentSchemaName = prevSchema;
+        if (prev) d.activeNls = prev->nls;
     }
 };
 
@@ -1192,20 +1187,11 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
         return v;
     }
     if (hint == ColumnType::Date) {
-#ifdef KORVEL_HAVE_ORACLE_FUNCTIONS
         try {
-            return Variant::FromDate(toDate(s, nls.dateFormat, nls));
+            return Variant::FromDate(toDate(s, QString(), nls));
         } catch (const std::exception&) {
             return v;
         }
-#else
-        const QStringList dt = s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QDate date = QDate::fromString(dt.value(0), QStringLiteral("dd/MM/yyyy"));
-        if (!date.isValid()) return v;
-        QTime time = dt.size() > 1 ? QTime::fromString(dt[1], QStringLiteral("HH:mm:ss")) : QTime(0, 0);
-        if (!time.isValid()) time = QTime(0, 0);
-        return Variant::FromDate(korvel::ToDateTime(QDateTime(date, time)));
-#endif
     }
     return v;
 }

@@ -412,6 +412,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     for (const auto& a : args) argSql << a.sql;
     QString fn = name;
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
+    else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
     else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};
@@ -515,7 +516,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         switch (target) {
         case ColumnType::Number: return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
         case ColumnType::Text:
-            if (a.type.type == ColumnType::Number || a.type.type == ColumnType::Date) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};
+            if (a.type.type == ColumnType::Date) return {QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(a.sql), t};
+            if (a.type.type == ColumnType::Number) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};
             return {QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql), t};
         case ColumnType::Date:
             if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_DATE(%1)").arg(a.sql), t};
