@@ -66,6 +66,21 @@ void LibExit()
     }
 }
 
+void FinalizaModulo()
+{
+    LibExit();
+    delete gApplication;
+    gApplication = nullptr;
+}
+
+void Ex_F_Nota_Entrada_Novo(bool modal)
+{
+    // The incoming-invoice browse form is not part of this build yet; say so rather than show
+    // something else in its place.
+    Q_UNUSED(modal);
+    throw korvel::Exception(QStringLiteral("A tela de notas de entrada ainda não está disponível nesta versão do módulo."));
+}
+
 void LeParametrosSessaoBDE(QString& parametros)
 {
     auto q = std::make_unique<korvel::TQuery>(nullptr);

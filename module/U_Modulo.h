@@ -33,6 +33,10 @@ void InicializaModulo();
 void LibExit();
 // Attaches the module to the host's database session handle.
 void DBSync(void* handle);
+// Creates the incoming-invoice browse form and opens it, modal or modeless.
+void Ex_F_Nota_Entrada_Novo(bool modal);
+// Releases what the application object still owns, when the library is unloaded.
+void FinalizaModulo();
 
 // The session parameters the host left in KORVEL.KORVEL_SESSION, as name=value lines; the rows
 // read are deleted.
