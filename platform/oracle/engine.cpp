@@ -171,6 +171,8 @@ struct Database::Impl : public Catalog {
     std::condition_variable lockCv;
     QHash<QString, int> lockOwner;
     int lockTimeoutMs = 5000;
+    int pipelinedRegistered = 0;                          // registry entries checked for table functions
+    std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
 
     ~Impl() override
     {
@@ -193,6 +195,7 @@ struct Database::Impl : public Catalog {
     void endTransaction(Session::Impl& s, bool commit);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     [[noreturn]] void raiseSqlite(int rc, const QString& sql);
+    void registerPipelined();
 };
 
 namespace {
@@ -398,6 +401,7 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql)
     }
     if (msg.startsWith(QLatin1String("no such table"))) raiseOra(942, QStringLiteral("table or view does not exist"));
     if (msg.startsWith(QLatin1String("no such column"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
+    if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
     if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     raiseOra(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(msg, sql.simplified()));
@@ -955,6 +959,175 @@ void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, in
     }
 }
 
+
+// ------------------------------------------------------------------ pipelined functions
+
+namespace {
+
+// A pipelined function is an eponymous virtual table "krv_pipe_<id>": its rows are the function's,
+// its hidden columns the function's arguments, so TABLE(f(a, b)) becomes krv_pipe_<id>(a, b).
+constexpr int kPipeMaxArgs = 16;
+
+struct PipeTable {
+    sqlite3_vtab base{};
+    Database::Impl* d = nullptr;
+    int id = 0;
+    int nCols = 0;
+    int nArgs = 0;
+};
+
+struct PipeCursor {
+    sqlite3_vtab_cursor base{};
+    PipelinedResult rows;
+    size_t at = 0;
+};
+
+int pipeConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    auto* a = static_cast<std::pair<Database::Impl*, int>*>(aux);
+    const RoutineInfo* r = a->first->reg.at(a->second);
+    if (!r) return SQLITE_ERROR;
+    QStringList cols;
+    for (const auto& c : r->columns) cols << quoteId(c.name);
+    const int nArgs = r->argCount >= 0 ? r->argCount : kPipeMaxArgs;
+    for (int i = 0; i < nArgs; ++i) cols << QStringLiteral("\"KRV$ARG%1\" HIDDEN").arg(i);
+    const QString ddl = QStringLiteral("CREATE TABLE x(%1)").arg(cols.join(QStringLiteral(", ")));
+    const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
+    if (rc != SQLITE_OK) return rc;
+    auto* t = new PipeTable;
+    t->d = a->first;
+    t->id = a->second;
+    t->nCols = int(r->columns.size());
+    t->nArgs = nArgs;
+    *out = &t->base;
+    return SQLITE_OK;
+}
+
+int pipeDisconnect(sqlite3_vtab* v)
+{
+    delete reinterpret_cast<PipeTable*>(v);
+    return SQLITE_OK;
+}
+
+int pipeBestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
+{
+    auto* t = reinterpret_cast<PipeTable*>(v);
+    int mask = 0;
+    // Arguments are handed over in their order: constraint i of argument k gets slot k + 1.
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        const int arg = c.iColumn - t->nCols;
+        if (arg < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (!c.usable) return SQLITE_CONSTRAINT;
+        mask |= 1 << arg;
+        info->aConstraintUsage[i].argvIndex = arg + 1;
+        info->aConstraintUsage[i].omit = 1;
+    }
+    // Arguments must be consecutive from the first.
+    int n = 0;
+    while (mask & (1 << n)) ++n;
+    if (mask != (1 << n) - 1) return SQLITE_CONSTRAINT;
+    // Slots must be dense: renumber to 1..n.
+    info->idxNum = n;
+    info->estimatedCost = 10;
+    return SQLITE_OK;
+}
+
+int pipeOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    *out = &(new PipeCursor)->base;
+    return SQLITE_OK;
+}
+
+int pipeClose(sqlite3_vtab_cursor* c)
+{
+    delete reinterpret_cast<PipeCursor*>(c);
+    return SQLITE_OK;
+}
+
+int pipeFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    auto* t = reinterpret_cast<PipeTable*>(cur->pVtab);
+    const RoutineInfo* r = t->d->reg.at(t->id);
+    Session::Impl* s = t->d->current;
+    if (!r || !s) return SQLITE_ERROR;
+    std::vector<Variant> args;
+    for (int i = 0; i < argc && i < idxNum; ++i) args.push_back(valueVariant(argv[i]));
+    try {
+        c->rows = r->pipelined(*s->owner, args);
+    } catch (const std::exception& e) {
+        sqlite3_free(t->base.zErrMsg);
+        t->base.zErrMsg = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    c->at = 0;
+    return SQLITE_OK;
+}
+
+int pipeNext(sqlite3_vtab_cursor* cur)
+{
+    ++reinterpret_cast<PipeCursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int pipeEof(sqlite3_vtab_cursor* cur)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    return c->at >= c->rows.rows.size();
+}
+
+int pipeColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    const auto& row = c->rows.rows[c->at];
+    if (i < int(row.size())) resultVariant(ctx, row[i]);
+    else sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int pipeRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<PipeCursor*>(cur)->at + 1);
+    return SQLITE_OK;
+}
+
+sqlite3_module makePipeModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr;   // eponymous only
+    m.xConnect = pipeConnect;
+    m.xBestIndex = pipeBestIndex;
+    m.xDisconnect = pipeDisconnect;
+    m.xDestroy = pipeDisconnect;
+    m.xOpen = pipeOpen;
+    m.xClose = pipeClose;
+    m.xFilter = pipeFilter;
+    m.xNext = pipeNext;
+    m.xEof = pipeEof;
+    m.xColumn = pipeColumn;
+    m.xRowid = pipeRowid;
+    return m;
+}
+
+const sqlite3_module& pipeModule()
+{
+    static const sqlite3_module m = makePipeModule();
+    return m;
+}
+
+} // namespace
+
+void Database::Impl::registerPipelined()
+{
+    for (int id = pipelinedRegistered; reg.at(id); ++id, ++pipelinedRegistered) {
+        if (!reg.at(id)->pipelined) continue;
+        pipeAux.push_back(std::make_unique<std::pair<Impl*, int>>(this, id));
+        sqlite3_create_module(db, QStringLiteral("krv_pipe_%1").arg(id).toUtf8().constData(), &pipeModule(), pipeAux.back().get());
+    }
+}
+
 // ------------------------------------------------------------------ Database
 
 namespace {
@@ -1255,6 +1428,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         s.translations.insert(sql, d->tr);
     }
     d->values.assign(d->tr->params.size(), Variant());
+    di.registerPipelined();
     if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
         auto idle = s.idle.find(d->tr->sql);
         if (idle != s.idle.end() && !idle->empty()) {
