@@ -1,3 +1,4 @@
+#include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include "test_support.h"
@@ -186,6 +187,10 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"ROWNUM <= n and ROWNUM in the select list",
          "SELECT ROWNUM R, X.NOTA_ENTRADA FROM (SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY NOTA_ENTRADA DESC) X WHERE ROWNUM <= :N", {{"N", 2}},
          "R:N,NOTA_ENTRADA:N", {"1|502", "2|501"}},
+        {"ROWNUM before COUNT and ORDER BY",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1 AND ROWNUM = 1", {}, "C:N", {"1"}},
+        {"text literal compared with a date", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE DATA_ENTRADA = '01/02/2026' OR '02/02/2026' = DATA_ENTRADA ORDER BY 1",
+         {}, "NOTA_ENTRADA:N", {"500", "502"}},
         {"SUM() OVER()",
          "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR, SUM(VALOR) OVER() TOTAL, SUM(VALOR) OVER (PARTITION BY SEQUENCIAL_NOTA_ENTRADA) POR_NOTA FROM KORVEL_MAT.ITEM_ENTRADA ORDER BY CODIGO_MATERIAL",
          {}, "SEQUENCIAL_NOTA_ENTRADA:N,VALOR:N,TOTAL:N,POR_NOTA:N", {"1|1000|1700,5|1500,5", "1|500,5|1700,5|1500,5", "2|200|1700,5|200"}},
@@ -378,4 +383,105 @@ TEST(EngineSessions, SecondSessionCommitsWhileFirstHoldsItsTransaction)
     // Committed rows are in the file.
     auto again = Database::open(path)->openSession();
     EXPECT_EQ(query(*again, "SELECT ID FROM KORVEL.LOG_ERRO").rows, QStringList{"2"});
+}
+
+TEST_F(Engine, RegisteredRoutinesXmlAndLinks)
+{
+    // A pipelined function as a table, joined to a real one; its arguments are binds.
+    db->registry().addPipelined(
+        QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.FN_PARCELAS"),
+        [](Session&, const std::vector<Variant>& a) {
+            PipelinedResult r;
+            for (int i = 1; i <= a[1].AsInteger(); ++i)
+                r.rows.push_back({Variant(i), Variant::FromDate(a[0].AsDateTime() + 30 * i)});
+            return r;
+        },
+        {{QStringLiteral("PARCELA"), ColumnType::Number}, {QStringLiteral("VENCIMENTO"), ColumnType::Date}}, 2);
+    EXPECT_EQ(query(*s, "SELECT P.PARCELA, P.VENCIMENTO, N.NOTA_ENTRADA FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.FN_PARCELAS(:DT, :QTD)) P, KORVEL_MAT.NOTA_ENTRADA N"
+                      " WHERE N.SEQUENCIAL_NOTA_ENTRADA = P.PARCELA ORDER BY P.PARCELA",
+                  {{"DT", Variant::FromDate(korvel::EncodeDate(2026, 1, 1))}, {"QTD", 2}}).rows,
+              QStringList({"1|31/01/2026|500", "2|02/03/2026|501"}));
+
+    // A function that reads its session's state, called per row.
+    db->registry().addFunction(QStringLiteral("KORVEL.PERMISSAO_EMPRESA"),
+                               [](Session& ses, const std::vector<Variant>& a) { return Variant(a[0] == ses.currentCompany() ? 1 : 0); },
+                               ColumnType::Number, 1);
+    s->setCurrentCompany(2);
+    EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA E WHERE KORVEL.permissao_empresa(E.CODIGO_EMPRESA) = 1").rows, QStringList{"Filial Norte"});
+
+    // XPath over a stored document with a default namespace.
+    s->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET XML = :X WHERE SEQUENCIAL_NOTA_ENTRADA = 2",
+               {{"X", "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte><emit><CNPJ>11222333000144</CNPJ>"
+                      "<xNome>Transportes</xNome></emit><vPrest><vTPrest>150.00</vTPrest></vPrest></infCte></CTe></cteProc>"}});
+    EXPECT_EQ(query(*s, "SELECT EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/emit/CNPJ') CNPJ,"
+                        " NVL(EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/emit/IE'), '-') IE,"
+                        " TO_NUMBER(EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/vPrest/vTPrest'), '9999.99') V"
+                        " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.XML IS NOT NULL").rows,
+              QStringList{"11222333000144|-|150"});
+    EXPECT_EQ(oraError("SELECT TO_NUMBER('1', '9', 'x', 'y') FROM DUAL"), "ORA-00909: invalid number of arguments");
+
+    // A database link: TABLE@MASTER reads another database file.
+    const QString master = korvel::test::freshTempDir(QStringLiteral("oracle_link")) + QStringLiteral("/master.db");
+    {
+        auto mdb = Database::open(master);
+        auto ms = mdb->openSession();
+        ms->execute("CREATE TABLE KORVEL_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4), RAZAO_SOCIAL VARCHAR2(60))");
+        ms->execute("INSERT INTO KORVEL_FIS.EMPRESA VALUES (7, 'Matriz')");
+        ms->commit();
+    }
+    db->addDatabaseLink(QStringLiteral("MASTER"), master);
+    EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL, L.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER L, KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = 1").rows,
+              QStringList{"Frigorifico Sul Ltda|Matriz"});
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL_FIS.EMPRESA@NOWHERE"), "ORA-02019: connection description for remote database not found");
+}
+
+TEST_F(Engine, BlocksGoToTheInterpreterWithTheirBinds)
+{
+    EXPECT_TRUE(oraError("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;").startsWith("ORA-06550"));
+    db->setBlockRunner([](Session& ses, const QString& text, std::vector<std::pair<QString, Variant>>& binds) {
+        ASSERT_TRUE(text.startsWith("BEGIN"));
+        ASSERT_EQ(binds.size(), 2u);
+        EXPECT_EQ(binds[0].first, "EMPRESA");
+        ses.setCurrentCompany(binds[0].second);
+        binds[1].second = Variant("ok");
+    });
+    auto st = s->prepare("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); :resultado := 'ok'; END;");
+    st->bind("empresa", 2);
+    st->execute();
+    EXPECT_EQ(st->parameterValue("RESULTADO"), Variant("ok"));
+    EXPECT_EQ(query(*s, "select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual").rows, QStringList{"2"});
+}
+
+TEST(EngineCApi, HandlesAreRecognisedAndOwnTheirSession)
+{
+    korvel_ora_session* h = korvel_ora_open(":memory:", "usuario");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(korvel_ora_is_session(h), 1);
+    int notASession = 0;
+    EXPECT_EQ(korvel_ora_is_session(&notASession), 0);
+    EXPECT_EQ(korvel_ora_is_session(nullptr), 0);
+    EXPECT_EQ(korvel_ora_execute(h, "CREATE TABLE T (A NUMBER)"), 0);
+    EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO T VALUES (1)"), 1);
+    EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO NAO_EXISTE VALUES (1)"), -1);
+    EXPECT_STREQ(korvel_ora_last_error(), "ORA-00942: table or view does not exist");
+    Session* s = sessionFromHandle(h);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->user(), "USUARIO");
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM USUARIO.T"), Variant(qint64(1)));
+    korvel_ora_close(h);
+    EXPECT_EQ(korvel_ora_is_session(h), 0);
+    EXPECT_EQ(sessionFromHandle(h), nullptr);
+}
+
+TEST_F(Engine, ResultColumnsCarrySizes)
+{
+    auto st = s->prepare("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador, rpad(' ',40) valor1, rpad(' ',40) valor2 from dual where 1 = 0");
+    ASSERT_EQ(st->columnCount(), 5);
+    EXPECT_EQ(st->column(1).name, "CAMPO");
+    EXPECT_EQ(st->column(1).size, 30);
+    EXPECT_EQ(st->column(2).size, 15);
+    auto n = s->prepare("SELECT VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA");
+    EXPECT_EQ(n->column(0).size, 15);
+    EXPECT_EQ(n->column(0).scale, 2);
+    EXPECT_EQ(n->column(1).size, 1);
 }
