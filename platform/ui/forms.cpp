@@ -33,13 +33,20 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress || !o->isWidgetType() || resending_.contains(e))
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
+        // The key this machinery passed on, travelling up to the control's parents (Qt may hand
+        // the parents a copy, so it is known by where it goes, not by its address).
+        for (QWidget* target : resending_)
+            if (w == target || w->isAncestorOf(target))
+                return false;
         auto* form = dynamic_cast<TForm*>(w->window());
         if (!form)
             return false;
         handleKey(form, w, static_cast<QKeyEvent*>(e));
+        // Handled here, its travel to the parents included: Qt must not pass it on again.
+        e->accept();
         return true;
     }
 
@@ -102,10 +109,9 @@ private:
             qtKey = typed == QChar(13) ? Qt::Key_Return : typed == QChar(27) ? Qt::Key_Escape : QChar(typed).toUpper().unicode();
         }
         QKeyEvent copy(QEvent::KeyPress, qtKey, ke->modifiers(), text, ke->isAutoRepeat(), ke->count());
-        resending_.insert(&copy);
+        resending_.append(w);
         QCoreApplication::sendEvent(w, &copy);
-        resending_.remove(&copy);
-        ke->setAccepted(copy.isAccepted());
+        resending_.removeLast();
     }
 
     void focusChanged(QWidget*, QWidget* now)
@@ -136,7 +142,7 @@ private:
         inTransition = false;
     }
 
-    QSet<QEvent*> resending_;
+    QList<QWidget*> resending_;
 };
 
 FormMachinery* g_machinery = nullptr;
