@@ -100,9 +100,9 @@ bool TbeBancoClasse::OfereceOperacao(const QString& operacao) const
     return operacoes.contains(operacao);
 }
 
-bool TbeBancoClasse::GerarRemessa(TbeCobranca&, QStringList&) const { RemessaIndisponivel(CodigoBanco()); }
+bool TbeBancoClasse::GerarRemessa(TbeCobranca*, QStringList&) const { RemessaIndisponivel(CodigoBanco()); }
 
-bool TbeBancoClasse::LerRetorno(TbeCobranca&, const QStringList&) const
+bool TbeBancoClasse::LerRetorno(TbeCobranca*, const QStringList&) const
 {
     RetornoIndisponivel(CodigoBanco(), QStringLiteral("retorno"));
 }

@@ -22,8 +22,8 @@ public:
     virtual void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const = 0;
     // Banks without files say so: most raise their message, some only answer false.
-    virtual bool GerarRemessa(TbeCobranca& ACobranca, QStringList& Remessa) const;
-    virtual bool LerRetorno(TbeCobranca& ACobranca, const QStringList& Retorno) const;
+    virtual bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const;
+    virtual bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const;
 
 protected:
     // A field of the bar code: X:n, refused when its significant characters do not fit, since a

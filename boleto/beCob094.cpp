@@ -28,7 +28,7 @@ void TbeBanco094::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso7SeInformado(t, uso);
 }
 
-bool TbeBanco094::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco094::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco094::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco094::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

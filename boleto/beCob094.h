@@ -13,8 +13,8 @@ public:
     QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
     void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
-    bool GerarRemessa(TbeCobranca& ACobranca, QStringList& Remessa) const override;
-    bool LerRetorno(TbeCobranca& ACobranca, const QStringList& Retorno) const override;
+    bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
 };
 
 } // namespace korvel

@@ -29,7 +29,7 @@ void TbeBanco224::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso(t);
 }
 
-bool TbeBanco224::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco224::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco224::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco224::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

@@ -55,7 +55,7 @@ void TbeBanco237::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     esp = "DM";
 }
 
-bool TbeBanco237::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco237::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco237::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco237::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

@@ -29,7 +29,7 @@ void TbeBanco329::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso7SeInformado(t, uso);
 }
 
-bool TbeBanco329::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco329::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco329::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco329::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

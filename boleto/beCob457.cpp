@@ -29,7 +29,7 @@ void TbeBanco457::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso(t);
 }
 
-bool TbeBanco457::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco457::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco457::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco457::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

@@ -29,7 +29,7 @@ void TbeBanco707::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso(t);
 }
 
-bool TbeBanco707::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco707::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco707::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco707::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

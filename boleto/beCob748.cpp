@@ -41,7 +41,7 @@ void TbeBanco748::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Uso7SeInformado(t, uso);
 }
 
-bool TbeBanco748::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco748::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco748::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco748::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel

@@ -51,7 +51,7 @@ void TbeBanco756::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Trim(Uso(t));
 }
 
-bool TbeBanco756::GerarRemessa(TbeCobranca&, QStringList&) const { return false; }
-bool TbeBanco756::LerRetorno(TbeCobranca&, const QStringList&) const { return false; }
+bool TbeBanco756::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
+bool TbeBanco756::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
 
 } // namespace korvel
