@@ -23,6 +23,16 @@ public:
     using Exception::Exception;
 };
 
+// An error the database engine reported, with its native number (the ORA- code).
+class EDBEngineError : public EDatabaseError {
+public:
+    EDBEngineError(int nativeError, const QString& message) : EDatabaseError(message), nativeError_(nativeError) {}
+    int NativeError() const { return nativeError_; }
+
+private:
+    int nativeError_;
+};
+
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
     ftDate, ftTime, ftDateTime, ftBytes, ftBlob, ftMemo, ftLargeint, ftFixedChar, ftWideString,

@@ -1,0 +1,51 @@
+#pragma once
+// A fresh in-memory engine database with a host session adopted by the connection "Data_Base",
+// as the module finds it after the host attached it.
+#include "platform/data/database.h"
+#include "platform/data/engine_handle.h"
+#include "platform/data/query.h"
+#include "platform/oracle/engine.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace korvel::test {
+
+struct EngineFixture : ::testing::Test {
+    std::shared_ptr<oracle::Database> engine = oracle::Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<oracle::Session> host = engine->openSession();
+    void* handle = engine_handle::HandleOf(host.get());
+    TDatabase db;
+
+    EngineFixture()
+    {
+        db.setObjectName(QStringLiteral("Database1"));
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetHandle(handle);
+    }
+    ~EngineFixture() override
+    {
+        db.SetHandle(nullptr);
+        engine_handle::ReleaseHandle(handle);
+    }
+    void run(const QString& sql) { host->execute(sql); }
+    // The rows of a query as "v1|v2" lines (Null as <null>), read through the host's session.
+    QStringList rows(const QString& sql)
+    {
+        auto st = host->prepare(sql);
+        st->execute();
+        QStringList out;
+        while (st->next()) {
+            QStringList line;
+            for (int i = 0; i < st->columnCount(); ++i)
+                line << (st->value(i).IsNull() ? QStringLiteral("<null>") : st->value(i).AsString());
+            out << line.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+} // namespace korvel::test
