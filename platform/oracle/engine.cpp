@@ -4,10 +4,7 @@
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/xpath.h"
 
-#if __has_include("platform/oracle/functions/oracle_functions.h")
 #include "platform/oracle/functions/oracle_functions.h"
-#define KORVEL_HAVE_ORACLE_FUNCTIONS 1
-#endif
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,14 +22,9 @@ using korvel::Variant;
 
 namespace oracle {
 
-QString oraText(int code, const QString& text)
-{
-    return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
-}
-
 void raiseOra(int code, const QString& text)
 {
-    throw OracleError(code, oraText(code, text));
+    throw OracleError(code, text);
 }
 
 // ------------------------------------------------------------------ registry
@@ -151,8 +143,16 @@ struct Session::Impl {
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
     QHash<QString, qint64> currval;
-    QHash<QString, std::shared_ptr<Translation>> translations;
-    QHash<QString, std::vector<sqlite3_stmt*>> idle;   // prepared statements ready for reuse
+    // Translations by statement text, each with its prepared statements ready for reuse.
+    struct Cached {
+        std::shared_ptr<Translation> tr;
+        std::vector<sqlite3_stmt*> idle;
+        ~Cached()
+        {
+            for (auto* st : idle) sqlite3_finalize(st);
+        }
+    };
+    QHash<QString, std::shared_ptr<Cached>> translations;
     Session* owner = nullptr;
 };
 
@@ -169,6 +169,8 @@ struct Database::Impl : public Catalog {
     BlockRunner runner;
     QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
     Session::Impl* current = nullptr;
+    NlsSettings activeNls;                                // the current session's, for the functions
+    const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
     QString currentSchemaName = QStringLiteral("KORVEL");
     std::vector<Session::Impl*> sessions;
     int nextSessionId = 1;
@@ -178,6 +180,8 @@ struct Database::Impl : public Catalog {
     std::condition_variable lockCv;
     QHash<QString, int> lockOwner;
     int lockTimeoutMs = 5000;
+    int pipelinedRegistered = 0;                          // registry entries checked for table functions
+    std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
 
     ~Impl() override
     {
@@ -200,6 +204,7 @@ struct Database::Impl : public Catalog {
     void endTransaction(Session::Impl& s, bool commit);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     [[noreturn]] void raiseSqlite(int rc, const QString& sql);
+    void registerPipelined();
 };
 
 namespace {
@@ -382,7 +387,7 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql)
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
-        throw OracleError(code, msg);
+        throw OracleError(code, msg.mid(11));
     }
     auto splitName = [](const QString& full) {
         // "SCHEMA.TABLE.COLUMN" as Oracle writes it: "SCHEMA"."TABLE"."COLUMN".
@@ -405,6 +410,7 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql)
     }
     if (msg.startsWith(QLatin1String("no such table"))) raiseOra(942, QStringLiteral("table or view does not exist"));
     if (msg.startsWith(QLatin1String("no such column"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
+    if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
     if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     raiseOra(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(msg, sql.simplified()));
@@ -962,6 +968,175 @@ void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, in
     }
 }
 
+
+// ------------------------------------------------------------------ pipelined functions
+
+namespace {
+
+// A pipelined function is an eponymous virtual table "krv_pipe_<id>": its rows are the function's,
+// its hidden columns the function's arguments, so TABLE(f(a, b)) becomes krv_pipe_<id>(a, b).
+constexpr int kPipeMaxArgs = 16;
+
+struct PipeTable {
+    sqlite3_vtab base{};
+    Database::Impl* d = nullptr;
+    int id = 0;
+    int nCols = 0;
+    int nArgs = 0;
+};
+
+struct PipeCursor {
+    sqlite3_vtab_cursor base{};
+    PipelinedResult rows;
+    size_t at = 0;
+};
+
+int pipeConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    auto* a = static_cast<std::pair<Database::Impl*, int>*>(aux);
+    const RoutineInfo* r = a->first->reg.at(a->second);
+    if (!r) return SQLITE_ERROR;
+    QStringList cols;
+    for (const auto& c : r->columns) cols << quoteId(c.name);
+    const int nArgs = r->argCount >= 0 ? r->argCount : kPipeMaxArgs;
+    for (int i = 0; i < nArgs; ++i) cols << QStringLiteral("\"KRV$ARG%1\" HIDDEN").arg(i);
+    const QString ddl = QStringLiteral("CREATE TABLE x(%1)").arg(cols.join(QStringLiteral(", ")));
+    const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
+    if (rc != SQLITE_OK) return rc;
+    auto* t = new PipeTable;
+    t->d = a->first;
+    t->id = a->second;
+    t->nCols = int(r->columns.size());
+    t->nArgs = nArgs;
+    *out = &t->base;
+    return SQLITE_OK;
+}
+
+int pipeDisconnect(sqlite3_vtab* v)
+{
+    delete reinterpret_cast<PipeTable*>(v);
+    return SQLITE_OK;
+}
+
+int pipeBestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
+{
+    auto* t = reinterpret_cast<PipeTable*>(v);
+    int mask = 0;
+    // Arguments are handed over in their order: constraint i of argument k gets slot k + 1.
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        const int arg = c.iColumn - t->nCols;
+        if (arg < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (!c.usable) return SQLITE_CONSTRAINT;
+        mask |= 1 << arg;
+        info->aConstraintUsage[i].argvIndex = arg + 1;
+        info->aConstraintUsage[i].omit = 1;
+    }
+    // Arguments must be consecutive from the first.
+    int n = 0;
+    while (mask & (1 << n)) ++n;
+    if (mask != (1 << n) - 1) return SQLITE_CONSTRAINT;
+    // Slots must be dense: renumber to 1..n.
+    info->idxNum = n;
+    info->estimatedCost = 10;
+    return SQLITE_OK;
+}
+
+int pipeOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    *out = &(new PipeCursor)->base;
+    return SQLITE_OK;
+}
+
+int pipeClose(sqlite3_vtab_cursor* c)
+{
+    delete reinterpret_cast<PipeCursor*>(c);
+    return SQLITE_OK;
+}
+
+int pipeFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    auto* t = reinterpret_cast<PipeTable*>(cur->pVtab);
+    const RoutineInfo* r = t->d->reg.at(t->id);
+    Session::Impl* s = t->d->current;
+    if (!r || !s) return SQLITE_ERROR;
+    std::vector<Variant> args;
+    for (int i = 0; i < argc && i < idxNum; ++i) args.push_back(valueVariant(argv[i]));
+    try {
+        c->rows = r->pipelined(*s->owner, args);
+    } catch (const std::exception& e) {
+        sqlite3_free(t->base.zErrMsg);
+        t->base.zErrMsg = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    c->at = 0;
+    return SQLITE_OK;
+}
+
+int pipeNext(sqlite3_vtab_cursor* cur)
+{
+    ++reinterpret_cast<PipeCursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int pipeEof(sqlite3_vtab_cursor* cur)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    return c->at >= c->rows.rows.size();
+}
+
+int pipeColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    const auto& row = c->rows.rows[c->at];
+    if (i < int(row.size())) resultVariant(ctx, row[i]);
+    else sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int pipeRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<PipeCursor*>(cur)->at + 1);
+    return SQLITE_OK;
+}
+
+sqlite3_module makePipeModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr;   // eponymous only
+    m.xConnect = pipeConnect;
+    m.xBestIndex = pipeBestIndex;
+    m.xDisconnect = pipeDisconnect;
+    m.xDestroy = pipeDisconnect;
+    m.xOpen = pipeOpen;
+    m.xClose = pipeClose;
+    m.xFilter = pipeFilter;
+    m.xNext = pipeNext;
+    m.xEof = pipeEof;
+    m.xColumn = pipeColumn;
+    m.xRowid = pipeRowid;
+    return m;
+}
+
+const sqlite3_module& pipeModule()
+{
+    static const sqlite3_module m = makePipeModule();
+    return m;
+}
+
+} // namespace
+
+void Database::Impl::registerPipelined()
+{
+    for (int id = pipelinedRegistered; reg.at(id); ++id, ++pipelinedRegistered) {
+        if (!reg.at(id)->pipelined) continue;
+        pipeAux.push_back(std::make_unique<std::pair<Impl*, int>>(this, id));
+        sqlite3_create_module(db, QStringLiteral("krv_pipe_%1").arg(id).toUtf8().constData(), &pipeModule(), pipeAux.back().get());
+    }
+}
+
 // ------------------------------------------------------------------ Database
 
 namespace {
@@ -1022,9 +1197,9 @@ std::shared_ptr<Database> Database::open(const QString& path)
     sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
     sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
     sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
-#ifdef KORVEL_HAVE_ORACLE_FUNCTIONS
-    registerOracleFunctions(d.db, nullptr);
-#endif
+    // One connection serves every session: the functions read the NLS settings of the session
+    // whose statement runs, copied in when it starts.
+    registerOracleFunctions(d.db, &d.activeNls);
     d.bootstrap();
     if (!memory) openDatabases().insert(key, db);
     return db;
@@ -1085,8 +1260,7 @@ Session::~Session()
         sqlite3_exec(di.db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(d->id).toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     di.capture = was;
-    for (auto& list : d->idle)
-        for (auto* st : list) sqlite3_finalize(st);
+    d->translations.clear();
     if (di.current == d.get()) di.current = nullptr;
     di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
 }
@@ -1147,6 +1321,7 @@ struct Statement::Impl {
     Session* session = nullptr;
     QString sql;
     std::shared_ptr<Translation> tr;
+    std::shared_ptr<Session::Impl::Cached> entry;
     sqlite3_stmt* stmt = nullptr;
     std::vector<Variant> values;
     QStringList blockParams;
@@ -1167,11 +1342,17 @@ struct CurrentSession {
     {
         d.current = s;
         d.currentSchemaName = s->user;
+        d.activeNls = s->nls;
+        d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
         d.currentSchemaName = prevSchema;
+        if (prev) {
+            d.activeNls = prev->nls;
+            d.nlsFrom = prev;
+        }
     }
 };
 
@@ -1192,20 +1373,11 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
         return v;
     }
     if (hint == ColumnType::Date) {
-#ifdef KORVEL_HAVE_ORACLE_FUNCTIONS
         try {
-            return Variant::FromDate(toDate(s, nls.dateFormat, nls));
+            return Variant::FromDate(toDate(s, QString(), nls));
         } catch (const std::exception&) {
             return v;
         }
-#else
-        const QStringList dt = s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QDate date = QDate::fromString(dt.value(0), QStringLiteral("dd/MM/yyyy"));
-        if (!date.isValid()) return v;
-        QTime time = dt.size() > 1 ? QTime::fromString(dt[1], QStringLiteral("HH:mm:ss")) : QTime(0, 0);
-        if (!time.isValid()) time = QTime(0, 0);
-        return Variant::FromDate(korvel::ToDateTime(QDateTime(date, time)));
-#endif
     }
     return v;
 }
@@ -1252,8 +1424,9 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
     auto cached = s.translations.find(sql);
-    if (cached != s.translations.end() && (*cached)->catalogVersion == di.catalogVersion) {
-        d->tr = *cached;
+    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+        d->entry = *cached;
+        d->tr = d->entry->tr;
     } else {
         CurrentSession cs(di, &s);
         if (sql::isPlsqlBlock(sql)) {
@@ -1266,14 +1439,16 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         }
         d->tr->catalogVersion = di.catalogVersion;
         if (s.translations.size() > 2000) s.translations.clear();
-        s.translations.insert(sql, d->tr);
+        d->entry = std::make_shared<Session::Impl::Cached>();
+        d->entry->tr = d->tr;
+        s.translations.insert(sql, d->entry);
     }
     d->values.assign(d->tr->params.size(), Variant());
+    di.registerPipelined();
     if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
-        auto idle = s.idle.find(d->tr->sql);
-        if (idle != s.idle.end() && !idle->empty()) {
-            d->stmt = idle->back();
-            idle->pop_back();
+        if (!d->entry->idle.empty()) {
+            d->stmt = d->entry->idle.back();
+            d->entry->idle.pop_back();
         } else {
             const QByteArray u = d->tr->sql.toUtf8();
             const int rc = sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
@@ -1293,19 +1468,26 @@ Statement::~Statement()
     std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
     sqlite3_reset(d->stmt);
     sqlite3_clear_bindings(d->stmt);
-    auto& list = s.idle[d->tr->sql];
-    if (list.size() < 4) list.push_back(d->stmt);
+    if (d->entry->idle.size() < 4) d->entry->idle.push_back(d->stmt);
     else sqlite3_finalize(d->stmt);
+    d->entry.reset();
 }
 
 const QStringList& Statement::parameterNames() const { return d->tr->params; }
 
 void Statement::bind(const QString& name, const Variant& value)
 {
-    QString n = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-    const int i = d->tr->params.indexOf(n.toUpper());
+    const QStringView n = name.startsWith(QLatin1Char(':')) ? QStringView(name).mid(1) : QStringView(name);
+    const QStringList& params = d->tr->params;
+    for (int k = 0; k < params.size(); ++k) {
+        if (params[k] == n) {
+            d->values[k] = value;
+            return;
+        }
+    }
+    const int i = params.indexOf(n.toString().toUpper());
     if (i < 0) {
-        const int exact = d->tr->params.indexOf(n);
+        const int exact = d->tr->params.indexOf(n.toString());
         if (exact < 0) raiseOra(1006, QStringLiteral("bind variable does not exist: %1").arg(name));
         bind(exact, value);
         return;
@@ -1398,6 +1580,8 @@ void Statement::execute()
         bindValue(d->stmt, i + 1, tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls));
     d->executed = true;
     if (tr.kind == Translation::Kind::Query) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
         d->atEnd = false;
         return;
     }
@@ -1421,8 +1605,16 @@ bool Statement::next()
     Session::Impl& s = d->session->impl();
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    CurrentSession cs(di, &s);
+    // Rows are fetched under the session whose statement it is; the NLS settings were taken at
+    // execute and are taken again only when another session stepped in between.
+    Session::Impl* prev = di.current;
+    di.current = &s;
+    if (di.nlsFrom != &s) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+    }
     const int rc = sqlite3_step(d->stmt);
+    di.current = prev;
     if (rc == SQLITE_ROW) return true;
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
