@@ -1,6 +1,6 @@
 #include "platform/data/database.h"
-#include "platform/data/engine_handle.h"
 
+#include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include <algorithm>
@@ -75,15 +75,12 @@ void TDatabase::Open()
         throw EDatabaseError(QStringLiteral("%1: the parameter SERVER NAME names no database").arg(databaseName_));
     QString user = params_.Values(QStringLiteral("USER NAME")).trimmed();
     try {
-        ownDatabase_ = oracle::Database::open(server);
-        ownSession_ = user.isEmpty() ? ownDatabase_->openSession() : ownDatabase_->openSession(user.toUpper());
+        auto database = oracle::Database::open(server);
+        ownHandle_ = oracle::handleForSession(user.isEmpty() ? database->openSession() : database->openSession(user.toUpper()));
     } catch (const std::exception& e) {
-        ownSession_.reset();
-        ownDatabase_.reset();
         throw EDatabaseError(QStringLiteral("Unable to open database %1: %2").arg(server, QString::fromUtf8(e.what())));
     }
-    session_ = ownSession_.get();
-    ownHandle_ = engine_handle::HandleOf(session_);
+    session_ = oracle::sessionFromHandle(ownHandle_);
     handle_ = ownHandle_;
     explicitTransaction_ = false;
     sawChanges_ = false;
@@ -103,13 +100,12 @@ void TDatabase::release()
     const std::vector<TDBDataSet*> sets = dataSets_;
     for (TDBDataSet* ds : sets)
         ds->ConnectionClosing();
+    // Our own session ends with its handle; an adopted one stays the host's.
     if (ownHandle_)
-        engine_handle::ReleaseHandle(ownHandle_);
+        korvel_ora_close(static_cast<korvel_ora_session*>(ownHandle_));
     ownHandle_ = nullptr;
     handle_ = nullptr;
     session_ = nullptr;
-    ownSession_.reset();
-    ownDatabase_.reset();
     explicitTransaction_ = false;
     sawChanges_ = false;
 }
@@ -146,7 +142,7 @@ void TDatabase::SetHandle(void* handle)
         Close();
     if (!handle)
         return; // released; the host's session stays open
-    oracle::Session* session = engine_handle::SessionOf(handle);
+    oracle::Session* session = oracle::sessionFromHandle(handle);
     if (!session)
         throw EDatabaseError(QStringLiteral("%1: the handle is not a session of the database engine").arg(databaseName_));
     session_ = session;

@@ -83,8 +83,6 @@ private:
     bool loginPrompt_ = false;
     TStrings params_;
     oracle::Session* session_ = nullptr;
-    std::shared_ptr<oracle::Database> ownDatabase_;
-    std::unique_ptr<oracle::Session> ownSession_;
     void* handle_ = nullptr;
     void* ownHandle_ = nullptr;
     bool explicitTransaction_ = false;

@@ -2,8 +2,8 @@
 // A fresh in-memory engine database with a host session adopted by the connection "Data_Base",
 // as the module finds it after the host attached it.
 #include "platform/data/database.h"
-#include "platform/data/engine_handle.h"
 #include "platform/data/query.h"
+#include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ QT_END_NAMESPACE
 namespace korvel::test {
 
 struct EngineFixture : ::testing::Test {
-    std::shared_ptr<oracle::Database> engine = oracle::Database::open(QStringLiteral(":memory:"));
-    std::unique_ptr<oracle::Session> host = engine->openSession();
-    void* handle = engine_handle::HandleOf(host.get());
+    // The host's session, opened through the engine's C interface as the host program does.
+    korvel_ora_session* handle = korvel_ora_open(":memory:", nullptr);
+    oracle::Session* host = oracle::sessionFromHandle(handle);
     TDatabase db;
 
     EngineFixture()
@@ -30,7 +30,7 @@ struct EngineFixture : ::testing::Test {
     ~EngineFixture() override
     {
         db.SetHandle(nullptr);
-        engine_handle::ReleaseHandle(handle);
+        korvel_ora_close(handle);
     }
     void run(const QString& sql) { host->execute(sql); }
     // The rows of a query as "v1|v2" lines (Null as <null>), read through the host's session.
