@@ -41,6 +41,18 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         else if (a == QLatin1String("--modeless")) o.modal = false;
         else if (a == QLatin1String("--screenshot")) ok = value(o.screenshot);
         else if (a == QLatin1String("--module")) ok = value(o.modulePath);
+        else if (a == QLatin1String("--sql")) o.sqlConsole = true;
+        else if (a == QLatin1String("--bind")) {
+            QString b;
+            ok = value(b);
+            const int eq = b.indexOf(QLatin1Char('='));
+            if (ok && eq <= 0) {
+                message = QStringLiteral("--bind needs NAME=VALUE, not '%1'").arg(b);
+                return false;
+            }
+            if (ok)
+                o.binds.insert(b.left(eq).trimmed().remove(QLatin1Char(':')).toUpper(), b.mid(eq + 1));
+        }
         else {
             message = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -48,6 +60,8 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         if (!ok)
             return false;
     }
+    if (o.database.isEmpty() && o.sqlConsole)
+        o.database = QStringLiteral(":memory:");
     if (o.database.isEmpty()) {
         message = QStringLiteral("--db FILE is required");
         return false;
@@ -57,33 +71,27 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
 
 korvel_ora_session* OpenHostSession(const Options& options, QString& message)
 {
-    const bool fresh = !QFileInfo::exists(options.database);
-    // The database side's packages must be known to the engine before any session uses them.
-    std::shared_ptr<oracle::Database> db;
+    const bool fresh = options.database == QLatin1String(":memory:") || !QFileInfo::exists(options.database);
     try {
-        db = oracle::Database::open(options.database);
+        // The database side's packages must be known to the engine before any session uses them.
+        std::shared_ptr<oracle::Database> db = oracle::Database::open(options.database);
         korvel::database::registerStandIns(*db);
+        korvel_ora_session* s = oracle::handleForSession(db->openSession(options.user.toUpper()));
+        if (fresh) {
+            try {
+                oracle::Session* session = oracle::sessionFromHandle(s);
+                korvel::database::createSchema(*session);
+                korvel::database::loadDemo(*session);
+            } catch (...) {
+                korvel_ora_close(s);
+                throw;
+            }
+        }
+        return s;
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
         return nullptr;
     }
-    korvel_ora_session* s = korvel_ora_open(options.database.toUtf8().constData(), options.user.toUtf8().constData());
-    if (!s) {
-        message = QString::fromUtf8(korvel_ora_last_error());
-        return nullptr;
-    }
-    if (fresh) {
-        try {
-            oracle::Session* session = oracle::sessionFromHandle(s);
-            korvel::database::createSchema(*session);
-            korvel::database::loadDemo(*session);
-        } catch (const std::exception& e) {
-            message = QStringLiteral("creating the demo database: %1").arg(QString::fromUtf8(e.what()));
-            korvel_ora_close(s);
-            return nullptr;
-        }
-    }
-    return s;
 }
 
 std::vector<std::pair<QString, QString>> SessionRows(const Options& o)

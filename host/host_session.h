@@ -1,6 +1,7 @@
 #pragma once
 // The host's side of the handshake: its own engine session on the database file, the session rows
 // it leaves for the module, and the module library it loads.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -19,6 +20,8 @@ struct Options {
     bool modal = true;
     QString screenshot;         // headless: write the shown window here
     QString modulePath;         // the module library; beside the host by default
+    bool sqlConsole = false;    // --sql: run statements from standard input instead
+    QHash<QString, QString> binds; // --bind NAME=VALUE, names upper case
 };
 
 // Parses the command line; on a bad option returns false with the message.

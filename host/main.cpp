@@ -1,12 +1,14 @@
 // korvel-host: opens (or creates, with demo data) an embedded database, hands the session to the
 // module as the enterprise system's host does, and opens the incoming-invoice workplace.
 #include "host/host_session.h"
+#include "host/sql_console.h"
 
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -49,12 +51,20 @@ void scheduleScreenshot(const QString& file)
 
 int main(int argc, char** argv)
 {
+    // The console needs no windows; without a display the windows are drawn offscreen.
+    bool console = false;
+    for (int i = 1; i < argc; ++i)
+        console = console || QByteArray(argv[i]) == "--sql";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (console ||
+        (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     host::Options options;
     QString message;
     if (!host::ParseOptions(app.arguments(), options, message)) {
         complain(message);
         complain(QStringLiteral("usage: korvel-host --db FILE [--language 1|2|3] [--company N] [--user NAME] [--password TEXT] [--modal|--modeless] [--screenshot FILE.png] [--module FILE.so]"));
+        complain(QStringLiteral("       korvel-host --sql [--db FILE] [--bind NAME=VALUE]... < script.sql"));
         return 2;
     }
     if (options.modulePath.isEmpty())
@@ -64,6 +74,24 @@ int main(int argc, char** argv)
     if (!session) {
         complain(QStringLiteral("cannot open %1: %2").arg(options.database, message));
         return 1;
+    }
+    if (options.sqlConsole) {
+        oracle::Session* s = oracle::sessionFromHandle(session);
+        int failures = 0;
+        QTextStream out(stdout), err(stderr);
+        try {
+            // The session set-up the module's own connection makes: NLS and current company.
+            s->execute(QStringLiteral("BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));
+            s->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), double(options.company)}});
+            QTextStream in(stdin);
+            failures = host::RunConsole(*s, in.readAll(), options.binds, out, err);
+            s->commit();
+        } catch (const std::exception& e) {
+            err << QString::fromUtf8(e.what()) << '\n';
+            failures = 1;
+        }
+        korvel_ora_close(session);
+        return failures ? 1 : 0;
     }
     say(QStringLiteral("database %1 opened").arg(options.database));
     if (!host::WriteSessionRows(session, options, message)) {
