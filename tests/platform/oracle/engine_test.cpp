@@ -485,3 +485,26 @@ TEST_F(Engine, ResultColumnsCarrySizes)
     EXPECT_EQ(n->column(0).scale, 2);
     EXPECT_EQ(n->column(1).size, 1);
 }
+
+TEST_F(Engine, ARowAnotherSessionHoldsIsNotOverwritten)
+{
+    auto other = db->openSession();
+    s->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    try {
+        other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'X', VALOR_TOTAL = 0 WHERE CODIGO_EMPRESA = 1");
+        ADD_FAILURE() << "row held by the first session was changed";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 54);
+    }
+    // The refused statement changed nothing, not even the rows nobody held.
+    EXPECT_EQ(query(*other, "SELECT SITUACAO, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 ORDER BY 1").rows,
+              QStringList({"C|1500,5", "F|200"}));
+    EXPECT_EQ(other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'X' WHERE SEQUENCIAL_NOTA_ENTRADA = 2"), 1);
+    other->commit();
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 ORDER BY 1").rows, QStringList({"A", "X"}));
+    // Once the holder has ended its transaction the row is free.
+    EXPECT_EQ(other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'Y' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+    EXPECT_EQ(s->execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+    EXPECT_EQ(other->execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+}
