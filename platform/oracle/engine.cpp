@@ -1353,6 +1353,7 @@ struct Statement::Impl {
     std::shared_ptr<Session::Impl::Cached> entry;
     sqlite3_stmt* stmt = nullptr;
     std::vector<Variant> values;
+    std::vector<Variant> row;          // the current row of a query
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -1660,6 +1661,10 @@ void Statement::execute()
     sqlite3_reset(d->stmt);
 }
 
+namespace {
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls);
+}
+
 bool Statement::next()
 {
     if (d->atEnd || !d->stmt || d->tr->kind != Translation::Kind::Query) return false;
@@ -1676,7 +1681,13 @@ bool Statement::next()
     }
     const int rc = sqlite3_step(d->stmt);
     di.current = prev;
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        // The row is read here, under the connection's lock, so values can be taken from any thread.
+        const auto& cols = d->tr->columns;
+        d->row.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) d->row[i] = columnValue(d->stmt, int(i), cols[i].type, s.nls);
+        return true;
+    }
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
@@ -1699,11 +1710,18 @@ int Statement::columnIndex(const QString& name) const
     return -1;
 }
 
-Variant Statement::value(int i) const
+const Variant& Statement::value(int i) const
 {
-    sqlite3_stmt* st = d->stmt;
-    if (!st || d->atEnd) return Variant();
-    const ColumnType t = d->tr->columns.at(i).type;
+    static const Variant null;
+    if (d->atEnd || i < 0 || i >= int(d->row.size())) return null;
+    return d->row[i];
+}
+
+namespace {
+
+// One column of the current row as the declared type wants it.
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls)
+{
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
         return Variant();
@@ -1717,7 +1735,7 @@ Variant Statement::value(int i) const
         const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
         if (s.isEmpty()) return Variant();
         if (t == ColumnType::Date) {
-            const Variant conv = convertBind(Variant(s), ColumnType::Date, d->session->nls());
+            const Variant conv = convertBind(Variant(s), ColumnType::Date, nls);
             if (conv.type() == Variant::Type::Date) return conv;
         }
         return Variant(s);
@@ -1727,6 +1745,8 @@ Variant Statement::value(int i) const
     }
     return Variant();
 }
+
+} // namespace
 
 int Statement::rowsAffected() const { return d->rows; }
 QString Statement::translatedSql() const { return d->tr->sql; }

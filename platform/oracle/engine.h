@@ -184,7 +184,8 @@ public:
     const ColumnInfo& column(int i) const;
     const std::vector<ColumnInfo>& columns() const;
     int columnIndex(const QString& name) const;   // -1 when absent
-    korvel::Variant value(int i) const;
+    // A value of the current row (Null before the first and after the last row).
+    const korvel::Variant& value(int i) const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int rowsAffected() const;
     // The SQLite text the statement was translated to.
