@@ -1307,6 +1307,41 @@ int Session::execute(const QString& sql, const std::vector<std::pair<QString, Va
     return st->rowsAffected();
 }
 
+int Session::executeScript(const QString& script)
+{
+    const auto toks = sql::tokenize(script);
+    int count = 0;
+    size_t i = 0;
+    auto lineStart = [&](int pos) { return script.lastIndexOf(QLatin1Char('\n'), pos - 1) + 1; };
+    auto aloneOnLine = [&](const sql::Token& t) {
+        const int b = lineStart(t.pos);
+        int e = script.indexOf(QLatin1Char('\n'), t.end);
+        if (e < 0) e = script.size();
+        return script.mid(b, t.pos - b).trimmed().isEmpty() && script.mid(t.end, e - t.end).trimmed().isEmpty();
+    };
+    while (i < toks.size() && toks[i].t != sql::Token::T::End) {
+        const size_t start = i;
+        const bool block = toks[i].t == sql::Token::T::Ident && (toks[i].text == QLatin1String("BEGIN") || toks[i].text == QLatin1String("DECLARE"));
+        size_t end = i;
+        for (; end < toks.size() && toks[end].t != sql::Token::T::End; ++end) {
+            const auto& t = toks[end];
+            if (t.t != sql::Token::T::Symbol) continue;
+            if (block ? (t.text == QLatin1String("/") && aloneOnLine(t)) : t.text == QLatin1String(";")) break;
+        }
+        const int from = toks[start].pos;
+        const int to = end < toks.size() ? toks[end].pos : script.size();
+        const QString text = script.mid(from, to - from).trimmed();
+        if (!text.isEmpty() && text != QLatin1String("/")) {
+            execute(text);
+            ++count;
+        }
+        i = end + 1;
+        // A '/' line after a plain statement repeats nothing here.
+        if (!block && i < toks.size() && toks[i].t == sql::Token::T::Symbol && toks[i].text == QLatin1String("/") && aloneOnLine(toks[i])) ++i;
+    }
+    return count;
+}
+
 Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QString, Variant>>& binds)
 {
     auto st = prepare(sql);

@@ -124,6 +124,9 @@ public:
     std::unique_ptr<Statement> prepare(const QString& sql);
     // Prepares, binds the named values and executes; returns the rows affected.
     int execute(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
+    // Runs a script of statements separated by ';' (a PL/SQL block ends with a line holding only
+    // '/'), as the schema files are written; returns how many statements ran.
+    int executeScript(const QString& script);
     // The first column of the first row, Null when there is no row.
     korvel::Variant selectValue(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
 

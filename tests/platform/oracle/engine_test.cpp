@@ -546,3 +546,19 @@ TEST_F(Engine, KeyListsInsideDmlAndPseudoColumns)
     EXPECT_EQ(query(*other, "SELECT TO_CHAR(1234.5, 'FM999G990D00') X FROM DUAL").rows, QStringList{"1,234.50"});
     EXPECT_EQ(query(*s, "SELECT TO_CHAR(1234.5, 'FM999G990D00') X FROM DUAL").rows, QStringList{"1.234,50"});
 }
+
+TEST(EngineScripts, SchemaScriptsRunStatementByStatement)
+{
+    auto db = Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    const int n = s->executeScript(
+        "-- configuration; of the module\n"
+        "CREATE TABLE KORVEL.CONFIG_KORVEL (ATIVA_LOG_AUDITORIA NUMBER(1), OBS VARCHAR2(100));\n"
+        "/* a comment; with a semicolon */\n"
+        "INSERT INTO KORVEL.CONFIG_KORVEL VALUES (0, 'a;b');\n"
+        "BEGIN\n  UPDATE KORVEL.CONFIG_KORVEL SET ATIVA_LOG_AUDITORIA = 1;\n  COMMIT;\nEND;\n/\n"
+        "CREATE SEQUENCE KORVEL.SQ_X START WITH 5;\n");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(s->selectValue("SELECT ATIVA_LOG_AUDITORIA || OBS FROM KORVEL.CONFIG_KORVEL"), Variant("1a;b"));
+    EXPECT_EQ(s->selectValue("SELECT KORVEL.SQ_X.NEXTVAL FROM DUAL"), Variant(qint64(5)));
+}
