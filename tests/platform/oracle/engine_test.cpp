@@ -517,7 +517,7 @@ TEST_F(Engine, KeyListsInsideDmlAndPseudoColumns)
     for (int i = 1; i <= 3; ++i)
         s->execute("INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (:S, :D)", {{"S", i}, {"D", Variant::FromDate(korvel::EncodeDate(2026, 3, 4 - i))}});
     s->execute("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 3}, {"DADOS", "1"}});
-    s->execute("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 3}, {"DADOS", "3"}});
+    s->execute("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) SELECT 3, 3 FROM DUAL");
     // Another session's key list with the same key does not leak in.
     auto other = db->openSession();
     other->execute("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 2)");
