@@ -6,6 +6,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/lang/silang.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/cxgrid.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
@@ -508,6 +509,81 @@ TEST_F(PlatformUi, ScreenshotOfAFormIsAPng)
     const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_entry.png");
     ASSERT_TRUE(SaveScreenshot(&f, path));
     QImage img(path);
-    EXPECT_EQ(img.width(), f.width());
-    EXPECT_EQ(img.height(), f.height());
+    // The window with a frame and its caption bar around the client area.
+    EXPECT_EQ(img.width(), f.width() + 2);
+    EXPECT_EQ(img.height(), f.height() + 29);
+}
+
+TEST_F(PlatformUi, FormatFloatFollowsTheFloatFormats)
+{
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{",0.00", 1234567.891, "1.234.567,89"}, Case{"#,##0.00", 0.005, "0,01"},
+                          Case{"0", 2.5, "3"}, Case{"Total: ,0.00", 10, "Total: 10,00"}, Case{"0.000", -1.5, "-1,500"}})
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format;
+}
+
+TEST_F(PlatformUi, BandedViewShowsBandsFootersCheckBoxesAndRowColours)
+{
+    TForm f;
+    f.resize(520, 240);
+    f.SetCaption("Itens da nota");
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(8, 8, 500, 220);
+    TcxGridBandedTableView view(&f, "cxGridBandTV");
+    TcxGridBand* item = view.CreateBand("Item");
+    TcxGridBand* impostos = view.CreateBand("Impostos");
+    TcxGridColumn* produto = view.CreateColumn("cxProduto");
+    produto->SetCaption("Produto");
+    produto->SetWidth(160);
+    TcxGridColumn* valor = view.CreateColumn("cxValor");
+    valor->SetCaption("Valor");
+    valor->SetWidth(90);
+    valor->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* icms = view.CreateColumn("cxIcms");
+    icms->SetCaption("ICMS");
+    icms->SetPosition(1, 0);
+    icms->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* conferido = view.CreateColumn("cxConferido");
+    conferido->SetCaption("Conf.");
+    conferido->SetKind(ckCheckBox);
+    conferido->SetPosition(0, 5);
+    (void)item;
+    view.SetShowFooter(true);
+    auto* data = view.DataController();
+    data->SetRecordCount(3);
+    const char* produtos[] = {"Carcaça bovina", "Sal grosso", "Embalagem"};
+    const double valores[] = {15230.5, 820, 1100.25};
+    for (int r = 0; r < 3; ++r) {
+        data->SetValue(r, 0, QString::fromUtf8(produtos[r]));
+        data->SetValue(r, 1, valores[r]);
+        data->SetValue(r, 2, valores[r] * 0.12);
+        data->SetValue(r, 3, r != 1);
+    }
+    view.OnGetContentStyle = [](TcxGridTableView* v, int record, TcxGridColumn*, TcxCellStyle& style) {
+        if (!v->DataController()->Values(record, 3).AsBoolean())
+            style.Color = QColor(255, 220, 220);
+    };
+    grid->SetView(&view);
+
+    QAbstractItemModel* m = grid->Table()->model();
+    ASSERT_EQ(m->columnCount(), 4);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Valor");
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Conf.") << "band by band, by column index";
+    EXPECT_EQ(m->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 220, 220));
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(view.FooterSummaryText(valor), "17.150,75");
+    EXPECT_EQ(view.FooterSummaryText(icms), "2.058,09");
+    SaveScreenshot(&f, QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_banded_grid.png"));
+
+    impostos->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 3) << "a hidden band hides its columns";
+    valor->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 2);
+    icms->SetFooterSummary(skCount);
+    EXPECT_EQ(view.FooterSummaryValue(icms).AsInteger(), 3);
 }
