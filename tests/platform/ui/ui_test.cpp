@@ -251,6 +251,16 @@ TEST_F(PlatformUi, ScriptedDialogsAreAnsweredAndAnUnexpectedOneFailsWithItsText)
     });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("Processo concluído"));
+
+    // Without any script a headless run never blocks: the dialog fails the test and is cancelled.
+    Entry f;
+    failures = korvel::test::collectScriptFailures([&] {
+        EXPECT_EQ(MessageDlg("Deseja gravar?", mtConfirmation, {mbYes, mbNo}), mrNo);
+        EXPECT_EQ(f.ShowModal(), mrCancel);
+    });
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains("Deseja gravar?"));
+    EXPECT_TRUE(failures[1].contains("F_Entry"));
 }
 
 TEST_F(PlatformUi, ModalFormsEndWithTheirResultAndTheCloseQueryDecides)
