@@ -168,9 +168,27 @@ TForm::TForm(QWidget* owner) : QDialog(owner), TControl(this)
     SetColor(clBtnFace());
     setFocusPolicy(Qt::NoFocus);
     applyWindowFlags();
+    // An owner frees the forms it owns: their destroy handler runs while they are still whole.
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { runDestroy(); }, Qt::DirectConnection);
 }
 
 TForm::~TForm() = default;
+
+void TForm::runDestroy()
+{
+    if (!OnDestroy)
+        return;
+    auto handler = std::move(OnDestroy);
+    OnDestroy = nullptr;
+    RunHandler(this, [&] { handler(this); });
+}
+
+void TForm::Free()
+{
+    runDestroy();
+    delete this;
+}
 
 void TForm::AfterConstruction()
 {
@@ -352,9 +370,7 @@ void TForm::Close()
 
 void TForm::Release()
 {
-    if (OnDestroy)
-        RunHandler(this, [this] { OnDestroy(this); });
-    OnDestroy = nullptr;
+    runDestroy();
     deleteLater();
 }
 
@@ -442,6 +458,8 @@ void TForm::showEvent(QShowEvent* e)
 void TForm::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
+    if (modalLoop_)
+        modalLoop_->quit();
     if (OnHide && !e->spontaneous())
         RunHandler(this, [this] { OnHide(this); });
 }

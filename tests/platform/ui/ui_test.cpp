@@ -7,6 +7,7 @@
 #include "platform/lang/silang.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/cxgrid.h"
+#include "platform/ui/data_seam.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
@@ -596,4 +597,67 @@ TEST_F(PlatformUi, BandedViewShowsBandsFootersCheckBoxesAndRowColours)
     EXPECT_EQ(m->columnCount(), 2);
     icms->SetFooterSummary(skCount);
     EXPECT_EQ(view.FooterSummaryValue(icms).AsInteger(), 3);
+}
+
+namespace {
+
+// The smallest control on the data seam: it holds a pending text and "writes" it into a field
+// variable, refusing an empty text as a required field would.
+struct BoundEdit : TEdit, IDataAwareControl {
+    QString* field;
+    QStringList* log;
+    BoundEdit(QWidget* parent, QString* f, QStringList* l) : TEdit(parent), field(f), log(l) {}
+    korvel::data::TDataSource* DataSource() const override { return nullptr; }
+    QString DataField() const override { return "SERIE"; }
+    void UpdateRecord() override
+    {
+        *log << "update";
+        if (Text().isEmpty())
+            throw korvel::Exception("Campo SERIE deve ter um valor");
+        *field = Text();
+    }
+};
+
+} // namespace
+
+TEST_F(PlatformUi, LeavingADataAwareControlWritesItsFieldBeforeItsExitHandler)
+{
+    Entry f;
+    QString field;
+    auto* serie = new BoundEdit(&f, &field, &f.log);
+    serie->SetBounds(200, 40, 60, 22);
+    serie->OnExit = [&](QObject*) { f.log << "exit serie"; };
+    showActive(&f);
+    serie->SetFocus();
+    f.log.clear();
+    {
+        UiScript script;
+        script.ExpectMessage("deve ter um valor", mrOk);
+        QTest::keyClick(serie, Qt::Key_Tab);
+    }
+    EXPECT_EQ(f.ActiveControl(), serie) << "a refused value keeps the focus";
+    EXPECT_EQ(f.log, QStringList{"update"});
+    QTest::keyClicks(serie, "U");
+    f.log.clear();
+    f.SetActiveControl(nullptr);
+    EXPECT_EQ(field, "U");
+    EXPECT_EQ(f.log, (QStringList{"update", "exit serie"}));
+}
+
+TEST_F(PlatformUi, OwnedFormsRunTheirDestroyHandlerWhenTheOwnerGoes)
+{
+    auto* owner = new TForm;
+    TForm* child = new TForm(owner);
+    int destroyed = 0;
+    child->OnDestroy = [&](QObject* s) {
+        EXPECT_EQ(s, child);
+        ++destroyed;
+    };
+    delete owner;
+    EXPECT_EQ(destroyed, 1);
+
+    auto* freed = new TForm;
+    freed->OnDestroy = [&](QObject*) { ++destroyed; };
+    freed->Free();
+    EXPECT_EQ(destroyed, 2);
 }
