@@ -106,7 +106,7 @@ private:
         QString text = ke->text();
         if (typed != ch) {
             text = QString(typed);
-            qtKey = typed == QChar(13) ? Qt::Key_Return : typed == QChar(27) ? Qt::Key_Escape : QChar(typed).toUpper().unicode();
+            qtKey = typed == QChar(13) ? int(Qt::Key_Return) : typed == QChar(27) ? int(Qt::Key_Escape) : int(typed.toUpper().unicode());
         }
         QKeyEvent copy(QEvent::KeyPress, qtKey, ke->modifiers(), text, ke->isAutoRepeat(), ke->count());
         resending_.append(w);

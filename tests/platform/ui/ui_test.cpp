@@ -164,7 +164,7 @@ TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
     QTest::keyClick(f.E_Codigo, Qt::Key_Insert);
     EXPECT_EQ(disabled, 0);
 
-    EXPECT_EQ(TextToShortCut("Alt+Enter"), VK_RETURN | scAlt);
+    EXPECT_EQ(TextToShortCut("Alt+Enter"), int(VK_RETURN) | int(scAlt));
     EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
     EXPECT_EQ(ShortCutToText(VK_F3), "F3");
 }
