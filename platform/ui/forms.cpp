@@ -386,7 +386,12 @@ void TForm::SetActiveControl(TControl* control)
             control->Widget()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (control && isVisible() && !control->CanFocus())
+    if (!isVisible()) {
+        // A hidden form only remembers the control; it takes the focus when the form is shown.
+        NoteFocus(control);
+        return;
+    }
+    if (control && !control->CanFocus())
         throw korvel::Exception(QStringLiteral("Cannot focus a disabled or invisible window"));
     InstallFormMachinery();
     TransitionGuard guard;
@@ -451,8 +456,11 @@ void TForm::showEvent(QShowEvent* e)
     if (!ActiveControl()) {
         if (TControl* first = FindNextControl(nullptr, true, true))
             RunHandler(this, [&] { SetActiveControl(first); });
-    } else
-        ActiveControl()->Widget()->setFocus(Qt::OtherFocusReason);
+    } else if (TControl* active = ActiveControl()) {
+        TransitionGuard guard;
+        active->Widget()->setFocus(Qt::OtherFocusReason);
+        RunHandler(active->Widget(), [&] { active->DoEnter(); });
+    }
 }
 
 void TForm::hideEvent(QHideEvent* e)

@@ -99,6 +99,15 @@ TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
     EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
     EXPECT_FALSE(f.B_Busca->CanFocus());
 
+    // A hidden form only remembers the control it is given; it enters it when shown.
+    Entry g;
+    g.SetActiveControl(g.E_Nome);
+    EXPECT_TRUE(g.log.isEmpty());
+    showActive(&g);
+    EXPECT_EQ(g.log, QStringList{"enter E_Nome"});
+    EXPECT_EQ(g.ActiveControl(), g.E_Nome);
+    showActive(&f);
+
     // Taking the focus off every control runs the exit handler and leaves no active control.
     f.log.clear();
     f.SetActiveControl(nullptr);
