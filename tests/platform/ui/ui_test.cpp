@@ -6,6 +6,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/lang/silang.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/data_seam.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
@@ -97,6 +99,15 @@ TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
     EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
     EXPECT_FALSE(f.B_Busca->CanFocus());
 
+    // A hidden form only remembers the control it is given; it enters it when shown.
+    Entry g;
+    g.SetActiveControl(g.E_Nome);
+    EXPECT_TRUE(g.log.isEmpty());
+    showActive(&g);
+    EXPECT_EQ(g.log, QStringList{"enter E_Nome"});
+    EXPECT_EQ(g.ActiveControl(), g.E_Nome);
+    showActive(&f);
+
     // Taking the focus off every control runs the exit handler and leaves no active control.
     f.log.clear();
     f.SetActiveControl(nullptr);
@@ -162,7 +173,7 @@ TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
     QTest::keyClick(f.E_Codigo, Qt::Key_Insert);
     EXPECT_EQ(disabled, 0);
 
-    EXPECT_EQ(TextToShortCut("Alt+Enter"), VK_RETURN | scAlt);
+    EXPECT_EQ(TextToShortCut("Alt+Enter"), int(VK_RETURN) | int(scAlt));
     EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
     EXPECT_EQ(ShortCutToText(VK_F3), "F3");
 }
@@ -250,6 +261,16 @@ TEST_F(PlatformUi, ScriptedDialogsAreAnsweredAndAnUnexpectedOneFailsWithItsText)
     });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("Processo concluído"));
+
+    // Without any script a headless run never blocks: the dialog fails the test and is cancelled.
+    Entry f;
+    failures = korvel::test::collectScriptFailures([&] {
+        EXPECT_EQ(MessageDlg("Deseja gravar?", mtConfirmation, {mbYes, mbNo}), mrNo);
+        EXPECT_EQ(f.ShowModal(), mrCancel);
+    });
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains("Deseja gravar?"));
+    EXPECT_TRUE(failures[1].contains("F_Entry"));
 }
 
 TEST_F(PlatformUi, ModalFormsEndWithTheirResultAndTheCloseQueryDecides)
@@ -508,6 +529,144 @@ TEST_F(PlatformUi, ScreenshotOfAFormIsAPng)
     const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_entry.png");
     ASSERT_TRUE(SaveScreenshot(&f, path));
     QImage img(path);
-    EXPECT_EQ(img.width(), f.width());
-    EXPECT_EQ(img.height(), f.height());
+    // The window with a frame and its caption bar around the client area.
+    EXPECT_EQ(img.width(), f.width() + 2);
+    EXPECT_EQ(img.height(), f.height() + 29);
+}
+
+TEST_F(PlatformUi, FormatFloatFollowsTheFloatFormats)
+{
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{",0.00", 1234567.891, "1.234.567,89"}, Case{"#,##0.00", 0.005, "0,01"},
+                          Case{"0", 2.5, "3"}, Case{"Total: ,0.00", 10, "Total: 10,00"}, Case{"0.000", -1.5, "-1,500"}})
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format;
+}
+
+TEST_F(PlatformUi, BandedViewShowsBandsFootersCheckBoxesAndRowColours)
+{
+    TForm f;
+    f.resize(520, 240);
+    f.SetCaption("Itens da nota");
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(8, 8, 500, 220);
+    TcxGridBandedTableView view(&f, "cxGridBandTV");
+    TcxGridBand* item = view.CreateBand("Item");
+    TcxGridBand* impostos = view.CreateBand("Impostos");
+    TcxGridColumn* produto = view.CreateColumn("cxProduto");
+    produto->SetCaption("Produto");
+    produto->SetWidth(160);
+    TcxGridColumn* valor = view.CreateColumn("cxValor");
+    valor->SetCaption("Valor");
+    valor->SetWidth(90);
+    valor->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* icms = view.CreateColumn("cxIcms");
+    icms->SetCaption("ICMS");
+    icms->SetPosition(1, 0);
+    icms->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* conferido = view.CreateColumn("cxConferido");
+    conferido->SetCaption("Conf.");
+    conferido->SetKind(ckCheckBox);
+    conferido->SetPosition(0, 5);
+    (void)item;
+    view.SetShowFooter(true);
+    auto* data = view.DataController();
+    data->SetRecordCount(3);
+    const char* produtos[] = {"Carcaça bovina", "Sal grosso", "Embalagem"};
+    const double valores[] = {15230.5, 820, 1100.25};
+    for (int r = 0; r < 3; ++r) {
+        data->SetValue(r, 0, QString::fromUtf8(produtos[r]));
+        data->SetValue(r, 1, valores[r]);
+        data->SetValue(r, 2, valores[r] * 0.12);
+        data->SetValue(r, 3, r != 1);
+    }
+    view.OnGetContentStyle = [](TcxGridTableView* v, int record, TcxGridColumn*, TcxCellStyle& style) {
+        if (!v->DataController()->Values(record, 3).AsBoolean())
+            style.Color = QColor(255, 220, 220);
+    };
+    grid->SetView(&view);
+
+    QAbstractItemModel* m = grid->Table()->model();
+    ASSERT_EQ(m->columnCount(), 4);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Valor");
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Conf.") << "band by band, by column index";
+    EXPECT_EQ(m->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 220, 220));
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(view.FooterSummaryText(valor), "17.150,75");
+    EXPECT_EQ(view.FooterSummaryText(icms), "2.058,09");
+    SaveScreenshot(&f, QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_banded_grid.png"));
+
+    impostos->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 3) << "a hidden band hides its columns";
+    valor->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 2);
+    icms->SetFooterSummary(skCount);
+    EXPECT_EQ(view.FooterSummaryValue(icms).AsInteger(), 3);
+}
+
+namespace {
+
+// The smallest control on the data seam: it holds a pending text and "writes" it into a field
+// variable, refusing an empty text as a required field would.
+struct BoundEdit : TEdit, IDataAwareControl {
+    QString* field;
+    QStringList* log;
+    BoundEdit(QWidget* parent, QString* f, QStringList* l) : TEdit(parent), field(f), log(l) {}
+    korvel::data::TDataSource* DataSource() const override { return nullptr; }
+    QString DataField() const override { return "SERIE"; }
+    void UpdateRecord() override
+    {
+        *log << "update";
+        if (Text().isEmpty())
+            throw korvel::Exception("Campo SERIE deve ter um valor");
+        *field = Text();
+    }
+};
+
+} // namespace
+
+TEST_F(PlatformUi, LeavingADataAwareControlWritesItsFieldBeforeItsExitHandler)
+{
+    Entry f;
+    QString field;
+    auto* serie = new BoundEdit(&f, &field, &f.log);
+    serie->SetBounds(200, 40, 60, 22);
+    serie->OnExit = [&](QObject*) { f.log << "exit serie"; };
+    showActive(&f);
+    serie->SetFocus();
+    f.log.clear();
+    {
+        UiScript script;
+        script.ExpectMessage("deve ter um valor", mrOk);
+        QTest::keyClick(serie, Qt::Key_Tab);
+    }
+    EXPECT_EQ(f.ActiveControl(), serie) << "a refused value keeps the focus";
+    EXPECT_EQ(f.log, QStringList{"update"});
+    QTest::keyClicks(serie, "U");
+    f.log.clear();
+    f.SetActiveControl(nullptr);
+    EXPECT_EQ(field, "U");
+    EXPECT_EQ(f.log, (QStringList{"update", "exit serie"}));
+}
+
+TEST_F(PlatformUi, OwnedFormsRunTheirDestroyHandlerWhenTheOwnerGoes)
+{
+    auto* owner = new TForm;
+    TForm* child = new TForm(owner);
+    int destroyed = 0;
+    child->OnDestroy = [&](QObject* s) {
+        EXPECT_EQ(s, child);
+        ++destroyed;
+    };
+    delete owner;
+    EXPECT_EQ(destroyed, 1);
+
+    auto* freed = new TForm;
+    freed->OnDestroy = [&](QObject*) { ++destroyed; };
+    freed->Free();
+    EXPECT_EQ(destroyed, 2);
 }
