@@ -74,6 +74,27 @@ inline void Sink(const QString& s) { gChars += std::size_t(s.size()); }
         for (int i = 0; i < list->Count(); ++i)       \
             Sink(list->Get_Item(i));                  \
     }
+// The second walk reads only the members whose element or attribute the document holds, as a
+// reader that looks before it reads; nothing is created.
+#define P(kind, ...) P_##kind(__VA_ARGS__)
+#define P_Attr(n) \
+    if (x->HasAttribute(QStringLiteral(#n))) Sink(x->Get_##n());
+#define P_Text(n) \
+    if (x->ChildNodes()->FindNode(QStringLiteral(#n))) Sink(x->Get_##n());
+#define P_Node(n, T) \
+    if (x->ChildNodes()->FindNode(QStringLiteral(#n))) Present(x->Get_##n());
+#define P_NodeNS(n, T, ns) \
+    if (x->ChildNodes()->FindNode(QStringLiteral(#n), QStringLiteral(ns))) Present(x->Get_##n());
+#define P_List(n, Item, F)                            \
+    {                                                 \
+        auto list = x->Get_##n();                     \
+        for (int i = 0; i < list->Count(); ++i)       \
+            Present(list->Get_Item(i));               \
+    }
+#define P_TextList(n, L, F) W_TextList(n, L, F)
+#define PRESENT_DECLARE(U, Name) void Present(const Ref<IXML##Name>& x);
+#define PRESENT_DEFINE(U, Name) \
+    void Present(const Ref<IXML##Name>& x) { U##_##Name(P) }
 #define WALK_DECLARE(U, Name) void Walk(const Ref<IXML##Name>& x);
 #define WALK_DEFINE(U, Name) \
     void Walk(const Ref<IXML##Name>& x) { U##_##Name(W) }
@@ -92,6 +113,11 @@ void Walk(const Ref<IXMLTransformsType>& x) {
 }
 procNFe_v400_NODES(WALK_DEFINE, procNFe_v400)
 KXMLSIG_NODES(WALK_DEFINE, KXMLSIG)
+procNFe_v400_NODES(PRESENT_DECLARE, procNFe_v400)
+KXMLSIG_NODES(PRESENT_DECLARE, KXMLSIG)
+void Present(const Ref<IXMLTransformsType>& x) { Walk(x); }
+procNFe_v400_NODES(PRESENT_DEFINE, procNFe_v400)
+KXMLSIG_NODES(PRESENT_DEFINE, KXMLSIG)
 #pragma pop_macro("emit")
 
 void BM_BarePugixmlParse(benchmark::State& state) {
@@ -120,5 +146,31 @@ void BM_BindingFullWalk(benchmark::State& state) {
     state.counters["chars_read"] = double(gChars) / double(state.iterations());
 }
 BENCHMARK(BM_BindingFullWalk)->Unit(benchmark::kMillisecond);
+
+void BM_BindingPresentMembers(benchmark::State& state) {
+    const QByteArray& bytes = LargeInvoice();
+    gChars = 0;
+    for (auto _ : state) {
+        Ref<IXMLDocument> doc = NewXMLDocument();
+        doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
+        doc->LoadFromBytes(bytes);
+        Present(GetnfeProc(doc));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["chars_read"] = double(gChars) / double(state.iterations());
+}
+BENCHMARK(BM_BindingPresentMembers)->Unit(benchmark::kMillisecond);
+
+// Loading into the document model alone: the parse and nothing else.
+void BM_DocumentLoad(benchmark::State& state) {
+    const QByteArray& bytes = LargeInvoice();
+    for (auto _ : state) {
+        Ref<IXMLDocument> doc = NewXMLDocument();
+        doc->LoadFromBytes(bytes);
+        benchmark::DoNotOptimize(doc->Active());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

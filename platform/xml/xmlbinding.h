@@ -38,7 +38,7 @@ public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IItem> Add() override { return NodeCast<IItem>(AddItem(-1)); }
     Ref<IItem> Insert(int Index) override { return NodeCast<IItem>(AddItem(Index)); }
-    Ref<IItem> Get_Item(int Index) override { return NodeCast<IItem>(ItemNode(Index)); }
+    Ref<IItem> Get_Item(int Index) override { return Ref<IItem>(dynamic_cast<IItem*>(ItemNode(Index))); }
 };
 
 // Items are text elements: Get_Item gives the item's text (Read Text: the element text rule; Read
@@ -117,9 +117,9 @@ public:
 #define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
 #define KXML_CREAD_Text(n) QString Get_##n() override { return ChildText(#n); }
 #define KXML_CREAD_Node(n, T) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElement(#n)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(#n)); }
 #define KXML_CREAD_NodeNS(n, T, ns) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElementNS(#n, ns)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(#n, ns)); }
 #define KXML_CREAD_List(n, Item, F) ::korvel::Ref<IXML##Item##List> Get_##n() override { return F; }
 #define KXML_CREAD_TextList(n, L, F) ::korvel::Ref<IXML##L> Get_##n() override { return F; }
 

@@ -443,11 +443,7 @@ TXMLNodeArray& TXMLNode::Children() {
     if (!h->built_) {
         h->built_ = true;
         if (!h->Attr()) {
-            std::size_t n = 0;
-            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling())
-                ++n;
-            // Room for a few elements that reads may add.
-            h->children_.reserve(Tree(), n + 4);
+            h->children_.reserve(Tree(), 8);
             for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling()) {
                 std::uint32_t key;
                 TXMLNode* w = h->Wrap(c.internal_object(), &key);

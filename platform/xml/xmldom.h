@@ -277,7 +277,9 @@ void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align);
 template <class C>
 TXMLNode* NodeClassOf(const TXMLNodeInit& init) {
     void* mem = XMLTreeAllocate(init.tree, sizeof(C), alignof(C));
-    return new (mem) C(init);
+    C* node = new (mem) C(init);
+    node->SetNodeClass(&NodeClassOf<C>);
+    return node;
 }
 
 // A growable array of node objects in the tree's arena, each with a key: for element children a
@@ -372,6 +374,8 @@ public:
     const TXMLNs* Ns() const { return ns_; }
     std::size_t PrefixLength() const { return localOff_ ? localOff_ - 1u : 0u; }
     void SetPrefixLength(std::size_t n) { localOff_ = std::uint8_t(n ? n + 1 : 0); }
+    TXMLNodeClass NodeClass() const { return cls_; }
+    void SetNodeClass(TXMLNodeClass cls) { cls_ = cls; }
     TXMLNode* HostNode() const { return host_; }
     void Detach();
 
@@ -413,6 +417,7 @@ protected:
     std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
     Extra* extra_ = nullptr;
+    TXMLNodeClass cls_ = nullptr;
 };
 
 // A node collection: either hosted by an owner element (a list member) or an element that is itself
@@ -465,6 +470,13 @@ Ref<I> NodeCast(TXMLNode* node) {
     if (!r)
         throw EIntfCastError();
     return Ref<I>(r);
+}
+// The same cast where the member's class is known: an object of exactly that class needs no search.
+template <class I, class C>
+Ref<I> NodeAs(TXMLNode* node) {
+    if (node && node->NodeClass() == &NodeClassOf<C>)
+        return Ref<I>(static_cast<C*>(node));
+    return NodeCast<I>(node);
 }
 
 }  // namespace korvel
