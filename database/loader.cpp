@@ -114,6 +114,25 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     return fresh;
 }
 
+OpenedDatabase openDatabase(const QString& path, bool demo) {
+    OpenedDatabase opened;
+    opened.database = oracle::Database::open(path);
+    registerStandIns(*opened.database);
+    auto session = opened.database->openSession();
+    try {
+        session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));
+        return opened;
+    } catch (const oracle::OracleError& e) {
+        if (e.code() != 942)
+            throw;
+    }
+    createSchema(*session);
+    if (demo)
+        loadDemo(*session);
+    opened.created = true;
+    return opened;
+}
+
 void insertRow(oracle::Session& session, const QString& table, const Row& row) {
     QStringList columns;
     QStringList params;

@@ -2,6 +2,7 @@
 // data set is consistent; session-private tables stay private.
 #include "database/database.h"
 #include "platform/oracle/engine.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,31 @@ TEST(FreshDatabase, SeedsRowsThroughInsertRow) {
     // Each fresh database is its own: the row is not in the next one.
     auto next = createFreshDatabase();
     EXPECT_EQ(next.session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The host's database file: created with the schema and the demo data once, reopened as it is.
+TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
+    const QString path = korvel::test::freshTempDir(QStringLiteral("database_file")) + QStringLiteral("/korvel.db");
+    {
+        auto opened = korvel::database::openDatabase(path, true);
+        EXPECT_TRUE(opened.created);
+        auto session = opened.database->openSession(QStringLiteral("ANA.SOUZA"));
+        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+        session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_celvora'"));
+        session->commit();
+    }
+    auto reopened = korvel::database::openDatabase(path, true);
+    EXPECT_FALSE(reopened.created);
+    auto session = reopened.database->openSession();
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT IMPRIME_NOTA_ENTRADA FROM KORVEL.CONFIG_KORVEL")).AsString(),
+              QStringLiteral("ex_imprime_nota_entrada_celvora"));
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+    // The stand-ins answer on the reopened file.
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
 }
 
 } // namespace
