@@ -1,6 +1,7 @@
 #include "platform/oracle/engine.h"
 
 #include "platform/oracle/engine_internal.h"
+#include "platform/oracle/plsql.h"
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/xpath.h"
 
@@ -143,8 +144,16 @@ struct Session::Impl {
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
     QHash<QString, qint64> currval;
-    QHash<QString, std::shared_ptr<Translation>> translations;
-    QHash<QString, std::vector<sqlite3_stmt*>> idle;   // prepared statements ready for reuse
+    // Translations by statement text, each with its prepared statements ready for reuse.
+    struct Cached {
+        std::shared_ptr<Translation> tr;
+        std::vector<sqlite3_stmt*> idle;
+        ~Cached()
+        {
+            for (auto* st : idle) sqlite3_finalize(st);
+        }
+    };
+    QHash<QString, std::shared_ptr<Cached>> translations;
     Session* owner = nullptr;
 };
 
@@ -162,6 +171,7 @@ struct Database::Impl : public Catalog {
     QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
     Session::Impl* current = nullptr;
     NlsSettings activeNls;                                // the current session's, for the functions
+    const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
     QString currentSchemaName = QStringLiteral("KORVEL");
     std::vector<Session::Impl*> sessions;
     int nextSessionId = 1;
@@ -1192,6 +1202,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     // whose statement runs, copied in when it starts.
     registerOracleFunctions(d.db, &d.activeNls);
     d.bootstrap();
+    d.runner = runPlsqlBlock;
     if (!memory) openDatabases().insert(key, db);
     return db;
 }
@@ -1251,8 +1262,7 @@ Session::~Session()
         sqlite3_exec(di.db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(d->id).toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     di.capture = was;
-    for (auto& list : d->idle)
-        for (auto* st : list) sqlite3_finalize(st);
+    d->translations.clear();
     if (di.current == d.get()) di.current = nullptr;
     di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
 }
@@ -1313,6 +1323,7 @@ struct Statement::Impl {
     Session* session = nullptr;
     QString sql;
     std::shared_ptr<Translation> tr;
+    std::shared_ptr<Session::Impl::Cached> entry;
     sqlite3_stmt* stmt = nullptr;
     std::vector<Variant> values;
     QStringList blockParams;
@@ -1334,12 +1345,16 @@ struct CurrentSession {
         d.current = s;
         d.currentSchemaName = s->user;
         d.activeNls = s->nls;
+        d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
         d.currentSchemaName = prevSchema;
-        if (prev) d.activeNls = prev->nls;
+        if (prev) {
+            d.activeNls = prev->nls;
+            d.nlsFrom = prev;
+        }
     }
 };
 
@@ -1411,8 +1426,9 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
     auto cached = s.translations.find(sql);
-    if (cached != s.translations.end() && (*cached)->catalogVersion == di.catalogVersion) {
-        d->tr = *cached;
+    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+        d->entry = *cached;
+        d->tr = d->entry->tr;
     } else {
         CurrentSession cs(di, &s);
         if (sql::isPlsqlBlock(sql)) {
@@ -1425,15 +1441,16 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         }
         d->tr->catalogVersion = di.catalogVersion;
         if (s.translations.size() > 2000) s.translations.clear();
-        s.translations.insert(sql, d->tr);
+        d->entry = std::make_shared<Session::Impl::Cached>();
+        d->entry->tr = d->tr;
+        s.translations.insert(sql, d->entry);
     }
     d->values.assign(d->tr->params.size(), Variant());
     di.registerPipelined();
     if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
-        auto idle = s.idle.find(d->tr->sql);
-        if (idle != s.idle.end() && !idle->empty()) {
-            d->stmt = idle->back();
-            idle->pop_back();
+        if (!d->entry->idle.empty()) {
+            d->stmt = d->entry->idle.back();
+            d->entry->idle.pop_back();
         } else {
             const QByteArray u = d->tr->sql.toUtf8();
             const int rc = sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
@@ -1453,19 +1470,26 @@ Statement::~Statement()
     std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
     sqlite3_reset(d->stmt);
     sqlite3_clear_bindings(d->stmt);
-    auto& list = s.idle[d->tr->sql];
-    if (list.size() < 4) list.push_back(d->stmt);
+    if (d->entry->idle.size() < 4) d->entry->idle.push_back(d->stmt);
     else sqlite3_finalize(d->stmt);
+    d->entry.reset();
 }
 
 const QStringList& Statement::parameterNames() const { return d->tr->params; }
 
 void Statement::bind(const QString& name, const Variant& value)
 {
-    QString n = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-    const int i = d->tr->params.indexOf(n.toUpper());
+    const QStringView n = name.startsWith(QLatin1Char(':')) ? QStringView(name).mid(1) : QStringView(name);
+    const QStringList& params = d->tr->params;
+    for (int k = 0; k < params.size(); ++k) {
+        if (params[k] == n) {
+            d->values[k] = value;
+            return;
+        }
+    }
+    const int i = params.indexOf(n.toString().toUpper());
     if (i < 0) {
-        const int exact = d->tr->params.indexOf(n);
+        const int exact = d->tr->params.indexOf(n.toString());
         if (exact < 0) raiseOra(1006, QStringLiteral("bind variable does not exist: %1").arg(name));
         bind(exact, value);
         return;
@@ -1558,6 +1582,8 @@ void Statement::execute()
         bindValue(d->stmt, i + 1, tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls));
     d->executed = true;
     if (tr.kind == Translation::Kind::Query) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
         d->atEnd = false;
         return;
     }
@@ -1581,8 +1607,16 @@ bool Statement::next()
     Session::Impl& s = d->session->impl();
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    CurrentSession cs(di, &s);
+    // Rows are fetched under the session whose statement it is; the NLS settings were taken at
+    // execute and are taken again only when another session stepped in between.
+    Session::Impl* prev = di.current;
+    di.current = &s;
+    if (di.nlsFrom != &s) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+    }
     const int rc = sqlite3_step(d->stmt);
+    di.current = prev;
     if (rc == SQLITE_ROW) return true;
     d->atEnd = true;
     if (rc != SQLITE_DONE) {

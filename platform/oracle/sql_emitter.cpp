@@ -417,6 +417,8 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
     else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};
     else if (name == QLatin1String("SYS_GUID")) return {QStringLiteral("randomblob(16)"), type};
+    if ((name == QLatin1String("RPAD") || name == QLatin1String("LPAD")) && e.args.size() >= 2 && e.args[1]->k == Expr::K::Number)
+        type.size = e.args[1]->text.toInt();
     if (name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
         if (type.type != ColumnType::Date) type = {ColumnType::Number};
     }
@@ -836,7 +838,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     Scope scope;
     scope.parent = parent;
     ExprP where = c.where;
-    const QString from = fromClause(c, scope, where);
+    QString from = fromClause(c, scope, where);
 
     // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
     QString limit;
@@ -861,7 +863,6 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
                 unsupported(QStringLiteral("ROWNUM in this condition"));
             }
             if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
-            if (grouped) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or ORDER BY in the same query block"));
             const QString b = expr(bound, &scope, ColumnType::Number).sql;
             QString l;
             if (op == QLatin1String("<=")) l = b;
@@ -871,6 +872,17 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);
+        if (grouped) {
+            // ROWNUM counts rows before grouping and sorting: the bounded rows of the one table
+            // become a derived table under the same alias, and the block works on those.
+            if (c.from.size() != 1 || c.from[0]->k != TableRef::K::Table || scope.sources.size() != 1)
+                unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or ORDER BY over a join"));
+            QString inner = QStringLiteral("SELECT * FROM ") + from;
+            if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
+            from = QStringLiteral("(%1 LIMIT %2) AS %3").arg(inner, limit, quoteId(scope.sources[0].alias));
+            where = nullptr;
+            limit.clear();
+        }
     }
 
     QStringList items;

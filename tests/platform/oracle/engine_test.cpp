@@ -187,6 +187,10 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"ROWNUM <= n and ROWNUM in the select list",
          "SELECT ROWNUM R, X.NOTA_ENTRADA FROM (SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY NOTA_ENTRADA DESC) X WHERE ROWNUM <= :N", {{"N", 2}},
          "R:N,NOTA_ENTRADA:N", {"1|502", "2|501"}},
+        {"ROWNUM before COUNT and ORDER BY",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1 AND ROWNUM = 1", {}, "C:N", {"1"}},
+        {"text literal compared with a date", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE DATA_ENTRADA = '01/02/2026' OR '02/02/2026' = DATA_ENTRADA ORDER BY 1",
+         {}, "NOTA_ENTRADA:N", {"500", "502"}},
         {"SUM() OVER()",
          "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR, SUM(VALOR) OVER() TOTAL, SUM(VALOR) OVER (PARTITION BY SEQUENCIAL_NOTA_ENTRADA) POR_NOTA FROM KORVEL_MAT.ITEM_ENTRADA ORDER BY CODIGO_MATERIAL",
          {}, "SEQUENCIAL_NOTA_ENTRADA:N,VALOR:N,TOTAL:N,POR_NOTA:N", {"1|1000|1700,5|1500,5", "1|500,5|1700,5|1500,5", "2|200|1700,5|200"}},
@@ -467,4 +471,17 @@ TEST(EngineCApi, HandlesAreRecognisedAndOwnTheirSession)
     korvel_ora_close(h);
     EXPECT_EQ(korvel_ora_is_session(h), 0);
     EXPECT_EQ(sessionFromHandle(h), nullptr);
+}
+
+TEST_F(Engine, ResultColumnsCarrySizes)
+{
+    auto st = s->prepare("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador, rpad(' ',40) valor1, rpad(' ',40) valor2 from dual where 1 = 0");
+    ASSERT_EQ(st->columnCount(), 5);
+    EXPECT_EQ(st->column(1).name, "CAMPO");
+    EXPECT_EQ(st->column(1).size, 30);
+    EXPECT_EQ(st->column(2).size, 15);
+    auto n = s->prepare("SELECT VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA");
+    EXPECT_EQ(n->column(0).size, 15);
+    EXPECT_EQ(n->column(0).scale, 2);
+    EXPECT_EQ(n->column(1).size, 1);
 }
