@@ -25,14 +25,8 @@ protected:
     }
 };
 
-// The anonymous blocks of the module, verbatim, once the engine runs PL/SQL.
-class Blocks : public StandIns {
-protected:
-    void SetUp() override {
-        if (!fresh.database->blockRunner())
-            GTEST_SKIP() << "the engine has no PL/SQL interpreter yet";
-    }
-};
+// The anonymous blocks of the module, verbatim.
+using Blocks = StandIns;
 
 TEST_F(StandIns, SetEmpresaMakesTheCompanyCurrentForThatSessionOnly) {
     auto other = sessionOf(QStringLiteral("ANA.SOUZA"));
@@ -233,6 +227,7 @@ TEST_F(Blocks, AuditBlockWritesAndCommitsItsRow) {
     ana->rollback();   // committed by the block: a later rollback keeps it
     EXPECT_EQ(s.selectValue(QStringLiteral("SELECT USUARIO FROM KORVEL.LOG_KORVEL WHERE FORM = 'F_Nota_Entrada_Novo'")).AsString(),
               QStringLiteral("ANA.SOUZA"));
+
 }
 
 TEST_F(Blocks, SetEmpresaThenGetEmpresa) {
