@@ -121,7 +121,7 @@ TEST_F(StandIns, AnEngineErrorIsTranslatedForTheUser) {
 // The CTB_ONLINE path of the exception window: record, list, clear.
 TEST_F(StandIns, InconsistenciesOfAFailedPostingAreRecordedListedAndCleared) {
     using korvel::database::anotaInconsistenciaContabil;
-    const double day = 45600;   // 2024-11-05
+    const double day = 45601;   // 2024-11-05
     s.execute(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CIDADE = CIDADE WHERE CODIGO_EMPRESA = 1"));
     anotaInconsistenciaContabil(s, {1, Variant::FromDate(day + 1), QStringLiteral("1234"), QStringLiteral("NFE"),
                                     QStringLiteral("5521/1"), QStringLiteral("Conta contábil do fornecedor não informada")});
