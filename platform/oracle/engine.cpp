@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMutex>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -143,6 +144,7 @@ struct Session::Impl {
     std::vector<UndoEntry> undo;
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
+    std::vector<std::pair<QString, qint64>> ownedRows;   // rows this session's transaction locked
     QHash<QString, qint64> currval;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
@@ -176,6 +178,11 @@ struct Database::Impl : public Catalog {
     std::vector<Session::Impl*> sessions;
     int nextSessionId = 1;
     bool capture = true;
+    // Row locks: the session holding each row a transaction changed, so another session's change
+    // of that row fails instead of being lost when the holder rolls back.
+    QHash<QString, QHash<qint64, int>> rowOwner;
+    bool rowConflict = false;
+    std::vector<std::pair<QString, qint64>> claimed;      // rows first locked by the running statement
     // Table locks between sessions.
     std::mutex lockMutex;
     std::condition_variable lockCv;
@@ -230,6 +237,22 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
             sqlite3_preupdate_old(db, i, &v);
             e.old.push_back(sqlite3_value_dup(v));
         }
+    }
+    // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
+    if (std::strcmp(zName, "SYS.DUAL") != 0) {
+        const QString key = e.db + QLatin1Char(':') + e.table;
+        auto claim = [&](sqlite3_int64 rowid) {
+            auto& owners = d->rowOwner[key];
+            auto it = owners.find(rowid);
+            if (it == owners.end()) {
+                owners.insert(rowid, d->current->id);
+                d->claimed.emplace_back(key, rowid);
+            } else if (*it != d->current->id) {
+                d->rowConflict = true;
+            }
+        };
+        if (op != SQLITE_INSERT) claim(iKey1);
+        if (op != SQLITE_DELETE && (op == SQLITE_INSERT || iKey2 != iKey1)) claim(iKey2);
     }
     d->current->undo.push_back(std::move(e));
 }
@@ -691,7 +714,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 QStringList cols;
                 for (const auto& c : t->columns) cols << quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(c.type);
                 exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
-                capture = wasCapturing;
+                // The copied rows are committed with the DDL: nothing to undo, no row locks.
                 Session::Impl* prev = current;
                 current = &s;
                 sqlite3_stmt* ins = nullptr;
@@ -700,7 +723,6 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 const int rc = sqlite3_step(ins);
                 sqlite3_finalize(ins);
                 current = prev;
-                capture = false;
                 if (rc != SQLITE_DONE) raiseSqlite(rc, insSql);
             } else {
                 exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), defs.join(QStringLiteral(", "))));
@@ -933,6 +955,11 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     if (!commit) applyUndo(s.undo, 0);
     s.undo.clear();
     s.dirty = false;
+    for (const auto& [table, rowid] : s.ownedRows) {
+        auto it = rowOwner.find(table);
+        if (it != rowOwner.end() && it->value(rowid) == s.id) it->remove(rowid);
+    }
+    s.ownedRows.clear();
     // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end.
     const bool was = capture;
     capture = false;
@@ -1280,6 +1307,41 @@ int Session::execute(const QString& sql, const std::vector<std::pair<QString, Va
     return st->rowsAffected();
 }
 
+int Session::executeScript(const QString& script)
+{
+    const auto toks = sql::tokenize(script);
+    int count = 0;
+    size_t i = 0;
+    auto lineStart = [&](int pos) { return script.lastIndexOf(QLatin1Char('\n'), pos - 1) + 1; };
+    auto aloneOnLine = [&](const sql::Token& t) {
+        const int b = lineStart(t.pos);
+        int e = script.indexOf(QLatin1Char('\n'), t.end);
+        if (e < 0) e = script.size();
+        return script.mid(b, t.pos - b).trimmed().isEmpty() && script.mid(t.end, e - t.end).trimmed().isEmpty();
+    };
+    while (i < toks.size() && toks[i].t != sql::Token::T::End) {
+        const size_t start = i;
+        const bool block = toks[i].t == sql::Token::T::Ident && (toks[i].text == QLatin1String("BEGIN") || toks[i].text == QLatin1String("DECLARE"));
+        size_t end = i;
+        for (; end < toks.size() && toks[end].t != sql::Token::T::End; ++end) {
+            const auto& t = toks[end];
+            if (t.t != sql::Token::T::Symbol) continue;
+            if (block ? (t.text == QLatin1String("/") && aloneOnLine(t)) : t.text == QLatin1String(";")) break;
+        }
+        const int from = toks[start].pos;
+        const int to = end < toks.size() ? toks[end].pos : script.size();
+        const QString text = script.mid(from, to - from).trimmed();
+        if (!text.isEmpty() && text != QLatin1String("/")) {
+            execute(text);
+            ++count;
+        }
+        i = end + 1;
+        // A '/' line after a plain statement repeats nothing here.
+        if (!block && i < toks.size() && toks[i].t == sql::Token::T::Symbol && toks[i].text == QLatin1String("/") && aloneOnLine(toks[i])) ++i;
+    }
+    return count;
+}
+
 Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QString, Variant>>& binds)
 {
     auto st = prepare(sql);
@@ -1326,6 +1388,7 @@ struct Statement::Impl {
     std::shared_ptr<Session::Impl::Cached> entry;
     sqlite3_stmt* stmt = nullptr;
     std::vector<Variant> values;
+    std::vector<Variant> row;          // the current row of a query
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -1589,16 +1652,52 @@ void Statement::execute()
     }
     CurrentSession cs(di, &s);
     const size_t mark = s.undo.size();
+    // A statement run from inside another (a registered function doing DML) keeps the outer one's
+    // row claims apart from its own.
+    struct OuterClaims {
+        Database::Impl& d;
+        std::vector<std::pair<QString, qint64>> claimed;
+        bool conflict;
+        explicit OuterClaims(Database::Impl& db) : d(db), claimed(std::move(db.claimed)), conflict(db.rowConflict)
+        {
+            d.claimed.clear();
+            d.rowConflict = false;
+        }
+        ~OuterClaims()
+        {
+            d.claimed = std::move(claimed);
+            d.rowConflict = conflict;
+        }
+    } outer(di);
     const int rc = sqlite3_step(d->stmt);
+    auto releaseClaimed = [&] {
+        for (const auto& [table, rowid] : di.claimed) di.rowOwner[table].remove(rowid);
+        di.claimed.clear();
+    };
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // SQLite undid the failed statement itself; its rows leave the undo log too.
         for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        releaseClaimed();
         sqlite3_reset(d->stmt);
         di.raiseSqlite(rc, tr.sql);
     }
+    if (di.rowConflict) {
+        // A row another session's open transaction holds: the statement is undone, as Oracle's
+        // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
+        sqlite3_reset(d->stmt);
+        di.applyUndo(s.undo, mark);
+        releaseClaimed();
+        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    }
+    s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
+    di.claimed.clear();
     d->rows = sqlite3_changes(di.db);
     s.dirty = true;
     sqlite3_reset(d->stmt);
+}
+
+namespace {
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls);
 }
 
 bool Statement::next()
@@ -1617,7 +1716,13 @@ bool Statement::next()
     }
     const int rc = sqlite3_step(d->stmt);
     di.current = prev;
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        // The row is read here, under the connection's lock, so values can be taken from any thread.
+        const auto& cols = d->tr->columns;
+        d->row.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) d->row[i] = columnValue(d->stmt, int(i), cols[i].type, s.nls);
+        return true;
+    }
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
@@ -1640,11 +1745,18 @@ int Statement::columnIndex(const QString& name) const
     return -1;
 }
 
-Variant Statement::value(int i) const
+const Variant& Statement::value(int i) const
 {
-    sqlite3_stmt* st = d->stmt;
-    if (!st || d->atEnd) return Variant();
-    const ColumnType t = d->tr->columns.at(i).type;
+    static const Variant null;
+    if (d->atEnd || i < 0 || i >= int(d->row.size())) return null;
+    return d->row[i];
+}
+
+namespace {
+
+// One column of the current row as the declared type wants it.
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls)
+{
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
         return Variant();
@@ -1658,7 +1770,7 @@ Variant Statement::value(int i) const
         const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
         if (s.isEmpty()) return Variant();
         if (t == ColumnType::Date) {
-            const Variant conv = convertBind(Variant(s), ColumnType::Date, d->session->nls());
+            const Variant conv = convertBind(Variant(s), ColumnType::Date, nls);
             if (conv.type() == Variant::Type::Date) return conv;
         }
         return Variant(s);
@@ -1668,6 +1780,8 @@ Variant Statement::value(int i) const
     }
     return Variant();
 }
+
+} // namespace
 
 int Statement::rowsAffected() const { return d->rows; }
 QString Statement::translatedSql() const { return d->tr->sql; }

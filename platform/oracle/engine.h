@@ -124,6 +124,9 @@ public:
     std::unique_ptr<Statement> prepare(const QString& sql);
     // Prepares, binds the named values and executes; returns the rows affected.
     int execute(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
+    // Runs a script of statements separated by ';' (a PL/SQL block ends with a line holding only
+    // '/'), as the schema files are written; returns how many statements ran.
+    int executeScript(const QString& script);
     // The first column of the first row, Null when there is no row.
     korvel::Variant selectValue(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
 
@@ -184,7 +187,8 @@ public:
     const ColumnInfo& column(int i) const;
     const std::vector<ColumnInfo>& columns() const;
     int columnIndex(const QString& name) const;   // -1 when absent
-    korvel::Variant value(int i) const;
+    // A value of the current row (Null before the first and after the last row).
+    const korvel::Variant& value(int i) const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int rowsAffected() const;
     // The SQLite text the statement was translated to.

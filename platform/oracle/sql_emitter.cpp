@@ -582,14 +582,11 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
                 s = e.text;
                 done = true;
             } else if (e.k == Expr::K::Column && e.parts.size() == 1) {
-                // A select-list alias or heading.
+                // A select-list name wins over a column of the same name, as on Oracle.
                 for (const auto& c : *resultCols) {
                     if (c.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
-                        Emitted probe;
-                        if (!scope || !findColumn(scope, QString(), e.parts[0], probe) || true) {
-                            s = quoteId(c.name);
-                            done = true;
-                        }
+                        s = quoteId(c.name);
+                        done = true;
                         break;
                     }
                 }
@@ -1021,18 +1018,9 @@ void Emitter::insert(const SqlStatement& st)
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
-        if (extraVals.isEmpty()) {
-            s += q.sql;
-        } else {
-            QStringList sel;
-            for (size_t i = 0; i < q.columns.size(); ++i) sel << QStringLiteral("KRV$I.") + quoteId(q.columns[i].name);
-            // Duplicate result names would make the derived table ambiguous: address by position.
-            QStringList names;
-            for (const auto& c : q.columns) names << c.name;
-            if (QSet<QString>(names.begin(), names.end()).size() != names.size()) unsupported(QStringLiteral("INSERT ... SELECT with repeated column names into this table"));
-            s += QStringLiteral("SELECT ") + sel.join(QStringLiteral(", ")) + QStringLiteral(", ") + extraVals.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM (") + q.sql + QStringLiteral(") AS KRV$I");
-        }
+        if (extraVals.isEmpty()) s += q.sql;
+        // The engine's own values follow the query's columns, which keep their order.
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + q.sql + QStringLiteral(")");
     }
     out_.sql = s;
 }
