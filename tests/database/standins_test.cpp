@@ -40,6 +40,18 @@ TEST_F(StandIns, SetEmpresaMakesTheCompanyCurrentForThatSessionOnly) {
               QStringLiteral("Serra Dourada Rio Verde"));
     call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {7.0});
     EXPECT_EQ(s.selectValue(QStringLiteral("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual")).AsInteger(), 7);
+
+    // A code passed as text is a number for the company's rows too; a text that is no number fails.
+    call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {"3"});
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT CIDADE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVEL.PKG_KORVEL.GET_EMPRESA")).AsString(),
+              QStringLiteral("Barretos"));
+    try {
+        call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {"três"});
+        ADD_FAILURE() << "no error for a company code that is not a number";
+    } catch (const oracle::OracleError& e) {
+        EXPECT_EQ(e.code(), 6502);
+    }
+    EXPECT_EQ(s.selectValue(QStringLiteral("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual")).AsInteger(), 3);
 }
 
 // The rights statement of the browse and record-edit forms, for the demo users.
