@@ -128,6 +128,18 @@ TEST_F(StandIns, AnEngineErrorIsTranslatedForTheUser) {
     EXPECT_EQ(s.selectValue(QStringLiteral("select korvel.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                             {{QStringLiteral("1"), raw}}).AsString(),
               QStringLiteral("Registro já cadastrado. Verifique os dados informados."));
+
+    // A package's own error raised in a block reaches the user as its text alone.
+    raw.clear();
+    try {
+        s.execute(QStringLiteral("BEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'Nota fiscal já está fechada.');\nEND;"));
+    } catch (const oracle::OracleError& e) {
+        raw = e.message();
+    }
+    ASSERT_TRUE(raw.startsWith(QStringLiteral("ORA-20001"))) << raw.toStdString();
+    EXPECT_EQ(s.selectValue(QStringLiteral("select korvel.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                            {{QStringLiteral("1"), raw}}).AsString(),
+              QStringLiteral("Nota fiscal já está fechada."));
 }
 
 // The CTB_ONLINE path of the exception window: record, list, clear.
