@@ -46,11 +46,21 @@ struct FreshDatabase {
     std::unique_ptr<oracle::Session> session;
 };
 
-// A new in-memory database with the schema, the stand-ins registered and, on request, the demo
-// data; the session is ready for seeding rows.
+// A new in-memory database with the schema, PL/SQL blocks, the stand-ins registered and, on
+// request, the demo data; the session is ready for seeding rows.
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options = {});
 
-// Seeds one row: INSERT INTO table (columns) VALUES (:binds) with the given values.
+// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file without the
+// schema (a new one) gets it, and the demo data set when demo is set. Keep the returned database
+// alive while sessions are opened on the same path through the engine's C API, so that they share
+// its registry.
+struct OpenedDatabase {
+    std::shared_ptr<oracle::Database> database;
+    bool created = false;   // the schema was created now
+};
+OpenedDatabase openDatabase(const QString& path, bool demo);
+
+// Seeds one row (table and column names come from the calling code, values are bound): INSERT INTO table (columns) VALUES (:binds) with the given values.
 using Row = std::vector<std::pair<QString, korvel::Variant>>;
 void insertRow(oracle::Session& session, const QString& table, const Row& row);
 

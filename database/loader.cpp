@@ -3,6 +3,7 @@
 
 #include "database/embedded_scripts.h"
 #include "platform/oracle/engine.h"
+#include "platform/oracle/plsql.h"
 
 namespace korvel::database {
 
@@ -75,6 +76,13 @@ void runScript(oracle::Session& session, const QString& script, const QString& s
 
 namespace {
 
+// The database side is written for a server that runs PL/SQL blocks.
+void prepare(oracle::Database& db) {
+    if (!db.blockRunner())
+        oracle::installPlsql(db);
+    registerStandIns(db);
+}
+
 void runEmbedded(oracle::Session& session, const embedded::Script* scripts, int count) {
     for (int i = 0; i < count; ++i)
         runScript(session, QString::fromUtf8(scripts[i].text, scripts[i].size),
@@ -106,12 +114,31 @@ QStringList demoScriptNames() { return names(embedded::demoScripts, embedded::de
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     FreshDatabase fresh;
     fresh.database = oracle::Database::open(QStringLiteral(":memory:"));
-    registerStandIns(*fresh.database);
+    prepare(*fresh.database);
     fresh.session = fresh.database->openSession(options.user);
     createSchema(*fresh.session);
     if (options.demo)
         loadDemo(*fresh.session);
     return fresh;
+}
+
+OpenedDatabase openDatabase(const QString& path, bool demo) {
+    OpenedDatabase opened;
+    opened.database = oracle::Database::open(path);
+    prepare(*opened.database);
+    auto session = opened.database->openSession();
+    try {
+        session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));
+        return opened;
+    } catch (const oracle::OracleError& e) {
+        if (e.code() != 942)
+            throw;
+    }
+    createSchema(*session);
+    if (demo)
+        loadDemo(*session);
+    opened.created = true;
+    return opened;
 }
 
 void insertRow(oracle::Session& session, const QString& table, const Row& row) {
