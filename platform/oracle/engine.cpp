@@ -1,6 +1,7 @@
 #include "platform/oracle/engine.h"
 
 #include "platform/oracle/engine_internal.h"
+#include "platform/oracle/plsql.h"
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/xpath.h"
 
@@ -1201,6 +1202,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     // whose statement runs, copied in when it starts.
     registerOracleFunctions(d.db, &d.activeNls);
     d.bootstrap();
+    d.runner = runPlsqlBlock;
     if (!memory) openDatabases().insert(key, db);
     return db;
 }
