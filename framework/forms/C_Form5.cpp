@@ -1,0 +1,46 @@
+#include "framework/forms/C_Form5.h"
+
+#include "framework/forms/enter_key_rule.h"
+
+namespace korvel::framework {
+
+using namespace korvel::ui;
+
+TF_Single_Form5::TF_Single_Form5(QWidget* owner) : TF_Global_Form5(owner)
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetKeyPreview(true);
+
+    B_Sair = AddToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+
+    PopupMenu3 = new TPopupMenu(this, QStringLiteral("PopupMenu3"));
+    Sair1 = PopupMenu3->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), TextToShortCut(QStringLiteral("Esc")));
+    SetPopupMenu(PopupMenu3);
+
+    B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
+    Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+}
+
+void TF_Single_Form5::B_SairClick(QObject*) { Close(); }
+
+void TF_Single_Form5::Sair1Click(QObject*) { B_Sair->Click(); }
+
+void TF_Single_Form5::FormCreate(QObject*)
+{
+    // The opener's window repaints before this one is built.
+    ProcessMessages();
+}
+
+void TF_Single_Form5::FormShow(QObject*) {}
+
+void TF_Single_Form5::FormDestroy(QObject*) {}
+
+void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key) { ApplyEnterKeyRule(this, Key, EnterKeyVariant::C); }
+
+} // namespace korvel::framework

@@ -1,0 +1,23 @@
+#pragma once
+// The toolbar strip every base form carries at its top: a white panel with a thin white band
+// above the tool bar and a line under it. Buttons on it are speed buttons.
+#include "platform/ui/controls.h"
+
+namespace korvel::framework {
+
+struct ToolbarStrip {
+    ui::TPanel* Panel_ToolBar = nullptr;
+    ui::TPanel* Panel_TopToolBar = nullptr;
+    ui::TToolBar* ToolBar1 = nullptr;
+    ui::TBevel* Bevel_Panel = nullptr;
+    // Only in the newer generation's root form: a white gap left of the tool bar.
+    ui::TPanel* Panel_Separator_1 = nullptr;
+};
+
+// Builds the strip on the form with the given button size.
+ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator);
+
+// A speed button of the strip with its caption, hint and optional standard icon.
+ui::TSpeedButton* AddToolbarButton(ui::TToolBar* bar, const QString& name, const QString& caption, const QString& hint);
+
+} // namespace korvel::framework

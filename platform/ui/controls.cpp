@@ -1,0 +1,1337 @@
+#include "platform/ui/controls.h"
+
+#include "platform/ui/data_seam.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <algorithm>
+
+namespace korvel::ui {
+
+QColor clWhite() { return QColor(255, 255, 255); }
+QColor clWindow() { return QColor(255, 255, 255); }
+QColor clMenu() { return QColor(240, 240, 240); }
+QColor clBtnFace() { return QColor(240, 240, 240); }
+
+int VirtualKey(int k)
+{
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+        return VK_F1 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Watches a control's widget for what the control side needs: texts set through properties
+// (the language tables set "Caption", "Hint", "Text"), layout of aligned children, context menus
+// and double clicks.
+class ControlHook : public QObject {
+public:
+    ControlHook(TControl* c) : QObject(c->Widget()), control_(c) { c->Widget()->installEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != control_->Widget())
+            return false;
+        switch (e->type()) {
+        case QEvent::DynamicPropertyChange: {
+            const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
+            const QVariant v = o->property(name.constData());
+            if (!v.isValid())
+                break;
+            if (name == "Caption" || name == "Text") {
+                if (auto ce = dynamic_cast<TCustomEdit*>(control_); ce && name == "Text")
+                    ce->SetText(v.toString());
+                else
+                    control_->SetCaption(v.toString());
+            } else if (name == "Hint")
+                control_->SetHint(v.toString());
+            break;
+        }
+        case QEvent::Resize:
+        case QEvent::Show:
+            control_->AlignControls();
+            break;
+        case QEvent::ContextMenu:
+            if (TPopupMenu* m = control_->PopupMenu()) {
+                auto* ce = static_cast<QContextMenuEvent*>(e);
+                m->Popup(ce->globalPos().x(), ce->globalPos().y());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (control_->OnDblClick)
+                RunHandler(o, [&] { control_->OnDblClick(o); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TControl* control_;
+};
+
+// Re-aligns the parent when an aligned child is shown, hidden or resized.
+void realignParent(TControl* c)
+{
+    if (c->Align() == alNone)
+        return;
+    if (TControl* p = ControlOf(c->Widget()->parentWidget()))
+        p->AlignControls();
+}
+
+} // namespace
+
+// --- TControl ---------------------------------------------------------------------------------
+
+TControl::TControl(QWidget* self) : self_(self)
+{
+    new ControlHook(this);
+    // Controls are visible when made, also on a form that is already showing.
+    if (!self->isWindow() && self->parentWidget() && self->parentWidget()->isVisible())
+        self->setVisible(true);
+}
+
+TControl::~TControl() = default;
+
+QString TControl::Name() const { return self_->objectName(); }
+
+int TControl::Left() const { return self_->x(); }
+int TControl::Top() const { return self_->y(); }
+int TControl::Width() const { return self_->width(); }
+int TControl::Height() const { return self_->height(); }
+void TControl::SetLeft(int v) { self_->move(v, self_->y()); }
+void TControl::SetTop(int v) { self_->move(self_->x(), v); }
+void TControl::SetWidth(int v)
+{
+    self_->resize(v, self_->height());
+    realignParent(this);
+}
+void TControl::SetHeight(int v)
+{
+    self_->resize(self_->width(), v);
+    realignParent(this);
+}
+void TControl::SetBounds(int l, int t, int w, int h)
+{
+    self_->setGeometry(l, t, w, h);
+    realignParent(this);
+}
+
+bool TControl::Visible() const { return !self_->isHidden(); }
+
+void TControl::SetVisible(bool v)
+{
+    self_->setVisible(v);
+    realignParent(this);
+}
+
+bool TControl::Enabled() const { return self_->isEnabledTo(self_->parentWidget()) || !self_->parentWidget(); }
+void TControl::SetEnabled(bool v) { self_->setEnabled(v); }
+
+void TControl::SetAlign(TAlign a)
+{
+    align_ = a;
+    realignParent(this);
+}
+
+QString TControl::Hint() const { return self_->toolTip(); }
+void TControl::SetHint(const QString& hint) { self_->setToolTip(hint); }
+
+void TControl::SetColor(const QColor& color)
+{
+    color_ = color;
+    QPalette p = self_->palette();
+    p.setColor(QPalette::Window, color);
+    self_->setPalette(p);
+    self_->setAutoFillBackground(true);
+}
+
+void TControl::SetFont(const QFont& font) { self_->setFont(font); }
+
+void TControl::SetTabStop(bool on)
+{
+    tabStop_ = on;
+    if (self_->focusPolicy() != Qt::NoFocus)
+        self_->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+TControl* ControlOf(const QObject* o)
+{
+    for (; o; o = o->parent()) {
+        if (auto c = dynamic_cast<TControl*>(const_cast<QObject*>(o)))
+            return c;
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TControl* TControl::Parent() const
+{
+    if (self_->isWindow())
+        return nullptr;
+    return ControlOf(self_->parentWidget());
+}
+
+namespace {
+void collectControls(const QObject* o, QList<TControl*>& out)
+{
+    for (QObject* child : o->children()) {
+        if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow())
+            continue;
+        if (auto c = dynamic_cast<TControl*>(child))
+            out.append(c);
+        else
+            collectControls(child, out);
+    }
+}
+} // namespace
+
+QList<TControl*> TControl::ControlList() const
+{
+    QList<TControl*> out;
+    collectControls(self_, out);
+    return out;
+}
+
+int TControl::ControlCount() const { return int(ControlList().size()); }
+TControl* TControl::Controls(int index) const { return ControlList().value(index); }
+
+TForm* TControl::Form() const
+{
+    return dynamic_cast<TForm*>(self_->window());
+}
+
+bool TControl::CanFocus() const
+{
+    if (!IsWindowed() || self_->focusPolicy() == Qt::NoFocus)
+        return false;
+    for (const QWidget* w = self_; w; w = w->parentWidget()) {
+        if (w->isHidden() || !w->isEnabled())
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
+bool TControl::Focused() const
+{
+    TForm* f = Form();
+    return f && f->ActiveControl() == this;
+}
+
+void TControl::SetFocus()
+{
+    if (TForm* f = Form())
+        f->SetActiveControl(this);
+    else
+        self_->setFocus();
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(self_);
+}
+
+void TControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(self_);
+}
+
+void TControl::DoExit()
+{
+    if (auto d = dynamic_cast<IDataAwareControl*>(this))
+        d->UpdateRecord();
+    if (OnExit)
+        OnExit(self_);
+}
+
+void TControl::Changed()
+{
+    if (!OnChange)
+        return;
+    if (settingByCode_)
+        OnChange(self_);
+    else
+        RunHandler(self_, [&] { OnChange(self_); });
+}
+
+void TControl::ClickedByChange()
+{
+    if (!OnClick)
+        return;
+    if (settingByCode_)
+        OnClick(self_);
+    else
+        RunHandler(self_, [&] { OnClick(self_); });
+}
+
+void TControl::AlignControls()
+{
+    QRect area = self_->contentsRect();
+    if (auto* gb = dynamic_cast<QGroupBox*>(self_)) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(gb);
+        area = area.adjusted(2, gb->fontMetrics().height() + 2, -2, -2);
+    }
+    const QList<TControl*> children = ControlList();
+    auto place = [&](TAlign which) {
+        for (TControl* c : children) {
+            if (c->Align() != which || c->Widget()->isHidden() || c->Widget()->parentWidget() != self_)
+                continue;
+            QWidget* w = c->Widget();
+            switch (which) {
+            case alTop:
+                w->setGeometry(area.left(), area.top(), area.width(), w->height());
+                area.setTop(area.top() + w->height());
+                break;
+            case alBottom:
+                w->setGeometry(area.left(), area.bottom() + 1 - w->height(), area.width(), w->height());
+                area.setBottom(area.bottom() - w->height());
+                break;
+            case alLeft:
+                w->setGeometry(area.left(), area.top(), w->width(), area.height());
+                area.setLeft(area.left() + w->width());
+                break;
+            case alRight:
+                w->setGeometry(area.right() + 1 - w->width(), area.top(), w->width(), area.height());
+                area.setRight(area.right() - w->width());
+                break;
+            case alClient:
+                w->setGeometry(area);
+                break;
+            case alNone:
+                break;
+            }
+        }
+    };
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient})
+        place(a);
+}
+
+// --- containers and decoration ------------------------------------------------------------
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this)
+{
+    SetColor(clBtnFace());
+}
+
+void TPanel::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    update();
+}
+
+void TPanel::SetColor(const QColor& color)
+{
+    TControl::SetColor(color);
+    update();
+}
+
+void TPanel::SetBevelOuter(TBevelCut cut)
+{
+    bevelOuter_ = cut;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (bevelOuter_ != bvNone) {
+        const QColor light = Color().lighter(125), dark = Color().darker(135);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(bevelOuter_ == bvRaised ? light : dark);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bevelOuter_ == bvRaised ? dark : light);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if (!Caption().isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, Caption());
+    }
+}
+
+TBevel::TBevel(QWidget* parent) : QWidget(parent), TControl(this)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TBevel::SetShape(TBevelShape shape)
+{
+    shape_ = shape;
+    update();
+}
+
+void TBevel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor dark(160, 160, 160), light(255, 255, 255);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    auto hline = [&](int y) {
+        p.setPen(dark);
+        p.drawLine(r.left(), y, r.right(), y);
+        p.setPen(light);
+        p.drawLine(r.left(), y + 1, r.right(), y + 1);
+    };
+    switch (shape_) {
+    case bsTopLine: hline(r.top()); break;
+    case bsBottomLine: hline(r.bottom() - 1); break;
+    case bsLeftLine: p.setPen(dark); p.drawLine(r.left(), r.top(), r.left(), r.bottom()); break;
+    case bsRightLine: p.setPen(dark); p.drawLine(r.right(), r.top(), r.right(), r.bottom()); break;
+    case bsBox:
+    case bsFrame: p.setPen(dark); p.drawRect(r); break;
+    case bsSpacer: break;
+    }
+}
+
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent), TControl(this) {}
+
+void TGroupBox::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setTitle(caption);
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    QString shown = caption;
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    setText(shown);
+    if (autoSize_)
+        adjustSize();
+}
+
+void TLabel::SetAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on)
+        adjustSize();
+}
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent), TControl(this)
+{
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+// --- buttons ------------------------------------------------------------------------------
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(this, &QToolButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+    if (auto* bar = dynamic_cast<TToolBar*>(parent))
+        bar->Place(this);
+}
+
+void TSpeedButton::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setText(caption);
+}
+
+void TSpeedButton::SetGlyph(const QIcon& icon)
+{
+    setIcon(icon);
+    setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void TSpeedButton::SetDown(bool on)
+{
+    setCheckable(on || groupIndex_ != 0);
+    setChecked(on);
+}
+
+void TSpeedButton::SetGroupIndex(int g)
+{
+    groupIndex_ = g;
+    setCheckable(g != 0);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(this)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+}
+
+void TButton::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setText(caption);
+}
+
+void TButton::Click()
+{
+    if (TForm* f = Form(); f && modalResult_ != mrNone)
+        f->SetModalResult(modalResult_);
+    TControl::Click();
+}
+
+TToolButton::TToolButton(QWidget* parent, TToolButtonStyle style) : QWidget(parent), TControl(this), style_(style)
+{
+    setFocusPolicy(Qt::NoFocus);
+    resize(8, parent ? parent->height() : 22);
+    if (auto* bar = dynamic_cast<TToolBar*>(parent))
+        bar->Place(this);
+}
+
+void TToolButton::paintEvent(QPaintEvent*)
+{
+    if (style_ != tbsDivider)
+        return;
+    QPainter p(this);
+    const int x = width() / 2;
+    p.setPen(QColor(200, 200, 200));
+    p.drawLine(x, 3, x, height() - 4);
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(x + 1, 3, x + 1, height() - 4);
+}
+
+TToolBar::TToolBar(QWidget* parent) : QWidget(parent), TControl(this)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TToolBar::SetButtonSize(int width, int height)
+{
+    buttonWidth_ = width;
+    buttonHeight_ = height;
+    for (TControl* c : ControlList())
+        if (dynamic_cast<TSpeedButton*>(c))
+            c->Widget()->resize(width, height);
+        else if (dynamic_cast<TToolButton*>(c))
+            c->Widget()->resize(c->Width(), height);
+    Arrange();
+}
+
+void TToolBar::SetColor(const QColor& color) { TControl::SetColor(color); }
+
+void TToolBar::Arrange()
+{
+    if (arranging_)
+        return;
+    arranging_ = true;
+    QList<TControl*> visible;
+    for (TControl* c : ControlList())
+        if (c->Visible())
+            visible.append(c);
+    std::stable_sort(visible.begin(), visible.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+    int x = 0;
+    for (TControl* c : visible) {
+        c->Widget()->move(x, 0);
+        x += c->Width();
+    }
+    arranging_ = false;
+}
+
+bool TToolBar::event(QEvent* e)
+{
+    if (e->type() == QEvent::ChildAdded) {
+        auto* ce = static_cast<QChildEvent*>(e);
+        if (ce->child()->isWidgetType())
+            ce->child()->installEventFilter(this);
+    }
+    return QWidget::event(e);
+}
+
+void TToolBar::Place(TControl* c)
+{
+    // A new control goes to the right end of the bar, at the bar's button size.
+    int right = 0;
+    for (TControl* other : ControlList())
+        if (other != c && other->Visible())
+            right = std::max(right, other->Left() + other->Width());
+    QWidget* w = c->Widget();
+    if (dynamic_cast<TSpeedButton*>(c))
+        w->resize(buttonWidth_, buttonHeight_);
+    else
+        w->resize(w->width(), buttonHeight_);
+    w->move(right, 0);
+}
+
+bool TToolBar::eventFilter(QObject* o, QEvent* e)
+{
+    if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && o->parent() == this)
+        Arrange();
+    return QWidget::eventFilter(o, e);
+}
+
+// --- edit controls ------------------------------------------------------------------------
+
+void TCustomEdit::SetColor(const QColor& color)
+{
+    TControl::SetColor(color);
+    QPalette p = Widget()->palette();
+    p.setColor(QPalette::Base, color);
+    Widget()->setPalette(p);
+}
+
+TCustomLineEdit::TCustomLineEdit(QWidget* parent) : QLineEdit(parent), TCustomEdit(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
+}
+
+void TCustomLineEdit::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    setText(t);
+    settingByCode_ = false;
+}
+
+void TCustomLineEdit::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (charCase_ != ecNormal && !t.isEmpty() && t.at(0).isLetter()) {
+        const QString c = charCase_ == ecUpperCase ? t.toUpper() : t.toLower();
+        QKeyEvent changed(e->type(), e->key(), e->modifiers(), c, e->isAutoRepeat(), e->count());
+        QLineEdit::keyPressEvent(&changed);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TMaskEdit::SetEditMask(const QString& mask)
+{
+    editMask_ = mask;
+    // The original's mask: pattern ; save literals (0/1) ; blank character.
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    QString pattern = parts.value(0);
+    saveLiterals_ = parts.size() < 2 || parts[1] != QLatin1String("0");
+    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
+    QString qt;
+    bool upper = false, lower = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        switch (c.unicode()) {
+        case '!': break;  // leading blanks: no equivalent needed
+        case '>': upper = true; lower = false; qt += QLatin1Char('>'); break;
+        case '<':
+            if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('>')) { ++i; upper = lower = false; qt += QLatin1Char('!'); }
+            else { lower = true; upper = false; qt += QLatin1Char('<'); }
+            break;
+        case '0': qt += QLatin1Char('0'); break;  // digit required
+        case '9': qt += QLatin1Char('9'); break;  // digit optional
+        case '#': qt += QLatin1Char('#'); break;
+        case 'L': qt += QLatin1Char('A'); break;  // letter required
+        case 'l': qt += QLatin1Char('a'); break;
+        case 'A': qt += QLatin1Char('N'); break;  // alphanumeric required
+        case 'a': qt += QLatin1Char('n'); break;
+        case 'C': qt += QLatin1Char('X'); break;  // any character required
+        case 'c': qt += QLatin1Char('x'); break;
+        case '\\':
+            if (i + 1 < pattern.size()) { qt += QLatin1Char('\\'); qt += pattern[++i]; }
+            break;
+        case '_': qt += QLatin1Char(' '); break;
+        default:
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!;\\").contains(c))
+                qt += QLatin1Char('\\');
+            qt += c;
+        }
+    }
+    (void)upper;
+    (void)lower;
+    setInputMask(pattern.isEmpty() ? QString() : qt + QLatin1Char(';') + blank);
+}
+
+QString TMaskEdit::Text() const
+{
+    if (inputMask().isEmpty() || saveLiterals_)
+        return text();
+    // Without the literals: only the characters typed into the mask's positions.
+    const QString display = displayText();
+    const QString mask = inputMask().section(QLatin1Char(';'), 0, 0);
+    QString out;
+    int pos = 0;
+    for (int i = 0; i < mask.size() && pos < display.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == QLatin1Char('\\')) { ++i; ++pos; continue; }
+        if (QStringLiteral("><!").contains(m))
+            continue;
+        if (QStringLiteral("AaNnXx90Dd#HhBb").contains(m)) {
+            const QChar ch = display[pos];
+            const QString blank = inputMask().section(QLatin1Char(';'), 1, 1);
+            if (blank.isEmpty() || ch != blank[0])
+                out += ch;
+        }
+        ++pos;
+    }
+    return out.trimmed();
+}
+
+void TCustomMemo::AddLine(const QString& line)
+{
+    QStringList l = Lines();
+    l.append(line);
+    SetLines(l);
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TCustomMemo(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+}
+
+void TMemo::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    setPlainText(t);
+    settingByCode_ = false;
+}
+
+QStringList TMemo::Lines() const
+{
+    const QString t = toPlainText();
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+void TMemo::SetLines(const QStringList& lines) { SetText(lines.join(QLatin1Char('\n'))); }
+
+void TMemo::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !wantReturns_) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), TCustomMemo(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    setAcceptRichText(false);
+    connect(this, &QTextEdit::textChanged, this, [this] { Changed(); });
+}
+
+void TRichEdit::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    setPlainText(t);
+    settingByCode_ = false;
+}
+
+QStringList TRichEdit::Lines() const
+{
+    const QString t = toPlainText();
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+void TRichEdit::SetLines(const QStringList& lines) { SetText(lines.join(QLatin1Char('\n'))); }
+
+void TRichEdit::AppendColored(const QString& line, const QColor& color, bool bold)
+{
+    QTextCursor cur(document());
+    cur.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        cur.insertBlock();
+    QTextCharFormat f;
+    f.setForeground(color);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    cur.insertText(line, f);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !wantReturns_) {
+        e->ignore();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+// --- choice controls ----------------------------------------------------------------------
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::currentTextChanged, this, [this] { Changed(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        if (OnSelect)
+            RunHandler(this, [this] { OnSelect(this); });
+        if (OnClick)
+            RunHandler(this, [this] { OnClick(this); });
+    });
+}
+
+void TComboBox::SetStyle(TComboBoxStyle s)
+{
+    setEditable(s == csDropDown);
+    if (isEditable())
+        setInsertPolicy(QComboBox::NoInsert);
+}
+
+QStringList TComboBox::Items() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
+    return out;
+}
+
+void TComboBox::SetItems(const QStringList& items)
+{
+    settingByCode_ = true;
+    const QString keep = currentText();
+    clear();
+    addItems(items);
+    if (isEditable()) {
+        setCurrentIndex(-1);
+        setEditText(keep);
+    } else
+        setCurrentIndex(-1);
+    settingByCode_ = false;
+}
+
+void TComboBox::SetItemIndex(int i)
+{
+    settingByCode_ = true;
+    setCurrentIndex(i);
+    if (i < 0 && isEditable())
+        setEditText(QString());
+    settingByCode_ = false;
+}
+
+void TComboBox::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    if (isEditable())
+        setEditText(t);
+    else
+        setCurrentIndex(findText(t));
+    settingByCode_ = false;
+}
+
+void TComboBox::SetColor(const QColor& color)
+{
+    TControl::SetColor(color);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QCheckBox::toggled, this, [this] { ClickedByChange(); });
+}
+
+void TCheckBox::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setText(caption);
+}
+
+void TCheckBox::SetChecked(bool on)
+{
+    settingByCode_ = true;
+    setChecked(on);
+    settingByCode_ = false;
+}
+
+TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ClickedByChange();
+    });
+}
+
+void TRadioButton::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setText(caption);
+}
+
+void TRadioButton::SetChecked(bool on)
+{
+    settingByCode_ = true;
+    setChecked(on);
+    settingByCode_ = false;
+}
+
+TCustomRadioGroup::TCustomRadioGroup(QWidget* parent) : QGroupBox(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TCustomRadioGroup::SetItems(const QStringList& items)
+{
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    items_ = items;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on || syncing_)
+                return;
+            if (itemIndex_ != i) {
+                itemIndex_ = i;
+                indexChangedByUser();
+            }
+        });
+        b->show();
+        buttons_.append(b);
+    }
+    itemIndex_ = -1;
+    relayout();
+}
+
+void TCustomRadioGroup::SetColumns(int n)
+{
+    columns_ = std::max(1, n);
+    relayout();
+}
+
+QRadioButton* TCustomRadioGroup::Buttons(int index) const { return buttons_.value(index); }
+
+bool TCustomRadioGroup::setIndex(int index)
+{
+    if (index < -1 || index >= buttons_.size())
+        index = -1;
+    if (index == itemIndex_)
+        return false;
+    syncing_ = true;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setAutoExclusive(false);
+        buttons_[i]->setChecked(i == index);
+        buttons_[i]->setAutoExclusive(true);
+    }
+    syncing_ = false;
+    itemIndex_ = index;
+    return true;
+}
+
+void TCustomRadioGroup::resizeEvent(QResizeEvent* e)
+{
+    QGroupBox::resizeEvent(e);
+    relayout();
+}
+
+void TCustomRadioGroup::relayout()
+{
+    if (buttons_.isEmpty())
+        return;
+    const int top = fontMetrics().height() + 4;
+    const int rows = (int(buttons_.size()) + columns_ - 1) / columns_;
+    const int colWidth = std::max(10, (width() - 16) / columns_);
+    const int rowHeight = std::max(fontMetrics().height() + 4, (height() - top - 4) / std::max(1, rows));
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const int col = i / rows, row = i % rows;
+        buttons_[i]->setGeometry(8 + col * colWidth, top + row * rowHeight, colWidth - 4, fontMetrics().height() + 4);
+    }
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TControl(this) {}
+
+void TRadioGroup::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    SetCaptionText(caption);
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (!setIndex(index))
+        return;
+    settingByCode_ = true;
+    try {
+        ClickedByChange();
+    } catch (...) {
+        settingByCode_ = false;
+        throw;
+    }
+    settingByCode_ = false;
+}
+
+void TRadioGroup::indexChangedByUser() { ClickedByChange(); }
+
+// --- page controls ------------------------------------------------------------------------
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), TControl(this)
+{
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (byCode_) {
+            lastIndex_ = index;
+            return;
+        }
+        // The user clicked a tab: the page may refuse to be left.
+        if (OnChanging && lastIndex_ >= 0 && lastIndex_ != index) {
+            bool allow = true;
+            const bool ok = RunHandler(this, [&] { OnChanging(this, allow); });
+            if (!ok || !allow) {
+                byCode_ = true;
+                setCurrentIndex(lastIndex_);
+                byCode_ = false;
+                return;
+            }
+        }
+        lastIndex_ = index;
+        if (OnChange)
+            RunHandler(this, [this] { OnChange(this); });
+    });
+}
+
+TPageControl::~TPageControl()
+{
+    for (TTabSheet* s : pages_)
+        s->pageControl_ = nullptr;
+}
+
+TTabSheet* TPageControl::ActivePage() const { return pages_.value(currentIndex()); }
+
+void TPageControl::SetActivePage(TTabSheet* sheet)
+{
+    const int i = int(pages_.indexOf(sheet));
+    if (i < 0)
+        return;
+    byCode_ = true;
+    setCurrentIndex(i);
+    byCode_ = false;
+    lastIndex_ = currentIndex();
+}
+
+int TPageControl::ActivePageIndex() const { return currentIndex(); }
+
+void TPageControl::SetActivePageIndex(int index) { SetActivePage(Pages(index)); }
+
+void TPageControl::addSheet(TTabSheet* sheet)
+{
+    byCode_ = true;
+    pages_.append(sheet);
+    addTab(sheet, sheet->Caption());
+    byCode_ = false;
+    lastIndex_ = currentIndex();
+}
+
+void TPageControl::removeSheet(TTabSheet* sheet)
+{
+    const int i = int(pages_.indexOf(sheet));
+    if (i < 0)
+        return;
+    byCode_ = true;
+    pages_.removeAt(i);
+    removeTab(i);
+    byCode_ = false;
+}
+
+void TPageControl::syncTab(TTabSheet* sheet)
+{
+    const int i = int(pages_.indexOf(sheet));
+    if (i < 0)
+        return;
+    byCode_ = true;
+    setTabText(i, sheet->Caption());
+    setTabVisible(i, sheet->TabVisible());
+    byCode_ = false;
+    lastIndex_ = currentIndex();
+}
+
+TTabSheet::TTabSheet(TPageControl* pageControl) : QWidget(pageControl), TControl(this), pageControl_(pageControl)
+{
+    setAutoFillBackground(true);
+    pageControl_->addSheet(this);
+}
+
+TTabSheet::~TTabSheet()
+{
+    if (pageControl_)
+        pageControl_->removeSheet(this);
+}
+
+void TTabSheet::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    if (pageControl_)
+        pageControl_->syncTab(this);
+}
+
+void TTabSheet::SetTabVisible(bool on)
+{
+    tabVisible_ = on;
+    if (pageControl_)
+        pageControl_->syncTab(this);
+}
+
+int TTabSheet::PageIndex() const
+{
+    return pageControl_ ? int(pageControl_->pages_.indexOf(const_cast<TTabSheet*>(this))) : -1;
+}
+
+void TTabSheet::SetColor(const QColor& color) { TControl::SetColor(color); }
+
+// --- editors with Properties and Style ------------------------------------------------------
+
+void TcxCustomEdit::SetColor(const QColor& color)
+{
+    TControl::SetColor(color);
+    QPalette p = Widget()->palette();
+    p.setColor(QPalette::Base, color);
+    Widget()->setPalette(p);
+}
+
+TcxTextEditBase::TcxTextEditBase(QWidget* parent) : QLineEdit(parent), TcxCustomEdit(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
+}
+
+void TcxTextEditBase::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    setText(t);
+    settingByCode_ = false;
+}
+
+Variant TcxTextEditBase::EditValue() const { return text().isEmpty() ? Variant() : Variant(text()); }
+void TcxTextEditBase::SetEditValue(const Variant& v) { SetText(v.IsNull() ? QString() : v.AsString()); }
+
+TcxNumberEditBase::TcxNumberEditBase(QWidget* parent) : TcxTextEditBase(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+double TcxNumberEditBase::Value() const
+{
+    double v = 0;
+    QString t = text();
+    t.remove(DefaultFormatSettings().ThousandSeparator);
+    return TryStrToFloat(t.trimmed(), v) ? v : 0.0;
+}
+
+void TcxNumberEditBase::SetValue(double v)
+{
+    if (decimals_ >= 0) {
+        QString t = QString::number(v, 'f', decimals_);
+        t.replace(QLatin1Char('.'), DefaultFormatSettings().DecimalSeparator);
+        SetText(t);
+    } else
+        SetText(FloatToStr(v));
+}
+
+Variant TcxNumberEditBase::EditValue() const
+{
+    return text().trimmed().isEmpty() ? Variant() : Variant(Value());
+}
+
+void TcxNumberEditBase::SetEditValue(const Variant& v)
+{
+    if (v.IsNull())
+        SetText(QString());
+    else
+        SetValue(v.AsFloat());
+}
+
+TcxDateEditBase::TcxDateEditBase(QWidget* parent) : QDateEdit(parent), TcxCustomEdit(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(true);
+    // The lowest date stands for "empty" and shows as blank.
+    setMinimumDate(QDate(1752, 9, 14));
+    setSpecialValueText(QStringLiteral(" "));
+    Clear();
+    connect(this, &QDateEdit::dateChanged, this, [this] { Changed(); });
+}
+
+TDateTime TcxDateEditBase::Date() const
+{
+    if (IsEmpty())
+        return 0;
+    return double(QDate(1899, 12, 30).daysTo(date()));
+}
+
+void TcxDateEditBase::SetDate(TDateTime d)
+{
+    settingByCode_ = true;
+    if (d == 0)
+        setDate(minimumDate());
+    else
+        setDate(QDate(1899, 12, 30).addDays(qint64(std::floor(d))));
+    settingByCode_ = false;
+}
+
+void TcxDateEditBase::Clear()
+{
+    settingByCode_ = true;
+    setDate(minimumDate());
+    settingByCode_ = false;
+}
+
+Variant TcxDateEditBase::EditValue() const { return IsEmpty() ? Variant() : Variant::FromDate(Date()); }
+
+void TcxDateEditBase::SetEditValue(const Variant& v)
+{
+    if (v.IsNull())
+        Clear();
+    else
+        SetDate(v.AsDateTime());
+}
+
+TcxMemoBase::TcxMemoBase(QWidget* parent) : QPlainTextEdit(parent), TcxCustomEdit(this)
+{
+    TControl::SetColor(clWindow());
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+}
+
+void TcxMemoBase::SetText(const QString& t)
+{
+    settingByCode_ = true;
+    setPlainText(t);
+    settingByCode_ = false;
+}
+
+Variant TcxMemoBase::EditValue() const
+{
+    const QString t = toPlainText();
+    return t.isEmpty() ? Variant() : Variant(t);
+}
+
+void TcxMemoBase::SetEditValue(const Variant& v) { SetText(v.IsNull() ? QString() : v.AsString()); }
+
+TcxCheckBox::TcxCheckBox(QWidget* parent) : QCheckBox(parent), TcxCustomEdit(this)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QCheckBox::toggled, this, [this] {
+        ClickedByChange();
+        Changed();
+    });
+}
+
+void TcxCheckBox::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    setText(caption);
+}
+
+void TcxCheckBox::SetPropertiesReadOnly(bool on) { readOnly_ = on; }
+
+void TcxCheckBox::SetChecked(bool on)
+{
+    settingByCode_ = true;
+    setChecked(on);
+    settingByCode_ = false;
+}
+
+void TcxCheckBox::mousePressEvent(QMouseEvent* e)
+{
+    if (readOnly_)
+        return;
+    QCheckBox::mousePressEvent(e);
+}
+
+void TcxCheckBox::keyPressEvent(QKeyEvent* e)
+{
+    if (readOnly_ && e->key() == Qt::Key_Space)
+        return;
+    QCheckBox::keyPressEvent(e);
+}
+
+TcxRadioGroup::TcxRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TcxCustomEdit(this) {}
+
+void TcxRadioGroup::SetCaption(const QString& caption)
+{
+    TControl::SetCaption(caption);
+    SetCaptionText(caption);
+}
+
+void TcxRadioGroup::SetPropertiesReadOnly(bool on)
+{
+    readOnly_ = on;
+    for (int i = 0; i < Items().size(); ++i)
+        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+}
+
+void TcxRadioGroup::SetItemIndex(int index)
+{
+    if (!setIndex(index))
+        return;
+    settingByCode_ = true;
+    try {
+        ClickedByChange();
+        Changed();
+    } catch (...) {
+        settingByCode_ = false;
+        throw;
+    }
+    settingByCode_ = false;
+}
+
+void TcxRadioGroup::indexChangedByUser()
+{
+    ClickedByChange();
+    Changed();
+}
+
+} // namespace korvel::ui

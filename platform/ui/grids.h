@@ -1,0 +1,90 @@
+#pragma once
+// The data grid's non-data parts: columns with titles, the selected column, title clicks,
+// read-only and multi-select. Rows come from a dataset through the data source that the dataset
+// layer binds (SetDataSource); without one the grid shows its columns and no rows.
+#include "platform/ui/controls.h"
+
+#include <QTableView>
+#include <memory>
+#include <vector>
+
+class QStandardItemModel;
+
+namespace korvel::data {
+class TDataSource;
+}
+
+namespace korvel::ui {
+
+class TCustomDBGrid;
+
+class TColumn {
+public:
+    explicit TColumn(TCustomDBGrid* grid) : grid_(grid) {}
+    QString FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& f) { fieldName_ = f; }
+    QString TitleCaption() const { return title_; }
+    void SetTitleCaption(const QString& t);
+    int Width() const { return width_; }
+    void SetWidth(int w);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool on);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    int Index() const;
+    TCustomDBGrid* Grid() const { return grid_; }
+
+private:
+    TCustomDBGrid* grid_;
+    QString fieldName_;
+    QString title_;
+    int width_ = 64;
+    bool visible_ = true;
+    bool readOnly_ = false;
+};
+
+class TCustomDBGrid : public QTableView, public TControl {
+    Q_OBJECT
+public:
+    explicit TCustomDBGrid(QWidget* parent);
+    ~TCustomDBGrid() override;
+
+    TColumn* AddColumn(const QString& fieldName, const QString& title, int width = 64);
+    int ColumnCount() const { return int(columns_.size()); }
+    TColumn* Columns(int index) const;
+
+    // The column the grid's cursor is in (an index into Columns).
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int index);
+
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool on);
+
+    korvel::data::TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(korvel::data::TDataSource* source) { dataSource_ = source; }
+
+    std::function<void(TColumn* Column)> OnTitleClick;
+    TNotifyEvent OnColEnter;
+
+    // Internal: a column changed its title, width or visibility.
+    void ColumnChanged(TColumn* column);
+
+private:
+    std::vector<std::unique_ptr<TColumn>> columns_;
+    QStandardItemModel* model_;
+    int selectedIndex_ = 0;
+    bool readOnly_ = false;
+    bool multiSelect_ = false;
+    korvel::data::TDataSource* dataSource_ = nullptr;
+};
+
+class TDBGrid : public TCustomDBGrid {
+    Q_OBJECT
+    KORVEL_CONTROL_CLASS(TDBGrid)
+public:
+    explicit TDBGrid(QWidget* parent) : TCustomDBGrid(parent) {}
+};
+
+} // namespace korvel::ui

@@ -1,0 +1,513 @@
+// The screens platform as a person meets it: forms open, close and answer; the focus moves with
+// its enter and exit handlers; keys reach the form first; menus answer their shortcuts; timers fire
+// on a clock the test moves; dialogs are answered by a script and an unexpected one fails.
+#include "ui_test_support.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/lang/silang.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/timers.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPointer>
+
+using namespace korvel;
+using namespace korvel::ui;
+using korvel::test::showActive;
+
+namespace {
+
+class PlatformUi : public korvel::test::UiTest {};
+
+// A small form with three edits and a button, each with its handlers recording what happened.
+struct Entry : TForm {
+    TEdit* E_Codigo = new TEdit(this);
+    TEdit* E_Nome = new TEdit(this);
+    TMemo* M_Obs = new TMemo(this);
+    TSpeedButton* B_Busca = new TSpeedButton(this);
+    QStringList log;
+    bool refuseCodigo = false;
+
+    Entry()
+    {
+        setObjectName("F_Entry");
+        SetCaption("Entrada");
+        resize(300, 200);
+        E_Codigo->setObjectName("E_Codigo");
+        E_Nome->setObjectName("E_Nome");
+        M_Obs->setObjectName("M_Obs");
+        B_Busca->setObjectName("B_Busca");
+        E_Codigo->SetBounds(10, 10, 100, 22);
+        E_Nome->SetBounds(10, 40, 200, 22);
+        M_Obs->SetBounds(10, 70, 200, 60);
+        B_Busca->SetBounds(120, 10, 60, 22);
+        B_Busca->SetCaption("&Busca");
+        for (TControl* c : QList<TControl*>{E_Codigo, E_Nome, M_Obs}) {
+            c->OnEnter = [this, c](QObject*) { log << "enter " + c->Name(); };
+            c->OnExit = [this, c](QObject*) {
+                log << "exit " + c->Name();
+                if (c == E_Codigo && refuseCodigo) {
+                    log << "refused";
+                    Abort();
+                }
+            };
+        }
+        B_Busca->OnClick = [this](QObject*) { log << "busca"; };
+    }
+};
+
+} // namespace
+
+TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
+{
+    Entry f;
+    showActive(&f);
+    EXPECT_EQ(f.ActiveControl(), f.E_Codigo) << "the first control in tab order takes the focus";
+    EXPECT_EQ(f.log, QStringList{"enter E_Codigo"});
+
+    QTest::keyClick(f.E_Codigo, Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), f.E_Nome);
+    EXPECT_TRUE(f.E_Nome->hasFocus());
+    EXPECT_EQ(f.log, (QStringList{"enter E_Codigo", "exit E_Codigo", "enter E_Nome"}));
+
+    // Code moving the focus runs the same handlers.
+    f.log.clear();
+    f.E_Codigo->SetFocus();
+    EXPECT_EQ(f.log, (QStringList{"exit E_Nome", "enter E_Codigo"}));
+
+    // An exit handler that aborts keeps the focus, whether the user or the code moves it.
+    f.refuseCodigo = true;
+    f.log.clear();
+    QTest::keyClick(f.E_Codigo, Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
+    EXPECT_TRUE(f.E_Codigo->hasFocus());
+    EXPECT_EQ(f.log, (QStringList{"exit E_Codigo", "refused"}));
+    EXPECT_THROW(f.SetActiveControl(f.M_Obs), EAbort);
+    EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
+
+    // A speed button never takes the focus.
+    f.refuseCodigo = false;
+    f.log.clear();
+    QTest::mouseClick(f.B_Busca, Qt::LeftButton);
+    EXPECT_EQ(f.log, QStringList{"busca"});
+    EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
+    EXPECT_FALSE(f.B_Busca->CanFocus());
+
+    // Taking the focus off every control runs the exit handler and leaves no active control.
+    f.log.clear();
+    f.SetActiveControl(nullptr);
+    EXPECT_EQ(f.log, QStringList{"exit E_Codigo"});
+    EXPECT_EQ(f.ActiveControl(), nullptr);
+}
+
+TEST_F(PlatformUi, KeyPreviewSeesKeysFirstAndCanChangeOrSwallowThem)
+{
+    Entry f;
+    f.SetKeyPreview(true);
+    QStringList seen;
+    f.OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) {
+        seen << QString("form down %1").arg(key);
+        if (key == VK_F3)
+            key = 0;
+    };
+    f.OnKeyPress = [&](QObject*, QChar& key) {
+        seen << QString("form press %1").arg(key);
+        if (key == QChar('a'))
+            key = QChar('b');
+    };
+    f.E_Codigo->OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) { seen << QString("edit down %1").arg(key); };
+    showActive(&f);
+
+    QTest::keyClick(f.E_Codigo, Qt::Key_A);
+    EXPECT_EQ(f.E_Codigo->Text(), "b");
+    EXPECT_EQ(seen, (QStringList{"form down 65", "edit down 65", "form press a"}));
+
+    seen.clear();
+    QTest::keyClick(f.E_Codigo, Qt::Key_F3);
+    EXPECT_EQ(seen, QStringList{"form down 114"}) << "a swallowed key reaches no control";
+
+    // Without key preview the form hears nothing of a control's keys.
+    f.SetKeyPreview(false);
+    seen.clear();
+    QTest::keyClick(f.E_Codigo, Qt::Key_C);
+    EXPECT_EQ(seen, QStringList{"edit down 67"});
+    EXPECT_EQ(f.E_Codigo->Text(), "bc");
+}
+
+TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
+{
+    Entry f;
+    TPopupMenu form(&f, "PopupForm");
+    TPopupMenu memo(&f, "PopupMemo");
+    int sair = 0, exclui = 0, disabled = 0;
+    form.Add("Sair1", "&Sair", TextToShortCut("Esc"))->OnClick = [&](QObject*) { ++sair; };
+    TMenuItem* off = form.Add("Novo1", "&Novo", TextToShortCut("Ins"));
+    off->OnClick = [&](QObject*) { ++disabled; };
+    off->SetEnabled(false);
+    memo.Add("Exclui1", "&Exclui", TextToShortCut("Ctrl+Del"))->OnClick = [&](QObject*) { ++exclui; };
+    f.SetPopupMenu(&form);
+    f.M_Obs->SetPopupMenu(&memo);
+    showActive(&f);
+
+    QTest::keyClick(f.E_Codigo, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(exclui, 0) << "the memo's menu is not in reach from another control";
+    QTest::keyClick(f.M_Obs, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(exclui, 1);
+    QTest::keyClick(f.M_Obs, Qt::Key_Escape);
+    EXPECT_EQ(sair, 1) << "the form's menu is reached from any control";
+    QTest::keyClick(f.E_Codigo, Qt::Key_Insert);
+    EXPECT_EQ(disabled, 0);
+
+    EXPECT_EQ(TextToShortCut("Alt+Enter"), VK_RETURN | scAlt);
+    EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
+    EXPECT_EQ(ShortCutToText(VK_F3), "F3");
+}
+
+TEST_F(PlatformUi, HandlersAbortSilentlyAndOtherErrorsReachTheApplicationHandler)
+{
+    Entry f;
+    showActive(&f);
+    {
+        UiScript script;  // no dialog may come
+        f.B_Busca->OnClick = [](QObject*) { Abort(); };
+        QTest::mouseClick(f.B_Busca, Qt::LeftButton);
+        EXPECT_TRUE(script.Shown().isEmpty());
+    }
+    {
+        // Without an installed handler the error is shown in an error dialog.
+        UiScript script;
+        script.ExpectMessage("Tabela inexistente", mrOk);
+        f.B_Busca->OnClick = [](QObject*) { throw korvel::Exception("ORA-00942: Tabela inexistente"); };
+        QTest::mouseClick(f.B_Busca, Qt::LeftButton);
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].icon, mtError);
+        EXPECT_EQ(script.Shown()[0].caption, "Erro");
+    }
+    QString reported;
+    QObject* sender = nullptr;
+    SetApplicationExceptionHandler([&](QObject* s, const std::exception& e) {
+        sender = s;
+        reported = ExceptionMessage(e);
+    });
+    f.B_Busca->OnClick = [](QObject*) { throw std::runtime_error("falhou"); };
+    QTest::mouseClick(f.B_Busca, Qt::LeftButton);
+    EXPECT_EQ(reported, "falhou");
+    EXPECT_EQ(sender, f.B_Busca);
+    // Called from code, a click lets the exception through to the caller.
+    EXPECT_THROW(f.B_Busca->Click(), std::runtime_error);
+}
+
+TEST_F(PlatformUi, ScriptedDialogsAreAnsweredAndAnUnexpectedOneFailsWithItsText)
+{
+    {
+        UiScript script;
+        script.ExpectMessage("Deseja excluir", mrYes).ExpectInput("Número", QString("123")).ExpectInput("Série", std::nullopt);
+        EXPECT_EQ(MessageDlg("Deseja excluir registro?", mtConfirmation, {mbYes, mbNo}), mrYes);
+        QString v = "1";
+        EXPECT_TRUE(InputQuery("Nota", "Número da nota", v));
+        EXPECT_EQ(v, "123");
+        EXPECT_EQ(InputBox("Nota", "Série", "U"), "U");
+        ASSERT_EQ(script.Shown().size(), 3);
+        EXPECT_EQ(script.Shown()[0].caption, "Confirmação");
+        EXPECT_EQ(script.Shown()[0].buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    }
+    {
+        UiScript script;
+        script.ExpectSaveFile("/tmp/x").ExpectOpenFile({"/tmp/a.xml", "/tmp/b.xml"}).ExpectFolder("").ExpectPrint("HP", 2);
+        FileDialogOptions o;
+        o.DefaultExt = "xml";
+        QString file;
+        EXPECT_TRUE(SaveDialog(o, file));
+        EXPECT_EQ(file, "/tmp/x.xml");
+        QStringList files;
+        EXPECT_TRUE(OpenDialog(o, files));
+        EXPECT_EQ(files, QStringList{"/tmp/a.xml"}) << "a single-file dialog returns one file";
+        QString dir = "/home";
+        EXPECT_FALSE(SelectDirectory("Pasta", "", dir));
+        EXPECT_EQ(dir, "/home");
+        QString printer;
+        int copies = 1;
+        EXPECT_TRUE(PrintDialog(printer, copies));
+        EXPECT_EQ(printer, "HP");
+        EXPECT_EQ(copies, 2);
+    }
+    QStringList failures = korvel::test::collectScriptFailures([] {
+        UiScript script;
+        script.ExpectMessage("Gravado", mrOk);
+        // Nobody expected this one: it is answered with its cancel button and named in the failure.
+        EXPECT_EQ(MessageBox("Confirma cancelamento da nota?", "Atenção", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+    });
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains("Confirma cancelamento da nota?")) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].contains("Gravado")) << "an expected dialog that never came is reported too";
+    failures = korvel::test::collectScriptFailures([] {
+        UiScript script;
+        ShowMessage("Processo concluído");
+    });
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("Processo concluído"));
+}
+
+TEST_F(PlatformUi, ModalFormsEndWithTheirResultAndTheCloseQueryDecides)
+{
+    Entry f;
+    auto* ok = new TButton(&f);
+    ok->setObjectName("B_OK");
+    ok->SetModalResult(mrOk);
+    bool allowClose = false;
+    QStringList events;
+    f.OnShow = [&](QObject*) { events << "show"; };
+    f.OnCloseQuery = [&](QObject*, bool& can) {
+        events << "query";
+        can = allowClose;
+    };
+    f.OnClose = [&](QObject*, TCloseAction&) { events << "close"; };
+
+    UiScript script;
+    script.ExpectModal("F_Entry", [&](TForm* form) {
+        QTest::keyClicks(static_cast<Entry*>(form)->E_Nome, "Frigorifico");
+        ok->Click();
+        // The close query refused: the form is still open, without a result.
+        EXPECT_EQ(form->EndModalLoop(), mrNone);
+        EXPECT_TRUE(form->isVisible());
+        allowClose = true;
+        ok->Click();
+    });
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.E_Nome->Text(), "Frigorifico");
+    EXPECT_EQ(events, (QStringList{"show", "query", "query", "close"}));
+
+    // A form that the script leaves open fails the test and is closed with Cancel.
+    QStringList failures = korvel::test::collectScriptFailures([&] {
+        UiScript s2;
+        s2.ExpectModal("F_Entry", [](TForm*) {});
+        EXPECT_EQ(f.ShowModal(), mrCancel);
+    });
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("left open"));
+}
+
+TEST_F(PlatformUi, CloseActionsHideFreeOrKeepTheForm)
+{
+    struct Case {
+        TCloseAction action;
+        bool visible;
+        bool freed;
+    };
+    for (const Case& c : {Case{caNone, true, false}, Case{caHide, false, false}, Case{caFree, false, true}}) {
+        QPointer<Entry> f = new Entry;
+        bool destroyed = false;
+        f->OnClose = [&](QObject*, TCloseAction& a) { a = c.action; };
+        f->OnDestroy = [&](QObject*) { destroyed = true; };
+        f->Show();
+        f->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.isNull(), c.freed) << int(c.action);
+        EXPECT_EQ(destroyed, c.freed);
+        if (f) {
+            EXPECT_EQ(f->isVisible(), c.visible) << int(c.action);
+            delete f.data();
+        }
+    }
+}
+
+TEST_F(PlatformUi, PageControlHidesTabsAtRunTimeAndAsksBeforeTheUserLeavesAPage)
+{
+    TForm f;
+    auto* pc = new TPageControl(&f);
+    pc->SetBounds(0, 0, 300, 200);
+    auto* a = new TTabSheet(pc);
+    auto* b = new TTabSheet(pc);
+    auto* c = new TTabSheet(pc);
+    a->SetCaption("Notas");
+    b->SetCaption("Importação XML");
+    c->SetCaption("Multi CTe");
+    bool allow = false;
+    int changes = 0;
+    pc->OnChanging = [&](QObject*, bool& ok) { ok = allow; };
+    pc->OnChange = [&](QObject*) { ++changes; };
+    f.Show();
+
+    c->SetTabVisible(false);
+    EXPECT_FALSE(pc->isTabVisible(2));
+    EXPECT_FALSE(c->TabVisible());
+    c->SetTabVisible(true);
+    EXPECT_TRUE(pc->isTabVisible(2));
+
+    // Code changes the page without asking.
+    pc->SetActivePage(b);
+    EXPECT_EQ(pc->ActivePage(), b);
+    EXPECT_EQ(changes, 0);
+
+    // The user's click on a tab is refused by the changing handler, then allowed.
+    pc->tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(pc->ActivePage(), b);
+    allow = true;
+    pc->tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(pc->ActivePage(), a);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(b->PageIndex(), 1);
+}
+
+TEST_F(PlatformUi, ChoiceControlsRunTheirClickHandlerWhenCodeChangesThem)
+{
+    TForm f;
+    auto* chk = new TCheckBox(&f);
+    auto* rg = new TRadioGroup(&f);
+    rg->SetItems({"Entrada", "Saída", "Ambas"});
+    rg->SetBounds(0, 30, 200, 90);
+    int chkClicks = 0, rgClicks = 0;
+    chk->OnClick = [&](QObject*) { ++chkClicks; };
+    rg->OnClick = [&](QObject*) { ++rgClicks; };
+
+    chk->SetChecked(true);
+    chk->SetChecked(true);
+    EXPECT_EQ(chkClicks, 1) << "only a change of value clicks";
+    rg->SetItemIndex(2);
+    EXPECT_EQ(rgClicks, 1);
+    EXPECT_EQ(rg->ItemIndex(), 2);
+    EXPECT_TRUE(rg->Buttons(2)->isChecked());
+
+    rg->Buttons(1)->setEnabled(false);
+    f.Show();
+    EXPECT_FALSE(rg->Buttons(1)->isEnabled());
+    EXPECT_TRUE(rg->Buttons(0)->isEnabled());
+    rg->Buttons(0)->click();
+    EXPECT_EQ(rg->ItemIndex(), 0);
+    EXPECT_EQ(rgClicks, 2);
+}
+
+TEST_F(PlatformUi, EditorsKeepTheirValues)
+{
+    TForm f;
+    auto* cnpj = new TMaskEdit(&f);
+    cnpj->SetEditMask("99.999.999/9999-99;0;_");
+    f.Show();
+    cnpj->SetFocus();
+    QTest::keyClicks(cnpj, "12345678000195");
+    EXPECT_EQ(cnpj->Text(), "12345678000195") << "the mask's literals are not saved";
+    EXPECT_EQ(cnpj->displayText(), "12.345.678/0001-95");
+
+    auto* data = new TcxDateEdit(&f);
+    EXPECT_TRUE(data->EditValue().IsNull());
+    data->SetDate(45000);
+    EXPECT_EQ(data->Date(), 45000);
+    EXPECT_EQ(data->date(), QDate(2023, 3, 15));
+    data->SetEditValue(Variant());
+    EXPECT_TRUE(data->IsEmpty());
+
+    auto* valor = new TcxCurrencyEdit(&f);
+    valor->SetValue(1234.5);
+    EXPECT_EQ(valor->Text(), "1234,50");
+    EXPECT_DOUBLE_EQ(valor->EditValue().AsFloat(), 1234.5);
+    valor->SetEditValue(Variant());
+    EXPECT_TRUE(valor->EditValue().IsNull());
+
+    auto* upper = new TEdit(&f);
+    upper->SetCharCase(ecUpperCase);
+    upper->SetFocus();
+    QTest::keyClicks(upper, "sp");
+    EXPECT_EQ(upper->Text(), "SP");
+}
+
+TEST_F(PlatformUi, TimersFireWhenTheTestMovesTheClock)
+{
+    FakeClock clock(45000.5);
+    TForm f;
+    auto* status = new TTimer(&f);
+    status->SetInterval(180000);
+    auto* hide = new TTimer(&f);
+    hide->SetInterval(6000);
+    QStringList fired;
+    status->OnTimer = [&](QObject*) { fired << QString("status %1").arg(Now(), 0, 'f', 6); };
+    hide->OnTimer = [&](QObject*) {
+        fired << "hide";
+        hide->SetEnabled(false);
+    };
+    EXPECT_DOUBLE_EQ(Now(), 45000.5);
+    clock.Advance(5999);
+    EXPECT_TRUE(fired.isEmpty());
+    clock.Advance(1);
+    EXPECT_EQ(fired, QStringList{"hide"});
+    clock.Advance(400000);
+    EXPECT_EQ(fired, (QStringList{"hide", QString("status %1").arg(45000.5 + 180000 / 86400000.0, 0, 'f', 6),
+                                  QString("status %1").arg(45000.5 + 360000 / 86400000.0, 0, 'f', 6)}));
+    // A sleep moves the clock without firing; pumping messages fires what fell due.
+    fired.clear();
+    Sleep(200000);
+    EXPECT_TRUE(fired.isEmpty());
+    ProcessMessages();
+    EXPECT_EQ(fired.size(), 1);
+    EXPECT_NEAR(Now(), 45000.5 + 606000 / 86400000.0, 1e-9);
+}
+
+TEST_F(PlatformUi, LanguageDispatcherSwitchesALinkedFormsCaptions)
+{
+    lang::TsiLangDispatcher dispatcher;
+    TForm f;
+    f.setObjectName("F_Teste");
+    auto* bar = new TToolBar(&f);
+    auto* sair = new TSpeedButton(bar);
+    sair->setObjectName("B_Sair");
+    sair->SetCaption("&Sair");
+    TPopupMenu menu(&f, "PopupMenu1");
+    TMenuItem* sair1 = menu.Add("Sair1", "&Sair");
+    auto* table = new lang::TsiLang(&f, &dispatcher);
+    table->AddProperty("F_Teste", "Caption", {"Notas de Entrada", "Notas de Entrada ES", "Incoming invoices"});
+    table->AddProperty("B_Sair", "Caption", {"&Sair", "&Salir", "E&xit"});
+    table->AddProperty("B_Sair", "Hint", {"Fechar a janela", "", ""});
+    table->AddProperty("Sair1", "Caption", {"&Sair", "&Salir", "E&xit"});
+    f.AfterConstruction();
+    EXPECT_EQ(f.Caption(), "Notas de Entrada");
+
+    dispatcher.SetActiveLanguage(3);
+    EXPECT_EQ(f.Caption(), "Incoming invoices");
+    EXPECT_EQ(sair->Caption(), "E&xit");
+    EXPECT_EQ(sair->text(), "E&xit");
+    EXPECT_EQ(sair->Hint(), "Fechar a janela");
+    EXPECT_EQ(sair1->Caption(), "E&xit");
+    dispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(sair->Caption(), "&Salir");
+}
+
+TEST_F(PlatformUi, ToolBarPacksItsVisibleButtonsAndGridsMoveTheirSelectedColumn)
+{
+    TForm f;
+    auto* bar = new TToolBar(&f);
+    bar->SetButtonSize(70, 26);
+    auto* a = new TSpeedButton(bar);
+    auto* b = new TSpeedButton(bar);
+    auto* c = new TSpeedButton(bar);
+    EXPECT_EQ(b->Left(), 70);
+    EXPECT_EQ(c->Left(), 140);
+    b->SetVisible(false);
+    f.Show();
+    EXPECT_EQ(a->Left(), 0);
+    EXPECT_EQ(c->Left(), 70);
+
+    auto* grid = new TDBGrid(&f);
+    grid->AddColumn("NUMERO", "Número", 80);
+    grid->AddColumn("SERIE", "Série", 40);
+    TColumn* clicked = nullptr;
+    grid->OnTitleClick = [&](TColumn* col) { clicked = col; };
+    grid->SetSelectedIndex(1);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    emit grid->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(clicked, grid->Columns(0));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Série");
+}
+
+TEST_F(PlatformUi, ScreenshotOfAFormIsAPng)
+{
+    Entry f;
+    const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_entry.png");
+    ASSERT_TRUE(SaveScreenshot(&f, path));
+    QImage img(path);
+    EXPECT_EQ(img.width(), f.width());
+    EXPECT_EQ(img.height(), f.height());
+}
