@@ -7,6 +7,7 @@
 #include "platform/core/variant.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -176,8 +177,8 @@ public:
 
     // Lookup fields: the value of LookupResultField in the row of LookupDataSet whose
     // LookupKeyFields equal this dataset's KeyFields (names separated by ';').
-    TDataSet* LookupDataSet() const { return lookupDataSet_; }
-    void SetLookupDataSet(TDataSet* ds) { lookupDataSet_ = ds; }
+    TDataSet* LookupDataSet() const;
+    void SetLookupDataSet(TDataSet* ds);
     QString KeyFields() const { return keyFields_; }
     void SetKeyFields(const QString& v) { keyFields_ = v; }
     QString LookupKeyFields() const { return lookupKeyFields_; }
@@ -240,7 +241,7 @@ private:
     int displayWidth_ = 0;
     QString displayFormat_, editFormat_, editMask_;
     int tag_ = 0;
-    TDataSet* lookupDataSet_ = nullptr;
+    QPointer<QObject> lookupDataSet_; // cleared when that dataset goes away
     QString keyFields_, lookupKeyFields_, lookupResultField_;
     bool dynamic_ = true; // made from the result's columns; persistent fields survive a close
     int slot_ = -1;       // position of the value in a row

@@ -344,6 +344,16 @@ TField::~TField() = default;
 
 int TField::Index() const { return slot_; }
 
+TDataSet* TField::LookupDataSet() const
+{
+    return static_cast<TDataSet*>(lookupDataSet_.data());
+}
+
+void TField::SetLookupDataSet(TDataSet* ds)
+{
+    lookupDataSet_ = ds;
+}
+
 bool TField::IsBlob() const
 {
     return dataType_ == ftBlob || dataType_ == ftMemo || dataType_ == ftOraBlob || dataType_ == ftOraClob;

@@ -132,6 +132,8 @@ TQuery::TQuery(QObject* owner) : TDBDataSet(owner)
 
 TQuery::~TQuery()
 {
+    if (updateObject_ && updateObject_->DataSet() == this)
+        updateObject_->SetDataSet(nullptr);
     sql_.OnChange = nullptr;
     statement_.reset();
 }

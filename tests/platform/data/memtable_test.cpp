@@ -301,3 +301,47 @@ TEST(MemoryTable, IndexFieldsKeepOrderAndCloseEmpties)
     EXPECT_TRUE(items.t.IsEmpty());
     EXPECT_TRUE(items.t.Eof() && items.t.Bof());
 }
+
+TEST(DataSetNavigation, BofEofAndPositions)
+{
+    Items items;
+    TDataSet& t = items.t;
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Prior(); // already first: stays, Bof
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Next();
+    EXPECT_FALSE(t.Bof());
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(t.MoveBy(10), 2); // clipped to the last row
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 4);
+    t.Next(); // past the end: stays on the last row
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 4);
+    t.First();
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_FALSE(t.Bof());
+    t.SetRecNo(2);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Descricao"))->AsString(), QStringLiteral("porca sextavada"));
+    // Insert places the new row before the current one; cancelling returns to that row.
+    t.Insert();
+    EXPECT_EQ(t.RecordCount(), 4);
+    t.Cancel();
+    EXPECT_EQ(t.RecNo(), 2);
+    t.Insert();
+    t.FieldByName(QStringLiteral("ProdutoPara"))->SetAsInteger(99);
+    t.Post();
+    EXPECT_EQ(items.visible(), (QList<int>{10, 99, 20, 10, 30}));
+    // Deleting every row leaves an empty dataset with Bof and Eof.
+    while (!t.IsEmpty())
+        t.Delete();
+    EXPECT_TRUE(t.Bof() && t.Eof());
+    EXPECT_EQ(t.RecNo(), 0);
+    EXPECT_THROW(t.Delete(), EDatabaseError);
+    t.Edit(); // editing an empty dataset appends
+    EXPECT_EQ(t.State(), dsInsert);
+}

@@ -216,3 +216,55 @@ TEST(DatabaseOpen, OwnSessionOnTheNamedDatabaseRunsAfterConnect)
     EXPECT_THROW(q.Open(), EDatabaseError);
     EXPECT_FALSE(db.Connected());
 }
+
+TEST_F(Notas, BlockCommitEndsTheTransaction)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    db.StartTransaction();
+    q.SQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    q.ExecSQL();
+    EXPECT_TRUE(db.InTransaction());
+    // Packages that commit by themselves end the connection's transaction, as on the server.
+    q.SQL().SetText(QStringLiteral("BEGIN\n  UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 2;\n  COMMIT;\nEND;"));
+    q.ExecSQL();
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction(); // a new one can start
+    db.Rollback();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = 'C' ORDER BY 1"), (QStringList{"1", "2"}));
+}
+
+TEST_F(Notas, BlockAndStoredProcedureOutParameters)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("BEGIN"));
+    q.SQL().Add(QStringLiteral("  SELECT COUNT(*) INTO :TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = :SIT;"));
+    q.SQL().Add(QStringLiteral("END;"));
+    q.ParamByName(QStringLiteral("SIT"))->SetAsString(QStringLiteral("A"));
+    q.ParamByName(QStringLiteral("TOTAL"))->SetParamType(ptOutput);
+    q.ParamByName(QStringLiteral("TOTAL"))->SetDataType(ftFloat);
+    q.ExecSQL();
+    EXPECT_EQ(q.ParamByName(QStringLiteral("TOTAL"))->AsInteger(), 2);
+    EXPECT_EQ(q.ParamByName(QStringLiteral("SIT"))->AsString(), QStringLiteral("A")); // inputs stay as given
+
+    // The screen status procedure: given a code it returns its caption (in out) and colour (out).
+    host->database().registry().addProcedure(QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO_TELAS"),
+        [](oracle::Session&, std::vector<Variant>& args) {
+            const QString code = args[0].AsString();
+            args[0] = code == QLatin1String("D") ? Variant("Abertas") : Variant("Outras");
+            args[1] = code == QLatin1String("D") ? Variant("clGreen") : Variant("clBlack");
+        }, 2);
+    TStoredProc sp;
+    sp.setObjectName(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
+    sp.SetDatabaseName(QStringLiteral("Data_Base"));
+    sp.SetStoredProcName(QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO_TELAS"));
+    sp.Params().CreateParam(ftString, QStringLiteral("SITUACAO"), ptInputOutput);
+    sp.Params().CreateParam(ftString, QStringLiteral("COR_LABEL"), ptOutput);
+    sp.ParamByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("D"));
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("Abertas"));
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("COR_LABEL"))->AsString(), QStringLiteral("clGreen"));
+    sp.SetStoredProcName(QStringLiteral("KORVEL_NFE.NAO_EXISTE"));
+    EXPECT_THROW(sp.ExecProc(), EDatabaseError);
+}
