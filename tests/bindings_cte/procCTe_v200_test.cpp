@@ -4,18 +4,11 @@
 // so that every member is checked against what the document really holds.
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
-#include "test_support.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <functional>
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
+#include "cte_test_support.h"
 
 using namespace korvel;
 using namespace procCTe_v200;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using namespace ctetest;
 
 namespace {
 
@@ -23,91 +16,6 @@ const QString kRodo200 = QStringLiteral("cte/cte200_rodoviario_nfe.xml");
 const QString kComp200 = QStringLiteral("cte/cte200_complementar.xml");
 const QString kOutraUF300 = QStringLiteral("cte/cte300_outra_uf.xml");
 const QString kComp400 = QStringLiteral("cte/cte400_complementar.xml");
-
-QString FixtureText(const QString& name) {
-    QFile f(test::fixturePath(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
-
-// The readers' document: auto-create, indentation, prefixes and namespace declarations; white space kept.
-Ref<IXMLDocument> ReaderDocument(const QString& xml) {
-    Ref<IXMLDocument> doc = NewXMLDocument();
-    doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
-    doc->SetParseOptions(poPreserveWhiteSpace);
-    doc->LoadFromXML(xml);
-    return doc;
-}
-
-template <class F>
-QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-// Names of the element children of a node, in document order.
-QStringList ElementNames(const Ref<IXMLNode>& node) {
-    QStringList names;
-    Ref<IXMLNodeList> kids = node->ChildNodes();
-    for (int i = 0; i < kids->Count(); ++i)
-        if (kids->Get(i)->NodeType() == TNodeType::ntElement)
-            names << kids->Get(i)->NodeName();
-    return names;
-}
-
-// The text of a child element found by name through the generic node access, as the readers do.
-QString GenericText(const Ref<IXMLNode>& node, const char* name) {
-    Ref<IXMLNode> child = node->ChildNodes()->FindNode(QString::fromLatin1(name));
-    return child ? child->Text() : QStringLiteral("<absent>");
-}
-
-// One member read: its element or attribute name and the typed read.
-struct Read {
-    const char* name;
-    bool attribute;
-    std::function<QString()> get;
-};
-#define T_(n) Read{#n, false, [=] { return node->Get_##n(); }}
-#define A_(n) Read{#n, true, [=] { return node->Get_##n(); }}
-
-// The fixture as an independent pugixml tree, to tell what each member must read.
-class Source {
-public:
-    explicit Source(const QString& fixture) : name_(fixture) {
-        const QByteArray bytes = FixtureText(fixture).toUtf8();
-        doc_.load_buffer(bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    }
-    bool Has(const std::string& xpath) const { return static_cast<bool>(doc_.select_node(xpath.c_str())); }
-    QString Value(const std::string& parent, const Read& r) const {
-        pugi::xpath_node n = doc_.select_node(parent.c_str());
-        if (r.attribute)
-            return QString::fromUtf8(n.node().attribute(r.name).value());
-        return QString::fromUtf8(n.node().child(r.name).text().get());
-    }
-    int Count(const std::string& xpath) const { return static_cast<int>(doc_.select_nodes(xpath.c_str()).size()); }
-
-    // Every read returns the document's text of that member; with present set, the fixture must
-    // carry each member, so that an empty read cannot pass for a right one.
-    void Check(const std::string& parent, std::initializer_list<Read> reads, bool present = true) const {
-        ASSERT_TRUE(Has(parent)) << name_.toStdString() << ": no " << parent;
-        for (const Read& r : reads) {
-            const QString expected = Value(parent, r);
-            if (present)
-                EXPECT_FALSE(expected.isEmpty()) << "fixture lacks " << parent << "/" << r.name;
-            else
-                EXPECT_TRUE(expected.isEmpty()) << "fixture has " << parent << "/" << r.name;
-            EXPECT_EQ(r.get(), expected) << parent << "/" << (r.attribute ? "@" : "") << r.name;
-        }
-    }
-
-private:
-    QString name_;
-    pugi::xml_document doc_;
-};
 
 struct Opened {
     Ref<IXMLDocument> doc;
@@ -121,17 +29,6 @@ Opened Open(const QString& xml) {
     return o;
 }
 Opened OpenFixture(const QString& fixture) { return Open(FixtureText(fixture)); }
-
-// A fixture with one group exchanged for another text: the alternatives of the layout, each on a
-// realistic document.
-QString Replaced(const QString& fixture, const QString& pattern, const QString& replacement) {
-    QString text = FixtureText(fixture);
-    const QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
-    EXPECT_TRUE(re.match(text).hasMatch()) << pattern.toStdString();
-    return text.replace(re, replacement);
-}
-
-const std::string kInf = "/cteProc/CTe/infCte";
 
 }  // namespace
 
