@@ -407,8 +407,8 @@ TEST_F(Bancos, RemittanceAndReturnEntryPoints)
             EXPECT_FALSE(banco->LerRetorno(nullptr, linhas));
             EXPECT_EQ(linhas, QStringList{"intocada"});
         } else if (comArquivoAParte.contains(codigo)) {
-            EXPECT_FALSE(banco->OfereceOperacao("GerarRemessa"));
-            EXPECT_FALSE(banco->OfereceOperacao("LerRetorno"));
+            EXPECT_TRUE(banco->OfereceOperacao("GerarRemessa"));
+            EXPECT_TRUE(banco->OfereceOperacao("LerRetorno"));
             EXPECT_TRUE(banco->OfereceOperacao("GetCampoLivreCodigoBarra"));
         } else {
             const QString emMensagem = codigo == "275" ? "356" : codigo;
