@@ -1,0 +1,94 @@
+// One repeated SELECT with binds: through the engine's cached path (the statement prepared again
+// from its Oracle text each time, as a dataset reopened with new parameters does) and prepared
+// directly on SQLite with the same table and rows.
+#include "platform/oracle/engine.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using korvel::Variant;
+
+namespace {
+
+const char* const kOracleSql =
+    "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.DATA_ENTRADA, N.VALOR_TOTAL, N.SITUACAO"
+    " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.SEQUENCIAL_NOTA_ENTRADA BETWEEN :INI AND :FIM";
+const char* const kSqliteSql =
+    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.DATA_ENTRADA, N.VALOR_TOTAL, N.SITUACAO"
+    " FROM \"KORVEL_MAT.NOTA_ENTRADA\" N WHERE N.CODIGO_EMPRESA = ?1 AND N.SEQUENCIAL_NOTA_ENTRADA BETWEEN ?2 AND ?3";
+constexpr int kRows = 2000;
+constexpr int kWindow = 10;   // rows each execution returns
+
+void seed(oracle::Session& s)
+{
+    s.execute("CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) PRIMARY KEY, CODIGO_EMPRESA NUMBER(4),"
+              " NOTA_ENTRADA NUMBER(10), DATA_ENTRADA DATE, VALOR_TOTAL NUMBER(15,2), SITUACAO CHAR(1))");
+    auto ins = s.prepare("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (:1, :2, :3, :4, :5, :6)");
+    for (int i = 1; i <= kRows; ++i) {
+        ins->bind(0, i);
+        ins->bind(1, 1 + i % 2);
+        ins->bind(2, 1000 + i);
+        ins->bind(3, Variant::FromDate(46000 + i % 60));
+        ins->bind(4, i * 1.5);
+        ins->bind(5, i % 3 ? "A" : "F");
+        ins->execute();
+    }
+    s.commit();
+}
+
+void BM_EngineCachedSelect(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    seed(*s);
+    const QString sql = QString::fromUtf8(kOracleSql);
+    int start = 1;
+    for (auto _ : state) {
+        auto st = s->prepare(sql);
+        st->bind("CODIGO_EMPRESA", 1);
+        st->bind("INI", start);
+        st->bind("FIM", start + 2 * kWindow);
+        st->execute();
+        double sum = 0;
+        while (st->next())
+            for (int c = 0; c < 5; ++c) {
+                const Variant v = st->value(c);
+                sum += v.type() == Variant::Type::String ? v.AsString().size() : v.AsFloat();
+            }
+        benchmark::DoNotOptimize(sum);
+        start = start % (kRows - 3 * kWindow) + 1;
+    }
+}
+BENCHMARK(BM_EngineCachedSelect);
+
+void BM_DirectSqliteSelect(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    seed(*s);
+    sqlite3* h = db->handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v3(h, kSqliteSql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    int start = 1;
+    for (auto _ : state) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, 1);
+        sqlite3_bind_int(st, 2, start);
+        sqlite3_bind_int(st, 3, start + 2 * kWindow);
+        double sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 5; ++c) {
+                // The same work a caller does with the engine's values: numbers as doubles, text as QString.
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    sum += QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2).size();
+                else
+                    sum += sqlite3_column_double(st, c);
+            }
+        benchmark::DoNotOptimize(sum);
+        start = start % (kRows - 3 * kWindow) + 1;
+    }
+    sqlite3_finalize(st);
+}
+BENCHMARK(BM_DirectSqliteSelect);
+
+} // namespace

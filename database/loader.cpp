@@ -1,0 +1,150 @@
+// Building a database from the embedded schema and demo scripts.
+#include "database/database.h"
+
+#include "database/embedded_scripts.h"
+#include "platform/oracle/engine.h"
+
+namespace korvel::database {
+
+QStringList splitScript(const QString& script) {
+    QStringList statements;
+    QString current;
+    bool meaningful = false;   // the piece holds more than blanks and comments
+    const int n = script.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A quoted literal or name runs to its closing quote; a doubled quote stays inside.
+            const QChar quote = c;
+            current += c;
+            meaningful = true;
+            for (++i; i < n; ++i) {
+                current += script[i];
+                if (script[i] == quote) {
+                    if (i + 1 < n && script[i + 1] == quote) {
+                        current += script[++i];
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
+            while (i < n && script[i] != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
+            const int end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            current += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            if (meaningful)
+                statements << current.trimmed();
+            current.clear();
+            meaningful = false;
+            continue;
+        }
+        if (!c.isSpace())
+            meaningful = true;
+        current += c;
+    }
+    if (meaningful)
+        statements << current.trimmed();
+    return statements;
+}
+
+void runScript(oracle::Session& session, const QString& script, const QString& scriptName) {
+    const QStringList statements = splitScript(script);
+    for (int i = 0; i < statements.size(); ++i) {
+        try {
+            session.execute(statements[i]);
+        } catch (const oracle::OracleError& e) {
+            const QString where = QStringLiteral("%1, statement %2 (%3)")
+                                      .arg(scriptName)
+                                      .arg(i + 1)
+                                      .arg(statements[i].section(QLatin1Char('\n'), 0, 0));
+            throw oracle::OracleError(e.code(), e.message() + QStringLiteral("\n") + where);
+        }
+    }
+}
+
+namespace {
+
+void runEmbedded(oracle::Session& session, const embedded::Script* scripts, int count) {
+    for (int i = 0; i < count; ++i)
+        runScript(session, QString::fromUtf8(scripts[i].text, scripts[i].size),
+                  QString::fromUtf8(scripts[i].name));
+}
+
+QStringList names(const embedded::Script* scripts, int count) {
+    QStringList result;
+    for (int i = 0; i < count; ++i)
+        result << QString::fromUtf8(scripts[i].name);
+    return result;
+}
+
+} // namespace
+
+void createSchema(oracle::Session& session) {
+    runEmbedded(session, embedded::schemaScripts, embedded::schemaScriptCount);
+    session.commit();
+}
+
+void loadDemo(oracle::Session& session) {
+    runEmbedded(session, embedded::demoScripts, embedded::demoScriptCount);
+    session.commit();
+}
+
+QStringList schemaScriptNames() { return names(embedded::schemaScripts, embedded::schemaScriptCount); }
+QStringList demoScriptNames() { return names(embedded::demoScripts, embedded::demoScriptCount); }
+
+FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
+    FreshDatabase fresh;
+    fresh.database = oracle::Database::open(QStringLiteral(":memory:"));
+    registerStandIns(*fresh.database);
+    fresh.session = fresh.database->openSession(options.user);
+    createSchema(*fresh.session);
+    if (options.demo)
+        loadDemo(*fresh.session);
+    return fresh;
+}
+
+OpenedDatabase openDatabase(const QString& path, bool demo) {
+    OpenedDatabase opened;
+    opened.database = oracle::Database::open(path);
+    registerStandIns(*opened.database);
+    auto session = opened.database->openSession();
+    try {
+        session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));
+        return opened;
+    } catch (const oracle::OracleError& e) {
+        if (e.code() != 942)
+            throw;
+    }
+    createSchema(*session);
+    if (demo)
+        loadDemo(*session);
+    opened.created = true;
+    return opened;
+}
+
+void insertRow(oracle::Session& session, const QString& table, const Row& row) {
+    QStringList columns;
+    QStringList params;
+    std::vector<std::pair<QString, korvel::Variant>> binds;
+    for (int i = 0; i < int(row.size()); ++i) {
+        columns << row[i].first;
+        params << QStringLiteral(":P%1").arg(i + 1);
+        binds.emplace_back(QStringLiteral("P%1").arg(i + 1), row[i].second);
+    }
+    session.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                    binds);
+}
+
+} // namespace korvel::database

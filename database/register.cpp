@@ -1,0 +1,16 @@
+// Registration of every stand-in with the engine.
+#include "database/database.h"
+#include "database/standins/standins.h"
+
+#include "platform/oracle/engine.h"
+
+namespace korvel::database {
+
+void registerStandIns(oracle::Database& db) {
+    oracle::Registry& registry = db.registry();
+    standins::registerKorvel(registry);
+    standins::registerKorvelFis(registry);
+    standins::registerKorvelFin(registry);
+}
+
+} // namespace korvel::database

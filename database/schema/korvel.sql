@@ -1,0 +1,96 @@
+-- Schema KORVEL: session handshake, configuration, key lists, audit log, installation,
+-- screen rights and the user texts of database errors.
+
+-- Rows the host writes for the session it hands over; private to that session, so one user's
+-- parameters (password included) are never read or deleted by another.
+CREATE GLOBAL TEMPORARY TABLE KORVEL.KORVEL_SESSION (
+  NAME     VARCHAR2(100) NOT NULL,
+  C_VALUE  VARCHAR2(4000),
+  N_VALUE  NUMBER
+) ON COMMIT PRESERVE ROWS;
+
+-- The one configuration row of the installation: one column per configuration key.
+CREATE TABLE KORVEL.CONFIG_KORVEL (
+  ATIVA_LOG_AUDITORIA            NUMBER(1),
+  ATIVA_NOTA_ENTRADA_UNIFICADA   NUMBER(1),
+  IMPRIME_NOTA_ENTRADA           VARCHAR2(100),
+  IMPRIME_DUPLICATA              VARCHAR2(100),
+  IMPRIME_RECIBO_PAGAR           VARCHAR2(30),
+  IMPRIME_CERTIFICADO_INSPECAO   VARCHAR2(100),
+  IMPRIME_GUIA_TRANSITO          VARCHAR2(100),
+  RECIBO_TITULO_PAGAR            NUMBER(1),
+  DATA_SISTEMA_CUSTO_NE          DATE,
+  CALCULO_FATURAMENTO            VARCHAR2(20),
+  CALCULO_MORA                   VARCHAR2(20),
+  CALCULO_MULTA                  VARCHAR2(20),
+  CODIGO_PAIS_EMPRESA            NUMBER(5),
+  MOEDA_NACIONAL                 NUMBER(5),
+  MOEDA_ESTRANGEIRA1             NUMBER(5),
+  MOEDA_ESTRANGEIRA2             NUMBER(5),
+  CONTA_MOEDA_INTERNACIONAL      NUMBER(1),
+  INICIO_IMPOSTO_ENTRADA_AUTO    DATE,
+  INICIO_NOVA_DEV_FINANCEIRA     DATE,
+  INICIO_BAIXA_OC_FECHAMENTO     DATE,
+  VALIDA_SITUACAO_NE_FECHAMENTO  NUMBER(1),
+  GERAR_ITEM_ENTRADA             NUMBER(1),
+  PLANO_CONTAS_UNIFICADO         NUMBER(1),
+  APROVACAO_PAGAMENTO            NUMBER(1),
+  VERSAO_CONTROLE_ESTOQUE        NUMBER(2),
+  COMPRA_GRADE                   NUMBER(1),
+  UTILIZA_FECHAMENTO_FIN_FRETE   NUMBER(1),
+  INSERE_TITULO_AUTOMATICO_NF    NUMBER(1),
+  UTILIZA_MATERIAL_FORNECEDOR    NUMBER(1),
+  VALIDAR_CNPJ_CPF               NUMBER(1),
+  UTILIZA_ACADEMICO              NUMBER(1),
+  UTILIZA_REPLICACAO_DADOS       NUMBER(1),
+  RECUPERA_IPI                   NUMBER(1),
+  CODIGO_FUNCAO_MOTORISTA        NUMBER(6),
+  MASCARA_CNPJ                   VARCHAR2(30),
+  MASCARA_CPF                    VARCHAR2(30)
+);
+
+-- Lists of ids handed to other statements under a numeric key; private to the session that
+-- wrote them, so clearing one's list never clears another user's.
+CREATE GLOBAL TEMPORARY TABLE KORVEL.CLAUSULA_IN (
+  CHAVE     NUMBER NOT NULL,
+  NUMERO    NUMBER,
+  DATA      DATE,
+  CARACTER  VARCHAR2(4000)
+) ON COMMIT PRESERVE ROWS;
+
+CREATE INDEX KORVEL.IX_CLAUSULA_IN_CHAVE ON KORVEL.CLAUSULA_IN (CHAVE);
+
+CREATE TABLE KORVEL.LOG_KORVEL (
+  USUARIO     VARCHAR2(30),
+  DATA        DATE,
+  FORM        VARCHAR2(100),
+  ACTION      VARCHAR2(100),
+  OBSERVACAO  VARCHAR2(4000)
+);
+
+CREATE INDEX KORVEL.IX_LOG_KORVEL_DATA ON KORVEL.LOG_KORVEL (DATA);
+
+-- The installation: its name is the smallest NAME.
+CREATE TABLE KORVEL.PARAMETERS (
+  NAME       VARCHAR2(100) NOT NULL,
+  DESCRICAO  VARCHAR2(200),
+  CONSTRAINT PK_PARAMETERS PRIMARY KEY (NAME)
+);
+
+-- Screen rights of a database user: per program of the host (the session row PROGRAMA names the
+-- one in use), or for every program under '*'. A 1 denies; no row allows.
+CREATE TABLE KORVEL.DIREITO_TELA (
+  USUARIO    VARCHAR2(30) NOT NULL,
+  PROGRAMA   VARCHAR2(100) DEFAULT '*' NOT NULL,
+  NO_INSERT  NUMBER(1) DEFAULT 0,
+  NO_UPDATE  NUMBER(1) DEFAULT 0,
+  NO_DELETE  NUMBER(1) DEFAULT 0,
+  CONSTRAINT PK_DIREITO_TELA PRIMARY KEY (USUARIO, PROGRAMA)
+);
+
+-- User texts of database errors by their ORA number (20000 to 20999 for the packages' own).
+CREATE TABLE KORVEL.MENSAGEM_ERRO (
+  CODIGO_ERRO  NUMBER(5) NOT NULL,
+  MENSAGEM     VARCHAR2(4000) NOT NULL,
+  CONSTRAINT PK_MENSAGEM_ERRO PRIMARY KEY (CODIGO_ERRO)
+);

@@ -1,0 +1,22 @@
+#pragma once
+// Registration of the stand-ins, one function per schema.
+#include "platform/oracle/engine.h"
+
+namespace korvel::database::standins {
+
+void registerKorvel(oracle::Registry& registry);
+void registerKorvelFis(oracle::Registry& registry);
+void registerKorvelFin(oracle::Registry& registry);
+
+// Adds a routine unless one of that name is registered already, so registering twice is harmless.
+inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
+                        oracle::ColumnType type, int argCount) {
+    if (!registry.find(name))
+        registry.addFunction(name, std::move(fn), type, argCount);
+}
+inline void addProcedure(oracle::Registry& registry, const QString& name, oracle::SqlProcedure proc, int argCount) {
+    if (!registry.find(name))
+        registry.addProcedure(name, std::move(proc), argCount);
+}
+
+} // namespace korvel::database::standins

@@ -1,0 +1,1229 @@
+// The dataset: rows in memory, the current row, edit states with their events in the platform's
+// order, calculated and lookup fields, filters, searching, bookmarks and the cache of posted
+// changes.
+#include "platform/data/db.h"
+#include "platform/data/filter.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace detail {
+struct Row {
+    std::vector<Variant> cur;
+    std::vector<Variant> old;
+    TUpdateStatus status = usUnmodified;
+    quint64 id = 0;
+};
+} // namespace detail
+
+struct TBookmarkData {
+    const TDataSet* owner = nullptr;
+    quint64 rowId = 0;
+    int position = -1;
+    std::vector<Variant> values; // data fields, to find the row again after a reopen
+};
+
+using detail::Row;
+
+namespace {
+QStringList splitNames(const QString& names)
+{
+    QStringList out;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+} // namespace
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* ds : dataSources_)
+        ds->dataSet_ = nullptr;
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields and buffers.
+
+std::unique_ptr<TField> TDataSet::CreateField(TDataSet* ds, const QString& name, TFieldType type, TFieldKind kind, int size)
+{
+    switch (type) {
+    case ftString: case ftFixedChar: case ftWideString:
+        return std::make_unique<TStringField>(ds, name, type, kind, size);
+    case ftSmallint: case ftWord:
+        return std::make_unique<TSmallintField>(ds, name, type, kind, size);
+    case ftInteger:
+        return std::make_unique<TIntegerField>(ds, name, type, kind, size);
+    case ftLargeint:
+        return std::make_unique<TLargeintField>(ds, name, type, kind, size);
+    case ftFloat:
+        return std::make_unique<TFloatField>(ds, name, type, kind, size);
+    case ftCurrency:
+        return std::make_unique<TCurrencyField>(ds, name, type, kind, size);
+    case ftBCD: case ftFMTBcd:
+        return std::make_unique<TBCDField>(ds, name, type, kind, size);
+    case ftBoolean:
+        return std::make_unique<TBooleanField>(ds, name, type, kind, size);
+    case ftDate:
+        return std::make_unique<TDateField>(ds, name, type, kind, size);
+    case ftTime:
+        return std::make_unique<TTimeField>(ds, name, type, kind, size);
+    case ftDateTime:
+        return std::make_unique<TDateTimeField>(ds, name, type, kind, size);
+    case ftMemo: case ftOraClob:
+        return std::make_unique<TMemoField>(ds, name, type, kind, size);
+    case ftBlob: case ftOraBlob: case ftBytes:
+        return std::make_unique<TBlobField>(ds, name, type, kind, size);
+    case ftUnknown:
+        break;
+    }
+    return std::make_unique<TField>(ds, name, type, kind, size);
+}
+
+TField* TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return fields_[index].get();
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (const auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+    return f;
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList out;
+    for (const auto& f : fields_)
+        out.append(f->FieldName());
+    return out;
+}
+
+TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind, int size)
+{
+    CheckInactive();
+    if (FindField(name) && !FindField(name)->dynamic_)
+        throw EDatabaseError(QStringLiteral("%1: Duplicate field name '%2'").arg(Name(), name));
+    if (TField* old = FindField(name))
+        RemoveField(old);
+    auto f = CreateField(this, name, type, kind, size);
+    f->dynamic_ = false;
+    f->slot_ = int(fields_.size());
+    fields_.push_back(std::move(f));
+    return fields_.back().get();
+}
+
+TField* TDataSet::AddLookupField(const QString& name, TFieldType type, TDataSet* lookupDataSet, const QString& keyFields,
+                                 const QString& lookupKeyFields, const QString& lookupResultField, int size)
+{
+    TField* f = AddField(name, type, fkLookup, size);
+    f->SetLookupDataSet(lookupDataSet);
+    f->SetKeyFields(keyFields);
+    f->SetLookupKeyFields(lookupKeyFields);
+    f->SetLookupResultField(lookupResultField);
+    return f;
+}
+
+void TDataSet::RemoveField(TField* field)
+{
+    CheckInactive();
+    for (auto it = fields_.begin(); it != fields_.end(); ++it)
+        if (it->get() == field) {
+            fields_.erase(it);
+            break;
+        }
+    for (int i = 0; i < int(fields_.size()); ++i)
+        fields_[i]->slot_ = i;
+}
+
+std::vector<TDataSet::ColumnDef> TDataSet::PersistentColumns() const
+{
+    std::vector<ColumnDef> out;
+    for (const auto& f : fields_)
+        if (!f->dynamic_ && f->FieldKind() == fkData)
+            out.push_back({f->FieldName(), f->DataType(), f->Size()});
+    return out;
+}
+
+void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
+{
+    std::vector<std::unique_ptr<TField>> next;
+    std::vector<std::unique_ptr<TField>> pool = std::move(fields_);
+    fields_.clear();
+    auto take = [&](const QString& name, auto pred) -> std::unique_ptr<TField> {
+        for (auto& f : pool)
+            if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && pred(*f))
+                return std::move(f);
+        return nullptr;
+    };
+    for (const ColumnDef& c : columns) {
+        // A persistent data field of the name takes the column; a dynamic field of the same name
+        // and type from the last opening is kept, so pointers to it stay good.
+        std::unique_ptr<TField> f = take(c.name, [](const TField& f) { return !f.dynamic_ && f.FieldKind() == fkData; });
+        if (!f)
+            f = take(c.name, [&](const TField& f) { return f.dynamic_ && f.DataType() == c.type; });
+        if (!f) {
+            f = CreateField(this, c.name, c.type, fkData, c.size);
+        } else if (f->dynamic_) {
+            f->size_ = c.size;
+        }
+        next.push_back(std::move(f));
+    }
+    for (auto& f : pool)
+        if (f && !f->dynamic_ && f->FieldKind() == fkData)
+            next.push_back(std::move(f));
+    for (auto& f : pool)
+        if (f && !f->dynamic_)
+            next.push_back(std::move(f));
+    fields_ = std::move(next);
+    for (int i = 0; i < int(fields_.size()); ++i)
+        fields_[i]->slot_ = i;
+}
+
+void TDataSet::AppendRow(std::vector<Variant> values)
+{
+    auto row = std::make_shared<Row>();
+    row->cur.resize(fields_.size());
+    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+        row->cur[i] = NormalizeFieldValue(fields_[i]->DataType(), values[i]);
+    row->old = row->cur;
+    row->id = nextRowId_++;
+    rows_.push_back(std::move(row));
+}
+
+Row* TDataSet::currentRow() const
+{
+    return cur_ >= 0 && cur_ < int(view_.size()) ? view_[cur_] : nullptr;
+}
+
+const std::vector<Variant>* TDataSet::activeBuffer() const
+{
+    if (applyRow_)
+        return &applyRow_->cur;
+    if (calcBuffer_)
+        return calcBuffer_;
+    if (state_ == dsEdit || state_ == dsInsert)
+        return &editBuffer_;
+    if (Row* r = currentRow())
+        return &r->cur;
+    return nullptr;
+}
+
+std::vector<Variant>* TDataSet::writableBuffer()
+{
+    return const_cast<std::vector<Variant>*>(activeBuffer());
+}
+
+Variant TDataSet::fieldValue(const TField* f) const
+{
+    const std::vector<Variant>* buf = activeBuffer();
+    if (!buf || f->slot_ < 0 || f->slot_ >= int(buf->size()))
+        return Variant();
+    return (*buf)[f->slot_];
+}
+
+Variant TDataSet::OldValueOf(const TField* f) const
+{
+    const Row* r = applyRow_ ? applyRow_ : currentRow();
+    if (!r || f->slot_ < 0 || f->slot_ >= int(r->old.size()))
+        return Variant();
+    if (r->status == usInserted || (state_ == dsInsert && !applyRow_))
+        return Variant();
+    return r->old[f->slot_];
+}
+
+Variant TDataSet::NewValueOf(const TField* f) const
+{
+    return fieldValue(f);
+}
+
+void TDataSet::setFieldValue(TField* f, const Variant& v)
+{
+    if (state_ == dsCalcFields) {
+        if (!(f->Calculated() || f->Lookup()))
+            throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(Name()));
+        std::vector<Variant>* buf = writableBuffer();
+        if (buf && f->slot_ < int(buf->size()))
+            (*buf)[f->slot_] = v;
+        return;
+    }
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(Name()));
+    if (f->ReadOnly() || f->Lookup())
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
+    if (f->slot_ < 0 || f->slot_ >= int(editBuffer_.size()))
+        return;
+    // OnValidate sees the new value; when it raises, the old value comes back.
+    const Variant previous = editBuffer_[f->slot_];
+    editBuffer_[f->slot_] = v;
+    if (f->OnValidate) {
+        try {
+            f->OnValidate(f);
+        } catch (...) {
+            editBuffer_[f->slot_] = previous;
+            throw;
+        }
+    }
+    modified_ = true;
+    if (autoCalcFields_ && !f->Calculated())
+        calcRow(editBuffer_);
+    DataEvent(deFieldChange, f);
+    if (f->OnChange)
+        f->OnChange(f);
+}
+
+void TDataSet::calcRow(std::vector<Variant>& values)
+{
+    bool any = false;
+    for (const auto& f : fields_)
+        if (f->Calculated() || f->Lookup()) { any = true; break; }
+    if (!any || inCalc_)
+        return;
+    const TDataSetState saved = state_;
+    const std::vector<Variant>* savedCalc = calcBuffer_;
+    inCalc_ = true;
+    calcBuffer_ = &values;
+    state_ = dsCalcFields;
+    try {
+        for (const auto& f : fields_) {
+            if (f->Calculated())
+                values[f->slot_] = Variant();
+            else if (f->Lookup()) {
+                Variant result;
+                if (TDataSet* lds = f->LookupDataSet(); lds && lds->Active()) {
+                    std::vector<Variant> keys;
+                    bool allNull = true;
+                    for (const QString& k : splitNames(f->KeyFields())) {
+                        keys.push_back(FieldByName(k)->Value());
+                        if (!keys.back().IsNull()) allNull = false;
+                    }
+                    if (!allNull)
+                        result = lds->Lookup(f->LookupKeyFields(), keys, f->LookupResultField());
+                }
+                values[f->slot_] = NormalizeFieldValue(f->DataType(), result);
+            }
+        }
+        if (OnCalcFields)
+            OnCalcFields(this);
+    } catch (...) {
+        state_ = saved;
+        calcBuffer_ = savedCalc;
+        inCalc_ = false;
+        throw;
+    }
+    state_ = saved;
+    calcBuffer_ = savedCalc;
+    inCalc_ = false;
+}
+
+void TDataSet::calcAll()
+{
+    for (auto& r : rows_)
+        if (r->status != usDeleted)
+            calcRow(r->cur);
+}
+
+void TDataSet::CalcFieldsNow()
+{
+    if (state_ == dsEdit || state_ == dsInsert)
+        calcRow(editBuffer_);
+    else if (Row* r = currentRow())
+        calcRow(r->cur);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications.
+
+void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
+{
+    if (disableCount_ > 0) {
+        if (event != deUpdateRecord && event != deCheckBrowseMode && event != deFocusControl)
+            pendingChange_ = true;
+        if (event != deUpdateRecord)
+            return;
+    }
+    const std::vector<TDataSource*> sources = dataSources_;
+    for (TDataSource* ds : sources)
+        ds->dataEvent(event, field, info);
+}
+
+void TDataSet::setState(TDataSetState s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    modified_ = false;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_++ == 0) {
+        stateAtDisable_ = state_;
+        pendingChange_ = false;
+    }
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ == 0) {
+        if (stateAtDisable_ != state_)
+            DataEvent(deUpdateState);
+        if (pendingChange_ || stateAtDisable_ != state_)
+            DataEvent(deDataSetChange);
+        pendingChange_ = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open and close.
+
+void TDataSet::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (active)
+        openInternal();
+    else
+        closeInternal();
+}
+
+void TDataSet::openInternal()
+{
+    fire(BeforeOpen);
+    rows_.clear();
+    view_.clear();
+    cur_ = -1;
+    try {
+        InternalOpen();
+    } catch (...) {
+        rows_.clear();
+        InternalClose();
+        throw;
+    }
+    state_ = dsBrowse;
+    modified_ = false;
+    try {
+        calcAll();
+        rebuildView(nullptr);
+    } catch (...) {
+        state_ = dsInactive;
+        rows_.clear();
+        view_.clear();
+        InternalClose();
+        throw;
+    }
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+    fire(AfterOpen);
+    if (!IsEmpty())
+        fire(AfterScroll);
+}
+
+void TDataSet::closeInternal()
+{
+    fire(BeforeClose);
+    InternalClose();
+    rows_.clear();
+    view_.clear();
+    insertRow_.reset();
+    editBuffer_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+    state_ = dsInactive;
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+    fire(AfterClose);
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    fire(BeforeRefresh);
+    const TBookmark bm = GetBookmark();
+    DisableControls();
+    try {
+        rows_.clear();
+        view_.clear();
+        InternalClose();
+        InternalOpen();
+        calcAll();
+        rebuildView(nullptr);
+        cur_ = view_.empty() ? -1 : 0;
+        if (const int found = findBookmark(bm); found >= 0)
+            cur_ = found;
+        bof_ = cur_ <= 0;
+        eof_ = view_.empty();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    DataEvent(deDataSetChange);
+    fire(AfterRefresh);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters and the view.
+
+bool TDataSet::passesFilter(Row& row)
+{
+    if (!filtered_)
+        return true;
+    if (!filterExpr_ && !OnFilterRecord)
+        return true;
+    const TDataSetState saved = state_;
+    const std::vector<Variant>* savedCalc = calcBuffer_;
+    calcBuffer_ = &row.cur;
+    state_ = dsFilter;
+    bool accept = true;
+    try {
+        if (filterExpr_)
+            accept = filterExpr_->Evaluate(*this, filterOptions_);
+        if (accept && OnFilterRecord)
+            OnFilterRecord(this, accept);
+    } catch (...) {
+        state_ = saved;
+        calcBuffer_ = savedCalc;
+        throw;
+    }
+    state_ = saved;
+    calcBuffer_ = savedCalc;
+    return accept;
+}
+
+void TDataSet::rebuildView(const Row* keep)
+{
+    std::vector<Row*> next;
+    int keepIndex = -1;
+    int keepOrder = -1;
+    if (keep) {
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (rows_[i].get() == keep) { keepOrder = i; break; }
+    }
+    int firstAfter = -1;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        Row* r = rows_[i].get();
+        if (r->status == usDeleted)
+            continue;
+        if (r != insertRow_.get() && !passesFilter(*r))
+            continue;
+        if (r == keep)
+            keepIndex = int(next.size());
+        else if (keepOrder >= 0 && i > keepOrder && firstAfter < 0)
+            firstAfter = int(next.size());
+        next.push_back(r);
+    }
+    if (!indexFieldNames_.isEmpty() && !insertRow_) {
+        std::vector<int> keySlots;
+        for (const QString& n : splitNames(indexFieldNames_))
+            if (const TField* f = FindField(n))
+                keySlots.push_back(f->slot_);
+        std::stable_sort(next.begin(), next.end(), [&](const Row* x, const Row* y) {
+            for (int s : keySlots) {
+                const Variant& a = x->cur[s];
+                const Variant& b = y->cur[s];
+                if (a.IsNull() || b.IsNull()) {
+                    if (a.IsNull() != b.IsNull()) return a.IsNull();
+                    continue;
+                }
+                if (a.type() == Variant::Type::String || b.type() == Variant::Type::String) {
+                    const int c = a.AsString().compare(b.AsString());
+                    if (c != 0) return c < 0;
+                } else if (a.AsFloat() != b.AsFloat()) {
+                    return a.AsFloat() < b.AsFloat();
+                }
+            }
+            return false;
+        });
+        keepIndex = -1;
+        for (int i = 0; i < int(next.size()); ++i)
+            if (next[i] == keep) keepIndex = i;
+    }
+    view_ = std::move(next);
+    if (keepIndex >= 0)
+        cur_ = keepIndex;
+    else if (firstAfter >= 0)
+        cur_ = firstAfter;
+    else
+        cur_ = view_.empty() ? -1 : std::min(std::max(cur_, 0), int(view_.size()) - 1);
+    if (view_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    }
+}
+
+void TDataSet::SetIndexFieldNamesImpl(const QString& names)
+{
+    indexFieldNames_ = names;
+    if (Active()) {
+        CheckBrowseMode();
+        rebuildView(currentRow());
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    std::unique_ptr<detail::FilterExpression> expr;
+    if (!text.trimmed().isEmpty())
+        expr = detail::FilterExpression::Parse(text);
+    filterText_ = text;
+    filterExpr_ = std::move(expr);
+    if (Active() && filtered_) {
+        CheckBrowseMode();
+        rebuildView(currentRow());
+        First();
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::SetFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    if (Active()) {
+        CheckBrowseMode();
+        rebuildView(currentRow());
+        First();
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions options)
+{
+    filterOptions_ = options;
+    if (Active() && filtered_) {
+        CheckBrowseMode();
+        rebuildView(currentRow());
+        First();
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::SetOnFilterRecord(std::function<void(TDataSet*, bool&)> handler)
+{
+    OnFilterRecord = std::move(handler);
+    if (Active() && filtered_) {
+        CheckBrowseMode();
+        rebuildView(currentRow());
+        First();
+        DataEvent(deDataSetChange);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation.
+
+bool TDataSet::IsEmpty() const
+{
+    return view_.empty();
+}
+
+int TDataSet::RecordCount() const
+{
+    int n = int(view_.size());
+    if (insertRow_)
+        --n;
+    return std::max(n, 0);
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || cur_ < 0)
+        return 0;
+    if (state_ == dsInsert)
+        return -1;
+    return cur_ + 1;
+}
+
+int TDataSet::VisibleRowCount() const
+{
+    return int(view_.size());
+}
+
+Variant TDataSet::RowValue(int row, const TField* field) const
+{
+    if (row < 0 || row >= int(view_.size()) || !field || field->slot_ < 0)
+        return Variant();
+    if (row == cur_ && (state_ == dsEdit || state_ == dsInsert))
+        return field->slot_ < int(editBuffer_.size()) ? editBuffer_[field->slot_] : Variant();
+    const Row* r = view_[row];
+    return field->slot_ < int(r->cur.size()) ? r->cur[field->slot_] : Variant();
+}
+
+void TDataSet::doScrollTo(int index, bool atEnd)
+{
+    cur_ = index;
+    if (Row* r = currentRow())
+        calcRow(r->cur);
+    DataEvent(deDataSetScroll);
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    if (!view_.empty())
+        doScrollTo(0, false);
+    bof_ = true;
+    eof_ = view_.empty();
+    fire(AfterScroll);
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    if (!view_.empty())
+        doScrollTo(int(view_.size()) - 1, true);
+    eof_ = true;
+    bof_ = view_.empty();
+    fire(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    int moved = 0;
+    fire(BeforeScroll);
+    if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+        bof_ = eof_ = false;
+        const int n = int(view_.size());
+        int target = cur_ + distance;
+        if (target >= n) { target = n - 1; eof_ = true; }
+        if (target < 0) { target = 0; bof_ = true; }
+        if (n == 0) { eof_ = bof_ = true; }
+        moved = target - cur_;
+        if (n > 0 && moved != 0)
+            doScrollTo(target, false);
+    }
+    fire(AfterScroll);
+    return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+void TDataSet::SetRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > int(view_.size()) || recNo - 1 == cur_)
+        return;
+    fire(BeforeScroll);
+    doScrollTo(recNo - 1, false);
+    bof_ = eof_ = false;
+    fire(AfterScroll);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing.
+
+bool TDataSet::CanModify() const
+{
+    return Active() && CanModifyRows();
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        DataEvent(deUpdateRecord);
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::beginInsertAppend()
+{
+    CheckBrowseMode();
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name()));
+    fire(BeforeInsert);
+    fire(BeforeScroll);
+}
+
+void TDataSet::endInsertAppend(bool append)
+{
+    auto row = std::make_shared<Row>();
+    row->cur.assign(fields_.size(), Variant());
+    row->old = row->cur;
+    row->status = usInserted;
+    row->id = nextRowId_++;
+    // Insert places the new row before the current one, Append after the last.
+    auto pos = rows_.end();
+    if (!append) {
+        if (Row* r = currentRow())
+            pos = std::find_if(rows_.begin(), rows_.end(), [r](const auto& p) { return p.get() == r; });
+    }
+    rows_.insert(pos, row);
+    insertRow_ = row;
+    rebuildView(row.get());
+    editBuffer_ = row->cur;
+    eof_ = bof_ = false;
+    setState(dsInsert);
+    try {
+        if (OnNewRecord)
+            OnNewRecord(this);
+    } catch (...) {
+        rows_.erase(std::find(rows_.begin(), rows_.end(), row));
+        insertRow_.reset();
+        editBuffer_.clear();
+        rebuildView(nullptr);
+        setState(dsBrowse);
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    calcRow(editBuffer_);
+    modified_ = false;
+    DataEvent(deDataSetChange);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void TDataSet::Insert()
+{
+    beginInsertAppend();
+    endInsertAppend(false);
+}
+
+void TDataSet::Append()
+{
+    beginInsertAppend();
+    endInsertAppend(true);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name()));
+    fire(BeforeEdit);
+    editBuffer_ = currentRow()->cur;
+    calcRow(editBuffer_);
+    setState(dsEdit);
+    DataEvent(deRecordChange);
+    fire(AfterEdit);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    DataEvent(deUpdateRecord);
+    DataEvent(deCheckBrowseMode);
+    fire(BeforePost);
+    for (const auto& f : fields_)
+        if (f->Required() && f->FieldKind() == fkData && editBuffer_[f->slot_].IsNull())
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+    Row* row = state_ == dsInsert ? insertRow_.get() : currentRow();
+    Row written = *row;
+    written.cur = editBuffer_;
+    if (state_ == dsEdit && written.status == usUnmodified)
+        written.status = usModified;
+    if (WritesOnPost()) {
+        // Without a cache the change is written now; a failure keeps the row in edit.
+        applyRow(written, state_ == dsInsert ? ukInsert : ukModify);
+        written.old = written.cur;
+        written.status = usUnmodified;
+    }
+    row->cur = std::move(written.cur);
+    row->old = std::move(written.old);
+    row->status = written.status;
+    insertRow_.reset();
+    editBuffer_.clear();
+    calcRow(row->cur);
+    rebuildView(row);
+    setState(dsBrowse);
+    DataEvent(deDataSetChange);
+    fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode);
+    fire(BeforeCancel);
+    if (state_ == dsInsert && insertRow_) {
+        const Row* r = insertRow_.get();
+        int order = -1;
+        for (int i = 0; i < int(rows_.size()); ++i)
+            if (rows_[i].get() == r) order = i;
+        rows_.erase(rows_.begin() + order);
+        insertRow_.reset();
+        // Back on the row that followed the cancelled one, or the last.
+        Row* next = order < int(rows_.size()) ? rows_[order].get() : nullptr;
+        rebuildView(next);
+        if (!next && !view_.empty())
+            cur_ = int(view_.size()) - 1;
+    }
+    editBuffer_.clear();
+    setState(dsBrowse);
+    eof_ = view_.empty() || eof_;
+    DataEvent(deDataSetChange);
+    fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (view_.empty())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(Name()));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name()));
+    DataEvent(deCheckBrowseMode);
+    fire(BeforeDelete);
+    fire(BeforeScroll);
+    if (state_ == dsEdit) {
+        editBuffer_.clear();
+        state_ = dsBrowse;
+    }
+    Row* row = currentRow();
+    int order = -1;
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rows_[i].get() == row) order = i;
+    if (WritesOnPost()) {
+        applyRow(*row, ukDelete);
+        rows_.erase(rows_.begin() + order);
+    } else if (row->status == usInserted) {
+        rows_.erase(rows_.begin() + order);
+    } else {
+        row->status = usDeleted;
+        ++order;
+    }
+    // The row after the deleted one becomes current.
+    Row* next = nullptr;
+    for (int i = order; i < int(rows_.size()) && !next; ++i)
+        if (rows_[i]->status != usDeleted)
+            next = rows_[i].get();
+    const int before = cur_;
+    rebuildView(next);
+    if (!next)
+        cur_ = view_.empty() ? -1 : std::min(before, int(view_.size()) - 1);
+    eof_ = view_.empty();
+    bof_ = view_.empty();
+    setState(dsBrowse);
+    DataEvent(deDataSetChange);
+    fire(AfterDelete);
+    fire(AfterScroll);
+}
+
+void TDataSet::ClearFields()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(Name()));
+    for (const auto& f : fields_)
+        if (f->FieldKind() == fkData)
+            editBuffer_[f->slot_] = Variant();
+    modified_ = true;
+    calcRow(editBuffer_);
+    DataEvent(deRecordChange);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searching.
+
+std::vector<TField*> TDataSet::fieldList(const QString& names) const
+{
+    std::vector<TField*> out;
+    for (const QString& n : splitNames(names))
+        out.push_back(FieldByName(n));
+    return out;
+}
+
+bool TDataSet::rowMatches(const Row& row, const std::vector<TField*>& fields, const std::vector<Variant>& values,
+                          TLocateOptions options) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Variant& have = row.cur[fields[i]->slot_];
+        const Variant want = i < values.size() ? values[i] : Variant();
+        if (want.IsNull() || have.IsNull()) {
+            if (want.IsNull() != have.IsNull())
+                return false;
+            continue;
+        }
+        const TFieldType t = fields[i]->DataType();
+        if (t == ftString || t == ftFixedChar || t == ftWideString || t == ftMemo || t == ftOraClob) {
+            const QString h = have.AsString();
+            const QString w = want.AsString();
+            const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (options & loPartialKey) {
+                if (!h.startsWith(w, cs))
+                    return false;
+            } else if (h.compare(w, cs) != 0) {
+                return false;
+            }
+            continue;
+        }
+        try {
+            if (NormalizeFieldValue(t, want) != have)
+                return false;
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const Variant& keyValue, TLocateOptions options)
+{
+    return Locate(keyFields, std::vector<Variant>{keyValue}, options);
+}
+
+bool TDataSet::Locate(const QString& keyFields, const std::vector<Variant>& keyValues, TLocateOptions options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const std::vector<TField*> fields = fieldList(keyFields);
+    for (int i = 0; i < int(view_.size()); ++i) {
+        if (rowMatches(*view_[i], fields, keyValues, options)) {
+            fire(BeforeScroll);
+            doScrollTo(i, false);
+            bof_ = eof_ = false;
+            fire(AfterScroll);
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& keyValues, const QString& resultFields)
+{
+    if (!Active())
+        return Variant();
+    const std::vector<TField*> fields = fieldList(keyFields);
+    const std::vector<TField*> results = fieldList(resultFields);
+    if (results.empty())
+        return Variant();
+    for (const Row* r : view_)
+        if (rowMatches(*r, fields, keyValues, 0))
+            return r->cur[results.front()->slot_];
+    return Variant();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks.
+
+TBookmark TDataSet::GetBookmark() const
+{
+    const Row* r = currentRow();
+    if (!r)
+        return nullptr;
+    auto bm = std::make_shared<TBookmarkData>();
+    bm->owner = this;
+    bm->rowId = r->id;
+    bm->position = cur_;
+    bm->values = r->cur;
+    return bm;
+}
+
+int TDataSet::findBookmark(const TBookmark& bm) const
+{
+    if (!bm || bm->owner != this || !Active())
+        return -1;
+    for (int i = 0; i < int(view_.size()); ++i)
+        if (view_[i]->id == bm->rowId)
+            return i;
+    // After a reopen the row is found again by its values, the one nearest to where it was.
+    int target = -1, bestDistance = -1;
+    for (int i = 0; i < int(view_.size()); ++i) {
+        bool same = true;
+        for (size_t k = 0; k < bm->values.size() && k < view_[i]->cur.size() && k < fields_.size(); ++k)
+            if (fields_[k]->FieldKind() == fkData && view_[i]->cur[k] != bm->values[k]) { same = false; break; }
+        if (same) {
+            const int d = std::abs(i - bm->position);
+            if (bestDistance < 0 || d < bestDistance) { bestDistance = d; target = i; }
+        }
+    }
+    return target;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bm) const
+{
+    return findBookmark(bm) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bm)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int target = findBookmark(bm);
+    if (target < 0)
+        throw EDatabaseError(QStringLiteral("%1: Record not found").arg(Name()));
+    fire(BeforeScroll);
+    doScrollTo(target, false);
+    bof_ = eof_ = false;
+    fire(AfterScroll);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cached updates.
+
+void TDataSet::SetCachedUpdates(bool on)
+{
+    if (on == cachedUpdates_)
+        return;
+    if (Active() && !on && UpdatesPending())
+        CancelUpdates();
+    cachedUpdates_ = on;
+}
+
+bool TDataSet::UpdatesPending() const
+{
+    for (const auto& r : rows_)
+        if (r->status != usUnmodified && r.get() != insertRow_.get())
+            return true;
+    return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const
+{
+    if (state_ == dsInsert)
+        return usInserted;
+    const Row* r = currentRow();
+    return r ? r->status : usUnmodified;
+}
+
+void TDataSet::applyRow(Row& row, TUpdateKind kind)
+{
+    const Row* saved = applyRow_;
+    applyRow_ = &row;
+    try {
+        InternalApply(kind);
+    } catch (...) {
+        applyRow_ = saved;
+        throw;
+    }
+    applyRow_ = saved;
+}
+
+void TDataSet::ApplyUpdates()
+{
+    CheckActive();
+    if (!cachedUpdates_)
+        throw EDatabaseError(QStringLiteral("%1: Cached updates not enabled").arg(Name()));
+    CheckBrowseMode();
+    // Every pending row in its order; a failure leaves the whole cache pending, so the caller can
+    // roll back and apply again.
+    for (const auto& r : rows_) {
+        switch (r->status) {
+        case usModified: applyRow(*r, ukModify); break;
+        case usInserted: applyRow(*r, ukInsert); break;
+        case usDeleted: applyRow(*r, ukDelete); break;
+        case usUnmodified: break;
+        }
+    }
+}
+
+void TDataSet::CommitUpdates()
+{
+    CheckActive();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usDeleted; }), rows_.end());
+    for (auto& r : rows_)
+        if (r.get() != insertRow_.get()) {
+            for (size_t k = 0; k < r->cur.size(); ++k)
+                r->old[k] = r->cur[k];
+            r->status = usUnmodified;
+        }
+}
+
+void TDataSet::CancelUpdates()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
+    Row* keep = currentRow();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const auto& r) {
+                    if (r->status == usInserted && r.get() == keep) keep = nullptr;
+                    return r->status == usInserted;
+                }),
+                rows_.end());
+    for (auto& r : rows_) {
+        if (r->status == usModified || r->status == usDeleted) {
+            r->cur = r->old;
+            r->status = usUnmodified;
+            calcRow(r->cur);
+        }
+    }
+    rebuildView(keep);
+    eof_ = view_.empty();
+    bof_ = view_.empty() || cur_ == 0;
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::RevertRecord()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
+    Row* r = currentRow();
+    if (!r)
+        return;
+    if (r->status == usInserted) {
+        rows_.erase(std::find_if(rows_.begin(), rows_.end(), [r](const auto& p) { return p.get() == r; }));
+        rebuildView(nullptr);
+    } else if (r->status == usModified) {
+        r->cur = r->old;
+        r->status = usUnmodified;
+        calcRow(r->cur);
+    }
+    DataEvent(deDataSetChange);
+}
+
+} // namespace korvel

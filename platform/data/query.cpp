@@ -1,0 +1,417 @@
+#include "platform/data/query.h"
+
+#include "platform/oracle/engine.h"
+
+namespace korvel {
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('"');
+}
+
+bool isNameDelimiter(QChar c)
+{
+    static const QString delimiters = QStringLiteral(" ,;)(*/+-=<>|:'\"%!&^~[]{}");
+    return c.isSpace() || delimiters.contains(c);
+}
+
+// The text of a statement with every comment and blank removed: empty for a comment only.
+QString withoutComments(const QString& sql)
+{
+    QString out;
+    for (int i = 0; i < sql.size();) {
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 2;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? sql.size() : end + 1;
+        } else {
+            if (!sql[i].isSpace())
+                out += sql[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+TFieldType typeOfColumn(const oracle::ColumnInfo& c, const std::vector<std::vector<Variant>>& rows, int index)
+{
+    switch (c.type) {
+    case oracle::ColumnType::Text: return ftString;
+    case oracle::ColumnType::Number: return ftFloat;
+    case oracle::ColumnType::Date: return ftDateTime;
+    case oracle::ColumnType::Clob: return ftMemo;
+    case oracle::ColumnType::Blob: return ftBlob;
+    case oracle::ColumnType::Unknown: break;
+    }
+    // An expression without a declared type takes the type of its first value.
+    for (const auto& r : rows) {
+        const Variant& v = r[index];
+        switch (v.type()) {
+        case Variant::Type::Null: continue;
+        case Variant::Type::Integer:
+        case Variant::Type::Double:
+        case Variant::Type::Boolean: return ftFloat;
+        case Variant::Type::Currency: return ftCurrency;
+        case Variant::Type::Date: return ftDateTime;
+        case Variant::Type::Bytes: return ftBlob;
+        case Variant::Type::String: return ftString;
+        }
+    }
+    return ftString;
+}
+
+TParamType paramTypeOr(TParamType t) { return t == ptUnknown ? ptInput : t; }
+
+} // namespace
+
+ParsedSql ParseSqlParams(const QString& sql)
+{
+    ParsedSql out;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            out.text += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out.text += c;
+            continue;
+        }
+        if (c != QLatin1Char(':')) {
+            out.text += c;
+            continue;
+        }
+        if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+            out.text += QLatin1Char(':');
+            ++i;
+            continue;
+        }
+        if (i + 1 >= sql.size() || !isNameStart(sql[i + 1])) {
+            out.text += c;
+            continue;
+        }
+        QString name;
+        int j = i + 1;
+        if (sql[j] == QLatin1Char('"')) {
+            const int end = sql.indexOf(QLatin1Char('"'), j + 1);
+            if (end < 0) {
+                out.text += c;
+                continue;
+            }
+            name = sql.mid(j + 1, end - j - 1);
+            j = end + 1;
+        } else {
+            while (j < sql.size() && !isNameDelimiter(sql[j]))
+                name += sql[j++];
+        }
+        bool seen = false;
+        for (const QString& n : out.names)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) seen = true;
+        if (!seen)
+            out.names.append(name);
+        out.text += QLatin1Char(':') + name;
+        i = j - 1;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TQuery::TQuery(QObject* owner) : TDBDataSet(owner)
+{
+    sql_.OnChange = [this] { sqlChanged(); };
+}
+
+TQuery::~TQuery()
+{
+    sql_.OnChange = nullptr;
+    statement_.reset();
+}
+
+void TQuery::sqlChanged()
+{
+    // A new text closes the query; parameters of the same names keep their values.
+    Close();
+    statement_.reset();
+    statementDatabase_ = nullptr;
+    if (paramCheck_) {
+        ParsedSql parsed = ParseSqlParams(sql_.Text());
+        parsedText_ = parsed.text;
+        params_.Rebuild(parsed.names);
+    } else {
+        parsedText_ = sql_.Text();
+    }
+}
+
+void TQuery::SetUpdateObject(TUpdateSQL* update)
+{
+    if (updateObject_ && updateObject_->DataSet() == this)
+        updateObject_->SetDataSet(nullptr);
+    updateObject_ = update;
+    if (update)
+        update->SetDataSet(this);
+}
+
+bool TQuery::CanModifyRows() const
+{
+    return CachedUpdates() || updateObject_ || requestLive_;
+}
+
+oracle::Statement& TQuery::statement()
+{
+    TDatabase* db = ConnectedDatabase();
+    if (!statement_ || statementDatabase_ != db) {
+        statement_.reset();
+        if (parsedText_.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name()));
+        try {
+            statement_ = db->EngineSession()->prepare(parsedText_);
+        } catch (const oracle::OracleError& e) {
+            throw EDBEngineError(e.code(), e.message());
+        }
+        statementDatabase_ = db;
+    }
+    return *statement_;
+}
+
+void TQuery::Prepare()
+{
+    statement();
+}
+
+void TQuery::UnPrepare()
+{
+    statement_.reset();
+    statementDatabase_ = nullptr;
+}
+
+void TQuery::bindParams(oracle::Statement& st)
+{
+    st.clearBindings();
+    for (const QString& name : st.parameterNames()) {
+        TParam* p = params_.FindParam(name);
+        if (!p) {
+            st.bind(name, Variant());
+            continue;
+        }
+        const TParamType t = paramTypeOr(p->ParamType());
+        if ((t == ptInput) && !p->Bound() && p->DataType() == ftUnknown)
+            throw EDatabaseError(QStringLiteral("%1: No value for parameter '%2'").arg(Name(), p->Name()));
+        st.bind(name, p->BindValue());
+    }
+}
+
+void TQuery::readOutParams(oracle::Statement& st)
+{
+    for (const QString& name : st.parameterNames()) {
+        TParam* p = params_.FindParam(name);
+        if (!p)
+            continue;
+        const TParamType t = p->ParamType();
+        if (t == ptOutput || t == ptInputOutput || t == ptResult) {
+            const Variant v = st.parameterValue(name);
+            const TFieldType keep = p->DataType();
+            p->SetValue(keep == ftUnknown ? v : NormalizeFieldValue(keep, v));
+        }
+    }
+}
+
+void TQuery::InternalOpen()
+{
+    oracle::Statement& st = statement();
+    TDatabase* db = Database();
+    std::vector<std::vector<Variant>> rows;
+    try {
+        bindParams(st);
+        st.execute();
+        db->StatementExecuted();
+        if (!st.isQuery())
+            throw EDatabaseError(QStringLiteral("%1: Error creating cursor handle").arg(Name()));
+        const int n = st.columnCount();
+        while (st.next()) {
+            std::vector<Variant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = st.value(i);
+            rows.push_back(std::move(row));
+        }
+    } catch (const oracle::OracleError& e) {
+        db->StatementExecuted();
+        throw EDBEngineError(e.code(), e.message());
+    }
+    std::vector<ColumnDef> columns;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const oracle::ColumnInfo& c = st.column(i);
+        const TFieldType type = typeOfColumn(c, rows, i);
+        columns.push_back({c.name, type, type == ftString ? c.size : 0});
+    }
+    SetColumns(columns);
+    for (auto& r : rows)
+        AppendRow(std::move(r));
+}
+
+void TQuery::InternalClose()
+{
+}
+
+void TQuery::ExecSQL()
+{
+    oracle::Statement& st = statement();
+    TDatabase* db = Database();
+    try {
+        bindParams(st);
+        st.execute();
+        rowsAffected_ = st.rowsAffected();
+        db->StatementExecuted();
+        readOutParams(st);
+    } catch (const oracle::OracleError& e) {
+        db->StatementExecuted();
+        throw EDBEngineError(e.code(), e.message());
+    }
+}
+
+void TQuery::InternalApply(TUpdateKind kind)
+{
+    if (!updateObject_)
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name()));
+    updateObject_->Apply(kind);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TUpdateSQL::TUpdateSQL(QObject* owner) : QObject(owner) {}
+
+TUpdateSQL::~TUpdateSQL()
+{
+    if (dataSet_ && dataSet_->UpdateObject() == this)
+        dataSet_->SetUpdateObject(nullptr);
+}
+
+TStrings& TUpdateSQL::SQL(TUpdateKind kind)
+{
+    switch (kind) {
+    case ukModify: return modifySQL_;
+    case ukInsert: return insertSQL_;
+    case ukDelete: return deleteSQL_;
+    }
+    return modifySQL_;
+}
+
+TQuery* TUpdateSQL::Query(TUpdateKind kind)
+{
+    std::unique_ptr<TQuery>& q = queries_[int(kind)];
+    if (!q)
+        q = std::make_unique<TQuery>();
+    if (dataSet_)
+        q->SetDatabaseName(dataSet_->DatabaseName());
+    if (q->SQL().Lines() != SQL(kind).Lines())
+        q->SQL().SetLines(SQL(kind).Lines());
+    return q.get();
+}
+
+void TUpdateSQL::SetParams(TUpdateKind kind)
+{
+    if (!dataSet_)
+        throw EDatabaseError(QStringLiteral("%1: the update object has no dataset").arg(objectName()));
+    TQuery* q = Query(kind);
+    for (int i = 0; i < q->ParamCount(); ++i) {
+        TParam* p = q->Params()[i];
+        QString name = p->Name();
+        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        if (old)
+            name = name.mid(4);
+        const TField* f = dataSet_->FindField(name);
+        if (!f) {
+            p->SetDataType(ftString);
+            p->Clear();
+            continue;
+        }
+        p->SetDataType(f->DataType() == ftUnknown ? ftString : f->DataType());
+        p->SetValue(old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
+    }
+}
+
+void TUpdateSQL::ExecSQL(TUpdateKind kind)
+{
+    // A statement of comments only is there to let rows change without writing anything.
+    if (withoutComments(SQL(kind).Text()).isEmpty())
+        return;
+    TQuery* q = Query(kind);
+    q->ExecSQL();
+    // A row that the statement did not find was changed or removed by someone else: saying the
+    // update worked would lose the user's change.
+    const QString verb = withoutComments(SQL(kind).Text()).left(6).toUpper();
+    if (q->RowsAffected() == 0 && (verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE") || verb.startsWith(QLatin1String("INSERT"))))
+        throw EDatabaseError(QStringLiteral("Update failed"));
+}
+
+void TUpdateSQL::Apply(TUpdateKind kind)
+{
+    if (withoutComments(SQL(kind).Text()).isEmpty())
+        return;
+    SetParams(kind);
+    ExecSQL(kind);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TStoredProc::TStoredProc(QObject* owner) : TDBDataSet(owner) {}
+
+TStoredProc::~TStoredProc() = default;
+
+void TStoredProc::InternalOpen()
+{
+    throw EDatabaseError(QStringLiteral("%1: Error creating cursor handle").arg(Name()));
+}
+
+void TStoredProc::ExecProc()
+{
+    if (procName_.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: no stored procedure name").arg(Name()));
+    QStringList args;
+    QString result;
+    for (int i = 0; i < params_.Count(); ++i) {
+        TParam* p = params_[i];
+        if (p->ParamType() == ptResult)
+            result = p->Name();
+        else
+            args.append(QLatin1Char(':') + p->Name());
+    }
+    QString text = QStringLiteral("BEGIN ");
+    if (!result.isEmpty())
+        text += QLatin1Char(':') + result + QLatin1String(" := ");
+    text += procName_.trimmed();
+    if (!args.isEmpty())
+        text += QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
+    text += QLatin1String("; END;");
+    oracle::Session& session = Session();
+    TDatabase* db = Database();
+    try {
+        std::unique_ptr<oracle::Statement> st = session.prepare(text);
+        for (int i = 0; i < params_.Count(); ++i) {
+            TParam* p = params_[i];
+            st->bind(p->Name(), p->ParamType() == ptOutput || p->ParamType() == ptResult ? Variant() : p->BindValue());
+        }
+        st->execute();
+        db->StatementExecuted();
+        for (int i = 0; i < params_.Count(); ++i) {
+            TParam* p = params_[i];
+            if (p->ParamType() == ptOutput || p->ParamType() == ptInputOutput || p->ParamType() == ptResult) {
+                const Variant v = st->parameterValue(p->Name());
+                p->SetValue(p->DataType() == ftUnknown ? v : NormalizeFieldValue(p->DataType(), v));
+            }
+        }
+    } catch (const oracle::OracleError& e) {
+        db->StatementExecuted();
+        throw EDBEngineError(e.code(), e.message());
+    }
+}
+
+} // namespace korvel

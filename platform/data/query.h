@@ -1,0 +1,135 @@
+#pragma once
+// TQuery: SQL text as lines with named parameters, opened as a dataset or executed; TUpdateSQL:
+// the statements that write a query's posted rows; TStoredProc: a database procedure with IN and
+// OUT parameters.
+#include "platform/data/database.h"
+
+#include <memory>
+
+namespace oracle {
+class Statement;
+}
+
+namespace korvel {
+
+class TUpdateSQL;
+
+// Parameter names of an SQL text, in the order they first appear (":NAME"; "::" stands for a
+// plain colon; quoted literals are skipped), and the text with the escapes undone.
+struct ParsedSql {
+    QString text;
+    QStringList names;
+};
+ParsedSql ParseSqlParams(const QString& sql);
+
+class TQuery : public TDBDataSet {
+public:
+    explicit TQuery(QObject* owner = nullptr);
+    ~TQuery() override;
+
+    // Changing the text closes the query and reads its parameters again; values of parameters
+    // whose names stay are kept.
+    TStrings& SQL() { return sql_; }
+    const TStrings& SQL() const { return sql_; }
+    void SetSQL(const TStrings& sql) { sql_ = sql; }
+    bool ParamCheck() const { return paramCheck_; }
+    void SetParamCheck(bool v) { paramCheck_ = v; }
+
+    TParams& Params() { return params_; }
+    const TParams& Params() const { return params_; }
+    int ParamCount() const { return params_.Count(); }
+    TParam* ParamByName(const QString& name) const { return params_.ParamByName(name); }
+
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const { return statement_ != nullptr; }
+    // Runs a statement that returns no rows (DML, DDL, PL/SQL blocks); OUT parameters of a block
+    // receive what it set.
+    void ExecSQL();
+    int RowsAffected() const { return rowsAffected_; }
+
+    TUpdateSQL* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TUpdateSQL* update);
+    bool RequestLive() const { return requestLive_; }
+    void SetRequestLive(bool v) { requestLive_ = v; }
+    bool UniDirectional() const { return uniDirectional_; }
+    void SetUniDirectional(bool v) { uniDirectional_ = v; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalApply(TUpdateKind kind) override;
+    bool CanModifyRows() const override;
+    void ConnectionClosing() override { UnPrepare(); }
+
+private:
+    void sqlChanged();
+    oracle::Statement& statement();
+    void bindParams(oracle::Statement& st);
+    void readOutParams(oracle::Statement& st);
+
+    TStrings sql_;
+    TParams params_;
+    bool paramCheck_ = true;
+    QString parsedText_;
+    std::unique_ptr<oracle::Statement> statement_;
+    TDatabase* statementDatabase_ = nullptr;
+    int rowsAffected_ = 0;
+    TUpdateSQL* updateObject_ = nullptr;
+    bool requestLive_ = false;
+    bool uniDirectional_ = false;
+};
+
+// The update object of a query with cached updates: an INSERT, a MODIFY and a DELETE statement
+// whose parameters take the row's new values by field name and its stored values as :OLD_name.
+// A statement that is empty or only a comment writes nothing.
+class TUpdateSQL : public QObject {
+public:
+    explicit TUpdateSQL(QObject* owner = nullptr);
+    ~TUpdateSQL() override;
+
+    TStrings& ModifySQL() { return modifySQL_; }
+    TStrings& InsertSQL() { return insertSQL_; }
+    TStrings& DeleteSQL() { return deleteSQL_; }
+    TStrings& SQL(TUpdateKind kind);
+
+    TQuery* DataSet() const { return dataSet_; }
+    void SetDataSet(TQuery* ds) { dataSet_ = ds; }
+
+    // The query that runs the statement of that kind, on the dataset's connection.
+    TQuery* Query(TUpdateKind kind);
+    // Binds the current written row's values into the statement's parameters.
+    void SetParams(TUpdateKind kind);
+    void ExecSQL(TUpdateKind kind);
+    void Apply(TUpdateKind kind);
+
+private:
+    TStrings modifySQL_, insertSQL_, deleteSQL_;
+    TQuery* dataSet_ = nullptr;
+    std::unique_ptr<TQuery> queries_[3];
+};
+
+// A stored procedure (or function, with a ptResult parameter) called with its parameters in the
+// order they were created; OUT and IN OUT parameters receive the values it set.
+class TStoredProc : public TDBDataSet {
+public:
+    explicit TStoredProc(QObject* owner = nullptr);
+    ~TStoredProc() override;
+
+    QString StoredProcName() const { return procName_; }
+    void SetStoredProcName(const QString& name) { procName_ = name; }
+    TParams& Params() { return params_; }
+    int ParamCount() const { return params_.Count(); }
+    TParam* ParamByName(const QString& name) const { return params_.ParamByName(name); }
+    void Prepare() {}
+    void ExecProc();
+
+protected:
+    void InternalOpen() override;
+
+private:
+    QString procName_;
+    TParams params_;
+};
+
+} // namespace korvel

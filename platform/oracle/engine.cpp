@@ -1,0 +1,1676 @@
+#include "platform/oracle/engine.h"
+
+#include "platform/oracle/engine_internal.h"
+#include "platform/oracle/plsql.h"
+#include "platform/oracle/sql_parser.h"
+#include "platform/oracle/xpath.h"
+
+#include "platform/oracle/functions/oracle_functions.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+#include <thread>
+
+using korvel::Variant;
+
+namespace oracle {
+
+void raiseOra(int code, const QString& text)
+{
+    throw OracleError(code, text);
+}
+
+// ------------------------------------------------------------------ registry
+
+int Registry::add(std::unique_ptr<RoutineInfo> info)
+{
+    info->name = info->name.toUpper();
+    for (auto& [n, id] : index_) {
+        if (n == info->name) {
+            routines_[id] = std::move(info);
+            return id;
+        }
+    }
+    routines_.push_back(std::move(info));
+    const int id = int(routines_.size()) - 1;
+    index_.emplace_back(routines_.back()->name, id);
+    return id;
+}
+
+void Registry::addFunction(const QString& name, SqlFunction fn, ColumnType resultType, int argCount)
+{
+    auto r = std::make_unique<RoutineInfo>();
+    r->name = name;
+    r->function = std::move(fn);
+    r->resultType = resultType;
+    r->argCount = argCount;
+    add(std::move(r));
+}
+
+void Registry::addProcedure(const QString& name, SqlProcedure proc, int argCount)
+{
+    auto r = std::make_unique<RoutineInfo>();
+    r->name = name;
+    r->procedure = std::move(proc);
+    r->argCount = argCount;
+    add(std::move(r));
+}
+
+void Registry::addPipelined(const QString& name, SqlPipelined fn, std::vector<ColumnInfo> columns, int argCount)
+{
+    auto r = std::make_unique<RoutineInfo>();
+    r->name = name;
+    r->pipelined = std::move(fn);
+    r->columns = std::move(columns);
+    r->argCount = argCount;
+    add(std::move(r));
+}
+
+int Registry::idOf(const QString& name) const
+{
+    const QString n = name.toUpper();
+    for (const auto& [k, id] : index_)
+        if (k == n) return id;
+    return -1;
+}
+
+const RoutineInfo* Registry::find(const QString& name) const
+{
+    return at(idOf(name));
+}
+
+// ------------------------------------------------------------------ internals
+
+namespace {
+
+struct UndoEntry {
+    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
+    QString db, table;
+    sqlite3_int64 oldKey = 0, newKey = 0;
+    std::vector<sqlite3_value*> old;
+
+    UndoEntry() = default;
+    UndoEntry(UndoEntry&& o) noexcept : op(o.op), db(std::move(o.db)), table(std::move(o.table)), oldKey(o.oldKey), newKey(o.newKey), old(std::move(o.old)) { o.old.clear(); }
+    UndoEntry& operator=(UndoEntry&& o) noexcept
+    {
+        std::swap(op, o.op); std::swap(db, o.db); std::swap(table, o.table);
+        std::swap(oldKey, o.oldKey); std::swap(newKey, o.newKey); std::swap(old, o.old);
+        return *this;
+    }
+    ~UndoEntry()
+    {
+        for (auto* v : old) sqlite3_value_free(v);
+    }
+};
+
+QString quoteId(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString sqliteTypeOf(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::Number: return QStringLiteral("NUMERIC");
+    case ColumnType::Date: return QStringLiteral("REAL");
+    case ColumnType::Blob: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+} // namespace
+
+struct Session::Impl {
+    std::shared_ptr<Database> db;
+    int id = 0;
+    QString user;
+    int uid = 0;
+    NlsSettings nls;
+    std::optional<korvel::TDateTime> sysdate;
+    Variant company;
+    bool replication = false;
+    QHash<QString, Variant> packageValues;
+    std::vector<UndoEntry> undo;
+    bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
+    QSet<QString> locks;              // tables this session locked
+    QHash<QString, qint64> currval;
+    // Translations by statement text, each with its prepared statements ready for reuse.
+    struct Cached {
+        std::shared_ptr<Translation> tr;
+        std::vector<sqlite3_stmt*> idle;
+        ~Cached()
+        {
+            for (auto* st : idle) sqlite3_finalize(st);
+        }
+    };
+    QHash<QString, std::shared_ptr<Cached>> translations;
+    Session* owner = nullptr;
+};
+
+struct Database::Impl : public Catalog {
+    sqlite3* db = nullptr;
+    QString path;
+    std::recursive_mutex mutex;
+    QHash<QString, std::shared_ptr<TableMeta>> tables;    // key: link alias + ':' + SCHEMA.NAME
+    QHash<QString, QStringList> byName;                   // NAME -> keys, for unqualified lookups
+    struct Sequence { qint64 last = 0; qint64 increment = 1; bool started = false; };
+    QHash<QString, Sequence> sequences;
+    quint64 catalogVersion = 1;
+    Registry reg;
+    BlockRunner runner;
+    QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
+    Session::Impl* current = nullptr;
+    NlsSettings activeNls;                                // the current session's, for the functions
+    const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
+    QString currentSchemaName = QStringLiteral("KORVEL");
+    std::vector<Session::Impl*> sessions;
+    int nextSessionId = 1;
+    bool capture = true;
+    // Table locks between sessions.
+    std::mutex lockMutex;
+    std::condition_variable lockCv;
+    QHash<QString, int> lockOwner;
+    int lockTimeoutMs = 5000;
+    int pipelinedRegistered = 0;                          // registry entries checked for table functions
+    std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
+
+    ~Impl() override
+    {
+        if (db) sqlite3_close_v2(db);
+    }
+
+    // Catalog
+    const TableMeta* findTable(const QString& schema, const QString& name, const QString& dbLink) const override;
+    bool hasSequence(const QString& qualifiedName) const override { return sequences.contains(qualifiedName.toUpper()); }
+    QString currentSchema() const override { return currentSchemaName; }
+    const Registry& registry() const override { return reg; }
+
+    void exec(const QString& sql);
+    void bootstrap();
+    void loadCatalog(const QString& dbAlias);
+    void addTableMeta(std::shared_ptr<TableMeta> t);
+    void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
+    void saveTableMeta(const TableMeta& t);
+    void applyUndo(std::vector<UndoEntry>& undo, size_t downTo);
+    void endTransaction(Session::Impl& s, bool commit);
+    void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
+    [[noreturn]] void raiseSqlite(int rc, const QString& sql);
+    void registerPipelined();
+};
+
+namespace {
+
+// Preupdate hook: every row change of a session's statement goes into that session's undo log.
+void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2)
+{
+    auto* d = static_cast<Database::Impl*>(ctx);
+    if (!d->capture || !d->current) return;
+    if (std::strncmp(zName, "KRV$", 4) == 0 || std::strncmp(zName, "sqlite_", 7) == 0) return;
+    UndoEntry e;
+    e.op = op;
+    e.db = QString::fromUtf8(zDb);
+    e.table = QString::fromUtf8(zName);
+    e.oldKey = iKey1;
+    e.newKey = iKey2;
+    if (op != SQLITE_INSERT) {
+        const int n = sqlite3_preupdate_count(db);
+        e.old.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = nullptr;
+            sqlite3_preupdate_old(db, i, &v);
+            e.old.push_back(sqlite3_value_dup(v));
+        }
+    }
+    d->current->undo.push_back(std::move(e));
+}
+
+void resultVariant(sqlite3_context* ctx, const Variant& v)
+{
+    switch (v.type()) {
+    case Variant::Type::Null: sqlite3_result_null(ctx); break;
+    case Variant::Type::Integer: sqlite3_result_int64(ctx, v.AsInteger()); break;
+    case Variant::Type::Boolean: sqlite3_result_int(ctx, v.AsBoolean() ? 1 : 0); break;
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+    case Variant::Type::Date: sqlite3_result_double(ctx, v.AsFloat()); break;
+    case Variant::Type::String: {
+        const QString s = v.AsString();
+        if (s.isEmpty()) { sqlite3_result_null(ctx); break; }
+        const QByteArray u = s.toUtf8();
+        sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case Variant::Type::Bytes: {
+        const QByteArray b = v.AsBytes();
+        if (b.isEmpty()) sqlite3_result_null(ctx);
+        else sqlite3_result_blob(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+Variant valueVariant(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Variant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT: return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB: return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return Variant();
+    }
+}
+
+Database::Impl* implOf(sqlite3_context* ctx) { return static_cast<Database::Impl*>(sqlite3_user_data(ctx)); }
+
+Session::Impl* sessionOf(sqlite3_context* ctx)
+{
+    Session::Impl* s = implOf(ctx)->current;
+    if (!s) sqlite3_result_error(ctx, "no current session", -1);
+    return s;
+}
+
+void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (auto* s = sessionOf(ctx)) sqlite3_result_double(ctx, s->owner->sysdate());
+}
+
+void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (auto* s = sessionOf(ctx)) {
+        const QByteArray u = s->user.toUtf8();
+        sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+}
+
+void fnUid(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (auto* s = sessionOf(ctx)) sqlite3_result_int(ctx, s->uid);
+}
+
+void fnSid(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (auto* s = sessionOf(ctx)) sqlite3_result_int(ctx, s->id);
+}
+
+void fnTimezone(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (auto* s = sessionOf(ctx)) {
+        const QByteArray u = s->nls.timeZone.toUtf8();
+        sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+}
+
+// Sequences are not transactional: a value drawn stays drawn whatever the session does next.
+void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* d = implOf(ctx);
+    auto* s = sessionOf(ctx);
+    if (!s) return;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    auto it = d->sequences.find(name);
+    if (it == d->sequences.end()) { sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1); return; }
+    it->last = it->started ? it->last + it->increment : it->last;
+    it->started = true;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, "UPDATE \"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = 1 WHERE SEQUENCE_NAME = ?2", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, it->last);
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    s->currval[name] = it->last;
+    sqlite3_result_int64(ctx, it->last);
+}
+
+void fnCurrval(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = sessionOf(ctx);
+    if (!s) return;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    auto it = s->currval.find(name);
+    if (it == s->currval.end()) {
+        sqlite3_result_error(ctx, "ORA-08002: sequence CURRVAL is not yet defined in this session", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, *it);
+}
+
+void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* d = implOf(ctx);
+    auto* s = sessionOf(ctx);
+    if (!s) return;
+    const RoutineInfo* r = d->reg.at(sqlite3_value_int(argv[0]));
+    if (!r || !r->function) { sqlite3_result_error(ctx, "ORA-00904: invalid identifier", -1); return; }
+    std::vector<Variant> args;
+    args.reserve(argc - 1);
+    for (int i = 1; i < argc; ++i) args.push_back(valueVariant(argv[i]));
+    try {
+        resultVariant(ctx, r->function(*s->owner, args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString xml = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QString path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+    try {
+        const QString r = xpathValue(xml, path);
+        if (r.isEmpty()) { sqlite3_result_null(ctx); return; }
+        const QByteArray u = r.toUtf8();
+        sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+    Q_UNUSED(argc);
+}
+
+} // namespace
+
+void Database::Impl::raiseSqlite(int rc, const QString& sql)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    const int ext = sqlite3_extended_errcode(db);
+    // Errors a function of ours raised already carry their ORA text.
+    if (msg.startsWith(QLatin1String("ORA-"))) {
+        const int code = msg.mid(4, 5).toInt();
+        throw OracleError(code, msg.mid(11));
+    }
+    auto splitName = [](const QString& full) {
+        // "SCHEMA.TABLE.COLUMN" as Oracle writes it: "SCHEMA"."TABLE"."COLUMN".
+        QStringList parts = full.split(QLatin1Char('.'));
+        QStringList q;
+        for (const auto& p : parts) q << quoteId(p.trimmed());
+        return q.join(QLatin1Char('.'));
+    };
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        QString cols = msg.section(QLatin1String(": "), 1);
+        QString table = cols.section(QLatin1Char(','), 0, 0).trimmed();
+        table = table.left(table.lastIndexOf(QLatin1Char('.')));
+        raiseOra(1, QStringLiteral("unique constraint (%1) violated").arg(table));
+    }
+    if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+        const QString col = msg.section(QLatin1String(": "), 1).trimmed();
+        if (sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive))
+            raiseOra(1407, QStringLiteral("cannot update (%1) to NULL").arg(splitName(col)));
+        raiseOra(1400, QStringLiteral("cannot insert NULL into (%1)").arg(splitName(col)));
+    }
+    if (msg.startsWith(QLatin1String("no such table"))) raiseOra(942, QStringLiteral("table or view does not exist"));
+    if (msg.startsWith(QLatin1String("no such column"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
+    if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
+    if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    raiseOra(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(msg, sql.simplified()));
+}
+
+void Database::Impl::exec(const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) raiseSqlite(rc, sql);
+}
+
+const TableMeta* Database::Impl::findTable(const QString& schema, const QString& name, const QString& dbLink) const
+{
+    QString alias = QStringLiteral("main");
+    if (!dbLink.isEmpty()) {
+        auto it = links.find(dbLink.toUpper());
+        if (it == links.end()) raiseOra(2019, QStringLiteral("connection description for remote database not found"));
+        alias = *it;
+    }
+    const QString n = name.toUpper();
+    if (!schema.isEmpty()) {
+        auto it = tables.find(alias + QLatin1Char(':') + schema.toUpper() + QLatin1Char('.') + n);
+        if (it != tables.end()) return it->get();
+        // DUAL belongs to every schema.
+        if (n == QLatin1String("DUAL") && schema.toUpper() != QLatin1String("SYS")) return findTable(QStringLiteral("SYS"), n, dbLink);
+        return nullptr;
+    }
+    auto own = tables.find(alias + QLatin1Char(':') + currentSchemaName + QLatin1Char('.') + n);
+    if (own != tables.end()) return own->get();
+    if (n == QLatin1String("DUAL")) return findTable(QStringLiteral("SYS"), n, dbLink);
+    // An unqualified name of another schema resolves as a public synonym would, when unique.
+    auto it = byName.find(n);
+    if (it == byName.end()) return nullptr;
+    const TableMeta* found = nullptr;
+    for (const auto& key : *it) {
+        if (!key.startsWith(alias + QLatin1Char(':'))) continue;
+        if (found) return nullptr;
+        found = tables.value(key).get();
+    }
+    return found;
+}
+
+void Database::Impl::addTableMeta(std::shared_ptr<TableMeta> t)
+{
+    const QString key = t->dbAlias + QLatin1Char(':') + t->schema + QLatin1Char('.') + t->name;
+    if (!tables.contains(key)) byName[t->name].push_back(key);
+    tables.insert(key, std::move(t));
+    ++catalogVersion;
+}
+
+void Database::Impl::bootstrap()
+{
+    exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"KRV$OBJECTS\" (SCHEMA_NAME TEXT NOT NULL, OBJECT_NAME TEXT NOT NULL, KIND TEXT NOT NULL,"
+        " PRESERVE_ROWS INTEGER DEFAULT 0, PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME));"
+        "CREATE TABLE IF NOT EXISTS \"KRV$COLUMNS\" (SCHEMA_NAME TEXT NOT NULL, OBJECT_NAME TEXT NOT NULL, POSITION INTEGER NOT NULL,"
+        " COLUMN_NAME TEXT NOT NULL, ORACLE_TYPE TEXT, NOT_NULL INTEGER, HIDDEN INTEGER, DEFAULT_SQL TEXT,"
+        " PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME, POSITION));"
+        "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"));
+    loadCatalog(QStringLiteral("main"));
+    if (!findTable(QStringLiteral("SYS"), QStringLiteral("DUAL"), QString())) {
+        auto t = std::make_shared<TableMeta>();
+        t->schema = QStringLiteral("SYS");
+        t->name = QStringLiteral("DUAL");
+        t->sqliteName = QStringLiteral("SYS.DUAL");
+        t->dbAlias = QStringLiteral("main");
+        t->columns.push_back({QStringLiteral("DUMMY"), QStringLiteral("VARCHAR2(1)"), ColumnType::Text, 1});
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"SYS.DUAL\" (\"DUMMY\" TEXT); DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
+        saveTableMeta(*t);
+        addTableMeta(t);
+    }
+    // Rows of temporary tables never outlive the sessions that wrote them.
+    for (const auto& t : tables)
+        if (t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main")) exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
+}
+
+void Database::Impl::loadCatalog(const QString& dbAlias)
+{
+    const QString prefix = dbAlias == QLatin1String("main") ? QString() : quoteId(dbAlias) + QLatin1Char('.');
+    sqlite3_stmt* st = nullptr;
+    const QString sql = QStringLiteral("SELECT o.SCHEMA_NAME, o.OBJECT_NAME, o.KIND, o.PRESERVE_ROWS, c.COLUMN_NAME, c.ORACLE_TYPE, c.NOT_NULL, c.HIDDEN, c.DEFAULT_SQL"
+                                       " FROM %1\"KRV$OBJECTS\" o LEFT JOIN %1\"KRV$COLUMNS\" c ON c.SCHEMA_NAME = o.SCHEMA_NAME AND c.OBJECT_NAME = o.OBJECT_NAME"
+                                       " ORDER BY o.SCHEMA_NAME, o.OBJECT_NAME, c.POSITION").arg(prefix);
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;   // a linked file made elsewhere: only its plain tables are reachable
+    }
+    std::shared_ptr<TableMeta> t;
+    auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString schema = text(0), name = text(1);
+        if (!t || t->schema != schema || t->name != name) {
+            if (t) addTableMeta(t);
+            t = std::make_shared<TableMeta>();
+            t->schema = schema;
+            t->name = name;
+            t->sqliteName = schema + QLatin1Char('.') + name;
+            t->dbAlias = dbAlias;
+            const QString kind = text(2);
+            t->kind = kind == QLatin1String("VIEW") ? TableMeta::Kind::View : kind == QLatin1String("TEMPORARY") ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
+            t->preserveRows = sqlite3_column_int(st, 3) != 0;
+        }
+        if (sqlite3_column_type(st, 4) == SQLITE_NULL) continue;
+        ColumnMeta c;
+        c.name = text(4);
+        c.oracleType = text(5);
+        c.type = columnTypeOf(c.oracleType);
+        const QString inside = c.oracleType.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        c.size = inside.section(QLatin1Char(','), 0, 0).toInt();
+        c.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
+        c.notNull = sqlite3_column_int(st, 6) != 0;
+        c.hidden = sqlite3_column_int(st, 7) != 0;
+        c.defaultSql = text(8);
+        t->columns.push_back(c);
+    }
+    if (t) addTableMeta(t);
+    sqlite3_finalize(st);
+    if (dbAlias == QLatin1String("main")) {
+        sqlite3_prepare_v2(db, "SELECT SEQUENCE_NAME, LAST_VALUE, INCREMENT_BY, STARTED FROM \"KRV$SEQUENCES\"", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Sequence s;
+            s.last = sqlite3_column_int64(st, 1);
+            s.increment = sqlite3_column_int64(st, 2);
+            s.started = sqlite3_column_int(st, 3) != 0;
+            sequences.insert(text(0), s);
+        }
+        sqlite3_finalize(st);
+    }
+}
+
+void Database::Impl::saveTableMeta(const TableMeta& t)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$OBJECTS\" VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
+    const QByteArray s = t.schema.toUtf8(), n = t.name.toUtf8();
+    const char* kind = t.kind == TableMeta::Kind::View ? "VIEW" : t.kind == TableMeta::Kind::TemporaryTable ? "TEMPORARY" : "TABLE";
+    sqlite3_bind_text(st, 1, s.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, kind, -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 4, t.preserveRows ? 1 : 0);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = ?1 AND OBJECT_NAME = ?2", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, s.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "INSERT INTO \"KRV$COLUMNS\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &st, nullptr);
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        const auto& c = t.columns[i];
+        const QByteArray cn = c.name.toUtf8(), ct = c.oracleType.toUtf8(), cd = c.defaultSql.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, s.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, int(i));
+        sqlite3_bind_text(st, 4, cn.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, ct.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 6, c.notNull ? 1 : 0);
+        sqlite3_bind_int(st, 7, c.hidden ? 1 : 0);
+        if (c.defaultSql.isEmpty()) sqlite3_bind_null(st, 8);
+        else sqlite3_bind_text(st, 8, cd.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog);
+
+namespace {
+
+bool isLiteralDefault(const sql::ExprP& e)
+{
+    if (!e) return false;
+    if (e->k == sql::Expr::K::Number || e->k == sql::Expr::K::String || e->k == sql::Expr::K::Null) return true;
+    if (e->k == sql::Expr::K::Unary && e->args[0]->k == sql::Expr::K::Number) return true;
+    return false;
+}
+
+QString literalSql(const sql::ExprP& e)
+{
+    switch (e->k) {
+    case sql::Expr::K::Number: return e->text;
+    case sql::Expr::K::Unary: return e->text + e->args[0]->text;
+    case sql::Expr::K::String: {
+        if (e->text.isEmpty()) return QStringLiteral("NULL");
+        QString q = e->text;
+        q.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    }
+    default: return QStringLiteral("NULL");
+    }
+}
+
+QString schemaOf(const QStringList& name, const QString& current)
+{
+    return name.size() >= 2 ? name[name.size() - 2] : current;
+}
+
+} // namespace
+
+void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QString& text)
+{
+    using K = sql::Statement::K;
+    const bool wasCapturing = capture;
+    capture = false;
+    struct Restore { bool& c; bool v; ~Restore() { c = v; } } restore{capture, wasCapturing};
+    exec(QStringLiteral("SAVEPOINT krv_ddl"));
+    try {
+        switch (st.k) {
+        case K::CreateTable: {
+            const QString schema = schemaOf(st.name, currentSchemaName);
+            const QString name = st.name.last();
+            if (tables.contains(QStringLiteral("main:") + schema + QLatin1Char('.') + name))
+                raiseOra(955, QStringLiteral("name is already used by an existing object"));
+            auto t = std::make_shared<TableMeta>();
+            t->schema = schema;
+            t->name = name;
+            t->sqliteName = schema + QLatin1Char('.') + name;
+            t->dbAlias = QStringLiteral("main");
+            t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
+            t->preserveRows = st.preserveRows;
+            QStringList defs, pk = st.primaryKey;
+            std::vector<QStringList> uniques = st.uniqueKeys;
+            std::shared_ptr<Translation> asQuery;
+            if (st.query) {
+                asQuery = translateQuery(text, *st.query, *this);
+                for (const auto& c : asQuery->columns) {
+                    ColumnMeta m;
+                    m.name = c.name;
+                    m.type = c.type;
+                    m.oracleType = c.type == ColumnType::Date ? QStringLiteral("DATE") : c.type == ColumnType::Number ? QStringLiteral("NUMBER")
+                                 : c.type == ColumnType::Clob ? QStringLiteral("CLOB") : c.type == ColumnType::Blob ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR2(4000)");
+                    t->columns.push_back(m);
+                }
+            }
+            for (const auto& c : st.columnDefs) {
+                ColumnMeta m;
+                m.name = c.name;
+                m.oracleType = c.type;
+                m.type = columnTypeOf(c.baseType);
+                m.size = c.size;
+                m.scale = c.scale;
+                m.notNull = c.notNull || c.primaryKey;
+                QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
+                if (m.notNull) def += QStringLiteral(" NOT NULL");
+                if (c.defaultValue) {
+                    if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
+                    else m.defaultSql = c.defaultText;
+                }
+                if (c.primaryKey) pk = QStringList{c.name};
+                if (c.unique) uniques.push_back({c.name});
+                defs << def;
+                t->columns.push_back(m);
+            }
+            if (t->kind == TableMeta::Kind::TemporaryTable) {
+                ColumnMeta sid;
+                sid.name = sessionColumnName();
+                sid.oracleType = QStringLiteral("NUMBER");
+                sid.type = ColumnType::Number;
+                sid.hidden = true;
+                t->columns.push_back(sid);
+                defs << quoteId(sid.name) + QStringLiteral(" INTEGER");
+                // Keys hold per session.
+                if (!pk.isEmpty()) pk.prepend(sid.name);
+                for (auto& u : uniques) u.prepend(sid.name);
+            }
+            auto keyList = [](const QStringList& cols) {
+                QStringList q;
+                for (const auto& c : cols) q << quoteId(c);
+                return q.join(QStringLiteral(", "));
+            };
+            if (!pk.isEmpty()) defs << QStringLiteral("PRIMARY KEY (") + keyList(pk) + QLatin1Char(')');
+            for (const auto& u : uniques) defs << QStringLiteral("UNIQUE (") + keyList(u) + QLatin1Char(')');
+            if (asQuery) {
+                QStringList cols;
+                for (const auto& c : t->columns) cols << quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(c.type);
+                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
+                capture = wasCapturing;
+                Session::Impl* prev = current;
+                current = &s;
+                sqlite3_stmt* ins = nullptr;
+                const QString insSql = QStringLiteral("INSERT INTO %1 %2").arg(quoteId(t->sqliteName), asQuery->sql);
+                if (sqlite3_prepare_v2(db, insSql.toUtf8().constData(), -1, &ins, nullptr) != SQLITE_OK) { current = prev; raiseSqlite(SQLITE_ERROR, insSql); }
+                const int rc = sqlite3_step(ins);
+                sqlite3_finalize(ins);
+                current = prev;
+                capture = false;
+                if (rc != SQLITE_DONE) raiseSqlite(rc, insSql);
+            } else {
+                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), defs.join(QStringLiteral(", "))));
+            }
+            if (t->kind == TableMeta::Kind::TemporaryTable && pk.isEmpty())
+                exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoteId(t->sqliteName + QStringLiteral(".KRV$SID")), quoteId(t->sqliteName), quoteId(sessionColumnName())));
+            saveTableMeta(*t);
+            addTableMeta(t);
+            break;
+        }
+        case K::CreateView: {
+            const QString schema = schemaOf(st.name, currentSchemaName);
+            const QString name = st.name.last();
+            const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
+            auto q = translateQuery(text, *st.query, *this);
+            if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
+            auto t = std::make_shared<TableMeta>();
+            t->kind = TableMeta::Kind::View;
+            t->schema = schema;
+            t->name = name;
+            t->sqliteName = schema + QLatin1Char('.') + name;
+            t->dbAlias = QStringLiteral("main");
+            QStringList names;
+            for (size_t i = 0; i < q->columns.size(); ++i) {
+                ColumnMeta m;
+                m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
+                m.type = q->columns[i].type;
+                m.size = q->columns[i].size;
+                m.scale = q->columns[i].scale;
+                m.oracleType = m.type == ColumnType::Date ? QStringLiteral("DATE") : m.type == ColumnType::Number ? QStringLiteral("NUMBER")
+                             : m.type == ColumnType::Clob ? QStringLiteral("CLOB") : m.type == ColumnType::Blob ? QStringLiteral("BLOB")
+                             : m.type == ColumnType::Text ? QStringLiteral("VARCHAR2(%1)").arg(m.size > 0 ? m.size : 4000) : QString();
+                names << quoteId(m.name);
+                t->columns.push_back(m);
+            }
+            if (tables.contains(key)) {
+                if (!st.orReplace || tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
+                exec(QStringLiteral("DROP VIEW IF EXISTS ") + quoteId(t->sqliteName));
+            }
+            exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteId(t->sqliteName), names.join(QStringLiteral(", ")), q->sql));
+            saveTableMeta(*t);
+            addTableMeta(t);
+            break;
+        }
+        case K::CreateSequence: {
+            QStringList n = st.name;
+            if (n.size() == 1) n.prepend(currentSchemaName);
+            const QString name = n.join(QLatin1Char('.'));
+            if (sequences.contains(name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
+            Sequence seq;
+            seq.last = st.seqStart;
+            seq.increment = st.seqIncrement;
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO \"KRV$SEQUENCES\" VALUES (?1, ?2, ?3, 0)", -1, &q, nullptr);
+            const QByteArray nb = name.toUtf8();
+            sqlite3_bind_text(q, 1, nb.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(q, 2, seq.last);
+            sqlite3_bind_int64(q, 3, seq.increment);
+            sqlite3_step(q);
+            sqlite3_finalize(q);
+            sequences.insert(name, seq);
+            ++catalogVersion;
+            break;
+        }
+        case K::CreateIndex: {
+            const TableMeta* t = findTable(st.indexTable.size() > 1 ? st.indexTable[0] : QString(), st.indexTable.last(), QString());
+            if (!t) raiseOra(942, QStringLiteral("table or view does not exist"));
+            QStringList cols;
+            if (t->kind == TableMeta::Kind::TemporaryTable) cols << quoteId(sessionColumnName());
+            for (const auto& c : st.indexColumns) {
+                if (!t->column(c)) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(c)));
+                cols << quoteId(c);
+            }
+            const QString schema = schemaOf(st.name, t->schema);
+            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(),
+                 quoteId(schema + QLatin1Char('.') + st.name.last()), quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
+            break;
+        }
+        case K::AlterTableAdd: {
+            const TableMeta* found = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+            if (!found || found->kind == TableMeta::Kind::View) raiseOra(942, QStringLiteral("table or view does not exist"));
+            auto t = std::make_shared<TableMeta>(*found);
+            if (!st.primaryKey.isEmpty() || !st.uniqueKeys.empty()) {
+                std::vector<QStringList> keys = st.uniqueKeys;
+                if (!st.primaryKey.isEmpty()) keys.push_back(st.primaryKey);
+                int k = 0;
+                for (auto cols : keys) {
+                    if (t->kind == TableMeta::Kind::TemporaryTable) cols.prepend(sessionColumnName());
+                    QStringList q;
+                    for (const auto& c : cols) q << quoteId(c);
+                    exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
+                }
+                break;
+            }
+            // Stored columns must stay in order: the session column of a temporary table is last
+            // in storage but the new ones follow it, which the catalog's order keeps.
+            for (const auto& c : st.columnDefs) {
+                if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
+                ColumnMeta m;
+                m.name = c.name;
+                m.oracleType = c.type;
+                m.type = columnTypeOf(c.baseType);
+                m.size = c.size;
+                m.scale = c.scale;
+                m.notNull = c.notNull;
+                QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
+                if (c.defaultValue) {
+                    if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
+                    else m.defaultSql = c.defaultText;
+                }
+                // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
+                if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
+                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteId(t->sqliteName), def));
+                t->columns.push_back(m);
+            }
+            saveTableMeta(*t);
+            addTableMeta(t);
+            break;
+        }
+        case K::Drop: {
+            if (st.objectKind == QLatin1String("SEQUENCE")) {
+                QStringList n = st.name;
+                if (n.size() == 1) n.prepend(currentSchemaName);
+                const QString name = n.join(QLatin1Char('.')).toUpper();
+                if (!sequences.remove(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+                exec(QStringLiteral("DELETE FROM \"KRV$SEQUENCES\" WHERE SEQUENCE_NAME = '%1'").arg(QString(name).replace(QLatin1Char('\''), QLatin1String("''"))));
+                ++catalogVersion;
+                break;
+            }
+            if (st.objectKind == QLatin1String("INDEX")) {
+                const QString schema = schemaOf(st.name, currentSchemaName);
+                exec(QStringLiteral("DROP INDEX ") + quoteId(schema + QLatin1Char('.') + st.name.last()));
+                break;
+            }
+            const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+            const bool view = st.objectKind == QLatin1String("VIEW");
+            if (!t || (view != (t->kind == TableMeta::Kind::View)) || t->schema == QLatin1String("SYS"))
+                raiseOra(942, QStringLiteral("table or view does not exist"));
+            const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
+            exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
+            exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
+                     .arg(t->schema, t->name));
+            byName[t->name].removeAll(key);
+            tables.remove(key);
+            ++catalogVersion;
+            break;
+        }
+        case K::Truncate: {
+            const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+            if (!t || t->kind == TableMeta::Kind::View) raiseOra(942, QStringLiteral("table or view does not exist"));
+            if (t->kind == TableMeta::Kind::TemporaryTable)
+                exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id));
+            else
+                exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
+            break;
+        }
+        default:
+            raiseOra(3001, QStringLiteral("unimplemented feature: statement in \"%1\"").arg(text.simplified()));
+        }
+        exec(QStringLiteral("RELEASE krv_ddl"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO krv_ddl; RELEASE krv_ddl", nullptr, nullptr, nullptr);
+        // The catalog in memory may have moved ahead of the file: reload it.
+        tables.clear();
+        byName.clear();
+        sequences.clear();
+        loadCatalog(QStringLiteral("main"));
+        for (auto it = links.begin(); it != links.end(); ++it)
+            if (*it != QLatin1String("main")) loadCatalog(*it);
+        ++catalogVersion;
+        throw;
+    }
+}
+
+void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
+{
+    const bool was = capture;
+    capture = false;
+    sqlite3_exec(db, "SAVEPOINT krv_undo", nullptr, nullptr, nullptr);
+    QHash<QString, QStringList> columnsOf;
+    auto cols = [&](const QString& dbName, const QString& table) -> const QStringList& {
+        const QString key = dbName + QLatin1Char(':') + table;
+        auto it = columnsOf.find(key);
+        if (it != columnsOf.end()) return *it;
+        QStringList names;
+        sqlite3_stmt* st = nullptr;
+        const QString sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteId(dbName), quoteId(table));
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        return *columnsOf.insert(key, names);
+    };
+    for (size_t i = undo.size(); i > downTo; --i) {
+        UndoEntry& e = undo[i - 1];
+        const QString target = quoteId(e.db) + QLatin1Char('.') + quoteId(e.table);
+        QString sql;
+        const QStringList& names = cols(e.db, e.table);
+        if (e.op == SQLITE_INSERT) {
+            sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
+        } else if (e.op == SQLITE_DELETE) {
+            QStringList c{QStringLiteral("rowid")}, p{QStringLiteral("?1")};
+            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, c.join(QStringLiteral(", ")), p.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets{QStringLiteral("rowid = ?1")};
+            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.old.size() + 2);
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            if (e.op == SQLITE_INSERT) {
+                sqlite3_bind_int64(st, 1, e.newKey);
+            } else {
+                sqlite3_bind_int64(st, 1, e.oldKey);
+                for (size_t k = 0; k < e.old.size(); ++k) sqlite3_bind_value(st, int(k) + 2, e.old[k]);
+                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, int(e.old.size()) + 2, e.newKey);
+            }
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
+    undo.erase(undo.begin() + downTo, undo.end());
+    capture = was;
+}
+
+void Database::Impl::endTransaction(Session::Impl& s, bool commit)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    if (!commit) applyUndo(s.undo, 0);
+    s.undo.clear();
+    s.dirty = false;
+    // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end.
+    const bool was = capture;
+    capture = false;
+    for (const auto& t : tables) {
+        if (t->kind != TableMeta::Kind::TemporaryTable || t->preserveRows || t->dbAlias != QLatin1String("main")) continue;
+        sqlite3_exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    capture = was;
+    if (!s.locks.isEmpty()) {
+        std::lock_guard<std::mutex> lg(lockMutex);
+        for (const auto& t : s.locks) lockOwner.remove(t);
+        s.locks.clear();
+        lockCv.notify_all();
+    }
+}
+
+void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, int waitSeconds)
+{
+    std::unique_lock<std::mutex> lg(lockMutex);
+    const int waitMs = waitSeconds < 0 ? lockTimeoutMs : waitSeconds * 1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (const auto& t : names) {
+        for (;;) {
+            auto it = lockOwner.find(t);
+            if (it == lockOwner.end() || *it == s.id) break;
+            if (lockCv.wait_until(lg, deadline) == std::cv_status::timeout) {
+                it = lockOwner.find(t);
+                if (it == lockOwner.end() || *it == s.id) break;
+                raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+            }
+        }
+        lockOwner[t] = s.id;
+        s.locks.insert(t);
+    }
+}
+
+
+// ------------------------------------------------------------------ pipelined functions
+
+namespace {
+
+// A pipelined function is an eponymous virtual table "krv_pipe_<id>": its rows are the function's,
+// its hidden columns the function's arguments, so TABLE(f(a, b)) becomes krv_pipe_<id>(a, b).
+constexpr int kPipeMaxArgs = 16;
+
+struct PipeTable {
+    sqlite3_vtab base{};
+    Database::Impl* d = nullptr;
+    int id = 0;
+    int nCols = 0;
+    int nArgs = 0;
+};
+
+struct PipeCursor {
+    sqlite3_vtab_cursor base{};
+    PipelinedResult rows;
+    size_t at = 0;
+};
+
+int pipeConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    auto* a = static_cast<std::pair<Database::Impl*, int>*>(aux);
+    const RoutineInfo* r = a->first->reg.at(a->second);
+    if (!r) return SQLITE_ERROR;
+    QStringList cols;
+    for (const auto& c : r->columns) cols << quoteId(c.name);
+    const int nArgs = r->argCount >= 0 ? r->argCount : kPipeMaxArgs;
+    for (int i = 0; i < nArgs; ++i) cols << QStringLiteral("\"KRV$ARG%1\" HIDDEN").arg(i);
+    const QString ddl = QStringLiteral("CREATE TABLE x(%1)").arg(cols.join(QStringLiteral(", ")));
+    const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
+    if (rc != SQLITE_OK) return rc;
+    auto* t = new PipeTable;
+    t->d = a->first;
+    t->id = a->second;
+    t->nCols = int(r->columns.size());
+    t->nArgs = nArgs;
+    *out = &t->base;
+    return SQLITE_OK;
+}
+
+int pipeDisconnect(sqlite3_vtab* v)
+{
+    delete reinterpret_cast<PipeTable*>(v);
+    return SQLITE_OK;
+}
+
+int pipeBestIndex(sqlite3_vtab* v, sqlite3_index_info* info)
+{
+    auto* t = reinterpret_cast<PipeTable*>(v);
+    int mask = 0;
+    // Arguments are handed over in their order: constraint i of argument k gets slot k + 1.
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        const int arg = c.iColumn - t->nCols;
+        if (arg < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (!c.usable) return SQLITE_CONSTRAINT;
+        mask |= 1 << arg;
+        info->aConstraintUsage[i].argvIndex = arg + 1;
+        info->aConstraintUsage[i].omit = 1;
+    }
+    // Arguments must be consecutive from the first.
+    int n = 0;
+    while (mask & (1 << n)) ++n;
+    if (mask != (1 << n) - 1) return SQLITE_CONSTRAINT;
+    // Slots must be dense: renumber to 1..n.
+    info->idxNum = n;
+    info->estimatedCost = 10;
+    return SQLITE_OK;
+}
+
+int pipeOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    *out = &(new PipeCursor)->base;
+    return SQLITE_OK;
+}
+
+int pipeClose(sqlite3_vtab_cursor* c)
+{
+    delete reinterpret_cast<PipeCursor*>(c);
+    return SQLITE_OK;
+}
+
+int pipeFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    auto* t = reinterpret_cast<PipeTable*>(cur->pVtab);
+    const RoutineInfo* r = t->d->reg.at(t->id);
+    Session::Impl* s = t->d->current;
+    if (!r || !s) return SQLITE_ERROR;
+    std::vector<Variant> args;
+    for (int i = 0; i < argc && i < idxNum; ++i) args.push_back(valueVariant(argv[i]));
+    try {
+        c->rows = r->pipelined(*s->owner, args);
+    } catch (const std::exception& e) {
+        sqlite3_free(t->base.zErrMsg);
+        t->base.zErrMsg = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    c->at = 0;
+    return SQLITE_OK;
+}
+
+int pipeNext(sqlite3_vtab_cursor* cur)
+{
+    ++reinterpret_cast<PipeCursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int pipeEof(sqlite3_vtab_cursor* cur)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    return c->at >= c->rows.rows.size();
+}
+
+int pipeColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i)
+{
+    auto* c = reinterpret_cast<PipeCursor*>(cur);
+    const auto& row = c->rows.rows[c->at];
+    if (i < int(row.size())) resultVariant(ctx, row[i]);
+    else sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int pipeRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<PipeCursor*>(cur)->at + 1);
+    return SQLITE_OK;
+}
+
+sqlite3_module makePipeModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr;   // eponymous only
+    m.xConnect = pipeConnect;
+    m.xBestIndex = pipeBestIndex;
+    m.xDisconnect = pipeDisconnect;
+    m.xDestroy = pipeDisconnect;
+    m.xOpen = pipeOpen;
+    m.xClose = pipeClose;
+    m.xFilter = pipeFilter;
+    m.xNext = pipeNext;
+    m.xEof = pipeEof;
+    m.xColumn = pipeColumn;
+    m.xRowid = pipeRowid;
+    return m;
+}
+
+const sqlite3_module& pipeModule()
+{
+    static const sqlite3_module m = makePipeModule();
+    return m;
+}
+
+} // namespace
+
+void Database::Impl::registerPipelined()
+{
+    for (int id = pipelinedRegistered; reg.at(id); ++id, ++pipelinedRegistered) {
+        if (!reg.at(id)->pipelined) continue;
+        pipeAux.push_back(std::make_unique<std::pair<Impl*, int>>(this, id));
+        sqlite3_create_module(db, QStringLiteral("krv_pipe_%1").arg(id).toUtf8().constData(), &pipeModule(), pipeAux.back().get());
+    }
+}
+
+// ------------------------------------------------------------------ Database
+
+namespace {
+std::mutex& openMutex()
+{
+    static std::mutex m;
+    return m;
+}
+QHash<QString, std::weak_ptr<Database>>& openDatabases()
+{
+    static QHash<QString, std::weak_ptr<Database>> h;
+    return h;
+}
+} // namespace
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    if (d->path != QLatin1String(":memory:")) {
+        std::lock_guard<std::mutex> g(openMutex());
+        auto it = openDatabases().find(d->path);
+        if (it != openDatabases().end() && it->expired()) openDatabases().erase(it);
+    }
+}
+
+std::shared_ptr<Database> Database::open(const QString& path)
+{
+    const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
+    const QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
+    std::unique_lock<std::mutex> g(openMutex());
+    if (!memory) {
+        if (auto existing = openDatabases().value(key).lock()) return existing;
+    }
+    std::shared_ptr<Database> db(new Database());
+    Impl& d = *db->d;
+    d.path = key;
+    const int rc = sqlite3_open_v2(key.toUtf8().constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = d.db ? QString::fromUtf8(sqlite3_errmsg(d.db)) : QStringLiteral("out of memory");
+        raiseOra(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(d.db, 1);
+    if (!memory) {
+        sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(d.db, 5000);
+    }
+    // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
+    sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
+    sqlite3_preupdate_hook(d.db, preupdateHook, &d);
+    const int fl = SQLITE_UTF8;
+    sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_USER", 0, fl, &d, fnUser, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_UID", 0, fl, &d, fnUid, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_SID", 0, fl, &d, fnSid, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_TIMEZONE", 0, fl, &d, fnTimezone, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_NEXTVAL", 1, fl, &d, fnNextval, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
+    sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
+    // One connection serves every session: the functions read the NLS settings of the session
+    // whose statement runs, copied in when it starts.
+    registerOracleFunctions(d.db, &d.activeNls);
+    d.bootstrap();
+    d.runner = runPlsqlBlock;
+    if (!memory) openDatabases().insert(key, db);
+    return db;
+}
+
+std::unique_ptr<Session> Database::openSession(const QString& user)
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    std::unique_ptr<Session> s(new Session(shared_from_this(), user));
+    return s;
+}
+
+Registry& Database::registry() { return d->reg; }
+void Database::setBlockRunner(BlockRunner runner) { d->runner = std::move(runner); }
+const BlockRunner& Database::blockRunner() const { return d->runner; }
+void Database::setLockTimeoutMs(int ms) { d->lockTimeoutMs = ms; }
+QString Database::path() const { return d->path; }
+sqlite3* Database::handle() const { return d->db; }
+
+void Database::addDatabaseLink(const QString& name, const QString& path)
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    const QString link = name.toUpper();
+    if (path.isEmpty()) {
+        d->links.insert(link, QStringLiteral("main"));
+    } else {
+        const QString alias = QStringLiteral("LINK_") + link;
+        d->exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(QString(path).replace(QLatin1Char('\''), QLatin1String("''")), quoteId(alias)));
+        d->links.insert(link, alias);
+        d->loadCatalog(alias);
+    }
+    ++d->catalogVersion;
+}
+
+// ------------------------------------------------------------------ Session
+
+Session::Session(std::shared_ptr<Database> db, const QString& user) : d(std::make_unique<Impl>())
+{
+    d->db = std::move(db);
+    d->owner = this;
+    Database::Impl& di = d->db->impl();
+    d->id = di.nextSessionId++;
+    d->user = user.toUpper();
+    d->uid = d->id;
+    di.sessions.push_back(d.get());
+}
+
+Session::~Session()
+{
+    Database::Impl& di = d->db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    // An open transaction ends with the session, rolled back as Oracle does on a lost session.
+    if (inTransaction()) di.endTransaction(*d, false);
+    const bool was = di.capture;
+    di.capture = false;
+    for (const auto& t : di.tables) {
+        if (t->kind != TableMeta::Kind::TemporaryTable || t->dbAlias != QLatin1String("main")) continue;
+        sqlite3_exec(di.db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(d->id).toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    di.capture = was;
+    d->translations.clear();
+    if (di.current == d.get()) di.current = nullptr;
+    di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
+}
+
+std::unique_ptr<Statement> Session::prepare(const QString& sql)
+{
+    return std::unique_ptr<Statement>(new Statement(*this, sql));
+}
+
+int Session::execute(const QString& sql, const std::vector<std::pair<QString, Variant>>& binds)
+{
+    auto st = prepare(sql);
+    for (const auto& [n, v] : binds) st->bind(n, v);
+    st->execute();
+    return st->rowsAffected();
+}
+
+Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QString, Variant>>& binds)
+{
+    auto st = prepare(sql);
+    for (const auto& [n, v] : binds) st->bind(n, v);
+    st->execute();
+    if (!st->next()) return Variant();
+    return st->value(0);
+}
+
+void Session::commit() { d->db->impl().endTransaction(*d, true); }
+void Session::rollback() { d->db->impl().endTransaction(*d, false); }
+bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty(); }
+NlsSettings& Session::nls() { return d->nls; }
+const NlsSettings& Session::nls() const { return d->nls; }
+QString Session::user() const { return d->user; }
+void Session::setUser(const QString& user)
+{
+    d->user = user.toUpper();
+    d->translations.clear();
+}
+int Session::uid() const { return d->uid; }
+void Session::setUid(int uid) { d->uid = uid; }
+void Session::setSysdate(std::optional<korvel::TDateTime> value) { d->sysdate = value; }
+korvel::TDateTime Session::sysdate() const
+{
+    if (d->sysdate) return *d->sysdate;
+    return korvel::ToDateTime(QDateTime::currentDateTime());
+}
+Variant Session::currentCompany() const { return d->company; }
+void Session::setCurrentCompany(const Variant& company) { d->company = company; }
+bool Session::replicationEnabled() const { return d->replication; }
+void Session::setReplicationEnabled(bool on) { d->replication = on; }
+Variant Session::packageValue(const QString& name) const { return d->packageValues.value(name.toUpper()); }
+void Session::setPackageValue(const QString& name, const Variant& value) { d->packageValues.insert(name.toUpper(), value); }
+int Session::id() const { return d->id; }
+Database& Session::database() const { return *d->db; }
+
+// ------------------------------------------------------------------ Statement
+
+struct Statement::Impl {
+    Session* session = nullptr;
+    QString sql;
+    std::shared_ptr<Translation> tr;
+    std::shared_ptr<Session::Impl::Cached> entry;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<Variant> values;
+    QStringList blockParams;
+    bool executed = false;
+    bool atEnd = true;
+    int rows = 0;
+    static const std::vector<ColumnInfo> noColumns;
+};
+const std::vector<ColumnInfo> Statement::Impl::noColumns;
+
+namespace {
+
+struct CurrentSession {
+    Database::Impl& d;
+    Session::Impl* prev;
+    QString prevSchema;
+    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
+    {
+        d.current = s;
+        d.currentSchemaName = s->user;
+        d.activeNls = s->nls;
+        d.nlsFrom = s;
+    }
+    ~CurrentSession()
+    {
+        d.current = prev;
+        d.currentSchemaName = prevSchema;
+        if (prev) {
+            d.activeNls = prev->nls;
+            d.nlsFrom = prev;
+        }
+    }
+};
+
+// Text bound where a number or a date is expected converts by the session's NLS settings.
+Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
+{
+    if (v.type() != Variant::Type::String) return v;
+    const QString s = v.AsString().trimmed();
+    if (hint == ColumnType::Number) {
+        QString t = s;
+        t.replace(nls.decimalChar, QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok) {
+            if (d == double(qint64(d)) && !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return Variant(qint64(d));
+            return Variant(d);
+        }
+        return v;
+    }
+    if (hint == ColumnType::Date) {
+        try {
+            return Variant::FromDate(toDate(s, QString(), nls));
+        } catch (const std::exception&) {
+            return v;
+        }
+    }
+    return v;
+}
+
+void bindValue(sqlite3_stmt* st, int i, const Variant& v)
+{
+    switch (v.type()) {
+    case Variant::Type::Null: sqlite3_bind_null(st, i); break;
+    case Variant::Type::Integer: sqlite3_bind_int64(st, i, v.AsInteger()); break;
+    case Variant::Type::Boolean: sqlite3_bind_int(st, i, v.AsBoolean() ? 1 : 0); break;
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+    case Variant::Type::Date: sqlite3_bind_double(st, i, v.AsFloat()); break;
+    case Variant::Type::String: {
+        const QString s = v.AsString();
+        if (s.isEmpty()) { sqlite3_bind_null(st, i); break; }
+        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case Variant::Type::Bytes: {
+        const QByteArray b = v.AsBytes();
+        if (b.isEmpty()) sqlite3_bind_null(st, i);
+        else sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QStringList blockBindNames(const QString& text)
+{
+    QStringList names;
+    for (const auto& t : sql::tokenize(text))
+        if (t.t == sql::Token::T::Bind && !names.contains(t.text)) names << t.text;
+    return names;
+}
+
+} // namespace
+
+Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<Impl>())
+{
+    d->session = &session;
+    d->sql = sql;
+    Session::Impl& s = session.impl();
+    Database::Impl& di = s.db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    auto cached = s.translations.find(sql);
+    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+        d->entry = *cached;
+        d->tr = d->entry->tr;
+    } else {
+        CurrentSession cs(di, &s);
+        if (sql::isPlsqlBlock(sql)) {
+            d->tr = std::make_shared<Translation>();
+            d->tr->kind = Translation::Kind::Block;
+            d->tr->params = blockBindNames(sql);
+            d->tr->paramHints.assign(d->tr->params.size(), ColumnType::Unknown);
+        } else {
+            d->tr = translate(sql, sql::parseStatement(sql), di);
+        }
+        d->tr->catalogVersion = di.catalogVersion;
+        if (s.translations.size() > 2000) s.translations.clear();
+        d->entry = std::make_shared<Session::Impl::Cached>();
+        d->entry->tr = d->tr;
+        s.translations.insert(sql, d->entry);
+    }
+    d->values.assign(d->tr->params.size(), Variant());
+    di.registerPipelined();
+    if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
+        if (!d->entry->idle.empty()) {
+            d->stmt = d->entry->idle.back();
+            d->entry->idle.pop_back();
+        } else {
+            const QByteArray u = d->tr->sql.toUtf8();
+            const int rc = sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(d->stmt);
+                d->stmt = nullptr;
+                di.raiseSqlite(rc, d->tr->sql);
+            }
+        }
+    }
+}
+
+Statement::~Statement()
+{
+    if (!d->stmt) return;
+    Session::Impl& s = d->session->impl();
+    std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
+    sqlite3_reset(d->stmt);
+    sqlite3_clear_bindings(d->stmt);
+    if (d->entry->idle.size() < 4) d->entry->idle.push_back(d->stmt);
+    else sqlite3_finalize(d->stmt);
+    d->entry.reset();
+}
+
+const QStringList& Statement::parameterNames() const { return d->tr->params; }
+
+void Statement::bind(const QString& name, const Variant& value)
+{
+    const QStringView n = name.startsWith(QLatin1Char(':')) ? QStringView(name).mid(1) : QStringView(name);
+    const QStringList& params = d->tr->params;
+    for (int k = 0; k < params.size(); ++k) {
+        if (params[k] == n) {
+            d->values[k] = value;
+            return;
+        }
+    }
+    const int i = params.indexOf(n.toString().toUpper());
+    if (i < 0) {
+        const int exact = d->tr->params.indexOf(n.toString());
+        if (exact < 0) raiseOra(1006, QStringLiteral("bind variable does not exist: %1").arg(name));
+        bind(exact, value);
+        return;
+    }
+    bind(i, value);
+}
+
+void Statement::bind(int index, const Variant& value)
+{
+    if (index < 0 || index >= int(d->values.size())) raiseOra(1006, QStringLiteral("bind variable does not exist"));
+    d->values[index] = value;
+}
+
+void Statement::clearBindings()
+{
+    for (auto& v : d->values) v = Variant();
+}
+
+Variant Statement::parameterValue(const QString& name) const
+{
+    QString n = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    const int i = d->tr->params.indexOf(n.toUpper());
+    return i < 0 ? Variant() : d->values[i];
+}
+
+void Statement::execute()
+{
+    Session::Impl& s = d->session->impl();
+    Database::Impl& di = s.db->impl();
+    const Translation& tr = *d->tr;
+    d->rows = 0;
+    d->atEnd = true;
+    switch (tr.kind) {
+    case Translation::Kind::Commit:
+        d->session->commit();
+        return;
+    case Translation::Kind::Rollback:
+        d->session->rollback();
+        return;
+    case Translation::Kind::Lock:
+        di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
+        s.dirty = true;
+        return;
+    case Translation::Kind::Ddl: {
+        // DDL commits the session's transaction first, as on Oracle.
+        d->session->commit();
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        CurrentSession cs(di, &s);
+        di.runDdl(s, *tr.ast, d->sql);
+        return;
+    }
+    case Translation::Kind::Block: {
+        if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(d->sql.simplified()));
+        std::vector<std::pair<QString, Variant>> binds;
+        for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], d->values[i]);
+        di.runner(*d->session, d->sql, binds);
+        for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) d->values[i] = binds[i].second;
+        return;
+    }
+    case Translation::Kind::Query:
+    case Translation::Kind::Dml:
+        break;
+    }
+    if (tr.kind == Translation::Kind::Dml) {
+        // DML waits for another session's table lock, as Oracle's row locks would make it wait.
+        bool locked;
+        {
+            std::lock_guard<std::mutex> lg(di.lockMutex);
+            locked = !di.lockOwner.isEmpty();
+        }
+        if (locked) {
+            std::unique_lock<std::mutex> lg(di.lockMutex);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
+            for (const auto& t : tr.writeTables) {
+                for (;;) {
+                    auto it = di.lockOwner.find(t);
+                    if (it == di.lockOwner.end() || *it == s.id) break;
+                    if (di.lockCv.wait_until(lg, deadline) == std::cv_status::timeout) {
+                        it = di.lockOwner.find(t);
+                        if (it == di.lockOwner.end() || *it == s.id) break;
+                        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+                    }
+                }
+            }
+        }
+    }
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    sqlite3_reset(d->stmt);
+    for (int i = 0; i < tr.params.size(); ++i)
+        bindValue(d->stmt, i + 1, tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls));
+    d->executed = true;
+    if (tr.kind == Translation::Kind::Query) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+        d->atEnd = false;
+        return;
+    }
+    CurrentSession cs(di, &s);
+    const size_t mark = s.undo.size();
+    const int rc = sqlite3_step(d->stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        // SQLite undid the failed statement itself; its rows leave the undo log too.
+        for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        sqlite3_reset(d->stmt);
+        di.raiseSqlite(rc, tr.sql);
+    }
+    d->rows = sqlite3_changes(di.db);
+    s.dirty = true;
+    sqlite3_reset(d->stmt);
+}
+
+bool Statement::next()
+{
+    if (d->atEnd || !d->stmt || d->tr->kind != Translation::Kind::Query) return false;
+    Session::Impl& s = d->session->impl();
+    Database::Impl& di = s.db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    // Rows are fetched under the session whose statement it is; the NLS settings were taken at
+    // execute and are taken again only when another session stepped in between.
+    Session::Impl* prev = di.current;
+    di.current = &s;
+    if (di.nlsFrom != &s) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+    }
+    const int rc = sqlite3_step(d->stmt);
+    di.current = prev;
+    if (rc == SQLITE_ROW) return true;
+    d->atEnd = true;
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(d->stmt);
+        di.raiseSqlite(rc, d->tr->sql);
+    }
+    sqlite3_reset(d->stmt);
+    return false;
+}
+
+bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }
+int Statement::columnCount() const { return int(d->tr->columns.size()); }
+const ColumnInfo& Statement::column(int i) const { return d->tr->columns.at(i); }
+const std::vector<ColumnInfo>& Statement::columns() const { return d->tr->columns; }
+
+int Statement::columnIndex(const QString& name) const
+{
+    const auto& cols = d->tr->columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+Variant Statement::value(int i) const
+{
+    sqlite3_stmt* st = d->stmt;
+    if (!st || d->atEnd) return Variant();
+    const ColumnType t = d->tr->columns.at(i).type;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return Variant();
+    case SQLITE_INTEGER:
+        if (t == ColumnType::Date) return Variant::FromDate(double(sqlite3_column_int64(st, i)));
+        return Variant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        if (t == ColumnType::Date) return Variant::FromDate(sqlite3_column_double(st, i));
+        return Variant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
+        if (s.isEmpty()) return Variant();
+        if (t == ColumnType::Date) {
+            const Variant conv = convertBind(Variant(s), ColumnType::Date, d->session->nls());
+            if (conv.type() == Variant::Type::Date) return conv;
+        }
+        return Variant(s);
+    }
+    case SQLITE_BLOB:
+        return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    }
+    return Variant();
+}
+
+int Statement::rowsAffected() const { return d->rows; }
+QString Statement::translatedSql() const { return d->tr->sql; }
+const QString& Statement::sql() const { return d->sql; }
+
+} // namespace oracle

@@ -1,0 +1,201 @@
+#pragma once
+// The Oracle-dialect SQL engine on SQLite: databases, sessions and statements.
+//
+// A Database is one SQLite connection on a file or on memory; every Session opened on it shares that
+// connection, and keeps Oracle's transaction semantics by itself: each session records the changes
+// its statements make (an undo log fed by SQLite's pre-update hook) and ROLLBACK replays that log
+// backwards, COMMIT forgets it. That lets a second session commit while the first still holds an
+// open transaction, as Oracle allows and SQLite's single writer would not. Opening the same file
+// twice in one process gives the same Database; another process uses WAL with a busy timeout.
+//
+// Oracle names map to SQLite tables named "SCHEMA.TABLE" (a quoted name holding the dot), so
+// KORVEL_MAT.NOTA_ENTRADA is the table "KORVEL_MAT.NOTA_ENTRADA"; a database link (TABLE@MASTER)
+// is another database file attached under the link's name.
+#include "platform/core/variant.h"
+#include "platform/oracle/errors.h"
+#include "platform/oracle/nls.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace oracle {
+
+class Database;
+class Session;
+class Statement;
+struct Translation;
+
+// Declared type of a result column, as the dataset layer makes its fields.
+enum class ColumnType { Unknown, Text, Number, Date, Clob, Blob };
+
+struct ColumnInfo {
+    QString name;               // upper case unless the alias was quoted
+    ColumnType type = ColumnType::Unknown;
+    int size = 0;               // VARCHAR2(n) length or NUMBER precision, 0 when not declared
+    int scale = 0;              // NUMBER(p,s) scale
+};
+
+// A routine of the database side (package function, procedure, pipelined function) registered by
+// its Oracle name, "SCHEMA.PACKAGE.NAME" or "SCHEMA.NAME".
+using SqlFunction = std::function<korvel::Variant(Session&, const std::vector<korvel::Variant>&)>;
+// Procedures get their arguments by reference: OUT and IN OUT arguments are written back.
+using SqlProcedure = std::function<void(Session&, std::vector<korvel::Variant>&)>;
+struct PipelinedResult {
+    std::vector<std::vector<korvel::Variant>> rows;
+};
+using SqlPipelined = std::function<PipelinedResult(Session&, const std::vector<korvel::Variant>&)>;
+
+struct RoutineInfo {
+    QString name;                          // canonical upper-case dotted name
+    SqlFunction function;                  // set for functions
+    SqlProcedure procedure;                // set for procedures
+    SqlPipelined pipelined;                // set for pipelined functions
+    ColumnType resultType = ColumnType::Unknown;
+    std::vector<ColumnInfo> columns;       // the rows' columns of a pipelined function
+    int argCount = -1;                     // -1: any number
+};
+
+class Registry {
+public:
+    void addFunction(const QString& name, SqlFunction fn, ColumnType resultType, int argCount = -1);
+    void addProcedure(const QString& name, SqlProcedure proc, int argCount = -1);
+    void addPipelined(const QString& name, SqlPipelined fn, std::vector<ColumnInfo> columns, int argCount = -1);
+    // Looks a routine up by its dotted name (any case); null when not registered.
+    const RoutineInfo* find(const QString& name) const;
+    const RoutineInfo* at(int id) const { return id >= 0 && id < int(routines_.size()) ? routines_[id].get() : nullptr; }
+    int idOf(const QString& name) const;
+
+private:
+    int add(std::unique_ptr<RoutineInfo> info);
+    std::vector<std::unique_ptr<RoutineInfo>> routines_;
+    std::vector<std::pair<QString, int>> index_;
+};
+
+// Runs a PL/SQL anonymous block (BEGIN ... END; or DECLARE ...). The interpreter lives outside the
+// SQL front end; it gets the session, the block's text and its bind values (by name, OUT binds
+// are written back into the map).
+using BlockRunner = std::function<void(Session&, const QString& text, std::vector<std::pair<QString, korvel::Variant>>& binds)>;
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    // Opens a database file (created when missing) or ":memory:". The same file opened again in
+    // this process gives the same instance.
+    static std::shared_ptr<Database> open(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    std::unique_ptr<Session> openSession(const QString& user = QStringLiteral("KORVEL"));
+
+    Registry& registry();
+    void setBlockRunner(BlockRunner runner);
+    const BlockRunner& blockRunner() const;
+    // A database link: `TABLE@name` reads the file at path (attached); an empty path links back to
+    // this same database.
+    void addDatabaseLink(const QString& name, const QString& path = QString());
+    // How long LOCK TABLE and DML on a table another session locked wait before ORA-00054.
+    void setLockTimeoutMs(int ms);
+
+    QString path() const;
+    sqlite3* handle() const;
+
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    Database();
+    std::unique_ptr<Impl> d;
+};
+
+class Session {
+public:
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Prepares a statement from Oracle SQL text; the translation is cached by the text.
+    std::unique_ptr<Statement> prepare(const QString& sql);
+    // Prepares, binds the named values and executes; returns the rows affected.
+    int execute(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
+    // The first column of the first row, Null when there is no row.
+    korvel::Variant selectValue(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
+
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    NlsSettings& nls();
+    const NlsSettings& nls() const;
+    QString user() const;               // USER, upper case
+    void setUser(const QString& user);
+    int uid() const;                    // UID
+    void setUid(int uid);
+    // SYSDATE: the clock, or a fixed value for tests.
+    void setSysdate(std::optional<korvel::TDateTime> value);
+    korvel::TDateTime sysdate() const;
+    // State that the database side's packages keep per session.
+    korvel::Variant currentCompany() const;
+    void setCurrentCompany(const korvel::Variant& company);
+    bool replicationEnabled() const;
+    void setReplicationEnabled(bool on);
+    // Free per-session values of the database side's packages (package variables).
+    korvel::Variant packageValue(const QString& name) const;
+    void setPackageValue(const QString& name, const korvel::Variant& value);
+
+    int id() const;
+    Database& database() const;
+
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    friend class Database;
+    explicit Session(std::shared_ptr<Database> db, const QString& user);
+    std::unique_ptr<Impl> d;
+};
+
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Names of the bind parameters in the order they first appear (upper case, without ':').
+    const QStringList& parameterNames() const;
+    // Binds a named parameter (any case, with or without ':'); '' binds Null, as on Oracle.
+    void bind(const QString& name, const korvel::Variant& value);
+    void bind(int index, const korvel::Variant& value);
+    void clearBindings();
+    // After a PL/SQL block: the value of a bind parameter (OUT parameters hold what the block set).
+    korvel::Variant parameterValue(const QString& name) const;
+
+    // Runs the statement. For a query the cursor stands before the first row; call next().
+    void execute();
+    bool next();
+    bool isQuery() const;
+    int columnCount() const;
+    const ColumnInfo& column(int i) const;
+    const std::vector<ColumnInfo>& columns() const;
+    int columnIndex(const QString& name) const;   // -1 when absent
+    korvel::Variant value(int i) const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int rowsAffected() const;
+    // The SQLite text the statement was translated to.
+    QString translatedSql() const;
+    const QString& sql() const;
+
+private:
+    friend class Session;
+    Statement(Session& session, const QString& sql);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace oracle

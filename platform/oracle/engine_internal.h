@@ -1,0 +1,74 @@
+#pragma once
+// Internals shared by the engine's sources: the catalog of Oracle objects and the translation of
+// one statement. Not for use outside platform/oracle.
+#include "platform/oracle/engine.h"
+#include "platform/oracle/sql_ast.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace oracle {
+
+struct ColumnMeta {
+    QString name;            // canonical (upper case unless created quoted)
+    QString oracleType;      // as declared, e.g. NUMBER(15,2)
+    ColumnType type = ColumnType::Unknown;
+    int size = 0, scale = 0;
+    bool notNull = false;
+    bool hidden = false;     // engine-owned column, never shown (the session id of temporary rows)
+    QString defaultSql;      // Oracle text of a default the engine applies itself (SYSDATE, USER...)
+};
+
+struct TableMeta {
+    enum class Kind { Table, View, TemporaryTable };
+    Kind kind = Kind::Table;
+    QString schema, name;    // Oracle owner and name
+    QString sqliteName;      // "SCHEMA.NAME"
+    QString dbAlias;         // "main" or the attached link's alias
+    bool preserveRows = false;   // temporary table ON COMMIT PRESERVE ROWS
+    std::vector<ColumnMeta> columns;   // storage order, hidden columns included
+
+    const ColumnMeta* column(const QString& name) const;
+    int columnIndex(const QString& name) const;
+};
+
+// Name of the hidden column that holds the owning session of a temporary table's row.
+inline QString sessionColumnName() { return QStringLiteral("KRV$SID"); }
+
+ColumnType columnTypeOf(const QString& oracleBaseType);
+
+struct TypeInfo {
+    ColumnType type = ColumnType::Unknown;
+    int size = 0, scale = 0;
+};
+
+struct Translation {
+    enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block };
+    Kind kind = Kind::Query;
+    QString sql;                       // SQLite text (Query, Dml)
+    QStringList params;                // bind names in order of first appearance; SQLite ?1..?n
+    std::vector<ColumnType> paramHints;  // the type each bind meets (text binds convert by NLS)
+    std::vector<ColumnInfo> columns;   // result columns of a query
+    std::shared_ptr<sql::Statement> ast;   // DDL and LOCK run from the tree
+    QStringList writeTables;           // sqlite names of tables a DML statement writes
+    quint64 catalogVersion = 0;
+};
+
+struct SessionContext;
+
+// Resolution of Oracle names against the catalog of one database, for the emitter.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    // Table or view by owner (may be empty: the session's schema, then any owner) and name.
+    virtual const TableMeta* findTable(const QString& schema, const QString& name, const QString& dbLink) const = 0;
+    virtual bool hasSequence(const QString& qualifiedName) const = 0;
+    virtual QString currentSchema() const = 0;
+    virtual const Registry& registry() const = 0;
+};
+
+// Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on
+// constructs the engine does not support.
+std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog);
+
+} // namespace oracle

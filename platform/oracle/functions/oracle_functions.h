@@ -1,0 +1,26 @@
+#pragma once
+// Oracle's scalar functions and format models, as SQLite user functions and as C++ helpers.
+// Every helper throws oracle::OracleError with Oracle's own message on bad input.
+#include "platform/oracle/functions/ora_error.h"
+#include "platform/oracle/nls.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace oracle {
+
+// Registers every function on the connection under its Oracle name, replacing SQLite's built-ins of
+// the same name. `nls` must outlive the connection; it is read at each call, so it may change.
+void registerOracleFunctions(sqlite3* db, const NlsSettings* nls);
+
+// TO_CHAR(number, fmt). An empty `fmt` gives Oracle's default text of a number.
+QString toCharNumber(double value, const QString& fmt, const NlsSettings& nls);
+// TO_CHAR(date, fmt); `tdatetime` is days since 1899-12-30. An empty `fmt` uses the NLS date format.
+QString toCharDate(double tdatetime, const QString& fmt, const NlsSettings& nls);
+// TO_NUMBER(text, fmt). An empty `fmt` is the implicit conversion (NLS decimal character).
+double toNumber(const QString& text, const QString& fmt, const NlsSettings& nls);
+// TO_DATE(text, fmt), as a TDateTime. An empty `fmt` uses the NLS date format.
+double toDate(const QString& text, const QString& fmt, const NlsSettings& nls);
+
+} // namespace oracle

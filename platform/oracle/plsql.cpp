@@ -1,0 +1,802 @@
+// The PL/SQL interpreter. A block is parsed into a tree of statements; every expression and SQL
+// statement in it is kept as SQL text in which the block's variables have become binds named
+// KRV$V_<name> (record fields KRV$V_<record>$<field>, cursor attributes KRV$V_<cursor>$$<attr>),
+// and is run by the session's SQL engine when the statement executes.
+#include "platform/oracle/plsql.h"
+
+#include "platform/oracle/sql_parser.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+#include <mutex>
+
+using korvel::Variant;
+
+namespace oracle {
+
+namespace {
+
+using sql::Token;
+
+const QString kVarPrefix = QStringLiteral("KRV$V_");
+
+struct PStmt;
+using PStmtP = std::shared_ptr<PStmt>;
+using PBody = std::vector<PStmtP>;
+
+struct Decl {
+    QString name;
+    enum class K { Variable, Record, Cursor, Exception } k = K::Variable;
+    QString initSql;   // SELECT <expr> FROM DUAL, empty for Null
+    QString querySql;  // cursor query
+};
+
+struct Handler {
+    QStringList names;   // NO_DATA_FOUND, OTHERS, user exceptions...
+    PBody body;
+};
+
+struct PStmt {
+    enum class K {
+        Null, Assign, If, Loop, While, ForRange, ForQuery, Exit, Sql, SelectInto, Call, Commit, Rollback,
+        Raise, Block, Open, Fetch, Close, Return
+    };
+    K k = K::Null;
+    QString target;              // Assign: variable key or ":BIND"; loops: loop variable
+    QString sql;                 // expression / condition / statement SQL
+    QString sql2;                // ForRange upper bound
+    bool reverse = false;
+    QStringList targets;         // SelectInto / Fetch targets (variable keys or ":BIND")
+    QString routine;             // Call: dotted name
+    std::vector<QString> args;   // Call: argument expressions (SELECT ... FROM DUAL)
+    std::vector<QString> argTargets;   // Call: the writable variable of each argument, or empty
+    std::vector<std::pair<QString, PBody>> branches;   // If: condition -> body ("" for ELSE)
+    PBody body;
+    // Block
+    std::vector<Decl> decls;
+    std::vector<Handler> handlers;
+    int line = 0;
+};
+
+// Named exceptions and the ORA numbers they stand for.
+int exceptionCode(const QString& name)
+{
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("NO_DATA_FOUND"), 1403}, {QStringLiteral("TOO_MANY_ROWS"), 1422},
+        {QStringLiteral("ZERO_DIVIDE"), 1476}, {QStringLiteral("DUP_VAL_ON_INDEX"), 1},
+        {QStringLiteral("VALUE_ERROR"), 6502}, {QStringLiteral("INVALID_NUMBER"), 1722},
+        {QStringLiteral("INVALID_CURSOR"), 1001}, {QStringLiteral("CURSOR_ALREADY_OPEN"), 6511},
+    };
+    return codes.value(name, 0);
+}
+
+QString exceptionText(int code)
+{
+    switch (code) {
+    case 1403: return QStringLiteral("no data found");
+    case 1422: return QStringLiteral("exact fetch returns more than requested number of rows");
+    case 1476: return QStringLiteral("divisor is equal to zero");
+    case 1: return QStringLiteral("unique constraint violated");
+    case 6502: return QStringLiteral("PL/SQL: numeric or value error");
+    case 1722: return QStringLiteral("invalid number");
+    case 1001: return QStringLiteral("invalid cursor");
+    case 6511: return QStringLiteral("PL/SQL: cursor already open");
+    default: return QStringLiteral("unhandled user-defined exception");
+    }
+}
+
+// A user-declared exception travels as ORA-06510 with its name.
+class UserException : public OracleError {
+public:
+    explicit UserException(const QString& n) : OracleError(6510, QStringLiteral("PL/SQL: unhandled user-defined exception")), name(n) {}
+    QString name;
+};
+
+class Parser {
+public:
+    explicit Parser(const QString& text) : text_(text), toks_(sql::tokenize(text)) {}
+
+    PStmtP block()
+    {
+        auto b = blockBody();
+        acceptSym(";");
+        if (!atEnd()) error(QStringLiteral("text after the end of the block"));
+        return b;
+    }
+
+private:
+    const QString& text_;
+    std::vector<Token> toks_;
+    size_t p_ = 0;
+    // Names declared in the enclosing scopes, with their kind.
+    std::vector<QHash<QString, Decl::K>> scopes_;
+
+    const Token& peek(int a = 0) const { return toks_[std::min(p_ + a, toks_.size() - 1)]; }
+    const Token& take() { const Token& t = toks_[p_]; if (p_ + 1 < toks_.size()) ++p_; return t; }
+    bool atEnd() const { return peek().t == Token::T::End; }
+    bool isKw(const char* k, int a = 0) const { return peek(a).t == Token::T::Ident && peek(a).text == QLatin1String(k); }
+    bool isSym(const char* s, int a = 0) const { return peek(a).t == Token::T::Symbol && peek(a).text == QLatin1String(s); }
+    bool acceptKw(const char* k) { if (isKw(k)) { take(); return true; } return false; }
+    bool acceptSym(const char* s) { if (isSym(s)) { take(); return true; } return false; }
+    void expectKw(const char* k) { if (!acceptKw(k)) error(QStringLiteral("expected %1").arg(QLatin1String(k))); }
+    void expectSym(const char* s) { if (!acceptSym(s)) error(QStringLiteral("expected \"%1\"").arg(QLatin1String(s))); }
+    [[noreturn]] void error(const QString& what) const
+    {
+        const Token& t = peek();
+        const int line = text_.left(t.pos).count(QLatin1Char('\n')) + 1;
+        raiseOra(6550, QStringLiteral("line %1, column %2:\nPLS-00103: %3 near \"%4\"").arg(line).arg(t.pos - text_.lastIndexOf(QLatin1Char('\n'), t.pos - 1)).arg(what, t.t == Token::T::End ? QStringLiteral("end of block") : t.raw));
+    }
+    [[noreturn]] void unsupported(const QString& what) const
+    {
+        raiseOra(3001, QStringLiteral("unimplemented feature: %1 in PL/SQL block \"%2\"").arg(what, text_.simplified()));
+    }
+
+    const Decl::K* lookup(const QString& name) const
+    {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->find(name);
+            if (f != it->end()) return &*f;
+        }
+        return nullptr;
+    }
+
+    // The tokens [from, to) as SQL text, the block's names turned into binds.
+    QString sqlText(size_t from, size_t to) const
+    {
+        QString out;
+        for (size_t i = from; i < to; ++i) {
+            const Token& t = toks_[i];
+            QString piece = t.raw;
+            const bool afterDot = i > from && toks_[i - 1].t == Token::T::Symbol && toks_[i - 1].text == QLatin1String(".");
+            if (t.t == Token::T::Ident && !afterDot) {
+                const QString n = t.text;
+                const Decl::K* k = lookup(n);
+                const bool dotNext = i + 2 < to && toks_[i + 1].t == Token::T::Symbol && toks_[i + 1].text == QLatin1String(".") && toks_[i + 2].t != Token::T::Symbol;
+                const bool pctNext = i + 2 < to && toks_[i + 1].t == Token::T::Symbol && toks_[i + 1].text == QLatin1String("%") && toks_[i + 2].t == Token::T::Ident;
+                if (pctNext && (k || n == QLatin1String("SQL"))) {
+                    piece = QLatin1Char(':') + kVarPrefix + n + QStringLiteral("$$") + toks_[i + 2].text;
+                    i += 2;
+                } else if (k && *k == Decl::K::Record && dotNext) {
+                    piece = QLatin1Char(':') + kVarPrefix + n + QLatin1Char('$') + toks_[i + 2].text;
+                    i += 2;
+                } else if (k && *k == Decl::K::Variable) {
+                    piece = QLatin1Char(':') + kVarPrefix + n;
+                } else if (n == QLatin1String("SQLERRM") || n == QLatin1String("SQLCODE")) {
+                    piece = QLatin1Char(':') + kVarPrefix + n;
+                } else if (n == QLatin1String("TRUE")) {
+                    piece = QStringLiteral("1");
+                } else if (n == QLatin1String("FALSE")) {
+                    piece = QStringLiteral("0");
+                }
+            }
+            if (!out.isEmpty()) out += QLatin1Char(' ');
+            out += piece;
+        }
+        return out;
+    }
+
+    // Scans to the first of the stop words/symbols at parenthesis depth 0; returns its index.
+    size_t scanTo(std::initializer_list<const char*> words, std::initializer_list<const char*> syms = {}) const
+    {
+        int depth = 0;
+        for (size_t i = p_; i < toks_.size(); ++i) {
+            const Token& t = toks_[i];
+            if (t.t == Token::T::End) return i;
+            if (t.t == Token::T::Symbol) {
+                if (t.text == QLatin1String("(")) ++depth;
+                else if (t.text == QLatin1String(")")) --depth;
+            }
+            if (depth > 0) continue;
+            if (depth < 0) return i;
+            if (t.t == Token::T::Ident)
+                for (const char* w : words)
+                    if (t.text == QLatin1String(w)) return i;
+            if (t.t == Token::T::Symbol)
+                for (const char* s : syms)
+                    if (t.text == QLatin1String(s)) return i;
+        }
+        return toks_.size() - 1;
+    }
+
+    QString expressionTo(std::initializer_list<const char*> words, std::initializer_list<const char*> syms = {})
+    {
+        const size_t end = scanTo(words, syms);
+        if (end == p_) error(QStringLiteral("expression expected"));
+        const QString e = sqlText(p_, end);
+        p_ = end;
+        return QStringLiteral("SELECT ") + e + QStringLiteral(" FROM DUAL");
+    }
+    QString conditionTo(std::initializer_list<const char*> words, std::initializer_list<const char*> syms = {})
+    {
+        const size_t end = scanTo(words, syms);
+        if (end == p_) error(QStringLiteral("condition expected"));
+        const QString e = sqlText(p_, end);
+        p_ = end;
+        return QStringLiteral("SELECT CASE WHEN ") + e + QStringLiteral(" THEN 1 ELSE 0 END FROM DUAL");
+    }
+
+    // A writable name: a variable, a record field or a bind.
+    QString targetName()
+    {
+        if (peek().t == Token::T::Bind) return QLatin1Char(':') + take().text;
+        const QString n = take().text;
+        if (isSym(".")) {
+            take();
+            return n + QLatin1Char('$') + take().text;
+        }
+        return n;
+    }
+
+    PStmtP blockBody()
+    {
+        auto b = std::make_shared<PStmt>();
+        b->k = PStmt::K::Block;
+        scopes_.emplace_back();
+        if (acceptKw("DECLARE")) declarations(*b);
+        expectKw("BEGIN");
+        b->body = statements();
+        if (acceptKw("EXCEPTION")) {
+            while (acceptKw("WHEN")) {
+                Handler h;
+                do { h.names << take().text; } while (acceptKw("OR"));
+                expectKw("THEN");
+                h.body = statements();
+                b->handlers.push_back(std::move(h));
+            }
+        }
+        expectKw("END");
+        if (peek().t == Token::T::Ident && !isKw("IF") && !isKw("LOOP")) take();   // END label
+        scopes_.pop_back();
+        return b;
+    }
+
+    void declarations(PStmt& b)
+    {
+        while (!isKw("BEGIN") && !atEnd()) {
+            Decl d;
+            if (acceptKw("CURSOR")) {
+                d.name = take().text;
+                d.k = Decl::K::Cursor;
+                if (isSym("(")) unsupported(QStringLiteral("cursor parameters"));
+                expectKw("IS");
+                const size_t end = scanTo({}, {";"});
+                d.querySql = sqlText(p_, end);
+                p_ = end;
+                expectSym(";");
+                scopes_.back().insert(d.name, d.k);
+                b.decls.push_back(d);
+                continue;
+            }
+            if (isKw("PROCEDURE") || isKw("FUNCTION") || isKw("TYPE") || isKw("PRAGMA")) unsupported(QStringLiteral("local ") + peek().text);
+            d.name = take().text;
+            acceptKw("CONSTANT");
+            if (acceptKw("EXCEPTION")) {
+                d.k = Decl::K::Exception;
+            } else {
+                // The type: anything up to := / DEFAULT / NOT NULL / ;, where %ROWTYPE makes a record.
+                const size_t typeStart = p_;
+                while (!atEnd() && !isSym(":=") && !isKw("DEFAULT") && !isSym(";") && !isKw("NOT")) take();
+                for (size_t i = typeStart; i + 1 < p_; ++i)
+                    if (toks_[i].text == QLatin1String("%") && toks_[i + 1].text == QLatin1String("ROWTYPE")) d.k = Decl::K::Record;
+                if (acceptKw("NOT")) expectKw("NULL");
+                if (acceptSym(":=") || acceptKw("DEFAULT")) d.initSql = expressionTo({}, {";"});
+            }
+            expectSym(";");
+            scopes_.back().insert(d.name, d.k);
+            b.decls.push_back(d);
+        }
+    }
+
+    PBody statements()
+    {
+        PBody out;
+        while (!atEnd() && !isKw("END") && !isKw("EXCEPTION") && !isKw("ELSIF") && !isKw("ELSE") && !isKw("WHEN"))
+            out.push_back(statement());
+        return out;
+    }
+
+    PStmtP statement()
+    {
+        auto s = std::make_shared<PStmt>();
+        s->line = text_.left(peek().pos).count(QLatin1Char('\n')) + 1;
+        if (isKw("BEGIN") || isKw("DECLARE")) {
+            auto b = blockBody();
+            expectSym(";");
+            return b;
+        }
+        if (acceptKw("NULL")) { expectSym(";"); return s; }
+        if (acceptKw("COMMIT")) { acceptKw("WORK"); expectSym(";"); s->k = PStmt::K::Commit; return s; }
+        if (acceptKw("ROLLBACK")) {
+            acceptKw("WORK");
+            if (isKw("TO")) unsupported(QStringLiteral("ROLLBACK TO SAVEPOINT"));
+            expectSym(";");
+            s->k = PStmt::K::Rollback;
+            return s;
+        }
+        if (acceptKw("RETURN")) { expectSym(";"); s->k = PStmt::K::Return; return s; }
+        if (acceptKw("IF")) {
+            s->k = PStmt::K::If;
+            QString cond = conditionTo({"THEN"});
+            expectKw("THEN");
+            s->branches.emplace_back(cond, statements());
+            while (acceptKw("ELSIF")) {
+                cond = conditionTo({"THEN"});
+                expectKw("THEN");
+                s->branches.emplace_back(cond, statements());
+            }
+            if (acceptKw("ELSE")) s->branches.emplace_back(QString(), statements());
+            expectKw("END");
+            expectKw("IF");
+            expectSym(";");
+            return s;
+        }
+        if (acceptKw("LOOP")) {
+            s->k = PStmt::K::Loop;
+            s->body = loopBody();
+            return s;
+        }
+        if (acceptKw("WHILE")) {
+            s->k = PStmt::K::While;
+            s->sql = conditionTo({"LOOP"});
+            expectKw("LOOP");
+            s->body = loopBody();
+            return s;
+        }
+        if (acceptKw("FOR")) {
+            s->target = take().text;
+            expectKw("IN");
+            if (acceptKw("REVERSE")) s->reverse = true;
+            if (isSym("(")) {
+                s->k = PStmt::K::ForQuery;
+                take();
+                const size_t end = scanTo({}, {")"});
+                s->sql = sqlText(p_, end);
+                p_ = end;
+                expectSym(")");
+            } else if (peek().t == Token::T::Ident && lookup(peek().text) && *lookup(peek().text) == Decl::K::Cursor) {
+                s->k = PStmt::K::ForQuery;
+                s->sql2 = take().text;   // the cursor, whose query is read at run time
+            } else {
+                s->k = PStmt::K::ForRange;
+                s->sql = expressionTo({}, {".."});
+                expectSym("..");
+                s->sql2 = expressionTo({"LOOP"});
+            }
+            expectKw("LOOP");
+            scopes_.emplace_back();
+            scopes_.back().insert(s->target, s->k == PStmt::K::ForQuery ? Decl::K::Record : Decl::K::Variable);
+            s->body = loopBody();
+            scopes_.pop_back();
+            return s;
+        }
+        if (acceptKw("EXIT")) {
+            s->k = PStmt::K::Exit;
+            if (acceptKw("WHEN")) s->sql = conditionTo({}, {";"});
+            expectSym(";");
+            return s;
+        }
+        if (acceptKw("RAISE")) {
+            s->k = PStmt::K::Raise;
+            if (!isSym(";")) s->target = take().text;
+            expectSym(";");
+            return s;
+        }
+        if (acceptKw("OPEN")) { s->k = PStmt::K::Open; s->target = take().text; expectSym(";"); return s; }
+        if (acceptKw("CLOSE")) { s->k = PStmt::K::Close; s->target = take().text; expectSym(";"); return s; }
+        if (acceptKw("FETCH")) {
+            s->k = PStmt::K::Fetch;
+            s->target = take().text;
+            expectKw("INTO");
+            do { s->targets << targetName(); } while (acceptSym(","));
+            expectSym(";");
+            return s;
+        }
+        if (isKw("EXECUTE")) unsupported(QStringLiteral("EXECUTE IMMEDIATE"));
+        if (isKw("SELECT") || isKw("WITH")) return selectStatement(s);
+        if (isKw("INSERT") || isKw("UPDATE") || isKw("DELETE") || isKw("LOCK") || isKw("MERGE")) {
+            s->k = PStmt::K::Sql;
+            const size_t end = scanTo({}, {";"});
+            s->sql = sqlText(p_, end);
+            p_ = end;
+            expectSym(";");
+            return s;
+        }
+        // Assignment or procedure call.
+        const size_t start = p_;
+        if (peek().t == Token::T::Bind || peek().t == Token::T::Ident) {
+            const QString target = targetName();
+            if (acceptSym(":=")) {
+                s->k = PStmt::K::Assign;
+                s->target = target;
+                s->sql = expressionTo({}, {";"});
+                expectSym(";");
+                return s;
+            }
+            p_ = start;
+        }
+        s->k = PStmt::K::Call;
+        QStringList name{take().text};
+        while (acceptSym(".")) name << take().text;
+        s->routine = name.join(QLatin1Char('.'));
+        if (acceptSym("(")) {
+            if (!isSym(")")) {
+                do {
+                    if (peek().t == Token::T::Ident && isSym("=>", 1)) unsupported(QStringLiteral("named arguments"));
+                    const size_t argStart = p_;
+                    QString writable;
+                    // A plain variable, record field or bind can receive an OUT value.
+                    const bool single = (peek().t == Token::T::Bind && (isSym(",", 1) || isSym(")", 1)))
+                        || (peek().t == Token::T::Ident && lookup(peek().text) && (isSym(",", 1) || isSym(")", 1)))
+                        || (peek().t == Token::T::Ident && lookup(peek().text) && isSym(".", 1) && (isSym(",", 3) || isSym(")", 3)));
+                    if (single) {
+                        writable = targetName();
+                        p_ = argStart;
+                    }
+                    s->args.push_back(expressionTo({}, {",", ")"}));
+                    s->argTargets.push_back(writable);
+                } while (acceptSym(","));
+            }
+            expectSym(")");
+        }
+        expectSym(";");
+        return s;
+    }
+
+    PStmtP selectStatement(PStmtP s)
+    {
+        // SELECT items INTO targets FROM ...: the INTO list comes out of the SQL text.
+        const size_t start = p_;
+        const size_t into = scanTo({"INTO", "FROM"}, {";"});
+        if (toks_[into].text != QLatin1String("INTO")) error(QStringLiteral("SELECT without INTO"));
+        p_ = into + 1;
+        do { s->targets << targetName(); } while (acceptSym(","));
+        const size_t end = scanTo({}, {";"});
+        s->sql = sqlText(start, into) + QLatin1Char(' ') + sqlText(p_, end);
+        p_ = end;
+        expectSym(";");
+        s->k = PStmt::K::SelectInto;
+        return s;
+    }
+
+    PBody loopBody()
+    {
+        PBody b = statements();
+        expectKw("END");
+        expectKw("LOOP");
+        if (peek().t == Token::T::Ident) take();
+        expectSym(";");
+        return b;
+    }
+};
+
+enum class Flow { Normal, Exit, Return };
+
+class Interpreter {
+public:
+    Interpreter(Session& s, std::vector<std::pair<QString, Variant>>& binds) : s_(s), binds_(binds)
+    {
+        scopes_.emplace_back();
+        scopes_.back().insert(QStringLiteral("SQLCODE"), Variant(0));
+        scopes_.back().insert(QStringLiteral("SQLERRM"), Variant());
+    }
+
+    void run(const PStmt& block) { exec(block); }
+
+private:
+    Session& s_;
+    std::vector<std::pair<QString, Variant>>& binds_;
+    std::vector<QHash<QString, Variant>> scopes_;
+    struct Cursor {
+        std::unique_ptr<Statement> st;
+        int count = 0;
+    };
+    QHash<QString, QString> cursorSql_;
+    std::map<QString, Cursor> open_;
+
+    Variant* findVar(const QString& key)
+    {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->find(key);
+            if (f != it->end()) return &*f;
+        }
+        return nullptr;
+    }
+
+    Variant read(const QString& param)
+    {
+        if (param.startsWith(kVarPrefix)) {
+            const QString key = param.mid(kVarPrefix.size());
+            if (Variant* v = findVar(key)) return *v;
+            return Variant();   // a record field not yet fetched reads as Null
+        }
+        for (const auto& [n, v] : binds_)
+            if (n.compare(param, Qt::CaseInsensitive) == 0) return v;
+        raiseOra(1008, QStringLiteral("not all variables bound"));
+    }
+
+    void write(const QString& target, const Variant& value)
+    {
+        if (target.startsWith(QLatin1Char(':'))) {
+            const QString n = target.mid(1);
+            for (auto& [bn, bv] : binds_)
+                if (bn.compare(n, Qt::CaseInsensitive) == 0) { bv = value; return; }
+            binds_.emplace_back(n, value);
+            return;
+        }
+        if (Variant* v = findVar(target)) { *v = value; return; }
+        // A record field is created by its first assignment.
+        scopes_.back().insert(target, value);
+    }
+
+    std::unique_ptr<Statement> prepare(const QString& sql)
+    {
+        auto st = s_.prepare(sql);
+        const QStringList& names = st->parameterNames();
+        for (int i = 0; i < names.size(); ++i) st->bind(i, read(names[i]));
+        return st;
+    }
+
+    Variant eval(const QString& sql)
+    {
+        auto st = prepare(sql);
+        st->execute();
+        if (!st->next()) return Variant();
+        return st->value(0);
+    }
+
+    bool test(const QString& sql) { return eval(sql).AsInteger() == 1; }
+
+    void setRowCount(int n, bool found)
+    {
+        scopes_.front().insert(QStringLiteral("SQL$$ROWCOUNT"), Variant(n));
+        scopes_.front().insert(QStringLiteral("SQL$$FOUND"), Variant(found ? 1 : 0));
+        scopes_.front().insert(QStringLiteral("SQL$$NOTFOUND"), Variant(found ? 0 : 1));
+    }
+
+    void assignRow(const QString& record, Statement& st)
+    {
+        for (int c = 0; c < st.columnCount(); ++c) write(record + QLatin1Char('$') + st.column(c).name.toUpper(), st.value(c));
+    }
+
+    void assignTargets(const QStringList& targets, Statement& st)
+    {
+        // One record target takes the row by column name; otherwise targets match by position.
+        if (targets.size() == 1 && st.columnCount() > 1) {
+            assignRow(targets[0], st);
+            return;
+        }
+        if (targets.size() != st.columnCount()) raiseOra(6550, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+        for (int c = 0; c < st.columnCount(); ++c) write(targets[c], st.value(c));
+    }
+
+    Flow body(const PBody& stmts)
+    {
+        for (const auto& st : stmts) {
+            const Flow f = exec(*st);
+            if (f != Flow::Normal) return f;
+        }
+        return Flow::Normal;
+    }
+
+    Flow block(const PStmt& b)
+    {
+        scopes_.emplace_back();
+        struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        try {
+            for (const auto& d : b.decls) {
+                if (d.k == Decl::K::Cursor) { cursorSql_[d.name] = d.querySql; continue; }
+                if (d.k == Decl::K::Exception) continue;
+                scopes_.back().insert(d.name, d.initSql.isEmpty() ? Variant() : eval(d.initSql));
+            }
+            return body(b.body);
+        } catch (const OracleError& e) {
+            const auto* user = dynamic_cast<const UserException*>(&e);
+            for (const auto& h : b.handlers) {
+                bool match = false;
+                for (const auto& n : h.names) {
+                    if (n == QLatin1String("OTHERS")) match = true;
+                    else if (user && user->name == n) match = true;
+                    else if (!user && exceptionCode(n) != 0 && exceptionCode(n) == e.code()) match = true;
+                }
+                if (!match) continue;
+                Variant* code = findVar(QStringLiteral("SQLCODE"));
+                Variant* errm = findVar(QStringLiteral("SQLERRM"));
+                const Variant oldCode = *code, oldErrm = *errm;
+                *code = Variant(e.code() == 1403 ? 100 : -e.code());
+                *errm = Variant(user ? QStringLiteral("User-Defined Exception") : e.message());
+                current_.push_back(std::current_exception());
+                struct PopEx { std::vector<std::exception_ptr>& v; ~PopEx() { v.pop_back(); } } popEx{current_};
+                const Flow f = body(h.body);
+                *code = oldCode;
+                *errm = oldErrm;
+                return f;
+            }
+            throw;
+        }
+    }
+
+    std::vector<std::exception_ptr> current_;   // exceptions being handled, for a bare RAISE
+
+    Flow exec(const PStmt& st)
+    {
+        switch (st.k) {
+        case PStmt::K::Null:
+            return Flow::Normal;
+        case PStmt::K::Block:
+            return block(st);
+        case PStmt::K::Assign:
+            write(st.target, eval(st.sql));
+            return Flow::Normal;
+        case PStmt::K::If:
+            for (const auto& [cond, b] : st.branches)
+                if (cond.isEmpty() || test(cond)) return body(b);
+            return Flow::Normal;
+        case PStmt::K::Loop:
+            for (;;) {
+                const Flow f = body(st.body);
+                if (f == Flow::Exit) return Flow::Normal;
+                if (f == Flow::Return) return f;
+            }
+        case PStmt::K::While:
+            while (test(st.sql)) {
+                const Flow f = body(st.body);
+                if (f == Flow::Exit) return Flow::Normal;
+                if (f == Flow::Return) return f;
+            }
+            return Flow::Normal;
+        case PStmt::K::ForRange: {
+            const qint64 lo = eval(st.sql).AsInteger(), hi = eval(st.sql2).AsInteger();
+            scopes_.emplace_back();
+            struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+            for (qint64 i = st.reverse ? hi : lo; st.reverse ? i >= lo : i <= hi; i += st.reverse ? -1 : 1) {
+                scopes_.back().insert(st.target, Variant(i));
+                const Flow f = body(st.body);
+                if (f == Flow::Exit) break;
+                if (f == Flow::Return) return f;
+            }
+            return Flow::Normal;
+        }
+        case PStmt::K::ForQuery: {
+            const QString sql = st.sql2.isEmpty() ? st.sql : cursorSql_.value(st.sql2);
+            auto q = prepare(sql);
+            q->execute();
+            scopes_.emplace_back();
+            struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+            while (q->next()) {
+                for (int c = 0; c < q->columnCount(); ++c) scopes_.back().insert(st.target + QLatin1Char('$') + q->column(c).name.toUpper(), q->value(c));
+                const Flow f = body(st.body);
+                if (f == Flow::Exit) break;
+                if (f == Flow::Return) return f;
+            }
+            return Flow::Normal;
+        }
+        case PStmt::K::Exit:
+            if (st.sql.isEmpty() || test(st.sql)) return Flow::Exit;
+            return Flow::Normal;
+        case PStmt::K::Return:
+            return Flow::Return;
+        case PStmt::K::Sql: {
+            auto q = prepare(st.sql);
+            q->execute();
+            setRowCount(q->rowsAffected(), q->rowsAffected() > 0);
+            return Flow::Normal;
+        }
+        case PStmt::K::SelectInto: {
+            auto q = prepare(st.sql);
+            q->execute();
+            if (!q->next()) raiseOra(1403, exceptionText(1403));
+            assignTargets(st.targets, *q);
+            if (q->next()) raiseOra(1422, exceptionText(1422));
+            setRowCount(1, true);
+            return Flow::Normal;
+        }
+        case PStmt::K::Commit:
+            s_.commit();
+            return Flow::Normal;
+        case PStmt::K::Rollback:
+            s_.rollback();
+            return Flow::Normal;
+        case PStmt::K::Raise: {
+            if (st.target.isEmpty()) {
+                if (current_.empty()) raiseOra(6550, QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an exception handler"));
+                std::rethrow_exception(current_.back());
+            }
+            const int code = exceptionCode(st.target);
+            if (code) raiseOra(code, exceptionText(code));
+            throw UserException(st.target);
+        }
+        case PStmt::K::Open: {
+            if (open_.count(st.target)) raiseOra(6511, exceptionText(6511));
+            Cursor c;
+            c.st = prepare(cursorSql_.value(st.target));
+            c.st->execute();
+            open_.emplace(st.target, std::move(c));
+            write(st.target + QStringLiteral("$$ISOPEN"), Variant(1));
+            return Flow::Normal;
+        }
+        case PStmt::K::Fetch: {
+            auto it = open_.find(st.target);
+            if (it == open_.end()) raiseOra(1001, exceptionText(1001));
+            const bool found = it->second.st->next();
+            if (found) {
+                ++it->second.count;
+                assignTargets(st.targets, *it->second.st);
+            }
+            write(st.target + QStringLiteral("$$FOUND"), Variant(found ? 1 : 0));
+            write(st.target + QStringLiteral("$$NOTFOUND"), Variant(found ? 0 : 1));
+            write(st.target + QStringLiteral("$$ROWCOUNT"), Variant(it->second.count));
+            return Flow::Normal;
+        }
+        case PStmt::K::Close:
+            if (!open_.erase(st.target)) raiseOra(1001, exceptionText(1001));
+            write(st.target + QStringLiteral("$$ISOPEN"), Variant(0));
+            return Flow::Normal;
+        case PStmt::K::Call:
+            call(st);
+            return Flow::Normal;
+        }
+        return Flow::Normal;
+    }
+
+    void call(const PStmt& st)
+    {
+        const QString name = st.routine;
+        std::vector<Variant> args;
+        for (const auto& a : st.args) args.push_back(eval(a));
+        if (name == QLatin1String("RAISE_APPLICATION_ERROR")) {
+            if (args.size() < 2) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'RAISE_APPLICATION_ERROR'"));
+            const qint64 code = -args[0].AsInteger();
+            if (code < 20000 || code > 20999) raiseOra(21000, QStringLiteral("error number argument to raise_application_error of %1 is out of range").arg(args[0].AsInteger()));
+            throw OracleError(int(code), args[1].AsString());
+        }
+        if (name == QLatin1String("DBMS_OUTPUT.PUT_LINE") || name == QLatin1String("DBMS_OUTPUT.PUT")) return;
+        const Registry& reg = s_.database().registry();
+        const RoutineInfo* r = reg.find(name);
+        if (!r && !name.contains(QLatin1Char('.'))) r = reg.find(s_.user() + QLatin1Char('.') + name);
+        if (!r || !r->procedure) {
+            raiseOra(6550, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
+        }
+        if (r->argCount >= 0 && r->argCount != int(args.size()))
+            raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
+        std::vector<Variant> before = args;
+        r->procedure(s_, args);
+        // OUT and IN OUT arguments: the values the procedure left in writable arguments go back.
+        for (size_t i = 0; i < args.size() && i < st.argTargets.size(); ++i)
+            if (!st.argTargets[i].isEmpty() && !(args[i] == before[i] && args[i].type() == before[i].type())) write(st.argTargets[i], args[i]);
+    }
+};
+
+QHash<QString, PStmtP>& blockCache()
+{
+    static QHash<QString, PStmtP> cache;
+    return cache;
+}
+
+} // namespace
+
+void runPlsqlBlock(Session& session, const QString& text, std::vector<std::pair<QString, Variant>>& binds)
+{
+    PStmtP tree;
+    {
+        static std::mutex m;
+        std::lock_guard<std::mutex> g(m);
+        auto& cache = blockCache();
+        auto it = cache.find(text);
+        if (it != cache.end()) {
+            tree = *it;
+        } else {
+            tree = Parser(text).block();
+            if (cache.size() > 500) cache.clear();
+            cache.insert(text, tree);
+        }
+    }
+    Interpreter(session, binds).run(*tree);
+}
+
+void installPlsql(Database& db)
+{
+    db.setBlockRunner(runPlsqlBlock);
+}
+
+} // namespace oracle

@@ -1,0 +1,228 @@
+// The schema and demo scripts: they split into statements, load into a fresh engine, and the demo
+// data set is consistent; session-private tables stay private.
+#include "database/database.h"
+#include "platform/oracle/engine.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+using korvel::Variant;
+using korvel::database::createFreshDatabase;
+using korvel::database::splitScript;
+
+namespace {
+
+TEST(SplitScript, EndsStatementsOnlyOutsideQuotesAndComments) {
+    struct Case {
+        const char* script;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE A (X NUMBER);\nCREATE TABLE B (Y NUMBER)\n;\n", {"CREATE TABLE A (X NUMBER)", "CREATE TABLE B (Y NUMBER)"}},
+        {"INSERT INTO A VALUES ('x;y');", {"INSERT INTO A VALUES ('x;y')"}},
+        {"INSERT INTO A VALUES ('it''s; ok');", {"INSERT INTO A VALUES ('it''s; ok')"}},
+        {"-- a comment; with a semicolon\nSELECT 1 FROM DUAL;", {"SELECT 1 FROM DUAL"}},
+        {"/* block; comment */ SELECT 2 FROM DUAL;\n-- trailing comment\n", {"SELECT 2 FROM DUAL"}},
+        {"SELECT 3 FROM DUAL", {"SELECT 3 FROM DUAL"}},
+        {";;\n  ;", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;
+}
+
+// Every table the framework reads, with a few of its columns, answers a query on a fresh database.
+TEST(Schema, LoadsIntoAFreshEngineWithEveryTableTheFrameworkReads) {
+    auto fresh = createFreshDatabase();
+    oracle::Session& s = *fresh.session;
+    const char* queries[] = {
+        "SELECT NAME, C_VALUE, N_VALUE FROM KORVEL.KORVEL_SESSION",
+        "SELECT ATIVA_LOG_AUDITORIA, ATIVA_NOTA_ENTRADA_UNIFICADA, IMPRIME_NOTA_ENTRADA, DATA_SISTEMA_CUSTO_NE, "
+        "CALCULO_FATURAMENTO, CODIGO_PAIS_EMPRESA, MOEDA_NACIONAL, INICIO_IMPOSTO_ENTRADA_AUTO, "
+        "VALIDA_SITUACAO_NE_FECHAMENTO, GERAR_ITEM_ENTRADA, PLANO_CONTAS_UNIFICADO, APROVACAO_PAGAMENTO, "
+        "VERSAO_CONTROLE_ESTOQUE, COMPRA_GRADE, UTILIZA_FECHAMENTO_FIN_FRETE, INSERE_TITULO_AUTOMATICO_NF, "
+        "UTILIZA_MATERIAL_FORNECEDOR, VALIDAR_CNPJ_CPF, RECIBO_TITULO_PAGAR, IMPRIME_RECIBO_PAGAR, UTILIZA_ACADEMICO, "
+        "UTILIZA_REPLICACAO_DADOS, MOEDA_ESTRANGEIRA1, MOEDA_ESTRANGEIRA2, CONTA_MOEDA_INTERNACIONAL, MASCARA_CNPJ, "
+        "MASCARA_CPF, IMPRIME_DUPLICATA, INICIO_NOVA_DEV_FINANCEIRA, INICIO_BAIXA_OC_FECHAMENTO, CALCULO_MORA, "
+        "CALCULO_MULTA, IMPRIME_CERTIFICADO_INSPECAO, IMPRIME_GUIA_TRANSITO, CODIGO_FUNCAO_MOTORISTA, RECUPERA_IPI "
+        "FROM KORVEL.CONFIG_KORVEL",
+        "SELECT CHAVE, NUMERO, DATA, CARACTER FROM KORVEL.CLAUSULA_IN",
+        "SELECT USUARIO, DATA, FORM, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL",
+        "SELECT UPPER(MIN(NAME)) NAME FROM KORVEL.PARAMETERS",
+        "SELECT USUARIO, PROGRAMA, NO_INSERT, NO_UPDATE, NO_DELETE FROM KORVEL.DIREITO_TELA",
+        "SELECT CODIGO_ERRO, MENSAGEM FROM KORVEL.MENSAGEM_ERRO",
+        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO FROM KORVEL_FIS.EMPRESA",
+        "SELECT CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL FROM KORVEL_FIS.FILIAL",
+        "SELECT CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA",
+        "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO FROM KORVEL_FIS.INCONSISTENCIA_CONTABILIZACAO",
+        "SELECT ID_ENTIDADE, ATIVA FROM KORVEL_VEN.ENTIDADE",
+        "SELECT A.NOME, A.URL, R.NOME_RECURSO FROM KORVEL_MAT.INTEGRACAO_API A, KORVEL_MAT.INTEGRACAO_RECURSO R "
+        "WHERE A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API",
+        "SELECT ID_INTEGRACAO_LOG, JSON_ENVIO FROM KORVEL_MAT.INTEGRACAO_LOG",
+        "SELECT CODIGO_FORNECEDOR, CGC FROM KORVEL_MAT.FORNECEDOR",
+        "SELECT CODIGO_MATERIAL, NOME FROM KORVEL_MAT.MATERIAL",
+        "SELECT OPERACAO_ST_DIEF, OPERACAO_ST_DIEF_SEM FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE TIPO_NATUREZA IN ('DE','FE')",
+        "SELECT N.CODIGO_INDICE, I.DESCONTO_NOTA, I.DESPESAS_ACESSORIAS, I.VALOR_TOTAL FROM KORVEL_MAT.ITEM_ENTRADA I, "
+        "KORVEL_MAT.NOTA_ENTRADA N WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA",
+        "SELECT USERNAME, CTE_PERMITIR_FATURAR FROM KORVEL_RH.FUNCIONARIO",
+        "SELECT ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO FROM KORVEL_FIN.HOMOLOGACAO_BOLETO",
+        "SELECT CODIGO_EMPRESA, NUMERO_TITULO FROM KORVEL_FIN.LIBERACAO_VENCIMENTO_PAGAR",
+    };
+    for (const char* sql : queries) {
+        try {
+            auto stmt = s.prepare(QString::fromUtf8(sql));
+            stmt->execute();
+            while (stmt->next()) {
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << sql << "\n" << e.what();
+        }
+    }
+    // Keys come from the sequences, starting above the demo rows.
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL")).AsInteger(), 1000);
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL")).AsInteger(), 1001);
+}
+
+TEST(Schema, DeclaredTypesComeBackAsDatesNumbersAndTexts) {
+    auto fresh = createFreshDatabase({.demo = true});
+    auto stmt = fresh.session->prepare(QStringLiteral(
+        "SELECT DATA_SISTEMA_CUSTO_NE, CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO FROM KORVEL.CONFIG_KORVEL"));
+    stmt->execute();
+    ASSERT_TRUE(stmt->next());
+    EXPECT_EQ(stmt->column(0).type, oracle::ColumnType::Date);
+    EXPECT_EQ(stmt->column(1).type, oracle::ColumnType::Number);
+    EXPECT_EQ(stmt->column(2).type, oracle::ColumnType::Text);
+    EXPECT_EQ(stmt->value(0).type(), Variant::Type::Date);
+    EXPECT_EQ(stmt->value(1).AsInteger(), 1058);
+    EXPECT_EQ(stmt->value(2).AsString(), QStringLiteral("METODO_A"));
+}
+
+// Check digits of a CNPJ (14 digits) or a CPF (11 digits).
+bool validTaxNumber(const QString& number) {
+    auto digit = [&](int count, const std::vector<int>& weights) {
+        int sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += number[i].digitValue() * weights[i];
+        return sum % 11 < 2 ? 0 : 11 - sum % 11;
+    };
+    if (number.size() == 14) {
+        const std::vector<int> w2 = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+        const std::vector<int> w1(w2.begin() + 1, w2.end());
+        return digit(12, w1) == number[12].digitValue() && digit(13, w2) == number[13].digitValue();
+    }
+    if (number.size() == 11) {
+        const std::vector<int> w2 = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+        const std::vector<int> w1(w2.begin() + 1, w2.end());
+        return digit(9, w1) == number[9].digitValue() && digit(10, w2) == number[10].digitValue();
+    }
+    return false;
+}
+
+TEST(DemoData, LoadsOnTopOfTheSchemaAndHoldsTogether) {
+    auto fresh = createFreshDatabase({.demo = true});
+    oracle::Session& s = *fresh.session;
+    auto count = [&](const char* sql) { return s.selectValue(QString::fromUtf8(sql)).AsInteger(); };
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"), 1);
+    EXPECT_EQ(s.selectValue(QStringLiteral("select UPPER(min(name)) NAME from KORVEL.parameters")).AsString(),
+              QStringLiteral("SERRA DOURADA"));
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")).AsString(),
+              QStringLiteral("Frigorífico Serra Dourada Ltda"));
+    EXPECT_GE(count("SELECT COUNT(*) FROM KORVEL_FIS.FILIAL WHERE CODIGO_EMPRESA = 1 AND CODIGO_EMPRESA_FILIAL <> 1"), 2);
+    EXPECT_GE(count("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR"), 5);
+    EXPECT_GE(count("SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL"), 5);
+    EXPECT_GE(count("SELECT COUNT(*) FROM KORVEL_RH.FUNCIONARIO"), 3);
+
+    // Every branch, supplier and employee points at a row that exists.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL_FIS.FILIAL F WHERE NOT EXISTS "
+                    "(SELECT 1 FROM KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR F WHERE NOT EXISTS "
+                    "(SELECT 1 FROM KORVEL_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = F.ID_ENTIDADE)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL_RH.FUNCIONARIO F WHERE NOT EXISTS "
+                    "(SELECT 1 FROM KORVEL.DIREITO_TELA D WHERE D.USUARIO = F.USERNAME)"), 0);
+
+    // Every tax number carries valid check digits.
+    const char* numbers[] = {"SELECT CGC FROM KORVEL_FIS.EMPRESA", "SELECT CGC FROM KORVEL_MAT.FORNECEDOR",
+                             "SELECT CPF_CNPJ FROM KORVEL_VEN.ENTIDADE"};
+    int checked = 0;
+    for (const char* sql : numbers) {
+        auto stmt = s.prepare(QString::fromUtf8(sql));
+        stmt->execute();
+        while (stmt->next()) {
+            EXPECT_TRUE(validTaxNumber(stmt->value(0).AsString())) << sql << ": " << stmt->value(0).AsString().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 15);
+}
+
+// Key lists, inconsistencies and session parameters belong to the session that wrote them: another
+// session neither sees nor deletes them, and a commit keeps them.
+TEST(Schema, TemporaryTablesArePrivateToTheirSession) {
+    auto fresh = createFreshDatabase();
+    auto other = fresh.database->openSession(QStringLiteral("CARLOS.LIMA"));
+    oracle::Session& mine = *fresh.session;
+    struct Case {
+        const char* insert;
+        const char* count;
+        const char* clear;
+    };
+    const Case cases[] = {
+        {"INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 3 , 4711 )",
+         "SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3", "DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = 3"},
+        {"INSERT INTO KORVEL_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, ESPECIE) VALUES (1, 'NFE')",
+         "SELECT COUNT(*) FROM KORVEL_FIS.INCONSISTENCIA_CONTABILIZACAO", "DELETE KORVEL_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+        {"INSERT INTO KORVEL.KORVEL_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', 'segredo', 1)",
+         "SELECT COUNT(*) FROM KORVEL.KORVEL_SESSION", "delete korvel.korvel_session where name like '*BDE*%'"},
+    };
+    for (const Case& c : cases) {
+        mine.execute(QString::fromUtf8(c.insert));
+        mine.commit();
+        EXPECT_EQ(other->selectValue(QString::fromUtf8(c.count)).AsInteger(), 0) << c.insert;
+        other->execute(QString::fromUtf8(c.clear));
+        other->commit();
+        EXPECT_EQ(mine.selectValue(QString::fromUtf8(c.count)).AsInteger(), 1) << c.insert;
+        mine.execute(QString::fromUtf8(c.clear));
+        EXPECT_EQ(mine.selectValue(QString::fromUtf8(c.count)).AsInteger(), 0) << c.insert;
+    }
+}
+
+TEST(FreshDatabase, SeedsRowsThroughInsertRow) {
+    auto fresh = createFreshDatabase();
+    korvel::database::insertRow(*fresh.session, QStringLiteral("KORVEL_FIS.EMPRESA"),
+                                {{QStringLiteral("CODIGO_EMPRESA"), 7},
+                                 {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Curtume Pantanal Ltda")},
+                                 {QStringLiteral("RAMO_ATIVIDADE"), Variant()}});
+    EXPECT_EQ(fresh.session->selectValue(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :e"),
+                                         {{QStringLiteral("e"), 7}}).AsString(),
+              QStringLiteral("Curtume Pantanal Ltda"));
+    // Each fresh database is its own: the row is not in the next one.
+    auto next = createFreshDatabase();
+    EXPECT_EQ(next.session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The host's database file: created with the schema and the demo data once, reopened as it is.
+TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
+    const QString path = korvel::test::freshTempDir(QStringLiteral("database_file")) + QStringLiteral("/korvel.db");
+    {
+        auto opened = korvel::database::openDatabase(path, true);
+        EXPECT_TRUE(opened.created);
+        auto session = opened.database->openSession(QStringLiteral("ANA.SOUZA"));
+        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+        session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_celvora'"));
+        session->commit();
+    }
+    auto reopened = korvel::database::openDatabase(path, true);
+    EXPECT_FALSE(reopened.created);
+    auto session = reopened.database->openSession();
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT IMPRIME_NOTA_ENTRADA FROM KORVEL.CONFIG_KORVEL")).AsString(),
+              QStringLiteral("ex_imprime_nota_entrada_celvora"));
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+    // The stand-ins answer on the reopened file.
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// The connection and the query through real SQL on the engine.
+#include "engine_fixture.h"
+
+#include "platform/core/exceptions.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+
+using namespace korvel;
+using korvel::test::EngineFixture;
+
+namespace {
+
+struct Notas : EngineFixture {
+    Notas()
+    {
+        run("CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL PRIMARY KEY,"
+            " NOTA_ENTRADA NUMBER(10), SERIE VARCHAR2(5), ESPECIE VARCHAR2(10), DATA_EMISSAO DATE,"
+            " VALOR_TOTAL NUMBER(15,2), SITUACAO VARCHAR2(1))");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 100, '1', 'NFe', TO_DATE('10/01/2024','DD/MM/YYYY'), 150.5, 'A')");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 101, '1', 'NF', TO_DATE('11/01/2024','DD/MM/YYYY'), 20, 'F')");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (3, 7, 'U', 'CTe', NULL, NULL, 'A')");
+        host->commit();
+    }
+    // The list query of the invoices with its update object, as a browse form holds it.
+    void makeList(TQuery& q, TUpdateSQL& upd)
+    {
+        q.setObjectName(QStringLiteral("Q_Nota_Entrada"));
+        q.SetDatabaseName(QStringLiteral("data_base"));
+        q.SQL().Add(QStringLiteral("SELECT /*PRG #1753*/ N.*, DECODE(N.SITUACAO,'A','ABERTA','FECHADA') DESCRICAO_SITUACAO"));
+        q.SQL().Add(QStringLiteral("FROM KORVEL_MAT.NOTA_ENTRADA N ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+        q.SetCachedUpdates(true);
+        upd.ModifySQL().Add(QStringLiteral("UPDATE /*PRG #1753*/ KORVEL_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = :NOTA_ENTRADA,"));
+        upd.ModifySQL().Add(QStringLiteral("  SERIE = :SERIE, VALOR_TOTAL = NVL(:VALOR_TOTAL,0), SITUACAO = :SITUACAO"));
+        upd.ModifySQL().Add(QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND SERIE = :OLD_SERIE"));
+        upd.InsertSQL().Add(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, SERIE, SITUACAO)"));
+        upd.InsertSQL().Add(QStringLiteral("VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NOTA_ENTRADA, :SERIE, :SITUACAO)"));
+        upd.DeleteSQL().Add(QStringLiteral("DELETE KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
+        q.SetUpdateObject(&upd);
+    }
+};
+
+} // namespace
+
+TEST_F(Notas, QueryByNameWithParamsAndTypedFields)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("DATA_BASE")); // any case names the same connection
+    q.SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, SERIE, DATA_EMISSAO, VALOR_TOTAL, 'a::b' LIT"));
+    q.SQL().Add(QStringLiteral("FROM KORVEL_MAT.NOTA_ENTRADA"));
+    q.SQL().Add(QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,SEQUENCIAL_NOTA_ENTRADA,:CHAVE)"));
+    q.SQL().Add(QStringLiteral("ORDER BY 1"));
+    // A name repeated in the text is one parameter; a colon inside a literal is no parameter.
+    ASSERT_EQ(q.ParamCount(), 1);
+    EXPECT_EQ(q.Params()[0]->Name(), QStringLiteral("CHAVE"));
+    EXPECT_THROW(q.Open(), EDatabaseError); // no value yet
+    q.ParamByName(QStringLiteral("chave"))->SetAsInteger(0);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("LIT"))->AsString(), QStringLiteral("a::b"));
+    TField* data = q.FieldByName(QStringLiteral("data_emissao"));
+    EXPECT_NE(dynamic_cast<TDateTimeField*>(data), nullptr);
+    EXPECT_EQ(data->Value().type(), Variant::Type::Date);
+    EXPECT_DOUBLE_EQ(data->AsDateTime(), EncodeDate(2024, 1, 10));
+    EXPECT_EQ(data->AsString(), QStringLiteral("10/01/2024"));
+    EXPECT_NE(dynamic_cast<TStringField*>(q.FieldByName(QStringLiteral("SERIE"))), nullptr);
+    EXPECT_NE(dynamic_cast<TFloatField*>(q.FieldByName(QStringLiteral("VALOR_TOTAL"))), nullptr);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat(), 150.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsString(), QStringLiteral("150,5"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger(), 1);
+    QStringList seen;
+    while (!q.Eof()) {
+        seen << q.FieldByName(QStringLiteral("SERIE"))->AsString() + QLatin1Char('/') + (q.FieldByName(QStringLiteral("VALOR_TOTAL"))->IsNull() ? QStringLiteral("null") : QStringLiteral("v"));
+        q.Next();
+    }
+    EXPECT_EQ(seen, (QStringList{"1/v", "1/v", "U/null"}));
+    EXPECT_THROW(q.FieldByName(QStringLiteral("NADA")), EDatabaseError);
+
+    // Another key: closed, reopened with the parameter's new value.
+    q.Close();
+    q.ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(2);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SERIE"))->Value(), Variant("1"));
+
+    // Changing the text closes the query and keeps the values of parameters whose names stay.
+    q.SQL().Add(QStringLiteral(""));
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.ParamByName(QStringLiteral("CHAVE"))->AsInteger(), 2);
+
+    TQuery none;
+    none.SetDatabaseName(QStringLiteral("Outra"));
+    none.SQL().Add(QStringLiteral("SELECT 1 FROM DUAL"));
+    EXPECT_THROW(none.Open(), EDatabaseError);
+}
+
+TEST_F(Notas, ExecSqlAndEngineErrors)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = :S WHERE SITUACAO = 'A'"));
+    q.ParamByName(QStringLiteral("S"))->SetAsString(QStringLiteral("C"));
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_TRUE(db.InTransaction()); // the session holds the change
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = 'C'"), QStringList{"0"});
+
+    q.SQL().SetText(QStringLiteral("SELECT * FROM KORVEL_MAT.NAO_EXISTE"));
+    try {
+        q.Open();
+        FAIL() << "opened a missing table";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.NativeError(), 942);
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ORA-00942"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(q.Active());
+    // A query that returns no rows cannot be opened.
+    q.SQL().SetText(QStringLiteral("DELETE KORVEL_MAT.NOTA_ENTRADA WHERE 1 = 0"));
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_F(Notas, TransactionsCommitAndRollBack)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = :K"));
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_THROW(db.StartTransaction(), EDatabaseError);
+    q.ParamByName(QStringLiteral("K"))->SetAsInteger(1);
+    q.ExecSQL();
+    db.Commit();
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    q.ParamByName(QStringLiteral("K"))->SetAsInteger(2);
+    q.ExecSQL();
+    db.Rollback();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = 'C'"), QStringList{"1"});
+}
+
+TEST_F(Notas, HandleAdoptionAndParameters)
+{
+    int connects = 0;
+    db.AfterConnect = [&](TDatabase*) { ++connects; };
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(db.Handle(), handle);
+    // Parameters are replaced only while the connection is closed.
+    TStrings lines;
+    lines.SetText(QStringLiteral("LANGUAGE=3\nUSER NAME=u1"));
+    EXPECT_THROW(db.SetParams(lines), EDatabaseError);
+    EXPECT_THROW(db.Params().Add(QStringLiteral("X=1")), EDatabaseError);
+
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    q.Open();
+    // Releasing the handle closes the datasets and leaves the host's session open.
+    db.SetHandle(nullptr);
+    EXPECT_FALSE(db.Connected());
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA"), QStringList{"3"});
+    db.SetParams(lines);
+    EXPECT_EQ(db.Params().Values(QStringLiteral("language")), QStringLiteral("3"));
+    db.SetHandle(handle);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SERIE"))->AsString(), QStringLiteral("1"));
+    EXPECT_EQ(connects, 0); // adopting never runs the after-connect steps
+
+    // What is not an engine session is refused; so is nothing.
+    int notASession = 0;
+    EXPECT_THROW(db.SetHandle(&notASession), EDatabaseError);
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST(DatabaseOpen, OwnSessionOnTheNamedDatabaseRunsAfterConnect)
+{
+    const QString dir = test::freshTempDir(QStringLiteral("data_open"));
+    const QString path = dir + QStringLiteral("/korvel.db");
+    {
+        auto engine = oracle::Database::open(path);
+        auto s = engine->openSession();
+        s->execute("CREATE TABLE KORVEL.PARAMETERS (NAME VARCHAR2(30))");
+        s->execute("INSERT INTO KORVEL.PARAMETERS VALUES ('planta sul')");
+        s->commit();
+    }
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Data_Base"));
+    QStringList steps;
+    db.AfterConnect = [&](TDatabase* d) {
+        steps << QStringLiteral("after connect");
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT USER U FROM DUAL"));
+        q.Open();
+        steps << q.FieldByName(QStringLiteral("U"))->AsString();
+        EXPECT_EQ(d, &db);
+    };
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("select UPPER(min(name)) NAME from KORVEL.parameters"));
+    // Without SERVER NAME there is no database to open.
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    db.Params().SetText(QStringLiteral("SERVER NAME=") + path + QStringLiteral("\nUSER NAME=clerk"));
+    q.Open(); // the query connects its database by itself
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("PLANTA SUL"));
+    EXPECT_EQ(steps, (QStringList{"after connect", "CLERK"}));
+    EXPECT_NE(db.Handle(), nullptr);
+    db.Close();
+    EXPECT_FALSE(q.Active());
+
+    // A failing after-connect step fails the opening and leaves the connection closed.
+    db.AfterConnect = [](TDatabase*) { throw EDatabaseError(QStringLiteral("ORA-01924: role not granted")); };
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_FALSE(db.Connected());
+}

@@ -1,0 +1,487 @@
+#include "platform/oracle/c_api.h"
+#include "platform/oracle/engine.h"
+
+#include "test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+using Binds = std::vector<std::pair<QString, Variant>>;
+
+// The schema the statement tables run against: a few tables of the module's own, in Oracle's DDL.
+const char* const kSchema[] = {
+    "CREATE TABLE KORVEL.KORVEL_SESSION (NAME VARCHAR2(100), C_VALUE VARCHAR2(400), N_VALUE NUMBER)",
+    "CREATE TABLE KORVEL.CONFIG_KORVEL (ATIVA_LOG_AUDITORIA NUMBER(1), imprime_nota_entrada VARCHAR2(60))",
+    "CREATE TABLE KORVEL.PARAMETERS (NAME VARCHAR2(60))",
+    "CREATE GLOBAL TEMPORARY TABLE KORVEL.CLAUSULA_IN (CHAVE NUMBER, NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000)) ON COMMIT PRESERVE ROWS",
+    "CREATE TABLE KORVEL.LOG_KORVEL (USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(30), OBSERVACAO VARCHAR2(4000))",
+    "CREATE TABLE KORVEL_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4) PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(60) NOT NULL, RAMO_ATIVIDADE VARCHAR2(30), ATIVA NUMBER(1) DEFAULT 1)",
+    "CREATE TABLE KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR NUMBER(8) PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(60), CGC VARCHAR2(14), UF CHAR(2))",
+    "CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL, CODIGO_EMPRESA NUMBER(4), CODIGO_FORNECEDOR NUMBER(8),"
+    " NOTA_ENTRADA NUMBER(10), DATA_ENTRADA DATE, VALOR_TOTAL NUMBER(15,2), SITUACAO CHAR(1), XML CLOB,"
+    " CONSTRAINT PK_NOTA_ENTRADA PRIMARY KEY (SEQUENCIAL_NOTA_ENTRADA))",
+    "CREATE TABLE KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10), CODIGO_MATERIAL NUMBER(8), VALOR NUMBER(15,2))",
+    "CREATE TABLE KORVEL_MAT.MATERIAL (CODIGO_MATERIAL NUMBER(8), DESCRICAO VARCHAR2(60))",
+    "CREATE SEQUENCE KORVEL_MAT.SQ_NOTA_ENTRADA START WITH 100 INCREMENT BY 1 NOCACHE",
+    "CREATE VIEW KORVEL_MAT.V_NOTA AS SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.DATA_ENTRADA, F.RAZAO_SOCIAL FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR",
+};
+
+const char* const kSeed[] = {
+    "INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*USER NAME', 'u1', 2)",
+    "INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*LANGUAGE', '3', 1)",
+    "INSERT INTO KORVEL.KORVEL_SESSION VALUES ('OTHER', 'x', 0)",
+    "INSERT INTO KORVEL.CONFIG_KORVEL VALUES (0, 'Imprime_NE')",
+    "INSERT INTO KORVEL.PARAMETERS VALUES ('frigorifico sul')",
+    "INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE) VALUES (1, 'Frigorifico Sul Ltda', 'FRIGORIFICO')",
+    "INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVA) VALUES (2, 'Filial Norte', 0)",
+    "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (10, 'Fazenda Boa Vista', '11222333000144', 'PR')",
+    "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (11, 'fazenda minuscula', NULL, 'SC')",
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 1, 10, 500, TO_DATE('01/02/2026', 'DD/MM/YYYY'), 1500.5, 'A', NULL)",
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 1, 11, 501, TO_DATE('03/02/2026', 'DD/MM/YYYY'), 200, 'F', NULL)",
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (3, 2, 10, 502, TO_DATE('02/02/2026', 'DD/MM/YYYY'), 99.99, 'A', NULL)",
+    "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, 7, 1000)",
+    "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, 8, 500.5)",
+    "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (2, 9, 200)",
+    "INSERT INTO KORVEL_MAT.MATERIAL VALUES (7, 'Boi gordo')",
+    "INSERT INTO KORVEL_MAT.MATERIAL VALUES (8, 'Vaca')",
+};
+
+QString typeLetter(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::Text: return QStringLiteral("T");
+    case ColumnType::Number: return QStringLiteral("N");
+    case ColumnType::Date: return QStringLiteral("D");
+    case ColumnType::Clob: return QStringLiteral("C");
+    case ColumnType::Blob: return QStringLiteral("B");
+    default: return QStringLiteral("?");
+    }
+}
+
+// A value as text: dates as DD/MM/YYYY[ HH:MM:SS], numbers with ',' decimals, Null as <null>.
+QString cell(const Variant& v)
+{
+    if (v.IsNull()) return QStringLiteral("<null>");
+    if (v.type() == Variant::Type::Date) {
+        const QDateTime dt = korvel::ToQDateTime(v.AsDateTime());
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy")) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    return v.AsString();
+}
+
+struct Result {
+    QString columns;   // "NAME:T,OTHER:N"
+    QStringList rows;  // "v1|v2"
+};
+
+Result query(Session& s, const QString& sql, const Binds& binds = {})
+{
+    auto st = s.prepare(sql);
+    for (const auto& [n, v] : binds) st->bind(n, v);
+    st->execute();
+    Result r;
+    QStringList cols;
+    for (const auto& c : st->columns()) cols << c.name + QLatin1Char(':') + typeLetter(c.type);
+    r.columns = cols.join(QLatin1Char(','));
+    while (st->next()) {
+        QStringList line;
+        for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
+        r.rows << line.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+struct Engine : ::testing::Test {
+    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<Session> s = db->openSession();
+
+    void SetUp() override
+    {
+        s->setSysdate(korvel::EncodeDate(2026, 2, 10) + korvel::EncodeTime(14, 30, 0));
+        s->setUid(42);
+        for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
+        for (const char* sql : kSeed) s->execute(QString::fromUtf8(sql));
+        s->commit();
+        db->registry().addFunction(QStringLiteral("KORVEL.PKG_KORVEL.GET_EMPRESA"),
+                                   [](Session& ses, const std::vector<Variant>&) { return ses.currentCompany(); }, ColumnType::Number, 0);
+        db->registry().addFunction(QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR"),
+                                   [](Session&, const std::vector<Variant>& a) {
+                                       // Released when the user is named and the due date is a Monday.
+                                       return Variant(qint64(!a[3].IsNull() && korvel::ToQDate(a[4].AsDateTime()).dayOfWeek() == 1 ? 1 : 0));
+                                   },
+                                   ColumnType::Number, 5);
+    }
+
+    QString oraError(const QString& sql, const Binds& binds = {})
+    {
+        try {
+            auto st = s->prepare(sql);
+            for (const auto& [n, v] : binds) st->bind(n, v);
+            st->execute();
+            while (st->next()) {}
+        } catch (const OracleError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    }
+};
+
+struct QueryCase {
+    const char* what;
+    const char* sql;
+    Binds binds;
+    const char* columns;
+    QStringList rows;
+};
+
+} // namespace
+
+TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
+{
+    s->setCurrentCompany(1);
+    const QueryCase cases[] = {
+        // Session handshake and database routines, as the module writes them.
+        {"session rows", "select * from korvel.korvel_session where name like '*BDE*%' order by n_value", {},
+         "NAME:T,C_VALUE:T,N_VALUE:N", {"*BDE*LANGUAGE|3|1", "*BDE*USER NAME|u1|2"}},
+        {"configuration key, any case", "SELECT ativa_log_auditoria FROM KORVEL.CONFIG_KORVEL", {}, "ATIVA_LOG_AUDITORIA:N", {"0"}},
+        {"server clock", "SELECT SYSDATE Data FROM DUAL", {}, "DATA:D", {"10/02/2026 14:30:00"}},
+        {"sequence", "SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL", {}, "SEQUENCIAL:N", {"100"}},
+        {"current company", "select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual", {}, "EMPRESA:N", {"1"}},
+        {"installation", "select UPPER(min(name)) NAME from KORVEL.parameters", {}, "NAME:T", {"FRIGORIFICO SUL"}},
+        {"user", "select user from dual", {}, "USER:T", {"KORVEL"}},
+        {"uid", "SELECT UID CODIGO_USER FROM DUAL", {}, "CODIGO_USER:N", {"42"}},
+        {"generic lookup bound as text", "SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1\nAND (ATIVA = 1)",
+         {{"1", "1"}}, "RAZAO_SOCIAL:T", {"Frigorifico Sul Ltda"}},
+        {"release function with five binds",
+         "select KORVEL_FIN.pkg_titulo_pagar.LiberacaoVencimentoPagar(:codigo_empresa, :codigo_fornecedor, :numero_titulo, :usuario_liberado, :data_vencimento) liberacao from KORVEL.dual",
+         {{"codigo_empresa", 1}, {"codigo_fornecedor", 10}, {"numero_titulo", "T1"}, {"usuario_liberado", "ANA"}, {"data_vencimento", Variant::FromDate(korvel::EncodeDate(2026, 2, 9))}},
+         "LIBERACAO:N", {"1"}},
+        // Joins.
+        {"(+) join on three tables",
+         "SELECT N.SEQUENCIAL_NOTA_ENTRADA, I.CODIGO_MATERIAL, M.DESCRICAO FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.MATERIAL M"
+         " WHERE I.SEQUENCIAL_NOTA_ENTRADA(+) = N.SEQUENCIAL_NOTA_ENTRADA AND M.CODIGO_MATERIAL(+) = I.CODIGO_MATERIAL ORDER BY 1, 2",
+         {}, "SEQUENCIAL_NOTA_ENTRADA:N,CODIGO_MATERIAL:N,DESCRICAO:T", {"1|7|Boi gordo", "1|8|Vaca", "2|9|<null>", "3|<null>|<null>"}},
+        {"(+) against a bind keeps the outer rows",
+         "SELECT F.CODIGO_FORNECEDOR, N.NOTA_ENTRADA FROM KORVEL_MAT.FORNECEDOR F, KORVEL_MAT.NOTA_ENTRADA N"
+         " WHERE N.CODIGO_FORNECEDOR(+) = F.CODIGO_FORNECEDOR AND N.SITUACAO(+) = :SIT AND N.CODIGO_EMPRESA(+) = NVL(:EMP, 1) ORDER BY 1",
+         {{"SIT", "F"}, {"EMP", Variant()}}, "CODIGO_FORNECEDOR:N,NOTA_ENTRADA:N", {"10|<null>", "11|501"}},
+        {"ANSI joins",
+         "SELECT /*PRG #1754*/ F.RAZAO_SOCIAL, COUNT(N.SEQUENCIAL_NOTA_ENTRADA) QTD FROM KORVEL_MAT.FORNECEDOR F LEFT OUTER JOIN KORVEL_MAT.NOTA_ENTRADA N"
+         " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR AND N.CODIGO_EMPRESA = 2 INNER JOIN KORVEL_FIS.EMPRESA E ON E.CODIGO_EMPRESA = 1 GROUP BY F.RAZAO_SOCIAL ORDER BY QTD DESC",
+         {}, "RAZAO_SOCIAL:T,QTD:N", {"Fazenda Boa Vista|1", "fazenda minuscula|0"}},
+        {"view", "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 2", {}, "SEQUENCIAL_NOTA_ENTRADA:N,DATA_ENTRADA:D,RAZAO_SOCIAL:T",
+         {"2|03/02/2026|fazenda minuscula"}},
+        // ROWNUM and analytics.
+        {"ROWNUM = 1 over an ordered subquery",
+         "SELECT * FROM (SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY DATA_ENTRADA DESC) WHERE ROWNUM = 1", {},
+         "NOTA_ENTRADA:N,DATA_ENTRADA:D", {"501|03/02/2026"}},
+        {"ROWNUM <= n and ROWNUM in the select list",
+         "SELECT ROWNUM R, X.NOTA_ENTRADA FROM (SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY NOTA_ENTRADA DESC) X WHERE ROWNUM <= :N", {{"N", 2}},
+         "R:N,NOTA_ENTRADA:N", {"1|502", "2|501"}},
+        {"ROWNUM before COUNT and ORDER BY",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1 AND ROWNUM = 1", {}, "C:N", {"1"}},
+        {"text literal compared with a date", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE DATA_ENTRADA = '01/02/2026' OR '02/02/2026' = DATA_ENTRADA ORDER BY 1",
+         {}, "NOTA_ENTRADA:N", {"500", "502"}},
+        {"SUM() OVER()",
+         "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR, SUM(VALOR) OVER() TOTAL, SUM(VALOR) OVER (PARTITION BY SEQUENCIAL_NOTA_ENTRADA) POR_NOTA FROM KORVEL_MAT.ITEM_ENTRADA ORDER BY CODIGO_MATERIAL",
+         {}, "SEQUENCIAL_NOTA_ENTRADA:N,VALOR:N,TOTAL:N,POR_NOTA:N", {"1|1000|1700,5|1500,5", "1|500,5|1700,5|1500,5", "2|200|1700,5|200"}},
+        // Set operators, grouping, ordering.
+        {"UNION ALL, MINUS, UNION, INTERSECT from left to right",
+         "SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR MINUS SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = 'F'"
+         " UNION ALL SELECT 99 FROM DUAL UNION SELECT 98 FROM DUAL ORDER BY 1",
+         {}, "CODIGO_FORNECEDOR:N", {"10", "98", "99"}},
+        {"INTERSECT", "SELECT 99 X FROM DUAL UNION ALL SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR INTERSECT SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.NOTA_ENTRADA",
+         {}, "X:N", {"10", "11"}},
+        {"GROUP BY, HAVING, ORDER BY a quoted alias",
+         "SELECT CODIGO_EMPRESA \"Empresa\", SUM(VALOR_TOTAL) TOTAL FROM KORVEL_MAT.NOTA_ENTRADA GROUP BY CODIGO_EMPRESA HAVING COUNT(*) > 1 ORDER BY \"Empresa\"",
+         {}, "Empresa:N,TOTAL:N", {"1|1700,5"}},
+        {"subqueries in select list, FROM and WHERE, EXISTS, IN",
+         "SELECT F.CODIGO_FORNECEDOR, (SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR) NOTAS"
+         " FROM (SELECT * FROM KORVEL_MAT.FORNECEDOR) F WHERE EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N2 WHERE N2.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR)"
+         " AND F.CODIGO_FORNECEDOR IN (SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.NOTA_ENTRADA WHERE SITUACAO = 'A') FOR UPDATE",
+         {}, "CODIGO_FORNECEDOR:N,NOTAS:N", {"10|2"}},
+        {"CASE and BETWEEN over dates",
+         "SELECT NOTA_ENTRADA, CASE WHEN VALOR_TOTAL > 1000 THEN 'ALTO' WHEN VALOR_TOTAL > 100 THEN 'MEDIO' ELSE 'BAIXO' END FAIXA FROM KORVEL_MAT.NOTA_ENTRADA"
+         " WHERE DATA_ENTRADA BETWEEN :INI AND :FIM ORDER BY NOTA_ENTRADA",
+         {{"INI", "01/02/2026"}, {"FIM", Variant::FromDate(korvel::EncodeDate(2026, 2, 2))}}, "NOTA_ENTRADA:N,FAIXA:T", {"500|ALTO", "502|BAIXO"}},
+        // Oracle semantics.
+        {"'' IS NULL", "SELECT CASE WHEN '' IS NULL THEN 1 ELSE 0 END X FROM DUAL", {}, "X:N", {"1"}},
+        {"a bound '' is Null", "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE CGC IS NULL AND :V IS NULL", {{"V", ""}}, "C:N", {"1"}},
+        {"NULL || 'a'", "SELECT NULL || 'a' X, 'a' || NULL || 'b' Y FROM DUAL", {}, "X:T,Y:T", {"a|ab"}},
+        {"DECODE(NULL, NULL, 1, 0)", "SELECT DECODE(NULL, NULL, 1, 0) X FROM DUAL", {}, "X:N", {"1"}},
+        {"case-sensitive = and LIKE",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'fazenda%' OR RAZAO_SOCIAL = 'FAZENDA BOA VISTA'", {}, "C:N", {"1"}},
+        {"number format with groups", "SELECT TO_CHAR(1234.5, 'FM999G999G990D00') X FROM DUAL", {}, "X:T", {"1.234,50"}},
+        {"number format with zeros", "SELECT TO_CHAR(5, '00000000') X FROM DUAL", {}, "X:T", {" 00000005"}},
+        {"TO_DATE", "SELECT TO_DATE('01/02/2026','DD/MM/YYYY') D FROM DUAL", {}, "D:D", {"01/02/2026"}},
+        {"ADD_MONTHS on 31 January", "SELECT ADD_MONTHS(TO_DATE('31/01/2026','DD/MM/YYYY'), 1) D FROM DUAL", {}, "D:D", {"28/02/2026"}},
+        {"SUBSTR from 0", "SELECT SUBSTR('abc',0,2) S FROM DUAL", {}, "S:T", {"ab"}},
+        {"date arithmetic",
+         "SELECT TRUNC(SYSDATE) - 1 ONTEM, ROUND(SYSDATE - TO_DATE('09/02/2026', 'DD/MM/YYYY'), 4) DIAS, TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI') TEXTO FROM DUAL",
+         {}, "ONTEM:D,DIAS:N,TEXTO:T", {"09/02/2026|1,6042|10/02/2026 14:30"}},
+        {"EXTRACT, CAST and unaliased headings",
+         "SELECT EXTRACT(YEAR FROM DATA_ENTRADA), CAST(NOTA_ENTRADA AS VARCHAR2(10)) TXT, nvl(valor_total, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         {}, "EXTRACT(YEARFROMDATA_ENTRADA):N,TXT:T,NVL(VALOR_TOTAL,0):N", {"2026|500|1500,5"}},
+        {"typed empty result from DUAL",
+         "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
+        {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",
+         {{"V", "1500,5"}, {"D", "01/02/2026"}}, "C:N", {"1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r;
+        try {
+            r = query(*s, QString::fromUtf8(c.sql), c.binds);
+        } catch (const OracleError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.columns, QString::fromUtf8(c.columns));
+        EXPECT_EQ(r.rows, c.rows);
+    }
+}
+
+TEST_F(Engine, DmlOfTheModule)
+{
+    // The audit block's insert.
+    EXPECT_EQ(s->execute("insert into KORVEL.LOG_KORVEL (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n    values (USER, sysdate, :form, :action, :log ) ",
+                         {{"form", "F_Nota_Entrada"}, {"action", "update"}, {"log", "texto"}}), 1);
+    EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.LOG_KORVEL").rows, QStringList{"KORVEL|10/02/2026 14:30:00|F_Nota_Entrada|update|texto"});
+
+    // Key lists: the value travels as text and becomes the column's type.
+    s->execute("DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = :Chave", {{"Chave", 3}});
+    s->execute("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 3}, {"DADOS", "12,5"}});
+    s->execute("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 3}, {"DADOS", "01/02/2026"}});
+    // Nulls sort last, as on Oracle.
+    EXPECT_EQ(query(*s, "SELECT CHAVE, NUMERO, DATA, CARACTER FROM KORVEL.CLAUSULA_IN ORDER BY NUMERO").rows,
+              QStringList({"3|12,5|<null>|<null>", "3|<null>|01/02/2026|<null>"}));
+
+    // INSERT ... SELECT draws a sequence value per row.
+    EXPECT_EQ(s->execute("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA)"
+                         " SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL, CODIGO_EMPRESA, NOTA_ENTRADA + 100 FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1"), 2);
+    EXPECT_EQ(query(*s, "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA >= 600 ORDER BY 1").rows, QStringList({"100", "101"}));
+    EXPECT_EQ(query(*s, "SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.CURRVAL C FROM DUAL").rows, QStringList{"101"});
+
+    // UPDATE with an alias, a subquery and a multi-column SET; the neutral statement on DUAL.
+    EXPECT_EQ(s->execute("update KORVEL_MAT.NOTA_ENTRADA n set n.SITUACAO = 'O', n.VALOR_TOTAL = (SELECT SUM(VALOR) FROM KORVEL_MAT.ITEM_ENTRADA I"
+                         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = n.SEQUENCIAL_NOTA_ENTRADA) where n.sequencial_nota_entrada = :id_nota_entrada", {{"id_nota_entrada", 1}}), 1);
+    EXPECT_EQ(s->execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+    EXPECT_EQ(query(*s, "SELECT DUMMY FROM DUAL").rows, QStringList{"X"});
+    EXPECT_EQ(query(*s, "SELECT SITUACAO, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").rows, QStringList{"O|1500,5"});
+
+    // Defaults the engine fills, DELETE without FROM, with a comment before the table.
+    s->execute("CREATE TABLE KORVEL.AUDITORIA (ID NUMBER, QUANDO DATE DEFAULT SYSDATE, QUEM VARCHAR2(30) DEFAULT USER, FLAG NUMBER DEFAULT 0)");
+    s->execute("INSERT INTO KORVEL.AUDITORIA (ID) VALUES (1)");
+    EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.AUDITORIA").rows, QStringList{"1|10/02/2026 14:30:00|KORVEL|0"});
+    EXPECT_EQ(s->execute("delete /*PRG #1754*/ KORVEL.AUDITORIA where ID = 1"), 1);
+
+    // ALTER TABLE ADD reaches statements already translated: the cache follows the catalog.
+    EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.PARAMETERS").columns, "NAME:T");
+    s->execute("ALTER TABLE KORVEL.PARAMETERS ADD (VALOR NUMBER(5,2), DESDE DATE)");
+    EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.PARAMETERS").columns, "NAME:T,VALOR:N,DESDE:D");
+    s->execute("CREATE INDEX KORVEL.IX_PARAM ON KORVEL.PARAMETERS (NAME)");
+    s->execute("DROP INDEX KORVEL.IX_PARAM");
+    s->execute("DROP TABLE KORVEL.AUDITORIA");
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL.AUDITORIA"), "ORA-00942: table or view does not exist");
+}
+
+TEST_F(Engine, ErrorsCarryOracleNumbers)
+{
+    EXPECT_EQ(oraError("SELECT 1/0 FROM DUAL"), "ORA-01476: divisor is equal to zero");
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL_MAT.NAO_EXISTE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(oraError("SELECT NAO_EXISTE FROM KORVEL.CONFIG_KORVEL"), "ORA-00904: \"NAO_EXISTE\": invalid identifier");
+    EXPECT_EQ(oraError("SELECT F.NAO_EXISTE FROM KORVEL_MAT.FORNECEDOR F"), "ORA-00904: \"F\".\"NAO_EXISTE\": invalid identifier");
+    EXPECT_EQ(oraError("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'x')"),
+              "ORA-00001: unique constraint (KORVEL_FIS.EMPRESA) violated");
+    EXPECT_EQ(oraError("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (5, :R)", {{"R", ""}}),
+              "ORA-01400: cannot insert NULL into (\"KORVEL_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\")");
+    EXPECT_EQ(oraError("SELECT KORVEL_MAT.SQ_NAO_EXISTE.NEXTVAL FROM DUAL"), "ORA-02289: sequence does not exist");
+    EXPECT_EQ(oraError("SELECT CODIGO_EMPRESA FROM KORVEL_FIS.EMPRESA, KORVEL_MAT.NOTA_ENTRADA"), "ORA-00918: column ambiguously defined");
+    // An unsupported construct names itself and shows the statement.
+    const QString e = oraError("SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3");
+    EXPECT_TRUE(e.startsWith("ORA-03001: unimplemented feature: CONNECT BY")) << e.toStdString();
+    EXPECT_TRUE(e.contains("SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3")) << e.toStdString();
+    EXPECT_TRUE(oraError("SELEC 1 FROM DUAL").startsWith("ORA-00900")) << oraError("SELEC 1 FROM DUAL").toStdString();
+    // A failed statement changes nothing and leaves the transaction usable.
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA").rows, QStringList{"2"});
+}
+
+TEST_F(Engine, TransactionsAreImplicitAndRollBack)
+{
+    EXPECT_FALSE(s->inTransaction());
+    s->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s->execute("DELETE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s->execute("INSERT INTO KORVEL_MAT.MATERIAL VALUES (9, 'Novilho')");
+    EXPECT_TRUE(s->inTransaction());
+    s->execute("ROLLBACK");
+    EXPECT_FALSE(s->inTransaction());
+    EXPECT_EQ(query(*s, "SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").rows, QStringList{"A"});
+    EXPECT_EQ(query(*s, "SELECT CODIGO_MATERIAL, VALOR FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY 1").rows,
+              QStringList({"7|1000", "8|500,5"}));
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL").rows, QStringList{"2"});
+    // The sequence value drawn inside a rolled-back transaction stays drawn.
+    s->execute("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL");
+    s->selectValue("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL");
+    s->rollback();
+    EXPECT_EQ(s->selectValue("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL"), Variant(qint64(101)));
+    s->execute("INSERT INTO KORVEL_MAT.MATERIAL VALUES (9, 'Novilho')");
+    s->execute("COMMIT");
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL").rows, QStringList{"3"});
+}
+
+TEST(EngineSessions, SecondSessionCommitsWhileFirstHoldsItsTransaction)
+{
+    const QString path = korvel::test::freshTempDir(QStringLiteral("oracle_sessions")) + QStringLiteral("/korvel.db");
+    {
+        auto db = Database::open(path);
+        auto first = db->openSession();
+        auto second = Database::open(path)->openSession();   // the same file: the same database
+        first->execute("CREATE TABLE KORVEL.LOG_ERRO (ID NUMBER, TEXTO VARCHAR2(100))");
+        first->execute("CREATE GLOBAL TEMPORARY TABLE KORVEL.CLAUSULA_IN (CHAVE NUMBER, NUMERO NUMBER)");
+
+        first->execute("INSERT INTO KORVEL.LOG_ERRO VALUES (1, 'first, rolled back')");
+        ASSERT_TRUE(first->inTransaction());
+        second->execute("INSERT INTO KORVEL.LOG_ERRO VALUES (2, 'second, committed')");
+        second->commit();
+        first->rollback();
+        EXPECT_EQ(query(*second, "SELECT ID, TEXTO FROM KORVEL.LOG_ERRO").rows, QStringList{"2|second, committed"});
+
+        // Rows of a temporary table are the writing session's alone, and go with its commit.
+        first->execute("INSERT INTO KORVEL.CLAUSULA_IN VALUES (3, 10)");
+        second->execute("INSERT INTO KORVEL.CLAUSULA_IN VALUES (3, 20)");
+        EXPECT_EQ(query(*first, "SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3").rows, QStringList{"10"});
+        EXPECT_EQ(query(*second, "SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3").rows, QStringList{"20"});
+        EXPECT_EQ(first->execute("DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = 3"), 1);
+        EXPECT_EQ(query(*second, "SELECT NUMERO FROM KORVEL.CLAUSULA_IN").rows, QStringList{"20"});
+        second->commit();
+        EXPECT_EQ(query(*second, "SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN").rows, QStringList{"0"});
+
+        // A table lock waits a bounded time for the holder, then fails.
+        db->setLockTimeoutMs(50);
+        first->execute("LOCK TABLE KORVEL.LOG_ERRO IN EXCLUSIVE MODE");
+        try {
+            second->execute("LOCK TABLE KORVEL.LOG_ERRO IN EXCLUSIVE MODE");
+            ADD_FAILURE() << "lock granted twice";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 54);
+        }
+        EXPECT_THROW(second->execute("DELETE FROM KORVEL.LOG_ERRO"), OracleError);
+        first->commit();
+        EXPECT_NO_THROW(second->execute("LOCK TABLE KORVEL.LOG_ERRO IN EXCLUSIVE MODE NOWAIT"));
+        second->commit();
+    }
+    // Committed rows are in the file.
+    auto again = Database::open(path)->openSession();
+    EXPECT_EQ(query(*again, "SELECT ID FROM KORVEL.LOG_ERRO").rows, QStringList{"2"});
+}
+
+TEST_F(Engine, RegisteredRoutinesXmlAndLinks)
+{
+    // A pipelined function as a table, joined to a real one; its arguments are binds.
+    db->registry().addPipelined(
+        QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.FN_PARCELAS"),
+        [](Session&, const std::vector<Variant>& a) {
+            PipelinedResult r;
+            for (int i = 1; i <= a[1].AsInteger(); ++i)
+                r.rows.push_back({Variant(i), Variant::FromDate(a[0].AsDateTime() + 30 * i)});
+            return r;
+        },
+        {{QStringLiteral("PARCELA"), ColumnType::Number}, {QStringLiteral("VENCIMENTO"), ColumnType::Date}}, 2);
+    EXPECT_EQ(query(*s, "SELECT P.PARCELA, P.VENCIMENTO, N.NOTA_ENTRADA FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.FN_PARCELAS(:DT, :QTD)) P, KORVEL_MAT.NOTA_ENTRADA N"
+                      " WHERE N.SEQUENCIAL_NOTA_ENTRADA = P.PARCELA ORDER BY P.PARCELA",
+                  {{"DT", Variant::FromDate(korvel::EncodeDate(2026, 1, 1))}, {"QTD", 2}}).rows,
+              QStringList({"1|31/01/2026|500", "2|02/03/2026|501"}));
+
+    // A function that reads its session's state, called per row.
+    db->registry().addFunction(QStringLiteral("KORVEL.PERMISSAO_EMPRESA"),
+                               [](Session& ses, const std::vector<Variant>& a) { return Variant(a[0] == ses.currentCompany() ? 1 : 0); },
+                               ColumnType::Number, 1);
+    s->setCurrentCompany(2);
+    EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA E WHERE KORVEL.permissao_empresa(E.CODIGO_EMPRESA) = 1").rows, QStringList{"Filial Norte"});
+
+    // XPath over a stored document with a default namespace.
+    s->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET XML = :X WHERE SEQUENCIAL_NOTA_ENTRADA = 2",
+               {{"X", "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte><emit><CNPJ>11222333000144</CNPJ>"
+                      "<xNome>Transportes</xNome></emit><vPrest><vTPrest>150.00</vTPrest></vPrest></infCte></CTe></cteProc>"}});
+    EXPECT_EQ(query(*s, "SELECT EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/emit/CNPJ') CNPJ,"
+                        " NVL(EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/emit/IE'), '-') IE,"
+                        " TO_NUMBER(EXTRACTVALUE(XMLTYPE(N.XML), '//cteProc/CTe/infCte/vPrest/vTPrest'), '9999.99') V"
+                        " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.XML IS NOT NULL").rows,
+              QStringList{"11222333000144|-|150"});
+    EXPECT_EQ(oraError("SELECT TO_NUMBER('1', '9', 'x', 'y') FROM DUAL"), "ORA-00909: invalid number of arguments");
+
+    // A database link: TABLE@MASTER reads another database file.
+    const QString master = korvel::test::freshTempDir(QStringLiteral("oracle_link")) + QStringLiteral("/master.db");
+    {
+        auto mdb = Database::open(master);
+        auto ms = mdb->openSession();
+        ms->execute("CREATE TABLE KORVEL_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4), RAZAO_SOCIAL VARCHAR2(60))");
+        ms->execute("INSERT INTO KORVEL_FIS.EMPRESA VALUES (7, 'Matriz')");
+        ms->commit();
+    }
+    db->addDatabaseLink(QStringLiteral("MASTER"), master);
+    EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL, L.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER L, KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = 1").rows,
+              QStringList{"Frigorifico Sul Ltda|Matriz"});
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL_FIS.EMPRESA@NOWHERE"), "ORA-02019: connection description for remote database not found");
+}
+
+TEST_F(Engine, BlocksGoToTheInterpreterWithTheirBinds)
+{
+    EXPECT_TRUE(oraError("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;").startsWith("ORA-06550"));
+    db->setBlockRunner([](Session& ses, const QString& text, std::vector<std::pair<QString, Variant>>& binds) {
+        ASSERT_TRUE(text.startsWith("BEGIN"));
+        ASSERT_EQ(binds.size(), 2u);
+        EXPECT_EQ(binds[0].first, "EMPRESA");
+        ses.setCurrentCompany(binds[0].second);
+        binds[1].second = Variant("ok");
+    });
+    auto st = s->prepare("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); :resultado := 'ok'; END;");
+    st->bind("empresa", 2);
+    st->execute();
+    EXPECT_EQ(st->parameterValue("RESULTADO"), Variant("ok"));
+    EXPECT_EQ(query(*s, "select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual").rows, QStringList{"2"});
+}
+
+TEST(EngineCApi, HandlesAreRecognisedAndOwnTheirSession)
+{
+    korvel_ora_session* h = korvel_ora_open(":memory:", "usuario");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(korvel_ora_is_session(h), 1);
+    int notASession = 0;
+    EXPECT_EQ(korvel_ora_is_session(&notASession), 0);
+    EXPECT_EQ(korvel_ora_is_session(nullptr), 0);
+    EXPECT_EQ(korvel_ora_execute(h, "CREATE TABLE T (A NUMBER)"), 0);
+    EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO T VALUES (1)"), 1);
+    EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO NAO_EXISTE VALUES (1)"), -1);
+    EXPECT_STREQ(korvel_ora_last_error(), "ORA-00942: table or view does not exist");
+    Session* s = sessionFromHandle(h);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->user(), "USUARIO");
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM USUARIO.T"), Variant(qint64(1)));
+    korvel_ora_close(h);
+    EXPECT_EQ(korvel_ora_is_session(h), 0);
+    EXPECT_EQ(sessionFromHandle(h), nullptr);
+}
+
+TEST_F(Engine, ResultColumnsCarrySizes)
+{
+    auto st = s->prepare("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador, rpad(' ',40) valor1, rpad(' ',40) valor2 from dual where 1 = 0");
+    ASSERT_EQ(st->columnCount(), 5);
+    EXPECT_EQ(st->column(1).name, "CAMPO");
+    EXPECT_EQ(st->column(1).size, 30);
+    EXPECT_EQ(st->column(2).size, 15);
+    auto n = s->prepare("SELECT VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA");
+    EXPECT_EQ(n->column(0).size, 15);
+    EXPECT_EQ(n->column(0).scale, 2);
+    EXPECT_EQ(n->column(1).size, 1);
+}

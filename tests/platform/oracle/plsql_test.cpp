@@ -1,0 +1,132 @@
+#include "platform/oracle/engine.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+using Binds = std::vector<std::pair<QString, Variant>>;
+
+struct Plsql : ::testing::Test {
+    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<Session> s = db->openSession();
+
+    void SetUp() override
+    {
+        s->setSysdate(korvel::EncodeDate(2026, 2, 10));
+        s->execute("CREATE TABLE KORVEL.LOG_KORVEL (USUARIO VARCHAR2(30) NOT NULL, DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(30), OBSERVACAO VARCHAR2(200))");
+        s->execute("CREATE TABLE KORVEL.ITEM (ID NUMBER PRIMARY KEY, VALOR NUMBER, SITUACAO CHAR(1))");
+        for (int i = 1; i <= 5; ++i) s->execute("INSERT INTO KORVEL.ITEM VALUES (:I, :V, 'A')", {{"I", i}, {"V", i * 10}});
+        s->commit();
+        db->registry().addProcedure(QStringLiteral("KORVEL.PKG_KORVEL.SET_EMPRESA"),
+                                    [](Session& ses, std::vector<Variant>& a) { ses.setCurrentCompany(a[0]); }, 1);
+        db->registry().addFunction(QStringLiteral("KORVEL.PKG_KORVEL.GET_EMPRESA"),
+                                   [](Session& ses, const std::vector<Variant>&) { return ses.currentCompany(); }, ColumnType::Number, 0);
+        // (a IN, b OUT, c IN OUT): b := a * 2, c := c + 1.
+        db->registry().addProcedure(QStringLiteral("KORVEL.PKG_TESTE.DOBRA"), [](Session&, std::vector<Variant>& a) {
+            a[1] = Variant(a[0].AsInteger() * 2);
+            a[2] = Variant(a[2].AsInteger() + 1);
+        }, 3);
+    }
+
+    // Runs a block and returns its binds after the run.
+    Binds run(const QString& block, Binds binds = {})
+    {
+        auto st = s->prepare(block);
+        for (const auto& [n, v] : binds) st->bind(n, v);
+        st->execute();
+        Binds out;
+        for (const auto& n : st->parameterNames()) out.emplace_back(n, st->parameterValue(n));
+        return out;
+    }
+
+    qint64 count(const QString& sql) { return s->selectValue(sql).AsInteger(); }
+};
+
+} // namespace
+
+TEST_F(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
+{
+    const QString block = QStringLiteral("begin\n begin\n  insert into KORVEL.LOG_KORVEL (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+                                         "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n EXCEPTION WHEN others THEN\n   null;\n end;\nend;");
+    s->execute("UPDATE KORVEL.ITEM SET SITUACAO = 'X' WHERE ID = 1");
+    run(block, {{"form", "F_Nota"}, {"action", "insert"}, {"log", "texto"}});
+    // The block's commit took the open update with it, as on Oracle.
+    s->rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL WHERE FORM = 'F_Nota' AND DATA = SYSDATE AND USUARIO = 'KORVEL'"), 1);
+    EXPECT_EQ(s->selectValue("SELECT SITUACAO FROM KORVEL.ITEM WHERE ID = 1"), Variant("X"));
+    // A failing insert (a Null user breaks NOT NULL) is swallowed by the block.
+    EXPECT_NO_THROW(run(QString(block).replace("USER,", "NULL,"), {{"form", "F"}, {"action", "a"}, {"log", "l"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"), 1);
+}
+
+TEST_F(Plsql, CompanyRoundTripAndOutParameters)
+{
+    run("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;", {{"empresa", 3}});
+    EXPECT_EQ(s->selectValue("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual"), Variant(qint64(3)));
+
+    const Binds out = run("DECLARE v_c NUMBER := :c; BEGIN KORVEL.PKG_TESTE.DOBRA(:a, :b, v_c); :c := v_c; END;", {{"a", 21}, {"b", Variant()}, {"c", 1}});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].first, "C");
+    EXPECT_EQ(out[0].second.AsInteger(), 2);
+    EXPECT_EQ(out[2].second.AsInteger(), 42);
+}
+
+TEST_F(Plsql, LoopsConditionsAndCursors)
+{
+    // A cursor loop with IF that deletes some rows.
+    run("BEGIN\n  FOR r IN (SELECT ID, VALOR FROM KORVEL.ITEM ORDER BY ID) LOOP\n    IF r.VALOR > 30 THEN\n      DELETE FROM KORVEL.ITEM WHERE ID = r.ID;\n"
+        "    ELSIF r.ID = 1 THEN\n      UPDATE KORVEL.ITEM SET SITUACAO = 'P' WHERE ID = r.ID;\n    END IF;\n  END LOOP;\nEND;");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.ITEM"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.ITEM WHERE SITUACAO = 'P'"), 1);
+
+    const Binds out = run(
+        "DECLARE\n  total NUMBER := 0;\n  i NUMBER;\n  v_valor KORVEL.ITEM.VALOR%TYPE;\n  CURSOR c IS SELECT VALOR FROM KORVEL.ITEM ORDER BY ID;\n"
+        "BEGIN\n  FOR i IN 1..4 LOOP total := total + i; END LOOP;\n  i := 0;\n  WHILE i < 3 LOOP i := i + 1; END LOOP;\n"
+        "  LOOP i := i + 10; EXIT WHEN i > 30; END LOOP;\n  OPEN c;\n  LOOP\n    FETCH c INTO v_valor;\n    EXIT WHEN c%NOTFOUND;\n"
+        "    total := total + v_valor;\n  END LOOP;\n  CLOSE c;\n  :total := total; :i := i;\nEND;",
+        {{"total", Variant()}, {"i", Variant()}});
+    EXPECT_EQ(out[0].second.AsInteger(), 10 + 10 + 20 + 30);
+    EXPECT_EQ(out[1].second.AsInteger(), 33);
+}
+
+TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
+{
+    const Binds caught = run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM WHERE ID = 99; :r := 'found';"
+                             " EXCEPTION WHEN NO_DATA_FOUND THEN :r := 'none'; WHEN OTHERS THEN :r := SQLERRM; END;", {{"r", Variant()}});
+    EXPECT_EQ(caught[0].second, Variant("none"));
+    try {
+        run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM WHERE ID = 99; END;");
+        ADD_FAILURE() << "no exception";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.message(), "ORA-01403: no data found");
+    }
+    try {
+        run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM; END;");
+        ADD_FAILURE() << "no exception";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 1422);
+    }
+    const Binds others = run("BEGIN INSERT INTO KORVEL.ITEM VALUES (1, 0, 'A'); EXCEPTION WHEN DUP_VAL_ON_INDEX THEN :r := SQLCODE || ' ' || SQLERRM; END;",
+                             {{"r", Variant()}});
+    EXPECT_EQ(others[0].second, Variant("-1 ORA-00001: unique constraint (KORVEL.ITEM) violated"));
+    try {
+        run("BEGIN RAISE_APPLICATION_ERROR(-20001, 'Nota fechada!'); END;");
+        ADD_FAILURE() << "no exception";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.message(), "ORA-20001: Nota fechada!");
+    }
+    // A user exception, raised and re-raised.
+    EXPECT_THROW(run("DECLARE e_fim EXCEPTION; BEGIN BEGIN RAISE e_fim; EXCEPTION WHEN e_fim THEN RAISE; END; END;"), OracleError);
+    EXPECT_EQ(run("DECLARE e_fim EXCEPTION; BEGIN RAISE e_fim; EXCEPTION WHEN e_fim THEN :r := 1; END;", {{"r", Variant()}})[0].second.AsInteger(), 1);
+    EXPECT_TRUE(QString::fromUtf8([&] {
+        try { run("BEGIN KORVEL.NAO_EXISTE(1); END;"); } catch (const OracleError& e) { return e.message().toStdString(); }
+        return std::string();
+    }().c_str()).startsWith("ORA-06550"));
+}
