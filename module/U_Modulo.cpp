@@ -1,6 +1,7 @@
 #include "module/U_Modulo.h"
 
 #include "framework/core/U_Datamodule_Library.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
@@ -22,14 +23,6 @@ namespace U_Modulo {
 namespace {
 TModuleApplication* gApplication = nullptr;
 
-korvel::TDateTime RetornaDataServidor()
-{
-    auto q = std::make_unique<korvel::TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(QStringLiteral("SELECT SYSDATE Data FROM DUAL"));
-    q->Open();
-    return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
-}
 } // namespace
 
 TModuleApplication::TModuleApplication()
@@ -140,7 +133,7 @@ void AbreNotaEntrada(korvel::ui::TForm* form, bool modal)
         return;
     }
     QPointer<korvel::ui::TForm> guard(form);
-    const korvel::TDateTime servidor = RetornaDataServidor();
+    const korvel::TDateTime servidor = korvel::U_Rotinas_BD::RetornaDataServidor();
     const korvel::TDateTime local = korvel::ui::Now();
     // Compared in whole milliseconds: exactly 0.125 day apart still passes, a second more is refused.
     const qint64 diferenca = qint64(std::llround((servidor - local) * 86400000.0));
