@@ -133,7 +133,7 @@ void AbreNotaEntrada(korvel::ui::TForm* form, bool modal)
         return;
     }
     QPointer<korvel::ui::TForm> guard(form);
-    const korvel::TDateTime servidor = korvel::U_Rotinas_BD::RetornaDataServidor();
+    const korvel::TDateTime servidor = U_Rotinas_BD::RetornaDataServidor();
     const korvel::TDateTime local = korvel::ui::Now();
     // Compared in whole milliseconds: exactly 0.125 day apart still passes, a second more is refused.
     const qint64 diferenca = qint64(std::llround((servidor - local) * 86400000.0));
