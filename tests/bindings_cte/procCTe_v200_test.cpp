@@ -417,6 +417,55 @@ TEST(CTe200Binding, AlternativeGroupsOfTheOtherFixturesReadTheirOwnMembers) {
     }
 }
 
+// CNPJ or CPF: the two numbers of a party are members side by side; each reads its own element.
+TEST(CTe200Binding, PartiesIdentifiedByTheOtherNumber) {
+    struct Case {
+        const char* name;
+        QString fixture;
+        const char* pattern;
+        const char* replacement;
+        std::function<QStringList(const Opened&)> read;  // the number present, then the other one
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"dispatcher by CNPJ", kRodo200, "<exped><CPF>12345678909</CPF>", "<exped><CNPJ>77665544000133</CNPJ>",
+         [](const Opened& o) { return QStringList{o.inf()->Get_exped()->Get_CNPJ(), o.inf()->Get_exped()->Get_CPF()}; },
+         {"77665544000133", ""}},
+        {"receiver by CPF", kRodo200, "<receb><CNPJ>55443322000107</CNPJ>", "<receb><CPF>10120230344</CPF>",
+         [](const Opened& o) { return QStringList{o.inf()->Get_receb()->Get_CPF(), o.inf()->Get_receb()->Get_CNPJ()}; },
+         {"10120230344", ""}},
+        {"taker by CPF", kOutraUF300, "<toma>4</toma><CNPJ>66777888000140</CNPJ>", "<toma>4</toma><CPF>20230340455</CPF>",
+         [](const Opened& o) {
+             auto t = o.inf()->Get_ide()->Get_toma4();
+             return QStringList{t->Get_CPF(), t->Get_CNPJ()};
+         },
+         {"20230340455", ""}},
+        {"pickup place by CPF", kRodo200, "<locColeta><CNPJ>98765432000291</CNPJ>", "<locColeta><CPF>30340450566</CPF>",
+         [](const Opened& o) {
+             auto l = o.inf()->Get_rem()->Get_locColeta();
+             return QStringList{l->Get_CPF(), l->Get_CNPJ()};
+         },
+         {"30340450566", ""}},
+        {"delivery place by CNPJ", kRodo200, "<locEnt><CPF>98765432100</CPF>", "<locEnt><CNPJ>11222333000343</CNPJ>",
+         [](const Opened& o) {
+             auto l = o.inf()->Get_dest()->Get_locEnt();
+             return QStringList{l->Get_CNPJ(), l->Get_CPF()};
+         },
+         {"11222333000343", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o = Open(Replaced(c.fixture, QString::fromLatin1(c.pattern), QString::fromLatin1(c.replacement)));
+        EXPECT_EQ(c.read(o), c.expected);
+    }
+    // refNF by CNPJ, beside the CPF case of the substitution test.
+    Opened o = Open(Replaced(kRodo200, QStringLiteral("</infCTeNorm>"),
+                             QStringLiteral("<infCteSub><chCte>1</chCte><tomaICMS><refNF><CNPJ>11222333000181</CNPJ>"
+                                            "<mod>01</mod></refNF></tomaICMS></infCteSub></infCTeNorm>")));
+    Ref<IXMLRefNF> ref = o.inf()->Get_infCTeNorm()->Get_infCteSub()->Get_tomaICMS()->Get_refNF();
+    EXPECT_EQ((QStringList{ref->Get_CNPJ(), ref->Get_CPF(), ref->Get_mod()}), (QStringList{"11222333000181", "", "01"}));
+}
+
 // The ICMS situations: each document carries one; the readers test CST of ICMS00, ICMS20, ICMS45,
 // ICMS60 and ICMS90 in this order, and every empty test leaves its group, empty, in the document.
 TEST(CTe200Binding, EachIcmsSituationAndTheReadersSearchForIt) {
