@@ -765,6 +765,27 @@ TEST(CTe200Binding, WhatLaterLayoutsYieldThroughThe200Interfaces) {
     }
 }
 
+TEST(CTe200Binding, ElementsSpelledOtherwiseOrPlacedElsewhereAreOutOfTheMembersReach) {
+    // The key of a referenced CT-e is refCTE; a document spelling it refCte is not reached.
+    Opened o = Open(Replaced(kRodo200, QStringLiteral("<refCTE>(\\d+)</refCTE>"), QStringLiteral("<refCte>\\1</refCte>")));
+    EXPECT_EQ(o.inf()->Get_ide()->Get_refCTE(), QString());
+    EXPECT_EQ(GenericText(o.inf()->Get_ide(), "refCte"), QStringLiteral("35140212345678000195570010000044981000119870"));
+    // A 1.04 document keeps its documents under rem: no member of this unit reaches them there.
+    Opened v104 = OpenFixture(QStringLiteral("cte/cte104_substituto.xml"));
+    Ref<IXMLRem> rem = v104.inf()->Get_rem();
+    Ref<IXMLNode> nfe = rem->ChildNodes()->FindNode(QStringLiteral("infNFe"));
+    ASSERT_TRUE(nfe);
+    EXPECT_EQ(GenericText(nfe, "chave"), QStringLiteral("41100930405060000171550010000123451000123452"));
+    EXPECT_EQ(v104.inf()->Get_infCTeNorm()->Get_infDoc()->Get_infNFe()->Count(), 0);
+    // A Signature in the CT-e namespace instead of the XML Signature namespace is not the member's.
+    Opened wrong = Open(Replaced(kComp400, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+                                 QStringLiteral("<Signature>")));
+    Ref<IXMLSignatureType> sig = wrong.proc->Get_CTe()->Get_Signature();
+    EXPECT_EQ(sig->NamespaceURI(), QStringLiteral("http://www.w3.org/2000/09/xmldsig#"));
+    EXPECT_EQ(sig->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(), QString());
+    EXPECT_EQ(ElementNames(wrong.proc->Get_CTe()), (QStringList{"infCte", "infCTeSupl", "Signature", "Signature"}));
+}
+
 // ---- the frame's rules as the CT-e documents meet them -------------------------------------------
 
 TEST(CTe200Binding, AbsentElementsAreAddedEmptyWhereTheReadersLookForThem) {
