@@ -30,18 +30,6 @@ char ByteAnsi(QChar c)
     return '?';   // what the code page cannot hold, as the system's conversion writes it
 }
 
-QString DecodificarAnsi(const QByteArray& bytes)
-{
-    QString s(bytes.size(), Qt::Uninitialized);
-    QChar* p = s.data();
-    for (char b : bytes) {
-        const unsigned char u = static_cast<unsigned char>(b);
-        p->unicode() = (u >= 0x80 && u < 0xA0) ? kAnsi80[u - 0x80] : char16_t(u);
-        ++p;
-    }
-    return s;
-}
-
 QString CodigoBancoNormalizado(const QString& codigo) { return FormatarCampo(codigo, 3, false, QLatin1Char('0')); }
 
 [[noreturn]] void SemProcessamento(const QString& codigo)
@@ -223,7 +211,14 @@ bool TbeCobranca::LerRetorno()
     QFile arquivo(NomeArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(NomeArquivo, arquivo.errorString()));
-    const QStringList retorno = U_Cobranca::LerLinhas(arquivo.readAll());
+    QStringList retorno;
+    // Mapped rather than copied: the file's bytes are read once, into the lines.
+    if (const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr) {
+        retorno = U_Cobranca::LerLinhas(reinterpret_cast<const char*>(mapa), arquivo.size());
+        arquivo.unmap(const_cast<uchar*>(mapa));
+    } else {
+        retorno = U_Cobranca::LerLinhas(arquivo.readAll());
+    }
     arquivo.close();
     if (retorno.size() < 3) {
         titulos_->Clear();
@@ -314,17 +309,10 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, arquivo.errorString()));
 }
 
-QStringList LerLinhas(const QByteArray& bytes)
+namespace {
+
+QStringList DividirLinhas(const QString& texto)
 {
-    QString texto;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        texto = QString::fromUtf8(bytes.mid(3));
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        texto = utf16.decode(bytes.mid(2));
-    } else {
-        texto = DecodificarAnsi(bytes);
-    }
     QStringList linhas;
     const qsizetype n = texto.size();
     qsizetype inicio = 0;
@@ -341,6 +329,53 @@ QStringList LerLinhas(const QByteArray& bytes)
         linhas << texto.mid(inicio);
     return linhas;
 }
+
+// The usual case, one line at a time straight from the bytes: a return of some hundred thousand
+// records is never held twice in memory.
+QStringList DividirLinhasAnsi(const char* bytes, qsizetype n)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    const auto acrescentar = [&](qsizetype fim) {
+        QString l(fim - inicio, Qt::Uninitialized);
+        QChar* p = l.data();
+        for (qsizetype k = inicio; k < fim; ++k, ++p) {
+            const unsigned char u = static_cast<unsigned char>(bytes[k]);
+            p->unicode() = (u >= 0x80 && u < 0xA0) ? kAnsi80[u - 0x80] : char16_t(u);
+        }
+        linhas << l;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (linhas.isEmpty())
+            linhas.reserve(n / (i + 2) + 1);
+        acrescentar(i);
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        acrescentar(n);
+    return linhas;
+}
+
+} // namespace
+
+QStringList LerLinhas(const char* bytes, qsizetype tamanho)
+{
+    const QByteArrayView b(bytes, tamanho);
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return DividirLinhas(QString::fromUtf8(b.sliced(3)));
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(b.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return DividirLinhas(utf16.decode(b.sliced(2)));
+    }
+    return DividirLinhasAnsi(bytes, tamanho);
+}
+
+QStringList LerLinhas(const QByteArray& bytes) { return LerLinhas(bytes.constData(), bytes.size()); }
 
 QString TextoOcorrencia(TTipoOcorrencia tipo)
 {

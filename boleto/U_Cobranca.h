@@ -44,6 +44,7 @@ namespace U_Cobranca {
 void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas);
 // Lines ended by CR LF, LF or CR; a byte-order mark selects UTF-8 or UTF-16, otherwise ANSI.
 QStringList LerLinhas(const QByteArray& bytes);
+QStringList LerLinhas(const char* bytes, qsizetype tamanho);
 // The text of an occurrence in the report.
 QString TextoOcorrencia(TTipoOcorrencia tipo);
 } // namespace U_Cobranca

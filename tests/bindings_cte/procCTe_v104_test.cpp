@@ -411,6 +411,24 @@ TEST(CTe104Binding, AlternativesOfTheLayoutEachInADocumentOfItsOwn) {
              return QStringList{t->Get_refNFe(), t->Get_refCte()};
          },
          {"41100920304050000160550020000088121000088127", "41100920304050000160570010000000051000000050"}},
+        {"dispatcher by CPF, receiver by CNPJ", "<exped><CNPJ>40506070000182</CNPJ>(.*)<receb><CPF>55566677788</CPF>",
+         "<exped><CPF>40450560677</CPF>\\1<receb><CNPJ>55566677000188</CNPJ>",
+         [](const Opened& o) {
+             return QStringList{o.inf()->Get_exped()->Get_CPF(), o.inf()->Get_exped()->Get_CNPJ(),
+                                o.inf()->Get_receb()->Get_CNPJ(), o.inf()->Get_receb()->Get_CPF()};
+         },
+         {"40450560677", "", "55566677000188", ""}},
+        {"taker, pickup place and previous issuer by CPF",
+         "<toma>4</toma><CNPJ>20304050000160</CNPJ>(.*)<locRet><CNPJ>30405060000252</CNPJ>(.*)"
+         "<emiDocAnt><CNPJ>60708090000104</CNPJ>",
+         "<toma>4</toma><CPF>50560670788</CPF>\\1<locRet><CPF>60670780899</CPF>\\2<emiDocAnt><CPF>70780890900</CPF>",
+         [](const Opened& o) {
+             return QStringList{o.inf()->Get_ide()->Get_toma4()->Get_CPF(),
+                                o.inf()->Get_rem()->Get_infNF()->Get_Item(0)->Get_locRet()->Get_CPF(),
+                                o.inf()->Get_infCTeNorm()->Get_docAnt()->Get_emiDocAnt(0)->Get_CPF(),
+                                o.inf()->Get_ide()->Get_toma4()->Get_CNPJ()};
+         },
+         {"50560670788", "60670780899", "70780890900", ""}},
         {"annulment CT-e", "<infCTeNorm>.*</infCTeNorm>",
          "<infCteAnu><chCte>41100912345678000195570010000006991000006994</chCte><dEmi>2010-09-14</dEmi></infCteAnu>",
          [](const Opened& o) {

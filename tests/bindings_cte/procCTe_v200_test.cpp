@@ -417,6 +417,55 @@ TEST(CTe200Binding, AlternativeGroupsOfTheOtherFixturesReadTheirOwnMembers) {
     }
 }
 
+// CNPJ or CPF: the two numbers of a party are members side by side; each reads its own element.
+TEST(CTe200Binding, PartiesIdentifiedByTheOtherNumber) {
+    struct Case {
+        const char* name;
+        QString fixture;
+        const char* pattern;
+        const char* replacement;
+        std::function<QStringList(const Opened&)> read;  // the number present, then the other one
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"dispatcher by CNPJ", kRodo200, "<exped><CPF>12345678909</CPF>", "<exped><CNPJ>77665544000133</CNPJ>",
+         [](const Opened& o) { return QStringList{o.inf()->Get_exped()->Get_CNPJ(), o.inf()->Get_exped()->Get_CPF()}; },
+         {"77665544000133", ""}},
+        {"receiver by CPF", kRodo200, "<receb><CNPJ>55443322000107</CNPJ>", "<receb><CPF>10120230344</CPF>",
+         [](const Opened& o) { return QStringList{o.inf()->Get_receb()->Get_CPF(), o.inf()->Get_receb()->Get_CNPJ()}; },
+         {"10120230344", ""}},
+        {"taker by CPF", kOutraUF300, "<toma>4</toma><CNPJ>66777888000140</CNPJ>", "<toma>4</toma><CPF>20230340455</CPF>",
+         [](const Opened& o) {
+             auto t = o.inf()->Get_ide()->Get_toma4();
+             return QStringList{t->Get_CPF(), t->Get_CNPJ()};
+         },
+         {"20230340455", ""}},
+        {"pickup place by CPF", kRodo200, "<locColeta><CNPJ>98765432000291</CNPJ>", "<locColeta><CPF>30340450566</CPF>",
+         [](const Opened& o) {
+             auto l = o.inf()->Get_rem()->Get_locColeta();
+             return QStringList{l->Get_CPF(), l->Get_CNPJ()};
+         },
+         {"30340450566", ""}},
+        {"delivery place by CNPJ", kRodo200, "<locEnt><CPF>98765432100</CPF>", "<locEnt><CNPJ>11222333000343</CNPJ>",
+         [](const Opened& o) {
+             auto l = o.inf()->Get_dest()->Get_locEnt();
+             return QStringList{l->Get_CNPJ(), l->Get_CPF()};
+         },
+         {"11222333000343", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o = Open(Replaced(c.fixture, QString::fromLatin1(c.pattern), QString::fromLatin1(c.replacement)));
+        EXPECT_EQ(c.read(o), c.expected);
+    }
+    // refNF by CNPJ, beside the CPF case of the substitution test.
+    Opened o = Open(Replaced(kRodo200, QStringLiteral("</infCTeNorm>"),
+                             QStringLiteral("<infCteSub><chCte>1</chCte><tomaICMS><refNF><CNPJ>11222333000181</CNPJ>"
+                                            "<mod>01</mod></refNF></tomaICMS></infCteSub></infCTeNorm>")));
+    Ref<IXMLRefNF> ref = o.inf()->Get_infCTeNorm()->Get_infCteSub()->Get_tomaICMS()->Get_refNF();
+    EXPECT_EQ((QStringList{ref->Get_CNPJ(), ref->Get_CPF(), ref->Get_mod()}), (QStringList{"11222333000181", "", "01"}));
+}
+
 // The ICMS situations: each document carries one; the readers test CST of ICMS00, ICMS20, ICMS45,
 // ICMS60 and ICMS90 in this order, and every empty test leaves its group, empty, in the document.
 TEST(CTe200Binding, EachIcmsSituationAndTheReadersSearchForIt) {
@@ -714,6 +763,27 @@ TEST(CTe200Binding, WhatLaterLayoutsYieldThroughThe200Interfaces) {
         EXPECT_FALSE(inf->Get_infCTeNorm()->Get_cobr()->ChildNodes()->FindNode(QStringLiteral("fat")));
         EXPECT_EQ(o.proc->Get_protCTe()->Get_infProt()->Get_nProt(), QStringLiteral("141240000987654"));
     }
+}
+
+TEST(CTe200Binding, ElementsSpelledOtherwiseOrPlacedElsewhereAreOutOfTheMembersReach) {
+    // The key of a referenced CT-e is refCTE; a document spelling it refCte is not reached.
+    Opened o = Open(Replaced(kRodo200, QStringLiteral("<refCTE>(\\d+)</refCTE>"), QStringLiteral("<refCte>\\1</refCte>")));
+    EXPECT_EQ(o.inf()->Get_ide()->Get_refCTE(), QString());
+    EXPECT_EQ(GenericText(o.inf()->Get_ide(), "refCte"), QStringLiteral("35140212345678000195570010000044981000119870"));
+    // A 1.04 document keeps its documents under rem: no member of this unit reaches them there.
+    Opened v104 = OpenFixture(QStringLiteral("cte/cte104_substituto.xml"));
+    Ref<IXMLRem> rem = v104.inf()->Get_rem();
+    Ref<IXMLNode> nfe = rem->ChildNodes()->FindNode(QStringLiteral("infNFe"));
+    ASSERT_TRUE(nfe);
+    EXPECT_EQ(GenericText(nfe, "chave"), QStringLiteral("41100930405060000171550010000123451000123452"));
+    EXPECT_EQ(v104.inf()->Get_infCTeNorm()->Get_infDoc()->Get_infNFe()->Count(), 0);
+    // A Signature in the CT-e namespace instead of the XML Signature namespace is not the member's.
+    Opened wrong = Open(Replaced(kComp400, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+                                 QStringLiteral("<Signature>")));
+    Ref<IXMLSignatureType> sig = wrong.proc->Get_CTe()->Get_Signature();
+    EXPECT_EQ(sig->NamespaceURI(), QStringLiteral("http://www.w3.org/2000/09/xmldsig#"));
+    EXPECT_EQ(sig->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(), QString());
+    EXPECT_EQ(ElementNames(wrong.proc->Get_CTe()), (QStringList{"infCte", "infCTeSupl", "Signature", "Signature"}));
 }
 
 // ---- the frame's rules as the CT-e documents meet them -------------------------------------------

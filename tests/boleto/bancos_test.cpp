@@ -257,7 +257,8 @@ TEST_F(Bancos, EveryBankHasAHandWorkedTitle)
 TEST_F(Bancos, EveryGeneratedCodePassesItsCheckDigits)
 {
     // Each worked title again with random our-numbers of the same length, amounts and due dates.
-    auto* rnd = QRandomGenerator::global();
+    QRandomGenerator gerador(20261216);   // fixed, so a failure can be replayed
+    auto* rnd = &gerador;
     const TDateTime base = EncodeDate(1997, 10, 7);
     int titulos = 0;
     for (const auto& c : kCasos) {
