@@ -670,3 +670,30 @@ TEST_F(PlatformUi, OwnedFormsRunTheirDestroyHandlerWhenTheOwnerGoes)
     freed->Free();
     EXPECT_EQ(destroyed, 2);
 }
+
+TEST_F(PlatformUi, KeysReachTheFormOnceAlsoInsideCompositeEditors)
+{
+    TForm f;
+    f.resize(300, 120);
+    f.SetKeyPreview(true);
+    auto* combo = new TComboBox(&f);
+    combo->SetBounds(0, 0, 120, 22);
+    auto* date = new TcxDateEdit(&f);
+    date->SetBounds(0, 30, 120, 22);
+    auto* calc = new TcxCalcEdit(&f);
+    calc->SetBounds(0, 60, 120, 22);
+    int presses = 0;
+    f.OnKeyPress = [&](QObject*, QChar&) { ++presses; };
+    showActive(&f);
+    combo->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "MS");
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(combo->Text(), "MS");
+    date->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    EXPECT_EQ(presses, 3);
+    calc->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "12,5");
+    EXPECT_EQ(presses, 7);
+    EXPECT_DOUBLE_EQ(calc->Value(), 12.5);
+}
