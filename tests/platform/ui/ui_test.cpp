@@ -413,6 +413,15 @@ TEST_F(PlatformUi, EditorsKeepTheirValues)
     QTest::keyClicks(cnpj, "12345678000195");
     EXPECT_EQ(cnpj->Text(), "12345678000195") << "the mask's literals are not saved";
     EXPECT_EQ(cnpj->displayText(), "12.345.678/0001-95");
+    // A required-digit mask that saves its literals: complete only when every digit is typed.
+    auto* emissao = new TMaskEdit(&f);
+    emissao->SetEditMask("!00/00/0000;1;_");
+    emissao->SetFocus();
+    QTest::keyClicks(emissao, "0102");
+    EXPECT_FALSE(emissao->hasAcceptableInput());
+    QTest::keyClicks(emissao, "2024");
+    EXPECT_TRUE(emissao->hasAcceptableInput());
+    EXPECT_EQ(emissao->Text(), "01/02/2024");
 
     auto* data = new TcxDateEdit(&f);
     EXPECT_TRUE(data->EditValue().IsNull());
