@@ -809,7 +809,11 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
     setFocusPolicy(Qt::StrongFocus);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(this, &QComboBox::currentTextChanged, this, [this] { Changed(); });
+    // Unlike an edit, a combo box reports only the user's changes.
+    connect(this, &QComboBox::currentTextChanged, this, [this] {
+        if (!settingByCode_)
+            Changed();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         if (OnSelect)
             RunHandler(this, [this] { OnSelect(this); });

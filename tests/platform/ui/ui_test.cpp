@@ -694,10 +694,17 @@ TEST_F(PlatformUi, KeysReachTheFormOnceAlsoInsideCompositeEditors)
     int presses = 0;
     f.OnKeyPress = [&](QObject*, QChar&) { ++presses; };
     showActive(&f);
+    int changes = 0;
+    combo->OnChange = [&](QObject*) { ++changes; };
+    combo->SetItems({"GO", "MS"});
+    combo->SetItemIndex(0);
+    EXPECT_EQ(changes, 0) << "code changing a combo box is not a change";
+    combo->SetText("");
     combo->SetFocus();
     QTest::keyClicks(QApplication::focusWidget(), "MS");
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(combo->Text(), "MS");
+    EXPECT_GE(changes, 2) << "typing is";
     date->SetFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
     EXPECT_EQ(presses, 3);
