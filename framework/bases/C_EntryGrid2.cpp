@@ -57,9 +57,11 @@ void ordenaTexto(TQuery* q, const QString& field, bool comDirecao)
         line += before.contains(QStringLiteral("ORDER BY ") + quotedF + QStringLiteral(" ASC /* ORDER ASC */"))
                     ? QStringLiteral(" DESC /* ORDER DESC */")
                     : QStringLiteral(" ASC /* ORDER ASC */");
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    q->SQL().SetText(text + QStringLiteral("/* Clausula ORDER BY */\n") + line);
+    TStrings lines;
+    lines.SetText(text);
+    lines.Add(QStringLiteral("/* Clausula ORDER BY */"));
+    lines.Add(line);
+    q->SQL().Assign(lines);
     q->Open();
     for (QObject* o = q->parent(); o; o = o->parent())
         if (auto* form = qobject_cast<TF_EntryGrid2*>(o)) {

@@ -76,7 +76,7 @@ void ValidaCondicaoFiltro(const QString& condicao, const QStringList& campos)
             while (k < s.size() && s[k].isSpace())
                 ++k;
             const bool call = k < s.size() && s[k] == QLatin1Char('(');
-            if (call ? !funcoes.contains(upper) : !(palavras.contains(upper) || ehCampo(word)))
+            if (!(palavras.contains(upper) || (call ? funcoes.contains(upper) : ehCampo(word))))
                 recusa(word);
             i = j;
         } else if (ch == QLatin1Char('(')) {

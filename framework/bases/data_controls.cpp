@@ -80,7 +80,12 @@ public:
                                  ui::RunHandler(grid_, [&] { ds->MoveBy(distance); });
                          });
     }
-    ~GridLink() override { SetDataSource(nullptr); }
+    // The grid is already being torn down when its children go.
+    ~GridLink() override
+    {
+        grid_ = nullptr;
+        SetDataSource(nullptr);
+    }
     void ActiveChanged() override { fill(); }
     void DataSetChanged() override { fill(); }
     void DataSetScrolled(int) override { fill(); }
@@ -89,6 +94,8 @@ public:
 private:
     void fill()
     {
+        if (!grid_)
+            return;
         auto* model = qobject_cast<QStandardItemModel*>(grid_->model());
         TDataSet* ds = DataSet();
         if (!model)
@@ -134,7 +141,10 @@ private:
 void BindGridToDataSource(ui::TCustomDBGrid* grid, TDataSource* source)
 {
     grid->SetDataSource(ToSeam(source));
-    auto* link = grid->findChild<GridLink*>(QString(), Qt::FindDirectChildrenOnly);
+    GridLink* link = nullptr;
+    for (QObject* c : grid->children())
+        if (auto* l = dynamic_cast<GridLink*>(c))
+            link = l;
     if (!link)
         link = new GridLink(grid);
     link->SetDataSource(source);

@@ -1,0 +1,416 @@
+// A supplier list and its record form built on the browse and record-edit bases, driven as a
+// clerk would, on a fresh database attached to the module; and the search forms over it.
+#include "module_fixture.h"
+#include "ui_test_support.h"
+
+#include "framework/bases/C_DetailGrid2.h"
+#include "framework/bases/C_EntryGrid2.h"
+#include "framework/bases/C_FiltroGlobal.h"
+#include "framework/bases/U_PesquisaGlobal5.h"
+#include "framework/bases/data_controls.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/oracle/engine.h"
+
+#include <QDir>
+
+using namespace korvel;
+using namespace korvel::framework;
+using namespace korvel::ui;
+
+namespace {
+
+// The record form: code, name and city of one supplier, and a grid the read-only view locks.
+class TF_TesteFornecedor : public TF_DetailGrid2 {
+public:
+    TF_TesteFornecedor(QWidget* owner, TDataSource* ds) : TF_DetailGrid2(owner)
+    {
+        setObjectName(QStringLiteral("F_TesteFornecedor"));
+        SetCaption(QStringLiteral("Fornecedor"));
+        SetClientSize(460, 260);
+        int y = 56;
+        auto campo = [&](const QString& name, const QString& label, const QString& field, int width) {
+            auto* l = new TLabel(this);
+            l->SetCaption(label);
+            l->SetBounds(16, y + 4, 110, 20);
+            auto* e = new TDBEdit(this);
+            e->setObjectName(name);
+            e->SetBounds(130, y, width, 24);
+            e->SetDataSource(ds);
+            e->SetDataField(field);
+            y += 32;
+            return e;
+        };
+        E_Codigo = campo(QStringLiteral("E_Codigo"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 90);
+        E_Razao = campo(QStringLiteral("E_Razao"), QStringLiteral("Razão social"), QStringLiteral("RAZAO_SOCIAL"), 300);
+        E_Cidade = campo(QStringLiteral("E_Cidade"), QStringLiteral("Cidade"), QStringLiteral("CIDADE"), 200);
+        DBGrid_Contatos = new TDBGrid(this);
+        DBGrid_Contatos->setObjectName(QStringLiteral("DBGrid_Contatos"));
+        DBGrid_Contatos->SetBounds(16, y + 4, 428, 60);
+        DBGrid_Contatos->AddColumn(QStringLiteral("CONTATO"), QStringLiteral("Contato"), 200);
+        FirstTabField = E_Codigo;
+        E_Razao->OnExit = [this](QObject*) { ++saidasRazao; };
+    }
+    TDBEdit* E_Codigo;
+    TDBEdit* E_Razao;
+    TDBEdit* E_Cidade;
+    TDBGrid* DBGrid_Contatos;
+    int saidasRazao = 0;
+};
+
+// The list: suppliers in a grid; new, change and delete go to the record form.
+class TF_TesteFornecedores : public TF_EntryGrid2 {
+public:
+    TF_TesteFornecedores() : TF_EntryGrid2(nullptr)
+    {
+        setObjectName(QStringLiteral("F_TesteFornecedores"));
+        SetCaption(QStringLiteral("Fornecedores"));
+        Q_Fornecedor = new TQuery(this);
+        Q_Fornecedor->setObjectName(QStringLiteral("Q_Fornecedor"));
+        Q_Fornecedor->SetDatabaseName(QStringLiteral("Data_Base"));
+        Q_Fornecedor->SQL().Add(QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE"));
+        Q_Fornecedor->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.FORNECEDOR"));
+        Q_Fornecedor->SetCachedUpdates(true);
+        Upd_Fornecedor = new TUpdateSQL(this);
+        Upd_Fornecedor->InsertSQL().Add(QStringLiteral(
+            "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (:CODIGO_FORNECEDOR, :RAZAO_SOCIAL, :CIDADE)"));
+        Upd_Fornecedor->ModifySQL().Add(QStringLiteral(
+            "UPDATE KORVEL_MAT.FORNECEDOR SET RAZAO_SOCIAL = :RAZAO_SOCIAL, CIDADE = :CIDADE WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
+        Upd_Fornecedor->DeleteSQL().Add(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
+        Q_Fornecedor->SetUpdateObject(Upd_Fornecedor);
+        DS_Fornecedor = new TDataSource(this);
+        DS_Fornecedor->SetDataSet(Q_Fornecedor);
+        DBGrid1 = new TDBGrid(this);
+        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+        DBGrid1->SetAlign(alClient);
+        DBGrid1->AddColumn(QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Código"), 70);
+        DBGrid1->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão social"), 300);
+        DBGrid1->AddColumn(QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 180);
+        BindGridToDataSource(DBGrid1, DS_Fornecedor);
+        DBGrid1->OnTitleClick = [this](TColumn* c) { OnCliqueTitulo(c); };
+        AlignControls();
+        MainTable = Q_Fornecedor;
+        Grid = DBGrid1;
+        B_Print->SetEnabled(true);
+        F_Detalhe = new TF_TesteFornecedor(this, DS_Fornecedor);
+        F_Detalhe->AfterConstruction();
+        B_Novo->OnClick = [this](QObject*) { F_Detalhe->NovoRegistro(MainTable); };
+        B_Altera->OnClick = [this](QObject*) { F_Detalhe->AlteraRegistro(MainTable); };
+        B_Exclui->OnClick = [this](QObject*) { F_Detalhe->ExcluiRegistro(MainTable); };
+    }
+    TQuery* Q_Fornecedor;
+    TUpdateSQL* Upd_Fornecedor;
+    TDataSource* DS_Fornecedor;
+    TDBGrid* DBGrid1;
+    TF_TesteFornecedor* F_Detalhe;
+};
+
+class Bases : public korvel::test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        ApplyDesktopLook();
+        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) {
+            // As the exception window does: the database's message in the user's words.
+            QString texto;
+            U_Rotinas_BD::RetornaMensagemErro(ExceptionMessage(e), texto);
+            erros << texto;
+        });
+        Attach();
+        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (1, 'Frigorífico Silva', 'Goiânia')");
+        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (2, 'Agropecuária Prado', 'Cuiabá')");
+        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (3, 'Transportes Ávila', 'Campo Grande')");
+        run("INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1, 'Já existe um registro com esta chave.')");
+        session->execute(QStringLiteral("COMMIT"));
+    }
+    void TearDown() override
+    {
+        browse.reset();
+        UiScript::SetFailureReporter({});
+        SetApplicationExceptionHandler({});
+        ModuleFixture::TearDown();
+    }
+    void run(const char* sql) { session->execute(QString::fromUtf8(sql)); }
+    void direitos(int noInsert, int noUpdate, int noDelete)
+    {
+        session->execute(QStringLiteral("DELETE FROM KORVEL.DIREITO_TELA"));
+        session->execute(QStringLiteral("INSERT INTO KORVEL.DIREITO_TELA (USUARIO, PROGRAMA, NO_INSERT, NO_UPDATE, NO_DELETE) "
+                                        "VALUES (USER, '*', %1, %2, %3)").arg(noInsert).arg(noUpdate).arg(noDelete));
+        session->execute(QStringLiteral("COMMIT"));
+    }
+    TF_TesteFornecedores* abreLista()
+    {
+        browse.reset(CreateForm<TF_TesteFornecedores>());
+        korvel::test::showActive(browse.get());
+        return browse.get();
+    }
+    static void digita(TDBEdit* e, const QString& text)
+    {
+        e->SetFocus();
+        e->SetText(text);
+    }
+    static void clica(TSpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void ativa(TForm* f)
+    {
+        f->activateWindow();
+        QTest::qWaitForWindowActive(f);
+        QApplication::processEvents();
+    }
+    QStringList nomes(TQuery* q)
+    {
+        QStringList out;
+        q->First();
+        while (!q->Eof()) {
+            out << q->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->AsString();
+            q->Next();
+        }
+        q->First();
+        return out;
+    }
+    QString shot(const QString& name) { return QDir(korvel::test::binaryDir()).filePath(name); }
+
+    std::unique_ptr<TF_TesteFornecedores> browse;
+    QStringList erros;
+};
+
+TEST_F(Bases, NewSupplierIsSavedThroughTheRecordForm)
+{
+    auto* f = abreLista();
+    EXPECT_TRUE(U_Rotinas_BD::LogAuditoriaAtivo);
+    EXPECT_EQ(f->B_Altera->Caption(), QStringLiteral("&Altera"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
+        auto* d = static_cast<TF_TesteFornecedor*>(form);
+        EXPECT_EQ(d->MainTable->State(), dsInsert);
+        digita(d->E_Codigo, QStringLiteral("10"));
+        digita(d->E_Razao, QStringLiteral("Laticínios Moura"));
+        digita(d->E_Cidade, QStringLiteral("Rio Verde"));
+        EXPECT_TRUE(SaveScreenshot(d, shot(QStringLiteral("bases_record_form.png"))));
+        clica(d->B_Grava);
+    });
+    clica(f->B_Novo);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const auto rows = Rows(QStringLiteral("SELECT RAZAO_SOCIAL, CIDADE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 10"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], QStringLiteral("Laticínios Moura"));
+    EXPECT_EQ(rows[0][1], QStringLiteral("Rio Verde"));
+    EXPECT_EQ(f->Q_Fornecedor->State(), dsBrowse);
+    EXPECT_FALSE(f->Q_Fornecedor->UpdatesPending());
+    EXPECT_EQ(f->F_Detalhe->saidasRazao, 1);
+    EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 4);
+}
+
+TEST_F(Bases, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecordRestoresIt)
+{
+    direitos(0, 1, 0);
+    auto* f = abreLista();
+    EXPECT_EQ(f->B_Altera->Caption(), QStringLiteral("&Visualiza"));
+    EXPECT_TRUE(f->B_Altera->Enabled());
+    auto* d = f->F_Detalhe;
+    d->DBGrid_Contatos->SetReadOnly(false);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
+        ativa(form);
+        EXPECT_FALSE(d->B_Grava->Enabled());
+        EXPECT_FALSE(d->B_Novo->Enabled());
+        EXPECT_TRUE(d->B_Sair->Enabled());
+        EXPECT_FALSE(d->Grava1->Enabled());
+        EXPECT_FALSE(d->Novo1->Enabled());
+        EXPECT_FALSE(d->Adiciona1->Enabled());
+        EXPECT_TRUE(d->Sair1->Enabled());
+        EXPECT_TRUE(d->DBGrid_Contatos->ReadOnly());
+        EXPECT_FALSE(d->OnShow);
+        digita(d->E_Razao, QStringLiteral("Nome trocado"));
+        clica(d->B_Sair);  // nothing is asked: nothing can be saved
+    });
+    clica(f->B_Altera);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 1"))[0][0],
+              QStringLiteral("Frigorífico Silva"));
+    EXPECT_EQ(f->Q_Fornecedor->State(), dsBrowse);
+    EXPECT_GE(d->SavedObjectsCount, 1 + 3 + 7);
+
+    direitos(0, 0, 0);
+    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm*) {
+        EXPECT_TRUE(d->B_Grava->Enabled());
+        EXPECT_TRUE(d->B_Novo->Enabled());
+        EXPECT_TRUE(d->Grava1->Enabled());
+        EXPECT_TRUE(d->Novo1->Enabled());
+        EXPECT_TRUE(d->Adiciona1->Enabled());
+        EXPECT_FALSE(d->DBGrid_Contatos->ReadOnly());
+        EXPECT_TRUE(d->OnShow);
+        clica(d->B_Sair);
+    });
+    clica(f->B_Novo);
+    EXPECT_EQ(d->SavedObjectsCount, 0);
+    EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 3);
+}
+
+TEST_F(Bases, FailingSaveRollsBackKeepsTheTypedValuesAndShowsTheTranslatedError)
+{
+    auto* f = abreLista();
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
+        auto* d = static_cast<TF_TesteFornecedor*>(form);
+        digita(d->E_Codigo, QStringLiteral("2"));  // the code of an existing supplier
+        digita(d->E_Razao, QStringLiteral("Cópia de Prado"));
+        clica(d->B_Grava);
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Já existe um registro com esta chave.")});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->MainTable->State() == dsEdit || d->MainTable->State() == dsInsert);
+        EXPECT_EQ(d->MainTable->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->AsString(), QStringLiteral("Cópia de Prado"));
+        EXPECT_EQ(d->E_Razao->Text(), QStringLiteral("Cópia de Prado"));
+        EXPECT_FALSE(d->MainTable->Database()->InTransaction());
+        // Leaving now asks about the unsaved changes; No drops them.
+        clica(d->B_Sair);
+    });
+    script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+    clica(f->B_Novo);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 2"))[0][0],
+              QStringLiteral("Agropecuária Prado"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR"))[0][0], QStringLiteral("3"));
+    EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 3);
+    EXPECT_FALSE(f->Q_Fornecedor->UpdatesPending());
+}
+
+TEST_F(Bases, DeleteAsksThenRemovesTheRow)
+{
+    auto* f = abreLista();
+    ASSERT_TRUE(f->Q_Fornecedor->Locate(QStringLiteral("CODIGO_FORNECEDOR"), Variant(3)));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrNo);
+    clica(f->B_Exclui);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR"))[0][0], QStringLiteral("3"));
+    script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrYes);
+    clica(f->B_Exclui);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 3"))[0][0], QStringLiteral("0"));
+    EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 2);
+    EXPECT_FALSE(f->Q_Fornecedor->UpdatesPending());
+
+    direitos(0, 0, 1);
+    browse.reset();
+    f = abreLista();
+    EXPECT_FALSE(f->B_Exclui->Enabled());
+    EXPECT_FALSE(f->Exclui1->Enabled());
+}
+
+TEST_F(Bases, FilterThenSortByAColumnTitle)
+{
+    auto* f = abreLista();
+    const QString base = f->GetSQLPrincipal();
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_FiltroGlobal"), [&](TForm* form) {
+        auto* dlg = static_cast<TF_FiltroGlobal*>(form);
+        dlg->ListFieldWhere->SetItemIndex(dlg->ListFieldWhere->Items().indexOf(QStringLiteral("CIDADE")));
+        clica(dlg->SpeedButton11);  // Contendo
+        clica(dlg->SpeedButton8);   // OU
+        clica(dlg->SpeedButton3);   // =
+        EXPECT_TRUE(SaveScreenshot(dlg, shot(QStringLiteral("bases_filter_dialog.png"))));
+        clica(dlg->B_OK);
+    });
+    script.ExpectInput(QString(), QStringLiteral("Goi"));
+    script.ExpectInput(QString(), QStringLiteral("Campo Grande"));
+    clica(f->B_Filtro);
+    const QString filtrado = QStringLiteral("SELECT * FROM ( ") + base +
+                             QStringLiteral(") X where ( \"CIDADE\" like '%Goi%' OR  \"CIDADE\" = 'Campo Grande')");
+    EXPECT_EQ(f->Q_Fornecedor->SQL().Text().trimmed(), filtrado);
+    EXPECT_EQ(nomes(f->Q_Fornecedor), (QStringList{QStringLiteral("Frigorífico Silva"), QStringLiteral("Transportes Ávila")}));
+    EXPECT_EQ(f->GetCriterioFiltro(), QStringLiteral(" \"CIDADE\" like '%Goi%' OR  \"CIDADE\" = 'Campo Grande'"));
+
+    TColumn* razao = f->DBGrid1->Columns(1);
+    f->OnCliqueTitulo(razao);
+    EXPECT_EQ(f->Q_Fornecedor->SQL().Text().trimmed().toStdString(),
+              (QStringLiteral("SELECT * FROM (") + filtrado +
+                  QStringLiteral("\r\n) X\r\n/* Clausula ORDER BY */\r\nORDER BY \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")).toStdString());
+    EXPECT_EQ(nomes(f->Q_Fornecedor), (QStringList{QStringLiteral("Frigorífico Silva"), QStringLiteral("Transportes Ávila")}));
+    f->OnCliqueTitulo(razao);
+    EXPECT_TRUE(f->Q_Fornecedor->SQL().Text().trimmed().endsWith(
+        QStringLiteral(") X\r\n/* Clausula ORDER BY */\r\nORDER BY \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")));
+    EXPECT_EQ(f->Q_Fornecedor->SQL().Text().count(QStringLiteral("ORDER BY \"")), 1);
+    EXPECT_EQ(nomes(f->Q_Fornecedor), (QStringList{QStringLiteral("Transportes Ávila"), QStringLiteral("Frigorífico Silva")}));
+    EXPECT_EQ(f->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"RAZAO_SOCIAL\""));
+    EXPECT_TRUE(SaveScreenshot(f, shot(QStringLiteral("bases_browse_form.png"))));
+}
+
+TEST_F(Bases, FreeConditionAcceptsOnlyTheListsFieldsOperatorsAndLiterals)
+{
+    const QStringList campos = {QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CIDADE")};
+    const QStringList aceitos = {
+        QStringLiteral("\"CIDADE\" like '%i%' OR CODIGO_FORNECEDOR >= 2"),
+        QStringLiteral("( \"RAZAO_SOCIAL\" = 'D''AVILA' ) AND NOT CIDADE IS NULL"),
+        QStringLiteral("CODIGO_FORNECEDOR BETWEEN 1 AND 3 AND CODIGO_FORNECEDOR IN (1, 2)"),
+        QStringLiteral("UPPER(CIDADE) <> 'X; DROP TABLE'"),
+    };
+    for (const QString& c : aceitos)
+        EXPECT_NO_THROW(ValidaCondicaoFiltro(c, campos)) << c.toStdString();
+    const QStringList recusados = {
+        QStringLiteral("1 = 1; DELETE FROM KORVEL_MAT.FORNECEDOR"),
+        QStringLiteral("CIDADE = 'A' -- resto"),
+        QStringLiteral("CIDADE = 'A' /* x */"),
+        QStringLiteral("CODIGO_FORNECEDOR IN (SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR)"),
+        QStringLiteral("\"SENHA\" = 'x'"),
+        QStringLiteral("CIDADE = 'A') UNION (SELECT 1"),
+        QStringLiteral("CIDADE = 'sem fim"),
+        QStringLiteral("SYS_CONTEXT('USERENV','DB_NAME') = 'X'"),
+    };
+    for (const QString& c : recusados)
+        EXPECT_THROW(ValidaCondicaoFiltro(c, campos), Exception) << c.toStdString();
+
+    // In the dialog, a refused condition is reported and the list stays as it was.
+    auto* f = abreLista();
+    const QString antes = f->Q_Fornecedor->SQL().Text();
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_FiltroGlobal"), [&](TForm* form) {
+        auto* dlg = static_cast<TF_FiltroGlobal*>(form);
+        dlg->MemoWhere->SetText(QStringLiteral("1 = 1; DELETE FROM KORVEL_MAT.FORNECEDOR"));
+        clica(dlg->B_OK);
+        EXPECT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros.value(0).startsWith(QStringLiteral("Critério de seleção não permitido: ;"))) << erros.value(0).toStdString();
+        clica(dlg->B_Cancela);
+    });
+    clica(f->B_Filtro);
+    EXPECT_EQ(f->Q_Fornecedor->SQL().Text(), antes);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR"))[0][0], QStringLiteral("3"));
+}
+
+TEST_F(Bases, SearchFormReturnsTheChosenValueAndNullOnCancel)
+{
+    auto pesquisa = std::unique_ptr<TF_PesquisaGlobal5>(CreateForm<TF_PesquisaGlobal5>(nullptr));
+    const QString sql = QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE FROM KORVEL_MAT.FORNECEDOR");
+    Variant result(99);
+    UiScript script;
+    // A single hit closes with OK by itself.
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm* form) {
+        auto* p = static_cast<TF_PesquisaGlobal5*>(form);
+        EXPECT_EQ(p->CB_Campos->Text(), QStringLiteral("RAZAO_SOCIAL"));
+        EXPECT_EQ(p->CB_Operador->Text(), QStringLiteral("Contendo"));
+        EXPECT_EQ(p->Query->RecordCount(), 3);
+        EXPECT_TRUE(SaveScreenshot(p, shot(QStringLiteral("bases_search_form.png"))));
+        p->E_Pesquisa->SetText(QStringLiteral("prado"));
+        clica(p->B_Localiza);
+    });
+    pesquisa->Open(sql, 1, result, QStringLiteral("RAZAO_SOCIAL"), pgWordSearch, Variant(3), Variant(2));
+    EXPECT_EQ(result.AsInteger(), 2);
+    EXPECT_FALSE(pesquisa->Query->Active());
+
+    // "Idêntico" compares the column as it is: the lower-case text finds nothing, two rows stay.
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm* form) {
+        auto* p = static_cast<TF_PesquisaGlobal5*>(form);
+        p->RB_Identico->SetChecked(true);
+        p->E_Pesquisa->SetText(QStringLiteral("PRADO"));
+        clica(p->B_Localiza);
+        EXPECT_EQ(p->Query->RecordCount(), 0);
+        p->E_Pesquisa->SetText(QStringLiteral("il"));
+        clica(p->B_Localiza);
+        EXPECT_EQ(p->Query->RecordCount(), 2);
+        EXPECT_TRUE(p->Query->SQL().Text().contains(QStringLiteral("WHERE \"RAZAO_SOCIAL\" LIKE :pValor")));
+        clica(p->B_Cancela);
+    });
+    pesquisa->Open(sql, 1, result, QString(), pgWordSearch, Variant(3), Variant(2));
+    EXPECT_TRUE(result.IsNull());
+}
+
+} // namespace
