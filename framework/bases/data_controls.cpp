@@ -109,10 +109,13 @@ private:
         if (grid_->ColumnCount() == 0)
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 TField* f = ds->Fields(i);
-                grid_->AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, f->DisplayWidth() * 7, 240));
+                const int title = grid_->fontMetrics().horizontalAdvance(f->DisplayLabel()) + 16;
+                grid_->AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, qMax(title, f->DisplayWidth() * 7), 300));
             }
         const int rows = ds->VisibleRowCount();
         model->setRowCount(rows);
+        // The row header is the indicator column: no row numbers.
+        model->setVerticalHeaderLabels(QStringList(rows, QString()));
         for (int c = 0; c < grid_->ColumnCount(); ++c) {
             TField* f = ds->FindField(grid_->Columns(c)->FieldName());
             for (int r = 0; r < rows; ++r) {

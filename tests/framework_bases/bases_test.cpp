@@ -8,6 +8,9 @@
 #include "framework/bases/C_FiltroGlobal.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "framework/bases/data_controls.h"
+#include "framework/bases/pesquisas_globais.h"
+#include "framework/bases/U_PesquisaGlobal.h"
+#include "framework/bases/U_PesquisaGlobal2.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -378,7 +381,13 @@ TEST_F(Bases, FreeConditionAcceptsOnlyTheListsFieldsOperatorsAndLiterals)
 
 TEST_F(Bases, SearchFormReturnsTheChosenValueAndNullOnCancel)
 {
-    auto pesquisa = std::unique_ptr<TF_PesquisaGlobal5>(CreateForm<TF_PesquisaGlobal5>(nullptr));
+    CriaPesquisasGlobais(nullptr);
+    struct Libera {
+        ~Libera() { LiberaPesquisasGlobais(); }
+    } libera;
+    ASSERT_NE(F_PesquisaGlobal2, nullptr);
+    TF_PesquisaGlobal5* pesquisa = F_PesquisaGlobal5;
+    ASSERT_NE(pesquisa, nullptr);
     const QString sql = QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE FROM KORVEL_MAT.FORNECEDOR");
     Variant result(99);
     UiScript script;

@@ -1,0 +1,37 @@
+#include "framework/bases/pesquisas_globais.h"
+
+#include "framework/bases/U_PesquisaGlobal.h"
+#include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/bases/U_PesquisaGlobal5.h"
+
+namespace korvel::framework {
+
+void CriaPesquisasGlobais(QWidget* owner)
+{
+    if (!F_PesquisaGlobal)
+        F_PesquisaGlobal = ui::CreateForm<TF_PesquisaGlobal>(owner);
+    if (!F_PesquisaGlobal2)
+        F_PesquisaGlobal2 = ui::CreateForm<TF_PesquisaGlobal2>(owner);
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = ui::CreateForm<TF_PesquisaGlobal5>(owner);
+}
+
+namespace {
+template <class F>
+void libera(F*& form)
+{
+    if (F* f = form) {
+        form = nullptr;
+        f->Free();
+    }
+}
+} // namespace
+
+void LiberaPesquisasGlobais()
+{
+    libera(F_PesquisaGlobal);
+    libera(F_PesquisaGlobal2);
+    libera(F_PesquisaGlobal5);
+}
+
+} // namespace korvel::framework
