@@ -423,3 +423,44 @@ TEST_F(Bases, SearchFormReturnsTheChosenValueAndNullOnCancel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bases, WordSearchNarrowsTheCallersQueryAndTitleClicksToggleTheOrder)
+{
+    CriaPesquisasGlobais(nullptr);
+    struct Libera {
+        ~Libera() { LiberaPesquisasGlobais(); }
+    } libera;
+    TF_PesquisaGlobal* p = F_PesquisaGlobal;
+    p->Query->SQL().Clear();
+    p->Query->SQL().Add(QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR"));
+    p->Query->SQL().Add(QStringLiteral("WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch"));
+    p->ResultField = 2;
+    p->WordSearch = true;
+    Variant result;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal"), [&](TForm*) {
+        EXPECT_EQ(p->Query->ParamByName(QStringLiteral("WordSearch"))->AsString(), QStringLiteral("%%"));
+        EXPECT_EQ(p->Query->RecordCount(), 3);
+        p->E_Pesquisa->SetText(QStringLiteral(" s "));
+        clica(p->B_Pesquisa);
+        EXPECT_EQ(p->Query->ParamByName(QStringLiteral("WordSearch"))->AsString(), QStringLiteral("%S%"));
+        EXPECT_EQ(p->Query->RecordCount(), 2);
+        TColumn* nome = p->DBGrid1->Columns(1);
+        p->DBGrid1TitleClick(nome);
+        EXPECT_TRUE(p->Query->SQL().Text().contains(QStringLiteral(" order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")));
+        EXPECT_EQ(nomes(p->Query), (QStringList{QStringLiteral("Frigorífico Silva"), QStringLiteral("Transportes Ávila")}));
+        p->DBGrid1TitleClick(nome);
+        EXPECT_TRUE(p->Query->SQL().Text().contains(QStringLiteral(" order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")));
+        EXPECT_EQ(p->Query->ParamByName(QStringLiteral("WordSearch"))->AsString(), QStringLiteral("%S%"));
+        EXPECT_EQ(nomes(p->Query), (QStringList{QStringLiteral("Transportes Ávila"), QStringLiteral("Frigorífico Silva")}));
+        clica(p->B_OK);
+    });
+    p->Open(result);
+    EXPECT_EQ(result.AsString(), QStringLiteral("Transportes Ávila"));
+    EXPECT_EQ(p->GetResults(1).AsInteger(), 3);
+    EXPECT_FALSE(p->Query->Active());
+}
+
+} // namespace
