@@ -110,7 +110,7 @@ private:
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 TField* f = ds->Fields(i);
                 const int title = grid_->fontMetrics().horizontalAdvance(f->DisplayLabel()) + 16;
-                grid_->AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, qMax(title, f->DisplayWidth() * 7), 300));
+                grid_->AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, qMax(title, f->DisplayWidth() * 7), 220));
             }
         const int rows = ds->VisibleRowCount();
         model->setRowCount(rows);
