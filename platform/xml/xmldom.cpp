@@ -910,7 +910,10 @@ public:
     ~TXMLDocument() { DropTree(); }
     void Destroy() override { delete this; }
 
-    void LoadFromXML(const QString& xml) override { Load(xml.toUtf8()); }
+    void LoadFromXML(const QString& xml) override {
+        // Text that still carries its byte-order mark as a character.
+        Load((xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml).toUtf8());
+    }
     void LoadFromBytes(const QByteArray& bytes) override { Load(ToUtf8(bytes)); }
     void LoadFromFile(const QString& fileName) override {
         QFile f(fileName);
