@@ -36,14 +36,11 @@ bool NameMatches(const char* qname, const char* name) {
 
 // The lookup key of a name: a hash of its local part, never 0 (0 marks nodes that are not elements).
 std::uint32_t NameKey(const char* name) {
-    const char* p = LocalPart(name);
     std::uint32_t h = 2166136261u;
-    for (; *p; ++p)
-        h = (h ^ std::uint8_t(*p)) * 16777619u;
+    for (const char* p = name; *p; ++p)
+        h = *p == ':' ? 2166136261u : (h ^ std::uint8_t(*p)) * 16777619u;
     return h | 1u;
 }
-
-bool IsElement(pugi::xml_node_struct* n) { return n && xml_node(n).type() == pugi::node_element; }
 
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
@@ -297,7 +294,7 @@ public:
     }
     Ref<IXMLNode> Node(const QString& name) override {
         QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->ChildElement(owner_->Tree()->core->Name(n)));
+        return Ref<IXMLNode>(owner_->ChildElement(n.constData()));
     }
     int IndexOf(const QString& name) override {
         Ref<IXMLNode> node = FindNode(name);
@@ -660,6 +657,7 @@ void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) 
 }
 
 void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass, const QString& namespaceURI) {
+    // Registrations outlive the call: their names are kept with the document.
     const char* tag = Tree()->core->Name(tagName.toUtf8());
     RegisterChildNode(tag, childNodeClass, namespaceURI.isEmpty() ? nullptr : Tree()->core->Name(namespaceURI.toUtf8()));
 }
@@ -766,7 +764,7 @@ QString TXMLNode::GetAttribute(const QString& name) {
 }
 
 void TXMLNode::SetAttribute(const QString& name, const QString& value) {
-    SetAttr(Tree()->core->Name(name.toUtf8()), value);
+    SetAttr(name.toUtf8().constData(), value);
 }
 
 bool TXMLNode::HasAttribute(const QString& name) {
@@ -802,12 +800,12 @@ Ref<IXMLNode> TXMLNode::PreviousSibling() {
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, int index) {
-    return Ref<IXMLNode>(CreateChildElement(Tree()->core->Name(tagName.toUtf8()), host_->ns_, index));
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), host_->ns_, index));
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, const QString& namespaceURI, int index) {
     const TXMLNs* ns = Tree()->core->Intern(namespaceURI.toUtf8().constData());
-    return Ref<IXMLNode>(CreateChildElement(Tree()->core->Name(tagName.toUtf8()), ns, index));
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), ns, index));
 }
 
 QString TXMLNode::XML() {
@@ -912,7 +910,10 @@ public:
     ~TXMLDocument() { DropTree(); }
     void Destroy() override { delete this; }
 
-    void LoadFromXML(const QString& xml) override { Load(xml.toUtf8()); }
+    void LoadFromXML(const QString& xml) override {
+        // Text that still carries its byte-order mark as a character.
+        Load((xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml).toUtf8());
+    }
     void LoadFromBytes(const QByteArray& bytes) override { Load(ToUtf8(bytes)); }
     void LoadFromFile(const QString& fileName) override {
         QFile f(fileName);
