@@ -36,10 +36,10 @@ public:
         if (e->type() != QEvent::KeyPress || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
-        // The key this machinery passed on, travelling up to the control's parents (Qt may hand
-        // the parents a copy, so it is known by where it goes, not by its address).
+        // The key this machinery passed on, travelling up to the control's parents or forwarded
+        // by an editor to its inner edit (it is known by where it goes, not by its address).
         for (QWidget* target : resending_)
-            if (w == target || w->isAncestorOf(target))
+            if (w == target || w->isAncestorOf(target) || target->isAncestorOf(w))
                 return false;
         auto* form = dynamic_cast<TForm*>(w->window());
         if (!form)

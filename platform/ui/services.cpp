@@ -468,15 +468,18 @@ int RunModalForm(TForm* form)
         // Shown as for a person (show handler, focus), but the script answers instead of a loop.
         form->Show();
         if (!a.matched || !a.modal) {
-            form->SetModalResult(mrCancel);
-            return form->EndModalLoop();
+            form->ForceEndModal(mrCancel);
+            return mrCancel;
         }
         a.modal(form);
-        if (form->ModalResult() == mrNone) {
+        // The script's answer goes through the close query like a person's would.
+        const int result = form->EndModalLoop();
+        if (result == mrNone) {
             UiScript::ReportFailure(QStringLiteral("modal form %1 \"%2\" was left open by the script").arg(r.formName, r.text));
             form->ForceEndModal(mrCancel);
+            return mrCancel;
         }
-        return form->EndModalLoop();
+        return result;
     }
     if (headless()) {
         DialogRequest r;

@@ -401,6 +401,11 @@ TEST_F(BaseForms, ScreenshotOfTheNewerSingleForm)
     const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/TF_Single_Form5.png");
     ASSERT_TRUE(SaveScreenshot(f.get(), path));
     EXPECT_FALSE(QImage(path).isNull());
+
+    std::unique_ptr<Parametros> d(CreateForm<Parametros>());
+    d->SetCaption("Período");
+    const QString dialog = QDir(korvel::test::binaryDir()).filePath("screenshots/TFilter5.png");
+    ASSERT_TRUE(SaveScreenshot(d.get(), dialog));
 }
 
 TEST_F(BaseForms, TheFourEnterKeyVariants)

@@ -413,6 +413,15 @@ TEST_F(PlatformUi, EditorsKeepTheirValues)
     QTest::keyClicks(cnpj, "12345678000195");
     EXPECT_EQ(cnpj->Text(), "12345678000195") << "the mask's literals are not saved";
     EXPECT_EQ(cnpj->displayText(), "12.345.678/0001-95");
+    // A required-digit mask that saves its literals: complete only when every digit is typed.
+    auto* emissao = new TMaskEdit(&f);
+    emissao->SetEditMask("!00/00/0000;1;_");
+    emissao->SetFocus();
+    QTest::keyClicks(emissao, "0102");
+    EXPECT_FALSE(emissao->hasAcceptableInput());
+    QTest::keyClicks(emissao, "2024");
+    EXPECT_TRUE(emissao->hasAcceptableInput());
+    EXPECT_EQ(emissao->Text(), "01/02/2024");
 
     auto* data = new TcxDateEdit(&f);
     EXPECT_TRUE(data->EditValue().IsNull());
@@ -616,7 +625,7 @@ struct BoundEdit : TEdit, IDataAwareControl {
     QString* field;
     QStringList* log;
     BoundEdit(QWidget* parent, QString* f, QStringList* l) : TEdit(parent), field(f), log(l) {}
-    korvel::data::TDataSource* DataSource() const override { return nullptr; }
+    korvel::TDataSource* DataSource() const override { return nullptr; }
     QString DataField() const override { return "SERIE"; }
     void UpdateRecord() override
     {
@@ -669,4 +678,38 @@ TEST_F(PlatformUi, OwnedFormsRunTheirDestroyHandlerWhenTheOwnerGoes)
     freed->OnDestroy = [&](QObject*) { ++destroyed; };
     freed->Free();
     EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(PlatformUi, KeysReachTheFormOnceAlsoInsideCompositeEditors)
+{
+    TForm f;
+    f.resize(300, 120);
+    f.SetKeyPreview(true);
+    auto* combo = new TComboBox(&f);
+    combo->SetBounds(0, 0, 120, 22);
+    auto* date = new TcxDateEdit(&f);
+    date->SetBounds(0, 30, 120, 22);
+    auto* calc = new TcxCalcEdit(&f);
+    calc->SetBounds(0, 60, 120, 22);
+    int presses = 0;
+    f.OnKeyPress = [&](QObject*, QChar&) { ++presses; };
+    showActive(&f);
+    int changes = 0;
+    combo->OnChange = [&](QObject*) { ++changes; };
+    combo->SetItems({"GO", "MS"});
+    combo->SetItemIndex(0);
+    EXPECT_EQ(changes, 0) << "code changing a combo box is not a change";
+    combo->SetText("");
+    combo->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "MS");
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(combo->Text(), "MS");
+    EXPECT_GE(changes, 2) << "typing is";
+    date->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    EXPECT_EQ(presses, 3);
+    calc->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "12,5");
+    EXPECT_EQ(presses, 7);
+    EXPECT_DOUBLE_EQ(calc->Value(), 12.5);
 }
