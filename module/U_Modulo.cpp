@@ -4,6 +4,7 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/erro/U_Erro.h"
 #include "boleto/beBancoClasse.h"
+#include "boleto/forms/U_MensagemNossoNumeroForm.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
@@ -58,6 +59,7 @@ void InicializaModulo()
         return;
     // What the units register when they load: the boleto engine's bank classes.
     korvel::RegistrarClassesBanco();
+    korvel::InstalaMensagemNossoNumero();
     gApplication = new TModuleApplication();
     korvel::framework::F_Erro = new korvel::framework::TF_Erro();
     DataModule_Library = new TDataModule_Library(gApplication);
