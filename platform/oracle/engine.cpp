@@ -176,6 +176,7 @@ struct Database::Impl : public Catalog {
     const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
     QString currentSchemaName = QStringLiteral("KORVEL");
     std::vector<Session::Impl*> sessions;
+    QHash<QString, std::shared_ptr<Translation>> translations;   // by user and statement text
     int nextSessionId = 1;
     bool capture = true;
     // Row locks: the session holding each row a transaction changed, so another session's change
@@ -1498,6 +1499,12 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         d->entry = *cached;
         d->tr = d->entry->tr;
     } else {
+        // Sessions of one user share translations: a second connection does not parse again.
+        const QString sharedKey = s.user + QLatin1Char('\x1f') + sql;
+        auto shared = di.translations.find(sharedKey);
+        if (shared != di.translations.end() && (*shared)->catalogVersion == di.catalogVersion) {
+            d->tr = *shared;
+        } else {
         CurrentSession cs(di, &s);
         if (sql::isPlsqlBlock(sql)) {
             d->tr = std::make_shared<Translation>();
@@ -1508,6 +1515,9 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             d->tr = translate(sql, sql::parseStatement(sql), di);
         }
         d->tr->catalogVersion = di.catalogVersion;
+        if (di.translations.size() > 5000) di.translations.clear();
+        di.translations.insert(sharedKey, d->tr);
+        }
         if (s.translations.size() > 2000) s.translations.clear();
         d->entry = std::make_shared<Session::Impl::Cached>();
         d->entry->tr = d->tr;
