@@ -92,25 +92,69 @@ const RoutineInfo* Registry::find(const QString& name) const
 
 namespace {
 
+// One row change of a session's open transaction: enough to put the row back as it was. The old
+// values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
+// be kept in memory and written to the database file.
 struct UndoEntry {
     int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
     QString db, table;
     sqlite3_int64 oldKey = 0, newKey = 0;
-    std::vector<sqlite3_value*> old;
-
-    UndoEntry() = default;
-    UndoEntry(UndoEntry&& o) noexcept : op(o.op), db(std::move(o.db)), table(std::move(o.table)), oldKey(o.oldKey), newKey(o.newKey), old(std::move(o.old)) { o.old.clear(); }
-    UndoEntry& operator=(UndoEntry&& o) noexcept
-    {
-        std::swap(op, o.op); std::swap(db, o.db); std::swap(table, o.table);
-        std::swap(oldKey, o.oldKey); std::swap(newKey, o.newKey); std::swap(old, o.old);
-        return *this;
-    }
-    ~UndoEntry()
-    {
-        for (auto* v : old) sqlite3_value_free(v);
-    }
+    int count = 0;
+    QByteArray old;
 };
+
+void packValue(QByteArray& out, sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    switch (t) {
+    case SQLITE_INTEGER: {
+        out.append(char(1));
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        out.append(char(2));
+        const double d = sqlite3_value_double(v);
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        out.append(char(t == SQLITE_TEXT ? 3 : 4));
+        const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(static_cast<const char*>(p), n);
+        break;
+    }
+    default:
+        out.append(char(0));
+    }
+}
+
+// Binds packed values to parameters first, first + 1, ...
+void bindPacked(sqlite3_stmt* st, int first, const QByteArray& packed, int count)
+{
+    const char* p = packed.constData();
+    const char* end = p + packed.size();
+    for (int k = 0; k < count && p < end; ++k) {
+        const char type = *p++;
+        switch (type) {
+        case 1: { sqlite3_int64 i; std::memcpy(&i, p, sizeof i); p += sizeof i; sqlite3_bind_int64(st, first + k, i); break; }
+        case 2: { double d; std::memcpy(&d, p, sizeof d); p += sizeof d; sqlite3_bind_double(st, first + k, d); break; }
+        case 3:
+        case 4: {
+            qint32 n; std::memcpy(&n, p, sizeof n); p += sizeof n;
+            if (type == 3) sqlite3_bind_text(st, first + k, p, n, SQLITE_TRANSIENT);
+            else sqlite3_bind_blob(st, first + k, p, n, SQLITE_TRANSIENT);
+            p += n;
+            break;
+        }
+        default: sqlite3_bind_null(st, first + k);
+        }
+    }
+}
 
 QString quoteId(const QString& s)
 {
@@ -231,12 +275,11 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     e.oldKey = iKey1;
     e.newKey = iKey2;
     if (op != SQLITE_INSERT) {
-        const int n = sqlite3_preupdate_count(db);
-        e.old.reserve(n);
-        for (int i = 0; i < n; ++i) {
+        e.count = sqlite3_preupdate_count(db);
+        for (int i = 0; i < e.count; ++i) {
             sqlite3_value* v = nullptr;
             sqlite3_preupdate_old(db, i, &v);
-            e.old.push_back(sqlite3_value_dup(v));
+            packValue(e.old, v);
         }
     }
     // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
@@ -930,12 +973,12 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
             sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
         } else if (e.op == SQLITE_DELETE) {
             QStringList c{QStringLiteral("rowid")}, p{QStringLiteral("?1")};
-            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
+            for (int k = 0; k < names.size() && k < e.count; ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, c.join(QStringLiteral(", ")), p.join(QStringLiteral(", ")));
         } else {
             QStringList sets{QStringLiteral("rowid = ?1")};
-            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.old.size() + 2);
+            for (int k = 0; k < names.size() && k < e.count; ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.count + 2);
         }
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
@@ -943,8 +986,8 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
                 sqlite3_bind_int64(st, 1, e.newKey);
             } else {
                 sqlite3_bind_int64(st, 1, e.oldKey);
-                for (size_t k = 0; k < e.old.size(); ++k) sqlite3_bind_value(st, int(k) + 2, e.old[k]);
-                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, int(e.old.size()) + 2, e.newKey);
+                bindPacked(st, 2, e.old, e.count);
+                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
             }
             sqlite3_step(st);
         }
