@@ -223,6 +223,9 @@ struct Database::Impl : public Catalog {
     QHash<QString, std::shared_ptr<Translation>> translations;   // by user and statement text
     int nextSessionId = 1;
     bool capture = true;
+    // On a file, each change's undo entry is written with the change, so a process that dies with
+    // an open transaction leaves nothing half-committed: the next open rolls it back.
+    bool persistUndo = false;
     // Row locks: the session holding each row a transaction changed, so another session's change
     // of that row fails instead of being lost when the holder rolls back.
     QHash<QString, QHash<qint64, int>> rowOwner;
@@ -257,7 +260,10 @@ struct Database::Impl : public Catalog {
     void endTransaction(Session::Impl& s, bool commit);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     [[noreturn]] void raiseSqlite(int rc, const QString& sql);
+    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql);
     void registerPipelined();
+    void saveUndo(const Session::Impl& s, size_t from);
+    void recoverUndo();
 };
 
 namespace {
@@ -450,8 +456,11 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Database::Impl::raiseSqlite(int rc, const QString& sql)
 {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    const int ext = sqlite3_extended_errcode(db);
+    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql)
+{
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
@@ -539,7 +548,10 @@ void Database::Impl::bootstrap()
         "CREATE TABLE IF NOT EXISTS \"KRV$COLUMNS\" (SCHEMA_NAME TEXT NOT NULL, OBJECT_NAME TEXT NOT NULL, POSITION INTEGER NOT NULL,"
         " COLUMN_NAME TEXT NOT NULL, ORACLE_TYPE TEXT, NOT_NULL INTEGER, HIDDEN INTEGER, DEFAULT_SQL TEXT,"
         " PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME, POSITION));"
-        "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"));
+        "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"
+        "CREATE TABLE IF NOT EXISTS \"KRV$UNDO\" (SID INTEGER, SEQ INTEGER, OP INTEGER, DB TEXT, TBL TEXT, OLDKEY INTEGER, NEWKEY INTEGER, N INTEGER, VALS BLOB,"
+        " PRIMARY KEY (SID, SEQ));"));
+    recoverUndo();
     loadCatalog(QStringLiteral("main"));
     if (!findTable(QStringLiteral("SYS"), QStringLiteral("DUAL"), QString())) {
         auto t = std::make_shared<TableMeta>();
@@ -998,10 +1010,64 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
     capture = was;
 }
 
+
+void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &st, nullptr);
+    for (size_t i = from; i < s.undo.size(); ++i) {
+        const UndoEntry& e = s.undo[i];
+        const QByteArray dbName = e.db.toUtf8(), table = e.table.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, s.id);
+        sqlite3_bind_int64(st, 2, sqlite3_int64(i));
+        sqlite3_bind_int(st, 3, e.op);
+        sqlite3_bind_text(st, 4, dbName.constData(), dbName.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, table.constData(), table.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 6, e.oldKey);
+        sqlite3_bind_int64(st, 7, e.newKey);
+        sqlite3_bind_int(st, 8, e.count);
+        sqlite3_bind_blob(st, 9, e.old.constData(), e.old.size(), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Transactions of sessions that ended with their process are rolled back when the file opens again.
+void Database::Impl::recoverUndo()
+{
+    if (!persistUndo) return;
+    std::vector<UndoEntry> pending;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT OP, DB, TBL, OLDKEY, NEWKEY, N, VALS FROM \"KRV$UNDO\" ORDER BY SID, SEQ", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        UndoEntry e;
+        e.op = sqlite3_column_int(st, 0);
+        e.db = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        e.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        e.oldKey = sqlite3_column_int64(st, 3);
+        e.newKey = sqlite3_column_int64(st, 4);
+        e.count = sqlite3_column_int(st, 5);
+        e.old = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 6)), sqlite3_column_bytes(st, 6));
+        pending.push_back(std::move(e));
+    }
+    sqlite3_finalize(st);
+    if (pending.empty()) return;
+    exec(QStringLiteral("SAVEPOINT krv_recover"));
+    applyUndo(pending, 0);
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"; RELEASE krv_recover"));
+}
+
 void Database::Impl::endTransaction(Session::Impl& s, bool commit)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (!commit) applyUndo(s.undo, 0);
+    if (persistUndo && !s.undo.empty()) {
+        sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
+        if (!commit) applyUndo(s.undo, 0);
+        sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+    } else if (!commit) {
+        applyUndo(s.undo, 0);
+    }
     s.undo.clear();
     s.dirty = false;
     for (const auto& [table, rowid] : s.ownedRows) {
@@ -1277,6 +1343,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     // One connection serves every session: the functions read the NLS settings of the session
     // whose statement runs, copied in when it starts.
     registerOracleFunctions(d.db, &d.activeNls);
+    d.persistUndo = !memory;
     d.bootstrap();
     d.runner = runPlsqlBlock;
     if (!memory) openDatabases().insert(key, db);
@@ -1727,7 +1794,13 @@ void Statement::execute()
             d.rowConflict = conflict;
         }
     } outer(di);
+    if (di.persistUndo) sqlite3_exec(di.db, "SAVEPOINT krv_stmt", nullptr, nullptr, nullptr);
     const int rc = sqlite3_step(d->stmt);
+    const int changes = sqlite3_changes(di.db);
+    auto endSavepoint = [&](bool keep) {
+        if (!di.persistUndo) return;
+        sqlite3_exec(di.db, keep ? "RELEASE krv_stmt" : "ROLLBACK TO krv_stmt; RELEASE krv_stmt", nullptr, nullptr, nullptr);
+    };
     auto releaseClaimed = [&] {
         for (const auto& [table, rowid] : di.claimed) di.rowOwner[table].remove(rowid);
         di.claimed.clear();
@@ -1737,7 +1810,10 @@ void Statement::execute()
         for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
         releaseClaimed();
         sqlite3_reset(d->stmt);
-        di.raiseSqlite(rc, tr.sql);
+        const int ext = sqlite3_extended_errcode(di.db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
+        endSavepoint(false);
+        di.raiseSqlite(rc, ext, msg, tr.sql);
     }
     if (di.rowConflict) {
         // A row another session's open transaction holds: the statement is undone, as Oracle's
@@ -1745,11 +1821,14 @@ void Statement::execute()
         sqlite3_reset(d->stmt);
         di.applyUndo(s.undo, mark);
         releaseClaimed();
+        endSavepoint(false);
         raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
     s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
     di.claimed.clear();
-    d->rows = sqlite3_changes(di.db);
+    if (di.persistUndo) di.saveUndo(s, mark);
+    endSavepoint(true);
+    d->rows = changes;
     s.dirty = true;
     sqlite3_reset(d->stmt);
 }
