@@ -250,6 +250,9 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"CAST of text to a number by NLS", "SELECT CAST('12,5' AS NUMBER(5,2)) + 1 X FROM DUAL", {}, "X:N", {"13,5"}},
         {"typed empty result from DUAL",
          "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
+        {"a repeated name binds once; a switched-off block's parameters are not parameters",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE 1 = 1 /*CHAVE(I)*/  AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,N.SEQUENCIAL_NOTA_ENTRADA,:CHAVE) /*CHAVE(F)*/"
+         " /*DATA(R)  AND N.DATA_ENTRADA >= ::DATA DATA(R)*/", {{"CHAVE", 2}}, "C:N", {"1"}},
         {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",
          {{"V", "1500,5"}, {"D", "01/02/2026"}}, "C:N", {"1"}},
     };
