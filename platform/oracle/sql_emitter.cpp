@@ -395,10 +395,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     }
     if (e.parts.size() > 1) invalidIdentifier(e.parts);
     auto it = builtinFunctions().find(name);
-    if (it == builtinFunctions().end()) {
-        if (name == QLatin1String("ORA_TRIM")) {}
-        invalidIdentifier(e.parts);
-    }
+    if (it == builtinFunctions().end()) invalidIdentifier(e.parts);
     std::vector<Emitted> args;
     for (const auto& a : e.args) args.push_back(expr(a, scope));
     TypeInfo type{it->type};
