@@ -233,6 +233,7 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"'' IS NULL", "SELECT CASE WHEN '' IS NULL THEN 1 ELSE 0 END X FROM DUAL", {}, "X:N", {"1"}},
         {"a bound '' is Null", "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE CGC IS NULL AND :V IS NULL", {{"V", ""}}, "C:N", {"1"}},
         {"NULL || 'a'", "SELECT NULL || 'a' X, 'a' || NULL || 'b' Y FROM DUAL", {}, "X:T,Y:T", {"a|ab"}},
+        {"text holding %1 stays as written", "SELECT '%1a%2' || '%3' X FROM DUAL WHERE 'x%1' LIKE 'x%' AND ROWNUM <= 1", {}, "X:T", {"%1a%2%3"}},
         {"DECODE(NULL, NULL, 1, 0)", "SELECT DECODE(NULL, NULL, 1, 0) X FROM DUAL", {}, "X:N", {"1"}},
         {"case-sensitive = and LIKE",
          "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'fazenda%' OR RAZAO_SOCIAL = 'FAZENDA BOA VISTA'", {}, "C:N", {"1"}},
