@@ -453,6 +453,12 @@ TEST_F(Engine, RegisteredRoutinesXmlAndLinks)
     db->addDatabaseLink(QStringLiteral("MASTER"), master);
     EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL, L.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER L, KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = 1").rows,
               QStringList{"Frigorifico Sul Ltda|Matriz"});
+    EXPECT_EQ(s->execute("UPDATE KORVEL_FIS.EMPRESA@MASTER SET RAZAO_SOCIAL = 'Matriz SA'"), 1);
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER").rows, QStringList{"Matriz"});
+    // A link back to this same database.
+    db->addDatabaseLink(QStringLiteral("LOCAL"));
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA@LOCAL").rows, QStringList{"2"});
     EXPECT_EQ(oraError("SELECT * FROM KORVEL_FIS.EMPRESA@NOWHERE"), "ORA-02019: connection description for remote database not found");
 }
 
