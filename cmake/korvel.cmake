@@ -8,11 +8,17 @@ function(korvel_qt_pch target)
     <memory> <vector> <string> <functional>)
 endfunction()
 
-# korvel_library(NAME SOURCES ... [LIBS ...]): a static library of one area.
-# Every system library is also recorded so the module can link them all.
+# korvel_library(NAME [SHARED] SOURCES ... [LIBS ...]): a static library of one area.
+# SHARED is for the pieces that must exist once in a process although both the host and the
+# module use them (the values layer and the database engine, whose sessions cross between them).
 function(korvel_library name)
-  cmake_parse_arguments(K "" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
-  add_library(${name} STATIC ${K_SOURCES})
+  cmake_parse_arguments(K "SHARED" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  if(K_SHARED)
+    add_library(${name} SHARED ${K_SOURCES})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  else()
+    add_library(${name} STATIC ${K_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${K_LIBS})
   korvel_qt_pch(${name})

@@ -1,0 +1,49 @@
+#pragma once
+// The host's side of the handshake: its own engine session on the database file, the session rows
+// it leaves for the module, and the module library it loads.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+struct korvel_ora_session;
+
+namespace host {
+
+struct Options {
+    QString database;           // database file; created with the demo data when absent
+    int language = 1;
+    int company = 1;
+    QString user = QStringLiteral("KORVEL");
+    QString password;           // passed on to the module, never printed
+    bool modal = true;
+    QString screenshot;         // headless: write the shown window here
+    QString modulePath;         // the module library; beside the host by default
+    bool sqlConsole = false;    // --sql: run statements from standard input instead
+    QHash<QString, QString> binds; // --bind NAME=VALUE, names upper case
+};
+
+// Parses the command line; on a bad option returns false with the message.
+bool ParseOptions(const QStringList& args, Options& options, QString& message);
+
+// Opens the host's session on the database file, creating the schema and demo data first when
+// the file does not exist. Returns null with the engine's message on failure.
+korvel_ora_session* OpenHostSession(const Options& options, QString& message);
+
+// The session rows of the handshake: name (with the *BDE* marker) and value, in N_VALUE order.
+std::vector<std::pair<QString, QString>> SessionRows(const Options& options);
+// Writes them into KORVEL.KORVEL_SESSION and commits.
+bool WriteSessionRows(korvel_ora_session* session, const Options& options, QString& message);
+
+// The module's three entry points, resolved by name.
+struct Module {
+    void* library = nullptr;
+    void (*DBSync)(void*, void*, void*) = nullptr;
+    void (*Ex_F_Nota_Entrada_Novo)(void*, bool) = nullptr;
+    void (*LibExit)() = nullptr;
+};
+bool LoadModule(const QString& path, Module& module, QString& message);
+void UnloadModule(Module& module);
+
+} // namespace host

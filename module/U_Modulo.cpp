@@ -1,0 +1,155 @@
+#include "module/U_Modulo.h"
+
+#include "framework/core/U_Datamodule_Library.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/variant.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/lang/silang.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/services.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+
+using U_Datamodule_Library::DataModule_Library;
+using U_Datamodule_Library::TDataModule_Library;
+
+namespace U_Modulo {
+
+namespace {
+TModuleApplication* gApplication = nullptr;
+
+korvel::TDateTime RetornaDataServidor()
+{
+    auto q = std::make_unique<korvel::TQuery>(nullptr);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(QStringLiteral("SELECT SYSDATE Data FROM DUAL"));
+    q->Open();
+    return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
+}
+} // namespace
+
+TModuleApplication::TModuleApplication()
+{
+    setObjectName(QStringLiteral("Application"));
+}
+
+TModuleApplication::~TModuleApplication()
+{
+    delete handle_;
+}
+
+void TModuleApplication::CreateHandle()
+{
+    if (handle_)
+        return;
+    handle_ = new QWidget();
+    handle_->setObjectName(QStringLiteral("TApplication"));
+    handle_->setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+TModuleApplication* Application()
+{
+    return gApplication;
+}
+
+void InicializaModulo()
+{
+    if (gApplication)
+        return;
+    gApplication = new TModuleApplication();
+    DataModule_Library = new TDataModule_Library(gApplication);
+    korvel::DefaultFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void LibExit()
+{
+    if (DataModule_Library) {
+        TDataModule_Library* dm = DataModule_Library;
+        DataModule_Library = nullptr;
+        delete dm;
+    }
+}
+
+void FinalizaModulo()
+{
+    LibExit();
+    delete gApplication;
+    gApplication = nullptr;
+}
+
+void Ex_F_Nota_Entrada_Novo(bool modal)
+{
+    // The incoming-invoice browse form is not part of this build yet; say so rather than show
+    // something else in its place.
+    Q_UNUSED(modal);
+    throw korvel::Exception(QStringLiteral("A tela de notas de entrada ainda não está disponível nesta versão do módulo."));
+}
+
+void LeParametrosSessaoBDE(QString& parametros)
+{
+    auto q = std::make_unique<korvel::TQuery>(nullptr);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(QStringLiteral("select * from korvel.korvel_session where name like '*BDE*%' order by n_value"));
+    q->Open();
+    QStringList lines;
+    while (!q->Eof()) {
+        QString name = q->FieldByName(QStringLiteral("NAME"))->AsString();
+        name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
+        lines << name + QLatin1Char('=') + q->FieldByName(QStringLiteral("C_VALUE"))->AsString();
+        q->Next();
+    }
+    parametros = lines.join(QLatin1Char('\n'));
+    q->Close();
+    q->SQL().Clear();
+    q->SQL().Add(QStringLiteral("delete korvel.korvel_session where name like '*BDE*%'"));
+    q->ExecSQL();
+}
+
+void DBSync(void* handle)
+{
+    // Only an engine session may be adopted: anything else is refused before it is used.
+    if (!handle)
+        throw korvel::Exception(QStringLiteral("DBSync: o handle do banco de dados é nulo."));
+    if (!gApplication)
+        InicializaModulo();
+    gApplication->CreateHandle();
+    korvel::TDatabase* db = DataModule_Library->Database1;
+    db->CloseDataSets();
+    db->Close();
+    db->SetHandle(handle);
+    QString parametros;
+    LeParametrosSessaoBDE(parametros);
+    db->SetHandle(nullptr);
+    db->Params().SetText(parametros);
+    db->SetHandle(handle);
+    bool ok = false;
+    int language = db->Params().Values(QStringLiteral("LANGUAGE")).toInt(&ok);
+    if (!ok)
+        language = 1;
+    DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(language);
+}
+
+void AbreNotaEntrada(korvel::ui::TForm* form, bool modal)
+{
+    if (!modal) {
+        form->Show();
+        return;
+    }
+    QPointer<korvel::ui::TForm> guard(form);
+    const korvel::TDateTime servidor = RetornaDataServidor();
+    const korvel::TDateTime local = korvel::ui::Now();
+    // Compared in whole milliseconds: exactly 0.125 day apart still passes, a second more is refused.
+    const qint64 diferenca = qint64(std::llround((servidor - local) * 86400000.0));
+    if (diferenca > 10800000 || diferenca < -10800000)
+        korvel::ui::MessageDlg(QString::fromUtf8(kMensagemDataHora), korvel::ui::mtWarning, {korvel::ui::mbOK});
+    else
+        form->ShowModal();
+    if (guard)
+        delete guard.data();
+}
+
+} // namespace U_Modulo

@@ -1,0 +1,39 @@
+// The entry points the host resolves by name. Exceptions reach the host as C++ exceptions: the
+// host is a C++ program built with the same compiler, as the module's contract requires.
+#include "module/U_Modulo.h"
+
+#include <QCoreApplication>
+
+#define KORVEL_EXPORT extern "C" __attribute__((visibility("default")))
+
+KORVEL_EXPORT void DBSync(void* /*ignored*/, void* handle, void* /*ignored*/)
+{
+    U_Modulo::DBSync(handle);
+}
+
+KORVEL_EXPORT void Ex_F_Nota_Entrada_Novo(void* /*ignored*/, bool modal)
+{
+    U_Modulo::Ex_F_Nota_Entrada_Novo(modal);
+}
+
+KORVEL_EXPORT void LibExit()
+{
+    U_Modulo::LibExit();
+}
+
+namespace {
+// Loading the library runs the module's start-up; the host has its application object by then.
+__attribute__((constructor)) void libraryLoaded()
+{
+    if (QCoreApplication::instance())
+        U_Modulo::InicializaModulo();
+}
+
+// Unloading releases what the application object still owns; at process exit, after the host's
+// application object is gone, the windows are left to the operating system.
+__attribute__((destructor)) void libraryUnloaded()
+{
+    if (QCoreApplication::instance())
+        U_Modulo::FinalizaModulo();
+}
+} // namespace

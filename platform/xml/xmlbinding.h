@@ -1,0 +1,190 @@
+#pragma once
+// The shared frame of the XML bindings: one interface (IXML<Type>) and one node class (TXML<Type>) per
+// element type, generated from one table line per member.
+//
+// How a binding unit declares its classes (a unit is a C++ namespace named after the unit):
+//
+//   1. In the unit's header, one table per element type, named <unit>_<Type>, one line per member in
+//      schema order:
+//        #define procNFe_v400_Ide(X)              \
+//            X(Text, cUF)                         \   text child: Get_cUF / Set_cUF
+//            X(List, NFref, NFref, FNFref)        \   repeated child: Get_NFref, list IXMLNFrefList
+//                                                     of IXMLNFref, kept in the field FNFref
+//      Member kinds: X(Attr, name), X(Text, name), X(Node, name, Type) (child bound to TXML<Type>),
+//      X(NodeNS, name, Type, "namespace") (child looked up and registered in that namespace),
+//      X(List, name, ItemType, Field), X(TextList, name, ListType, Field) (text items, no class).
+//   2. The unit's type lists: <unit>_NODES(T, U) with T(U, Type) per element type,
+//      <unit>_LISTS(T, U) with T(U, ItemType) per list of bound items, and <unit>_TEXTLISTS(T, U)
+//      with T(U, ListType, Read) per list of text items (Read: Text or Value, how an item reads).
+//   3. In the header, inside the unit's namespace: KXML_SIGNATURE_INTERFACES() when the unit binds
+//      the XML signature (bindings/xml_signature.h), then KXML_UNIT_INTERFACES(<unit>).
+//      In the source: KXML_SIGNATURE_CLASSES() and KXML_UNIT_CLASSES(<unit>), and the root function.
+//
+// Every interface declares the reads of all its members in member order, then the writes of its
+// attribute and text members; a list interface declares Add, Insert and Get_Item. Each node class
+// registers its node and list members' classes at construction, in member order, then makes its
+// collections, then runs the inherited construction step.
+#include "platform/xml/xmldom.h"
+
+namespace korvel {
+
+// ---- list types over the frame's node collection -------------------------------------------------
+
+template <class IList, class IItem>
+class TXMLTypedList : public TXMLNodeCollection, public virtual IList {
+public:
+    using TXMLNodeCollection::TXMLNodeCollection;
+    Ref<IItem> Add() override { return NodeCast<IItem>(AddItem(-1)); }
+    Ref<IItem> Insert(int Index) override { return NodeCast<IItem>(AddItem(Index)); }
+    Ref<IItem> Get_Item(int Index) override { return NodeCast<IItem>(ItemNode(Index)); }
+};
+
+// Items are text elements: Get_Item gives the item's text (Read Text: the element text rule; Read
+// Value: the node value, empty for an element without children), Add and Insert take the text.
+enum class TXMLItemRead { Text, Value };
+template <class IList, TXMLItemRead Read>
+class TXMLTypedTextList : public TXMLNodeCollection, public virtual IList {
+public:
+    using TXMLNodeCollection::TXMLNodeCollection;
+    Ref<IXMLNode> Add(const QString& Value) override { return Ref<IXMLNode>(AddTextItem(-1, Value)); }
+    Ref<IXMLNode> Insert(int Index, const QString& Value) override { return Ref<IXMLNode>(AddTextItem(Index, Value)); }
+    QString Get_Item(int Index) override { return Read == TXMLItemRead::Text ? ItemText(Index) : ItemValue(Index); }
+};
+
+}  // namespace korvel
+
+// ---- interface side -------------------------------------------------------------------------------
+
+#define KXML_IREAD(kind, ...) KXML_IREAD_##kind(__VA_ARGS__)
+#define KXML_IREAD_Attr(n) virtual QString Get_##n() = 0;
+#define KXML_IREAD_Text(n) virtual QString Get_##n() = 0;
+#define KXML_IREAD_Node(n, T) virtual ::korvel::Ref<IXML##T> Get_##n() = 0;
+#define KXML_IREAD_NodeNS(n, T, ns) virtual ::korvel::Ref<IXML##T> Get_##n() = 0;
+#define KXML_IREAD_List(n, Item, F) virtual ::korvel::Ref<IXML##Item##List> Get_##n() = 0;
+#define KXML_IREAD_TextList(n, L, F) virtual ::korvel::Ref<IXML##L> Get_##n() = 0;
+
+#define KXML_IWRITE(kind, ...) KXML_IWRITE_##kind(__VA_ARGS__)
+#define KXML_IWRITE_Attr(n) virtual void Set_##n(const QString& Value) = 0;
+#define KXML_IWRITE_Text(n) virtual void Set_##n(const QString& Value) = 0;
+#define KXML_IWRITE_Node(...)
+#define KXML_IWRITE_NodeNS(...)
+#define KXML_IWRITE_List(...)
+#define KXML_IWRITE_TextList(...)
+
+#define KXML_FORWARD_NODE(U, Name) class IXML##Name; class TXML##Name;
+#define KXML_FORWARD_LIST(U, Item) class IXML##Item##List; class TXML##Item##List;
+#define KXML_FORWARD_TEXTLIST(U, L, Read) class IXML##L; class TXML##L;
+
+#define KXML_INTERFACE(Name, TABLE)                                   \
+    class IXML##Name : public virtual ::korvel::IXMLNode {            \
+    public:                                                           \
+        TABLE(KXML_IREAD)                                             \
+        TABLE(KXML_IWRITE)                                            \
+    };
+#define KXML_NODE_INTERFACE(U, Name) KXML_INTERFACE(Name, U##_##Name)
+
+#define KXML_LIST_INTERFACE(U, Item)                                                        \
+    class IXML##Item##List : public virtual ::korvel::IXMLNodeCollection {                  \
+    public:                                                                                 \
+        virtual ::korvel::Ref<IXML##Item> Add() = 0;                                        \
+        virtual ::korvel::Ref<IXML##Item> Insert(int Index) = 0;                            \
+        virtual ::korvel::Ref<IXML##Item> Get_Item(int Index) = 0;                          \
+        ::korvel::Ref<IXML##Item> operator[](int Index) { return Get_Item(Index); }         \
+    };
+
+#define KXML_TEXTLIST_INTERFACE(U, L, Read)                                                 \
+    class IXML##L : public virtual ::korvel::IXMLNodeCollection {                           \
+    public:                                                                                 \
+        virtual ::korvel::Ref<::korvel::IXMLNode> Add(const QString& Value) = 0;            \
+        virtual ::korvel::Ref<::korvel::IXMLNode> Insert(int Index, const QString& Value) = 0; \
+        virtual QString Get_Item(int Index) = 0;                                            \
+        QString operator[](int Index) { return Get_Item(Index); }                           \
+    };
+
+#define KXML_UNIT_INTERFACES(U)                          \
+    U##_NODES(KXML_FORWARD_NODE, U)                      \
+    U##_LISTS(KXML_FORWARD_LIST, U)                      \
+    U##_TEXTLISTS(KXML_FORWARD_TEXTLIST, U)              \
+    U##_NODES(KXML_NODE_INTERFACE, U)                    \
+    U##_LISTS(KXML_LIST_INTERFACE, U)                    \
+    U##_TEXTLISTS(KXML_TEXTLIST_INTERFACE, U)
+
+// ---- class side -----------------------------------------------------------------------------------
+
+#define KXML_CREAD(kind, ...) KXML_CREAD_##kind(__VA_ARGS__)
+#define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
+#define KXML_CREAD_Text(n) QString Get_##n() override { return ChildText(#n); }
+#define KXML_CREAD_Node(n, T) \
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElement(#n)); }
+#define KXML_CREAD_NodeNS(n, T, ns) \
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElementNS(#n, ns)); }
+#define KXML_CREAD_List(n, Item, F) ::korvel::Ref<IXML##Item##List> Get_##n() override { return F; }
+#define KXML_CREAD_TextList(n, L, F) ::korvel::Ref<IXML##L> Get_##n() override { return F; }
+
+#define KXML_CWRITE(kind, ...) KXML_CWRITE_##kind(__VA_ARGS__)
+#define KXML_CWRITE_Attr(n) void Set_##n(const QString& Value) override { SetAttr(#n, Value); }
+#define KXML_CWRITE_Text(n) void Set_##n(const QString& Value) override { SetChildText(#n, Value); }
+#define KXML_CWRITE_Node(...)
+#define KXML_CWRITE_NodeNS(...)
+#define KXML_CWRITE_List(...)
+#define KXML_CWRITE_TextList(...)
+
+#define KXML_CFIELD(kind, ...) KXML_CFIELD_##kind(__VA_ARGS__)
+#define KXML_CFIELD_Attr(...)
+#define KXML_CFIELD_Text(...)
+#define KXML_CFIELD_Node(...)
+#define KXML_CFIELD_NodeNS(...)
+#define KXML_CFIELD_List(n, Item, F) IXML##Item##List* F = nullptr;
+#define KXML_CFIELD_TextList(n, L, F) IXML##L* F = nullptr;
+
+#define KXML_CREG(kind, ...) KXML_CREG_##kind(__VA_ARGS__)
+#define KXML_CREG_Attr(...)
+#define KXML_CREG_Text(...)
+#define KXML_CREG_Node(n, T) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##T>);
+#define KXML_CREG_NodeNS(n, T, ns) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##T>, ns);
+#define KXML_CREG_List(n, Item, F) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##Item>);
+#define KXML_CREG_TextList(...)
+
+#define KXML_CCOLL(kind, ...) KXML_CCOLL_##kind(__VA_ARGS__)
+#define KXML_CCOLL_Attr(...)
+#define KXML_CCOLL_Text(...)
+#define KXML_CCOLL_Node(...)
+#define KXML_CCOLL_NodeNS(...)
+#define KXML_CCOLL_List(n, Item, F) F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n);
+#define KXML_CCOLL_TextList(n, L, F) F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, #n);
+
+#define KXML_CLASS(Name, TABLE)                                                   \
+    class TXML##Name : public ::korvel::TXMLNode, public virtual IXML##Name {     \
+    public:                                                                       \
+        using TXMLNode::TXMLNode;                                                 \
+        TABLE(KXML_CREAD)                                                         \
+        TABLE(KXML_CWRITE)                                                        \
+        void AfterConstruction() override;                                        \
+                                                                                  \
+    private:                                                                      \
+        TABLE(KXML_CFIELD)                                                        \
+    };
+#define KXML_CLASS_INIT(Name, TABLE)                   \
+    void TXML##Name::AfterConstruction() {             \
+        TABLE(KXML_CREG)                               \
+        TABLE(KXML_CCOLL)                              \
+        TXMLNode::AfterConstruction();                 \
+    }
+#define KXML_NODE_CLASS(U, Name) KXML_CLASS(Name, U##_##Name)
+#define KXML_NODE_CLASS_INIT(U, Name) KXML_CLASS_INIT(Name, U##_##Name)
+#define KXML_LIST_CLASS(U, Item)                                                                  \
+    class TXML##Item##List : public ::korvel::TXMLTypedList<IXML##Item##List, IXML##Item> {       \
+    public:                                                                                       \
+        using TXMLTypedList::TXMLTypedList;                                                       \
+    };
+#define KXML_TEXTLIST_CLASS(U, L, Read)                                                                     \
+    class TXML##L : public ::korvel::TXMLTypedTextList<IXML##L, ::korvel::TXMLItemRead::Read> {             \
+    public:                                                                                                 \
+        using TXMLTypedTextList::TXMLTypedTextList;                                                         \
+    };
+
+#define KXML_UNIT_CLASSES(U)                       \
+    U##_NODES(KXML_NODE_CLASS, U)                  \
+    U##_LISTS(KXML_LIST_CLASS, U)                  \
+    U##_TEXTLISTS(KXML_TEXTLIST_CLASS, U)          \
+    U##_NODES(KXML_NODE_CLASS_INIT, U)

@@ -1,0 +1,930 @@
+#include "platform/xml/xmldom.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QStringDecoder>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+namespace korvel {
+
+namespace {
+
+using pugi::xml_node;
+
+QString FromUtf8(const char* s) { return QString::fromUtf8(s); }
+
+const char* LocalPart(const char* qname) {
+    const char* colon = std::strchr(qname, ':');
+    return colon ? colon + 1 : qname;
+}
+
+bool NameMatches(const char* qname, const char* name) {
+    if (std::strcmp(qname, name) == 0)
+        return true;
+    const char* colon = std::strchr(qname, ':');
+    return colon && std::strcmp(colon + 1, name) == 0;
+}
+
+bool IsElement(pugi::xml_node_struct* n) { return n && xml_node(n).type() == pugi::node_element; }
+
+[[noreturn]] void NotFound(const char* name) {
+    throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
+}
+[[noreturn]] void NotSingleText(xml_node el) {
+    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(FromUtf8(el.name())));
+}
+
+// windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString DecodeCp1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+    }
+    return out;
+}
+
+QByteArray DeclaredEncoding(const QByteArray& bytes) {
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    int end = bytes.indexOf("?>");
+    if (end < 0)
+        return {};
+    QByteArray decl = bytes.left(end);
+    int at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    int q = at + 8;
+    while (q < decl.size() && (decl[q] == ' ' || decl[q] == '='))
+        ++q;
+    if (q >= decl.size() || (decl[q] != '"' && decl[q] != '\''))
+        return {};
+    int close = decl.indexOf(decl[q], q + 1);
+    return close < 0 ? QByteArray() : decl.mid(q + 1, close - q - 1).toLower();
+}
+
+// The document's bytes as UTF-8: by byte-order mark, then by the declaration's encoding.
+QByteArray ToUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        (bytes.size() >= 2 && (bytes[0] == 0 || bytes[1] == 0))) {
+        auto enc = (bytes.startsWith("\xFE\xFF") || bytes[0] == 0) ? QStringConverter::Utf16BE
+                                                                  : QStringConverter::Utf16LE;
+        QStringDecoder dec(enc);
+        QString text = dec(bytes);
+        return text.toUtf8();
+    }
+    const QByteArray enc = DeclaredEncoding(bytes);
+    if (enc.isEmpty() || enc == "utf-8" || enc == "utf8")
+        return bytes;
+    if (enc == "iso-8859-1" || enc == "iso8859-1" || enc == "latin1" || enc == "latin-1")
+        return QString::fromLatin1(bytes).toUtf8();
+    if (enc == "windows-1252" || enc == "cp1252")
+        return DecodeCp1252(bytes).toUtf8();
+    QStringDecoder dec(enc.constData());
+    if (!dec.isValid())
+        throw EDOMParseError(QStringLiteral("Unsupported encoding: %1").arg(QString::fromLatin1(enc)));
+    return QString(dec(bytes)).toUtf8();
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+// ---- document core and trees ----------------------------------------------------------------------
+
+// The parsed document with its options and interned names; shared by the document and its trees.
+struct TXMLDocCore {
+    pugi::xml_document doc;
+    TXMLDocOptions options = 0;
+    std::unordered_map<std::string, std::unique_ptr<TXMLNs>> ns;
+    std::deque<std::string> names;
+
+    const TXMLNs* Intern(const char* uri) {
+        if (!uri || !*uri)
+            return nullptr;
+        std::string key(uri);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        auto it = ns.find(key);
+        if (it != ns.end())
+            return it->second.get();
+        auto entry = std::make_unique<TXMLNs>();
+        entry->uri = QByteArray(uri);
+        return ns.emplace(std::move(key), std::move(entry)).first->second.get();
+    }
+    const char* Name(const QByteArray& name) {
+        names.emplace_back(name.constData(), name.size());
+        return names.back().c_str();
+    }
+};
+
+struct TXMLTree final : RefControl {
+    explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {}
+    ~TXMLTree() {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            (*it)->~IInterface();
+    }
+    void Destroy() override { delete this; }
+
+    std::shared_ptr<TXMLDocCore> core;
+    std::pmr::monotonic_buffer_resource arena{64 * 1024};
+    std::vector<IInterface*> objects;
+    TXMLNode* root = nullptr;
+
+    template <class C, class... A>
+    C* Make(A&&... args) {
+        void* mem = arena.allocate(sizeof(C), alignof(C));
+        C* obj = new (mem) C(std::forward<A>(args)...);
+        objects.push_back(obj);
+        return obj;
+    }
+};
+
+void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align) {
+    return tree->arena.allocate(size, align);
+}
+void XMLTreeAdopt(TXMLTree* tree, TXMLNode* node) { tree->objects.push_back(node); }
+
+namespace {
+
+// The namespace of an element: from the parent's when the element declares nothing and shares the
+// parent's prefix, otherwise from the nearest declaration of its prefix.
+const TXMLNs* ResolveNs(TXMLDocCore* core, xml_node el, TXMLNode* parent) {
+    const char* name = el.name();
+    const char* colon = std::strchr(name, ':');
+    std::size_t prefixLen = colon ? std::size_t(colon - name) : 0;
+    bool declares = false;
+    for (auto a = el.first_attribute(); a; a = a.next_attribute())
+        if (std::strncmp(a.name(), "xmlns", 5) == 0) {
+            declares = true;
+            break;
+        }
+    if (!declares && parent && parent->DomNode()) {
+        const char* pname = xml_node(parent->DomNode()).name();
+        const char* pcolon = std::strchr(pname, ':');
+        std::size_t plen = pcolon ? std::size_t(pcolon - pname) : 0;
+        if (plen == prefixLen && std::strncmp(pname, name, prefixLen) == 0)
+            return parent->Ns();
+    }
+    std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
+    if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
+        return core->Intern("http://www.w3.org/XML/1998/namespace");
+    for (xml_node x = el; x && x.type() == pugi::node_element; x = x.parent())
+        if (auto a = x.attribute(attr.c_str()))
+            return core->Intern(a.value());
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- lists over child nodes and attributes --------------------------------------------------------
+
+class TXMLChildList final : public virtual IXMLNodeList {
+public:
+    explicit TXMLChildList(TXMLNode* owner) : owner_(owner) { ctl_ = owner->Tree(); }
+    int Count() override { return int(owner_->Children().size()); }
+    Ref<IXMLNode> Get(int index) override {
+        auto& kids = owner_->Children();
+        if (index < 0 || index >= int(kids.size()))
+            throw EListError(index);
+        return Ref<IXMLNode>(kids[index]);
+    }
+    Ref<IXMLNode> FindNode(const QString& name) override {
+        QByteArray n = name.toUtf8();
+        return Ref<IXMLNode>(owner_->FindChild(n.constData(), owner_->Ns(), owner_->Ns() != nullptr));
+    }
+    Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
+        QByteArray n = name.toUtf8();
+        QByteArray u = namespaceURI.toUtf8();
+        const TXMLNs* ns = owner_->Tree()->core->Intern(u.constData());
+        return Ref<IXMLNode>(owner_->FindChild(n.constData(), ns, true));
+    }
+    Ref<IXMLNode> Node(const QString& name) override {
+        QByteArray n = name.toUtf8();
+        return Ref<IXMLNode>(owner_->ChildElement(owner_->Tree()->core->Name(n)));
+    }
+    int IndexOf(const QString& name) override {
+        Ref<IXMLNode> node = FindNode(name);
+        return node ? IndexOf(node) : -1;
+    }
+    int IndexOf(const Ref<IXMLNode>& node) override {
+        auto& kids = owner_->Children();
+        auto* target = dynamic_cast<TXMLNode*>(node.get());
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            if (kids[i] == target)
+                return int(i);
+        return -1;
+    }
+    Ref<IXMLNode> First() override { return Count() ? Get(0) : Ref<IXMLNode>(); }
+    Ref<IXMLNode> Last() override { return Count() ? Get(Count() - 1) : Ref<IXMLNode>(); }
+    void Delete(int index) override {
+        if (index < 0 || index >= Count())
+            throw EListError(index);
+        owner_->RemoveChildAt(index);
+    }
+    int Remove(const Ref<IXMLNode>& node) override {
+        int i = IndexOf(node);
+        if (i >= 0)
+            owner_->RemoveChildAt(i);
+        return i;
+    }
+    void Clear() override {
+        while (Count() > 0)
+            owner_->RemoveChildAt(0);
+    }
+
+private:
+    TXMLNode* owner_;
+};
+
+class TXMLAttrList final : public virtual IXMLNodeList {
+public:
+    explicit TXMLAttrList(TXMLNode* owner) : owner_(owner) { ctl_ = owner->Tree(); }
+    std::pmr::vector<TXMLNode*>& Attrs() {
+        TXMLNode* o = owner_;
+        if (!o->attrsBuilt_) {
+            o->attrsBuilt_ = true;
+            for (auto a = xml_node(o->DomNode()).first_attribute(); a; a = a.next_attribute())
+                o->attrs_.push_back(MakeAttr(a.internal_object()));
+        }
+        return o->attrs_;
+    }
+    TXMLNode* MakeAttr(pugi::xml_attribute_struct* a) {
+        TXMLNode* n = NodeClassOf<TXMLNode>(TXMLNodeInit{owner_->Tree(), owner_->DomNode(), owner_, nullptr});
+        n->attr_ = a;
+        return n;
+    }
+    int Count() override { return int(Attrs().size()); }
+    Ref<IXMLNode> Get(int index) override {
+        auto& a = Attrs();
+        if (index < 0 || index >= int(a.size()))
+            throw EListError(index);
+        return Ref<IXMLNode>(a[index]);
+    }
+    TXMLNode* Find(const char* name) {
+        auto& list = Attrs();
+        for (TXMLNode* a : list)
+            if (std::strcmp(pugi::xml_attribute(a->attr_).name(), name) == 0)
+                return a;
+        for (TXMLNode* a : list)
+            if (std::strcmp(LocalPart(pugi::xml_attribute(a->attr_).name()), name) == 0)
+                return a;
+        return nullptr;
+    }
+    Ref<IXMLNode> FindNode(const QString& name) override { return Ref<IXMLNode>(Find(name.toUtf8().constData())); }
+    Ref<IXMLNode> FindNode(const QString& name, const QString&) override { return FindNode(name); }
+    Ref<IXMLNode> Node(const QString& name) override {
+        QByteArray n = name.toUtf8();
+        if (TXMLNode* a = Find(n.constData()))
+            return Ref<IXMLNode>(a);
+        owner_->AttrText(n.constData());  // creates it or raises
+        return Ref<IXMLNode>(Find(n.constData()));
+    }
+    int IndexOf(const QString& name) override { return IndexOf(FindNode(name)); }
+    int IndexOf(const Ref<IXMLNode>& node) override {
+        auto& list = Attrs();
+        auto* target = dynamic_cast<TXMLNode*>(node.get());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] == target)
+                return int(i);
+        return -1;
+    }
+    Ref<IXMLNode> First() override { return Count() ? Get(0) : Ref<IXMLNode>(); }
+    Ref<IXMLNode> Last() override { return Count() ? Get(Count() - 1) : Ref<IXMLNode>(); }
+    void Delete(int index) override {
+        auto& list = Attrs();
+        if (index < 0 || index >= int(list.size()))
+            throw EListError(index);
+        TXMLNode* a = list[index];
+        xml_node(owner_->DomNode()).remove_attribute(pugi::xml_attribute(a->attr_));
+        a->Detach();
+        list.erase(list.begin() + index);
+    }
+    int Remove(const Ref<IXMLNode>& node) override {
+        int i = IndexOf(node);
+        if (i >= 0)
+            Delete(i);
+        return i;
+    }
+    void Clear() override {
+        while (Count() > 0)
+            Delete(0);
+    }
+
+private:
+    TXMLNode* owner_;
+};
+
+// ---- nodes ----------------------------------------------------------------------------------------
+
+TXMLNode::TXMLNode(const TXMLNodeInit& init)
+    : tree_(init.tree), node_(init.node), parent_(init.parent), host_(this), ns_(init.ns),
+      children_(&init.tree->arena), regs_(&init.tree->arena), attrs_(&init.tree->arena) {
+    ctl_ = init.tree;
+}
+
+TXMLNode::~TXMLNode() = default;
+
+pugi::xml_node_struct* TXMLNode::DomNode() const { return host_->node_; }
+
+void TXMLNode::Detach() {
+    node_ = nullptr;
+    attr_ = nullptr;
+    for (TXMLNode* c : children_)
+        c->Detach();
+    for (TXMLNode* a : attrs_)
+        a->Detach();
+}
+
+std::pmr::vector<TXMLNode*>& TXMLNode::Children() {
+    TXMLNode* h = host_;
+    if (!h->built_) {
+        h->built_ = true;
+        if (!h->attr_)
+            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling())
+                h->children_.push_back(h->Wrap(c.internal_object()));
+    }
+    return h->children_;
+}
+
+TXMLNodeClass TXMLNode::ClassFor(pugi::xml_node_struct* child, const TXMLNs* childNs) const {
+    const char* qname = xml_node(child).name();
+    for (const Registration& r : host_->regs_)
+        if ((!r.ns || r.ns == childNs) && NameMatches(qname, r.tag))
+            return r.cls;
+    return &NodeClassOf<TXMLNode>;
+}
+
+TXMLNode* TXMLNode::Wrap(pugi::xml_node_struct* child) {
+    TXMLNode* h = host_;
+    TXMLNode* node;
+    if (IsElement(child)) {
+        const TXMLNs* ns = ResolveNs(tree_->core.get(), xml_node(child), h);
+        node = ClassFor(child, ns)(TXMLNodeInit{tree_, child, h, ns});
+    } else {
+        node = NodeClassOf<TXMLNode>(TXMLNodeInit{tree_, child, h, nullptr});
+    }
+    node->AfterConstruction();
+    return node;
+}
+
+TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs) {
+    for (TXMLNode* w : Children()) {
+        if (compareNs && w->ns_ != ns)
+            continue;
+        if (IsElement(w->node_) && NameMatches(xml_node(w->node_).name(), name))
+            return w;
+    }
+    return nullptr;
+}
+
+TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int index) {
+    TXMLNode* h = host_;
+    auto& kids = Children();
+    xml_node owner(h->node_);
+    const int count = int(kids.size());
+    const bool outOfRange = index < -1 || index > count;
+    const bool append = index == -1 || index >= count || outOfRange;
+    std::string qname;
+    if (ns == h->ns_) {
+        const char* oname = owner.name();
+        const char* colon = std::strchr(oname, ':');
+        if (colon)
+            qname.assign(oname, colon - oname + 1);
+    }
+    qname += tag;
+    xml_node el = append ? owner.append_child(qname.c_str())
+                         : owner.insert_child_before(qname.c_str(), xml_node(kids[index]->node_));
+    if (ns != h->ns_ && (tree_->core->options & doNamespaceDecl))
+        el.append_attribute("xmlns") = ns ? ns->uri.constData() : "";
+    TXMLNode* w = h->Wrap(el.internal_object());
+    if (append)
+        kids.push_back(w);
+    else
+        kids.insert(kids.begin() + index, w);
+    ++h->childVersion_;
+    if (outOfRange)
+        throw EListError(index);
+    return w;
+}
+
+void TXMLNode::RemoveChildAt(int index) {
+    TXMLNode* h = host_;
+    auto& kids = Children();
+    TXMLNode* w = kids[index];
+    xml_node(h->node_).remove_child(xml_node(w->node_));
+    kids.erase(kids.begin() + index);
+    w->Detach();
+    ++h->childVersion_;
+}
+
+TXMLNode* TXMLNode::ChildElement(const char* name) {
+    const TXMLNs* ns = host_->ns_;
+    if (TXMLNode* w = FindChild(name, ns, ns != nullptr))
+        return w;
+    if (!(tree_->core->options & doNodeAutoCreate))
+        NotFound(name);
+    return CreateChildElement(name, ns, -1);
+}
+
+TXMLNode* TXMLNode::ChildElementNS(const char* name, const char* namespaceURI) {
+    const TXMLNs* ns = tree_->core->Intern(namespaceURI);
+    if (TXMLNode* w = FindChild(name, ns, true))
+        return w;
+    if (!(tree_->core->options & doNodeAutoCreate))
+        NotFound(name);
+    return CreateChildElement(name, ns, -1);
+}
+
+QString TXMLNode::ElementText() {
+    xml_node el(DomNode());
+    if (!el)
+        return {};
+    xml_node c = el.first_child();
+    if (!c) {
+        xml_node t = el.append_child(pugi::node_pcdata);
+        if (host_->built_)
+            host_->children_.push_back(host_->Wrap(t.internal_object()));
+        ++host_->childVersion_;
+        return {};
+    }
+    if (c.next_sibling() || (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata))
+        NotSingleText(el);
+    return QString::fromUtf8(c.value());
+}
+
+void TXMLNode::SetElementText(const QString& value) {
+    xml_node el(DomNode());
+    if (!el)
+        return;
+    ElementText();  // the same checks as a read, and the text node for an empty element
+    el.first_child().set_value(value.toUtf8().constData());
+}
+
+QString TXMLNode::AttrText(const char* name) {
+    xml_node el(DomNode());
+    for (auto a = el.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(a.name(), name) == 0)
+            return QString::fromUtf8(a.value());
+    for (auto a = el.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(LocalPart(a.name()), name) == 0)
+            return QString::fromUtf8(a.value());
+    if (!(tree_->core->options & doNodeAutoCreate))
+        NotFound(name);
+    auto a = el.append_attribute(name);
+    if (host_->attrsBuilt_)
+        host_->attrs_.push_back(host_->attrList_->MakeAttr(a.internal_object()));
+    return {};
+}
+
+void TXMLNode::SetAttr(const char* name, const QString& value) {
+    xml_node el(DomNode());
+    if (!el)
+        return;
+    const QByteArray v = value.toUtf8();
+    if (auto a = el.attribute(name)) {
+        a.set_value(v.constData());
+        return;
+    }
+    auto a = el.append_attribute(name);
+    a.set_value(v.constData());
+    if (host_->attrsBuilt_)
+        host_->attrs_.push_back(host_->attrList_->MakeAttr(a.internal_object()));
+}
+
+void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI) {
+    TXMLNode* h = host_;
+    const TXMLNs* ns = namespaceURI ? tree_->core->Intern(namespaceURI) : h->ns_;
+    for (Registration& r : h->regs_)
+        if (r.ns == ns && std::strcmp(r.tag, tagName) == 0) {
+            r.cls = childNodeClass;
+            return;
+        }
+    h->regs_.push_back(Registration{tagName, ns, childNodeClass});
+}
+
+void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass, const QString& namespaceURI) {
+    const char* tag = tree_->core->Name(tagName.toUtf8());
+    if (namespaceURI.isEmpty())
+        RegisterChildNode(tag, childNodeClass, nullptr);
+    else
+        RegisterChildNode(tag, childNodeClass, tree_->core->Name(namespaceURI.toUtf8()));
+}
+
+QString TXMLNode::NodeName() {
+    if (attr_)
+        return FromUtf8(pugi::xml_attribute(attr_).name());
+    switch (xml_node(DomNode()).type()) {
+    case pugi::node_pcdata: return QStringLiteral("#text");
+    case pugi::node_cdata: return QStringLiteral("#cdata-section");
+    case pugi::node_comment: return QStringLiteral("#comment");
+    default: return FromUtf8(xml_node(DomNode()).name());
+    }
+}
+
+QString TXMLNode::LocalName() {
+    QString n = NodeName();
+    int colon = n.indexOf(QLatin1Char(':'));
+    return colon < 0 ? n : n.mid(colon + 1);
+}
+
+QString TXMLNode::Prefix() {
+    QString n = NodeName();
+    int colon = n.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : n.left(colon);
+}
+
+QString TXMLNode::NamespaceURI() { return ns_ ? QString::fromUtf8(ns_->uri) : QString(); }
+
+TNodeType TXMLNode::NodeType() {
+    if (attr_)
+        return TNodeType::ntAttribute;
+    switch (xml_node(DomNode()).type()) {
+    case pugi::node_element: return TNodeType::ntElement;
+    case pugi::node_pcdata: return TNodeType::ntText;
+    case pugi::node_cdata: return TNodeType::ntCData;
+    case pugi::node_comment: return TNodeType::ntComment;
+    case pugi::node_pi: return TNodeType::ntProcessingInstr;
+    case pugi::node_declaration: return TNodeType::ntProcessingInstr;
+    case pugi::node_doctype: return TNodeType::ntDocType;
+    case pugi::node_document: return TNodeType::ntDocument;
+    default: return TNodeType::ntReserved;
+    }
+}
+
+QString TXMLNode::Text() {
+    if (attr_)
+        return FromUtf8(pugi::xml_attribute(attr_).value());
+    xml_node n(DomNode());
+    if (n.type() != pugi::node_element)
+        return FromUtf8(n.value());
+    return ElementText();
+}
+
+void TXMLNode::SetText(const QString& value) {
+    if (attr_) {
+        pugi::xml_attribute(attr_).set_value(value.toUtf8().constData());
+        return;
+    }
+    xml_node n(DomNode());
+    if (n.type() != pugi::node_element) {
+        n.set_value(value.toUtf8().constData());
+        return;
+    }
+    SetElementText(value);
+}
+
+Variant TXMLNode::NodeValue() {
+    if (!attr_ && xml_node(DomNode()).type() == pugi::node_element && !xml_node(DomNode()).first_child())
+        return Variant::Null();
+    return Variant(Text());
+}
+
+void TXMLNode::SetNodeValue(const Variant& value) { SetText(VarToStr(value)); }
+
+bool TXMLNode::HasChildNodes() { return !attr_ && xml_node(DomNode()).first_child(); }
+
+bool TXMLNode::IsTextElement() {
+    xml_node n(DomNode());
+    if (attr_ || n.type() != pugi::node_element)
+        return false;
+    xml_node c = n.first_child();
+    return c && !c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata);
+}
+
+Ref<IXMLNodeList> TXMLNode::ChildNodes() {
+    TXMLNode* h = host_;
+    if (!h->childList_)
+        h->childList_ = tree_->Make<TXMLChildList>(h);
+    return Ref<IXMLNodeList>(h->childList_);
+}
+
+Ref<IXMLNodeList> TXMLNode::AttributeNodes() {
+    TXMLNode* h = host_;
+    if (!h->attrList_) {
+        h->attrList_ = tree_->Make<TXMLAttrList>(h);
+        h->attrsBuilt_ = false;
+        h->attrs_.clear();
+    }
+    return Ref<IXMLNodeList>(h->attrList_);
+}
+
+QString TXMLNode::GetAttribute(const QString& name) {
+    return FromUtf8(xml_node(DomNode()).attribute(name.toUtf8().constData()).value());
+}
+
+void TXMLNode::SetAttribute(const QString& name, const QString& value) {
+    SetAttr(tree_->core->Name(name.toUtf8()), value);
+}
+
+bool TXMLNode::HasAttribute(const QString& name) {
+    return bool(xml_node(DomNode()).attribute(name.toUtf8().constData()));
+}
+
+Ref<IXMLNode> TXMLNode::ParentNode() { return Ref<IXMLNode>(host_->parent_); }
+
+int TXMLNode::IndexInParent() {
+    TXMLNode* p = host_->parent_;
+    if (!p || attr_)
+        return -1;
+    auto& kids = p->Children();
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (kids[i] == host_)
+            return int(i);
+    return -1;
+}
+
+Ref<IXMLNode> TXMLNode::NextSibling() {
+    int i = IndexInParent();
+    if (i < 0)
+        return {};
+    auto& kids = host_->parent_->Children();
+    return i + 1 < int(kids.size()) ? Ref<IXMLNode>(kids[i + 1]) : Ref<IXMLNode>();
+}
+
+Ref<IXMLNode> TXMLNode::PreviousSibling() {
+    int i = IndexInParent();
+    if (i <= 0)
+        return {};
+    return Ref<IXMLNode>(host_->parent_->Children()[i - 1]);
+}
+
+Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, int index) {
+    return Ref<IXMLNode>(CreateChildElement(tree_->core->Name(tagName.toUtf8()), host_->ns_, index));
+}
+
+Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, const QString& namespaceURI, int index) {
+    const TXMLNs* ns = tree_->core->Intern(namespaceURI.toUtf8().constData());
+    return Ref<IXMLNode>(CreateChildElement(tree_->core->Name(tagName.toUtf8()), ns, index));
+}
+
+QString TXMLNode::XML() {
+    StringWriter w;
+    if (attr_)
+        return FromUtf8(pugi::xml_attribute(attr_).value());
+    xml_node(DomNode()).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromStdString(w.out);
+}
+
+// ---- collections ----------------------------------------------------------------------------------
+
+TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
+                                      const char* itemTag) {
+    TXMLNode* h = owner->HostNode();
+    auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->DomNode(), nullptr, h->Ns()}));
+    c->SetHost(h);
+    c->SetItemTag(itemTag);
+    c->SetItemInterface(itemInterface);
+    c->AfterConstruction();
+    return c;
+}
+
+void TXMLNodeCollection::SetHost(TXMLNode* owner) {
+    host_ = owner;
+    parent_ = owner->parent_;
+    ns_ = owner->ns_;
+}
+
+const std::pmr::vector<TXMLNode*>& TXMLNodeCollection::Items() {
+    TXMLNode* h = host_;
+    auto& kids = Children();
+    if (itemsVersion_ != h->childVersion_) {
+        items_.clear();
+        const TXMLNs* ns = h->ns_;
+        for (TXMLNode* w : kids)
+            if ((!ns || w->ns_ == ns) && IsElement(w->node_) && NameMatches(xml_node(w->node_).name(), itemTag_) &&
+                (!itemInterface_ || itemInterface_(w)))
+                items_.push_back(w);
+        itemsVersion_ = h->childVersion_;
+    }
+    return items_;
+}
+
+int TXMLNodeCollection::Count() { return int(Items().size()); }
+
+TXMLNode* TXMLNodeCollection::ItemNode(int index) {
+    auto& items = Items();
+    if (index < 0 || index >= int(items.size()))
+        throw EListError(index);
+    return items[index];
+}
+
+Ref<IXMLNode> TXMLNodeCollection::Nodes(int index) { return Ref<IXMLNode>(ItemNode(index)); }
+
+void TXMLNodeCollection::Delete(int index) {
+    TXMLNode* item = ItemNode(index);
+    auto& kids = Children();
+    auto it = std::find(kids.begin(), kids.end(), item);
+    host_->RemoveChildAt(int(it - kids.begin()));
+}
+
+int TXMLNodeCollection::Remove(const Ref<IXMLNode>& node) {
+    auto* target = dynamic_cast<TXMLNode*>(node.get());
+    auto& items = Items();
+    auto it = std::find(items.begin(), items.end(), target);
+    if (it == items.end())
+        return -1;
+    int index = int(it - items.begin());
+    Delete(index);
+    return index;
+}
+
+void TXMLNodeCollection::Clear() {
+    while (Count() > 0)
+        Delete(0);
+}
+
+TXMLNode* TXMLNodeCollection::AddItem(int index) {
+    TXMLNode* h = host_;
+    return h->CreateChildElement(itemTag_, h->ns_, index);
+}
+
+QString TXMLNodeCollection::ItemValue(int index) { return VarToStr(ItemNode(index)->NodeValue()); }
+
+TXMLNode* TXMLNodeCollection::AddTextItem(int index, const QString& value) {
+    TXMLNode* item = AddItem(index);
+    item->SetElementText(value);
+    return item;
+}
+
+// ---- documents ------------------------------------------------------------------------------------
+
+namespace {
+
+class TXMLDocument final : public RefControl, public virtual IXMLDocument {
+public:
+    TXMLDocument() { ctl_ = this; }
+    ~TXMLDocument() { DropTree(); }
+    void Destroy() override { delete this; }
+
+    void LoadFromXML(const QString& xml) override { Load(xml.toUtf8()); }
+    void LoadFromBytes(const QByteArray& bytes) override { Load(ToUtf8(bytes)); }
+    void LoadFromFile(const QString& fileName) override {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EXMLDocError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+        LoadFromStream(f);
+    }
+    void LoadFromStream(QIODevice& stream) override { LoadFromBytes(stream.readAll()); }
+    void SetXML(const QString& xml) override {
+        SetActive(false);
+        pending_ = xml.toUtf8();
+    }
+    QString XML() override {
+        if (!active_)
+            return QString::fromUtf8(pending_);
+        StringWriter w;
+        core_->doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        return QString::fromStdString(w.out);
+    }
+    void SaveToFile(const QString& fileName) override {
+        QFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EXMLDocError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        f.write(XML().toUtf8());
+    }
+    bool Active() override { return active_; }
+    void SetActive(bool value) override {
+        if (value == active_)
+            return;
+        DropTree();
+        if (!value) {
+            pending_ = XML().toUtf8();
+            core_.reset();
+            active_ = false;
+            return;
+        }
+        auto core = std::make_shared<TXMLDocCore>();
+        core->options = options_;
+        if (!pending_.isEmpty()) {
+            unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                             pugi::parse_doctype;
+            if (parseOptions_ & poPreserveWhiteSpace)
+                flags |= pugi::parse_ws_pcdata;
+            auto result = core->doc.load_buffer(pending_.constData(), std::size_t(pending_.size()), flags,
+                                                pugi::encoding_utf8);
+            if (!result)
+                throw EDOMParseError(QStringLiteral("%1 (offset %2)")
+                                         .arg(QString::fromUtf8(result.description()))
+                                         .arg(qint64(result.offset)));
+        }
+        core_ = std::move(core);
+        active_ = true;
+    }
+    TXMLDocOptions Options() override { return options_; }
+    void SetOptions(TXMLDocOptions value) override {
+        options_ = value;
+        if (core_)
+            core_->options = value;
+    }
+    TParseOptions ParseOptions() override { return parseOptions_; }
+    void SetParseOptions(TParseOptions value) override { parseOptions_ = value; }
+    bool IsEmptyDoc() override { return !active_ || !DocElementDom(); }
+
+    Ref<IXMLNode> DocumentElement() override {
+        if (!active_)
+            throw EXMLDocError(QStringLiteral("Operation not supported on an inactive document"));
+        pugi::xml_node_struct* el = DocElementDom();
+        if (!el)
+            return {};
+        if (!tree_) {
+            tree_ = new TXMLTree(core_);
+            ++tree_->refs;
+        }
+        if (!tree_->root || tree_->root->DomNode() != el) {
+            const TXMLNs* ns = ResolveNs(core_.get(), xml_node(el), nullptr);
+            TXMLNodeClass cls = &NodeClassOf<TXMLNode>;
+            for (const Binding& b : bindings_)
+                if (core_->Intern(b.ns.constData()) == ns && NameMatches(xml_node(el).name(), b.tag.constData())) {
+                    cls = b.cls;
+                    break;
+                }
+            tree_->root = cls(TXMLNodeInit{tree_, el, nullptr, ns});
+            tree_->root->AfterConstruction();
+        }
+        return Ref<IXMLNode>(tree_->root);
+    }
+
+    Ref<IXMLNode> GetDocBinding(const QString& tagName, TXMLNodeClass docNodeClass, const QString& namespaceURI) override {
+        const QByteArray tag = tagName.toUtf8();
+        const QByteArray ns = namespaceURI.toUtf8();
+        auto same = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) {
+            return b.tag == tag && b.ns.toLower() == ns.toLower();
+        });
+        if (same != bindings_.end())
+            same->cls = docNodeClass;
+        else
+            bindings_.push_back(Binding{tag, ns, docNodeClass});
+        DropTree();
+        if (!active_)
+            SetActive(true);
+        if (!DocElementDom()) {
+            xml_node el = core_->doc.append_child(tag.constData());
+            if (!ns.isEmpty() && (options_ & doNamespaceDecl))
+                el.append_attribute("xmlns") = ns.constData();
+        }
+        return DocumentElement();
+    }
+
+private:
+    struct Binding {
+        QByteArray tag;
+        QByteArray ns;
+        TXMLNodeClass cls;
+    };
+
+    void Load(const QByteArray& utf8) {
+        SetActive(false);
+        pending_ = utf8;
+        SetActive(true);
+    }
+    pugi::xml_node_struct* DocElementDom() {
+        pugi::xml_node last;
+        for (xml_node c = core_->doc.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                last = c;
+        return last.internal_object();
+    }
+    void DropTree() {
+        if (tree_ && --tree_->refs == 0)
+            tree_->Destroy();
+        tree_ = nullptr;
+    }
+
+    std::shared_ptr<TXMLDocCore> core_;
+    TXMLTree* tree_ = nullptr;
+    QByteArray pending_;
+    bool active_ = false;
+    TXMLDocOptions options_ = doNodeAutoCreate | doNodeAutoIndent | doAttrNull | doAutoPrefix | doNamespaceDecl;
+    TParseOptions parseOptions_ = 0;
+    std::vector<Binding> bindings_;
+};
+
+}  // namespace
+
+Ref<IXMLDocument> NewXMLDocument() { return Ref<IXMLDocument>(new TXMLDocument()); }
+
+Ref<IXMLDocument> LoadXMLDocument(const QString& fileName) {
+    Ref<IXMLDocument> doc = NewXMLDocument();
+    doc->LoadFromFile(fileName);
+    return doc;
+}
+
+}  // namespace korvel

@@ -1,0 +1,427 @@
+#pragma once
+// The XML document object model and data binding on pugixml: documents, nodes with namespace-aware
+// lookup by name, node classes registered per parent element, live node collections, and the
+// reference-counted interfaces through which the bindings and their readers reach all of it.
+//
+// How a binding unit declares its classes: see platform/xml/xmlbinding.h (one table line per member).
+//
+// Ownership: every node object of one document tree lives in that tree's arena; a reference to any
+// of them keeps the whole tree (and the parsed document under it) alive. Rebinding a document drops
+// the document's tree; objects obtained before keep working on the same parsed document.
+#include "platform/core/exceptions.h"
+#include "platform/core/variant.h"
+
+#include <QString>
+#include <memory>
+#include <memory_resource>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+namespace pugi {
+struct xml_node_struct;
+struct xml_attribute_struct;
+}
+
+namespace korvel {
+
+// ---- errors with the platform's texts -------------------------------------------------------------
+
+class EXMLDocError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EDOMParseError : public EXMLDocError {
+public:
+    using EXMLDocError::EXMLDocError;
+};
+class EIntfCastError : public Exception {
+public:
+    EIntfCastError() : Exception(QStringLiteral("Interface not supported")) {}
+};
+class EListError : public Exception {
+public:
+    explicit EListError(int index) : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) {}
+};
+class EArgumentOutOfRangeException : public Exception {
+public:
+    EArgumentOutOfRangeException() : Exception(QStringLiteral("Argument out of range")) {}
+};
+
+// ---- reference counting ---------------------------------------------------------------------------
+
+class RefControl {
+public:
+    int refs = 0;
+    virtual void Destroy() = 0;
+
+protected:
+    ~RefControl() = default;
+};
+
+// Root of every interface; the count lives in the object's controller (its tree or its document).
+class IInterface {
+public:
+    void _AddRef() const { ++ctl_->refs; }
+    void _Release() const {
+        if (--ctl_->refs == 0)
+            ctl_->Destroy();
+    }
+    virtual ~IInterface() = default;
+
+protected:
+    RefControl* ctl_ = nullptr;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : p_(p) {
+        if (p_)
+            p_->_AddRef();
+    }
+    Ref(const Ref& o) : Ref(o.p_) {}
+    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    ~Ref() {
+        if (p_)
+            p_->_Release();
+    }
+    Ref& operator=(Ref o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    T* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const Ref& o) const { return p_ == o.p_; }
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
+class IXMLNode;
+class IXMLNodeList;
+class IXMLNodeCollection;
+class IXMLDocument;
+class TXMLNode;
+class TXMLNodeCollection;
+struct TXMLTree;
+struct TXMLNs;
+
+// An interface's identity: a test whether a node answers to it. Each interface has its own.
+using TInterfaceID = bool (*)(IXMLNode*);
+template <class I>
+bool InterfaceTest(IXMLNode* node) {
+    return dynamic_cast<I*>(node) != nullptr;
+}
+template <class I>
+inline constexpr TInterfaceID IID = &InterfaceTest<I>;
+
+// Interface query: an empty reference when the object does not implement the interface.
+template <class I, class U>
+Ref<I> Supports(const Ref<U>& p) {
+    return Ref<I>(dynamic_cast<I*>(p.get()));
+}
+// Interface cast: an empty reference stays empty; any other misfit raises "Interface not supported".
+template <class I, class U>
+Ref<I> IntfCast(const Ref<U>& p) {
+    if (!p)
+        return {};
+    I* r = dynamic_cast<I*>(p.get());
+    if (!r)
+        throw EIntfCastError();
+    return Ref<I>(r);
+}
+
+// ---- node interfaces ------------------------------------------------------------------------------
+
+enum class TNodeType {
+    ntReserved, ntElement, ntAttribute, ntText, ntCData, ntEntityRef, ntEntity,
+    ntProcessingInstr, ntComment, ntDocument, ntDocType, ntDocFragment, ntNotation
+};
+
+// What a node class is: the function that builds a node object of that class in a tree.
+struct TXMLNodeInit {
+    TXMLTree* tree;
+    pugi::xml_node_struct* node;
+    TXMLNode* parent;
+    const TXMLNs* ns;
+};
+using TXMLNodeClass = TXMLNode* (*)(const TXMLNodeInit&);
+
+class IXMLNode : public virtual IInterface {
+public:
+    virtual QString NodeName() = 0;     // qualified name
+    virtual QString LocalName() = 0;
+    virtual QString Prefix() = 0;
+    virtual QString NamespaceURI() = 0;
+    virtual TNodeType NodeType() = 0;
+    // The element's text: its single text or character-data child (an empty text child is added
+    // to an element without children); any other content raises the single-text-node error.
+    virtual QString Text() = 0;
+    virtual void SetText(const QString& value) = 0;
+    // Null for an element without children; otherwise as Text.
+    virtual Variant NodeValue() = 0;
+    virtual void SetNodeValue(const Variant& value) = 0;
+    virtual bool HasChildNodes() = 0;
+    virtual bool IsTextElement() = 0;
+    virtual Ref<IXMLNodeList> ChildNodes() = 0;
+    virtual Ref<IXMLNodeList> AttributeNodes() = 0;
+    // Attributes by name alone; an absent attribute reads as empty text.
+    virtual QString GetAttribute(const QString& name) = 0;
+    virtual void SetAttribute(const QString& name, const QString& value) = 0;
+    virtual bool HasAttribute(const QString& name) = 0;
+    virtual Ref<IXMLNode> ParentNode() = 0;
+    virtual Ref<IXMLNode> NextSibling() = 0;
+    virtual Ref<IXMLNode> PreviousSibling() = 0;
+    // A new child element in the node's own namespace (or the one given), at index among all child
+    // nodes, or last for -1.
+    virtual Ref<IXMLNode> AddChild(const QString& tagName, int index = -1) = 0;
+    virtual Ref<IXMLNode> AddChild(const QString& tagName, const QString& namespaceURI, int index) = 0;
+    // Registers the class of the child elements of that name, in the namespace given or, when
+    // none is given, in the node's own namespace.
+    virtual void RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass,
+                                   const QString& namespaceURI = QString()) = 0;
+    virtual QString XML() = 0;
+};
+
+class IXMLNodeList : public virtual IInterface {
+public:
+    virtual int Count() = 0;
+    virtual Ref<IXMLNode> Get(int index) = 0;                 // raises the list-index error
+    virtual Ref<IXMLNode> FindNode(const QString& name) = 0;  // empty reference when absent
+    virtual Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) = 0;
+    // The node of that name; created when absent with doNodeAutoCreate, otherwise "Node "%s" not found".
+    virtual Ref<IXMLNode> Node(const QString& name) = 0;
+    virtual int IndexOf(const QString& name) = 0;
+    virtual int IndexOf(const Ref<IXMLNode>& node) = 0;
+    virtual Ref<IXMLNode> First() = 0;
+    virtual Ref<IXMLNode> Last() = 0;
+    virtual void Delete(int index) = 0;
+    virtual int Remove(const Ref<IXMLNode>& node) = 0;
+    virtual void Clear() = 0;
+    Ref<IXMLNode> operator[](int index) { return Get(index); }
+    Ref<IXMLNode> operator[](const QString& name) { return Node(name); }
+};
+
+// A collection of the repeated child elements of one name under an owner element.
+class IXMLNodeCollection : public virtual IXMLNode {
+public:
+    virtual int Count() = 0;
+    virtual Ref<IXMLNode> Nodes(int index) = 0;
+    virtual void Clear() = 0;
+    virtual void Delete(int index) = 0;
+    virtual int Remove(const Ref<IXMLNode>& node) = 0;
+};
+
+// ---- documents ------------------------------------------------------------------------------------
+
+enum TXMLDocOption : unsigned {
+    doNodeAutoCreate = 1, doNodeAutoIndent = 2, doAttrNull = 4, doAutoPrefix = 8,
+    doNamespaceDecl = 16, doAutoSave = 32
+};
+using TXMLDocOptions = unsigned;
+enum TParseOption : unsigned { poResolveExternals = 1, poValidateOnParse = 2, poPreserveWhiteSpace = 4, poAsyncLoad = 8 };
+using TParseOptions = unsigned;
+
+class IXMLDocument : public virtual IInterface {
+public:
+    // Loading parses at once and activates; a parse error raises EDOMParseError.
+    virtual void LoadFromXML(const QString& xml) = 0;
+    virtual void LoadFromBytes(const QByteArray& bytes) = 0;  // UTF-8, UTF-16, ISO-8859-1, windows-1252
+    virtual void LoadFromFile(const QString& fileName) = 0;
+    virtual void LoadFromStream(QIODevice& stream) = 0;
+    // Sets the text for a later activation and deactivates the document.
+    virtual void SetXML(const QString& xml) = 0;
+    virtual QString XML() = 0;
+    virtual void SaveToFile(const QString& fileName) = 0;
+    virtual bool Active() = 0;
+    virtual void SetActive(bool value) = 0;
+    virtual TXMLDocOptions Options() = 0;
+    virtual void SetOptions(TXMLDocOptions value) = 0;
+    virtual TParseOptions ParseOptions() = 0;
+    virtual void SetParseOptions(TParseOptions value) = 0;
+    virtual bool IsEmptyDoc() = 0;
+    virtual Ref<IXMLNode> DocumentElement() = 0;
+    // Binds the document element: registers the class for the tag in that namespace, drops the
+    // node objects made so far, activates the document, creates the document element when there
+    // is none, and returns the document element's node object.
+    virtual Ref<IXMLNode> GetDocBinding(const QString& tagName, TXMLNodeClass docNodeClass,
+                                        const QString& namespaceURI) = 0;
+};
+
+// A new, inactive document without text, with the platform's default options.
+Ref<IXMLDocument> NewXMLDocument();
+// A document loaded from a file (active).
+Ref<IXMLDocument> LoadXMLDocument(const QString& fileName);
+
+// ---- node classes ---------------------------------------------------------------------------------
+
+// Interned namespace name: compared by identity, which stands for comparison without regard to case.
+struct TXMLNs {
+    QByteArray uri;
+};
+
+void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align);
+void XMLTreeAdopt(TXMLTree* tree, TXMLNode* node);
+
+template <class C>
+TXMLNode* NodeClassOf(const TXMLNodeInit& init) {
+    void* mem = XMLTreeAllocate(init.tree, sizeof(C), alignof(C));
+    C* node = new (mem) C(init);
+    XMLTreeAdopt(init.tree, node);
+    return node;
+}
+
+class TXMLNode : public virtual IXMLNode {
+public:
+    explicit TXMLNode(const TXMLNodeInit& init);
+    ~TXMLNode() override;
+
+    // The construction hook: a bound class registers its children and makes its collections here,
+    // then calls the inherited step.
+    virtual void AfterConstruction() {}
+
+    QString NodeName() override;
+    QString LocalName() override;
+    QString Prefix() override;
+    QString NamespaceURI() override;
+    TNodeType NodeType() override;
+    QString Text() override;
+    void SetText(const QString& value) override;
+    Variant NodeValue() override;
+    void SetNodeValue(const Variant& value) override;
+    bool HasChildNodes() override;
+    bool IsTextElement() override;
+    Ref<IXMLNodeList> ChildNodes() override;
+    Ref<IXMLNodeList> AttributeNodes() override;
+    QString GetAttribute(const QString& name) override;
+    void SetAttribute(const QString& name, const QString& value) override;
+    bool HasAttribute(const QString& name) override;
+    Ref<IXMLNode> ParentNode() override;
+    Ref<IXMLNode> NextSibling() override;
+    Ref<IXMLNode> PreviousSibling() override;
+    Ref<IXMLNode> AddChild(const QString& tagName, int index = -1) override;
+    Ref<IXMLNode> AddChild(const QString& tagName, const QString& namespaceURI, int index) override;
+    void RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass,
+                           const QString& namespaceURI = QString()) override;
+    QString XML() override;
+
+    // ---- the operations the bindings' members use (names are ASCII, namespaces literal) ----
+    // Child element by name in the node's own namespace (or the one given); absent: created last
+    // with doNodeAutoCreate, otherwise "Node "%s" not found".
+    TXMLNode* ChildElement(const char* name);
+    TXMLNode* ChildElementNS(const char* name, const char* namespaceURI);
+    QString ChildText(const char* name) { return ChildElement(name)->ElementText(); }
+    void SetChildText(const char* name, const QString& value) { ChildElement(name)->SetElementText(value); }
+    QString AttrText(const char* name);
+    void SetAttr(const char* name, const QString& value);
+    void RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI = nullptr);
+    template <class C>
+    C* CreateCollection(TInterfaceID itemInterface, const char* itemTag);
+
+    // Internal state shared with the collections and lists.
+    pugi::xml_node_struct* DomNode() const;
+    TXMLTree* Tree() const { return tree_; }
+    const TXMLNs* Ns() const { return ns_; }
+    TXMLNode* HostNode() const { return host_; }
+    void Detach();
+
+protected:
+    friend class TXMLNodeCollection;
+    friend class TXMLChildList;
+    friend class TXMLAttrList;
+    friend struct TXMLTree;
+    struct Registration {
+        const char* tag;
+        const TXMLNs* ns;
+        TXMLNodeClass cls;
+    };
+
+    QString ElementText();
+    void SetElementText(const QString& value);
+    std::pmr::vector<TXMLNode*>& Children();
+    unsigned ChildVersion() const { return host_->childVersion_; }
+    TXMLNode* FindChild(const char* name, const TXMLNs* ns, bool compareNs);
+    TXMLNode* CreateChildElement(const char* tag, const TXMLNs* ns, int index);
+    TXMLNode* Wrap(pugi::xml_node_struct* child);
+    TXMLNodeClass ClassFor(pugi::xml_node_struct* child, const TXMLNs* childNs) const;
+    void RemoveChildAt(int index);
+    int IndexInParent();
+
+    TXMLTree* tree_;
+    pugi::xml_node_struct* node_;
+    pugi::xml_attribute_struct* attr_ = nullptr;  // set for attribute node objects
+    TXMLNode* parent_;
+    TXMLNode* host_;
+    const TXMLNs* ns_;
+    std::pmr::vector<TXMLNode*> children_;
+    std::pmr::vector<Registration> regs_;
+    std::pmr::vector<TXMLNode*> attrs_;
+    class TXMLChildList* childList_ = nullptr;
+    class TXMLAttrList* attrList_ = nullptr;
+    unsigned childVersion_ = 0;
+    bool built_ = false;
+    bool attrsBuilt_ = false;
+};
+
+// A node collection: either hosted by an owner element (a list member) or an element that is itself
+// the collection of its repeated child. Items are the owner's child elements of the item tag in the
+// owner's namespace that answer to the item interface, in document order.
+class TXMLNodeCollection : public TXMLNode, public virtual IXMLNodeCollection {
+public:
+    using TXMLNode::TXMLNode;
+    int Count() override;
+    Ref<IXMLNode> Nodes(int index) override;
+    void Clear() override;
+    void Delete(int index) override;
+    int Remove(const Ref<IXMLNode>& node) override;
+
+    void SetItemTag(const char* tag) { itemTag_ = tag; }
+    void SetItemInterface(TInterfaceID iid) { itemInterface_ = iid; }
+    void SetHost(TXMLNode* owner);
+
+protected:
+    // A new item element at index among all child nodes of the owner, last for -1.
+    TXMLNode* AddItem(int index);
+    TXMLNode* ItemNode(int index);
+    // The item's text and the creation of a text item, for the collections of text items.
+    QString ItemText(int index) { return ItemNode(index)->ElementText(); }
+    QString ItemValue(int index);
+    TXMLNode* AddTextItem(int index, const QString& value);
+
+private:
+    const std::pmr::vector<TXMLNode*>& Items();
+    const char* itemTag_ = "";
+    TInterfaceID itemInterface_ = nullptr;
+    std::pmr::vector<TXMLNode*> items_;
+    unsigned itemsVersion_ = ~0u;
+};
+
+TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
+                                      const char* itemTag);
+
+template <class C>
+C* TXMLNode::CreateCollection(TInterfaceID itemInterface, const char* itemTag) {
+    return static_cast<C*>(XMLMakeCollection(this, &NodeClassOf<C>, itemInterface, itemTag));
+}
+
+// Cast of a node object to a bound interface; raises "Interface not supported" when it does not fit.
+template <class I>
+Ref<I> NodeCast(TXMLNode* node) {
+    if (!node)
+        return {};
+    I* r = dynamic_cast<I*>(node);
+    if (!r)
+        throw EIntfCastError();
+    return Ref<I>(r);
+}
+
+}  // namespace korvel

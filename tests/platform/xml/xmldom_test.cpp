@@ -1,0 +1,316 @@
+// The document model and the binding frame, through a small binding declared here on the frame.
+#include "platform/xml/xmlbinding.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#define kxtest_Root(X)             \
+    X(Attr, versao)                \
+    X(Node, fluxo, Fluxo)          \
+    X(TextList, obs, ObsList, FObs)
+#define kxtest_Fluxo(X)            \
+    X(Text, xOrig)                 \
+    X(List, pass, Pass, FPass)     \
+    X(Text, xDest)                 \
+    X(Text, xRota)
+#define kxtest_Pass(X) X(Text, xPass)
+#define kxtest_NODES(T, U) T(U, Root) T(U, Fluxo) T(U, Pass)
+#define kxtest_LISTS(T, U) T(U, Pass)
+#define kxtest_TEXTLISTS(T, U) T(U, ObsList, Text)
+
+namespace kxtest {
+KXML_UNIT_INTERFACES(kxtest)
+KXML_UNIT_CLASSES(kxtest)
+const char* const Ns = "urn:korvel:test";
+korvel::Ref<IXMLRoot> GetRoot(const korvel::Ref<korvel::IXMLDocument>& doc) {
+    return korvel::IntfCast<IXMLRoot>(
+        doc->GetDocBinding("root", &korvel::NodeClassOf<TXMLRoot>, QString::fromLatin1(Ns)));
+}
+}  // namespace kxtest
+
+using namespace korvel;
+using namespace kxtest;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+Ref<IXMLDocument> Load(const QString& xml, TParseOptions parse = poPreserveWhiteSpace) {
+    Ref<IXMLDocument> doc = NewXMLDocument();
+    doc->SetParseOptions(parse);
+    doc->LoadFromXML(xml);
+    return doc;
+}
+
+template <class F>
+QString ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+const QString kFluxo = QStringLiteral(
+    "<root xmlns=\"urn:korvel:test\" versao=\"1.04\"><fluxo><xOrig>SAO</xOrig>"
+    "<pass><xPass>CWB</xPass></pass> <pass><xPass>JOI</xPass></pass><xDest>POA</xDest></fluxo></root>");
+
+}  // namespace
+
+TEST(XmlDocument, LoadsTheEncodingsDocumentsArriveIn) {
+    const QString name = QStringLiteral("S\u00e3o Jos\u00e9 \u2013 \u20ac");
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root xmlns=\"urn:korvel:test\"><fluxo><xOrig>") +
+                      name.toUtf8() + "</xOrig></fluxo></root>"},
+        {"utf-8 bom", QByteArray("\xEF\xBB\xBF<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>") + name.toUtf8() +
+                          "</xOrig></fluxo></root>"},
+        {"windows-1252", QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><root xmlns=\"urn:korvel:test\">"
+                                    "<fluxo><xOrig>S\xE3o Jos\xE9 \x96 \x80</xOrig></fluxo></root>")},
+    };
+    for (const Case& c : cases) {
+        Ref<IXMLDocument> doc = NewXMLDocument();
+        doc->LoadFromBytes(c.bytes);
+        EXPECT_EQ(GetRoot(doc)->Get_fluxo()->Get_xOrig(), name) << c.label;
+    }
+    // ISO-8859-1 has no en dash or euro sign; UTF-16 comes with its byte-order mark.
+    Ref<IXMLDocument> latin = NewXMLDocument();
+    latin->LoadFromBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root xmlns=\"urn:korvel:test\">"
+                         "<fluxo><xOrig>S\xE3o Jos\xE9</xOrig></fluxo></root>");
+    EXPECT_EQ(GetRoot(latin)->Get_fluxo()->Get_xOrig(), QStringLiteral("S\u00e3o Jos\u00e9"));
+    QString text = QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>%1</xOrig></fluxo></root>").arg(name);
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QBuffer stream(&utf16);
+    stream.open(QIODevice::ReadOnly);
+    Ref<IXMLDocument> wide = NewXMLDocument();
+    wide->LoadFromStream(stream);
+    EXPECT_EQ(GetRoot(wide)->Get_fluxo()->Get_xOrig(), name);
+
+    const QString path = test::freshTempDir(QStringLiteral("xmldom")) + QStringLiteral("/doc.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cases[2].bytes);
+    f.close();
+    EXPECT_EQ(GetRoot(LoadXMLDocument(path))->Get_fluxo()->Get_xOrig(), name);
+
+    Ref<IXMLDocument> bad = NewXMLDocument();
+    EXPECT_THROW(bad->LoadFromXML(QStringLiteral("<root><a></root>")), EDOMParseError);
+    EXPECT_FALSE(bad->Active());
+}
+
+TEST(XmlBinding, RootBindingAndInterfaceCasts) {
+    Ref<IXMLRoot> root = GetRoot(Load(kFluxo));
+    EXPECT_EQ(root->Get_versao(), QStringLiteral("1.04"));
+    EXPECT_EQ(root->NamespaceURI(), QStringLiteral("urn:korvel:test"));
+
+    // Wrong name, no namespace, other namespace: the document element is a plain node.
+    for (const char* xml : {"<other xmlns=\"urn:korvel:test\"/>", "<root/>", "<root xmlns=\"urn:other\"/>"}) {
+        Ref<IXMLDocument> doc = Load(QString::fromLatin1(xml));
+        EXPECT_EQ(ErrorOf([&] { GetRoot(doc); }), QStringLiteral("Interface not supported")) << xml;
+    }
+    // The namespace name matches without regard to case.
+    EXPECT_NO_THROW(GetRoot(Load(QStringLiteral("<root xmlns=\"URN:Korvel:Test\"/>"))));
+
+    // A node answers only to its own type's interface.
+    Ref<IXMLNode> fluxo = root->Get_fluxo();
+    EXPECT_TRUE(Supports<IXMLFluxo>(fluxo));
+    EXPECT_FALSE(Supports<IXMLPass>(fluxo));
+    EXPECT_EQ(ErrorOf([&] { IntfCast<IXMLPass>(fluxo); }), QStringLiteral("Interface not supported"));
+    EXPECT_FALSE(IntfCast<IXMLPass>(Ref<IXMLNode>()));
+
+    // An empty, inactive document gets the root element in the binding's namespace.
+    Ref<IXMLDocument> empty = NewXMLDocument();
+    EXPECT_FALSE(empty->Active());
+    Ref<IXMLRoot> fresh = GetRoot(empty);
+    EXPECT_TRUE(empty->Active());
+    EXPECT_EQ(fresh->Get_versao(), QString());
+    EXPECT_EQ(empty->XML(), QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"\"/>"));
+}
+
+TEST(XmlBinding, OneObjectPerNodeForTheTreesLife) {
+    Ref<IXMLDocument> doc = Load(kFluxo);
+    Ref<IXMLRoot> root = GetRoot(doc);
+    Ref<IXMLFluxo> fluxo = root->Get_fluxo();
+    EXPECT_EQ(fluxo.get(), root->Get_fluxo().get());
+    EXPECT_EQ(fluxo->Get_pass().get(), fluxo->Get_pass().get());
+    EXPECT_EQ(fluxo->Get_pass()->Get_Item(1).get(), fluxo->ChildNodes()->Get(3).get());
+
+    // Binding again builds a new tree; objects held from before keep working on the same document.
+    Ref<IXMLRoot> again = GetRoot(doc);
+    EXPECT_NE(again.get(), root.get());
+    fluxo->Set_xDest(QStringLiteral("FLN"));
+    EXPECT_EQ(again->Get_fluxo()->Get_xDest(), QStringLiteral("FLN"));
+    doc = nullptr;  // the tree keeps the parsed document alive
+    EXPECT_EQ(fluxo->Get_pass()->Get_Item(0)->Get_xPass(), QStringLiteral("CWB"));
+}
+
+TEST(XmlBinding, ListsAreLiveViewsOverTheOwnersChildren) {
+    Ref<IXMLDocument> doc = Load(kFluxo);
+    Ref<IXMLFluxo> fluxo = GetRoot(doc)->Get_fluxo();
+    Ref<IXMLPassList> pass = fluxo->Get_pass();
+    ASSERT_EQ(pass->Count(), 2);
+    EXPECT_EQ(pass->Get_Item(0)->Get_xPass(), QStringLiteral("CWB"));
+    EXPECT_EQ((*pass)[1]->Get_xPass(), QStringLiteral("JOI"));
+    EXPECT_EQ(ErrorOf([&] { pass->Get_Item(2); }), QStringLiteral("List index out of bounds (2)"));
+    EXPECT_EQ(ErrorOf([&] { pass->Nodes(-1); }), QStringLiteral("List index out of bounds (-1)"));
+
+    // Children: xOrig, pass, " ", pass, xDest. Insert counts every child node, the blank text too.
+    fluxo->ChildNodes();
+    ASSERT_EQ(fluxo->ChildNodes()->Count(), 5);
+    Ref<IXMLPass> inserted = pass->Insert(3);
+    EXPECT_EQ(pass->Count(), 3);
+    inserted->Set_xPass(QStringLiteral("ITJ"));
+    EXPECT_EQ(pass->Count(), 3);
+    EXPECT_EQ(pass->Get_Item(1)->Get_xPass(), QStringLiteral("ITJ"));
+    EXPECT_EQ(fluxo->ChildNodes()->Get(2)->NodeType(), TNodeType::ntText);
+    EXPECT_EQ(fluxo->ChildNodes()->Get(3).get(), static_cast<IXMLNode*>(inserted.get()));
+
+    // Add appends after every other child, whatever the schema's order.
+    pass->Add()->Set_xPass(QStringLiteral("LAG"));
+    EXPECT_EQ(fluxo->ChildNodes()->Last()->NodeName(), QStringLiteral("pass"));
+    EXPECT_EQ(pass->Get_Item(3)->Get_xPass(), QStringLiteral("LAG"));
+
+    // Insert out of range: the element is added, then the list-index error.
+    EXPECT_EQ(ErrorOf([&] { pass->Insert(99); }), QStringLiteral("List index out of bounds (99)"));
+    EXPECT_EQ(pass->Count(), 5);
+
+    // Changes through the child list show in the collection at once, and the reverse.
+    fluxo->AddChild(QStringLiteral("pass"))->ChildNodes()->Node(QStringLiteral("xPass"))->SetText(QStringLiteral("RIO"));
+    EXPECT_EQ(pass->Count(), 6);
+    EXPECT_EQ(pass->Get_Item(5)->Get_xPass(), QStringLiteral("RIO"));
+    pass->Delete(0);
+    EXPECT_EQ(pass->Get_Item(0)->Get_xPass(), QStringLiteral("ITJ"));
+    EXPECT_EQ(pass->Remove(pass->Get_Item(1)), 1);
+    EXPECT_EQ(pass->Remove(fluxo->ChildNodes()->First()), -1);
+    EXPECT_EQ(pass->Count(), 4);
+    pass->Clear();
+    EXPECT_EQ(pass->Count(), 0);
+    EXPECT_EQ(fluxo->ChildNodes()->Count(), 3);  // xOrig, the blank, xDest
+    EXPECT_EQ(fluxo->Get_xDest(), QStringLiteral("POA"));
+
+    // A list whose element is absent counts 0 without creating anything; Add makes the first item.
+    Ref<IXMLFluxo> bare = GetRoot(Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo/></root>")))->Get_fluxo();
+    EXPECT_EQ(bare->Get_pass()->Count(), 0);
+    EXPECT_FALSE(bare->HasChildNodes());
+    bare->Get_pass()->Add();
+    EXPECT_EQ(bare->XML(), QStringLiteral("<fluxo><pass/></fluxo>"));
+}
+
+TEST(XmlBinding, TextItemLists) {
+    Ref<IXMLRoot> root = GetRoot(Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><obs>a</obs><obs> b </obs></root>")));
+    Ref<IXMLObsList> obs = root->Get_obs();
+    ASSERT_EQ(obs->Count(), 2);
+    EXPECT_EQ(obs->Get_Item(1), QStringLiteral(" b "));
+    Ref<IXMLNode> added = obs->Add(QStringLiteral("c"));
+    EXPECT_EQ(added->NodeName(), QStringLiteral("obs"));
+    EXPECT_EQ(obs->Get_Item(2), QStringLiteral("c"));
+    obs->Insert(0, QStringLiteral("z"));
+    EXPECT_EQ(obs->Get_Item(0), QStringLiteral("z"));
+    EXPECT_EQ(root->XML(), QStringLiteral("<root xmlns=\"urn:korvel:test\"><obs>z</obs><obs>a</obs><obs> b </obs><obs>c</obs></root>"));
+}
+
+TEST(XmlBinding, TextOfAnElement) {
+    Ref<IXMLDocument> doc = Load(QStringLiteral(
+        "<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>  SAO  </xOrig><xDest><![CDATA[P<A]]></xDest>"
+        "<xRota><!-- c -->R1</xRota><pass><xPass><b/></xPass></pass></fluxo></root>"));
+    Ref<IXMLFluxo> fluxo = GetRoot(doc)->Get_fluxo();
+    EXPECT_EQ(fluxo->Get_xOrig(), QStringLiteral("  SAO  "));
+    EXPECT_EQ(fluxo->Get_xDest(), QStringLiteral("P<A"));
+    EXPECT_EQ(ErrorOf([&] { fluxo->Get_xRota(); }), QStringLiteral("Element \"xRota\" does not contain a single text node"));
+    EXPECT_EQ(ErrorOf([&] { fluxo->Set_xRota(QStringLiteral("x")); }),
+              QStringLiteral("Element \"xRota\" does not contain a single text node"));
+    EXPECT_EQ(ErrorOf([&] { fluxo->Get_pass()->Get_Item(0)->Get_xPass(); }),
+              QStringLiteral("Element \"xPass\" does not contain a single text node"));
+    // A write followed by a read gives the text written; the CDATA section keeps its kind.
+    fluxo->Set_xDest(QStringLiteral("FLN"));
+    EXPECT_EQ(fluxo->Get_xDest(), QStringLiteral("FLN"));
+    EXPECT_TRUE(fluxo->XML().contains(QStringLiteral("<xDest><![CDATA[FLN]]></xDest>")));
+
+    // An empty element reads empty and gains an empty text node; its node value is Null.
+    Ref<IXMLRoot> root = GetRoot(Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig/></fluxo></root>")));
+    Ref<IXMLNode> xOrig = root->Get_fluxo()->ChildNodes()->Get(0);
+    EXPECT_TRUE(VarIsNull(xOrig->NodeValue()));
+    EXPECT_EQ(root->Get_fluxo()->Get_xOrig(), QString());
+    EXPECT_EQ(xOrig->ChildNodes()->Count(), 1);
+    EXPECT_EQ(xOrig->ChildNodes()->Get(0)->NodeType(), TNodeType::ntText);
+}
+
+TEST(XmlBinding, AbsentMembersWithAndWithoutAutoCreate) {
+    Ref<IXMLDocument> doc = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"));
+    doc->SetOptions(doc->Options() & ~doNodeAutoCreate);
+    Ref<IXMLRoot> root = GetRoot(doc);
+    EXPECT_EQ(ErrorOf([&] { root->Get_versao(); }), QStringLiteral("Node \"versao\" not found"));
+    EXPECT_EQ(ErrorOf([&] { root->Get_fluxo()->Get_xRota(); }), QStringLiteral("Node \"xRota\" not found"));
+    EXPECT_EQ(ErrorOf([&] { root->Get_fluxo()->Set_xRota(QStringLiteral("R")); }), QStringLiteral("Node \"xRota\" not found"));
+    root->Set_versao(QStringLiteral("2.00"));  // an attribute write creates the attribute
+    EXPECT_EQ(root->Get_versao(), QStringLiteral("2.00"));
+    EXPECT_EQ(doc->XML(), QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"2.00\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"));
+
+    // With the option on, a read down a chain of absent elements creates the chain, empty, each last.
+    Ref<IXMLDocument> on = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><obs>x</obs></root>"));
+    Ref<IXMLRoot> r = GetRoot(on);
+    EXPECT_EQ(r->Get_fluxo()->Get_xRota(), QString());
+    EXPECT_EQ(r->Get_versao(), QString());
+    EXPECT_EQ(on->XML(), QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"\"><obs>x</obs><fluxo><xRota></xRota></fluxo></root>"));
+    // The created node is bound to its registered class.
+    EXPECT_TRUE(Supports<IXMLFluxo>(r->ChildNodes()->Last()));
+}
+
+TEST(XmlBinding, ChildLookupKeepsToTheParentsNamespace) {
+    Ref<IXMLDocument> doc = Load(QStringLiteral(
+        "<t:root xmlns:t=\"urn:korvel:test\" xmlns:o=\"urn:other\">"
+        "<o:fluxo><xOrig>OTHER</xOrig></o:fluxo>"
+        "<fluxo xmlns=\"urn:korvel:test\"><xOrig>NOPREFIX</xOrig></fluxo>"
+        "<t:fluxo><t:xOrig>PREFIXED</t:xOrig></t:fluxo></t:root>"));
+    Ref<IXMLRoot> root = GetRoot(doc);
+    // The o:fluxo is in another namespace; the first match is the unprefixed one in the right namespace.
+    EXPECT_EQ(root->Get_fluxo()->Get_xOrig(), QStringLiteral("NOPREFIX"));
+    EXPECT_EQ(root->ChildNodes()->FindNode(QStringLiteral("fluxo"), QStringLiteral("urn:other"))->NodeName(), QStringLiteral("o:fluxo"));
+
+    // A child without a namespace does not match an owner that has one; created nodes take the
+    // owner's prefix and namespace.
+    Ref<IXMLDocument> doc2 = Load(QStringLiteral("<t:root xmlns:t=\"urn:korvel:test\"><fluxo><xOrig>X</xOrig></fluxo></t:root>"));
+    Ref<IXMLRoot> root2 = GetRoot(doc2);
+    EXPECT_EQ(root2->Get_fluxo()->Get_xOrig(), QString());
+    EXPECT_EQ(doc2->XML(), QStringLiteral(
+        "<t:root xmlns:t=\"urn:korvel:test\"><fluxo><xOrig>X</xOrig></fluxo><t:fluxo><t:xOrig></t:xOrig></t:fluxo></t:root>"));
+
+    // Attributes match by name alone, whatever their namespace.
+    Ref<IXMLDocument> doc3 = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\" xmlns:o=\"urn:o\" o:versao=\"9\"/>"));
+    EXPECT_EQ(GetRoot(doc3)->Get_versao(), QStringLiteral("9"));
+}
+
+TEST(XmlDocument, GenericNodeOperations) {
+    Ref<IXMLDocument> doc = Load(QStringLiteral(
+        "<root xmlns=\"urn:korvel:test\" versao=\"1\"><dup><n>1</n></dup><dup><n>2</n></dup><x/><dup><n>3</n></dup></root>"),
+        0);
+    Ref<IXMLNode> root = doc->DocumentElement();
+    QStringList seen;
+    for (Ref<IXMLNode> n = root->ChildNodes()->FindNode(QStringLiteral("dup")); n; n = n->NextSibling())
+        if (n->NodeName() == QLatin1String("dup"))
+            seen << n->ChildNodes()->Node(QStringLiteral("n"))->Text();
+    EXPECT_EQ(seen, QStringList({"1", "2", "3"}));
+    EXPECT_EQ(root->ChildNodes()->IndexOf(QStringLiteral("x")), 2);
+    EXPECT_EQ(root->ChildNodes()->Get(3)->PreviousSibling()->NodeName(), QStringLiteral("x"));
+    EXPECT_EQ(root->ChildNodes()->Get(0)->ParentNode().get(), root.get());
+    EXPECT_FALSE(root->ChildNodes()->FindNode(QStringLiteral("absent")));
+    EXPECT_EQ(root->AttributeNodes()->Count(), 2);
+    EXPECT_EQ(root->AttributeNodes()->FindNode(QStringLiteral("versao"))->Text(), QStringLiteral("1"));
+    EXPECT_EQ(root->GetAttribute(QStringLiteral("versao")), QStringLiteral("1"));
+    EXPECT_FALSE(root->HasAttribute(QStringLiteral("Id")));
+    root->SetAttribute(QStringLiteral("Id"), QStringLiteral("K"));
+    EXPECT_EQ(root->AttributeNodes()->Count(), 3);
+    EXPECT_EQ(root->AttributeNodes()->Get(2)->NodeName(), QStringLiteral("Id"));
+    EXPECT_EQ(ErrorOf([&] { root->ChildNodes()->Get(4); }), QStringLiteral("List index out of bounds (4)"));
+    // A node removed from the document stays a harmless object.
+    Ref<IXMLNode> first = root->ChildNodes()->Get(0);
+    root->ChildNodes()->Delete(0);
+    EXPECT_EQ(first->Text(), QString());
+    EXPECT_EQ(root->ChildNodes()->Count(), 3);
+}

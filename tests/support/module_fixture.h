@@ -1,0 +1,35 @@
+#pragma once
+// A fresh in-memory KORVEL database (schema and the database side's stand-ins), the host's session
+// on it, and the module started as the library load does. Tear-down shuts the module down with
+// LibExit and releases what its application object owned.
+#include "platform/core/variant.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct korvel_ora_session;
+namespace oracle { class Database; class Session; }
+
+namespace korvel::test {
+
+class ModuleFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The host's rows of the handshake, as name (with the marker) / value / N_VALUE.
+    void WriteSessionRow(const QString& name, const QString& value, double nValue);
+    // Attaches the module to the host's session, as DBSync does for the host.
+    void Attach();
+    // Rows of a query on the host's session, each row's columns as text.
+    std::vector<std::vector<QString>> Rows(const QString& sql);
+
+    std::shared_ptr<oracle::Database> database;
+    korvel_ora_session* handle = nullptr;   // the host's session, as the host hands it over
+    oracle::Session* session = nullptr;
+};
+
+} // namespace korvel::test
