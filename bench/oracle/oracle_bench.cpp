@@ -52,7 +52,7 @@ void BM_EngineCachedSelect(benchmark::State& state)
         double sum = 0;
         while (st->next())
             for (int c = 0; c < 5; ++c) {
-                const Variant v = st->value(c);
+                const Variant& v = st->value(c);
                 sum += v.type() == Variant::Type::String ? v.AsString().size() : v.AsFloat();
             }
         benchmark::DoNotOptimize(sum);

@@ -6,7 +6,12 @@
 // its statements make (an undo log fed by SQLite's pre-update hook) and ROLLBACK replays that log
 // backwards, COMMIT forgets it. That lets a second session commit while the first still holds an
 // open transaction, as Oracle allows and SQLite's single writer would not. Opening the same file
-// twice in one process gives the same Database; another process uses WAL with a busy timeout.
+// twice in one process gives the same Database. On a file, each change's undo entry is written with
+// the change, and opening the file rolls back what a process that died left open; so one process
+// works on a file at a time (WAL mode and a busy timeout cover a reader in another).
+// Sessions of one Database read each other's uncommitted rows (there is no read isolation), but a
+// row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
+// never undoes someone else's work.
 //
 // Oracle names map to SQLite tables named "SCHEMA.TABLE" (a quoted name holding the dot), so
 // KORVEL_MAT.NOTA_ENTRADA is the table "KORVEL_MAT.NOTA_ENTRADA"; a database link (TABLE@MASTER)
@@ -124,6 +129,9 @@ public:
     std::unique_ptr<Statement> prepare(const QString& sql);
     // Prepares, binds the named values and executes; returns the rows affected.
     int execute(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
+    // Runs a script of statements separated by ';' (a PL/SQL block ends with a line holding only
+    // '/'), as the schema files are written; returns how many statements ran.
+    int executeScript(const QString& script);
     // The first column of the first row, Null when there is no row.
     korvel::Variant selectValue(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& binds = {});
 
@@ -184,7 +192,8 @@ public:
     const ColumnInfo& column(int i) const;
     const std::vector<ColumnInfo>& columns() const;
     int columnIndex(const QString& name) const;   // -1 when absent
-    korvel::Variant value(int i) const;
+    // A value of the current row (Null before the first and after the last row).
+    const korvel::Variant& value(int i) const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int rowsAffected() const;
     // The SQLite text the statement was translated to.

@@ -516,7 +516,10 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         t.size = inside.section(QLatin1Char(','), 0, 0).toInt();
         t.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
         switch (target) {
-        case ColumnType::Number: return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
+        case ColumnType::Number:
+            // Text becomes a number by the session's decimal character, as Oracle converts it.
+            if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_NUMBER(%1)").arg(a.sql), t};
+            return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
         case ColumnType::Text:
             if (a.type.type == ColumnType::Date) return {QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(a.sql), t};
             if (a.type.type == ColumnType::Number) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};
@@ -582,14 +585,11 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
                 s = e.text;
                 done = true;
             } else if (e.k == Expr::K::Column && e.parts.size() == 1) {
-                // A select-list alias or heading.
+                // A select-list name wins over a column of the same name, as on Oracle.
                 for (const auto& c : *resultCols) {
                     if (c.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
-                        Emitted probe;
-                        if (!scope || !findColumn(scope, QString(), e.parts[0], probe) || true) {
-                            s = quoteId(c.name);
-                            done = true;
-                        }
+                        s = quoteId(c.name);
+                        done = true;
                         break;
                     }
                 }
@@ -645,8 +645,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         QString left = tableRef(*r.left, scope);
         QString right = tableRef(*r.right, scope);
         QString type = r.joinType;
-        if (type == QLatin1String("RIGHT") || type == QLatin1String("FULL")) unsupported(type + QStringLiteral(" OUTER JOIN"));
-        QString s = left + QLatin1Char(' ') + (type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : QStringLiteral("LEFT JOIN")) + QLatin1Char(' ') + right;
+        const QString op = type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : type + QStringLiteral(" JOIN");
+        QString s = left + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
         if (r.on) s += QStringLiteral(" ON ") + expr(r.on, &scope).sql;
         if (!r.usingCols.isEmpty()) {
             QStringList u;
@@ -1021,18 +1021,9 @@ void Emitter::insert(const SqlStatement& st)
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
-        if (extraVals.isEmpty()) {
-            s += q.sql;
-        } else {
-            QStringList sel;
-            for (size_t i = 0; i < q.columns.size(); ++i) sel << QStringLiteral("KRV$I.") + quoteId(q.columns[i].name);
-            // Duplicate result names would make the derived table ambiguous: address by position.
-            QStringList names;
-            for (const auto& c : q.columns) names << c.name;
-            if (QSet<QString>(names.begin(), names.end()).size() != names.size()) unsupported(QStringLiteral("INSERT ... SELECT with repeated column names into this table"));
-            s += QStringLiteral("SELECT ") + sel.join(QStringLiteral(", ")) + QStringLiteral(", ") + extraVals.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM (") + q.sql + QStringLiteral(") AS KRV$I");
-        }
+        if (extraVals.isEmpty()) s += q.sql;
+        // The engine's own values follow the query's columns, which keep their order.
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + q.sql + QStringLiteral(")");
     }
     out_.sql = s;
 }

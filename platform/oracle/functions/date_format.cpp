@@ -4,8 +4,10 @@
 
 #include "platform/core/datetime.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace oracle {
@@ -131,6 +133,26 @@ std::vector<Token> parseDateModel(const QString& fmt)
             formatNotRecognized();
     }
     return tokens;
+}
+
+// A statement formats every row with the same few models, so each text is parsed once per thread.
+const std::vector<Token>& dateModel(const QString& fmt)
+{
+    thread_local QHash<QString, std::optional<std::vector<Token>>> cache;
+    auto it = cache.constFind(fmt);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 256)
+            cache.clear();
+        std::optional<std::vector<Token>> parsed;
+        try {
+            parsed = parseDateModel(fmt);
+        } catch (const OracleError&) {
+        }
+        it = cache.insert(fmt, parsed);
+    }
+    if (!it->has_value())
+        formatNotRecognized();
+    return **it;
 }
 
 struct Names {
@@ -817,13 +839,12 @@ double roundDate(double value, const QString& fmt)
 
 QString toCharDate(double tdatetime, const QString& fmt, const NlsSettings& nls)
 {
-    return formatDate(tdatetime, parseDateModel(fmt.isEmpty() ? nls.dateFormat : fmt), nls);
+    return formatDate(tdatetime, dateModel(fmt.isEmpty() ? nls.dateFormat : fmt), nls);
 }
 
 double toDate(const QString& text, const QString& fmt, const NlsSettings& nls)
 {
-    const std::vector<Token> tokens = parseDateModel(fmt.isEmpty() ? nls.dateFormat : fmt);
-    return DateReader(text, nls).read(tokens);
+    return DateReader(text, nls).read(dateModel(fmt.isEmpty() ? nls.dateFormat : fmt));
 }
 
 } // namespace oracle

@@ -2,8 +2,10 @@
 #include "platform/oracle/functions/format_internal.h"
 #include "platform/oracle/functions/oracle_functions.h"
 
+#include <QHash>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace oracle {
@@ -261,12 +263,11 @@ struct NumberModel {
     bool fm = false;
     bool blankZero = false;          // B
     Sign sign = Default;
-    QString lead;                    // $ or currency before the digits
-    QString trail;                   // currency after the digits
-    int currencyWidth = 0;           // width the currency takes in the padded result
+    char currency = 0;               // '$', 'L', 'C' or 'U'
+    bool currencyLeads = true;       // before the digits, else after them
     std::vector<char> integer;       // '9', '0', 'G' (group char slot), ','
     bool hasDecimal = false;
-    QChar decimalChar;
+    bool nlsDecimal = false;         // D, else '.'
     std::vector<char> fraction;      // '9', '0'
     int vDigits = 0;                 // digits after V
     bool scientific = false;         // EEEE
@@ -287,7 +288,7 @@ struct NumberModel {
     }
 };
 
-NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
+NumberModel parseNumberModel(const QString& fmt)
 {
     NumberModel m;
     const QString u = fmt.toUpper();
@@ -321,11 +322,6 @@ NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
     bool digitSeen = false;
     bool vSeen = false;
     bool ended = false;              // after MI, PR, trailing S or EEEE nothing may follow
-    auto currency = [&](QChar c) {
-        if (c == QLatin1Char('C'))
-            return nls.isoCurrency;
-        return nls.currency;
-    };
     while (i < n) {
         if (ended)
             invalidModel();
@@ -348,7 +344,7 @@ NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
                 if (e != '0')
                     invalidModel();
             }
-            if (m.hasDecimal || vSeen || !m.lead.isEmpty())
+            if (m.hasDecimal || vSeen || m.currency)
                 invalidModel();
             if (m.hexDigits == 0) {
                 m.hexZeros = !m.integer.empty();
@@ -367,7 +363,7 @@ NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
             if (m.hasDecimal || vSeen)
                 invalidModel();
             m.hasDecimal = true;
-            m.decimalChar = c == QLatin1Char('D') ? nls.decimalChar : QLatin1Char('.');
+            m.nlsDecimal = c == QLatin1Char('D');
             ++i;
         } else if (c == QLatin1Char('V')) {
             if (vSeen || m.hasDecimal)
@@ -375,21 +371,15 @@ NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
             vSeen = true;
             ++i;
         } else if (c == QLatin1Char('$')) {
-            if (!m.lead.isEmpty() || !m.trail.isEmpty())
+            if (m.currency)
                 invalidModel();
-            m.lead = QStringLiteral("$");
-            m.currencyWidth = 1;
+            m.currency = '$';
             ++i;
         } else if (c == QLatin1Char('L') || c == QLatin1Char('C') || c == QLatin1Char('U')) {
-            if (!m.lead.isEmpty() || !m.trail.isEmpty())
+            if (m.currency)
                 invalidModel();
-            const QString symbol = currency(c);
-            // Oracle reserves the widest currency symbol's room for L in a padded result.
-            m.currencyWidth = std::max<int>(10, int(symbol.size()));
-            if (digitSeen || m.hasDecimal)
-                m.trail = symbol;
-            else
-                m.lead = symbol;
+            m.currency = char(c.unicode());
+            m.currencyLeads = !digitSeen && !m.hasDecimal;
             ++i;
         } else if (c == QLatin1Char('S')) {
             if (m.sign != NumberModel::Default)
@@ -422,6 +412,65 @@ NumberModel parseNumberModel(const QString& fmt, const NlsSettings& nls)
     if (m.scientific && (vSeen || m.integerPositions() == 0))
         invalidModel();
     return m;
+}
+
+// A statement formats every row with the same few models, so each text is parsed once per thread.
+const NumberModel& numberModel(const QString& fmt)
+{
+    thread_local QHash<QString, std::optional<NumberModel>> cache;
+    auto it = cache.constFind(fmt);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 256)
+            cache.clear();
+        std::optional<NumberModel> parsed;
+        try {
+            parsed = parseNumberModel(fmt);
+        } catch (const OracleError&) {
+        }
+        it = cache.insert(fmt, parsed);
+    }
+    if (!it->has_value())
+        invalidModel();
+    return **it;
+}
+
+QString currencyText(const NumberModel& m, const NlsSettings& nls)
+{
+    switch (m.currency) {
+    case '$':
+        return QStringLiteral("$");
+    case 'C':
+        return nls.isoCurrency;
+    case 'L':
+    case 'U':
+        return nls.currency;
+    }
+    return QString();
+}
+
+QString leadText(const NumberModel& m, const NlsSettings& nls)
+{
+    return m.currencyLeads ? currencyText(m, nls) : QString();
+}
+
+QString trailText(const NumberModel& m, const NlsSettings& nls)
+{
+    return m.currencyLeads ? QString() : currencyText(m, nls);
+}
+
+// Oracle keeps room for the widest currency symbol for L, C and U in a padded result.
+int currencyWidth(const NumberModel& m, const NlsSettings& nls)
+{
+    if (!m.currency)
+        return 0;
+    if (m.currency == '$')
+        return 1;
+    return std::max<int>(10, int(currencyText(m, nls).size()));
+}
+
+QChar decimalOf(const NumberModel& m, const NlsSettings& nls)
+{
+    return m.nlsDecimal ? nls.decimalChar : QLatin1Char('.');
 }
 
 QString hashes(int width)
@@ -517,7 +566,7 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
 
     const int intPositions = m.integerPositions();
     const int fracPositions = int(m.fraction.size());
-    int width = signWidth(m) + m.currencyWidth + int(m.integer.size()) + fracPositions + (m.hasDecimal ? 1 : 0);
+    int width = signWidth(m) + currencyWidth(m, nls) + int(m.integer.size()) + fracPositions + (m.hasDecimal ? 1 : 0);
 
     if (m.scientific) {
         width += 4;
@@ -532,13 +581,13 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
                 mant.point = intPositions;
             }
         }
-        QString body = m.lead;
+        QString body = leadText(m, nls);
         const std::string intDigits = mant.integerDigits();
         body += intDigits.empty() ? QStringLiteral("0") : QString::fromLatin1(intDigits);
         if (m.hasDecimal)
-            body += m.decimalChar + QString::fromLatin1(mant.fractionDigits(fracPositions));
+            body += decimalOf(m, nls) + QString::fromLatin1(mant.fractionDigits(fracPositions));
         body += QStringLiteral("E%1%2").arg(exponent < 0 ? '-' : '+').arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
-        body += m.trail;
+        body += trailText(m, nls);
         return pad(applySign(body, mant.negative, m), width, m);
     }
 
@@ -552,7 +601,9 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
     std::string intDigits = v.integerDigits();
     if (int(intDigits.size()) > intPositions)
         return hashes(width);
-    if (intDigits.empty() && fracPositions == 0 && intPositions > 0)
+    // A zero with no digits shown still shows its units digit: TO_CHAR(0, '999') is '   0',
+    // TO_CHAR(0, 'FM999D99') is '0,'.
+    if (intDigits.empty() && intPositions > 0 && (fracPositions == 0 || (m.fm && v.isZero())))
         intDigits = "0";
 
     int firstZero = intPositions;
@@ -567,7 +618,7 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
         }
     }
 
-    QString body = m.lead;
+    QString body = leadText(m, nls);
     bool started = false;
     for (int k = 0, pos = 0; k < int(m.integer.size()); ++k) {
         const char e = m.integer[size_t(k)];
@@ -586,7 +637,7 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
         }
     }
     if (m.hasDecimal) {
-        body += m.decimalChar;
+        body += decimalOf(m, nls);
         std::string frac = v.fractionDigits(fracPositions);
         if (m.fm) {
             // FM drops the trailing zeros that stand in 9 positions; 0 positions keep theirs.
@@ -597,7 +648,7 @@ QString formatNumber(const Decimal& value, const NumberModel& m, const NlsSettin
         }
         body += QString::fromLatin1(frac);
     }
-    body += m.trail;
+    body += trailText(m, nls);
     return pad(applySign(body, v.negative, m), width, m);
 }
 
@@ -664,12 +715,12 @@ double parseWithModel(const QString& text, const NumberModel& m, const NlsSettin
         }
         break;
     }
-    if (!m.lead.isEmpty()) {
-        takePrefix(m.lead);
+    if (!leadText(m, nls).isEmpty()) {
+        takePrefix(leadText(m, nls));
         if (m.sign == NumberModel::Default && !negative && takePrefix(QStringLiteral("-")))
             negative = true;
     }
-    takeSuffix(m.trail);
+    takeSuffix(trailText(m, nls));
     s = s.trimmed();
 
     bool groups = false;
@@ -683,7 +734,7 @@ double parseWithModel(const QString& text, const NumberModel& m, const NlsSettin
         if (c.unicode() >= '0' && c.unicode() <= '9') {
             plain += char(c.unicode());
             (inFraction ? fracCount : intCount)++;
-        } else if (!inFraction && m.hasDecimal && c == m.decimalChar) {
+        } else if (!inFraction && m.hasDecimal && c == decimalOf(m, nls)) {
             inFraction = true;
             plain += '.';
         } else if (!inFraction && groups && (c == nls.groupChar || c == QLatin1Char(','))) {
@@ -711,9 +762,8 @@ namespace detail {
 
 bool isNumberFormat(const QString& fmt)
 {
-    static const NlsSettings plain;
     try {
-        parseNumberModel(fmt, plain);
+        numberModel(fmt);
         return true;
     } catch (const OracleError&) {
         return false;
@@ -727,14 +777,14 @@ QString toCharNumber(double value, const QString& fmt, const NlsSettings& nls)
     const Decimal d = Decimal::fromDouble(value);
     if (fmt.isEmpty())
         return detail::numberText(d, nls);
-    return formatNumber(d, parseNumberModel(fmt, nls), nls);
+    return formatNumber(d, numberModel(fmt), nls);
 }
 
 double toNumber(const QString& text, const QString& fmt, const NlsSettings& nls)
 {
     if (fmt.isEmpty())
         return detail::implicitNumber(text, nls);
-    return parseWithModel(text, parseNumberModel(fmt, nls), nls);
+    return parseWithModel(text, numberModel(fmt), nls);
 }
 
 namespace detail {
@@ -744,7 +794,7 @@ QString toCharInteger(qint64 value, const QString& fmt, const NlsSettings& nls)
     const Decimal d = Decimal::fromInteger(value);
     if (fmt.isEmpty())
         return numberText(d, nls);
-    return formatNumber(d, parseNumberModel(fmt, nls), nls);
+    return formatNumber(d, numberModel(fmt), nls);
 }
 
 } // namespace detail

@@ -12,6 +12,15 @@ namespace oracle {
 
 // Registers every function on the connection under its Oracle name, replacing SQLite's built-ins of
 // the same name. `nls` must outlive the connection; it is read at each call, so it may change.
+//
+// Besides Oracle's own functions, the helpers that stand for syntax:
+//   ORA_CONCAT(a, b, ...)          a || b: Nulls skipped, numbers in Oracle's text, '' comes back Null
+//   ORA_DIV(a, b)                  a / b, ORA-01476 on a zero divisor
+//   ORA_EXTRACT(part, d)           EXTRACT(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND FROM d)
+//   ORA_TRIM(mode, char|Null, s)   TRIM(LEADING|TRAILING|BOTH c FROM s)
+//   ORA_LIKE(s, pattern[, esc])    case-sensitive LIKE, 1 or 0 (Null when an operand is Null)
+//   ORA_TO_CHAR_DATE(d[, fmt])     TO_CHAR of a value known to be a date (and a date's text in ||);
+//                                  TO_CHAR itself takes a value without a date format as a number
 void registerOracleFunctions(sqlite3* db, const NlsSettings* nls);
 
 // TO_CHAR(number, fmt). An empty `fmt` gives Oracle's default text of a number.

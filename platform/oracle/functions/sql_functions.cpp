@@ -885,7 +885,9 @@ const Registration kFunctions[] = {
 
 void registerOracleFunctions(sqlite3* db, const NlsSettings* nls)
 {
-    void* userData = const_cast<NlsSettings*>(nls);
+    // Without session settings the module's installation defaults apply.
+    static const NlsSettings defaults;
+    void* userData = const_cast<NlsSettings*>(nls ? nls : &defaults);
     for (const Registration& r : kFunctions) {
         const int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (r.maxArgs < 0) {

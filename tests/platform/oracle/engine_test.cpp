@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -100,6 +102,16 @@ Result query(Session& s, const QString& sql, const Binds& binds = {})
     return r;
 }
 
+QString oraErrorOf(Session& s, const QString& sql)
+{
+    try {
+        s.execute(sql);
+    } catch (const OracleError& e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
 struct Engine : ::testing::Test {
     std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
     std::unique_ptr<Session> s = db->openSession();
@@ -178,6 +190,10 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
          "SELECT /*PRG #1754*/ F.RAZAO_SOCIAL, COUNT(N.SEQUENCIAL_NOTA_ENTRADA) QTD FROM KORVEL_MAT.FORNECEDOR F LEFT OUTER JOIN KORVEL_MAT.NOTA_ENTRADA N"
          " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR AND N.CODIGO_EMPRESA = 2 INNER JOIN KORVEL_FIS.EMPRESA E ON E.CODIGO_EMPRESA = 1 GROUP BY F.RAZAO_SOCIAL ORDER BY QTD DESC",
          {}, "RAZAO_SOCIAL:T,QTD:N", {"Fazenda Boa Vista|1", "fazenda minuscula|0"}},
+        {"RIGHT and FULL outer joins",
+         "SELECT M.DESCRICAO, I.VALOR FROM KORVEL_MAT.ITEM_ENTRADA I RIGHT OUTER JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+         " UNION ALL SELECT M.DESCRICAO, I.VALOR FROM KORVEL_MAT.ITEM_ENTRADA I FULL JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE M.DESCRICAO IS NULL ORDER BY 1",
+         {}, "DESCRICAO:T,VALOR:N", {"Boi gordo|1000", "Vaca|500,5", "<null>|200"}},
         {"view", "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 2", {}, "SEQUENCIAL_NOTA_ENTRADA:N,DATA_ENTRADA:D,RAZAO_SOCIAL:T",
          {"2|03/02/2026|fazenda minuscula"}},
         // ROWNUM and analytics.
@@ -231,6 +247,7 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"EXTRACT, CAST and unaliased headings",
          "SELECT EXTRACT(YEAR FROM DATA_ENTRADA), CAST(NOTA_ENTRADA AS VARCHAR2(10)) TXT, nvl(valor_total, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
          {}, "EXTRACT(YEARFROMDATA_ENTRADA):N,TXT:T,NVL(VALOR_TOTAL,0):N", {"2026|500|1500,5"}},
+        {"CAST of text to a number by NLS", "SELECT CAST('12,5' AS NUMBER(5,2)) + 1 X FROM DUAL", {}, "X:N", {"13,5"}},
         {"typed empty result from DUAL",
          "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
         {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",
@@ -484,4 +501,109 @@ TEST_F(Engine, ResultColumnsCarrySizes)
     EXPECT_EQ(n->column(0).size, 15);
     EXPECT_EQ(n->column(0).scale, 2);
     EXPECT_EQ(n->column(1).size, 1);
+}
+
+TEST_F(Engine, ARowAnotherSessionHoldsIsNotOverwritten)
+{
+    auto other = db->openSession();
+    s->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    try {
+        other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'X', VALOR_TOTAL = 0 WHERE CODIGO_EMPRESA = 1");
+        ADD_FAILURE() << "row held by the first session was changed";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 54);
+    }
+    // The refused statement changed nothing, not even the rows nobody held.
+    EXPECT_EQ(query(*other, "SELECT SITUACAO, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 ORDER BY 1").rows,
+              QStringList({"C|1500,5", "F|200"}));
+    EXPECT_EQ(other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'X' WHERE SEQUENCIAL_NOTA_ENTRADA = 2"), 1);
+    other->commit();
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 ORDER BY 1").rows, QStringList({"A", "X"}));
+    // Once the holder has ended its transaction the row is free.
+    EXPECT_EQ(other->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'Y' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+    EXPECT_EQ(s->execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+    EXPECT_EQ(other->execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+}
+
+TEST_F(Engine, KeyListsInsideDmlAndPseudoColumns)
+{
+    s->execute("CREATE TABLE KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO (ID_NOTA_ENTRADA_COMPENSACAO NUMBER, SEQUENCIAL_NOTA_ENTRADA NUMBER,"
+               " SEQUENCIAL_TITULO_RECEBER NUMBER, SEQUENCIAL_TITULO_PAGAR NUMBER, OBS LONG, HASH RAW(16))");
+    s->execute("CREATE TABLE KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER NUMBER, DATA_VENCIMENTO DATE)");
+    for (int i = 1; i <= 3; ++i)
+        s->execute("INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (:S, :D)", {{"S", i}, {"D", Variant::FromDate(korvel::EncodeDate(2026, 3, 4 - i))}});
+    s->execute("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", {{"CHAVE", 3}, {"DADOS", "1"}});
+    s->execute("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) SELECT 3, 3 FROM DUAL");
+    // Another session's key list with the same key does not leak in.
+    auto other = db->openSession();
+    other->execute("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 2)");
+    EXPECT_EQ(s->execute("insert into KORVEL_MAT.nota_entrada_compensacao (id_nota_entrada_compensacao, sequencial_nota_entrada, sequencial_titulo_receber, sequencial_titulo_pagar)"
+                         " SELECT NULL, :SEQUENCIAL_NOTA_ENTRADA, T.SEQUENCIAL_TITULO_RECEBER, NULL FROM KORVEL_FIN.TITULO_RECEBER T"
+                         " WHERE EXISTS (SELECT 1 FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3 and NUMERO = T.SEQUENCIAL_TITULO_RECEBER) ORDER BY T.DATA_VENCIMENTO",
+                         {{"SEQUENCIAL_NOTA_ENTRADA", 1}}), 2);
+    EXPECT_EQ(s->execute("update KORVEL_MAT.nota_entrada_compensacao c set sequencial_titulo_pagar = :sequencial_titulo_pagar where c.sequencial_nota_entrada = :sequencial_nota_entrada"
+                         " AND EXISTS (SELECT 1 FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3 and NUMERO = C.SEQUENCIAL_TITULO_RECEBER)",
+                         {{"sequencial_titulo_pagar", 77}, {"sequencial_nota_entrada", 1}}), 2);
+    EXPECT_EQ(query(*s, "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO ORDER BY SEQUENCIAL_TITULO_RECEBER").columns,
+              "ID_NOTA_ENTRADA_COMPENSACAO:N,SEQUENCIAL_NOTA_ENTRADA:N,SEQUENCIAL_TITULO_RECEBER:N,SEQUENCIAL_TITULO_PAGAR:N,OBS:C,HASH:B");
+    EXPECT_EQ(query(*s, "SELECT SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO ORDER BY 1").rows,
+              QStringList({"1|77", "3|77"}));
+
+    // ROWID finds a row again; SESSIONTIMEZONE is the session's.
+    const Variant rowid = s->selectValue("SELECT ROWID FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 11");
+    ASSERT_FALSE(rowid.IsNull());
+    EXPECT_EQ(s->execute("UPDATE KORVEL_MAT.FORNECEDOR SET UF = 'RS' WHERE ROWID = :R", {{"R", rowid}}), 1);
+    EXPECT_EQ(query(*s, "SELECT F.UF FROM KORVEL_MAT.FORNECEDOR F WHERE F.ROWID = :R", {{"R", rowid}}).rows, QStringList{"RS"});
+    s->nls().timeZone = QStringLiteral("-04:00");
+    EXPECT_EQ(query(*s, "SELECT SESSIONTIMEZONE TZ FROM DUAL").rows, QStringList{"-04:00"});
+    // NLS settings are the session's: another session reads numbers with its own decimal character.
+    other->nls().decimalChar = QLatin1Char('.');
+    other->nls().groupChar = QLatin1Char(',');
+    EXPECT_EQ(query(*other, "SELECT TO_CHAR(1234.5, 'FM999G990D00') X FROM DUAL").rows, QStringList{"1,234.50"});
+    EXPECT_EQ(query(*s, "SELECT TO_CHAR(1234.5, 'FM999G990D00') X FROM DUAL").rows, QStringList{"1.234,50"});
+}
+
+TEST(EngineScripts, SchemaScriptsRunStatementByStatement)
+{
+    auto db = Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    const int n = s->executeScript(
+        "-- configuration; of the module\n"
+        "CREATE TABLE KORVEL.CONFIG_KORVEL (ATIVA_LOG_AUDITORIA NUMBER(1), OBS VARCHAR2(100));\n"
+        "/* a comment; with a semicolon */\n"
+        "INSERT INTO KORVEL.CONFIG_KORVEL VALUES (0, 'a;b');\n"
+        "BEGIN\n  UPDATE KORVEL.CONFIG_KORVEL SET ATIVA_LOG_AUDITORIA = 1;\n  COMMIT;\nEND;\n/\n"
+        "CREATE SEQUENCE KORVEL.SQ_X START WITH 5;\n");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(s->selectValue("SELECT ATIVA_LOG_AUDITORIA || OBS FROM KORVEL.CONFIG_KORVEL"), Variant("1a;b"));
+    EXPECT_EQ(s->selectValue("SELECT KORVEL.SQ_X.NEXTVAL FROM DUAL"), Variant(qint64(5)));
+}
+
+TEST(EngineSessions, AnOpenTransactionDoesNotSurviveItsProcess)
+{
+    const QString path = korvel::test::freshTempDir(QStringLiteral("oracle_crash")) + QStringLiteral("/korvel.db");
+    {
+        auto s = Database::open(path)->openSession();
+        s->execute("CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(10))");
+        s->execute("INSERT INTO KORVEL.T VALUES (1, 'kept')");
+        s->execute("INSERT INTO KORVEL.T VALUES (2, 'kept')");
+        s->commit();
+        EXPECT_EQ(oraErrorOf(*s, "INSERT INTO KORVEL.T VALUES (1, 'dup')"), "ORA-00001: unique constraint (KORVEL.T) violated");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process ends in the middle of a transaction, without rollback or destructors.
+        auto s = Database::open(path)->openSession();
+        s->execute("UPDATE KORVEL.T SET V = 'lost' WHERE ID = 1");
+        s->execute("DELETE FROM KORVEL.T WHERE ID = 2");
+        s->execute("INSERT INTO KORVEL.T VALUES (3, 'lost')");
+        _exit(s->inTransaction() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto s = Database::open(path)->openSession();
+    EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL.T ORDER BY ID").rows, QStringList({"1|kept", "2|kept"}));
 }
