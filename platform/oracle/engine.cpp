@@ -503,7 +503,12 @@ void Database::Impl::bootstrap()
         t->name = QStringLiteral("DUAL");
         t->sqliteName = QStringLiteral("SYS.DUAL");
         t->dbAlias = QStringLiteral("main");
-        t->columns.push_back({QStringLiteral("DUMMY"), QStringLiteral("VARCHAR2(1)"), ColumnType::Text, 1});
+        ColumnMeta dummy;
+        dummy.name = QStringLiteral("DUMMY");
+        dummy.oracleType = QStringLiteral("VARCHAR2(1)");
+        dummy.type = ColumnType::Text;
+        dummy.size = 1;
+        t->columns.push_back(dummy);
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"SYS.DUAL\" (\"DUMMY\" TEXT); DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
         saveTableMeta(*t);
         addTableMeta(t);

@@ -7,6 +7,9 @@
 // backwards, COMMIT forgets it. That lets a second session commit while the first still holds an
 // open transaction, as Oracle allows and SQLite's single writer would not. Opening the same file
 // twice in one process gives the same Database; another process uses WAL with a busy timeout.
+// Sessions of one Database read each other's uncommitted rows (there is no read isolation), but a
+// row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
+// never undoes someone else's work.
 //
 // Oracle names map to SQLite tables named "SCHEMA.TABLE" (a quoted name holding the dot), so
 // KORVEL_MAT.NOTA_ENTRADA is the table "KORVEL_MAT.NOTA_ENTRADA"; a database link (TABLE@MASTER)

@@ -516,7 +516,10 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         t.size = inside.section(QLatin1Char(','), 0, 0).toInt();
         t.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
         switch (target) {
-        case ColumnType::Number: return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
+        case ColumnType::Number:
+            // Text becomes a number by the session's decimal character, as Oracle converts it.
+            if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_NUMBER(%1)").arg(a.sql), t};
+            return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
         case ColumnType::Text:
             if (a.type.type == ColumnType::Date) return {QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(a.sql), t};
             if (a.type.type == ColumnType::Number) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};

@@ -231,6 +231,7 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"EXTRACT, CAST and unaliased headings",
          "SELECT EXTRACT(YEAR FROM DATA_ENTRADA), CAST(NOTA_ENTRADA AS VARCHAR2(10)) TXT, nvl(valor_total, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
          {}, "EXTRACT(YEARFROMDATA_ENTRADA):N,TXT:T,NVL(VALOR_TOTAL,0):N", {"2026|500|1500,5"}},
+        {"CAST of text to a number by NLS", "SELECT CAST('12,5' AS NUMBER(5,2)) + 1 X FROM DUAL", {}, "X:N", {"13,5"}},
         {"typed empty result from DUAL",
          "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
         {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",

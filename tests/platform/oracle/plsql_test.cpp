@@ -96,6 +96,15 @@ TEST_F(Plsql, LoopsConditionsAndCursors)
     EXPECT_EQ(out[1].second.AsInteger(), 33);
 }
 
+TEST_F(Plsql, RecordsAndRowCounts)
+{
+    const Binds out = run("DECLARE r KORVEL.ITEM%ROWTYPE; n NUMBER;\nBEGIN\n  SELECT * INTO r FROM KORVEL.ITEM WHERE ID = 2;\n"
+                          "  UPDATE KORVEL.ITEM SET SITUACAO = 'B' WHERE VALOR >= r.VALOR;\n  n := SQL%ROWCOUNT;\n"
+                          "  IF SQL%FOUND AND n > 3 THEN :msg := 'atualizou ' || n || ' de ' || r.SITUACAO; END IF;\nEND;",
+                          {{"msg", Variant()}});
+    EXPECT_EQ(out[0].second, Variant("atualizou 4 de A"));
+}
+
 TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
 {
     const Binds caught = run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM WHERE ID = 99; :r := 'found';"
