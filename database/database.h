@@ -32,9 +32,6 @@ void runScript(oracle::Session& session, const QString& script, const QString& s
 void createSchema(oracle::Session& session);
 // Loads the demo data set (the schema must exist) and commits it.
 void loadDemo(oracle::Session& session);
-// Names of the embedded scripts, in load order.
-QStringList schemaScriptNames();
-QStringList demoScriptNames();
 
 struct FreshDatabaseOptions {
     bool demo = false;                       // load the demo data set on top of the schema
@@ -46,11 +43,11 @@ struct FreshDatabase {
     std::unique_ptr<oracle::Session> session;
 };
 
-// A new in-memory database with the schema, the stand-ins registered and, on request, the demo
-// data; the session is ready for seeding rows.
+// A new in-memory database with the schema, PL/SQL blocks, the stand-ins registered and, on
+// request, the demo data; the session is ready for seeding rows.
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options = {});
 
-// Opens the database file at path for the host, with the stand-ins registered; a file without the
+// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file without the
 // schema (a new one) gets it, and the demo data set when demo is set. Keep the returned database
 // alive while sessions are opened on the same path through the engine's C API, so that they share
 // its registry.

@@ -3,6 +3,7 @@
 
 #include "database/embedded_scripts.h"
 #include "platform/oracle/engine.h"
+#include "platform/oracle/plsql.h"
 
 namespace korvel::database {
 
@@ -75,17 +76,17 @@ void runScript(oracle::Session& session, const QString& script, const QString& s
 
 namespace {
 
+// The database side is written for a server that runs PL/SQL blocks.
+void prepare(oracle::Database& db) {
+    if (!db.blockRunner())
+        oracle::installPlsql(db);
+    registerStandIns(db);
+}
+
 void runEmbedded(oracle::Session& session, const embedded::Script* scripts, int count) {
     for (int i = 0; i < count; ++i)
         runScript(session, QString::fromUtf8(scripts[i].text, scripts[i].size),
                   QString::fromUtf8(scripts[i].name));
-}
-
-QStringList names(const embedded::Script* scripts, int count) {
-    QStringList result;
-    for (int i = 0; i < count; ++i)
-        result << QString::fromUtf8(scripts[i].name);
-    return result;
 }
 
 } // namespace
@@ -100,13 +101,10 @@ void loadDemo(oracle::Session& session) {
     session.commit();
 }
 
-QStringList schemaScriptNames() { return names(embedded::schemaScripts, embedded::schemaScriptCount); }
-QStringList demoScriptNames() { return names(embedded::demoScripts, embedded::demoScriptCount); }
-
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     FreshDatabase fresh;
     fresh.database = oracle::Database::open(QStringLiteral(":memory:"));
-    registerStandIns(*fresh.database);
+    prepare(*fresh.database);
     fresh.session = fresh.database->openSession(options.user);
     createSchema(*fresh.session);
     if (options.demo)
@@ -117,7 +115,7 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
 OpenedDatabase openDatabase(const QString& path, bool demo) {
     OpenedDatabase opened;
     opened.database = oracle::Database::open(path);
-    registerStandIns(*opened.database);
+    prepare(*opened.database);
     auto session = opened.database->openSession();
     try {
         session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));

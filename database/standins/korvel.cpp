@@ -25,8 +25,28 @@ void setNlsParameters(Session& session, std::vector<Variant>&) {
     nls.isoCurrency = QStringLiteral("BRL");
 }
 
+// The company code is a NUMBER parameter: text converts as Oracle converts it, an integral code
+// is kept as an integer so that it compares equal to the key columns.
 void setEmpresa(Session& session, std::vector<Variant>& args) {
-    session.setCurrentCompany(args.empty() ? Variant() : args[0]);
+    if (args.empty() || args[0].IsNull()) {
+        session.setCurrentCompany(Variant());
+        return;
+    }
+    double code = 0;
+    if (args[0].type() == Variant::Type::String) {
+        bool ok = false;
+        QString text = args[0].AsString().trimmed();
+        text.replace(session.nls().decimalChar, QLatin1Char('.'));
+        code = text.toDouble(&ok);
+        if (!ok)
+            oracle::raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+    } else {
+        code = args[0].AsFloat();
+    }
+    if (code == double(qint64(code)))
+        session.setCurrentCompany(Variant(qint64(code)));
+    else
+        session.setCurrentCompany(code);
 }
 
 Variant getEmpresa(Session& session, const std::vector<Variant>&) {

@@ -226,3 +226,63 @@ TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
 }
 
 } // namespace
+
+namespace {
+
+// Statements of the framework's global routines, as they are sent, against the demo data set.
+TEST(FrameworkStatements, RunOnTheSchemaWithTheDemoData) {
+    auto fresh = createFreshDatabase({.demo = true, .user = QStringLiteral("CARLOS.LIMA")});
+    oracle::Session& s = *fresh.session;
+    s.execute(QStringLiteral("BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));
+    s.execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), 1.0}});
+    struct Case {
+        const char* sql;
+        std::vector<std::pair<QString, Variant>> binds;
+        Variant first;   // first column of the first row
+    };
+    const Case cases[] = {
+        {"SELECT ativa_log_auditoria FROM KORVEL.CONFIG_KORVEL", {}, 0},
+        {"SELECT ATIVA_NOTA_ENTRADA_UNIFICADA FROM KORVEL.CONFIG_KORVEL", {}, 1},
+        {"SELECT imprime_nota_entrada FROM KORVEL.CONFIG_KORVEL", {}, "ex_imprime_nota_entrada_tusquel"},
+        {"select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual", {}, 1},
+        {"SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE Codigo_Empresa = :empresa", {{"empresa", 2}},
+         "Frigorífico Serra Dourada Ltda - Filial Rio Verde"},
+        {"SELECT RAMO_ATIVIDADE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA", {{"CODIGO_EMPRESA", 1}},
+         "Frigorífico - abate de bovinos"},
+        {"SELECT LOGOTIPO FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVEL.PKG_KORVEL.GET_EMPRESA", {}, Variant()},
+        {"select UPPER(min(name)) NAME from KORVEL.parameters", {}, "SERRA DOURADA"},
+        {"SELECT ativa FROM KORVEL_VEN.entidade WHERE id_entidade = :id_entidade", {{"id_entidade", 7}}, 0},
+        {"SELECT NVL(cte_permitir_faturar, 1) FROM KORVEL_RH.funcionario WHERE username = TRIM(USER)", {}, 0},
+        {"SELECT diferimento FROM KORVEL_FIS.Situacao_Tributaria WHERE codigo_situacao_tributaria = :1", {{"1", "051"}}, 1},
+        {"SELECT DECODE(:p_valorImposto, 0, operacao_st_dief_sem, operacao_st_dief) FROM KORVEL_MAT.natureza_operacao "
+         "WHERE tipo_natureza IN ('DE','FE') AND codigo_natureza_operacao = :p_codigo_natureza",
+         {{"p_valorImposto", 0}, {"p_codigo_natureza", "2.101"}}, "202"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.integracao_api a, KORVEL_MAT.integracao_recurso r "
+         "WHERE a.id_integracao_api = r.id_integracao_api AND UPPER(r.nome_recurso) = UPPER(:NomeRecurso) "
+         "AND UPPER(a.nome) LIKE '%' || UPPER(:nomeApi) || '%' AND a.url IS NOT NULL",
+         {{"NomeRecurso", "Reclassificacao"}, {"nomeApi", "webhook"}}, 0},
+        {"SELECT COUNT(*) FROM KORVEL_FIN.homologacao_boleto WHERE id_especie_cobranca = :id_especie_cobranca "
+         "AND sequencial_conta_corrente = :sequencial_conta_corrente",
+         {{"id_especie_cobranca", 1}, {"sequencial_conta_corrente", 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        try {
+            const Variant got = s.selectValue(QString::fromUtf8(c.sql), c.binds);
+            EXPECT_EQ(got, c.first) << c.sql << "\n got " << got.DebugText().toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.sql << "\n" << e.what();
+        }
+    }
+
+    // Key lists: the value travels as text and the column's type decides what is stored.
+    s.execute(QStringLiteral("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"),
+              {{QStringLiteral("CHAVE"), 3}, {QStringLiteral("DADOS"), QStringLiteral("4711,5")}});
+    s.execute(QStringLiteral("INSERT INTO KORVEL.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"),
+              {{QStringLiteral("CHAVE"), 3}, {QStringLiteral("DADOS"), QStringLiteral("05/11/2024")}});
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT SUM(NUMERO) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3")).AsFloat(), 4711.5);
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT MAX(DATA) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 3")),
+              Variant::FromDate(45601));
+    EXPECT_EQ(s.execute(QStringLiteral("DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("Chave"), 3}}), 2);
+}
+
+} // namespace

@@ -25,14 +25,8 @@ protected:
     }
 };
 
-// The anonymous blocks of the module, verbatim, once the engine runs PL/SQL.
-class Blocks : public StandIns {
-protected:
-    void SetUp() override {
-        if (!fresh.database->blockRunner())
-            GTEST_SKIP() << "the engine has no PL/SQL interpreter yet";
-    }
-};
+// The anonymous blocks of the module, verbatim.
+using Blocks = StandIns;
 
 TEST_F(StandIns, SetEmpresaMakesTheCompanyCurrentForThatSessionOnly) {
     auto other = sessionOf(QStringLiteral("ANA.SOUZA"));
@@ -46,6 +40,18 @@ TEST_F(StandIns, SetEmpresaMakesTheCompanyCurrentForThatSessionOnly) {
               QStringLiteral("Serra Dourada Rio Verde"));
     call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {7.0});
     EXPECT_EQ(s.selectValue(QStringLiteral("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual")).AsInteger(), 7);
+
+    // A code passed as text is a number for the company's rows too; a text that is no number fails.
+    call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {"3"});
+    EXPECT_EQ(s.selectValue(QStringLiteral("SELECT CIDADE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVEL.PKG_KORVEL.GET_EMPRESA")).AsString(),
+              QStringLiteral("Barretos"));
+    try {
+        call(s, "KORVEL.PKG_KORVEL.SET_EMPRESA", {"três"});
+        ADD_FAILURE() << "no error for a company code that is not a number";
+    } catch (const oracle::OracleError& e) {
+        EXPECT_EQ(e.code(), 6502);
+    }
+    EXPECT_EQ(s.selectValue(QStringLiteral("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual")).AsInteger(), 3);
 }
 
 // The rights statement of the browse and record-edit forms, for the demo users.
@@ -122,12 +128,24 @@ TEST_F(StandIns, AnEngineErrorIsTranslatedForTheUser) {
     EXPECT_EQ(s.selectValue(QStringLiteral("select korvel.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                             {{QStringLiteral("1"), raw}}).AsString(),
               QStringLiteral("Registro já cadastrado. Verifique os dados informados."));
+
+    // A package's own error raised in a block reaches the user as its text alone.
+    raw.clear();
+    try {
+        s.execute(QStringLiteral("BEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'Nota fiscal já está fechada.');\nEND;"));
+    } catch (const oracle::OracleError& e) {
+        raw = e.message();
+    }
+    ASSERT_TRUE(raw.startsWith(QStringLiteral("ORA-20001"))) << raw.toStdString();
+    EXPECT_EQ(s.selectValue(QStringLiteral("select korvel.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                            {{QStringLiteral("1"), raw}}).AsString(),
+              QStringLiteral("Nota fiscal já está fechada."));
 }
 
 // The CTB_ONLINE path of the exception window: record, list, clear.
 TEST_F(StandIns, InconsistenciesOfAFailedPostingAreRecordedListedAndCleared) {
     using korvel::database::anotaInconsistenciaContabil;
-    const double day = 45600;   // 2024-11-05
+    const double day = 45601;   // 2024-11-05
     s.execute(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CIDADE = CIDADE WHERE CODIGO_EMPRESA = 1"));
     anotaInconsistenciaContabil(s, {1, Variant::FromDate(day + 1), QStringLiteral("1234"), QStringLiteral("NFE"),
                                     QStringLiteral("5521/1"), QStringLiteral("Conta contábil do fornecedor não informada")});
@@ -233,6 +251,7 @@ TEST_F(Blocks, AuditBlockWritesAndCommitsItsRow) {
     ana->rollback();   // committed by the block: a later rollback keeps it
     EXPECT_EQ(s.selectValue(QStringLiteral("SELECT USUARIO FROM KORVEL.LOG_KORVEL WHERE FORM = 'F_Nota_Entrada_Novo'")).AsString(),
               QStringLiteral("ANA.SOUZA"));
+
 }
 
 TEST_F(Blocks, SetEmpresaThenGetEmpresa) {
