@@ -645,8 +645,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         QString left = tableRef(*r.left, scope);
         QString right = tableRef(*r.right, scope);
         QString type = r.joinType;
-        if (type == QLatin1String("RIGHT") || type == QLatin1String("FULL")) unsupported(type + QStringLiteral(" OUTER JOIN"));
-        QString s = left + QLatin1Char(' ') + (type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : QStringLiteral("LEFT JOIN")) + QLatin1Char(' ') + right;
+        const QString op = type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : type + QStringLiteral(" JOIN");
+        QString s = left + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
         if (r.on) s += QStringLiteral(" ON ") + expr(r.on, &scope).sql;
         if (!r.usingCols.isEmpty()) {
             QStringList u;

@@ -90,7 +90,8 @@ std::vector<Token> tokenize(const QString& sql)
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
                 // '::' is an escaped colon, never a parameter.
                 t.t = Token::T::Symbol;
-                t.text = t.raw = QStringLiteral(":");
+                t.text = QStringLiteral(":");
+                t.raw = QStringLiteral("::");
                 i += 2;
             } else if (i + 1 < n && sql[i + 1] == QLatin1Char('=')) {
                 t.t = Token::T::Symbol;
