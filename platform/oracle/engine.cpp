@@ -960,6 +960,8 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
 
 void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
 {
+    // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
+    downTo = std::min(downTo, undo.size());
     const bool was = capture;
     capture = false;
     sqlite3_exec(db, "SAVEPOINT krv_undo", nullptr, nullptr, nullptr);

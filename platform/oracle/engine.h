@@ -169,6 +169,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A statement belongs to the session that prepared it and must not outlive it.
 class Statement {
 public:
     ~Statement();
@@ -179,6 +180,7 @@ public:
     const QStringList& parameterNames() const;
     // Binds a named parameter (any case, with or without ':'); '' binds Null, as on Oracle.
     void bind(const QString& name, const korvel::Variant& value);
+    // By position in parameterNames(), from 0.
     void bind(int index, const korvel::Variant& value);
     void clearBindings();
     // After a PL/SQL block: the value of a bind parameter (OUT parameters hold what the block set).

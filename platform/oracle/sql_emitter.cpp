@@ -5,6 +5,7 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
+#include <functional>
 
 namespace oracle {
 
@@ -395,10 +396,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     }
     if (e.parts.size() > 1) invalidIdentifier(e.parts);
     auto it = builtinFunctions().find(name);
-    if (it == builtinFunctions().end()) {
-        if (name == QLatin1String("ORA_TRIM")) {}
-        invalidIdentifier(e.parts);
-    }
+    if (it == builtinFunctions().end()) invalidIdentifier(e.parts);
     std::vector<Emitted> args;
     for (const auto& a : e.args) args.push_back(expr(a, scope));
     TypeInfo type{it->type};
@@ -462,9 +460,25 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("(%1%2)").arg(e.text, a.sql), {ColumnType::Number}};
     }
     case Expr::K::Binary: {
+        if (e.text == QLatin1String("||")) {
+            // a || b || c is one call: the operands of a chain, left to right.
+            std::vector<ExprP> chain;
+            std::function<void(const ExprP&)> collect = [&](const ExprP& x) {
+                if (x->k == Expr::K::Binary && x->text == QLatin1String("||")) {
+                    collect(x->args[0]);
+                    collect(x->args[1]);
+                } else {
+                    chain.push_back(x);
+                }
+            };
+            collect(e.args[0]);
+            collect(e.args[1]);
+            QStringList parts;
+            for (const auto& x : chain) parts << expr(x, scope).sql;
+            return {QStringLiteral("ORA_CONCAT(%1)").arg(parts.join(QStringLiteral(", "))), {ColumnType::Text}};
+        }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
-        if (e.text == QLatin1String("||")) return {QStringLiteral("ORA_CONCAT(%1, %2)").arg(a.sql, b.sql), {ColumnType::Text}};
         if (e.text == QLatin1String("/")) return {QStringLiteral("ORA_DIV(%1, %2)").arg(a.sql, b.sql), {ColumnType::Number}};
         TypeInfo t{ColumnType::Number};
         // Date arithmetic: date +/- days is a date, date - date a number of days.

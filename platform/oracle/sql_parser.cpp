@@ -658,9 +658,6 @@ QString Parser::typeName(ColumnDef* def)
     if (base == QLatin1String("DOUBLE") && acceptKw("PRECISION")) base = QStringLiteral("DOUBLE PRECISION");
     if (base == QLatin1String("LONG") && acceptKw("RAW")) base = QStringLiteral("LONG RAW");
     if ((base == QLatin1String("CHARACTER") || base == QLatin1String("CHAR")) && acceptKw("VARYING")) base = QStringLiteral("VARCHAR2");
-    if (base == QLatin1String("TIMESTAMP") || base == QLatin1String("INTERVAL")) {
-        // TIMESTAMP [(p)] [WITH [LOCAL] TIME ZONE]: kept as a date of the engine.
-    }
     QString full = base;
     int size = 0, scale = 0;
     if (isSym("(")) {
@@ -675,6 +672,7 @@ QString Parser::typeName(ColumnDef* def)
         expectSym(")");
         full += QStringLiteral("(%1%2)").arg(size).arg(scale ? QStringLiteral(",%1").arg(scale) : QString());
     }
+    // TIMESTAMP [(p)] [WITH [LOCAL] TIME ZONE] is kept as a date of the engine.
     if (base == QLatin1String("TIMESTAMP") && acceptKw("WITH")) {
         acceptKw("LOCAL");
         expectKw("TIME");

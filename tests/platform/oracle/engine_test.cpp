@@ -233,6 +233,7 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"'' IS NULL", "SELECT CASE WHEN '' IS NULL THEN 1 ELSE 0 END X FROM DUAL", {}, "X:N", {"1"}},
         {"a bound '' is Null", "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE CGC IS NULL AND :V IS NULL", {{"V", ""}}, "C:N", {"1"}},
         {"NULL || 'a'", "SELECT NULL || 'a' X, 'a' || NULL || 'b' Y FROM DUAL", {}, "X:T,Y:T", {"a|ab"}},
+        {"text holding %1 stays as written", "SELECT '%1a%2' || '%3' X FROM DUAL WHERE 'x%1' LIKE 'x%' AND ROWNUM <= 1", {}, "X:T", {"%1a%2%3"}},
         {"DECODE(NULL, NULL, 1, 0)", "SELECT DECODE(NULL, NULL, 1, 0) X FROM DUAL", {}, "X:N", {"1"}},
         {"case-sensitive = and LIKE",
          "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'fazenda%' OR RAZAO_SOCIAL = 'FAZENDA BOA VISTA'", {}, "C:N", {"1"}},
@@ -250,6 +251,9 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"CAST of text to a number by NLS", "SELECT CAST('12,5' AS NUMBER(5,2)) + 1 X FROM DUAL", {}, "X:N", {"13,5"}},
         {"typed empty result from DUAL",
          "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
+        {"a repeated name binds once; a switched-off block's parameters are not parameters",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE 1 = 1 /*CHAVE(I)*/  AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,N.SEQUENCIAL_NOTA_ENTRADA,:CHAVE) /*CHAVE(F)*/"
+         " /*DATA(R)  AND N.DATA_ENTRADA >= ::DATA DATA(R)*/", {{"CHAVE", 2}}, "C:N", {"1"}},
         {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",
          {{"V", "1500,5"}, {"D", "01/02/2026"}}, "C:N", {"1"}},
     };
@@ -449,6 +453,12 @@ TEST_F(Engine, RegisteredRoutinesXmlAndLinks)
     db->addDatabaseLink(QStringLiteral("MASTER"), master);
     EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL, L.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER L, KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = 1").rows,
               QStringList{"Frigorifico Sul Ltda|Matriz"});
+    EXPECT_EQ(s->execute("UPDATE KORVEL_FIS.EMPRESA@MASTER SET RAZAO_SOCIAL = 'Matriz SA'"), 1);
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER").rows, QStringList{"Matriz"});
+    // A link back to this same database.
+    db->addDatabaseLink(QStringLiteral("LOCAL"));
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA@LOCAL").rows, QStringList{"2"});
     EXPECT_EQ(oraError("SELECT * FROM KORVEL_FIS.EMPRESA@NOWHERE"), "ORA-02019: connection description for remote database not found");
 }
 
