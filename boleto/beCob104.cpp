@@ -1,6 +1,9 @@
 #include "boleto/beCob104.h"
 
 #include "boleto/beCodigoBarra.h"
+#include "boleto/U_Cobranca.h"
+#include "boleto/cnab/beCnab240Caixa.h"
+#include "boleto/cnab/beCnab400.h"
 
 namespace korvel {
 
@@ -8,10 +11,51 @@ using namespace beRegras;
 
 QString TbeBanco104::GetNomeBanco() const { return QStringLiteral("Caixa Econ. Federal"); }
 
-bool TbeBanco104::OfereceOperacao(const QString& operacao) const
+bool TbeBanco104::GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const
 {
-    return operacao != QLatin1String("GerarRemessa") && operacao != QLatin1String("LerRetorno")
-        && TbeBancoClasse::OfereceOperacao(operacao);
+    switch (ACobranca->LayoutArquivo) {
+    case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
+    case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
+    default: return false;
+    }
+}
+
+bool TbeBanco104::LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const
+{
+    ACobranca->Titulos().Clear();
+    if (Retorno.isEmpty())
+        throw Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+    const int tamanho = int(Retorno.first().size());
+    if (tamanho == 240) {
+        ACobranca->LayoutArquivo = laCNAB240;
+        return LerRetornoCNAB240(ACobranca, Retorno);
+    }
+    if (tamanho == 400) {
+        ACobranca->LayoutArquivo = laCNAB400;
+        return LerRetornoCNAB400(ACobranca, Retorno);
+    }
+    ACobranca->LayoutArquivo = laOutro;
+    throw Exception(QStringLiteral("Tamanho de registro inválido: %1").arg(tamanho));
+}
+
+bool TbeBanco104::GerarRemessaCNAB240(TbeCobranca* ACobranca, QStringList& Remessa) const
+{
+    return beCnab240Caixa::GerarRemessa(ACobranca, Remessa);
+}
+
+bool TbeBanco104::LerRetornoCNAB240(TbeCobranca* ACobranca, const QStringList& Retorno) const
+{
+    return beCnab240Caixa::LerRetorno(ACobranca, Retorno);
+}
+
+bool TbeBanco104::GerarRemessaCNAB400(TbeCobranca* ACobranca, QStringList& Remessa) const
+{
+    return beCnab400::GerarRemessaCaixa(ACobranca, Remessa);
+}
+
+bool TbeBanco104::LerRetornoCNAB400(TbeCobranca* ACobranca, const QStringList& Retorno) const
+{
+    return beCnab400::LerRetornoCaixa(ACobranca, Retorno);
 }
 
 QString TbeBanco104::CalcularDigitoNossoNumero(const TbeTitulo& t) const { return Modulo11(Z(NN(t), 17), 9, false); }

@@ -13,8 +13,15 @@ public:
     QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
     void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
-    // Its remittance and return files are the collection's; until they exist the operations are not offered.
-    bool OfereceOperacao(const QString& operacao) const override;
+    // Chooses the CNAB 240 or CNAB 400 routine by the collection's layout or the return's record length.
+    bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+
+private:
+    bool GerarRemessaCNAB240(TbeCobranca* ACobranca, QStringList& Remessa) const;
+    bool LerRetornoCNAB240(TbeCobranca* ACobranca, const QStringList& Retorno) const;
+    bool GerarRemessaCNAB400(TbeCobranca* ACobranca, QStringList& Remessa) const;
+    bool LerRetornoCNAB400(TbeCobranca* ACobranca, const QStringList& Retorno) const;
 };
 
 } // namespace korvel

@@ -1,6 +1,8 @@
 #include "boleto/beCob341.h"
 
 #include "boleto/beCodigoBarra.h"
+#include "boleto/U_Cobranca.h"
+#include "boleto/cnab/beCnab400.h"
 
 namespace korvel {
 
@@ -8,10 +10,14 @@ using namespace beRegras;
 
 QString TbeBanco341::GetNomeBanco() const { return QStringLiteral("Banco Itaú S.A."); }
 
-bool TbeBanco341::OfereceOperacao(const QString& operacao) const
+bool TbeBanco341::GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const
 {
-    return operacao != QLatin1String("GerarRemessa") && operacao != QLatin1String("LerRetorno")
-        && TbeBancoClasse::OfereceOperacao(operacao);
+    return beCnab400::GerarRemessaPadrao(ACobranca, Remessa, CodigoBanco(), GetNomeBanco());
+}
+
+bool TbeBanco341::LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const
+{
+    return beCnab400::LerRetornoPadrao(ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
 }
 
 QString TbeBanco341::CalcularDigitoNossoNumero(const TbeTitulo& t) const

@@ -13,8 +13,9 @@ public:
     QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
     void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
-    // Its remittance and return files are the collection's; until they exist the operations are not offered.
-    bool OfereceOperacao(const QString& operacao) const override;
+    // The CNAB 400 remittance and return.
+    bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
 };
 
 } // namespace korvel

@@ -1,11 +1,15 @@
 #include "module/U_Modulo.h"
 
 #include "framework/core/U_Datamodule_Library.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/erro/U_Erro.h"
+#include "boleto/beBancoClasse.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/lang/silang.h"
+#include "platform/ui/dispatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
@@ -22,14 +26,6 @@ namespace U_Modulo {
 namespace {
 TModuleApplication* gApplication = nullptr;
 
-korvel::TDateTime RetornaDataServidor()
-{
-    auto q = std::make_unique<korvel::TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(QStringLiteral("SELECT SYSDATE Data FROM DUAL"));
-    q->Open();
-    return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
-}
 } // namespace
 
 TModuleApplication::TModuleApplication()
@@ -60,13 +56,22 @@ void InicializaModulo()
 {
     if (gApplication)
         return;
+    // What the units register when they load: the boleto engine's bank classes.
+    korvel::RegistrarClassesBanco();
     gApplication = new TModuleApplication();
+    korvel::framework::F_Erro = new korvel::framework::TF_Erro();
     DataModule_Library = new TDataModule_Library(gApplication);
     korvel::DefaultFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
 
 void LibExit()
 {
+    if (korvel::framework::F_Erro) {
+        korvel::framework::TF_Erro* erro = korvel::framework::F_Erro;
+        korvel::framework::F_Erro = nullptr;
+        korvel::ui::SetApplicationExceptionHandler({});
+        delete erro;
+    }
     if (DataModule_Library) {
         TDataModule_Library* dm = DataModule_Library;
         DataModule_Library = nullptr;
@@ -117,6 +122,10 @@ void DBSync(void* handle)
     if (!gApplication)
         InicializaModulo();
     gApplication->CreateHandle();
+    korvel::ui::SetApplicationExceptionHandler([](QObject* sender, const std::exception& e) {
+        if (korvel::framework::F_Erro)
+            korvel::framework::F_Erro->Translate(sender, e);
+    });
     korvel::TDatabase* db = DataModule_Library->Database1;
     db->CloseDataSets();
     db->Close();
@@ -140,7 +149,7 @@ void AbreNotaEntrada(korvel::ui::TForm* form, bool modal)
         return;
     }
     QPointer<korvel::ui::TForm> guard(form);
-    const korvel::TDateTime servidor = RetornaDataServidor();
+    const korvel::TDateTime servidor = U_Rotinas_BD::RetornaDataServidor();
     const korvel::TDateTime local = korvel::ui::Now();
     // Compared in whole milliseconds: exactly 0.125 day apart still passes, a second more is refused.
     const qint64 diferenca = qint64(std::llround((servidor - local) * 86400000.0));

@@ -17,8 +17,8 @@ TFilter5::TFilter5(QWidget* owner) : TForm(owner)
     Panel_TopToolBar = s.Panel_TopToolBar;
     ToolBar1 = s.ToolBar1;
     Bevel_Panel = s.Bevel_Panel;
-    SpeedButton2 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString());
-    SpeedButton1 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString());
+    SpeedButton2 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString(), ToolbarGlyph::Ok);
+    SpeedButton1 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString(), ToolbarGlyph::Cancel);
 
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
     SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };

@@ -13,7 +13,7 @@ TF_Single_Form::TF_Single_Form(QWidget* owner) : TF_Global_Form(owner)
     SetBorderIcons(biSystemMenu | biMinimize);
     SetKeyPreview(true);
 
-    B_Sair = AddToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Cerra la pantalla"));
+    B_Sair = AddToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Cerra la pantalla"), ToolbarGlyph::Close);
 
     PopupMenu3 = new TPopupMenu(this, QStringLiteral("PopupMenu3"));
     Sair1 = PopupMenu3->Add(QStringLiteral("Sair1"), QStringLiteral("&Salir"), TextToShortCut(QStringLiteral("Esc")));

@@ -1,5 +1,7 @@
 #include "framework/forms/toolbar_strip.h"
 
+#include <QStyle>
+
 namespace korvel::framework {
 
 using namespace korvel::ui;
@@ -46,13 +48,25 @@ ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight,
     return s;
 }
 
-TSpeedButton* AddToolbarButton(TToolBar* bar, const QString& name, const QString& caption, const QString& hint)
+TSpeedButton* AddToolbarButton(TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                               ToolbarGlyph glyph)
 {
     auto* b = new TSpeedButton(bar);
     b->setObjectName(name);
     b->SetCaption(caption);
     b->SetHint(hint);
     b->SetFlat(true);
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    switch (glyph) {
+    case ToolbarGlyph::Close: icon = QStyle::SP_DialogCloseButton; break;
+    case ToolbarGlyph::Ok: icon = QStyle::SP_DialogApplyButton; break;
+    case ToolbarGlyph::Cancel: icon = QStyle::SP_DialogCancelButton; break;
+    case ToolbarGlyph::None: break;
+    }
+    if (icon != QStyle::SP_CustomBase) {
+        b->setIconSize(QSize(16, 16));
+        b->SetGlyph(b->style()->standardIcon(icon));
+    }
     return b;
 }
 

@@ -17,7 +17,11 @@ struct ToolbarStrip {
 // Builds the strip on the form with the given button size.
 ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator);
 
-// A speed button of the strip with its caption, hint and optional standard icon.
-ui::TSpeedButton* AddToolbarButton(ui::TToolBar* bar, const QString& name, const QString& caption, const QString& hint);
+// The glyphs of the base forms' own buttons.
+enum class ToolbarGlyph { None, Close, Ok, Cancel };
+
+// A speed button of the strip with its caption, hint and glyph.
+ui::TSpeedButton* AddToolbarButton(ui::TToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                                   ToolbarGlyph glyph = ToolbarGlyph::None);
 
 } // namespace korvel::framework

@@ -668,8 +668,8 @@ void TMaskEdit::SetEditMask(const QString& mask)
             if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('>')) { ++i; upper = lower = false; qt += QLatin1Char('!'); }
             else { lower = true; upper = false; qt += QLatin1Char('<'); }
             break;
-        case '0': qt += QLatin1Char('0'); break;  // digit required
-        case '9': qt += QLatin1Char('9'); break;  // digit optional
+        case '0': qt += QLatin1Char('9'); break;  // digit required (Qt's 9)
+        case '9': qt += QLatin1Char('0'); break;  // digit optional (Qt's 0)
         case '#': qt += QLatin1Char('#'); break;
         case 'L': qt += QLatin1Char('A'); break;  // letter required
         case 'l': qt += QLatin1Char('a'); break;
@@ -809,7 +809,11 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
     setFocusPolicy(Qt::StrongFocus);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(this, &QComboBox::currentTextChanged, this, [this] { Changed(); });
+    // Unlike an edit, a combo box reports only the user's changes.
+    connect(this, &QComboBox::currentTextChanged, this, [this] {
+        if (!settingByCode_)
+            Changed();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
         if (OnSelect)
             RunHandler(this, [this] { OnSelect(this); });

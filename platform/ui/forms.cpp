@@ -36,10 +36,10 @@ public:
         if (e->type() != QEvent::KeyPress || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
-        // The key this machinery passed on, travelling up to the control's parents (Qt may hand
-        // the parents a copy, so it is known by where it goes, not by its address).
+        // The key this machinery passed on, travelling up to the control's parents or forwarded
+        // by an editor to its inner edit (it is known by where it goes, not by its address).
         for (QWidget* target : resending_)
-            if (w == target || w->isAncestorOf(target))
+            if (w == target || w->isAncestorOf(target) || target->isAncestorOf(w))
                 return false;
         auto* form = dynamic_cast<TForm*>(w->window());
         if (!form)
@@ -106,7 +106,7 @@ private:
         QString text = ke->text();
         if (typed != ch) {
             text = QString(typed);
-            qtKey = typed == QChar(13) ? Qt::Key_Return : typed == QChar(27) ? Qt::Key_Escape : QChar(typed).toUpper().unicode();
+            qtKey = typed == QChar(13) ? int(Qt::Key_Return) : typed == QChar(27) ? int(Qt::Key_Escape) : int(typed.toUpper().unicode());
         }
         QKeyEvent copy(QEvent::KeyPress, qtKey, ke->modifiers(), text, ke->isAutoRepeat(), ke->count());
         resending_.append(w);
@@ -168,9 +168,27 @@ TForm::TForm(QWidget* owner) : QDialog(owner), TControl(this)
     SetColor(clBtnFace());
     setFocusPolicy(Qt::NoFocus);
     applyWindowFlags();
+    // An owner frees the forms it owns: their destroy handler runs while they are still whole.
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { runDestroy(); }, Qt::DirectConnection);
 }
 
 TForm::~TForm() = default;
+
+void TForm::runDestroy()
+{
+    if (!OnDestroy)
+        return;
+    auto handler = std::move(OnDestroy);
+    OnDestroy = nullptr;
+    RunHandler(this, [&] { handler(this); });
+}
+
+void TForm::Free()
+{
+    runDestroy();
+    delete this;
+}
 
 void TForm::AfterConstruction()
 {
@@ -352,9 +370,7 @@ void TForm::Close()
 
 void TForm::Release()
 {
-    if (OnDestroy)
-        RunHandler(this, [this] { OnDestroy(this); });
-    OnDestroy = nullptr;
+    runDestroy();
     deleteLater();
 }
 
@@ -370,7 +386,12 @@ void TForm::SetActiveControl(TControl* control)
             control->Widget()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (control && isVisible() && !control->CanFocus())
+    if (!isVisible()) {
+        // A hidden form only remembers the control; it takes the focus when the form is shown.
+        NoteFocus(control);
+        return;
+    }
+    if (control && !control->CanFocus())
         throw korvel::Exception(QStringLiteral("Cannot focus a disabled or invisible window"));
     InstallFormMachinery();
     TransitionGuard guard;
@@ -435,13 +456,18 @@ void TForm::showEvent(QShowEvent* e)
     if (!ActiveControl()) {
         if (TControl* first = FindNextControl(nullptr, true, true))
             RunHandler(this, [&] { SetActiveControl(first); });
-    } else
-        ActiveControl()->Widget()->setFocus(Qt::OtherFocusReason);
+    } else if (TControl* active = ActiveControl()) {
+        TransitionGuard guard;
+        active->Widget()->setFocus(Qt::OtherFocusReason);
+        RunHandler(active->Widget(), [&] { active->DoEnter(); });
+    }
 }
 
 void TForm::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
+    if (modalLoop_)
+        modalLoop_->quit();
     if (OnHide && !e->spontaneous())
         RunHandler(this, [this] { OnHide(this); });
 }

@@ -42,8 +42,11 @@ public:
     // Asks the close query, runs the close handler and does what its action says; in a modal
     // loop it ends the loop with mrCancel.
     void Close();
-    // Frees the form once control returns to the event loop.
+    // Runs the destroy handler and frees the form once control returns to the event loop.
     void Release();
+    // Runs the destroy handler and frees the form now. A form deleted by its owner runs it too;
+    // a plain delete does not, so code frees forms with Free or Release.
+    void Free();
     bool Modal() const { return inModal_; }
 
     int ModalResult() const { return modalResult_; }
@@ -102,6 +105,7 @@ protected:
 private:
     // The close protocol; true when the form may go.
     bool closeQuery();
+    void runDestroy();
     TCloseAction runClose();
     void applyWindowFlags();
 

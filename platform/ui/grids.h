@@ -10,7 +10,7 @@
 
 class QStandardItemModel;
 
-namespace korvel::data {
+namespace korvel {
 class TDataSource;
 }
 
@@ -62,8 +62,8 @@ public:
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool on);
 
-    korvel::data::TDataSource* DataSource() const { return dataSource_; }
-    void SetDataSource(korvel::data::TDataSource* source) { dataSource_ = source; }
+    korvel::TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(korvel::TDataSource* source) { dataSource_ = source; }
 
     std::function<void(TColumn* Column)> OnTitleClick;
     TNotifyEvent OnColEnter;
@@ -77,7 +77,7 @@ private:
     int selectedIndex_ = 0;
     bool readOnly_ = false;
     bool multiSelect_ = false;
-    korvel::data::TDataSource* dataSource_ = nullptr;
+    korvel::TDataSource* dataSource_ = nullptr;
 };
 
 class TDBGrid : public TCustomDBGrid {

@@ -97,11 +97,32 @@ QString qtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+// Without a display nobody can answer a real dialog: a dialog that no script expects there is
+// reported (naming its text) and gets its cancel answer instead of blocking forever.
+bool headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+UiScript* scriptOrHeadless(const DialogRequest& req)
+{
+    if (UiScript* s = UiScript::Active())
+        return s;
+    if (headless())
+        UiScript::ReportFailure(QStringLiteral("unexpected %1 (no script, no display)").arg(req.Describe()));
+    return nullptr;
+}
+
 int showMessage(DialogRequest req)
 {
     if (UiScript* s = UiScript::Active()) {
         auto a = s->Take(req);
         return a.matched ? a.result : escapeResult(req.buttons);
+    }
+    if (headless()) {
+        scriptOrHeadless(req);
+        return escapeResult(req.buttons);
     }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.caption);
@@ -197,6 +218,10 @@ bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
         Value = *a.value;
         return true;
     }
+    if (headless()) {
+        scriptOrHeadless(r);
+        return false;
+    }
     bool ok = false;
     const QString v = QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Normal, Value, &ok);
     if (ok)
@@ -224,6 +249,10 @@ bool OpenDialog(const FileDialogOptions& o, QStringList& files)
             return false;
         files = o.AllowMultiSelect ? a.files : QStringList{a.files.first()};
         return true;
+    }
+    if (headless()) {
+        scriptOrHeadless(r);
+        return false;
     }
     QStringList chosen;
     if (o.AllowMultiSelect)
@@ -254,6 +283,10 @@ bool SaveDialog(const FileDialogOptions& o, QString& file)
             return false;
         chosen = *a.value;
     } else {
+        if (headless()) {
+            scriptOrHeadless(r);
+            return false;
+        }
         const QString start = o.InitialDir.isEmpty() ? o.FileName : o.InitialDir + QLatin1Char('/') + o.FileName;
         chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), o.Title, start, qtFilter(o.Filter));
         if (chosen.isEmpty())
@@ -279,6 +312,10 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
         directory = *a.value;
         return true;
     }
+    if (headless()) {
+        scriptOrHeadless(r);
+        return false;
+    }
     const QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, r.value);
     if (d.isEmpty())
         return false;
@@ -299,6 +336,10 @@ bool PrintDialog(QString& Printer, int& Copies)
         Printer = *a.value;
         Copies = a.result;
         return true;
+    }
+    if (headless()) {
+        scriptOrHeadless(r);
+        return false;
     }
     QPrinter printer;
     if (!Printer.isEmpty())
@@ -427,15 +468,26 @@ int RunModalForm(TForm* form)
         // Shown as for a person (show handler, focus), but the script answers instead of a loop.
         form->Show();
         if (!a.matched || !a.modal) {
-            form->SetModalResult(mrCancel);
-            return form->EndModalLoop();
+            form->ForceEndModal(mrCancel);
+            return mrCancel;
         }
         a.modal(form);
-        if (form->ModalResult() == mrNone) {
+        // The script's answer goes through the close query like a person's would.
+        const int result = form->EndModalLoop();
+        if (result == mrNone) {
             UiScript::ReportFailure(QStringLiteral("modal form %1 \"%2\" was left open by the script").arg(r.formName, r.text));
             form->ForceEndModal(mrCancel);
+            return mrCancel;
         }
-        return form->EndModalLoop();
+        return result;
+    }
+    if (headless()) {
+        DialogRequest r;
+        r.kind = DialogRequest::ModalForm;
+        r.text = form->Caption();
+        r.formName = form->objectName();
+        scriptOrHeadless(r);
+        return mrCancel;
     }
     return form->RunModalLoop();
 }

@@ -6,10 +6,10 @@
 //
 //   1. In the unit's header, one table per element type, named <unit>_<Type>, one line per member in
 //      schema order:
-//        #define procNFe_v400_Ide(X)              \
-//            X(Text, cUF)                         \   text child: Get_cUF / Set_cUF
-//            X(List, NFref, NFref, FNFref)        \   repeated child: Get_NFref, list IXMLNFrefList
-//                                                     of IXMLNFref, kept in the field FNFref
+//        #define procNFe_v400_Ide(X) X(Text, cUF) ... X(List, NFref, NFref, FNFref)
+//      (written one member a line with continuation backslashes): X(Text, cUF) gives Get_cUF and
+//      Set_cUF; X(List, NFref, NFref, FNFref) gives Get_NFref, the list IXMLNFrefList of IXMLNFref,
+//      kept in the field FNFref.
 //      Member kinds: X(Attr, name), X(Text, name), X(Node, name, Type) (child bound to TXML<Type>),
 //      X(NodeNS, name, Type, "namespace") (child looked up and registered in that namespace),
 //      X(List, name, ItemType, Field), X(TextList, name, ListType, Field) (text items, no class).
@@ -19,6 +19,8 @@
 //   3. In the header, inside the unit's namespace: KXML_SIGNATURE_INTERFACES() when the unit binds
 //      the XML signature (bindings/xml_signature.h), then KXML_UNIT_INTERFACES(<unit>).
 //      In the source: KXML_SIGNATURE_CLASSES() and KXML_UNIT_CLASSES(<unit>), and the root function.
+//      Qt defines `emit` as an empty macro and the layouts have an element of that name: wrap both
+//      expansions in #pragma push_macro("emit") / #undef emit / #pragma pop_macro("emit").
 //
 // Every interface declares the reads of all its members in member order, then the writes of its
 // attribute and text members; a list interface declares Add, Insert and Get_Item. Each node class
@@ -36,7 +38,7 @@ public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IItem> Add() override { return NodeCast<IItem>(AddItem(-1)); }
     Ref<IItem> Insert(int Index) override { return NodeCast<IItem>(AddItem(Index)); }
-    Ref<IItem> Get_Item(int Index) override { return NodeCast<IItem>(ItemNode(Index)); }
+    Ref<IItem> Get_Item(int Index) override { return Ref<IItem>(dynamic_cast<IItem*>(ItemNode(Index))); }
 };
 
 // Items are text elements: Get_Item gives the item's text (Read Text: the element text rule; Read
@@ -115,9 +117,9 @@ public:
 #define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
 #define KXML_CREAD_Text(n) QString Get_##n() override { return ChildText(#n); }
 #define KXML_CREAD_Node(n, T) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElement(#n)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(#n)); }
 #define KXML_CREAD_NodeNS(n, T, ns) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeCast<IXML##T>(ChildElementNS(#n, ns)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(#n, ns)); }
 #define KXML_CREAD_List(n, Item, F) ::korvel::Ref<IXML##Item##List> Get_##n() override { return F; }
 #define KXML_CREAD_TextList(n, L, F) ::korvel::Ref<IXML##L> Get_##n() override { return F; }
 
@@ -137,12 +139,13 @@ public:
 #define KXML_CFIELD_List(n, Item, F) IXML##Item##List* F = nullptr;
 #define KXML_CFIELD_TextList(n, L, F) IXML##L* F = nullptr;
 
+// One row of a class's registration table, in member order.
 #define KXML_CREG(kind, ...) KXML_CREG_##kind(__VA_ARGS__)
 #define KXML_CREG_Attr(...)
 #define KXML_CREG_Text(...)
-#define KXML_CREG_Node(n, T) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##T>);
-#define KXML_CREG_NodeNS(n, T, ns) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##T>, ns);
-#define KXML_CREG_List(n, Item, F) RegisterChildNode(#n, &::korvel::NodeClassOf<TXML##Item>);
+#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>},
+#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>},
+#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>},
 #define KXML_CREG_TextList(...)
 
 #define KXML_CCOLL(kind, ...) KXML_CCOLL_##kind(__VA_ARGS__)
@@ -165,10 +168,12 @@ public:
         TABLE(KXML_CFIELD)                                                        \
     };
 #define KXML_CLASS_INIT(Name, TABLE)                   \
-    void TXML##Name::AfterConstruction() {             \
-        TABLE(KXML_CREG)                               \
-        TABLE(KXML_CCOLL)                              \
-        TXMLNode::AfterConstruction();                 \
+    void TXML##Name::AfterConstruction() {                                            \
+        static const ::korvel::TXMLNode::Registration kRegs[] = {TABLE(KXML_CREG){}};   \
+        if (sizeof(kRegs) > sizeof(kRegs[0]))                                           \
+            RegisterChildNodes(kRegs, sizeof(kRegs) / sizeof(kRegs[0]) - 1);            \
+        TABLE(KXML_CCOLL)                                                               \
+        TXMLNode::AfterConstruction();                                                  \
     }
 #define KXML_NODE_CLASS(U, Name) KXML_CLASS(Name, U##_##Name)
 #define KXML_NODE_CLASS_INIT(U, Name) KXML_CLASS_INIT(Name, U##_##Name)

@@ -5,10 +5,12 @@
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -32,7 +34,13 @@ bool NameMatches(const char* qname, const char* name) {
     return colon && std::strcmp(colon + 1, name) == 0;
 }
 
-bool IsElement(pugi::xml_node_struct* n) { return n && xml_node(n).type() == pugi::node_element; }
+// The lookup key of a name: a hash of its local part, never 0 (0 marks nodes that are not elements).
+std::uint32_t NameKey(const char* name) {
+    std::uint32_t h = 2166136261u;
+    for (const char* p = name; *p; ++p)
+        h = *p == ':' ? 2166136261u : (h ^ std::uint8_t(*p)) * 16777619u;
+    return h | 1u;
+}
 
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
@@ -135,54 +143,116 @@ struct TXMLDocCore {
     }
 };
 
+// Arena blocks of released trees are kept for the next tree: loading one document after another
+// then reuses memory that is already mapped instead of faulting in fresh pages every time.
+class TXMLBlockPool final : public std::pmr::memory_resource {
+public:
+    static TXMLBlockPool& Instance() {
+        static TXMLBlockPool pool;
+        return pool;
+    }
+
+private:
+    static constexpr std::size_t kKeep = 64u << 20;
+    struct Block {
+        void* p;
+        std::size_t size;
+    };
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (std::size_t i = 0; i < free_.size(); ++i)
+                if (free_[i].size == bytes) {
+                    void* p = free_[i].p;
+                    kept_ -= bytes;
+                    free_.erase(free_.begin() + std::ptrdiff_t(i));
+                    return p;
+                }
+        }
+        return ::operator new(bytes, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (kept_ + bytes <= kKeep) {
+                free_.push_back(Block{p, bytes});
+                kept_ += bytes;
+                return;
+            }
+        }
+        ::operator delete(p, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::mutex mutex_;
+    std::vector<Block> free_;
+    std::size_t kept_ = 0;
+};
+
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {}
-    ~TXMLTree() {
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            (*it)->~IInterface();
-    }
     void Destroy() override { delete this; }
 
     std::shared_ptr<TXMLDocCore> core;
-    std::pmr::monotonic_buffer_resource arena{64 * 1024};
-    std::vector<IInterface*> objects;
+    std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
 
     template <class C, class... A>
     C* Make(A&&... args) {
         void* mem = arena.allocate(sizeof(C), alignof(C));
-        C* obj = new (mem) C(std::forward<A>(args)...);
-        objects.push_back(obj);
-        return obj;
+        return new (mem) C(std::forward<A>(args)...);
     }
 };
 
 void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align) {
     return tree->arena.allocate(size, align);
 }
-void XMLTreeAdopt(TXMLTree* tree, TXMLNode* node) { tree->objects.push_back(node); }
+
+void TXMLNodeArray::reserve(TXMLTree* tree, std::size_t n) {
+    if (n <= cap_)
+        return;
+    auto* data = static_cast<TXMLNode**>(tree->arena.allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
+    auto* keys = static_cast<std::uint32_t*>(tree->arena.allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    if (size_) {
+        std::memcpy(data, data_, size_ * sizeof(TXMLNode*));
+        std::memcpy(keys, keys_, size_ * sizeof(std::uint32_t));
+    }
+    data_ = data;
+    keys_ = keys;
+    cap_ = std::uint32_t(n);
+}
+
+void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::uint32_t key) {
+    if (size_ == cap_)
+        reserve(tree, cap_ ? cap_ * 2 : 4);
+    std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(TXMLNode*));
+    std::memmove(keys_ + at + 1, keys_ + at, (size_ - at) * sizeof(std::uint32_t));
+    data_[at] = node;
+    keys_[at] = key;
+    ++size_;
+}
+
+void TXMLNodeArray::erase(std::size_t at) {
+    std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(TXMLNode*));
+    std::memmove(keys_ + at, keys_ + at + 1, (size_ - at - 1) * sizeof(std::uint32_t));
+    --size_;
+}
 
 namespace {
 
 // The namespace of an element: from the parent's when the element declares nothing and shares the
 // parent's prefix, otherwise from the nearest declaration of its prefix.
-const TXMLNs* ResolveNs(TXMLDocCore* core, xml_node el, TXMLNode* parent) {
+const TXMLNs* ResolveNs(TXMLDocCore* core, xml_node el, TXMLNode* parent, std::size_t prefixLen) {
     const char* name = el.name();
-    const char* colon = std::strchr(name, ':');
-    std::size_t prefixLen = colon ? std::size_t(colon - name) : 0;
     bool declares = false;
     for (auto a = el.first_attribute(); a; a = a.next_attribute())
         if (std::strncmp(a.name(), "xmlns", 5) == 0) {
             declares = true;
             break;
         }
-    if (!declares && parent && parent->DomNode()) {
-        const char* pname = xml_node(parent->DomNode()).name();
-        const char* pcolon = std::strchr(pname, ':');
-        std::size_t plen = pcolon ? std::size_t(pcolon - pname) : 0;
-        if (plen == prefixLen && std::strncmp(pname, name, prefixLen) == 0)
-            return parent->Ns();
-    }
+    if (!declares && parent && parent->DomNode() && parent->PrefixLength() == prefixLen &&
+        (!prefixLen || std::strncmp(xml_node(parent->DomNode()).name(), name, prefixLen) == 0))
+        return parent->Ns();
     std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
     if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
         return core->Intern("http://www.w3.org/XML/1998/namespace");
@@ -190,6 +260,12 @@ const TXMLNs* ResolveNs(TXMLDocCore* core, xml_node el, TXMLNode* parent) {
         if (auto a = x.attribute(attr.c_str()))
             return core->Intern(a.value());
     return nullptr;
+}
+
+bool SameNs(const char* a, const char* b) {
+    if (!a || !b)
+        return a == b;
+    return strcasecmp(a, b) == 0;
 }
 
 }  // namespace
@@ -218,7 +294,7 @@ public:
     }
     Ref<IXMLNode> Node(const QString& name) override {
         QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->ChildElement(owner_->Tree()->core->Name(n)));
+        return Ref<IXMLNode>(owner_->ChildElement(n.constData()));
     }
     int IndexOf(const QString& name) override {
         Ref<IXMLNode> node = FindNode(name);
@@ -257,18 +333,19 @@ private:
 class TXMLAttrList final : public virtual IXMLNodeList {
 public:
     explicit TXMLAttrList(TXMLNode* owner) : owner_(owner) { ctl_ = owner->Tree(); }
-    std::pmr::vector<TXMLNode*>& Attrs() {
-        TXMLNode* o = owner_;
-        if (!o->attrsBuilt_) {
-            o->attrsBuilt_ = true;
-            for (auto a = xml_node(o->DomNode()).first_attribute(); a; a = a.next_attribute())
-                o->attrs_.push_back(MakeAttr(a.internal_object()));
+    TXMLNodeArray& Attrs() {
+        TXMLNode::Extra& x = owner_->Ext();
+        if (!x.attrsBuilt) {
+            x.attrsBuilt = true;
+            x.attrs.clear();
+            for (auto a = xml_node(owner_->DomNode()).first_attribute(); a; a = a.next_attribute())
+                x.attrs.push_back(owner_->Tree(), MakeAttr(a.internal_object()));
         }
-        return o->attrs_;
+        return x.attrs;
     }
     TXMLNode* MakeAttr(pugi::xml_attribute_struct* a) {
         TXMLNode* n = NodeClassOf<TXMLNode>(TXMLNodeInit{owner_->Tree(), owner_->DomNode(), owner_, nullptr});
-        n->attr_ = a;
+        n->Ext().attr = a;
         return n;
     }
     int Count() override { return int(Attrs().size()); }
@@ -281,10 +358,10 @@ public:
     TXMLNode* Find(const char* name) {
         auto& list = Attrs();
         for (TXMLNode* a : list)
-            if (std::strcmp(pugi::xml_attribute(a->attr_).name(), name) == 0)
+            if (std::strcmp(pugi::xml_attribute(a->Attr()).name(), name) == 0)
                 return a;
         for (TXMLNode* a : list)
-            if (std::strcmp(LocalPart(pugi::xml_attribute(a->attr_).name()), name) == 0)
+            if (std::strcmp(LocalPart(pugi::xml_attribute(a->Attr()).name()), name) == 0)
                 return a;
         return nullptr;
     }
@@ -313,9 +390,9 @@ public:
         if (index < 0 || index >= int(list.size()))
             throw EListError(index);
         TXMLNode* a = list[index];
-        xml_node(owner_->DomNode()).remove_attribute(pugi::xml_attribute(a->attr_));
+        xml_node(owner_->DomNode()).remove_attribute(pugi::xml_attribute(a->Attr()));
         a->Detach();
-        list.erase(list.begin() + index);
+        list.erase(std::size_t(index));
     }
     int Remove(const Ref<IXMLNode>& node) override {
         int i = IndexOf(node);
@@ -335,61 +412,90 @@ private:
 // ---- nodes ----------------------------------------------------------------------------------------
 
 TXMLNode::TXMLNode(const TXMLNodeInit& init)
-    : tree_(init.tree), node_(init.node), parent_(init.parent), host_(this), ns_(init.ns),
-      children_(&init.tree->arena), regs_(&init.tree->arena), attrs_(&init.tree->arena) {
+    : node_(init.node), parent_(init.parent), host_(this), ns_(init.ns) {
     ctl_ = init.tree;
 }
 
 TXMLNode::~TXMLNode() = default;
 
-pugi::xml_node_struct* TXMLNode::DomNode() const { return host_->node_; }
+TXMLNode::Extra& TXMLNode::Ext() {
+    if (!extra_)
+        extra_ = Tree()->Make<Extra>();
+    return *extra_;
+}
 
 void TXMLNode::Detach() {
     node_ = nullptr;
-    attr_ = nullptr;
+    if (extra_) {
+        extra_->attr = nullptr;
+        for (TXMLNode* a : extra_->attrs)
+            a->Detach();
+    }
     for (TXMLNode* c : children_)
         c->Detach();
-    for (TXMLNode* a : attrs_)
-        a->Detach();
 }
 
-std::pmr::vector<TXMLNode*>& TXMLNode::Children() {
+TXMLNodeArray& TXMLNode::Children() {
     TXMLNode* h = host_;
     if (!h->built_) {
         h->built_ = true;
-        if (!h->attr_)
-            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling())
-                h->children_.push_back(h->Wrap(c.internal_object()));
+        if (!h->Attr()) {
+            h->children_.reserve(Tree(), 8);
+            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling()) {
+                std::uint32_t key;
+                TXMLNode* w = h->Wrap(c.internal_object(), &key);
+                h->children_.push_back(Tree(), w, key);
+            }
+        }
     }
     return h->children_;
 }
 
-TXMLNodeClass TXMLNode::ClassFor(pugi::xml_node_struct* child, const TXMLNs* childNs) const {
-    const char* qname = xml_node(child).name();
-    for (const Registration& r : host_->regs_)
-        if ((!r.ns || r.ns == childNs) && NameMatches(qname, r.tag))
+TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const {
+    const TXMLNode* h = host_;
+    for (std::size_t i = 0; i < h->nregs_; ++i) {
+        const Registration& r = h->regs_[i];
+        if (r.tag[0] != local[0] && r.tag[0] != qname[0])
+            continue;
+        bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
+        if (nsOk && NameMatches(qname, r.tag))
             return r.cls;
+    }
     return &NodeClassOf<TXMLNode>;
 }
 
-TXMLNode* TXMLNode::Wrap(pugi::xml_node_struct* child) {
+TXMLNode* TXMLNode::Wrap(pugi::xml_node_struct* child, std::uint32_t* key) {
     TXMLNode* h = host_;
     TXMLNode* node;
-    if (IsElement(child)) {
-        const TXMLNs* ns = ResolveNs(tree_->core.get(), xml_node(child), h);
-        node = ClassFor(child, ns)(TXMLNodeInit{tree_, child, h, ns});
+    xml_node c(child);
+    if (c.type() == pugi::node_element) {
+        const char* qname = c.name();
+        const char* colon = std::strchr(qname, ':');
+        const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
+        const TXMLNs* ns = ResolveNs(Tree()->core.get(), c, h, off ? off - 1 : 0);
+        node = ClassFor(qname, qname + off, ns)(TXMLNodeInit{Tree(), child, h, ns});
+        node->localOff_ = std::uint8_t(off);
+        if (key)
+            *key = NameKey(qname + off);
     } else {
-        node = NodeClassOf<TXMLNode>(TXMLNodeInit{tree_, child, h, nullptr});
+        node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), child, h, nullptr});
+        if (key)
+            *key = 0;
     }
     node->AfterConstruction();
     return node;
 }
 
 TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs) {
-    for (TXMLNode* w : Children()) {
+    const std::uint32_t key = NameKey(name);
+    auto& kids = Children();
+    for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
+        if (kids.key(i) != key)
+            continue;
+        TXMLNode* w = kids[i];
         if (compareNs && w->ns_ != ns)
             continue;
-        if (IsElement(w->node_) && NameMatches(xml_node(w->node_).name(), name))
+        if (NameMatches(xml_node(w->node_).name(), name))
             return w;
     }
     return nullptr;
@@ -402,23 +508,22 @@ TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int in
     const int count = int(kids.size());
     const bool outOfRange = index < -1 || index > count;
     const bool append = index == -1 || index >= count || outOfRange;
-    std::string qname;
-    if (ns == h->ns_) {
-        const char* oname = owner.name();
-        const char* colon = std::strchr(oname, ':');
-        if (colon)
-            qname.assign(oname, colon - oname + 1);
+    xml_node el;
+    if (ns == h->ns_ && h->localOff_) {
+        std::string qname(owner.name(), h->localOff_);
+        qname += tag;
+        el = append ? owner.append_child(qname.c_str()) : owner.insert_child_before(qname.c_str(), xml_node(kids[index]->node_));
+    } else {
+        el = append ? owner.append_child(tag) : owner.insert_child_before(tag, xml_node(kids[index]->node_));
     }
-    qname += tag;
-    xml_node el = append ? owner.append_child(qname.c_str())
-                         : owner.insert_child_before(qname.c_str(), xml_node(kids[index]->node_));
-    if (ns != h->ns_ && (tree_->core->options & doNamespaceDecl))
+    if (ns != h->ns_ && (Tree()->core->options & doNamespaceDecl))
         el.append_attribute("xmlns") = ns ? ns->uri.constData() : "";
-    TXMLNode* w = h->Wrap(el.internal_object());
+    std::uint32_t key;
+    TXMLNode* w = h->Wrap(el.internal_object(), &key);
     if (append)
-        kids.push_back(w);
+        kids.push_back(Tree(), w, key);
     else
-        kids.insert(kids.begin() + index, w);
+        kids.insert(Tree(), std::size_t(index), w, key);
     ++h->childVersion_;
     if (outOfRange)
         throw EListError(index);
@@ -430,7 +535,7 @@ void TXMLNode::RemoveChildAt(int index) {
     auto& kids = Children();
     TXMLNode* w = kids[index];
     xml_node(h->node_).remove_child(xml_node(w->node_));
-    kids.erase(kids.begin() + index);
+    kids.erase(std::size_t(index));
     w->Detach();
     ++h->childVersion_;
 }
@@ -439,16 +544,16 @@ TXMLNode* TXMLNode::ChildElement(const char* name) {
     const TXMLNs* ns = host_->ns_;
     if (TXMLNode* w = FindChild(name, ns, ns != nullptr))
         return w;
-    if (!(tree_->core->options & doNodeAutoCreate))
+    if (!(Tree()->core->options & doNodeAutoCreate))
         NotFound(name);
     return CreateChildElement(name, ns, -1);
 }
 
 TXMLNode* TXMLNode::ChildElementNS(const char* name, const char* namespaceURI) {
-    const TXMLNs* ns = tree_->core->Intern(namespaceURI);
+    const TXMLNs* ns = Tree()->core->Intern(namespaceURI);
     if (TXMLNode* w = FindChild(name, ns, true))
         return w;
-    if (!(tree_->core->options & doNodeAutoCreate))
+    if (!(Tree()->core->options & doNodeAutoCreate))
         NotFound(name);
     return CreateChildElement(name, ns, -1);
 }
@@ -461,7 +566,7 @@ QString TXMLNode::ElementText() {
     if (!c) {
         xml_node t = el.append_child(pugi::node_pcdata);
         if (host_->built_)
-            host_->children_.push_back(host_->Wrap(t.internal_object()));
+            host_->children_.push_back(Tree(), host_->Wrap(t.internal_object()), 0u);
         ++host_->childVersion_;
         return {};
     }
@@ -486,11 +591,11 @@ QString TXMLNode::AttrText(const char* name) {
     for (auto a = el.first_attribute(); a; a = a.next_attribute())
         if (std::strcmp(LocalPart(a.name()), name) == 0)
             return QString::fromUtf8(a.value());
-    if (!(tree_->core->options & doNodeAutoCreate))
+    if (!(Tree()->core->options & doNodeAutoCreate))
         NotFound(name);
     auto a = el.append_attribute(name);
-    if (host_->attrsBuilt_)
-        host_->attrs_.push_back(host_->attrList_->MakeAttr(a.internal_object()));
+    if (host_->extra_ && host_->extra_->attrsBuilt)
+        host_->extra_->attrs.push_back(Tree(), host_->extra_->attrList->MakeAttr(a.internal_object()));
     return {};
 }
 
@@ -505,32 +610,61 @@ void TXMLNode::SetAttr(const char* name, const QString& value) {
     }
     auto a = el.append_attribute(name);
     a.set_value(v.constData());
-    if (host_->attrsBuilt_)
-        host_->attrs_.push_back(host_->attrList_->MakeAttr(a.internal_object()));
+    if (host_->extra_ && host_->extra_->attrsBuilt)
+        host_->extra_->attrs.push_back(Tree(), host_->extra_->attrList->MakeAttr(a.internal_object()));
 }
 
 void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI) {
     TXMLNode* h = host_;
-    const TXMLNs* ns = namespaceURI ? tree_->core->Intern(namespaceURI) : h->ns_;
-    for (Registration& r : h->regs_)
-        if (r.ns == ns && std::strcmp(r.tag, tagName) == 0) {
-            r.cls = childNodeClass;
+    if (namespaceURI && h->ns_ && SameNs(namespaceURI, h->ns_->uri.constData()))
+        namespaceURI = nullptr;
+    for (std::size_t i = 0; i < h->nregs_; ++i)
+        if (SameNs(h->regs_[i].ns, namespaceURI) && std::strcmp(h->regs_[i].tag, tagName) == 0) {
+            if (!h->capregs_)
+                h->RegisterChildNodes(nullptr, 0);  // take a copy of the class's table first
+            const_cast<Registration&>(h->regs_[i]).cls = childNodeClass;
             return;
         }
-    h->regs_.push_back(Registration{tagName, ns, childNodeClass});
+    if (h->nregs_ == h->capregs_ || !h->capregs_) {
+        std::size_t cap = std::size_t(h->nregs_) + 8;
+        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        if (h->nregs_)
+            std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
+        h->regs_ = regs;
+        h->capregs_ = std::uint16_t(cap);
+    }
+    const_cast<Registration*>(h->regs_)[h->nregs_++] = Registration{tagName, namespaceURI, childNodeClass};
+}
+
+void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
+    TXMLNode* h = host_;
+    if (!h->nregs_ && table) {
+        h->regs_ = table;
+        h->nregs_ = std::uint16_t(count);
+        h->capregs_ = 0;
+        return;
+    }
+    if (!h->capregs_ && h->nregs_) {
+        // Copy the static table so that it can change.
+        std::size_t cap = std::size_t(h->nregs_) + count + 8;
+        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
+        h->regs_ = regs;
+        h->capregs_ = std::uint16_t(cap);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        RegisterChildNode(table[i].tag, table[i].cls, table[i].ns);
 }
 
 void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass, const QString& namespaceURI) {
-    const char* tag = tree_->core->Name(tagName.toUtf8());
-    if (namespaceURI.isEmpty())
-        RegisterChildNode(tag, childNodeClass, nullptr);
-    else
-        RegisterChildNode(tag, childNodeClass, tree_->core->Name(namespaceURI.toUtf8()));
+    // Registrations outlive the call: their names are kept with the document.
+    const char* tag = Tree()->core->Name(tagName.toUtf8());
+    RegisterChildNode(tag, childNodeClass, namespaceURI.isEmpty() ? nullptr : Tree()->core->Name(namespaceURI.toUtf8()));
 }
 
 QString TXMLNode::NodeName() {
-    if (attr_)
-        return FromUtf8(pugi::xml_attribute(attr_).name());
+    if (Attr())
+        return FromUtf8(pugi::xml_attribute(Attr()).name());
     switch (xml_node(DomNode()).type()) {
     case pugi::node_pcdata: return QStringLiteral("#text");
     case pugi::node_cdata: return QStringLiteral("#cdata-section");
@@ -554,7 +688,7 @@ QString TXMLNode::Prefix() {
 QString TXMLNode::NamespaceURI() { return ns_ ? QString::fromUtf8(ns_->uri) : QString(); }
 
 TNodeType TXMLNode::NodeType() {
-    if (attr_)
+    if (Attr())
         return TNodeType::ntAttribute;
     switch (xml_node(DomNode()).type()) {
     case pugi::node_element: return TNodeType::ntElement;
@@ -570,8 +704,8 @@ TNodeType TXMLNode::NodeType() {
 }
 
 QString TXMLNode::Text() {
-    if (attr_)
-        return FromUtf8(pugi::xml_attribute(attr_).value());
+    if (Attr())
+        return FromUtf8(pugi::xml_attribute(Attr()).value());
     xml_node n(DomNode());
     if (n.type() != pugi::node_element)
         return FromUtf8(n.value());
@@ -579,8 +713,8 @@ QString TXMLNode::Text() {
 }
 
 void TXMLNode::SetText(const QString& value) {
-    if (attr_) {
-        pugi::xml_attribute(attr_).set_value(value.toUtf8().constData());
+    if (Attr()) {
+        pugi::xml_attribute(Attr()).set_value(value.toUtf8().constData());
         return;
     }
     xml_node n(DomNode());
@@ -592,38 +726,37 @@ void TXMLNode::SetText(const QString& value) {
 }
 
 Variant TXMLNode::NodeValue() {
-    if (!attr_ && xml_node(DomNode()).type() == pugi::node_element && !xml_node(DomNode()).first_child())
+    if (!Attr() && xml_node(DomNode()).type() == pugi::node_element && !xml_node(DomNode()).first_child())
         return Variant::Null();
     return Variant(Text());
 }
 
 void TXMLNode::SetNodeValue(const Variant& value) { SetText(VarToStr(value)); }
 
-bool TXMLNode::HasChildNodes() { return !attr_ && xml_node(DomNode()).first_child(); }
+bool TXMLNode::HasChildNodes() { return !Attr() && xml_node(DomNode()).first_child(); }
 
 bool TXMLNode::IsTextElement() {
     xml_node n(DomNode());
-    if (attr_ || n.type() != pugi::node_element)
+    if (Attr() || n.type() != pugi::node_element)
         return false;
     xml_node c = n.first_child();
     return c && !c.next_sibling() && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata);
 }
 
 Ref<IXMLNodeList> TXMLNode::ChildNodes() {
-    TXMLNode* h = host_;
-    if (!h->childList_)
-        h->childList_ = tree_->Make<TXMLChildList>(h);
-    return Ref<IXMLNodeList>(h->childList_);
+    Extra& x = host_->Ext();
+    if (!x.childList)
+        x.childList = Tree()->Make<TXMLChildList>(host_);
+    return Ref<IXMLNodeList>(x.childList);
 }
 
 Ref<IXMLNodeList> TXMLNode::AttributeNodes() {
-    TXMLNode* h = host_;
-    if (!h->attrList_) {
-        h->attrList_ = tree_->Make<TXMLAttrList>(h);
-        h->attrsBuilt_ = false;
-        h->attrs_.clear();
+    Extra& x = host_->Ext();
+    if (!x.attrList) {
+        x.attrList = Tree()->Make<TXMLAttrList>(host_);
+        x.attrsBuilt = false;
     }
-    return Ref<IXMLNodeList>(h->attrList_);
+    return Ref<IXMLNodeList>(x.attrList);
 }
 
 QString TXMLNode::GetAttribute(const QString& name) {
@@ -631,7 +764,7 @@ QString TXMLNode::GetAttribute(const QString& name) {
 }
 
 void TXMLNode::SetAttribute(const QString& name, const QString& value) {
-    SetAttr(tree_->core->Name(name.toUtf8()), value);
+    SetAttr(name.toUtf8().constData(), value);
 }
 
 bool TXMLNode::HasAttribute(const QString& name) {
@@ -642,7 +775,7 @@ Ref<IXMLNode> TXMLNode::ParentNode() { return Ref<IXMLNode>(host_->parent_); }
 
 int TXMLNode::IndexInParent() {
     TXMLNode* p = host_->parent_;
-    if (!p || attr_)
+    if (!p || Attr())
         return -1;
     auto& kids = p->Children();
     for (std::size_t i = 0; i < kids.size(); ++i)
@@ -667,18 +800,18 @@ Ref<IXMLNode> TXMLNode::PreviousSibling() {
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, int index) {
-    return Ref<IXMLNode>(CreateChildElement(tree_->core->Name(tagName.toUtf8()), host_->ns_, index));
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), host_->ns_, index));
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, const QString& namespaceURI, int index) {
-    const TXMLNs* ns = tree_->core->Intern(namespaceURI.toUtf8().constData());
-    return Ref<IXMLNode>(CreateChildElement(tree_->core->Name(tagName.toUtf8()), ns, index));
+    const TXMLNs* ns = Tree()->core->Intern(namespaceURI.toUtf8().constData());
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), ns, index));
 }
 
 QString TXMLNode::XML() {
     StringWriter w;
-    if (attr_)
-        return FromUtf8(pugi::xml_attribute(attr_).value());
+    if (Attr())
+        return FromUtf8(pugi::xml_attribute(Attr()).value());
     xml_node(DomNode()).print(w, "", pugi::format_raw, pugi::encoding_utf8);
     return QString::fromStdString(w.out);
 }
@@ -702,16 +835,19 @@ void TXMLNodeCollection::SetHost(TXMLNode* owner) {
     ns_ = owner->ns_;
 }
 
-const std::pmr::vector<TXMLNode*>& TXMLNodeCollection::Items() {
+const TXMLNodeArray& TXMLNodeCollection::Items() {
     TXMLNode* h = host_;
     auto& kids = Children();
     if (itemsVersion_ != h->childVersion_) {
         items_.clear();
         const TXMLNs* ns = h->ns_;
-        for (TXMLNode* w : kids)
-            if ((!ns || w->ns_ == ns) && IsElement(w->node_) && NameMatches(xml_node(w->node_).name(), itemTag_) &&
+        const std::uint32_t key = NameKey(itemTag_);
+        for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
+            TXMLNode* w = kids[i];
+            if (kids.key(i) == key && (!ns || w->ns_ == ns) && NameMatches(xml_node(w->node_).name(), itemTag_) &&
                 (!itemInterface_ || itemInterface_(w)))
-                items_.push_back(w);
+                items_.push_back(Tree(), w);
+        }
         itemsVersion_ = h->childVersion_;
     }
     return items_;
@@ -774,7 +910,10 @@ public:
     ~TXMLDocument() { DropTree(); }
     void Destroy() override { delete this; }
 
-    void LoadFromXML(const QString& xml) override { Load(xml.toUtf8()); }
+    void LoadFromXML(const QString& xml) override {
+        // Text that still carries its byte-order mark as a character.
+        Load((xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml).toUtf8());
+    }
     void LoadFromBytes(const QByteArray& bytes) override { Load(ToUtf8(bytes)); }
     void LoadFromFile(const QString& fileName) override {
         QFile f(fileName);
@@ -849,7 +988,8 @@ public:
             ++tree_->refs;
         }
         if (!tree_->root || tree_->root->DomNode() != el) {
-            const TXMLNs* ns = ResolveNs(core_.get(), xml_node(el), nullptr);
+            const char* colon = std::strchr(xml_node(el).name(), ':');
+            const TXMLNs* ns = ResolveNs(core_.get(), xml_node(el), nullptr, colon ? std::size_t(colon - xml_node(el).name()) : 0);
             TXMLNodeClass cls = &NodeClassOf<TXMLNode>;
             for (const Binding& b : bindings_)
                 if (core_->Intern(b.ns.constData()) == ns && NameMatches(xml_node(el).name(), b.tag.constData())) {
@@ -857,6 +997,7 @@ public:
                     break;
                 }
             tree_->root = cls(TXMLNodeInit{tree_, el, nullptr, ns});
+            tree_->root->SetPrefixLength(colon ? std::size_t(colon - xml_node(el).name()) : 0);
             tree_->root->AfterConstruction();
         }
         return Ref<IXMLNode>(tree_->root);

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <cstdint>
 #include <memory_resource>
 #include <type_traits>
 #include <utility>
@@ -269,19 +270,57 @@ struct TXMLNs {
     QByteArray uri;
 };
 
+// Node objects live in their tree's arena and are released with it, without destructors: every
+// piece of their state is in the same arena.
 void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align);
-void XMLTreeAdopt(TXMLTree* tree, TXMLNode* node);
 
 template <class C>
 TXMLNode* NodeClassOf(const TXMLNodeInit& init) {
     void* mem = XMLTreeAllocate(init.tree, sizeof(C), alignof(C));
     C* node = new (mem) C(init);
-    XMLTreeAdopt(init.tree, node);
+    node->SetNodeClass(&NodeClassOf<C>);
     return node;
 }
 
+// A growable array of node objects in the tree's arena, each with a key: for element children a
+// hash of the local name (never 0), so that a lookup by name compares names only where keys agree.
+class TXMLNodeArray {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TXMLNode* operator[](std::size_t i) const { return data_[i]; }
+    std::uint32_t key(std::size_t i) const { return keys_[i]; }
+    TXMLNode** begin() const { return data_; }
+    TXMLNode** end() const { return data_ + size_; }
+    TXMLNode* back() const { return data_[size_ - 1]; }
+    void reserve(TXMLTree* tree, std::size_t n);
+    void push_back(TXMLTree* tree, TXMLNode* node, std::uint32_t key = 0) {
+        if (size_ == cap_)
+            reserve(tree, cap_ ? cap_ * 2 : 4);
+        keys_[size_] = key;
+        data_[size_++] = node;
+    }
+    void insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::uint32_t key = 0);
+    void erase(std::size_t at);
+    void clear() { size_ = 0; }
+
+private:
+    TXMLNode** data_ = nullptr;
+    std::uint32_t* keys_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0;
+};
+
 class TXMLNode : public virtual IXMLNode {
 public:
+    // One child registration: the element name, the namespace (null: the registering node's own)
+    // and the class of the child's node objects.
+    struct Registration {
+        const char* tag;
+        const char* ns;
+        TXMLNodeClass cls;
+    };
+
     explicit TXMLNode(const TXMLNodeInit& init);
     ~TXMLNode() override;
 
@@ -324,13 +363,19 @@ public:
     QString AttrText(const char* name);
     void SetAttr(const char* name, const QString& value);
     void RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI = nullptr);
+    // A class's registrations in member order, from a table that outlives the node.
+    void RegisterChildNodes(const Registration* table, std::size_t count);
     template <class C>
     C* CreateCollection(TInterfaceID itemInterface, const char* itemTag);
 
     // Internal state shared with the collections and lists.
-    pugi::xml_node_struct* DomNode() const;
-    TXMLTree* Tree() const { return tree_; }
+    pugi::xml_node_struct* DomNode() const { return host_->node_; }
+    TXMLTree* Tree() const { return reinterpret_cast<TXMLTree*>(ctl_); }
     const TXMLNs* Ns() const { return ns_; }
+    std::size_t PrefixLength() const { return localOff_ ? localOff_ - 1u : 0u; }
+    void SetPrefixLength(std::size_t n) { localOff_ = std::uint8_t(n ? n + 1 : 0); }
+    TXMLNodeClass NodeClass() const { return cls_; }
+    void SetNodeClass(TXMLNodeClass cls) { cls_ = cls; }
     TXMLNode* HostNode() const { return host_; }
     void Detach();
 
@@ -339,37 +384,40 @@ protected:
     friend class TXMLChildList;
     friend class TXMLAttrList;
     friend struct TXMLTree;
-    struct Registration {
-        const char* tag;
-        const TXMLNs* ns;
-        TXMLNodeClass cls;
+    // What only some node objects need: attribute nodes, the generic lists, attribute objects.
+    struct Extra {
+        pugi::xml_attribute_struct* attr = nullptr;
+        class TXMLChildList* childList = nullptr;
+        class TXMLAttrList* attrList = nullptr;
+        TXMLNodeArray attrs;
+        bool attrsBuilt = false;
     };
 
     QString ElementText();
     void SetElementText(const QString& value);
-    std::pmr::vector<TXMLNode*>& Children();
-    unsigned ChildVersion() const { return host_->childVersion_; }
+    TXMLNodeArray& Children();
     TXMLNode* FindChild(const char* name, const TXMLNs* ns, bool compareNs);
     TXMLNode* CreateChildElement(const char* tag, const TXMLNs* ns, int index);
-    TXMLNode* Wrap(pugi::xml_node_struct* child);
-    TXMLNodeClass ClassFor(pugi::xml_node_struct* child, const TXMLNs* childNs) const;
+    TXMLNode* Wrap(pugi::xml_node_struct* child, std::uint32_t* key = nullptr);
+    TXMLNodeClass ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const;
     void RemoveChildAt(int index);
     int IndexInParent();
+    Extra& Ext();
+    pugi::xml_attribute_struct* Attr() const { return extra_ ? extra_->attr : nullptr; }
 
-    TXMLTree* tree_;
     pugi::xml_node_struct* node_;
-    pugi::xml_attribute_struct* attr_ = nullptr;  // set for attribute node objects
     TXMLNode* parent_;
     TXMLNode* host_;
     const TXMLNs* ns_;
-    std::pmr::vector<TXMLNode*> children_;
-    std::pmr::vector<Registration> regs_;
-    std::pmr::vector<TXMLNode*> attrs_;
-    class TXMLChildList* childList_ = nullptr;
-    class TXMLAttrList* attrList_ = nullptr;
-    unsigned childVersion_ = 0;
+    TXMLNodeArray children_;
+    const Registration* regs_ = nullptr;
+    std::uint16_t nregs_ = 0;
+    std::uint16_t capregs_ = 0;  // 0 while regs_ is a class's static table
     bool built_ = false;
-    bool attrsBuilt_ = false;
+    std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
+    unsigned childVersion_ = 0;
+    Extra* extra_ = nullptr;
+    TXMLNodeClass cls_ = nullptr;
 };
 
 // A node collection: either hosted by an owner element (a list member) or an element that is itself
@@ -398,10 +446,10 @@ protected:
     TXMLNode* AddTextItem(int index, const QString& value);
 
 private:
-    const std::pmr::vector<TXMLNode*>& Items();
+    const TXMLNodeArray& Items();
     const char* itemTag_ = "";
     TInterfaceID itemInterface_ = nullptr;
-    std::pmr::vector<TXMLNode*> items_;
+    TXMLNodeArray items_;
     unsigned itemsVersion_ = ~0u;
 };
 
@@ -422,6 +470,13 @@ Ref<I> NodeCast(TXMLNode* node) {
     if (!r)
         throw EIntfCastError();
     return Ref<I>(r);
+}
+// The same cast where the member's class is known: an object of exactly that class needs no search.
+template <class I, class C>
+Ref<I> NodeAs(TXMLNode* node) {
+    if (node && node->NodeClass() == &NodeClassOf<C>)
+        return Ref<I>(static_cast<C*>(node));
+    return NodeCast<I>(node);
 }
 
 }  // namespace korvel

@@ -257,7 +257,8 @@ TEST_F(Bancos, EveryBankHasAHandWorkedTitle)
 TEST_F(Bancos, EveryGeneratedCodePassesItsCheckDigits)
 {
     // Each worked title again with random our-numbers of the same length, amounts and due dates.
-    auto* rnd = QRandomGenerator::global();
+    QRandomGenerator gerador(20261216);   // fixed, so a failure can be replayed
+    auto* rnd = &gerador;
     const TDateTime base = EncodeDate(1997, 10, 7);
     int titulos = 0;
     for (const auto& c : kCasos) {
@@ -407,8 +408,8 @@ TEST_F(Bancos, RemittanceAndReturnEntryPoints)
             EXPECT_FALSE(banco->LerRetorno(nullptr, linhas));
             EXPECT_EQ(linhas, QStringList{"intocada"});
         } else if (comArquivoAParte.contains(codigo)) {
-            EXPECT_FALSE(banco->OfereceOperacao("GerarRemessa"));
-            EXPECT_FALSE(banco->OfereceOperacao("LerRetorno"));
+            EXPECT_TRUE(banco->OfereceOperacao("GerarRemessa"));
+            EXPECT_TRUE(banco->OfereceOperacao("LerRetorno"));
             EXPECT_TRUE(banco->OfereceOperacao("GetCampoLivreCodigoBarra"));
         } else {
             const QString emMensagem = codigo == "275" ? "356" : codigo;

@@ -8,6 +8,7 @@
 #include "framework/forms/C_Filter5.h"
 #include "framework/forms/C_Form.h"
 #include "framework/forms/C_Form5.h"
+#include "framework/forms/enter_key_rule.h"
 #include "framework/forms/screen_helpers.h"
 #include "platform/core/exceptions.h"
 #include "platform/ui/grids.h"
@@ -372,10 +373,98 @@ TEST_F(BaseForms, FocaControleActivatesTheTabSheetsOnTheWay)
 TEST_F(BaseForms, ScreenshotOfTheNewerSingleForm)
 {
     std::unique_ptr<Cadastro5> f(make<Cadastro5>());
+    f->resize(720, 300);
     f->E_Codigo->SetText("1042");
     f->E_Nome->SetText("Frigorífico Boa Vista Ltda");
     f->M_Observacao->SetLines({"Entrega às terças e quintas.", "Conferir temperatura na recepção."});
+    auto* tipo = new TRadioGroup(f.get());
+    tipo->SetCaption("Tipo");
+    tipo->SetItems({"Produtor rural", "Pessoa jurídica", "Exterior"});
+    tipo->SetBounds(512, 52, 196, 84);
+    tipo->SetItemIndex(1);
+    auto* ativo = new TCheckBox(f.get());
+    ativo->SetCaption("&Ativo");
+    ativo->SetBounds(512, 142, 120, 20);
+    ativo->SetChecked(true);
+    auto* uf = new TComboBox(f.get());
+    uf->SetStyle(csDropDownList);
+    uf->SetItems({"MS", "MT", "GO", "SP"});
+    uf->SetItemIndex(0);
+    uf->SetBounds(512, 168, 60, 21);
+    auto* cadastro = new TcxDateEdit(f.get());
+    cadastro->SetDate(45292);
+    cadastro->SetBounds(580, 168, 128, 21);
+    auto* limite = new TcxCurrencyEdit(f.get());
+    limite->SetValue(250000);
+    limite->SetBounds(512, 196, 196, 21);
+    HabilitaCampoEdicao(f->E_Codigo, 0);
     const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/TF_Single_Form5.png");
     ASSERT_TRUE(SaveScreenshot(f.get(), path));
     EXPECT_FALSE(QImage(path).isNull());
+
+    std::unique_ptr<Parametros> d(CreateForm<Parametros>());
+    d->SetCaption("Período");
+    const QString dialog = QDir(korvel::test::binaryDir()).filePath("screenshots/TFilter5.png");
+    ASSERT_TRUE(SaveScreenshot(d.get(), dialog));
+}
+
+TEST_F(BaseForms, TheFourEnterKeyVariants)
+{
+    TForm f;
+    f.resize(300, 200);
+    auto* edit = new TEdit(&f);
+    auto* memo = new TMemo(&f);
+    auto* grid = new TDBGrid(&f);
+    grid->AddColumn("A", "A");
+    grid->AddColumn("B", "B");
+    auto* after = new TEdit(&f);
+    edit->SetBounds(0, 0, 80, 21);
+    memo->SetBounds(0, 30, 80, 40);
+    grid->SetBounds(0, 80, 200, 60);
+    after->SetBounds(0, 150, 80, 21);
+    showActive(&f);
+
+    enum Outcome { Moves, Stays, GridWraps };
+    struct Case {
+        EnterKeyVariant variant;
+        TControl* active;
+        Outcome outcome;
+    };
+    using V = EnterKeyVariant;
+    const Case cases[] = {
+        {V::A, edit, Moves}, {V::A, memo, Moves}, {V::A, grid, Moves},
+        {V::B, edit, Moves}, {V::B, memo, Moves}, {V::B, grid, GridWraps},
+        {V::C, edit, Moves}, {V::C, memo, Stays}, {V::C, grid, GridWraps},
+        {V::D, edit, Moves}, {V::D, memo, Moves}, {V::D, grid, GridWraps},
+    };
+    for (const Case& c : cases) {
+        f.SetActiveControl(c.active);
+        grid->SetSelectedIndex(1);
+        QChar key(13);
+        ApplyEnterKeyRule(&f, key, c.variant);
+        const int v = int(c.variant);
+        switch (c.outcome) {
+        case Moves:
+            EXPECT_EQ(key, QChar(0)) << v << c.active->ClassName();
+            EXPECT_NE(f.ActiveControl(), c.active) << v << c.active->ClassName();
+            break;
+        case Stays:
+            EXPECT_EQ(key, QChar(13)) << v;
+            EXPECT_EQ(f.ActiveControl(), c.active) << v;
+            break;
+        case GridWraps:
+            EXPECT_EQ(key, QChar(13)) << v << " the key goes on to the grid";
+            EXPECT_EQ(grid->SelectedIndex(), 0) << v;
+            EXPECT_EQ(f.ActiveControl(), grid) << v;
+            break;
+        }
+    }
+    // Other keys pass untouched; Enter on the last control wraps to the first.
+    QChar a('a');
+    ApplyEnterKeyRule(&f, a, V::A);
+    EXPECT_EQ(a, QChar('a'));
+    f.SetActiveControl(after);
+    QChar enter(13);
+    ApplyEnterKeyRule(&f, enter, V::B);
+    EXPECT_EQ(f.ActiveControl(), edit);
 }

@@ -6,6 +6,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/lang/silang.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/data_seam.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
@@ -97,6 +99,15 @@ TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
     EXPECT_EQ(f.ActiveControl(), f.E_Codigo);
     EXPECT_FALSE(f.B_Busca->CanFocus());
 
+    // A hidden form only remembers the control it is given; it enters it when shown.
+    Entry g;
+    g.SetActiveControl(g.E_Nome);
+    EXPECT_TRUE(g.log.isEmpty());
+    showActive(&g);
+    EXPECT_EQ(g.log, QStringList{"enter E_Nome"});
+    EXPECT_EQ(g.ActiveControl(), g.E_Nome);
+    showActive(&f);
+
     // Taking the focus off every control runs the exit handler and leaves no active control.
     f.log.clear();
     f.SetActiveControl(nullptr);
@@ -162,7 +173,7 @@ TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
     QTest::keyClick(f.E_Codigo, Qt::Key_Insert);
     EXPECT_EQ(disabled, 0);
 
-    EXPECT_EQ(TextToShortCut("Alt+Enter"), VK_RETURN | scAlt);
+    EXPECT_EQ(TextToShortCut("Alt+Enter"), int(VK_RETURN) | int(scAlt));
     EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
     EXPECT_EQ(ShortCutToText(VK_F3), "F3");
 }
@@ -250,6 +261,16 @@ TEST_F(PlatformUi, ScriptedDialogsAreAnsweredAndAnUnexpectedOneFailsWithItsText)
     });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("Processo concluído"));
+
+    // Without any script a headless run never blocks: the dialog fails the test and is cancelled.
+    Entry f;
+    failures = korvel::test::collectScriptFailures([&] {
+        EXPECT_EQ(MessageDlg("Deseja gravar?", mtConfirmation, {mbYes, mbNo}), mrNo);
+        EXPECT_EQ(f.ShowModal(), mrCancel);
+    });
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains("Deseja gravar?"));
+    EXPECT_TRUE(failures[1].contains("F_Entry"));
 }
 
 TEST_F(PlatformUi, ModalFormsEndWithTheirResultAndTheCloseQueryDecides)
@@ -392,6 +413,15 @@ TEST_F(PlatformUi, EditorsKeepTheirValues)
     QTest::keyClicks(cnpj, "12345678000195");
     EXPECT_EQ(cnpj->Text(), "12345678000195") << "the mask's literals are not saved";
     EXPECT_EQ(cnpj->displayText(), "12.345.678/0001-95");
+    // A required-digit mask that saves its literals: complete only when every digit is typed.
+    auto* emissao = new TMaskEdit(&f);
+    emissao->SetEditMask("!00/00/0000;1;_");
+    emissao->SetFocus();
+    QTest::keyClicks(emissao, "0102");
+    EXPECT_FALSE(emissao->hasAcceptableInput());
+    QTest::keyClicks(emissao, "2024");
+    EXPECT_TRUE(emissao->hasAcceptableInput());
+    EXPECT_EQ(emissao->Text(), "01/02/2024");
 
     auto* data = new TcxDateEdit(&f);
     EXPECT_TRUE(data->EditValue().IsNull());
@@ -508,6 +538,178 @@ TEST_F(PlatformUi, ScreenshotOfAFormIsAPng)
     const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_entry.png");
     ASSERT_TRUE(SaveScreenshot(&f, path));
     QImage img(path);
-    EXPECT_EQ(img.width(), f.width());
-    EXPECT_EQ(img.height(), f.height());
+    // The window with a frame and its caption bar around the client area.
+    EXPECT_EQ(img.width(), f.width() + 2);
+    EXPECT_EQ(img.height(), f.height() + 29);
+}
+
+TEST_F(PlatformUi, FormatFloatFollowsTheFloatFormats)
+{
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{",0.00", 1234567.891, "1.234.567,89"}, Case{"#,##0.00", 0.005, "0,01"},
+                          Case{"0", 2.5, "3"}, Case{"Total: ,0.00", 10, "Total: 10,00"}, Case{"0.000", -1.5, "-1,500"}})
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format;
+}
+
+TEST_F(PlatformUi, BandedViewShowsBandsFootersCheckBoxesAndRowColours)
+{
+    TForm f;
+    f.resize(520, 240);
+    f.SetCaption("Itens da nota");
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(8, 8, 500, 220);
+    TcxGridBandedTableView view(&f, "cxGridBandTV");
+    TcxGridBand* item = view.CreateBand("Item");
+    TcxGridBand* impostos = view.CreateBand("Impostos");
+    TcxGridColumn* produto = view.CreateColumn("cxProduto");
+    produto->SetCaption("Produto");
+    produto->SetWidth(160);
+    TcxGridColumn* valor = view.CreateColumn("cxValor");
+    valor->SetCaption("Valor");
+    valor->SetWidth(90);
+    valor->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* icms = view.CreateColumn("cxIcms");
+    icms->SetCaption("ICMS");
+    icms->SetPosition(1, 0);
+    icms->SetFooterSummary(skSum, ",0.00");
+    TcxGridColumn* conferido = view.CreateColumn("cxConferido");
+    conferido->SetCaption("Conf.");
+    conferido->SetKind(ckCheckBox);
+    conferido->SetPosition(0, 5);
+    (void)item;
+    view.SetShowFooter(true);
+    auto* data = view.DataController();
+    data->SetRecordCount(3);
+    const char* produtos[] = {"Carcaça bovina", "Sal grosso", "Embalagem"};
+    const double valores[] = {15230.5, 820, 1100.25};
+    for (int r = 0; r < 3; ++r) {
+        data->SetValue(r, 0, QString::fromUtf8(produtos[r]));
+        data->SetValue(r, 1, valores[r]);
+        data->SetValue(r, 2, valores[r] * 0.12);
+        data->SetValue(r, 3, r != 1);
+    }
+    view.OnGetContentStyle = [](TcxGridTableView* v, int record, TcxGridColumn*, TcxCellStyle& style) {
+        if (!v->DataController()->Values(record, 3).AsBoolean())
+            style.Color = QColor(255, 220, 220);
+    };
+    grid->SetView(&view);
+
+    QAbstractItemModel* m = grid->Table()->model();
+    ASSERT_EQ(m->columnCount(), 4);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Valor");
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Conf.") << "band by band, by column index";
+    EXPECT_EQ(m->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 220, 220));
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(view.FooterSummaryText(valor), "17.150,75");
+    EXPECT_EQ(view.FooterSummaryText(icms), "2.058,09");
+    SaveScreenshot(&f, QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_banded_grid.png"));
+
+    impostos->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 3) << "a hidden band hides its columns";
+    valor->SetVisible(false);
+    EXPECT_EQ(m->columnCount(), 2);
+    icms->SetFooterSummary(skCount);
+    EXPECT_EQ(view.FooterSummaryValue(icms).AsInteger(), 3);
+}
+
+namespace {
+
+// The smallest control on the data seam: it holds a pending text and "writes" it into a field
+// variable, refusing an empty text as a required field would.
+struct BoundEdit : TEdit, IDataAwareControl {
+    QString* field;
+    QStringList* log;
+    BoundEdit(QWidget* parent, QString* f, QStringList* l) : TEdit(parent), field(f), log(l) {}
+    korvel::TDataSource* DataSource() const override { return nullptr; }
+    QString DataField() const override { return "SERIE"; }
+    void UpdateRecord() override
+    {
+        *log << "update";
+        if (Text().isEmpty())
+            throw korvel::Exception("Campo SERIE deve ter um valor");
+        *field = Text();
+    }
+};
+
+} // namespace
+
+TEST_F(PlatformUi, LeavingADataAwareControlWritesItsFieldBeforeItsExitHandler)
+{
+    Entry f;
+    QString field;
+    auto* serie = new BoundEdit(&f, &field, &f.log);
+    serie->SetBounds(200, 40, 60, 22);
+    serie->OnExit = [&](QObject*) { f.log << "exit serie"; };
+    showActive(&f);
+    serie->SetFocus();
+    f.log.clear();
+    {
+        UiScript script;
+        script.ExpectMessage("deve ter um valor", mrOk);
+        QTest::keyClick(serie, Qt::Key_Tab);
+    }
+    EXPECT_EQ(f.ActiveControl(), serie) << "a refused value keeps the focus";
+    EXPECT_EQ(f.log, QStringList{"update"});
+    QTest::keyClicks(serie, "U");
+    f.log.clear();
+    f.SetActiveControl(nullptr);
+    EXPECT_EQ(field, "U");
+    EXPECT_EQ(f.log, (QStringList{"update", "exit serie"}));
+}
+
+TEST_F(PlatformUi, OwnedFormsRunTheirDestroyHandlerWhenTheOwnerGoes)
+{
+    auto* owner = new TForm;
+    TForm* child = new TForm(owner);
+    int destroyed = 0;
+    child->OnDestroy = [&](QObject* s) {
+        EXPECT_EQ(s, child);
+        ++destroyed;
+    };
+    delete owner;
+    EXPECT_EQ(destroyed, 1);
+
+    auto* freed = new TForm;
+    freed->OnDestroy = [&](QObject*) { ++destroyed; };
+    freed->Free();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(PlatformUi, KeysReachTheFormOnceAlsoInsideCompositeEditors)
+{
+    TForm f;
+    f.resize(300, 120);
+    f.SetKeyPreview(true);
+    auto* combo = new TComboBox(&f);
+    combo->SetBounds(0, 0, 120, 22);
+    auto* date = new TcxDateEdit(&f);
+    date->SetBounds(0, 30, 120, 22);
+    auto* calc = new TcxCalcEdit(&f);
+    calc->SetBounds(0, 60, 120, 22);
+    int presses = 0;
+    f.OnKeyPress = [&](QObject*, QChar&) { ++presses; };
+    showActive(&f);
+    int changes = 0;
+    combo->OnChange = [&](QObject*) { ++changes; };
+    combo->SetItems({"GO", "MS"});
+    combo->SetItemIndex(0);
+    EXPECT_EQ(changes, 0) << "code changing a combo box is not a change";
+    combo->SetText("");
+    combo->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "MS");
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(combo->Text(), "MS");
+    EXPECT_GE(changes, 2) << "typing is";
+    date->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    EXPECT_EQ(presses, 3);
+    calc->SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "12,5");
+    EXPECT_EQ(presses, 7);
+    EXPECT_DOUBLE_EQ(calc->Value(), 12.5);
 }

@@ -99,6 +99,10 @@ TEST(XmlDocument, LoadsTheEncodingsDocumentsArriveIn) {
     f.close();
     EXPECT_EQ(GetRoot(LoadXMLDocument(path))->Get_fluxo()->Get_xOrig(), name);
 
+    Ref<IXMLDocument> marked = NewXMLDocument();
+    marked->LoadFromXML(QChar(0xFEFF) + text);
+    EXPECT_EQ(GetRoot(marked)->Get_fluxo()->Get_xOrig(), name);
+
     Ref<IXMLDocument> bad = NewXMLDocument();
     EXPECT_THROW(bad->LoadFromXML(QStringLiteral("<root><a></root>")), EDOMParseError);
     EXPECT_FALSE(bad->Active());
