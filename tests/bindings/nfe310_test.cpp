@@ -426,3 +426,20 @@ TEST(NFe310Binding, SignatureInTheXmlSignatureNamespace) {
     EXPECT_MEMBER(nfe->Get_Signature()->Get_SignedInfo()->Get_Reference(), DigestValue, "");
     EXPECT_EQ(ElementNames(nfe), QStringList({"infNFe", "Signature", "Signature"}));
 }
+
+// An attribute member reads the element's attributes only: a child element of that name is no value.
+TEST(NFe310Binding, AttributeMembersReadOnlyAttributes) {
+    QString xml = FixtureText(kGoods);
+    xml.replace(QStringLiteral("<obsCont xCampo=\"Pedido\">"), QStringLiteral("<obsCont><xCampo>Pedido</xCampo>"));
+    xml.replace(QStringLiteral("<det nItem=\"2\">"), QStringLiteral("<det><nItem>2</nItem>"));
+    Ref<IXMLInfNFe> inf = GetnfeProc(ReaderDocument(xml))->Get_NFe()->Get_infNFe();
+    Ref<IXMLObsCont> obs = inf->Get_infAdic()->Get_obsCont();
+    EXPECT_MEMBER(obs, xCampo, "");
+    EXPECT_TRUE(obs->HasAttribute(QStringLiteral("xCampo")));
+    EXPECT_MEMBER(obs, xTexto, "PC-88412");
+    EXPECT_MEMBER(inf->Get_det()->Get_Item(1), nItem, "");
+    EXPECT_MEMBER(inf->Get_det()->Get_Item(2), nItem, "3");
+    obs->Set_xCampo(QStringLiteral("Pedido"));
+    EXPECT_EQ(obs->GetAttribute(QStringLiteral("xCampo")), QStringLiteral("Pedido"));
+    EXPECT_EQ(ElementNames(obs), QStringList({"xCampo", "xTexto"}));
+}
