@@ -45,6 +45,11 @@ void playPages(const TQuickRep& r, QPaintDevice& device, const std::function<boo
 
 } // namespace
 
+QStringList TQuickRep::InstalledPrinters()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
 void TQuickRep::ExportToPDF(const QString& fileName)
 {
     if (PageCount() == 0)

@@ -1,6 +1,7 @@
 #include "platform/report/preview.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/services.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -240,21 +241,22 @@ TQRPreviewForm::TQRPreviewForm(QWidget* owner) : TForm(owner)
         return b;
     };
     B_Imprime = button(new ui::TButton(bar), "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 6, 80);
-    B_Primeira = button(new ui::TSpeedButton(bar), "B_Primeira", QStringLiteral("|<"), QStringLiteral("Primeira página"), 100, 30);
-    B_Anterior = button(new ui::TSpeedButton(bar), "B_Anterior", QStringLiteral("<"), QStringLiteral("Página anterior"), 132, 30);
+    B_Salvar = button(new ui::TButton(bar), "B_Salvar", QStringLiteral("S&alvar"), QStringLiteral("Salvar o relatório em arquivo"), 90, 80);
+    B_Primeira = button(new ui::TSpeedButton(bar), "B_Primeira", QStringLiteral("|<"), QStringLiteral("Primeira página"), 180, 30);
+    B_Anterior = button(new ui::TSpeedButton(bar), "B_Anterior", QStringLiteral("<"), QStringLiteral("Página anterior"), 212, 30);
     NumEdit = new ui::TEdit(bar);
     NumEdit->setObjectName(QStringLiteral("NumEdit"));
-    NumEdit->SetBounds(166, 8, 50, 24);
+    NumEdit->SetBounds(246, 8, 50, 24);
     NumEdit->setAlignment(Qt::AlignCenter);
     NumEdit->SetHint(QStringLiteral("Ir para a página ..."));
-    B_Proxima = button(new ui::TSpeedButton(bar), "B_Proxima", QStringLiteral(">"), QStringLiteral("Próxima página"), 220, 30);
-    B_Ultima = button(new ui::TSpeedButton(bar), "B_Ultima", QStringLiteral(">|"), QStringLiteral("Última página"), 252, 30);
+    B_Proxima = button(new ui::TSpeedButton(bar), "B_Proxima", QStringLiteral(">"), QStringLiteral("Próxima página"), 300, 30);
+    B_Ultima = button(new ui::TSpeedButton(bar), "B_Ultima", QStringLiteral(">|"), QStringLiteral("Última página"), 332, 30);
     ZoomBox = new ui::TComboBox(bar);
     ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
     ZoomBox->SetStyle(ui::csDropDownList);
     ZoomBox->SetItems(ZoomItems());
-    ZoomBox->SetBounds(296, 8, 150, 24);
-    B_Sair = button(new ui::TButton(bar), "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 460, 80);
+    ZoomBox->SetBounds(376, 8, 150, 24);
+    B_Sair = button(new ui::TButton(bar), "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 540, 80);
     auto* foot = new ui::TPanel(this);
     foot->SetHeight(22);
     foot->SetAlign(ui::alBottom);
@@ -269,6 +271,7 @@ TQRPreviewForm::TQRPreviewForm(QWidget* owner) : TForm(owner)
     Viewer->OnPageChange = [this](TQRPreview* v) { NumEdit->SetText(QString::number(v->PageNumber())); };
     Viewer->OnStatusChange = [this](TQRPreview* v) { L_Status->SetCaption(v->Status()); };
     B_Imprime->OnClick = [this](QObject*) { Viewer->Print(); };
+    B_Salvar->OnClick = [this](QObject*) { SaveReport(); };
     B_Sair->OnClick = [this](QObject*) { Close(); };
     B_Primeira->OnClick = [this](QObject*) { Viewer->FirstPage(); };
     B_Anterior->OnClick = [this](QObject*) { Viewer->PriorPage(); };
@@ -285,8 +288,16 @@ TQRPreviewForm::TQRPreviewForm(QWidget* owner) : TForm(owner)
         }
     };
     OnShow = [this](QObject*) {
-        ZoomBox->SetItemIndex(0);
-        ApplyZoom();
+        const TQRPreviewOptions o = Viewer->Report() ? Viewer->Report()->PreviewOptions : TQRPreviewOptions();
+        if (o.Zoom == zmPercentage) {
+            const int i = ZoomBox->Items().indexOf(QStringLiteral("%1%").arg(o.ZoomPercent));
+            if (i >= 0)
+                ZoomBox->SetItemIndex(i);
+            Viewer->SetZoom(o.ZoomPercent);
+        } else {
+            ZoomBox->SetItemIndex(o.Zoom == zmWholePage ? 1 : 0);
+            ApplyZoom();
+        }
     };
 }
 
@@ -294,6 +305,30 @@ void TQRPreviewForm::SetReport(TQuickRep* report)
 {
     Viewer->SetReport(report);
     NumEdit->SetText(QString::number(Viewer->PageNumber()));
+    if (report && !report->PreviewOptions.Maximized) {
+        SetClientSize(report->PreviewOptions.Width, report->PreviewOptions.Height);
+        setWindowState(Qt::WindowNoState);
+    } else {
+        setWindowState(Qt::WindowMaximized);
+    }
+}
+
+bool TQRPreviewForm::SaveReport()
+{
+    TQuickRep* r = Viewer->Report();
+    if (!r)
+        return false;
+    ui::FileDialogOptions o;
+    o.Filter = QStringLiteral("Arquivo PDF (*.pdf)|*.pdf|Imagem PNG da página (*.png)|*.png");
+    o.DefaultExt = QStringLiteral("pdf");
+    QString file;
+    if (!ui::SaveDialog(o, file))
+        return false;
+    if (file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        r->SavePageImage(Viewer->PageNumber(), file);
+    else
+        r->ExportToPDF(file);
+    return true;
 }
 
 void TQRPreviewForm::ApplyZoom()

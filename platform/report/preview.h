@@ -3,6 +3,7 @@
 // zoom (page width, whole page or a percentage), moves between pages and scrolls by steps; the
 // keys of its page-number edit follow the preview window's rules (Page Up/Down scroll, then turn
 // the page; Ctrl+Home/End first and last page).
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 
@@ -10,9 +11,6 @@
 
 namespace korvel::report {
 
-class TQuickRep;
-
-enum TQRZoomMode { zmPageWidth, zmWholePage, zmPercentage };
 
 class TQRPreview : public QScrollArea, public ui::TControl {
     Q_OBJECT
@@ -68,8 +66,9 @@ private:
     QString status_;
 };
 
-// The engine's own preview window ("QRPreview"): print, first, previous, next and last page,
-// the page-number edit, the zoom list and a status line.
+// The engine's own preview window ("QRPreview"): print, save (PDF first, or the page shown as a
+// PNG picture), first, previous, next and last page, the page-number edit, the zoom list and a
+// status line.
 class TQRPreviewForm : public ui::TForm {
     Q_OBJECT
 public:
@@ -78,6 +77,7 @@ public:
 
     TQRPreview* Viewer;
     ui::TButton* B_Imprime;
+    ui::TButton* B_Salvar;
     ui::TButton* B_Sair;
     ui::TSpeedButton* B_Primeira;
     ui::TSpeedButton* B_Anterior;
@@ -91,6 +91,8 @@ public:
     // Applies the zoom list's choice.
     void ApplyZoom();
     void GoToTypedPage();
+    // Asks for a file and writes the report there; false when the dialog was cancelled.
+    bool SaveReport();
 };
 
 } // namespace korvel::report

@@ -395,23 +395,25 @@ private:
 
     // Body bands move whole to the next page when they do not fit above the page footer; a band
     // taller than an empty page prints there anyway, cut at the page's edge.
+    // Sub-details follow their master's turn also when the master itself is disabled or
+    // declines to print this time.
     void printBand(TQRBand* b)
     {
-        if (!b || !b->Enabled)
+        if (!b)
             return;
-        bool print = true;
-        if (b->BeforePrint)
+        bool print = b->Enabled;
+        if (print && b->BeforePrint)
             b->BeforePrint(b, print);
-        if (!print)
-            return;
-        const int limit = area_.bottom() + 1 - footerHeight();
-        if (y_ + b->Height > limit && bodyPrinted_) {
-            endPage(false);
-            startPage();
-            printColumnHeaders();
+        if (print) {
+            const int limit = area_.bottom() + 1 - footerHeight();
+            if (y_ + b->Height > limit && bodyPrinted_) {
+                endPage(false);
+                startPage();
+                printColumnHeaders();
+            }
+            paint(b);
+            bodyPrinted_ = true;
         }
-        paint(b);
-        bodyPrinted_ = true;
         printSubDetailsOf(b);
     }
 

@@ -239,6 +239,17 @@ struct TQRPrinterSettings {
     QString OutputFileName;
 };
 
+enum TQRZoomMode { zmPageWidth, zmWholePage, zmPercentage };
+
+// How the preview window opens: maximized, or a normal window of the given size; its first zoom.
+struct TQRPreviewOptions {
+    bool Maximized = true;
+    int Width = 500;
+    int Height = 500;
+    TQRZoomMode Zoom = zmPageWidth;
+    int ZoomPercent = 100;
+};
+
 struct TQROptions {
     bool FirstPageHeader = true;
     bool LastPageFooter = true;
@@ -255,6 +266,7 @@ public:
     TQRPage Page;
     TQROptions Options;
     TQRPrinterSettings PrinterSettings;
+    TQRPreviewOptions PreviewOptions;
     // Without rows in the dataset the report has no pages unless this is set.
     bool PrintIfEmpty = true;
     // Shows the printer dialog before printing (printer and copies).
@@ -304,6 +316,9 @@ public:
     void ExportToPDF(const QString& fileName);
     QImage PageImage(int pageNo, double dpi = 96.0) const;
     void SavePageImage(int pageNo, const QString& fileName, double dpi = 96.0) const;
+
+    // The printers installed on the workstation.
+    static QStringList InstalledPrinters();
 
     // State while preparing, for printables and band events.
     int PageNumber() const { return pageNumber_; }

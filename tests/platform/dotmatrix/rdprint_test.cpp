@@ -169,6 +169,38 @@ TEST_F(RDprintTest, FileOutputCarriesThePrintersControlCodes)
     EXPECT_THROW(rd.Fechar(), Exception);
 }
 
+// Through the print manager the document goes as a raw job to the spooler's lp, on the printer
+// chosen in the set-up; a fake lp on the PATH records what it was given.
+TEST_F(RDprintTest, PrintManagerGetsARawJobOnTheChosenPrinter)
+{
+    const QString dir = test::freshTempDir(QStringLiteral("rdprint_lp"));
+    QFile script(dir + QStringLiteral("/lp"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\ncat > \"$(dirname \"$0\")/job\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.toLocal8Bit() + ":" + oldPath);
+
+    rd.SetSaida(nullptr);
+    rd.UsaGerenciadorImpr = true;
+    rd.PrinterName = QStringLiteral("MATRICIAL 01");
+    rd.Copias = 2;
+    ASSERT_TRUE(rd.Abrir());
+    rd.Imp(1, 1, QStringLiteral("NOTA"));
+    const bool sent = rd.Fechar();
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(sent);
+    QFile args(dir + QStringLiteral("/args")), job(dir + QStringLiteral("/job"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), QByteArray("-d MATRICIAL 01 -o raw -n 2"));
+    const QByteArray bytes = job.readAll();
+    EXPECT_TRUE(bytes.startsWith("\x1b@"));
+    EXPECT_TRUE(bytes.contains("NOTA\r\n"));
+    EXPECT_EQ(bytes.count('\x0c'), 1);
+}
+
 TEST_F(RDprintTest, PreviewSendsOnlyWhenPrintIsPressed)
 {
     rd.OpcoesPreview.Preview = true;

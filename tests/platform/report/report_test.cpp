@@ -176,6 +176,23 @@ TEST_F(ReportTest, ListingToPdfGivesATidyPageWithColumnsTitleAndPageNumbers)
     // The logo's colour at the top left.
     EXPECT_EQ(QColor(page.pixel(38 + 70, 38 + 20)), QColor(30, 90, 160));
     QFile::copy(dir + QStringLiteral("/listagem.png"), QDir::tempPath() + QStringLiteral("/korvel_report_listing.png"));
+
+    // The page image drawn from the picture puts the text where the PDF has it.
+    const QImage own = r.PageImage(1);
+    auto inkBox = [](const QImage& img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect a = inkBox(page), b = inkBox(own);
+    EXPECT_NEAR(a.left(), b.left(), 2);
+    EXPECT_NEAR(a.top(), b.top(), 2);
+    EXPECT_NEAR(a.right(), b.right(), 2);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+    own.save(QDir::tempPath() + QStringLiteral("/korvel_report_listing_own.png"));
 }
 
 TEST_F(ReportTest, BandThatDoesNotFitMovesWholeToTheNextPage)
@@ -215,6 +232,49 @@ TEST_F(ReportTest, BandThatDoesNotFitMovesWholeToTheNextPage)
         EXPECT_EQ(runs.size(), p < 3 ? 10 : 5);
     }
     EXPECT_EQ(seen, 25);
+}
+
+// A report without a dataset: a title band, two sub-details printed after it and a summary,
+// measured in millimetres; a disabled band takes no room and the last band that no longer fits
+// starts the next page.
+TEST_F(ReportTest, SectionsWithoutDataFollowTheTitleAndMoveWholeToTheNextPage)
+{
+    auto mm = [](double v) { return int(v * PxPerMm + 0.5); };
+    struct Case { bool first; bool third; int pages; int lastTop; } cases[] = {
+        {true, true, 2, 19}, {true, false, 1, 19 + mm(49.5) + mm(97.1)}, {false, true, 1, 19 + mm(97.1) + mm(89.7)},
+        {false, false, 1, 19 + mm(97.1)},
+    };
+    for (const Case& c : cases) {
+        TQuickRep r;
+        r.Page.TopMargin = 5;
+        r.Page.BottomMargin = 0;
+        TQRBand* entrega = r.CreateBand(rbTitle);
+        entrega->Height = mm(49.5);
+        entrega->Enabled = c.first;
+        TQRSubDetail* recibo = r.CreateSubDetail();
+        recibo->Master = entrega;
+        recibo->Height = mm(97.1);
+        TQRSubDetail* ficha = r.CreateSubDetail();
+        ficha->Master = entrega;
+        ficha->Height = mm(89.7);
+        ficha->Enabled = c.third;
+        TQRBand* compensacao = r.CreateBand(rbSummary);
+        compensacao->Height = mm(100.0);
+        auto* mark = compensacao->Add<TQRShape>();
+        mark->Left = 0;
+        mark->Top = 0;
+        mark->Width = 50;
+        mark->Height = 10;
+        mark->BrushColor = Qt::black;
+        r.Prepare();
+        ASSERT_EQ(r.PageCount(), c.pages) << c.first << c.third;
+        const QImage img = r.PageImage(c.pages);
+        int top = -1;
+        for (int y = 0; y < img.height() && top < 0; ++y)
+            if (QColor(img.pixel(38 + 25, y)) == QColor(Qt::black))
+                top = y;
+        EXPECT_EQ(top, c.lastTop) << c.first << c.third;
+    }
 }
 
 TEST_F(ReportTest, PageCountFollowsRowsBandHeightsAndOptions)
@@ -279,7 +339,7 @@ TEST_F(ReportTest, GroupsSubDetailsAndSummaryPrintInOrder)
     auto* sl = sub->Add<TQRDBText>();
     sl->DataSet = &lines;
     sl->DataField = QStringLiteral("L");
-    // A detail band that asks not to print leaves no room.
+    // A detail band that asks not to print leaves no room; its sub-detail still follows.
     det->BeforePrint = [&](TQRBand*, bool& print) { print = items.FieldByName(QStringLiteral("CODIGO"))->AsInteger() != 2; };
     r.CreateBand(rbSummary)->Add<TQRLabel>()->SetCaption(QStringLiteral("RESUMO"));
 
@@ -290,7 +350,7 @@ TEST_F(ReportTest, GroupsSubDetailsAndSummaryPrintInOrder)
     for (const QString& w : pdfText(pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         words << w;
     EXPECT_EQ(words.join(QLatin1Char(' ')),
-              QStringLiteral("TITULO A um x1 x2 FIMGRUPO B tres x1 x2 FIMGRUPO RESUMO"));
+              QStringLiteral("TITULO A um x1 x2 x1 x2 FIMGRUPO B tres x1 x2 FIMGRUPO RESUMO"));
     EXPECT_EQ(items.FieldByName(QStringLiteral("CODIGO"))->AsInteger(), 2);
 }
 
@@ -450,6 +510,39 @@ TEST_F(ReportTest, PreviewWindowNavigatesZoomsAndPrints)
     });
     r.Preview();
     EXPECT_EQ(pdfPages(r.PrinterSettings.OutputFileName), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportTest, PreviewOpensAsTheReportAsksAndSavesPdfFirst)
+{
+    addMany(3);
+    TQuickRep r;
+    buildListing(r);
+    r.PreviewOptions.Maximized = false;
+    r.PreviewOptions.Zoom = zmWholePage;
+    const QString pdf = dir + QStringLiteral("/salvo.pdf");
+    const QString png = dir + QStringLiteral("/salvo.png");
+    ui::UiScript script;
+    script.ExpectModal(QStringLiteral("QRPreview"), [&](ui::TForm* f) {
+        auto* form = static_cast<TQRPreviewForm*>(f);
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(form->ZoomBox->Text(), QStringLiteral("Página Inteira"));
+        EXPECT_EQ(form->Viewer->ZoomMode(), zmWholePage);
+        ui::UiScript inner;
+        inner.ExpectSaveFile(pdf).ExpectSaveFile(png).ExpectSaveFile(QString());
+        EXPECT_TRUE(form->SaveReport());
+        EXPECT_TRUE(form->SaveReport());
+        EXPECT_FALSE(form->SaveReport());
+        ASSERT_GE(inner.Shown().size(), 1);
+        EXPECT_TRUE(inner.Shown()[0].filter.startsWith(QStringLiteral("Arquivo PDF")));
+        form->B_Sair->Click();
+    });
+    r.Preview();
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(QImage(png).size(), QSize(794, 1123));
 }
 
 } // namespace
