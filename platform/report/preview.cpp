@@ -156,7 +156,7 @@ bool TQRPreview::HandleKey(int key, Qt::KeyboardModifiers shift)
 {
     const bool ctrlAlone = (shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     switch (key) {
-    case Qt::Key_PageUp:
+    case ui::VK_PRIOR:
         if (!AtTop())
             ScrollBySteps(0, -10);
         else if (page_ > 1) {
@@ -164,7 +164,7 @@ bool TQRPreview::HandleKey(int key, Qt::KeyboardModifiers shift)
             ScrollToBottom();
         }
         return true;
-    case Qt::Key_PageDown:
+    case ui::VK_NEXT:
         if (!AtBottom())
             ScrollBySteps(0, 10);
         else if (page_ < PageCount()) {
@@ -172,22 +172,22 @@ bool TQRPreview::HandleKey(int key, Qt::KeyboardModifiers shift)
             ScrollToTop();
         }
         return true;
-    case Qt::Key_Home:
+    case ui::VK_HOME:
         if (ctrlAlone)
             FirstPage();
         else
             ScrollToTop();
         return true;
-    case Qt::Key_End:
+    case ui::VK_END:
         if (ctrlAlone)
             LastPage();
         else
             ScrollToBottom();
         return true;
-    case Qt::Key_Left: ScrollBySteps(-1, 0); return true;
-    case Qt::Key_Right: ScrollBySteps(1, 0); return true;
-    case Qt::Key_Up: ScrollBySteps(0, -1); return true;
-    case Qt::Key_Down: ScrollBySteps(0, 1); return true;
+    case ui::VK_LEFT: ScrollBySteps(-1, 0); return true;
+    case ui::VK_RIGHT: ScrollBySteps(1, 0); return true;
+    case ui::VK_UP: ScrollBySteps(0, -1); return true;
+    case ui::VK_DOWN: ScrollBySteps(0, 1); return true;
     default: return false;
     }
 }
@@ -280,7 +280,7 @@ TQRPreviewForm::TQRPreviewForm(QWidget* owner) : TForm(owner)
     ZoomBox->OnChange = [this](QObject*) { ApplyZoom(); };
     NumEdit->OnExit = [this](QObject*) { GoToTypedPage(); };
     NumEdit->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers shift) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (key == ui::VK_RETURN) {
             GoToTypedPage();
             key = 0;
         } else if (Viewer->HandleKey(key, shift)) {

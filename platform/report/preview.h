@@ -42,7 +42,8 @@ public:
     void ScrollToTop();
     void ScrollToBottom();
 
-    // Page Up/Down, Home/End, arrows as the preview window handles them in its page edit.
+    // Page Up/Down, Home/End, arrows (virtual-key codes) as the preview window handles them in
+    // its page edit; true when the key was used.
     bool HandleKey(int key, Qt::KeyboardModifiers shift);
 
     // Prints the prepared pages through the report's printer dialog.

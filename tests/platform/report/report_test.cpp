@@ -8,7 +8,9 @@
 #include "platform/ui/services.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -482,23 +484,32 @@ TEST_F(ReportTest, PreviewWindowNavigatesZoomsAndPrints)
         EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 3 de 3"));
         form->ZoomBox->SetItemIndex(2);
         EXPECT_EQ(v->Zoom(), 100);
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QKeyEvent ev(QEvent::KeyPress, key, mods);
+            QApplication::sendEvent(form->NumEdit, &ev);
+        };
         // Page Down at the bottom of the last page changes nothing.
         v->ScrollToBottom();
-        int key = Qt::Key_PageDown;
-        form->NumEdit->OnKeyDown(form->NumEdit, key, Qt::NoModifier);
+        press(Qt::Key_PageDown);
         EXPECT_EQ(v->PageNumber(), 3);
-        // Page Up at the top goes to the previous page, shown from its bottom.
+        EXPECT_TRUE(v->AtBottom());
+        // Page Up scrolls first; at the top it goes to the previous page, shown from its bottom.
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(v->PageNumber(), 3);
+        EXPECT_FALSE(v->AtBottom());
         v->ScrollToTop();
-        key = Qt::Key_PageUp;
-        form->NumEdit->OnKeyDown(form->NumEdit, key, Qt::NoModifier);
+        press(Qt::Key_PageUp);
         EXPECT_EQ(v->PageNumber(), 2);
         EXPECT_TRUE(v->AtBottom());
-        key = Qt::Key_Home;
-        form->NumEdit->OnKeyDown(form->NumEdit, key, Qt::ControlModifier);
+        press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(v->PageNumber(), 1);
+        press(Qt::Key_End);  // without Ctrl: to the bottom of the same page
+        EXPECT_EQ(v->PageNumber(), 1);
+        EXPECT_TRUE(v->AtBottom());
+        press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);  // Ctrl not alone
         EXPECT_EQ(v->PageNumber(), 1);
         form->NumEdit->SetText(QStringLiteral("2"));
-        key = Qt::Key_Return;
-        form->NumEdit->OnKeyDown(form->NumEdit, key, Qt::NoModifier);
+        press(Qt::Key_Return);
         EXPECT_EQ(v->PageNumber(), 2);
         form->NumEdit->SetText(QStringLiteral("9"));
         form->GoToTypedPage();
