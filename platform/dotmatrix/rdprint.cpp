@@ -168,7 +168,9 @@ QByteArray TRDprint::Encode(const TRDDocument& doc, TModeloImpressora model, TAc
     const double unitsPerColumn = 60.0 / pitch(doc.Fonte);
     for (const TRDPage& page : doc.Pages) {
         const auto lines = layout(page);
-        const int n = lastLine(page, doc.Linhas);
+        // Lines up to the last one with text, then the form feed: feeding the page's remaining
+        // blank lines as well would put the paper at the next top of form before the feed.
+        const int n = lastLine(page, 0);
         for (int l = 1; l <= n; ++l) {
             auto it = lines.find(l);
             if (it != lines.end()) {

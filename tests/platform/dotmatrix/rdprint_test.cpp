@@ -144,8 +144,8 @@ TEST_F(RDprintTest, FileOutputCarriesThePrintersControlCodes)
     want += esc + QByteArray("$\x1e\x00", 3) + esc + "W1" + "NF" + esc + "W0" + esc + "M\x0f" + "\r\n";
     // Line 2: bold condensed 12 cpi, then back to the default pitch.
     want += esc + QByteArray("$\x03\x00", 3) + "\x12" + esc + "M" + esc + "E" + "B" + esc + "F" + "\x12" + esc + "M\x0f" + "\r\n";
-    want += "\r\n\x0c";
-    want += esc + QByteArray("$\x00\x00", 3) + "P2\r\n\r\n\r\n\x0c";
+    want += "\x0c";  // no feeding of the blank third line before the form feed
+    want += esc + QByteArray("$\x00\x00", 3) + "P2\r\n\x0c";
     EXPECT_EQ(got.toHex(' ').toStdString(), want.toHex(' ').toStdString());
 
     // A plain-text printer gets the lines padded with blanks and a form feed per page; accents
