@@ -6,6 +6,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/ui/services.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -43,6 +44,27 @@ void playPages(const TQuickRep& r, QPaintDevice& device, const std::function<boo
     painter.end();
 }
 
+// A report without pages gives a document without pages; the writer always starts a page, so
+// this small file is written by hand.
+void writeEmptyPdf(const QString& fileName)
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<int> offsets;
+    const QByteArray objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+    for (int i = 0; i < 2; ++i) {
+        offsets << int(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (int o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+}
+
 } // namespace
 
 QStringList TQuickRep::InstalledPrinters()
@@ -54,17 +76,15 @@ void TQuickRep::ExportToPDF(const QString& fileName)
 {
     if (PageCount() == 0)
         Prepare();
+    if (PageCount() == 0) {
+        writeEmptyPdf(fileName);
+        return;
+    }
     QPdfWriter writer(fileName);
     writer.setResolution(96);
     writer.setPageLayout(pageLayout(*this));
     writer.setTitle(ReportTitle);
     writer.setCreator(QStringLiteral("korvel"));
-    if (PageCount() == 0) {
-        // A report without pages still gives a well-formed file.
-        QPainter painter(&writer);
-        painter.end();
-        return;
-    }
     playPages(*this, writer, [&] { return writer.newPage(); }, 1);
     if (!QFileInfo::exists(fileName))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));

@@ -63,6 +63,12 @@ protected:
     }
     int pdfPages(const QString& file)
     {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {file});
+        p.waitForFinished(60000);
+        // The reader names a document without pages as such and ends with an error.
+        if (QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Invalid page count 0")))
+            return 0;
         const QString info = run(QStringLiteral("pdfinfo"), {file});
         for (const QString& line : info.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("Pages:")))
@@ -297,6 +303,11 @@ TEST_F(ReportTest, PageCountFollowsRowsBandHeightsAndOptions)
         r.CreateBand(rbDetail)->Height = c.detail;
         r.Prepare();
         EXPECT_EQ(r.PageCount(), c.pages) << c.rows << " rows of " << c.detail;
+        if (c.pages < 2) {
+            const QString pdf = dir + QStringLiteral("/contagem.pdf");
+            r.ExportToPDF(pdf);
+            EXPECT_EQ(pdfPages(pdf), c.pages);
+        }
     }
 }
 
