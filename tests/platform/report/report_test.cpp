@@ -441,6 +441,15 @@ TEST_F(ReportTest, PrintToFileRepeatsCopiesAndHonoursThePrintDialog)
     ASSERT_TRUE(r.Print());
     EXPECT_EQ(r.PageCount(), 2);
     EXPECT_EQ(pdfPages(r.PrinterSettings.OutputFileName), 4);
+    // Every page has its header, column titles and its own number; the summary ends the last.
+    const QString text = pdfText(r.PrinterSettings.OutputFileName);
+    EXPECT_EQ(text.count(QStringLiteral("Listagem de Itens")), 4);
+    EXPECT_EQ(text.count(QStringLiteral("Código")), 4);
+    EXPECT_EQ(text.count(QStringLiteral("Página: 1")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Página: 2")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Fim da listagem")), 2);
+    EXPECT_LT(text.indexOf(QStringLiteral("Item 67 ")), text.indexOf(QStringLiteral("Página: 1")));
+    EXPECT_GT(text.indexOf(QStringLiteral("Item 68 ")), text.indexOf(QStringLiteral("Página: 1")));
 
     // The dialog's answer sets the copies; a cancelled dialog prints nothing.
     QFile::remove(r.PrinterSettings.OutputFileName);
