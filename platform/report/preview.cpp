@@ -51,6 +51,12 @@ TQRPreview::TQRPreview(QWidget* parent) : QScrollArea(parent), TControl(this)
     setWidget(canvas_);
     setWidgetResizable(false);
     setFocusPolicy(Qt::NoFocus);
+    // The desk around the page is grey however small the page is shown.
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette desk = viewport()->palette();
+    desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    viewport()->setPalette(desk);
+    viewport()->setAutoFillBackground(true);
 }
 
 void TQRPreview::SetReport(TQuickRep* report)
