@@ -109,6 +109,35 @@ QByteArray ToUtf8(const QByteArray& bytes) {
     return QString(dec(bytes)).toUtf8();
 }
 
+// A name as UTF-8, without a heap copy for the usual short ASCII names.
+class Utf8Name {
+public:
+    explicit Utf8Name(const QString& s) {
+        const qsizetype n = s.size();
+        if (n < qsizetype(sizeof(buf_))) {
+            const QChar* p = s.constData();
+            qsizetype i = 0;
+            while (i < n && p[i].unicode() < 0x80) {
+                buf_[i] = char(p[i].unicode());
+                ++i;
+            }
+            if (i == n) {
+                buf_[n] = 0;
+                str_ = buf_;
+                return;
+            }
+        }
+        heap_ = s.toUtf8();
+        str_ = heap_.constData();
+    }
+    const char* c_str() const { return str_; }
+
+private:
+    char buf_[64];
+    QByteArray heap_;
+    const char* str_;
+};
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -306,18 +335,18 @@ public:
         return Ref<IXMLNode>(owner_->ChildAt(std::size_t(index)));
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
-        QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->FindChild(n.constData(), owner_->Ns(), owner_->Ns() != nullptr));
+        Utf8Name n(name);
+        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
-        QByteArray n = name.toUtf8();
-        QByteArray u = namespaceURI.toUtf8();
-        const TXMLNs* ns = owner_->Tree()->core->Intern(u.constData());
-        return Ref<IXMLNode>(owner_->FindChild(n.constData(), ns, true));
+        Utf8Name n(name);
+        Utf8Name u(namespaceURI);
+        const TXMLNs* ns = owner_->Tree()->core->Intern(u.c_str());
+        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), ns, true));
     }
     Ref<IXMLNode> Node(const QString& name) override {
-        QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->ChildElement(n.constData()));
+        Utf8Name n(name);
+        return Ref<IXMLNode>(owner_->ChildElement(n.c_str()));
     }
     int IndexOf(const QString& name) override {
         Ref<IXMLNode> node = FindNode(name);
@@ -465,8 +494,10 @@ TXMLChildSlots& TXMLNode::Children() {
         h->built_ = true;
         if (!h->Attr()) {
             h->children_.reserve(Tree(), 8);
-            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling())
+            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling()) {
                 h->children_.push_back(Tree(), h->MakeSlot(c.internal_object()));
+                h->IndexSlot(h->children_.size() - 1);
+            }
         }
     }
     return h->children_;
@@ -475,6 +506,35 @@ TXMLChildSlots& TXMLNode::Children() {
 TXMLNode* TXMLNode::ChildAt(std::size_t index) {
     TXMLChildSlot& slot = Children()[index];
     return slot.obj ? slot.obj : host_->Materialize(slot);
+}
+
+namespace {
+inline std::uint64_t& MaskWord(std::uint64_t* mask, std::uint32_t key) { return mask[(key >> 7) & 1u]; }
+inline std::uint64_t MaskBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 1) & 63u); }
+}  // namespace
+
+void TXMLNode::IndexSlot(std::size_t index) {
+    TXMLNode* h = host_;
+    TXMLChildSlot& s = h->children_[index];
+    if (!s.key)
+        return;
+    std::uint64_t& word = MaskWord(h->keyMask_, s.key);
+    const std::uint64_t bit = MaskBit(s.key);
+    s.firstOfKey = true;
+    if (word & bit)
+        for (std::size_t j = 0; j < index; ++j)
+            if (h->children_[j].key == s.key) {
+                s.firstOfKey = false;
+                break;
+            }
+    word |= bit;
+}
+
+void TXMLNode::ReindexSlots() {
+    TXMLNode* h = host_;
+    h->keyMask_[0] = h->keyMask_[1] = 0;
+    for (std::size_t i = 0; i < h->children_.size(); ++i)
+        h->IndexSlot(i);
 }
 
 void TXMLNode::MaterializeAll() {
@@ -500,12 +560,12 @@ TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXM
 TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
     xml_node c(child);
     if (c.type() != pugi::node_element)
-        return TXMLChildSlot{child, nullptr, nullptr, 0u, 0u};
+        return TXMLChildSlot{child, nullptr, nullptr, 0u, 0u, false};
     const char* qname = c.name();
     const char* colon = std::strchr(qname, ':');
     const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
     const TXMLNs* ns = ResolveNs(Tree()->core.get(), c, host_, off ? off - 1 : 0);
-    return TXMLChildSlot{child, nullptr, ns, NameKey(qname + off), std::uint8_t(off)};
+    return TXMLChildSlot{child, nullptr, ns, NameKey(qname + off), std::uint8_t(off), false};
 }
 
 TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
@@ -526,13 +586,32 @@ TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
 int TXMLNode::FindSlot(const char* name, const TXMLNs* ns, bool compareNs) {
     const std::uint32_t key = NameKey(name);
     auto& kids = Children();
-    for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
+    TXMLNode* h = host_;
+    if (!(MaskWord(h->keyMask_, key) & MaskBit(key)))
+        return -1;
+    const std::size_t n = kids.size();
+    const std::size_t start = std::min<std::size_t>(h->cursor_, n);
+    auto matches = [&](std::size_t i) {
         const TXMLChildSlot& s = kids[i];
-        if (s.key != key || (compareNs && s.ns != ns))
-            continue;
-        if (NameMatches(xml_node(s.dom).name(), name))
-            return int(i);
-    }
+        return s.key == key && (!compareNs || s.ns == ns) && NameMatches(xml_node(s.dom).name(), name);
+    };
+    auto found = [&](std::size_t i) {
+        h->cursor_ = std::uint32_t(i + 1);
+        return int(i);
+    };
+    // From where the last lookup stopped; a match there is the first of its name only when no earlier
+    // child shares its key.
+    for (std::size_t i = start; i < n; ++i)
+        if (matches(i)) {
+            if (kids[i].firstOfKey)
+                return found(i);
+            for (std::size_t j = 0; j <= i; ++j)
+                if (matches(j))
+                    return found(j);
+        }
+    for (std::size_t i = 0; i < start; ++i)
+        if (matches(i))
+            return found(i);
     return -1;
 }
 
@@ -563,9 +642,11 @@ std::size_t TXMLNode::CreateChildSlot(const char* tag, const TXMLNs* ns, int ind
     if (append) {
         kids.push_back(Tree(), slot);
         at = kids.size() - 1;
+        h->IndexSlot(at);
     } else {
         kids.insert(Tree(), std::size_t(index), slot);
         at = std::size_t(index);
+        h->ReindexSlots();
     }
     ++h->childVersion_;
     if (outOfRange)
@@ -583,6 +664,7 @@ void TXMLNode::RemoveChildAt(int index) {
     const TXMLChildSlot slot = kids[std::size_t(index)];
     xml_node(h->node_).remove_child(xml_node(slot.dom));
     kids.erase(std::size_t(index));
+    h->ReindexSlots();
     if (slot.obj)
         slot.obj->Detach();
     ++h->childVersion_;
@@ -651,7 +733,7 @@ QString TXMLNode::ElementText() {
     QString text = DomElementText(el, &added);
     if (added) {
         if (host_->built_)
-            host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));
+            host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));  // not an element: no key
         ++host_->childVersion_;
     }
     return text;
@@ -855,7 +937,7 @@ void TXMLNode::SetAttribute(const QString& name, const QString& value) {
 }
 
 bool TXMLNode::HasAttribute(const QString& name) {
-    return bool(xml_node(DomNode()).attribute(name.toUtf8().constData()));
+    return bool(xml_node(DomNode()).attribute(Utf8Name(name).c_str()));
 }
 
 Ref<IXMLNode> TXMLNode::ParentNode() { return Ref<IXMLNode>(host_->parent_); }

@@ -321,6 +321,7 @@ struct TXMLChildSlot {
     const TXMLNs* ns;
     std::uint32_t key;
     std::uint8_t localOff;  // where the local name starts in the qualified name
+    bool firstOfKey;        // no earlier child has the same key
 };
 
 class TXMLChildSlots {
@@ -437,6 +438,8 @@ protected:
     TXMLChildSlot MakeSlot(pugi::xml_node_struct* child);
     TXMLNode* Materialize(TXMLChildSlot& slot);
     void MaterializeAll();
+    void IndexSlot(std::size_t index);  // after an append
+    void ReindexSlots();                // after an insertion or a removal
     QString SlotText(std::size_t index);
     TXMLNodeClass ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const;
     void RemoveChildAt(int index);
@@ -455,6 +458,8 @@ protected:
     bool built_ = false;
     std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
+    std::uint32_t cursor_ = 0;        // where the next lookup by name starts: members read in order
+    std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
     Extra* extra_ = nullptr;
     TXMLNodeClass cls_ = nullptr;
 };
