@@ -1719,6 +1719,10 @@ void Statement::execute()
     case Translation::Kind::Rollback:
         d->session->rollback();
         return;
+    case Translation::Kind::SetRole:
+        // The embedded engine has no database roles: what a user may do is kept in the
+        // database side's own tables, so enabling the application role changes nothing.
+        return;
     case Translation::Kind::Lock:
         di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
         s.dirty = true;

@@ -1124,6 +1124,9 @@ void Emitter::statement(const SqlStatement& st)
     case SqlStatement::K::Rollback:
         out_.kind = Translation::Kind::Rollback;
         break;
+    case SqlStatement::K::SetRole:
+        out_.kind = Translation::Kind::SetRole;
+        break;
     case SqlStatement::K::LockTable:
         out_.kind = Translation::Kind::Lock;
         for (const auto& n : st.lockTables) out_.writeTables << table(n, QString()).sqliteName;

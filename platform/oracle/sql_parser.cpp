@@ -291,6 +291,13 @@ std::shared_ptr<Statement> Parser::statement()
         st->name = dottedName();
     } else if (isKw("LOCK")) {
         st = lockStatement();
+    } else if (isKw("SET")) {
+        // SET ROLE name [IDENTIFIED BY password]: the rest is the role's business, never echoed.
+        take();
+        expectKw("ROLE");
+        while (!atEnd()) take();
+        st = std::make_shared<Statement>();
+        st->k = Statement::K::SetRole;
     } else if (isKw("COMMIT")) {
         take();
         acceptKw("WORK");

@@ -502,7 +502,9 @@ TEST_F(ReportTest, PreviewWindowNavigatesZoomsAndPrints)
         form->B_Ultima->Click();
         EXPECT_EQ(form->NumEdit->Text(), QStringLiteral("3"));
         EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 3 de 3"));
-        form->ZoomBox->SetItemIndex(2);
+        // The clerk picks the third zoom of the list (a change by code would not zoom).
+        form->ZoomBox->setCurrentIndex(2);
+        emit form->ZoomBox->activated(2);
         EXPECT_EQ(v->Zoom(), 100);
         auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
             QKeyEvent ev(QEvent::KeyPress, key, mods);
