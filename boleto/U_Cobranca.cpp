@@ -1,0 +1,452 @@
+#include "boleto/U_Cobranca.h"
+
+#include "boleto/beBancoClasse.h"
+#include "platform/core/variant.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+// Windows-1252 between 0x80 and 0x9F; the five bytes it leaves undefined stand for themselves.
+const char16_t kAnsi80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char ByteAnsi(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (kAnsi80[i] == u)
+            return char(0x80 + i);
+    return '?';   // what the code page cannot hold, as the system's conversion writes it
+}
+
+QString CodigoBancoNormalizado(const QString& codigo) { return FormatarCampo(codigo, 3, false, QLatin1Char('0')); }
+
+[[noreturn]] void SemProcessamento(const QString& codigo)
+{
+    throw Exception(
+        QStringLiteral("Processamento de arquivos remessa / retorno para o banco %1 não está disponível").arg(codigo));
+}
+
+// ---- Report helpers ----------------------------------------------------------------------------
+
+qint64 DezMilesimos(double valor) { return std::llround(valor * 10000.0); }
+
+// "#,##0.00" with the workstation's separators; halves of a cent away from zero, as the mask rounds.
+QString FormatarValor(double valor)
+{
+    const FormatSettings& fs = DefaultFormatSettings();
+    const qint64 v = DezMilesimos(valor);
+    const bool negativo = v < 0;
+    const qint64 a = negativo ? -v : v;
+    const qint64 centavos = (a + 50) / 100;
+    QString inteiro = QString::number(centavos / 100);
+    for (int i = int(inteiro.size()) - 3; i > 0; i -= 3)
+        inteiro.insert(i, fs.ThousandSeparator);
+    const QString r = inteiro + fs.DecimalSeparator + QString::number(centavos % 100).rightJustified(2, QLatin1Char('0'));
+    return negativo && centavos != 0 ? QLatin1Char('-') + r : r;
+}
+
+QString FormatarData(TDateTime data) { return FormatDateTime(DefaultFormatSettings().ShortDateFormat, data); }
+
+bool Preenchido(const QString& s) { return !beRegras::Trim(s).isEmpty(); }
+
+void LinhasPessoa(QStringList& r, const TbePessoa& p, const TbeCedente* cedente)
+{
+    switch (p.TipoInscricao) {
+    case tiPessoaFisica:
+        r << QStringLiteral(" Nome / CPF      : ") + p.Nome + QStringLiteral(" / ")
+                + FormatarMascara(QStringLiteral("!###\\.###\\.###\\.###\\-##;0; "), p.NumeroCPFCGC);
+        break;
+    case tiPessoaJuridica:
+        r << QStringLiteral(" Nome / CNPJ     : ") + p.Nome + QStringLiteral(" / ")
+                + FormatarMascara(QStringLiteral("!##\\.###\\.###\\/####\\-##;0; "), p.NumeroCPFCGC);
+        break;
+    default:
+        r << QStringLiteral(" Nome / Inscrição: ") + p.Nome + QStringLiteral(" / ") + p.NumeroCPFCGC;
+        break;
+    }
+    const TbeEndereco& e = p.Endereco;
+    const QString estado = e.Estado, cep = e.CEP;
+    if (Preenchido(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + estado + cep))
+        r << QStringLiteral(" Endereço        : ") + e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ')
+                + e.Complemento + QStringLiteral(" - ") + e.Bairro + QStringLiteral(" - ") + e.Cidade
+                + QStringLiteral(" - ") + estado + QStringLiteral(" - ")
+                + FormatarMascara(QStringLiteral("#####\\-##;0; "), cep);
+    const TbeContaBancaria& c = p.ContaBancaria;
+    if (Preenchido(c.Banco.Codigo()))
+        r << QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + QLatin1Char('-') + c.Banco.Digito()
+                + QStringLiteral(" - ") + c.Banco.Nome() + QStringLiteral(" / ") + beRegras::Trim(c.CodigoAgencia)
+                + QStringLiteral(" / ") + beRegras::Trim(c.NumeroConta) + QLatin1Char('-') + beRegras::Trim(c.DigitoConta);
+    if (cedente && Preenchido(cedente->CodigoCedente + cedente->DigitoCodigoCedente))
+        r << QStringLiteral(" Código cedente  : ") + beRegras::Trim(cedente->CodigoCedente) + QLatin1Char('-')
+                + beRegras::Trim(cedente->DigitoCodigoCedente);
+}
+
+void BlocoTitulo(QStringList& r, const TbeTitulo& t)
+{
+    r << QString();
+    r << QStringLiteral("Tipo ocorrência  : ") + U_Cobranca::TextoOcorrencia(t.TipoOcorrencia);
+    if (Preenchido(t.MotivoRejeicaoComando))
+        r << QStringLiteral("Motivo rejeição  : ") + t.MotivoRejeicaoComando;
+    if (Preenchido(t.SeuNumero))
+        r << QStringLiteral("Seu número       : ") + t.SeuNumero;
+    if (Preenchido(t.NossoNumero)) {
+        QString nn = QStringLiteral("Nosso número     : ") + t.NossoNumero;
+        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1)
+            nn += QLatin1Char('-') + t.DigitoNossoNumero();
+        r << nn;
+    }
+    if (Preenchido(t.Carteira))
+        r << QStringLiteral("Carteira         : ") + t.Carteira;
+    if (Preenchido(t.NumeroDocumento))
+        r << QStringLiteral("Número documento : ") + t.NumeroDocumento;
+    if (t.DataDocumento != 0)
+        r << QStringLiteral("Data documento   : ") + FormatarData(t.DataDocumento);
+    if (t.DataVencimento != 0)
+        r << QStringLiteral("Data vencimento  : ") + FormatarData(t.DataVencimento);
+    if (t.DataOcorrencia != 0)
+        r << QStringLiteral("Data ocorrência  : ") + FormatarData(t.DataOcorrencia);
+    if (t.DataCredito != 0)
+        r << QStringLiteral("Data crédito     : ") + FormatarData(t.DataCredito);
+    r << QStringLiteral("Valor documento  : ") + FormatarValor(t.ValorDocumento);
+    if (t.ValorDespesaCobranca > 0)
+        r << QStringLiteral("Despesa cobrança : ") + FormatarValor(t.ValorDespesaCobranca);
+    if (t.DataAbatimento != 0)
+        r << QStringLiteral("Abatimento até   : ") + FormatarData(t.DataAbatimento);
+    if (t.ValorAbatimento > 0)
+        r << QStringLiteral("Valor abatimento : ") + FormatarValor(t.ValorAbatimento);
+    if (t.ValorDesconto > 0) {
+        if (t.DataDesconto != 0)
+            r << QStringLiteral("Desconto até     : ") + FormatarData(t.DataDesconto)
+              << QStringLiteral("Vr. desconto/dia : ") + FormatarValor(t.ValorDesconto);
+        else
+            r << QStringLiteral("Valor desconto   : ") + FormatarValor(t.ValorDesconto);
+    }
+    if (t.ValorMoraJuros > 0) {
+        if (t.DataMoraJuros != 0)
+            r << QStringLiteral("Juros a partir de: ") + FormatarData(t.DataMoraJuros)
+              << QStringLiteral("Valor juros/dia  : ") + FormatarValor(t.ValorMoraJuros);
+        else
+            r << QStringLiteral("Valor mora/juros : ") + FormatarValor(t.ValorMoraJuros);
+    }
+    if (t.ValorOutrosCreditos > 0)
+        r << QStringLiteral("Outros acréscimos: ") + FormatarValor(t.ValorOutrosCreditos);
+    if (t.ValorIOF > 0)
+        r << QStringLiteral("Valor IOF        : ") + FormatarValor(t.ValorIOF);
+    if (t.DataCredito != 0) {
+        // In Currency, so the sum is exact to the fourth decimal; IOF is not part of the credit.
+        const qint64 credito = DezMilesimos(t.ValorDocumento) - DezMilesimos(t.ValorDespesaCobranca)
+            - DezMilesimos(t.ValorAbatimento) - DezMilesimos(t.ValorDesconto) + DezMilesimos(t.ValorMoraJuros)
+            + DezMilesimos(t.ValorOutrosCreditos) - DezMilesimos(t.ValorOutrasDespesas);
+        r << QStringLiteral("Valor do crédito : ") + FormatarValor(double(credito) / 10000.0);
+    }
+    if (t.DataProtesto != 0)
+        r << QStringLiteral("Protestar em     : ") + FormatarData(t.DataProtesto);
+    if (t.DataBaixa != 0)
+        r << QStringLiteral("Baixar em        : ") + FormatarData(t.DataBaixa);
+    r << QStringLiteral("CEDENTE");
+    LinhasPessoa(r, t.Cedente, &t.Cedente);
+    r << QStringLiteral("SACADO");
+    LinhasPessoa(r, t.Sacado, nullptr);
+    QString instrucoes;
+    for (const QString& l : t.Instrucoes)
+        instrucoes += l + QStringLiteral("\r\n");
+    if (Preenchido(instrucoes))
+        r << QStringLiteral("<INSTRUÇÕES>     :") << instrucoes;
+    r << QString() << QString(80, QLatin1Char('-'));
+}
+
+} // namespace
+
+// ---- TbeCobranca -------------------------------------------------------------------------------
+
+TbeCobranca::TbeCobranca(QObject* AOwner) : QObject(AOwner), titulos_(std::make_unique<TbeTituloList>()) {}
+
+TbeCobranca::~TbeCobranca() = default;
+
+void TbeCobranca::SetTitulos(TbeTituloList* ATitulos)
+{
+    if (ATitulos != titulos_.get())
+        titulos_.reset(ATitulos ? ATitulos : new TbeTituloList);
+}
+
+bool TbeCobranca::GerarRemessa()
+{
+    if (titulos_->Count() == 0)
+        throw Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
+    QStringList remessa;
+    if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste)
+        TipoMovimento = tmRemessa;
+    // The first title chooses the bank; its writer checks every title against its own code.
+    const QString codigo = CodigoBancoNormalizado(titulos_->GetItem(0)->Cedente.ContaBancaria.Banco.Codigo());
+    const TbeFabricaBanco fabrica = ProcurarClasseBanco(QStringLiteral("TbeBanco") + codigo);
+    if (!fabrica)
+        SemProcessamento(codigo);
+    const std::unique_ptr<TbeBancoClasse> banco = fabrica();
+    if (!banco->OfereceOperacao(QStringLiteral("GerarRemessa")))
+        throw Exception(QStringLiteral("A geração de arquivo remessa para o banco %1 não está disponível").arg(codigo));
+    const bool completo = banco->GerarRemessa(this, remessa);
+    if (completo)
+        U_Cobranca::GravarLinhas(NomeArquivo, remessa);
+    return completo;
+}
+
+bool TbeCobranca::LerRetorno()
+{
+    // The file is read into a collection of its own and taken over only when the reading ends without
+    // failure, so a bad file leaves this collection exactly as it was.
+    if (!QFileInfo(NomeArquivo).isFile())
+        throw Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
+    QFile arquivo(NomeArquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(NomeArquivo, arquivo.errorString()));
+    QStringList retorno;
+    // Mapped rather than copied: the file's bytes are read once, into the lines.
+    if (const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr) {
+        retorno = U_Cobranca::LerLinhas(reinterpret_cast<const char*>(mapa), arquivo.size());
+        arquivo.unmap(const_cast<uchar*>(mapa));
+    } else {
+        retorno = U_Cobranca::LerLinhas(arquivo.readAll());
+    }
+    arquivo.close();
+    if (retorno.size() < 3) {
+        titulos_->Clear();
+        return false;
+    }
+
+    TbeCobranca leitura;
+    leitura.NomeArquivo = NomeArquivo;
+    leitura.NumeroArquivo = NumeroArquivo;
+    leitura.DataArquivo = DataArquivo;
+    const QString& cabecalho = retorno.first();
+    QString codigo;
+    if (cabecalho.size() == 240) {
+        leitura.LayoutArquivo = laCNAB240;
+        if (cabecalho.at(142) != QLatin1Char('2'))
+            throw Exception(NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
+        codigo = cabecalho.left(3);
+    } else if (cabecalho.size() == 400) {
+        leitura.LayoutArquivo = laCNAB400;
+        if (!cabecalho.startsWith(QLatin1String("02RETORNO01COBRANCA")))
+            throw Exception(NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
+        codigo = cabecalho.mid(76, 3);
+    } else {
+        throw Exception(NomeArquivo
+                        + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"));
+    }
+    leitura.TipoMovimento = tmRetorno;
+    // The code as the header has it: a file of bank "04 " finds no class rather than bank 004's.
+    const TbeFabricaBanco fabrica = ProcurarClasseBanco(QStringLiteral("TbeBanco") + codigo);
+    if (!fabrica)
+        SemProcessamento(codigo);
+    const std::unique_ptr<TbeBancoClasse> banco = fabrica();
+    if (!banco->OfereceOperacao(QStringLiteral("LerRetorno")))
+        throw Exception(QStringLiteral("O processamento de arquivo retorno do banco %1 não está disponível").arg(codigo));
+    const bool lido = banco->LerRetorno(&leitura, retorno);
+
+    titulos_.swap(leitura.titulos_);
+    LayoutArquivo = leitura.LayoutArquivo;
+    TipoMovimento = leitura.TipoMovimento;
+    DataArquivo = leitura.DataArquivo;
+    NumeroArquivo = leitura.NumeroArquivo;
+    return lido;
+}
+
+QStringList TbeCobranca::GerarRelatorio() const
+{
+    QStringList r;
+    r << QString(80, QLatin1Char('=')) << QString();
+    r << QStringLiteral("Nome do arquivo  : ") + NomeArquivo;
+    r << QStringLiteral("Número do arquivo: ") + QString::number(NumeroArquivo);
+    r << QStringLiteral("Data do arquivo  : ") + DateTimeToStr(DataArquivo);
+    switch (LayoutArquivo) {
+    case laCNAB240: r << QStringLiteral("Layout do arquivo: CNAB240"); break;
+    case laCNAB400: r << QStringLiteral("Layout do arquivo: CNAB400"); break;
+    default: r << QStringLiteral("Layout do arquivo: Outro"); break;
+    }
+    switch (TipoMovimento) {
+    case tmRemessa: r << QStringLiteral("Tipo de movimento: Remessa"); break;
+    case tmRetorno: r << QStringLiteral("Tipo de movimento: Retorno"); break;
+    case tmRemessaTeste: r << QStringLiteral("Tipo de movimento: Remessa - Teste"); break;
+    case tmRetornoTeste: r << QStringLiteral("Tipo de movimento: Retorno - Teste"); break;
+    default: r << QStringLiteral("Tipo de movimento: Outro"); break;
+    }
+    r << QString() << QString(80, QLatin1Char('='));
+    for (int i = 0; i < titulos_->Count(); ++i)
+        BlocoTitulo(r, *titulos_->GetItem(i));
+    return r;
+}
+
+// ---- Files -------------------------------------------------------------------------------------
+
+namespace U_Cobranca {
+
+void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
+{
+    QByteArray bytes;
+    qsizetype total = 0;
+    for (const QString& l : linhas)
+        total += l.size() + 2;
+    bytes.reserve(total);
+    for (const QString& l : linhas) {
+        for (QChar c : l)
+            bytes += ByteAnsi(c);
+        bytes += "\r\n";
+    }
+    QSaveFile arquivo(nomeArquivo);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, arquivo.errorString()));
+}
+
+namespace {
+
+QStringList DividirLinhas(const QString& texto)
+{
+    QStringList linhas;
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        linhas << texto.mid(inicio, i - inicio);
+        if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        linhas << texto.mid(inicio);
+    return linhas;
+}
+
+// The usual case, one line at a time straight from the bytes: a return of some hundred thousand
+// records is never held twice in memory.
+QStringList DividirLinhasAnsi(const char* bytes, qsizetype n)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    const auto acrescentar = [&](qsizetype fim) {
+        QString l(fim - inicio, Qt::Uninitialized);
+        QChar* p = l.data();
+        for (qsizetype k = inicio; k < fim; ++k, ++p) {
+            const unsigned char u = static_cast<unsigned char>(bytes[k]);
+            p->unicode() = (u >= 0x80 && u < 0xA0) ? kAnsi80[u - 0x80] : char16_t(u);
+        }
+        linhas << l;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (linhas.isEmpty())
+            linhas.reserve(n / (i + 2) + 1);
+        acrescentar(i);
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        acrescentar(n);
+    return linhas;
+}
+
+} // namespace
+
+QStringList LerLinhas(const char* bytes, qsizetype tamanho)
+{
+    const QByteArrayView b(bytes, tamanho);
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return DividirLinhas(QString::fromUtf8(b.sliced(3)));
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(b.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return DividirLinhas(utf16.decode(b.sliced(2)));
+    }
+    return DividirLinhasAnsi(bytes, tamanho);
+}
+
+QStringList LerLinhas(const QByteArray& bytes) { return LerLinhas(bytes.constData(), bytes.size()); }
+
+QString TextoOcorrencia(TTipoOcorrencia tipo)
+{
+    switch (tipo) {
+    case toRemessaRegistrar: return QStringLiteral("Registrar o título no banco");
+    case toRemessaBaixar: return QStringLiteral("Baixar o título no banco");
+    case toRemessaDebitarEmConta: return QStringLiteral("Debitar em conta");
+    case toRemessaConcederAbatimento: return QStringLiteral("Conceder abatimento");
+    case toRemessaCancelarAbatimento: return QStringLiteral("Cancelar abatimento");
+    case toRemessaConcederDesconto: return QStringLiteral("Conceder desconto");
+    case toRemessaCancelarDesconto: return QStringLiteral("Cancelar desconto");
+    case toRemessaAlterarVencimento: return QStringLiteral("Alterar vencimento");
+    case toRemessaProtestar: return QStringLiteral("Protestar o título");
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("Cancelar instrução de protesto");
+    case toRemessaDispensarJuros: return QStringLiteral("Dispensar juros");
+    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("Alterar nome e endereço do sacado");
+    case toRemessaOutrasOcorrencias: return QStringLiteral("Outras ocorrências de remessa");
+    case toRetornoRegistroConfirmado: return QStringLiteral("Registro do título foi confirmado");
+    case toRetornoRegistroRecusado: return QStringLiteral("Registro do título foi recusado");
+    case toRetornoComandoRecusado: return QStringLiteral("Comando recusado");
+    case toRetornoLiquidado: return QStringLiteral("O título foi liquidado");
+    case toRetornoBaixado: return QStringLiteral("O título foi baixado");
+    case toRetornoRecebimentoInstrucaoBaixar: return QStringLiteral("Recebimento de instrução para baixar título");
+    case toRetornoBaixaOuLiquidacaoEstornada: return QStringLiteral("Baixa / liquidação estornada");
+    case toRetornoTituloEmSer: return QStringLiteral("Título em ser");
+    case toRetornoRecebimentoInstrucaoConcederAbatimento:
+        return QStringLiteral("Recebimento de instrução para conceder abatimento");
+    case toRetornoAbatimentoConcedido: return QStringLiteral("Abatimento concedido");
+    case toRetornoRecebimentoInstrucaoCancelarAbatimento:
+        return QStringLiteral("Recebimento de instrução para cancelar abatimento");
+    case toRetornoAbatimentoCancelado: return QStringLiteral("Abatimento cancelado");
+    case toRetornoRecebimentoInstrucaoConcederDesconto:
+        return QStringLiteral("Recebimento de instrução para conceder desconto");
+    case toRetornoDescontoConcedido: return QStringLiteral("Desconto concedido");
+    case toRetornoRecebimentoInstrucaoCancelarDesconto:
+        return QStringLiteral("Recebimento de instrução para cancelar desconto");
+    case toRetornoDescontoCancelado: return QStringLiteral("Desconto cancelado");
+    case toRetornoRecebimentoInstrucaoAlterarDados: return QStringLiteral("Recebimento de instrução para alterar dados");
+    case toRetornoDadosAlterados: return QStringLiteral("Dados alterados");
+    case toRetornoRecebimentoInstrucaoAlterarVencimento:
+        return QStringLiteral("Recebimento de instrução para alterar vencimento");
+    case toRetornoVencimentoAlterado: return QStringLiteral("Vencimento alterado");
+    case toRetornoRecebimentoInstrucaoProtestar: return QStringLiteral("Recebimento de instrução para protestar título");
+    case toRetornoProtestado: return QStringLiteral("Título protestado");
+    case toRetornoRecebimentoInstrucaoSustarProtesto:
+        return QStringLiteral("Recebimento de instrução para sustar protesto");
+    case toRetornoProtestoSustado: return QStringLiteral("Protesto sustado");
+    case toRetornoDebitoEmConta: return QStringLiteral("Debitado em conta");
+    case toRetornoRecebimentoInstrucaoAlterarNomeSacado:
+        return QStringLiteral("Recebimento de instrução para alterar nome do sacado");
+    case toRetornoNomeSacadoAlterado: return QStringLiteral("Nome do sacado alterado");
+    case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado:
+        return QStringLiteral("Recebimento instrução para alterar endereço do sacado");
+    case toRetornoEnderecoSacadoAlterado: return QStringLiteral("Endereço do sacado alterado");
+    case toRetornoEncaminhadoACartorio: return QStringLiteral("Título encaminhado para cartório");
+    case toRetornoRetiradoDeCartorio: return QStringLiteral("Título retirado do cartório");
+    case toRetornoRecebimentoInstrucaoDispensarJuros:
+        return QStringLiteral("Recebimento de instrucão para dispensar juros");
+    case toRetornoJurosDispensados: return QStringLiteral("Juros dispensados");
+    case toRetornoManutencaoTituloVencido: return QStringLiteral("Manutenção de título vencido");
+    case toRetornoRecebimentoInstrucaoAlterarTipoCobranca:
+        return QStringLiteral("Recebimento de instrução para alterar tipo de cobrança");
+    case toRetornoTipoCobrancaAlterado: return QStringLiteral("Tipo de cobrança alterado");
+    case toRetornoDespesasProtesto: return QStringLiteral("Despesas com protesto");
+    case toRetornoDespesasSustacaoProtesto: return QStringLiteral("Despesas com sustação de protesto");
+    case toRetornoProtestoOuSustacaoEstornado: return QStringLiteral("Protesto ou sustação estornado");
+    case toRetornoDebitoTarifas: return QStringLiteral("Débito de tarifas");
+    case toRetornoOutrasOcorrencias: return QStringLiteral("Outra ocorrência de retorno");
+    default: return QStringLiteral("Outra ocorrência não identificada");
+    }
+}
+
+} // namespace U_Cobranca
+} // namespace korvel

@@ -1,0 +1,19 @@
+#pragma once
+// Boleto rules of bank 604.
+#include "boleto/beBancoClasse.h"
+
+namespace korvel {
+
+class TbeBanco604 : public TbeBancoClasse {
+public:
+    static std::unique_ptr<TbeBancoClasse> Criar() { return std::make_unique<TbeBanco604>(); }
+    QString CodigoBanco() const override { return QStringLiteral("604"); }
+    QString GetNomeBanco() const override;
+    QString CalcularDigitoNossoNumero(const TbeTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
+    void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+};
+
+} // namespace korvel

@@ -1,0 +1,19 @@
+#pragma once
+// Boleto rules of bank 745.
+#include "boleto/beBancoClasse.h"
+
+namespace korvel {
+
+class TbeBanco745 : public TbeBancoClasse {
+public:
+    static std::unique_ptr<TbeBancoClasse> Criar() { return std::make_unique<TbeBanco745>(); }
+    QString CodigoBanco() const override { return QStringLiteral("745"); }
+    QString GetNomeBanco() const override;
+    QString CalcularDigitoNossoNumero(const TbeTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
+    void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+
+};
+
+} // namespace korvel

@@ -1,0 +1,239 @@
+#pragma once
+// The boleto title and its parties, the bank of an account, the engine's enumerations and field
+// formatter, and the dispatch of bank operations by class name. No database, no configuration:
+// everything comes in through the title's values.
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvel {
+
+class TbeCobCodBar;
+class TbeCobranca;
+
+enum TTipoInscricao : std::uint8_t { tiPessoaFisica, tiPessoaJuridica, tiOutro };
+enum TAceiteDocumento : std::uint8_t { adSim, adNao };
+enum TImprimeComprovanteEntrega : std::uint8_t { aSim, aNao };
+enum TImprimeFichaRegistro : std::uint8_t { tSim, tNao };
+enum TEmissaoBoleto : std::uint8_t { ebBancoEmite, ebClienteEmite, ebBancoReemite, ebBancoNaoReemite };
+enum TEspecieDocumento : std::uint8_t {
+    edAluguel, edApoliceSeguro, edCheque, edContrato, edContribuicaoConfederativa, edCosseguros,
+    edDividaAtivaEstado, edDividaAtivaMunicipio, edDividaAtivaUniao, edDuplicataMercantil,
+    edDuplicataMercantialIndicacao, edDuplicataRural, edDuplicataServico, edDuplicataServicoIndicacao,
+    edFatura, edLetraCambio, edMensalidadeEscolar, edNotaCreditoComercial, edNotaCreditoExportacao,
+    edNotaCreditoIndustrial, edNotaCreditoRural, edNotaDebito, edNotaPromissoria, edNotaPromissoriaRural,
+    edNotaSeguro, edOutros, edParcelaConsorcio, edRecibo, edTriplicataMercantil, edTriplicataServico,
+    edWarrant
+};
+enum TTipoOcorrencia : std::uint8_t {
+    toRemessaRegistrar, toRemessaBaixar, toRemessaDebitarEmConta, toRemessaConcederAbatimento,
+    toRemessaCancelarAbatimento, toRemessaConcederDesconto, toRemessaCancelarDesconto,
+    toRemessaAlterarVencimento, toRemessaProtestar, toRemessaCancelarInstrucaoProtesto,
+    toRemessaDispensarJuros, toRemessaAlterarNomeEnderecoSacado, toRemessaAlterarNumeroControle,
+    toRemessaOutrasOcorrencias, toRetornoRegistroConfirmado, toRetornoRegistroRecusado,
+    toRetornoComandoRecusado, toRetornoLiquidado, toRetornoLiquidadoEmCartorio,
+    toRetornoLiquidadoParcialmente, toRetornoLiquidadoSaldoRestante, toRetornoLiquidadoSemRegistro,
+    toRetornoLiquidadoPorConta, toRetornoBaixaSolicitada, toRetornoBaixado, toRetornoBaixadoPorDevolucao,
+    toRetornoBaixadoFrancoPagamento, toRetornoBaixaPorProtesto, toRetornoRecebimentoInstrucaoBaixar,
+    toRetornoBaixaOuLiquidacaoEstornada, toRetornoTituloEmSer,
+    toRetornoRecebimentoInstrucaoConcederAbatimento, toRetornoAbatimentoConcedido,
+    toRetornoRecebimentoInstrucaoCancelarAbatimento, toRetornoAbatimentoCancelado,
+    toRetornoRecebimentoInstrucaoConcederDesconto, toRetornoDescontoConcedido,
+    toRetornoRecebimentoInstrucaoCancelarDesconto, toRetornoDescontoCancelado,
+    toRetornoRecebimentoInstrucaoAlterarDados, toRetornoDadosAlterados,
+    toRetornoRecebimentoInstrucaoAlterarVencimento, toRetornoVencimentoAlterado,
+    toRetornoAlteracaoDadosNovaEntrada, toRetornoAlteracaoDadosBaixa, toRetornoRecebimentoInstrucaoProtestar,
+    toRetornoProtestado, toRetornoRecebimentoInstrucaoSustarProtesto, toRetornoProtestoSustado,
+    toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, toRetornoDebitoEmConta,
+    toRetornoRecebimentoInstrucaoAlterarNomeSacado, toRetornoNomeSacadoAlterado,
+    toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, toRetornoEnderecoSacadoAlterado,
+    toRetornoEncaminhadoACartorio, toRetornoRetiradoDeCartorio, toRetornoRecebimentoInstrucaoDispensarJuros,
+    toRetornoJurosDispensados, toRetornoManutencaoTituloVencido,
+    toRetornoRecebimentoInstrucaoAlterarTipoCobranca, toRetornoTipoCobrancaAlterado,
+    toRetornoDespesasProtesto, toRetornoDespesasSustacaoProtesto, toRetornoDebitoCustasAntecipadas,
+    toRetornoCustasCartorioDistribuidor, toRetornoCustasEdital, toRetornoProtestoOuSustacaoEstornado,
+    toRetornoDebitoTarifas, toRetornoAcertoDepositaria, toRetornoOutrasOcorrencias
+};
+enum TLayoutArquivo : std::uint8_t { laCNAB240, laCNAB400, laOutro };
+enum TTipoMovimento : std::uint8_t { tmRemessa, tmRetorno, tmRemessaTeste, tmRetornoTeste, tmOutro };
+
+// A text of fixed capacity: what does not fit is dropped on writing, like a short string.
+template <int N>
+class TTextoCurto {
+public:
+    TTextoCurto() = default;
+    TTextoCurto(const QString& s) : texto_(s.left(N)) {}
+    TTextoCurto& operator=(const QString& s) { texto_ = s.left(N); return *this; }
+    operator QString() const { return texto_; }
+    const QString& Texto() const { return texto_; }
+private:
+    QString texto_;
+};
+using TEstado = TTextoCurto<2>;
+using TCEP = TTextoCurto<8>;
+
+// Text of exactly the given width: cleaned to the bank files' character set, upper case, cut or filled.
+QString FormatarCampo(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
+// The value laid over an edit mask ("!000\.000\.000\-00;0; "): the value holds only the mask's digits.
+QString FormatarMascara(const QString& mascara, const QString& valor);
+
+class TbeBanco {
+public:
+    TbeBanco() = default;
+    TbeBanco(const TbeBanco&) = delete;
+    TbeBanco& operator=(const TbeBanco&) = delete;
+
+    const QString& Codigo() const { return codigo_; }
+    // Normalized to three characters; an empty or all-zero value clears the code.
+    void SetCodigo(const QString& valor);
+    QString Digito() const;
+    QString Nome() const;
+    void Assign(const TbeBanco& ABanco);
+
+private:
+    QString codigo_;
+};
+
+class TbeContaBancaria {
+public:
+    TbeContaBancaria() = default;
+    TbeContaBancaria(const TbeContaBancaria&) = delete;
+    TbeContaBancaria& operator=(const TbeContaBancaria&) = delete;
+    void Assign(const TbeContaBancaria& AContaBancaria);
+
+    TbeBanco Banco;
+    QString CodigoAgencia, DigitoAgencia, PostoAgencia, NumeroConta, DigitoConta;
+    QString BancoCorrespondente;
+    QString CodigoAgenciaCorrespondente, DigitoAgenciaCorrespondente, NumeroContaCorrespondente,
+        DigitoContaCorrespondente;
+    QString CIP, NomeCliente, TipoConta, UsoBanco, TipoContrato, NumeroContrato, DigitoContrato;
+    int ImprimirDigitoBoleto = 0;
+    int NossoNumeroRegraPadrao = 0;
+    QString BoletoResponsabilidade;
+};
+
+class TbeEndereco {
+public:
+    TbeEndereco() = default;
+    TbeEndereco(const TbeEndereco&) = delete;
+    TbeEndereco& operator=(const TbeEndereco&) = delete;
+    void Assign(const TbeEndereco& AEndereco);
+
+    QString Rua, Numero, Complemento, Bairro, Cidade;
+    TEstado Estado;
+    TCEP CEP;
+    QString EMail;
+};
+
+class TbePessoa {
+public:
+    TbePessoa() = default;
+    TbePessoa(const TbePessoa&) = delete;
+    TbePessoa& operator=(const TbePessoa&) = delete;
+    virtual ~TbePessoa() = default;
+    void Assign(const TbePessoa& APessoa);
+
+    TTipoInscricao TipoInscricao = tiPessoaFisica;
+    QString NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
+    TbeEndereco Endereco;
+    TbeContaBancaria ContaBancaria;
+};
+
+class TbeCedente : public TbePessoa {
+public:
+    void Assign(const TbeCedente& ACedente);
+
+    QString CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco, CodigoCedente, DigitoCodigoCedente;
+    QString LinhaDigitavelRecibPagador;
+    bool Cedente7posicoes = false;
+};
+
+class TbeTitulo : public QObject {
+    Q_OBJECT
+public:
+    explicit TbeTitulo(QObject* AOwner = nullptr);
+    ~TbeTitulo() override;
+    void Assign(const TbeTitulo& ATitulo);
+
+    TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+    QString OcorrenciaOriginal, MotivoRejeicaoComando;
+    QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    TbeCedente Cedente;
+    TbePessoa Sacado;
+    TbePessoa SacadoAvalista;
+    QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
+    TAceiteDocumento AceiteDocumento = adNao;
+    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+    TEspecieDocumento EspecieDocumento = edRecibo;
+    TDateTime DataProcessamento = 0, DataDocumento = 0, DataVencimento = 0, DataOcorrencia = 0,
+              DataCredito = 0, DataAbatimento = 0, DataDesconto = 0, DataMoraJuros = 0, DataProtesto = 0,
+              DataBaixa = 0;
+    double ValorDocumento = 0, ValorDespesaCobranca = 0, ValorAbatimento = 0, ValorDesconto = 0,
+           ValorMoraJuros = 0, ValorIOF = 0, ValorOutrasDespesas = 0, ValorOutrosCreditos = 0;
+    QStringList Instrucoes;   // a value: writing it copies the caller's lines
+    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+    double DescontoAbatimento = 0, ValorCobrado = 0;
+    QString Parcela;
+    int TipoIdentificadorBoleto = 4;
+    int CobrancaRegistrada = 1;
+    QString DataJuliana;
+    QString ChaveASBACE;
+    int GeraObsevacaoPadraoVariaveis = 0;
+
+    // The our-number check digit by the rules of the account's bank.
+    QString CalcularDigitoNossoNumero() const;
+    QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+    // A new bar code composed from the current values; rewrites ChaveASBACE.
+    std::unique_ptr<TbeCobCodBar> CodigoBarra();
+    // The bank's way of showing five boleto fields; left as given when the bank has no rules.
+    void FormatarBoleto(QString& AAgenciaCodigoCedente, QString& ANossoNumero, QString& ACarteira,
+                        QString& AEspecieDocumento, QString& AUsoBanco) const;
+    QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
+};
+
+// Owns its titles: Add stores a copy, Insert and SetItem adopt the given title.
+class TbeTituloList {
+public:
+    TbeTituloList() = default;
+    TbeTituloList(const TbeTituloList&) = delete;
+    TbeTituloList& operator=(const TbeTituloList&) = delete;
+
+    int Add(const TbeTitulo& ATitulo);
+    void Insert(int Index, TbeTitulo* ATitulo);
+    int Remove(TbeTitulo* ATitulo);
+    int IndexOf(const TbeTitulo* ATitulo) const;
+    template <class T>
+    int FindInstanceOf(bool AExact, int AStartAt) const
+    {
+        for (int i = AStartAt < 0 ? 0 : AStartAt; i < Count(); ++i) {
+            TbeTitulo* t = itens_[size_t(i)].get();
+            if (AExact ? typeid(*t) == typeid(T) : dynamic_cast<T*>(t) != nullptr)
+                return i;
+        }
+        return -1;
+    }
+    TbeTitulo* GetItem(int Index) const;
+    void SetItem(int Index, TbeTitulo* ATitulo);
+    TbeTitulo* operator[](int Index) const { return GetItem(Index); }
+    int Count() const { return int(itens_.size()); }
+    void Clear() { itens_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TbeTitulo>> itens_;
+};
+
+// The workstation's date as the bank rules see it (bank 237 with correspondent 422 reads the year).
+QDate DataAtualBoleto();
+// Tests set the date the rules see; an empty function restores the workstation's clock.
+void DefinirRelogioBoleto(std::function<QDate()> relogio);
+
+} // namespace korvel

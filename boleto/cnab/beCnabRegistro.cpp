@@ -1,0 +1,264 @@
+#include "boleto/cnab/beCnabRegistro.h"
+
+#include "boleto/beBancoClasse.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace korvel::beCnab {
+
+namespace {
+
+// The text as the formatter sees it before cutting: cleaned, upper case, trimmed.
+QString TextoDeArquivo(const QString& valor)
+{
+    return FormatarCampo(valor, int(valor.size()), true, QLatin1Char(' ')).trimmed();
+}
+
+QString DoisDigitos(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+
+bool SoDigitos(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool TodosIguais(const QString& s, QChar c)
+{
+    for (QChar x : s)
+        if (x != c)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- TRegistro ---------------------------------------------------------------------------------
+
+TRegistro::TRegistro(int tamanho, int numeroRegistro) : tamanho_(tamanho), numero_(numeroRegistro)
+{
+    texto_.reserve(tamanho);
+}
+
+void TRegistro::Posicionar(int de, int ate) const
+{
+    if (de != texto_.size() + 1 || ate < de || ate > tamanho_)
+        throw Exception(QStringLiteral("Campo nas posições %1 a %2 fora de ordem no registro %3 (posição atual %4)")
+                            .arg(de).arg(ate).arg(numero_).arg(texto_.size() + 1));
+}
+
+void TRegistro::Acrescentar(int de, int ate, const QString& campo)
+{
+    Posicionar(de, ate);
+    if (campo.size() != ate - de + 1)
+        throw Exception(QStringLiteral("Campo nas posições %1 a %2 do registro %3 com %4 caracteres")
+                            .arg(de).arg(ate).arg(numero_).arg(campo.size()));
+    texto_ += campo;
+}
+
+TRegistro& TRegistro::Alfa(int de, int ate, const QString& texto)
+{
+    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, true, QLatin1Char(' ')));
+    return *this;
+}
+
+TRegistro& TRegistro::Num(int de, int ate, const QString& nome, const QString& texto)
+{
+    const int largura = ate - de + 1;
+    const QString t = TextoDeArquivo(texto);
+    int i = 0;
+    while (i < t.size() && t.at(i) == QLatin1Char('0'))
+        ++i;
+    // Cutting a number on the left would register another title, agency or account with the bank.
+    if (t.size() - i > largura)
+        throw Exception(QStringLiteral("O campo %1 (\"%2\") tem mais de %3 posições e não cabe no registro %4 do "
+                                       "arquivo remessa (posições %5 a %6)")
+                            .arg(nome, texto).arg(largura).arg(numero_).arg(de).arg(ate));
+    Acrescentar(de, ate, FormatarCampo(texto, largura, false, QLatin1Char('0')));
+    return *this;
+}
+
+TRegistro& TRegistro::Num(int de, int ate, const QString& nome, qint64 numero)
+{
+    return Num(de, ate, nome, QString::number(numero));
+}
+
+TRegistro& TRegistro::Valor(int de, int ate, const QString& nome, double valor)
+{
+    // The amount as the Currency it stands for (four decimals), then to cents with halves to even.
+    const qint64 dezMilesimos = std::llround(valor * 10000.0);
+    if (dezMilesimos < 0)
+        throw Exception(QStringLiteral("O valor %1 (%2) é negativo e não pode ser gravado no registro %3 do arquivo "
+                                       "remessa (posições %4 a %5)")
+                            .arg(nome, QString::number(valor, 'f', 2)).arg(numero_).arg(de).arg(ate));
+    qint64 centavos = dezMilesimos / 100;
+    const qint64 resto = dezMilesimos % 100;
+    if (resto > 50 || (resto == 50 && centavos % 2 == 1))
+        ++centavos;
+    const QString digitos = QString::number(centavos);
+    const int largura = ate - de + 1;
+    if (digitos.size() > largura)
+        throw Exception(QStringLiteral("O valor %1 (%2) tem mais de %3 dígitos e não cabe no registro %4 do arquivo "
+                                       "remessa (posições %5 a %6)")
+                            .arg(nome, QString::number(valor, 'f', 2)).arg(largura).arg(numero_).arg(de).arg(ate));
+    Acrescentar(de, ate, digitos.rightJustified(largura, QLatin1Char('0')));
+    return *this;
+}
+
+TRegistro& TRegistro::Data(int de, int ate, TDateTime data)
+{
+    const int largura = ate - de + 1;
+    if (largura != 6 && largura != 8)
+        throw Exception(QStringLiteral("Data nas posições %1 a %2 do registro %3 sem formato").arg(de).arg(ate).arg(numero_));
+    // An unset date tells the bank there is none; 30/12/1899 would be a date.
+    if (DateOf(data) == 0) {
+        Acrescentar(de, ate, QString(largura, QLatin1Char('0')));
+        return *this;
+    }
+    int a, m, d;
+    DecodeDate(data, a, m, d);
+    const QString ano = largura == 6 ? DoisDigitos(a % 100) : QString::number(a).rightJustified(4, QLatin1Char('0'));
+    Acrescentar(de, ate, DoisDigitos(d) + DoisDigitos(m) + ano);
+    return *this;
+}
+
+TRegistro& TRegistro::Hora(int de, int ate, TDateTime data)
+{
+    int h, n, s, z;
+    DecodeTime(data, h, n, s, z);
+    Acrescentar(de, ate, DoisDigitos(h) + DoisDigitos(n) + DoisDigitos(s));
+    return *this;
+}
+
+TRegistro& TRegistro::EsquerdaZeros(int de, int ate, const QString& texto)
+{
+    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, true, QLatin1Char('0')));
+    return *this;
+}
+
+TRegistro& TRegistro::DireitaBrancos(int de, int ate, const QString& texto)
+{
+    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, false, QLatin1Char(' ')));
+    return *this;
+}
+
+TRegistro& TRegistro::Brancos(int de, int ate)
+{
+    Acrescentar(de, ate, QString(qMax(0, ate - de + 1), QLatin1Char(' ')));
+    return *this;
+}
+
+TRegistro& TRegistro::Zeros(int de, int ate)
+{
+    Acrescentar(de, ate, QString(qMax(0, ate - de + 1), QLatin1Char('0')));
+    return *this;
+}
+
+TRegistro& TRegistro::Literal(int de, int ate, const QString& texto)
+{
+    Acrescentar(de, ate, texto);
+    return *this;
+}
+
+QString TRegistro::Texto() const
+{
+    if (texto_.size() != tamanho_)
+        throw Exception(QStringLiteral("Registro %1 com %2 posições; o layout pede %3")
+                            .arg(numero_).arg(texto_.size()).arg(tamanho_));
+    return texto_;
+}
+
+// ---- TLeitor -----------------------------------------------------------------------------------
+
+QString TLeitor::Texto(int de, int ate) const { return linha_.mid(de - 1, ate - de + 1); }
+
+QString TLeitor::Aparado(int de, int ate) const { return beRegras::Trim(Texto(de, ate)); }
+
+QChar TLeitor::Caractere(int posicao) const
+{
+    return posicao >= 1 && posicao <= linha_.size() ? linha_.at(posicao - 1) : QChar();
+}
+
+void TLeitor::ErroConversao(int de, int ate, const QString& oQue) const
+{
+    throw EConvertError(QStringLiteral("Registro %1, posições %2 a %3: \"%4\" não é %5")
+                            .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), oQue));
+}
+
+int TLeitor::Inteiro(int de, int ate, bool aparar) const
+{
+    const QString t = aparar ? Aparado(de, ate) : Texto(de, ate);
+    bool ok = SoDigitos(t);
+    const int v = ok ? t.toInt(&ok) : 0;
+    if (!ok)
+        ErroConversao(de, ate, QStringLiteral("um número válido"));
+    return v;
+}
+
+double TLeitor::Valor(int de, int ate, bool aparar) const
+{
+    const QString t = aparar ? Aparado(de, ate) : Texto(de, ate);
+    bool ok = SoDigitos(t);
+    const qint64 centavos = ok ? t.toLongLong(&ok) : 0;
+    if (!ok)
+        ErroConversao(de, ate, QStringLiteral("um valor válido"));
+    return double(centavos) / 100.0;
+}
+
+TDateTime TLeitor::Data(int de, int ate) const
+{
+    const QString t = Texto(de, ate);
+    const int largura = ate - de + 1;
+    if (t.size() == largura && (TodosIguais(t, QLatin1Char('0')) || TodosIguais(t, QLatin1Char(' '))))
+        return 0;
+    if (t.size() != largura || !SoDigitos(t))
+        ErroConversao(de, ate, QStringLiteral("uma data válida"));
+    const int d = t.mid(0, 2).toInt();
+    const int m = t.mid(2, 2).toInt();
+    int a = t.mid(4).toInt();
+    if (largura == 6)
+        a += a > 69 ? 1900 : 2000;
+    if (!QDate::isValid(a, m, d))
+        ErroConversao(de, ate, QStringLiteral("uma data válida"));
+    return EncodeDate(a, m, d);
+}
+
+void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho)
+{
+    if (linha.size() != tamanho)
+        throw Exception(QStringLiteral("O registro %1 do arquivo retorno tem %2 posições; o layout pede %3")
+                            .arg(numeroLinha).arg(linha.size()).arg(tamanho));
+}
+
+// ---- Shared pieces of the layouts --------------------------------------------------------------
+
+QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* juridica, const char* outro)
+{
+    switch (tipo) {
+    case tiPessoaFisica: return QString::fromLatin1(fisica);
+    case tiPessoaJuridica: return QString::fromLatin1(juridica);
+    default: return QString::fromLatin1(outro);
+    }
+}
+
+TTipoInscricao InscricaoLida(const QString& codigo, const char* fisica, const char* juridica)
+{
+    if (codigo == QLatin1String(fisica))
+        return tiPessoaFisica;
+    if (codigo == QLatin1String(juridica))
+        return tiPessoaJuridica;
+    return tiOutro;
+}
+
+QString EnderecoSacado(const TbePessoa& sacado)
+{
+    const TbeEndereco& e = sacado.Endereco;
+    return e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ') + e.Complemento;
+}
+
+} // namespace korvel::beCnab

@@ -1,0 +1,87 @@
+#pragma once
+// Fixed-length records of the bank files: a builder that lays fields left to right at the positions
+// of the layout tables, and a reader that takes them back by position with strict conversions.
+#include "boleto/beTitulo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvel::beCnab {
+
+// One record being written. Every field names its first and last position, so a layout written from
+// its table cannot drift: a field that does not start where the previous one ended is a defect.
+class TRegistro {
+public:
+    TRegistro(int tamanho, int numeroRegistro);
+
+    // Text upper-cased and cleaned to the files' character set, blanks on the right, cut to the width.
+    TRegistro& Alfa(int de, int ate, const QString& texto);
+    // Digits right-justified with zeros; refused when its significant characters do not fit.
+    TRegistro& Num(int de, int ate, const QString& nome, const QString& texto);
+    TRegistro& Num(int de, int ate, const QString& nome, qint64 numero);
+    // Amount in cents, zeros on the left; refused when negative or when it does not fit.
+    TRegistro& Valor(int de, int ate, const QString& nome, double valor);
+    // ddmmyy (6 positions) or ddmmyyyy (8); an unset date (0) is all zeros.
+    TRegistro& Data(int de, int ate, TDateTime data);
+    // hhmmss of the time of day.
+    TRegistro& Hora(int de, int ate, TDateTime data);
+    // Left-justified with zeros on the right (postal codes).
+    TRegistro& EsquerdaZeros(int de, int ate, const QString& texto);
+    // Right-justified with blanks on the left (state codes).
+    TRegistro& DireitaBrancos(int de, int ate, const QString& texto);
+    TRegistro& Brancos(int de, int ate);
+    TRegistro& Zeros(int de, int ate);
+    // A literal of exactly the field's width, written unchanged.
+    TRegistro& Literal(int de, int ate, const QString& texto);
+
+    // The finished record; it must have exactly the layout's length.
+    QString Texto() const;
+
+private:
+    void Posicionar(int de, int ate) const;
+    void Acrescentar(int de, int ate, const QString& campo);
+
+    int tamanho_;
+    int numero_;
+    QString texto_;
+};
+
+// The fields of one record being read. Positions beyond the end of the line read as empty text.
+class TLeitor {
+public:
+    TLeitor(const QString& linha, int numeroLinha) : linha_(linha), numero_(numeroLinha) {}
+
+    // The characters at the positions, unchanged.
+    QString Texto(int de, int ate) const;
+    QString Aparado(int de, int ate) const;
+    QChar Caractere(int posicao) const;
+    // Digits only (after trimming when asked); anything else is the platform's conversion error.
+    int Inteiro(int de, int ate, bool aparar = false) const;
+    // Whole cents divided by 100.
+    double Valor(int de, int ate, bool aparar = false) const;
+    // ddmmyy (two-digit year: above 69 is 19yy, otherwise 20yy) or ddmmyyyy; all zeros or all blanks
+    // is a date the bank did not fill and reads as 0.
+    TDateTime Data(int de, int ate) const;
+
+    int Numero() const { return numero_; }
+    const QString& Linha() const { return linha_; }
+
+private:
+    [[noreturn]] void ErroConversao(int de, int ate, const QString& oQue) const;
+
+    const QString& linha_;
+    int numero_;
+};
+
+// A record read must have the layout's length; a short or long line stops the reading with a message
+// that names the line, before any of its fields is taken.
+void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho);
+
+// Inscription codes of the parties.
+QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* juridica, const char* outro);
+TTipoInscricao InscricaoLida(const QString& codigo, const char* fisica, const char* juridica);
+
+// Rua, a blank, Numero, a blank and Complemento: the payer's address line of the layouts.
+QString EnderecoSacado(const TbePessoa& sacado);
+
+} // namespace korvel::beCnab

@@ -1,0 +1,262 @@
+// The title model: field formatter, bank code, registry and dispatch messages, copying, the title
+// list, the edit mask and the our-number warning's seam.
+#include "boleto_test_support.h"
+#include "qstring_print.h"
+
+#include "boleto/U_MensagemNossoNumero.h"
+#include "boleto/beCob341.h"
+#include "boleto/beCodigoBarra.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+
+#include <QPointer>
+
+using namespace korvel;
+
+namespace {
+QString MensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(nada)");
+}
+} // namespace
+
+using Titulo = BoletoTest;
+
+TEST_F(Titulo, FormatarCampoTable)
+{
+    struct Case { QString text; int width; bool left; QChar fill; QString expected; };
+    const Case cases[] = {
+        {"12.345-6", 4, false, '0', "45-6"},      // cut on the left
+        {"7", 4, false, '0', "0007"},
+        {"São Paulo", 12, true, ' ', "SAO PAULO   "},
+        {"7", 3, false, '#', "  7"},              // a fill that is not alphanumeric is a blank
+        {"Nº 5", 4, false, '0', "N  5"},          // the ordinal sign becomes a blank
+        {"7", 3, false, 'a', "AA7"},              // upper-cased once more at the end
+        {"\t12\n", 4, false, '0', "0012"},        // control characters trimmed
+        {"Müller ção", 10, true, ' ', "MULLER CAO"},
+        {"Å×€ß", 4, false, '0', "    "},          // outside the set: blanks
+        {"abcdef", 3, true, '0', "ABC"},          // left-justified cuts on the right
+        {"1", 0, false, '0', ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatarCampo(c.text, c.width, c.left, c.fill), c.expected) << c.text.toStdString();
+}
+
+TEST_F(Titulo, BankCodeDigitAndName)
+{
+    struct Case { QString written, code, digit; };
+    const Case cases[] = {
+        {"341", "341", "7"}, {"41", "041", "8"}, {"0341", "341", "7"}, {"", "", ""}, {"000", "", ""},
+        {"0", "", ""}, {"001", "001", "9"}, {"104", "104", "0"}, {"237", "237", "2"},
+    };
+    for (const auto& c : cases) {
+        TbeBanco b;
+        b.SetCodigo("999");
+        b.SetCodigo(c.written);
+        EXPECT_EQ(b.Codigo(), c.code) << c.written.toStdString();
+        EXPECT_EQ(b.Digito(), c.digit) << c.written.toStdString();
+    }
+    TbeBanco letras;
+    letras.SetCodigo("ab1");
+    EXPECT_EQ(letras.Codigo(), "AB1");
+    EXPECT_THROW(letras.Digito(), EConvertError);
+
+    TbeBanco b;
+    b.SetCodigo("237");
+    EXPECT_EQ(b.Nome(), "BRADESCO S.A.");
+    b.SetCodigo("212");
+    EXPECT_EQ(b.Nome(), " Banco Original S/A");
+    b.SetCodigo("999");
+    EXPECT_EQ(MensagemDe([&] { b.Nome(); }), "O banco 999 não está disponível");
+    b.SetCodigo("");
+    EXPECT_EQ(MensagemDe([&] { b.Nome(); }), "O banco 000 não está disponível");
+}
+
+TEST_F(Titulo, DispatchMessagesNameTheAccountsOwnCode)
+{
+    TbeTitulo t;
+    t.DataVencimento = EncodeDate(2026, 12, 16);
+    for (const char* code : {"999", "229"}) {
+        t.Cedente.ContaBancaria.Banco.SetCodigo(code);
+        const QString msg = QStringLiteral("Os boletos para o banco %1 não estão disponíveis").arg(code);
+        EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }), msg);
+        EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), msg);
+    }
+    // Bank 229 has no rules of its own; it is not silently composed as 237 either.
+    t.Cedente.ContaBancaria.Banco.SetCodigo("229");
+    EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }), "O banco 229 não está disponível");
+    QString ag = "a", nn = "n", cart = "c", esp = "e", uso = "u";
+    t.FormatarBoleto(ag, nn, cart, esp, uso);   // the boleto filling skips the bank's fields
+    EXPECT_EQ(QStringList({ag, nn, cart, esp, uso}), QStringList({"a", "n", "c", "e", "u"}));
+}
+
+namespace {
+// A registered class that offers only its name: the title must report each missing operation.
+class TbeBancoSoNome : public TbeBanco341 {
+public:
+    static std::unique_ptr<TbeBancoClasse> Criar() { return std::make_unique<TbeBancoSoNome>(); }
+    bool OfereceOperacao(const QString& op) const override { return op == QLatin1String("GetNomeBanco"); }
+};
+} // namespace
+
+TEST_F(Titulo, DispatchMessagesForAMissingOperation)
+{
+    RegistrarClasseBanco("TbeBanco998", &TbeBancoSoNome::Criar);
+    TbeTitulo t;
+    t.Cedente.ContaBancaria.Banco.SetCodigo("998");
+    t.DataVencimento = EncodeDate(2026, 12, 16);
+    EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Nome(), "Banco Itaú S.A.");
+    EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }),
+              "O cálculo do dígito do nosso número para o banco 998 não está disponível");
+    EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }),
+              "A geração de código de barras para títulos do banco 998 não está disponível");
+}
+
+TEST_F(Titulo, RegistryHoldsTheTwentyEightClassesInStartUpOrder)
+{
+    RegistrarClassesBanco();   // a second call changes nothing
+    QStringList expected;
+    for (const char* c : {"707", "237", "001", "004", "275", "356", "033", "341", "453", "422", "399", "479",
+                          "409", "347", "653", "745", "748", "756", "104", "246", "212", "643", "224", "021",
+                          "604", "329", "457", "094"})
+        expected << QStringLiteral("TbeBanco") + c;
+    EXPECT_EQ(ClassesBancoRegistradas().mid(0, 28), expected);
+    EXPECT_EQ(ProcurarClasseBanco("TbeBanco229"), nullptr);
+}
+
+TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
+{
+    TbeTitulo origem, destino;
+    origem.NossoNumero = "123";
+    origem.Cedente.ContaBancaria.Banco.SetCodigo("341");
+    origem.Cedente.CodigoCedente = "555";
+    origem.Cedente.Cedente7posicoes = true;
+    origem.Cedente.IdentificacaoEmpresa = "origem";
+    origem.Cedente.CodigoEmpresaBanco = "origem";
+    origem.Cedente.ContaBancaria.NumeroConta = "777";
+    origem.Cedente.ContaBancaria.BancoCorrespondente = "422";
+    origem.Cedente.ContaBancaria.CIP = "origem";
+    origem.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+    origem.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1;
+    origem.Sacado.Endereco.CEP = "013101009999";   // the postal code holds 8 characters
+    origem.Instrucoes = QStringList{"linha 1", "linha 2"};
+    origem.DataJuliana = "3506";
+    origem.ChaveASBACE = "origem";
+    origem.ValorDocumento = 10.5;
+    origem.CobrancaRegistrada = 0;
+
+    destino.DataJuliana = "0011";
+    destino.ChaveASBACE = "destino";
+    destino.Cedente.IdentificacaoEmpresa = "destino";
+    destino.Cedente.CodigoEmpresaBanco = "destino";
+    destino.Cedente.ContaBancaria.BancoCorrespondente = "237";
+    destino.Cedente.ContaBancaria.CIP = "destino";
+    destino.Assign(origem);
+
+    EXPECT_EQ(destino.NossoNumero, "123");
+    EXPECT_EQ(destino.Cedente.ContaBancaria.Banco.Codigo(), "341");
+    EXPECT_EQ(destino.Cedente.CodigoCedente, "555");
+    EXPECT_TRUE(destino.Cedente.Cedente7posicoes);
+    EXPECT_EQ(destino.Cedente.ContaBancaria.NumeroConta, "777");
+    EXPECT_EQ(QString(destino.Sacado.Endereco.CEP), "01310100");
+    EXPECT_EQ(destino.Instrucoes, origem.Instrucoes);
+    EXPECT_EQ(destino.ValorDocumento, 10.5);
+    EXPECT_EQ(destino.CobrancaRegistrada, 0);
+    // Kept as they were.
+    EXPECT_EQ(destino.DataJuliana, "0011");
+    EXPECT_EQ(destino.ChaveASBACE, "destino");
+    EXPECT_EQ(destino.Cedente.IdentificacaoEmpresa, "destino");
+    EXPECT_EQ(destino.Cedente.CodigoEmpresaBanco, "destino");
+    EXPECT_EQ(destino.Cedente.ContaBancaria.BancoCorrespondente, "237");
+    EXPECT_EQ(destino.Cedente.ContaBancaria.CIP, "destino");
+    EXPECT_EQ(destino.Cedente.ContaBancaria.ImprimirDigitoBoleto, 0);
+    EXPECT_EQ(destino.Cedente.ContaBancaria.NossoNumeroRegraPadrao, 0);
+}
+
+TEST_F(Titulo, NewTitleDefaults)
+{
+    TbeTitulo t;
+    EXPECT_EQ(t.LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(t.EspecieDocumento, edRecibo);
+    EXPECT_EQ(t.EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(t.AceiteDocumento, adNao);
+    EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
+    EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(t.CobrancaRegistrada, 1);
+    EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(int(toRetornoOutrasOcorrencias), 70);
+    EXPECT_EQ(int(edWarrant), 30);
+}
+
+TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
+{
+    TbeTituloList lista;
+    TbeTitulo rascunho;
+    rascunho.NossoNumero = "1";
+    EXPECT_EQ(lista.Add(rascunho), 0);
+    rascunho.NossoNumero = "2";
+    EXPECT_EQ(lista.Add(rascunho), 1);
+    EXPECT_EQ(lista[0]->NossoNumero, "1");
+    EXPECT_EQ(lista.IndexOf(&rascunho), -1);   // identity, not value
+
+    auto* adotado = new TbeTitulo;
+    QPointer<TbeTitulo> vigia(adotado);
+    lista.Insert(1, adotado);
+    EXPECT_EQ(lista.IndexOf(adotado), 1);
+    EXPECT_EQ(lista.Count(), 3);
+    EXPECT_EQ(lista.FindInstanceOf<TbeTitulo>(true, 2), 2);
+    EXPECT_EQ(lista.FindInstanceOf<TbeTitulo>(false, 3), -1);
+
+    auto* substituto = new TbeTitulo;
+    lista.SetItem(1, substituto);
+    EXPECT_TRUE(vigia.isNull());               // the replaced title is freed
+    lista.SetItem(1, substituto);              // the same object: nothing happens
+    EXPECT_EQ(lista[1], substituto);
+    EXPECT_EQ(lista.Remove(substituto), 1);
+    EXPECT_EQ(lista.Remove(substituto), -1);
+    EXPECT_EQ(lista.Count(), 2);
+    EXPECT_EQ(MensagemDe([&] { lista.GetItem(5); }), "List index out of bounds (5)");
+}
+
+TEST_F(Titulo, FormatarMascaraWithTheSlipMasks)
+{
+    struct Case { QString mask, value, expected; };
+    const Case cases[] = {
+        {"!000\\.000\\.000\\-00;0; ", "12345678909", "123.456.789-09"},
+        {"!00\\.000\\.000\\/0000\\-00;0; ", "12345678000195", "12.345.678/0001-95"},
+        {"00000-000;0; ", "01310100", "01310-100"},
+        {"!###\\.###\\.###\\.###\\-##;0; ", "12345678909", "   .123.456.789-09"},  // short: blanks in front
+        {"#####\\-##;0; ", "0131010", "01310-10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatarMascara(c.mask, c.value), c.expected) << c.mask.toStdString();
+}
+
+TEST_F(Titulo, ModuloHsbcAddsWithTheModulesNumberFormat)
+{
+    TbeTitulo t;
+    EXPECT_EQ(t.ModuloHsbc("1,5", "2", "0,25"), "3,75");
+    EXPECT_THROW(t.ModuloHsbc("1,5", "x", "0"), EConvertError);
+}
+
+TEST_F(Titulo, OurNumberWarningGoesThroughTheInstalledForm)
+{
+    DefinirExibicaoMensagemNossoNumero({});
+    EXPECT_EQ(MensagemDe([] { MostrarMensagemNossoNumero("Faixa esgotada", Variant(12)); }),
+              "O aviso de término da faixa de nosso número não pode ser exibido: Faixa esgotada");
+
+    QString mostrada;
+    Variant conta;
+    DefinirExibicaoMensagemNossoNumero([&](const QString& m, const Variant& seq) {
+        mostrada = m;
+        conta = seq;   // the clerk presses "&Ok"
+    });
+    MostrarMensagemNossoNumero("Faixa esgotada", Variant(12));
+    EXPECT_EQ(mostrada, "Faixa esgotada");
+    EXPECT_EQ(conta, Variant(12));
+    DefinirExibicaoMensagemNossoNumero({});
+}
