@@ -307,3 +307,60 @@ TEST_F(Slips, PdfNamesAreCleanAndUniqueWithinOneSecond)
     for (const QString& n : nomes)
         QFile::remove(n);
 }
+
+TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
+{
+    {   // 104: the typed line always in the receipt, its logo, its instruction heading
+        TbeTitulo t;
+        Preencher(t, kCasos[3]);
+        t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
+        TBoleto104 f;
+        PreencherBoleto104(t, f);
+        EXPECT_EQ(f.Label("txtLinhaDigitavel4")->Caption, t.CodigoBarra()->LinhaDigitavel());
+        EXPECT_TRUE(f.Imagem("imgNomeBancoCaixa3")->Enabled);
+        EXPECT_EQ(f.Label("txtNomeBanco3")->Caption, "");
+        EXPECT_EQ(f.Label("lblInstrucoes3")->Caption, "Instruções (Texto de Responsabilidade do Sacador/Avalista)");
+        EXPECT_EQ(f.Label("lblLocalPagamento")->Caption, "Local de Pagamento");
+        EXPECT_EQ(f.Label("lblValorMoraMulta3")->Caption, "(+) Mora/Multa/Juros");
+        EXPECT_EQ(f.CodigoBarras("imgCodigoBarras3")->Width, 413);
+    }
+    {   // 021: the ASBACE key of the title being filled
+        TbeTitulo t;
+        Preencher(t, kCasos[0]);
+        TbeContaBancaria& cb = t.Cedente.ContaBancaria;
+        cb.Banco.SetCodigo("021");
+        cb.CodigoAgencia = "0123";
+        cb.NumeroConta = "1234567890";
+        cb.DigitoConta = "1";
+        t.NossoNumero = "00012345";
+        t.Carteira = "11";
+        t.ValorDocumento = 1234.56;
+        TBoleto021 f;
+        PreencherBoleto021(t, f);
+        EXPECT_FALSE(t.ChaveASBACE.isEmpty());
+        EXPECT_EQ(f.Label("txtChaveASBACE3")->Caption, "CHAVE ASBACE: " + t.ChaveASBACE);
+        EXPECT_EQ(f.Label("lblLocalPagamento3")->Caption,
+                  "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)");
+        EXPECT_FALSE(f.Label("txtEnderecoCedente3")->Enabled);
+    }
+    {   // unregistered 399: code alone, no check digit, emptied boxes, the instalment
+        TbeTitulo t;
+        Preencher(t, kCasos[0]);
+        t.Cedente.ContaBancaria.Banco.SetCodigo("399");
+        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+        t.CobrancaRegistrada = 0;
+        t.Cedente.CodigoCedente = "1234567";
+        t.NossoNumero = "1234567890123";
+        t.Parcela = "2/3";
+        TBoletoSemRegistro f;
+        PreencherBoletoSemRegistro(t, f);
+        EXPECT_EQ(f.Label("txtNossoNumero3")->Caption.left(13), "1234567890123");
+        EXPECT_EQ(f.Label("txtEspecieDocumento3")->Caption, "");
+        EXPECT_EQ(f.Label("txtDataProcessamento")->Caption, "");
+        EXPECT_EQ(f.Label("txtCodigoBaixa3")->Caption, "");
+        EXPECT_EQ(f.Label("txtParcela")->Caption, "2/3");
+        EXPECT_EQ(f.Label("lblSacado3")->Caption, "Sacado");
+        EXPECT_TRUE(f.ReportTitle.startsWith("Cobrança - NF1234/1 - "));
+        EXPECT_FALSE(f.Existe("txtCIP3"));
+    }
+}
