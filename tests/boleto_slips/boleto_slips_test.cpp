@@ -354,7 +354,9 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
         t.Parcela = "2/3";
         TBoletoSemRegistro f;
         PreencherBoletoSemRegistro(t, f);
-        EXPECT_EQ(f.Label("txtNossoNumero3")->Caption.left(13), "1234567890123");
+        EXPECT_EQ(f.Label("txtNossoNumero3")->Caption, "1234567890123");
+        EXPECT_EQ(f.Label("txtAgenciaCodigoCedente2")->Caption, "");  // the sheet is off
+        EXPECT_EQ(f.Label("txtAgenciaCodigoCedente3")->Caption, "1234567");
         EXPECT_EQ(f.Label("txtEspecieDocumento3")->Caption, "");
         EXPECT_EQ(f.Label("txtDataProcessamento")->Caption, "");
         EXPECT_EQ(f.Label("txtCodigoBaixa3")->Caption, "");
