@@ -32,9 +32,6 @@ void runScript(oracle::Session& session, const QString& script, const QString& s
 void createSchema(oracle::Session& session);
 // Loads the demo data set (the schema must exist) and commits it.
 void loadDemo(oracle::Session& session);
-// Names of the embedded scripts, in load order.
-QStringList schemaScriptNames();
-QStringList demoScriptNames();
 
 struct FreshDatabaseOptions {
     bool demo = false;                       // load the demo data set on top of the schema

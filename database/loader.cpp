@@ -89,13 +89,6 @@ void runEmbedded(oracle::Session& session, const embedded::Script* scripts, int 
                   QString::fromUtf8(scripts[i].name));
 }
 
-QStringList names(const embedded::Script* scripts, int count) {
-    QStringList result;
-    for (int i = 0; i < count; ++i)
-        result << QString::fromUtf8(scripts[i].name);
-    return result;
-}
-
 } // namespace
 
 void createSchema(oracle::Session& session) {
@@ -107,9 +100,6 @@ void loadDemo(oracle::Session& session) {
     runEmbedded(session, embedded::demoScripts, embedded::demoScriptCount);
     session.commit();
 }
-
-QStringList schemaScriptNames() { return names(embedded::schemaScripts, embedded::schemaScriptCount); }
-QStringList demoScriptNames() { return names(embedded::demoScripts, embedded::demoScriptCount); }
 
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     FreshDatabase fresh;

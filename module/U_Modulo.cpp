@@ -2,11 +2,15 @@
 
 #include "framework/core/U_Datamodule_Library.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/erro/U_Erro.h"
+#include "boleto/beBancoClasse.h"
+#include "boleto/forms/U_MensagemNossoNumeroForm.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/lang/silang.h"
+#include "platform/ui/dispatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
@@ -53,13 +57,23 @@ void InicializaModulo()
 {
     if (gApplication)
         return;
+    // What the units register when they load: the boleto engine's bank classes.
+    korvel::RegistrarClassesBanco();
+    korvel::InstalaMensagemNossoNumero();
     gApplication = new TModuleApplication();
+    korvel::framework::F_Erro = new korvel::framework::TF_Erro();
     DataModule_Library = new TDataModule_Library(gApplication);
     korvel::DefaultFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
 
 void LibExit()
 {
+    if (korvel::framework::F_Erro) {
+        korvel::framework::TF_Erro* erro = korvel::framework::F_Erro;
+        korvel::framework::F_Erro = nullptr;
+        korvel::ui::SetApplicationExceptionHandler({});
+        delete erro;
+    }
     if (DataModule_Library) {
         TDataModule_Library* dm = DataModule_Library;
         DataModule_Library = nullptr;
@@ -110,6 +124,10 @@ void DBSync(void* handle)
     if (!gApplication)
         InicializaModulo();
     gApplication->CreateHandle();
+    korvel::ui::SetApplicationExceptionHandler([](QObject* sender, const std::exception& e) {
+        if (korvel::framework::F_Erro)
+            korvel::framework::F_Erro->Translate(sender, e);
+    });
     korvel::TDatabase* db = DataModule_Library->Database1;
     db->CloseDataSets();
     db->Close();

@@ -143,15 +143,8 @@ private:
 
 void BindGridToDataSource(ui::TCustomDBGrid* grid, TDataSource* source)
 {
-    grid->SetDataSource(ToSeam(source));
-    GridLink* link = nullptr;
-    for (QObject* c : grid->children())
-        if (auto* l = dynamic_cast<GridLink*>(c))
-            link = l;
-    if (!link)
-        link = new GridLink(grid);
-    link->SetDataSource(source);
-    link->DataSetChanged();
+    // The grid binds itself to the data source and follows it.
+    grid->SetDataSource(source);
 }
 
 } // namespace korvel::framework

@@ -14,8 +14,8 @@ namespace korvel::framework {
 // The screens' seam names the data source as korvel::data::TDataSource, the dataset layer
 // defines korvel::TDataSource: the two spellings stand for the same object, which the screens
 // only pass around.
-inline korvel::data::TDataSource* ToSeam(TDataSource* s) { return reinterpret_cast<korvel::data::TDataSource*>(s); }
-inline TDataSource* FromSeam(korvel::data::TDataSource* s) { return reinterpret_cast<TDataSource*>(s); }
+inline TDataSource* ToSeam(TDataSource* s) { return s; }
+inline TDataSource* FromSeam(TDataSource* s) { return s; }
 // The data source of a grid, as the dataset layer knows it.
 inline TDataSource* GridSource(const ui::TCustomDBGrid* g) { return FromSeam(g->DataSource()); }
 
@@ -27,7 +27,7 @@ class TDBEdit : public ui::TCustomLineEdit, public ui::IDataAwareControl {
 public:
     explicit TDBEdit(QWidget* parent);
     ~TDBEdit() override;
-    korvel::data::TDataSource* DataSource() const override { return ToSeam(Source()); }
+    TDataSource* DataSource() const override { return Source(); }
     TDataSource* Source() const;
     void SetDataSource(TDataSource* source);
     QString DataField() const override { return dataField_; }

@@ -1,9 +1,10 @@
 #include "framework/forms/screen_helpers.h"
 
+#include "platform/data/query.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
-
-#include <QSet>
 
 namespace korvel::framework {
 
@@ -11,8 +12,7 @@ using namespace korvel::ui;
 
 namespace {
 
-// The exact class names matter here: a descendant of a matched class is left alone. The
-// data-aware classes are named too; they answer to these names once they exist.
+// HabilitaCampoEdicao acts on exact classes: a descendant of a matched class is left alone.
 bool isClass(const TControl* c, std::initializer_list<const char*> names)
 {
     const QLatin1String n(c->ClassName());
@@ -22,9 +22,10 @@ bool isClass(const TControl* c, std::initializer_list<const char*> names)
     return false;
 }
 
-bool isSingleLineOrDataEdit(TControl* c)
+template <class... T>
+bool isA(TControl* c)
 {
-    return dynamic_cast<TEdit*>(c) || isClass(c, {"TDBEdit"});
+    return ((dynamic_cast<T*>(c) != nullptr) || ...);
 }
 
 void setReadOnly(TControl* c, bool on)
@@ -33,6 +34,8 @@ void setReadOnly(TControl* c, bool on)
         e->SetReadOnly(on);
     else if (auto* g = dynamic_cast<TCustomDBGrid*>(c))
         g->SetReadOnly(on);
+    else if (auto* b = dynamic_cast<TCustomComboBox*>(c))
+        b->SetReadOnly(on);
 }
 
 } // namespace
@@ -44,16 +47,12 @@ void HabilitaControles(TControl* container, bool enable)
     for (TControl* child : container->ControlList()) {
         if (child->IsWindowed() && child->ControlCount() > 0)
             HabilitaControles(child, enable);
-        if (isSingleLineOrDataEdit(child))
+        if (isA<TEdit, TDBEdit>(child))
             setReadOnly(child, !enable);
-        else if (dynamic_cast<TCustomEdit*>(child))
+        else if (isA<TCustomEdit>(child))
             child->SetEnabled(enable);
-        else if (dynamic_cast<TButton*>(child) || dynamic_cast<TSpeedButton*>(child)
-                 || dynamic_cast<TCustomRadioGroup*>(child) || dynamic_cast<TCheckBox*>(child)
-                 || dynamic_cast<TcxDateEditBase*>(child)
-                 || isClass(child, {"TDBCheckBox", "TDBRadioGroup", "TcxDBRadioGroup", "TDBDateEdit",
-                                    "TDBLookupComboBox", "TcxDBCurrencyEdit", "TcxGrid", "TcxDBCheckBox",
-                                    "TcxDBSpinEdit"}))
+        else if (isA<TButton, TSpeedButton, TCustomRadioGroup, TCheckBox, TDBCheckBox, TcxDateEdit, TDBDateEdit,
+                     TDBLookupComboBox, TcxDBCurrencyEdit, TcxGrid, TcxDBCheckBox, TcxDBSpinEdit>(child))
             child->SetEnabled(enable);
     }
 }
@@ -68,23 +67,19 @@ void HabilitaControlesEdicao(TControl* container, int enable)
             HabilitaControlesEdicao(child, enable);
             continue;
         }
-        if (dynamic_cast<TCustomEdit*>(child)) {
+        if (isA<TCustomEdit>(child)) {
             HabilitaCampoEdicao(child, enable);
             continue;
         }
-        if (dynamic_cast<TButton*>(child) || dynamic_cast<TSpeedButton*>(child) || dynamic_cast<TRadioGroup*>(child)
-            || dynamic_cast<TCheckBox*>(child) || dynamic_cast<TcxRadioGroup*>(child)
-            || isClass(child, {"TDBCheckBox", "TDBRadioGroup"})) {
+        if (isA<TButton, TSpeedButton, TRadioGroup, TCheckBox, TDBCheckBox, TcxRadioGroup>(child)) {
             child->SetEnabled(enable == 1);
             continue;
         }
-        if (isClass(child, {"TcxDBRadioGroup"})) {
-            if (auto* cx = dynamic_cast<TcxCustomEdit*>(child))
-                cx->SetPropertiesReadOnly(enable == 0);
+        if (auto* rg = dynamic_cast<TcxDBRadioGroup*>(child)) {
+            rg->SetPropertiesReadOnly(enable == 0);
             continue;
         }
-        if (dynamic_cast<TcxDateEditBase*>(child)
-            || isClass(child, {"TDBDateEdit", "TDBLookupComboBox", "TcxDBCalcEdit", "TDBComboBox"}))
+        if (isA<TcxDateEdit, TDBDateEdit, TDBLookupComboBox, TcxDBCalcEdit, TDBComboBox>(child))
             HabilitaCampoEdicao(child, enable);
     }
 }
@@ -173,6 +168,53 @@ void FocaControle(TControl* control)
         if (c->CanFocus())
             c->SetFocus();
     }
+}
+
+void FechaConsultasForm(TForm* form)
+{
+    if (!form)
+        return;
+    // The form's own components: queries of forms it owns belong to those forms.
+    for (QObject* child : form->children())
+        if (auto* q = dynamic_cast<TQuery*>(child); q && q->Active())
+            q->Close();
+}
+
+void ReabreMantendoPosicao(TDataSet*& dataSet)
+{
+    if (!dataSet)
+        return;
+    TBookmark mark = dataSet->GetBookmark();
+    dataSet->Close();
+    dataSet->Open();
+    if (!dataSet->IsEmpty() && mark && dataSet->BookmarkValid(mark))
+        dataSet->GotoBookmark(mark);
+    dataSet->FreeBookmark(mark);
+}
+
+bool RegistroAlterado(TDataSet* query)
+{
+    if (!query || !query->Active() || query->IsEmpty())
+        return false;
+    const TDataSetState state = query->State();
+    if (state != dsEdit && state != dsInsert)
+        return false;
+    for (int i = 0; i < query->FieldCount(); ++i) {
+        TField* f = query->Fields(i);
+        // Calculated and lookup fields follow the others; only stored values count.
+        if (f->FieldKind() != fkData)
+            continue;
+        if (f->IsBlob()) {
+            if (f->Value().AsBytes() != f->OldValue().AsBytes())
+                return true;
+            continue;
+        }
+        if (state == dsEdit && VarToStr(f->Value()) != VarToStr(f->OldValue()))
+            return true;
+        if (state == dsInsert && !f->IsNull())
+            return true;
+    }
+    return false;
 }
 
 } // namespace korvel::framework

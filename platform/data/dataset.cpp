@@ -251,6 +251,16 @@ Variant TDataSet::fieldValue(const TField* f) const
     return (*buf)[f->slot_];
 }
 
+bool TDataSet::fieldModified(const TField* f) const
+{
+    if ((state_ != dsEdit && state_ != dsInsert) || f->slot_ < 0 || f->slot_ >= int(editBuffer_.size()))
+        return false;
+    const Row* r = state_ == dsInsert ? insertRow_.get() : currentRow();
+    if (!r || f->slot_ >= int(r->cur.size()))
+        return false;
+    return editBuffer_[f->slot_] != r->cur[f->slot_];
+}
+
 Variant TDataSet::OldValueOf(const TField* f) const
 {
     const Row* r = applyRow_ ? applyRow_ : currentRow();

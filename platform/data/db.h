@@ -196,6 +196,9 @@ public:
     Variant NewValue() const { return Value(); }
     bool IsNull() const { return Value().IsNull(); }
     void Clear() { SetValue(Variant()); }
+    // True while the row is edited or inserted and this field's value differs from the row's
+    // value before the edit (a blob's Modified).
+    bool Modified() const;
 
     QString AsString() const;
     void SetAsString(const QString& v);
@@ -506,6 +509,7 @@ private:
     const std::vector<Variant>* activeBuffer() const;
     std::vector<Variant>* writableBuffer();
     Variant fieldValue(const TField* f) const;
+    bool fieldModified(const TField* f) const;
     void setFieldValue(TField* f, const Variant& v);
 
     void openInternal();

@@ -378,6 +378,11 @@ void TField::SetValue(const Variant& value)
     dataSet_->setFieldValue(this, NormalizeFieldValue(dataType_, value));
 }
 
+bool TField::Modified() const
+{
+    return dataSet_ && dataSet_->fieldModified(this);
+}
+
 Variant TField::OldValue() const
 {
     return dataSet_ ? dataSet_->OldValueOf(this) : Variant();

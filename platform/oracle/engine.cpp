@@ -92,25 +92,69 @@ const RoutineInfo* Registry::find(const QString& name) const
 
 namespace {
 
+// One row change of a session's open transaction: enough to put the row back as it was. The old
+// values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
+// be kept in memory and written to the database file.
 struct UndoEntry {
     int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
     QString db, table;
     sqlite3_int64 oldKey = 0, newKey = 0;
-    std::vector<sqlite3_value*> old;
-
-    UndoEntry() = default;
-    UndoEntry(UndoEntry&& o) noexcept : op(o.op), db(std::move(o.db)), table(std::move(o.table)), oldKey(o.oldKey), newKey(o.newKey), old(std::move(o.old)) { o.old.clear(); }
-    UndoEntry& operator=(UndoEntry&& o) noexcept
-    {
-        std::swap(op, o.op); std::swap(db, o.db); std::swap(table, o.table);
-        std::swap(oldKey, o.oldKey); std::swap(newKey, o.newKey); std::swap(old, o.old);
-        return *this;
-    }
-    ~UndoEntry()
-    {
-        for (auto* v : old) sqlite3_value_free(v);
-    }
+    int count = 0;
+    QByteArray old;
 };
+
+void packValue(QByteArray& out, sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    switch (t) {
+    case SQLITE_INTEGER: {
+        out.append(char(1));
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        out.append(char(2));
+        const double d = sqlite3_value_double(v);
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        out.append(char(t == SQLITE_TEXT ? 3 : 4));
+        const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(static_cast<const char*>(p), n);
+        break;
+    }
+    default:
+        out.append(char(0));
+    }
+}
+
+// Binds packed values to parameters first, first + 1, ...
+void bindPacked(sqlite3_stmt* st, int first, const QByteArray& packed, int count)
+{
+    const char* p = packed.constData();
+    const char* end = p + packed.size();
+    for (int k = 0; k < count && p < end; ++k) {
+        const char type = *p++;
+        switch (type) {
+        case 1: { sqlite3_int64 i; std::memcpy(&i, p, sizeof i); p += sizeof i; sqlite3_bind_int64(st, first + k, i); break; }
+        case 2: { double d; std::memcpy(&d, p, sizeof d); p += sizeof d; sqlite3_bind_double(st, first + k, d); break; }
+        case 3:
+        case 4: {
+            qint32 n; std::memcpy(&n, p, sizeof n); p += sizeof n;
+            if (type == 3) sqlite3_bind_text(st, first + k, p, n, SQLITE_TRANSIENT);
+            else sqlite3_bind_blob(st, first + k, p, n, SQLITE_TRANSIENT);
+            p += n;
+            break;
+        }
+        default: sqlite3_bind_null(st, first + k);
+        }
+    }
+}
 
 QString quoteId(const QString& s)
 {
@@ -176,8 +220,12 @@ struct Database::Impl : public Catalog {
     const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
     QString currentSchemaName = QStringLiteral("KORVEL");
     std::vector<Session::Impl*> sessions;
+    QHash<QString, std::shared_ptr<Translation>> translations;   // by user and statement text
     int nextSessionId = 1;
     bool capture = true;
+    // On a file, each change's undo entry is written with the change, so a process that dies with
+    // an open transaction leaves nothing half-committed: the next open rolls it back.
+    bool persistUndo = false;
     // Row locks: the session holding each row a transaction changed, so another session's change
     // of that row fails instead of being lost when the holder rolls back.
     QHash<QString, QHash<qint64, int>> rowOwner;
@@ -212,7 +260,10 @@ struct Database::Impl : public Catalog {
     void endTransaction(Session::Impl& s, bool commit);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     [[noreturn]] void raiseSqlite(int rc, const QString& sql);
+    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql);
     void registerPipelined();
+    void saveUndo(const Session::Impl& s, size_t from);
+    void recoverUndo();
 };
 
 namespace {
@@ -230,12 +281,11 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     e.oldKey = iKey1;
     e.newKey = iKey2;
     if (op != SQLITE_INSERT) {
-        const int n = sqlite3_preupdate_count(db);
-        e.old.reserve(n);
-        for (int i = 0; i < n; ++i) {
+        e.count = sqlite3_preupdate_count(db);
+        for (int i = 0; i < e.count; ++i) {
             sqlite3_value* v = nullptr;
             sqlite3_preupdate_old(db, i, &v);
-            e.old.push_back(sqlite3_value_dup(v));
+            packValue(e.old, v);
         }
     }
     // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
@@ -406,8 +456,11 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Database::Impl::raiseSqlite(int rc, const QString& sql)
 {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    const int ext = sqlite3_extended_errcode(db);
+    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql)
+{
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
@@ -495,7 +548,10 @@ void Database::Impl::bootstrap()
         "CREATE TABLE IF NOT EXISTS \"KRV$COLUMNS\" (SCHEMA_NAME TEXT NOT NULL, OBJECT_NAME TEXT NOT NULL, POSITION INTEGER NOT NULL,"
         " COLUMN_NAME TEXT NOT NULL, ORACLE_TYPE TEXT, NOT_NULL INTEGER, HIDDEN INTEGER, DEFAULT_SQL TEXT,"
         " PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME, POSITION));"
-        "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"));
+        "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"
+        "CREATE TABLE IF NOT EXISTS \"KRV$UNDO\" (SID INTEGER, SEQ INTEGER, OP INTEGER, DB TEXT, TBL TEXT, OLDKEY INTEGER, NEWKEY INTEGER, N INTEGER, VALS BLOB,"
+        " PRIMARY KEY (SID, SEQ));"));
+    recoverUndo();
     loadCatalog(QStringLiteral("main"));
     if (!findTable(QStringLiteral("SYS"), QStringLiteral("DUAL"), QString())) {
         auto t = std::make_shared<TableMeta>();
@@ -904,6 +960,8 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
 
 void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
 {
+    // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
+    downTo = std::min(downTo, undo.size());
     const bool was = capture;
     capture = false;
     sqlite3_exec(db, "SAVEPOINT krv_undo", nullptr, nullptr, nullptr);
@@ -929,12 +987,12 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
             sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
         } else if (e.op == SQLITE_DELETE) {
             QStringList c{QStringLiteral("rowid")}, p{QStringLiteral("?1")};
-            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
+            for (int k = 0; k < names.size() && k < e.count; ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, c.join(QStringLiteral(", ")), p.join(QStringLiteral(", ")));
         } else {
             QStringList sets{QStringLiteral("rowid = ?1")};
-            for (int k = 0; k < names.size() && k < int(e.old.size()); ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.old.size() + 2);
+            for (int k = 0; k < names.size() && k < e.count; ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.count + 2);
         }
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
@@ -942,8 +1000,8 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
                 sqlite3_bind_int64(st, 1, e.newKey);
             } else {
                 sqlite3_bind_int64(st, 1, e.oldKey);
-                for (size_t k = 0; k < e.old.size(); ++k) sqlite3_bind_value(st, int(k) + 2, e.old[k]);
-                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, int(e.old.size()) + 2, e.newKey);
+                bindPacked(st, 2, e.old, e.count);
+                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
             }
             sqlite3_step(st);
         }
@@ -954,10 +1012,64 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
     capture = was;
 }
 
+
+void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &st, nullptr);
+    for (size_t i = from; i < s.undo.size(); ++i) {
+        const UndoEntry& e = s.undo[i];
+        const QByteArray dbName = e.db.toUtf8(), table = e.table.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, s.id);
+        sqlite3_bind_int64(st, 2, sqlite3_int64(i));
+        sqlite3_bind_int(st, 3, e.op);
+        sqlite3_bind_text(st, 4, dbName.constData(), dbName.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, table.constData(), table.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 6, e.oldKey);
+        sqlite3_bind_int64(st, 7, e.newKey);
+        sqlite3_bind_int(st, 8, e.count);
+        sqlite3_bind_blob(st, 9, e.old.constData(), e.old.size(), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Transactions of sessions that ended with their process are rolled back when the file opens again.
+void Database::Impl::recoverUndo()
+{
+    if (!persistUndo) return;
+    std::vector<UndoEntry> pending;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT OP, DB, TBL, OLDKEY, NEWKEY, N, VALS FROM \"KRV$UNDO\" ORDER BY SID, SEQ", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        UndoEntry e;
+        e.op = sqlite3_column_int(st, 0);
+        e.db = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        e.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        e.oldKey = sqlite3_column_int64(st, 3);
+        e.newKey = sqlite3_column_int64(st, 4);
+        e.count = sqlite3_column_int(st, 5);
+        e.old = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 6)), sqlite3_column_bytes(st, 6));
+        pending.push_back(std::move(e));
+    }
+    sqlite3_finalize(st);
+    if (pending.empty()) return;
+    exec(QStringLiteral("SAVEPOINT krv_recover"));
+    applyUndo(pending, 0);
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"; RELEASE krv_recover"));
+}
+
 void Database::Impl::endTransaction(Session::Impl& s, bool commit)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (!commit) applyUndo(s.undo, 0);
+    if (persistUndo && !s.undo.empty()) {
+        sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
+        if (!commit) applyUndo(s.undo, 0);
+        sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+    } else if (!commit) {
+        applyUndo(s.undo, 0);
+    }
     s.undo.clear();
     s.dirty = false;
     for (const auto& [table, rowid] : s.ownedRows) {
@@ -1233,6 +1345,7 @@ std::shared_ptr<Database> Database::open(const QString& path)
     // One connection serves every session: the functions read the NLS settings of the session
     // whose statement runs, copied in when it starts.
     registerOracleFunctions(d.db, &d.activeNls);
+    d.persistUndo = !memory;
     d.bootstrap();
     d.runner = runPlsqlBlock;
     if (!memory) openDatabases().insert(key, db);
@@ -1498,6 +1611,12 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         d->entry = *cached;
         d->tr = d->entry->tr;
     } else {
+        // Sessions of one user share translations: a second connection does not parse again.
+        const QString sharedKey = s.user + QLatin1Char('\x1f') + sql;
+        auto shared = di.translations.find(sharedKey);
+        if (shared != di.translations.end() && (*shared)->catalogVersion == di.catalogVersion) {
+            d->tr = *shared;
+        } else {
         CurrentSession cs(di, &s);
         if (sql::isPlsqlBlock(sql)) {
             d->tr = std::make_shared<Translation>();
@@ -1508,6 +1627,9 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             d->tr = translate(sql, sql::parseStatement(sql), di);
         }
         d->tr->catalogVersion = di.catalogVersion;
+        if (di.translations.size() > 5000) di.translations.clear();
+        di.translations.insert(sharedKey, d->tr);
+        }
         if (s.translations.size() > 2000) s.translations.clear();
         d->entry = std::make_shared<Session::Impl::Cached>();
         d->entry->tr = d->tr;
@@ -1597,6 +1719,10 @@ void Statement::execute()
     case Translation::Kind::Rollback:
         d->session->rollback();
         return;
+    case Translation::Kind::SetRole:
+        // The embedded engine has no database roles: what a user may do is kept in the
+        // database side's own tables, so enabling the application role changes nothing.
+        return;
     case Translation::Kind::Lock:
         di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
         s.dirty = true;
@@ -1674,7 +1800,13 @@ void Statement::execute()
             d.rowConflict = conflict;
         }
     } outer(di);
+    if (di.persistUndo) sqlite3_exec(di.db, "SAVEPOINT krv_stmt", nullptr, nullptr, nullptr);
     const int rc = sqlite3_step(d->stmt);
+    const int changes = sqlite3_changes(di.db);
+    auto endSavepoint = [&](bool keep) {
+        if (!di.persistUndo) return;
+        sqlite3_exec(di.db, keep ? "RELEASE krv_stmt" : "ROLLBACK TO krv_stmt; RELEASE krv_stmt", nullptr, nullptr, nullptr);
+    };
     auto releaseClaimed = [&] {
         for (const auto& [table, rowid] : di.claimed) di.rowOwner[table].remove(rowid);
         di.claimed.clear();
@@ -1684,7 +1816,10 @@ void Statement::execute()
         for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
         releaseClaimed();
         sqlite3_reset(d->stmt);
-        di.raiseSqlite(rc, tr.sql);
+        const int ext = sqlite3_extended_errcode(di.db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
+        endSavepoint(false);
+        di.raiseSqlite(rc, ext, msg, tr.sql);
     }
     if (di.rowConflict) {
         // A row another session's open transaction holds: the statement is undone, as Oracle's
@@ -1692,11 +1827,14 @@ void Statement::execute()
         sqlite3_reset(d->stmt);
         di.applyUndo(s.undo, mark);
         releaseClaimed();
+        endSavepoint(false);
         raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
     s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
     di.claimed.clear();
-    d->rows = sqlite3_changes(di.db);
+    if (di.persistUndo) di.saveUndo(s, mark);
+    endSavepoint(true);
+    d->rows = changes;
     s.dirty = true;
     sqlite3_reset(d->stmt);
 }

@@ -6,7 +6,9 @@
 // its statements make (an undo log fed by SQLite's pre-update hook) and ROLLBACK replays that log
 // backwards, COMMIT forgets it. That lets a second session commit while the first still holds an
 // open transaction, as Oracle allows and SQLite's single writer would not. Opening the same file
-// twice in one process gives the same Database; another process uses WAL with a busy timeout.
+// twice in one process gives the same Database. On a file, each change's undo entry is written with
+// the change, and opening the file rolls back what a process that died left open; so one process
+// works on a file at a time (WAL mode and a busy timeout cover a reader in another).
 // Sessions of one Database read each other's uncommitted rows (there is no read isolation), but a
 // row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
 // never undoes someone else's work.
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A statement belongs to the session that prepared it and must not outlive it.
 class Statement {
 public:
     ~Statement();
@@ -177,6 +180,7 @@ public:
     const QStringList& parameterNames() const;
     // Binds a named parameter (any case, with or without ':'); '' binds Null, as on Oracle.
     void bind(const QString& name, const korvel::Variant& value);
+    // By position in parameterNames(), from 0.
     void bind(int index, const korvel::Variant& value);
     void clearBindings();
     // After a PL/SQL block: the value of a bind parameter (OUT parameters hold what the block set).

@@ -43,7 +43,7 @@ struct TypeInfo {
 };
 
 struct Translation {
-    enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block };
+    enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole };
     Kind kind = Kind::Query;
     QString sql;                       // SQLite text (Query, Dml)
     QStringList params;                // bind names in order of first appearance; SQLite ?1..?n

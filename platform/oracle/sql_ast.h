@@ -106,7 +106,7 @@ struct ColumnDef {
 struct Statement {
     enum class K {
         Select, Insert, Update, Delete, Merge, CreateTable, CreateView, CreateSequence, CreateIndex,
-        AlterTableAdd, AlterTableOther, Drop, Truncate, LockTable, Commit, Rollback, Block, Savepoint
+        AlterTableAdd, AlterTableOther, Drop, Truncate, LockTable, Commit, Rollback, Block, Savepoint, SetRole
     };
     K k = K::Select;
     QueryP query;                      // Select; Insert ... SELECT; CreateView; CreateTable AS

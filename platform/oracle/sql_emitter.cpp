@@ -5,6 +5,7 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
+#include <functional>
 
 namespace oracle {
 
@@ -395,10 +396,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     }
     if (e.parts.size() > 1) invalidIdentifier(e.parts);
     auto it = builtinFunctions().find(name);
-    if (it == builtinFunctions().end()) {
-        if (name == QLatin1String("ORA_TRIM")) {}
-        invalidIdentifier(e.parts);
-    }
+    if (it == builtinFunctions().end()) invalidIdentifier(e.parts);
     std::vector<Emitted> args;
     for (const auto& a : e.args) args.push_back(expr(a, scope));
     TypeInfo type{it->type};
@@ -462,9 +460,25 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("(%1%2)").arg(e.text, a.sql), {ColumnType::Number}};
     }
     case Expr::K::Binary: {
+        if (e.text == QLatin1String("||")) {
+            // a || b || c is one call: the operands of a chain, left to right.
+            std::vector<ExprP> chain;
+            std::function<void(const ExprP&)> collect = [&](const ExprP& x) {
+                if (x->k == Expr::K::Binary && x->text == QLatin1String("||")) {
+                    collect(x->args[0]);
+                    collect(x->args[1]);
+                } else {
+                    chain.push_back(x);
+                }
+            };
+            collect(e.args[0]);
+            collect(e.args[1]);
+            QStringList parts;
+            for (const auto& x : chain) parts << expr(x, scope).sql;
+            return {QStringLiteral("ORA_CONCAT(%1)").arg(parts.join(QStringLiteral(", "))), {ColumnType::Text}};
+        }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
-        if (e.text == QLatin1String("||")) return {QStringLiteral("ORA_CONCAT(%1, %2)").arg(a.sql, b.sql), {ColumnType::Text}};
         if (e.text == QLatin1String("/")) return {QStringLiteral("ORA_DIV(%1, %2)").arg(a.sql, b.sql), {ColumnType::Number}};
         TypeInfo t{ColumnType::Number};
         // Date arithmetic: date +/- days is a date, date - date a number of days.
@@ -516,7 +530,10 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         t.size = inside.section(QLatin1Char(','), 0, 0).toInt();
         t.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
         switch (target) {
-        case ColumnType::Number: return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
+        case ColumnType::Number:
+            // Text becomes a number by the session's decimal character, as Oracle converts it.
+            if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_NUMBER(%1)").arg(a.sql), t};
+            return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
         case ColumnType::Text:
             if (a.type.type == ColumnType::Date) return {QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(a.sql), t};
             if (a.type.type == ColumnType::Number) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};
@@ -642,8 +659,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         QString left = tableRef(*r.left, scope);
         QString right = tableRef(*r.right, scope);
         QString type = r.joinType;
-        if (type == QLatin1String("RIGHT") || type == QLatin1String("FULL")) unsupported(type + QStringLiteral(" OUTER JOIN"));
-        QString s = left + QLatin1Char(' ') + (type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : QStringLiteral("LEFT JOIN")) + QLatin1Char(' ') + right;
+        const QString op = type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : type + QStringLiteral(" JOIN");
+        QString s = left + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
         if (r.on) s += QStringLiteral(" ON ") + expr(r.on, &scope).sql;
         if (!r.usingCols.isEmpty()) {
             QStringList u;
@@ -1106,6 +1123,9 @@ void Emitter::statement(const SqlStatement& st)
         break;
     case SqlStatement::K::Rollback:
         out_.kind = Translation::Kind::Rollback;
+        break;
+    case SqlStatement::K::SetRole:
+        out_.kind = Translation::Kind::SetRole;
         break;
     case SqlStatement::K::LockTable:
         out_.kind = Translation::Kind::Lock;

@@ -90,7 +90,8 @@ std::vector<Token> tokenize(const QString& sql)
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
                 // '::' is an escaped colon, never a parameter.
                 t.t = Token::T::Symbol;
-                t.text = t.raw = QStringLiteral(":");
+                t.text = QStringLiteral(":");
+                t.raw = QStringLiteral("::");
                 i += 2;
             } else if (i + 1 < n && sql[i + 1] == QLatin1Char('=')) {
                 t.t = Token::T::Symbol;
@@ -290,6 +291,13 @@ std::shared_ptr<Statement> Parser::statement()
         st->name = dottedName();
     } else if (isKw("LOCK")) {
         st = lockStatement();
+    } else if (isKw("SET")) {
+        // SET ROLE name [IDENTIFIED BY password]: the rest is the role's business, never echoed.
+        take();
+        expectKw("ROLE");
+        while (!atEnd()) take();
+        st = std::make_shared<Statement>();
+        st->k = Statement::K::SetRole;
     } else if (isKw("COMMIT")) {
         take();
         acceptKw("WORK");
@@ -657,9 +665,6 @@ QString Parser::typeName(ColumnDef* def)
     if (base == QLatin1String("DOUBLE") && acceptKw("PRECISION")) base = QStringLiteral("DOUBLE PRECISION");
     if (base == QLatin1String("LONG") && acceptKw("RAW")) base = QStringLiteral("LONG RAW");
     if ((base == QLatin1String("CHARACTER") || base == QLatin1String("CHAR")) && acceptKw("VARYING")) base = QStringLiteral("VARCHAR2");
-    if (base == QLatin1String("TIMESTAMP") || base == QLatin1String("INTERVAL")) {
-        // TIMESTAMP [(p)] [WITH [LOCAL] TIME ZONE]: kept as a date of the engine.
-    }
     QString full = base;
     int size = 0, scale = 0;
     if (isSym("(")) {
@@ -674,6 +679,7 @@ QString Parser::typeName(ColumnDef* def)
         expectSym(")");
         full += QStringLiteral("(%1%2)").arg(size).arg(scale ? QStringLiteral(",%1").arg(scale) : QString());
     }
+    // TIMESTAMP [(p)] [WITH [LOCAL] TIME ZONE] is kept as a date of the engine.
     if (base == QLatin1String("TIMESTAMP") && acceptKw("WITH")) {
         acceptKw("LOCAL");
         expectKw("TIME");

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -649,7 +650,7 @@ void TCustomLineEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
-void TMaskEdit::SetEditMask(const QString& mask)
+void TCustomMaskEdit::SetEditMask(const QString& mask)
 {
     editMask_ = mask;
     // The original's mask: pattern ; save literals (0/1) ; blank character.
@@ -692,7 +693,7 @@ void TMaskEdit::SetEditMask(const QString& mask)
     setInputMask(pattern.isEmpty() ? QString() : qt + QLatin1Char(';') + blank);
 }
 
-QString TMaskEdit::Text() const
+QString TCustomMaskEdit::Text() const
 {
     if (inputMask().isEmpty() || saveLiterals_)
         return text();
@@ -724,7 +725,7 @@ void TCustomMemo::AddLine(const QString& line)
     SetLines(l);
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TCustomMemo(this)
+TPlainMemoBase::TPlainMemoBase(QWidget* parent) : QPlainTextEdit(parent), TCustomMemo(this)
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
@@ -732,22 +733,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TCustomMemo(this)
     connect(this, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
 }
 
-void TMemo::SetText(const QString& t)
+void TPlainMemoBase::SetText(const QString& t)
 {
     settingByCode_ = true;
     setPlainText(t);
     settingByCode_ = false;
 }
 
-QStringList TMemo::Lines() const
+QStringList TPlainMemoBase::Lines() const
 {
     const QString t = toPlainText();
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-void TMemo::SetLines(const QStringList& lines) { SetText(lines.join(QLatin1Char('\n'))); }
+void TPlainMemoBase::SetLines(const QStringList& lines) { SetText(lines.join(QLatin1Char('\n'))); }
 
-void TMemo::keyPressEvent(QKeyEvent* e)
+void TPlainMemoBase::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !wantReturns_) {
         e->ignore();
@@ -803,7 +804,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* e)
 
 // --- choice controls ----------------------------------------------------------------------
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
+TCustomComboBox::TCustomComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
@@ -822,14 +823,14 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
     });
 }
 
-void TComboBox::SetStyle(TComboBoxStyle s)
+void TCustomComboBox::SetStyle(TComboBoxStyle s)
 {
     setEditable(s == csDropDown);
     if (isEditable())
         setInsertPolicy(QComboBox::NoInsert);
 }
 
-QStringList TComboBox::Items() const
+QStringList TCustomComboBox::Items() const
 {
     QStringList out;
     for (int i = 0; i < count(); ++i)
@@ -837,7 +838,7 @@ QStringList TComboBox::Items() const
     return out;
 }
 
-void TComboBox::SetItems(const QStringList& items)
+void TCustomComboBox::SetItems(const QStringList& items)
 {
     settingByCode_ = true;
     const QString keep = currentText();
@@ -851,7 +852,7 @@ void TComboBox::SetItems(const QStringList& items)
     settingByCode_ = false;
 }
 
-void TComboBox::SetItemIndex(int i)
+void TCustomComboBox::SetItemIndex(int i)
 {
     settingByCode_ = true;
     setCurrentIndex(i);
@@ -860,7 +861,7 @@ void TComboBox::SetItemIndex(int i)
     settingByCode_ = false;
 }
 
-void TComboBox::SetText(const QString& t)
+void TCustomComboBox::SetText(const QString& t)
 {
     settingByCode_ = true;
     if (isEditable())
@@ -870,7 +871,39 @@ void TComboBox::SetText(const QString& t)
     settingByCode_ = false;
 }
 
-void TComboBox::SetColor(const QColor& color)
+void TCustomComboBox::SetReadOnly(bool on)
+{
+    readOnly_ = on;
+    if (lineEdit())
+        lineEdit()->setReadOnly(on);
+}
+
+void TCustomComboBox::showPopup()
+{
+    if (!readOnly_)
+        QComboBox::showPopup();
+}
+
+void TCustomComboBox::keyPressEvent(QKeyEvent* e)
+{
+    // Moving keys still reach the form; keys that would change the value do nothing.
+    if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void TCustomComboBox::wheelEvent(QWheelEvent* e)
+{
+    if (readOnly_) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
+}
+
+void TCustomComboBox::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
     QPalette p = palette();
@@ -878,19 +911,19 @@ void TComboBox::SetColor(const QColor& color)
     setPalette(p);
 }
 
-TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
+TCustomCheckBox::TCustomCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QCheckBox::toggled, this, [this] { ClickedByChange(); });
 }
 
-void TCheckBox::SetCaption(const QString& caption)
+void TCustomCheckBox::SetCaption(const QString& caption)
 {
     TControl::SetCaption(caption);
     setText(caption);
 }
 
-void TCheckBox::SetChecked(bool on)
+void TCustomCheckBox::SetChecked(bool on)
 {
     settingByCode_ = true;
     setChecked(on);
@@ -1264,7 +1297,7 @@ Variant TcxMemoBase::EditValue() const
 
 void TcxMemoBase::SetEditValue(const Variant& v) { SetText(v.IsNull() ? QString() : v.AsString()); }
 
-TcxCheckBox::TcxCheckBox(QWidget* parent) : QCheckBox(parent), TcxCustomEdit(this)
+TcxCustomCheckBox::TcxCustomCheckBox(QWidget* parent) : QCheckBox(parent), TcxCustomEdit(this)
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QCheckBox::toggled, this, [this] {
@@ -1273,51 +1306,51 @@ TcxCheckBox::TcxCheckBox(QWidget* parent) : QCheckBox(parent), TcxCustomEdit(thi
     });
 }
 
-void TcxCheckBox::SetCaption(const QString& caption)
+void TcxCustomCheckBox::SetCaption(const QString& caption)
 {
     TControl::SetCaption(caption);
     setText(caption);
 }
 
-void TcxCheckBox::SetPropertiesReadOnly(bool on) { readOnly_ = on; }
+void TcxCustomCheckBox::SetPropertiesReadOnly(bool on) { readOnly_ = on; }
 
-void TcxCheckBox::SetChecked(bool on)
+void TcxCustomCheckBox::SetChecked(bool on)
 {
     settingByCode_ = true;
     setChecked(on);
     settingByCode_ = false;
 }
 
-void TcxCheckBox::mousePressEvent(QMouseEvent* e)
+void TcxCustomCheckBox::mousePressEvent(QMouseEvent* e)
 {
     if (readOnly_)
         return;
     QCheckBox::mousePressEvent(e);
 }
 
-void TcxCheckBox::keyPressEvent(QKeyEvent* e)
+void TcxCustomCheckBox::keyPressEvent(QKeyEvent* e)
 {
     if (readOnly_ && e->key() == Qt::Key_Space)
         return;
     QCheckBox::keyPressEvent(e);
 }
 
-TcxRadioGroup::TcxRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TcxCustomEdit(this) {}
+TcxCustomRadioGroup::TcxCustomRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TcxCustomEdit(this) {}
 
-void TcxRadioGroup::SetCaption(const QString& caption)
+void TcxCustomRadioGroup::SetCaption(const QString& caption)
 {
     TControl::SetCaption(caption);
     SetCaptionText(caption);
 }
 
-void TcxRadioGroup::SetPropertiesReadOnly(bool on)
+void TcxCustomRadioGroup::SetPropertiesReadOnly(bool on)
 {
     readOnly_ = on;
     for (int i = 0; i < Items().size(); ++i)
         Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
 }
 
-void TcxRadioGroup::SetItemIndex(int index)
+void TcxCustomRadioGroup::SetItemIndex(int index)
 {
     if (!setIndex(index))
         return;
@@ -1332,7 +1365,7 @@ void TcxRadioGroup::SetItemIndex(int index)
     settingByCode_ = false;
 }
 
-void TcxRadioGroup::indexChangedByUser()
+void TcxCustomRadioGroup::indexChangedByUser()
 {
     ClickedByChange();
     Changed();

@@ -362,12 +362,12 @@ public:
     explicit TEdit(QWidget* parent) : TCustomLineEdit(parent) {}
 };
 
-// A single-line edit with an edit mask in the original's notation ("!99/99/9999;1;_").
-class TMaskEdit : public TCustomLineEdit {
+// Single-line edits with an edit mask in the original's notation ("!99/99/9999;1;_"): the
+// masked edit and the data-aware edit.
+class TCustomMaskEdit : public TCustomLineEdit {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TMaskEdit)
 public:
-    explicit TMaskEdit(QWidget* parent) : TCustomLineEdit(parent) {}
+    explicit TCustomMaskEdit(QWidget* parent) : TCustomLineEdit(parent) {}
     QString EditMask() const { return editMask_; }
     void SetEditMask(const QString& mask);
     // With a mask whose second part is 0, the text without the literal characters.
@@ -376,6 +376,13 @@ public:
 private:
     QString editMask_;
     bool saveLiterals_ = true;
+};
+
+class TMaskEdit : public TCustomMaskEdit {
+    Q_OBJECT
+    KORVEL_CONTROL_CLASS(TMaskEdit)
+public:
+    explicit TMaskEdit(QWidget* parent) : TCustomMaskEdit(parent) {}
 };
 
 // Memos: Enter breaks the line.
@@ -392,11 +399,11 @@ protected:
     bool wantReturns_ = true;
 };
 
-class TMemo : public QPlainTextEdit, public TCustomMemo {
+// The plain-text memos' shared implementation (the memo and the data-aware memo).
+class TPlainMemoBase : public QPlainTextEdit, public TCustomMemo {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TMemo)
 public:
-    explicit TMemo(QWidget* parent);
+    explicit TPlainMemoBase(QWidget* parent);
     bool ReadOnly() const override { return isReadOnly(); }
     void SetReadOnly(bool on) override { setReadOnly(on); }
     QString Text() const override { return toPlainText(); }
@@ -408,6 +415,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TMemo : public TPlainMemoBase {
+    Q_OBJECT
+    KORVEL_CONTROL_CLASS(TMemo)
+public:
+    explicit TMemo(QWidget* parent) : TPlainMemoBase(parent) {}
 };
 
 class TRichEdit : public QTextEdit, public TCustomMemo {
@@ -433,11 +447,11 @@ protected:
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
-class TComboBox : public QComboBox, public TControl {
+// The combo boxes' shared implementation (the combo box and the data-aware combo boxes).
+class TCustomComboBox : public QComboBox, public TControl {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TComboBox)
 public:
-    explicit TComboBox(QWidget* parent);
+    explicit TCustomComboBox(QWidget* parent);
     TComboBoxStyle Style() const { return isEditable() ? csDropDown : csDropDownList; }
     void SetStyle(TComboBoxStyle s);
     QStringList Items() const;
@@ -447,18 +461,43 @@ public:
     QString Text() const { return currentText(); }
     void SetText(const QString& t);
     void SetColor(const QColor& color) override;
+    // A read-only combo box shows its text and refuses every change by the user.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on);
     TNotifyEvent OnSelect;
+
+protected:
+    void showPopup() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    bool readOnly_ = false;
 };
 
-class TCheckBox : public QCheckBox, public TControl {
+class TComboBox : public TCustomComboBox {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TCheckBox)
+    KORVEL_CONTROL_CLASS(TComboBox)
 public:
-    explicit TCheckBox(QWidget* parent);
+    explicit TComboBox(QWidget* parent) : TCustomComboBox(parent) {}
+};
+
+// The check boxes' shared implementation (the check box and the data-aware one).
+class TCustomCheckBox : public QCheckBox, public TControl {
+    Q_OBJECT
+public:
+    explicit TCustomCheckBox(QWidget* parent);
     void SetCaption(const QString& caption) override;
     bool Checked() const { return isChecked(); }
     // Changing the value, also from code, runs the click handler.
     void SetChecked(bool on);
+};
+
+class TCheckBox : public TCustomCheckBox {
+    Q_OBJECT
+    KORVEL_CONTROL_CLASS(TCheckBox)
+public:
+    explicit TCheckBox(QWidget* parent) : TCustomCheckBox(parent) {}
 };
 
 class TRadioButton : public QRadioButton, public TControl {
@@ -673,11 +712,10 @@ public:
     explicit TcxMemo(QWidget* parent) : TcxMemoBase(parent) {}
 };
 
-class TcxCheckBox : public QCheckBox, public TcxCustomEdit {
+class TcxCustomCheckBox : public QCheckBox, public TcxCustomEdit {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TcxCheckBox)
 public:
-    explicit TcxCheckBox(QWidget* parent);
+    explicit TcxCustomCheckBox(QWidget* parent);
     void SetCaption(const QString& caption) override;
     bool PropertiesReadOnly() const override { return readOnly_; }
     void SetPropertiesReadOnly(bool on);
@@ -694,11 +732,17 @@ private:
     bool readOnly_ = false;
 };
 
-class TcxRadioGroup : public TCustomRadioGroup, public TcxCustomEdit {
+class TcxCheckBox : public TcxCustomCheckBox {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TcxRadioGroup)
+    KORVEL_CONTROL_CLASS(TcxCheckBox)
 public:
-    explicit TcxRadioGroup(QWidget* parent);
+    explicit TcxCheckBox(QWidget* parent) : TcxCustomCheckBox(parent) {}
+};
+
+class TcxCustomRadioGroup : public TCustomRadioGroup, public TcxCustomEdit {
+    Q_OBJECT
+public:
+    explicit TcxCustomRadioGroup(QWidget* parent);
     void SetCaption(const QString& caption) override;
     bool PropertiesReadOnly() const override { return readOnly_; }
     void SetPropertiesReadOnly(bool on);
@@ -711,6 +755,13 @@ protected:
 
 private:
     bool readOnly_ = false;
+};
+
+class TcxRadioGroup : public TcxCustomRadioGroup {
+    Q_OBJECT
+    KORVEL_CONTROL_CLASS(TcxRadioGroup)
+public:
+    explicit TcxRadioGroup(QWidget* parent) : TcxCustomRadioGroup(parent) {}
 };
 
 } // namespace korvel::ui

@@ -62,6 +62,14 @@ void TcxGridDataController::SetValue(int record, int item, const Variant& value)
     rows_[record][item] = value;
 }
 
+QString TcxGridDataController::DisplayText(int record, int item) const
+{
+    const Variant v = Values(record, item);
+    if (v.type() == Variant::Type::Date)
+        return FormatDateTime(QStringLiteral("dd/mm/yyyy"), v.AsDateTime());
+    return VarToStr(v);
+}
+
 void TcxGridDataController::SetRecordCount(int count) { rows_.resize(std::max(0, count)); }
 
 // --- columns and bands ----------------------------------------------------------------------
@@ -255,6 +263,12 @@ void TcxGridTableView::Changed()
         OnStructureChanged();
 }
 
+void TcxGridTableView::FocusMoved()
+{
+    if (OnFocusMoved)
+        OnFocusMoved();
+}
+
 TcxGridBand* TcxGridBandedTableView::CreateBand(const QString& caption)
 {
     auto* b = new TcxGridBand(this, caption);
@@ -316,9 +330,7 @@ public:
                 return {};
             if (col->Kind() == ckButton)
                 return QStringLiteral("...");
-            if (v.type() == Variant::Type::Date)
-                return FormatDateTime(QStringLiteral("dd/mm/yyyy"), v.AsDateTime());
-            return VarToStr(v);
+            return view->DataController()->DisplayText(index.row(), col->Index());
         case Qt::CheckStateRole:
             if (col->Kind() == ckCheckBox)
                 return !v.IsNull() && v.AsBoolean() ? Qt::Checked : Qt::Unchecked;
@@ -454,12 +466,21 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
         footer_->update();
     });
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now, const QModelIndex& before) {
+            [this](const QModelIndex& now, const QModelIndex&) {
                 if (!view_)
                     return;
-                view_->DataController()->SetFocusedRecordIndex(now.row());
-                if (view_->OnFocusedRecordChanged)
-                    RunHandler(this, [&] { view_->OnFocusedRecordChanged(view_, before.row(), now.row()); });
+                if (!syncing_) {
+                    // The user moved: a bound dataset follows, and a row it cannot leave keeps the focus.
+                    const bool ok = RunHandler(this, [&] { view_->DataController()->SetFocusedRecordIndex(now.row()); });
+                    if (!ok || view_->DataController()->FocusedRecordIndex() != now.row()) {
+                        followFocus();
+                        return;
+                    }
+                }
+                const int before = lastFocused_;
+                lastFocused_ = now.row();
+                if (before != now.row() && view_->OnFocusedRecordChanged)
+                    RunHandler(this, [&] { view_->OnFocusedRecordChanged(view_, before, now.row()); });
             });
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (view_ && view_->OnCellDblClick)
@@ -474,12 +495,33 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
 
 void TcxGrid::SetView(TcxGridTableView* view)
 {
-    if (view_)
+    if (view_) {
         view_->OnStructureChanged = nullptr;
+        view_->OnFocusMoved = nullptr;
+    }
     view_ = view;
-    if (view_)
+    lastFocused_ = -1;
+    if (view_) {
         view_->OnStructureChanged = [this] { Refresh(); };
+        view_->OnFocusMoved = [this] { followFocus(); };
+    }
     Refresh();
+}
+
+void TcxGrid::followFocus()
+{
+    if (!view_)
+        return;
+    const int focused = view_->DataController()->FocusedRecordIndex();
+    const QModelIndex cur = table_->currentIndex();
+    if (focused == (cur.isValid() ? cur.row() : -1))
+        return;
+    syncing_ = true;
+    if (focused >= 0 && focused < model_->rowCount({}))
+        table_->setCurrentIndex(model_->index(focused, std::max(0, cur.column())));
+    else
+        table_->setCurrentIndex({});
+    syncing_ = false;
 }
 
 void TcxGrid::Refresh()
@@ -494,6 +536,8 @@ void TcxGrid::Refresh()
     footer_->setVisible(view_->ShowFooter());
     bandHeader_->update();
     footer_->update();
+    // The reset lost the current row: the focused record is shown again.
+    followFocus();
 }
 
 } // namespace korvel::ui

@@ -32,9 +32,11 @@ public:
     virtual int RecordCount() const { return int(rows_.size()); }
     virtual Variant Values(int record, int item) const;
     virtual void SetValue(int record, int item, const Variant& value);
+    // The text a cell shows.
+    virtual QString DisplayText(int record, int item) const;
     void SetRecordCount(int count);
-    int FocusedRecordIndex() const { return focused_; }
-    void SetFocusedRecordIndex(int index) { focused_ = index; }
+    virtual int FocusedRecordIndex() const { return focused_; }
+    virtual void SetFocusedRecordIndex(int index) { focused_ = index; }
 
 private:
     std::vector<std::vector<Variant>> rows_;
@@ -149,6 +151,9 @@ public:
     // Internal: structure or values changed; the grid showing the view refreshes.
     void Changed();
     std::function<void()> OnStructureChanged;
+    // Internal: the focused record moved (the bound dataset scrolled); the grid follows.
+    void FocusMoved();
+    std::function<void()> OnFocusMoved;
 
 private:
     friend class TcxGridColumn;
@@ -189,8 +194,11 @@ private:
     class Model;
     class BandHeader;
     class Footer;
+    void followFocus();
     QPointer<TcxGridTableView> view_;
     QTableView* table_;
+    bool syncing_ = false;
+    int lastFocused_ = -1;
     Model* model_;
     BandHeader* bandHeader_;
     Footer* footer_;

@@ -4,7 +4,7 @@
 // its exit handler runs), and forms reach their data-aware controls only through this interface.
 #include <QString>
 
-namespace korvel::data {
+namespace korvel {
 class TDataSource;
 }
 
@@ -13,7 +13,7 @@ namespace korvel::ui {
 class IDataAwareControl {
 public:
     virtual ~IDataAwareControl() = default;
-    virtual korvel::data::TDataSource* DataSource() const = 0;
+    virtual korvel::TDataSource* DataSource() const = 0;
     virtual QString DataField() const = 0;
     // Writes the control's pending text into its field; raises when the field refuses the value
     // (the focus then stays on the control).

@@ -1,9 +1,12 @@
 #include "platform/ui/grids.h"
 
+#include "platform/data/db.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace korvel::ui {
 
@@ -33,7 +36,21 @@ int TColumn::Index() const
     return -1;
 }
 
-TCustomDBGrid::TCustomDBGrid(QWidget* parent) : QTableView(parent), TControl(this), model_(new QStandardItemModel(this))
+class TCustomDBGrid::Link : public korvel::TDataLink {
+public:
+    explicit Link(TCustomDBGrid* grid) : grid_(grid) {}
+    void ActiveChanged() override { grid_->Reload(); }
+    void DataSetChanged() override { grid_->Reload(); }
+    void DataSetScrolled(int) override { grid_->followCurrent(); }
+    void RecordChanged(korvel::TField*) override { grid_->Reload(); }
+    void LayoutChanged() override { grid_->Reload(); }
+
+private:
+    TCustomDBGrid* grid_;
+};
+
+TCustomDBGrid::TCustomDBGrid(QWidget* parent)
+    : QTableView(parent), TControl(this), model_(new QStandardItemModel(this)), link_(std::make_unique<Link>(this))
 {
     setModel(model_);
     setFocusPolicy(Qt::StrongFocus);
@@ -43,13 +60,115 @@ TCustomDBGrid::TCustomDBGrid(QWidget* parent) : QTableView(parent), TControl(thi
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A title click is the title-click event only; it does not select the column's cells.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
+        if (syncing_ || !now.isValid())
+            return;
+        if (now.column() != selectedIndex_ && now.column() < ColumnCount()) {
+            selectedIndex_ = now.column();
+            if (OnColEnter)
+                RunHandler(this, [this] { OnColEnter(this); });
+        }
+        korvel::TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+        if (!ds || now.row() == ds->CurrentRowIndex())
+            return;
+        // The clicked row becomes current; a row that cannot be posted keeps the grid where it was.
+        RunHandler(this, [&] { ds->MoveBy(now.row() - ds->CurrentRowIndex()); });
+        followCurrent();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (OnTitleClick && section < ColumnCount())
             RunHandler(this, [&] { OnTitleClick(Columns(section)); });
     });
 }
 
-TCustomDBGrid::~TCustomDBGrid() = default;
+TCustomDBGrid::~TCustomDBGrid() { link_->SetDataSource(nullptr); }
+
+korvel::TDataSource* TCustomDBGrid::DataSource() const { return link_->DataSource(); }
+
+void TCustomDBGrid::SetDataSource(korvel::TDataSource* source)
+{
+    link_->SetDataSource(source);
+    Reload();
+}
+
+void TCustomDBGrid::Reload()
+{
+    korvel::TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+    syncing_ = true;
+    // Columns made for the fields of the last dataset go with it.
+    if (autoColumns_ && (!ds || ColumnCount() != ds->FieldCount())) {
+        columns_.clear();
+        model_->setColumnCount(0);
+        autoColumns_ = false;
+    }
+    if (ds && ColumnCount() == 0) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            korvel::TField* f = ds->Fields(i);
+            if (f->Visible())
+                AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, f->DisplayWidth() * 7, 240));
+        }
+        autoColumns_ = true;
+    }
+    const int rows = ds ? ds->VisibleRowCount() : 0;
+    model_->setRowCount(rows);
+    for (int c = 0; c < ColumnCount(); ++c) {
+        korvel::TField* f = ds ? ds->FindField(Columns(c)->FieldName()) : nullptr;
+        for (int r = 0; r < rows; ++r) {
+            auto* item = new QStandardItem(FieldDisplayText(ds, r, f));
+            item->setEditable(false);
+            if (f && (dynamic_cast<korvel::TNumericField*>(f)))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            model_->setItem(r, c, item);
+        }
+    }
+    syncing_ = false;
+    followCurrent();
+}
+
+void TCustomDBGrid::followCurrent()
+{
+    korvel::TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+    const int cur = ds && !ds->IsEmpty() ? ds->CurrentRowIndex() : -1;
+    syncing_ = true;
+    if (cur >= 0 && cur < model_->rowCount()) {
+        const QModelIndex at = model_->index(cur, std::max(0, std::min(selectedIndex_, ColumnCount() - 1)));
+        if (multiSelect_)
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        else
+            setCurrentIndex(at);
+    }
+    syncing_ = false;
+}
+
+int TCustomDBGrid::SelectedRowsCount() const { return int(SelectedRows().size()); }
+
+QList<int> TCustomDBGrid::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TCustomDBGrid::GotoSelectedRow(int index)
+{
+    const QList<int> rows = SelectedRows();
+    korvel::TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+    if (!ds || index < 0 || index >= rows.size())
+        return;
+    syncing_ = true;
+    try {
+        ds->MoveBy(rows[index] - ds->CurrentRowIndex());
+    } catch (...) {
+        syncing_ = false;
+        throw;
+    }
+    syncing_ = false;
+}
 
 TColumn* TCustomDBGrid::AddColumn(const QString& fieldName, const QString& title, int width)
 {

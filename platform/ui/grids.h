@@ -10,7 +10,7 @@
 
 class QStandardItemModel;
 
-namespace korvel::data {
+namespace korvel {
 class TDataSource;
 }
 
@@ -62,22 +62,34 @@ public:
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool on);
 
-    korvel::data::TDataSource* DataSource() const { return dataSource_; }
-    void SetDataSource(korvel::data::TDataSource* source) { dataSource_ = source; }
+    // The grid shows the rows of the data source's dataset and follows its current row; a row
+    // the user clicks becomes the current one. A grid without columns shows every field.
+    korvel::TDataSource* DataSource() const;
+    void SetDataSource(korvel::TDataSource* source);
+    // With multi-select: the rows chosen (dataset rows, in order), and a move to one of them.
+    int SelectedRowsCount() const;
+    QList<int> SelectedRows() const;
+    void GotoSelectedRow(int index);
 
     std::function<void(TColumn* Column)> OnTitleClick;
     TNotifyEvent OnColEnter;
 
     // Internal: a column changed its title, width or visibility.
     void ColumnChanged(TColumn* column);
+    // Internal: shows the dataset's rows again.
+    void Reload();
 
 private:
+    class Link;
+    void followCurrent();
     std::vector<std::unique_ptr<TColumn>> columns_;
     QStandardItemModel* model_;
     int selectedIndex_ = 0;
     bool readOnly_ = false;
     bool multiSelect_ = false;
-    korvel::data::TDataSource* dataSource_ = nullptr;
+    bool autoColumns_ = false;
+    bool syncing_ = false;
+    std::unique_ptr<Link> link_;
 };
 
 class TDBGrid : public TCustomDBGrid {

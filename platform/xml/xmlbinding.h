@@ -6,10 +6,10 @@
 //
 //   1. In the unit's header, one table per element type, named <unit>_<Type>, one line per member in
 //      schema order:
-//        #define procNFe_v400_Ide(X)              \
-//            X(Text, cUF)                         \   text child: Get_cUF / Set_cUF
-//            X(List, NFref, NFref, FNFref)        \   repeated child: Get_NFref, list IXMLNFrefList
-//                                                     of IXMLNFref, kept in the field FNFref
+//        #define procNFe_v400_Ide(X) X(Text, cUF) ... X(List, NFref, NFref, FNFref)
+//      (written one member a line with continuation backslashes): X(Text, cUF) gives Get_cUF and
+//      Set_cUF; X(List, NFref, NFref, FNFref) gives Get_NFref, the list IXMLNFrefList of IXMLNFref,
+//      kept in the field FNFref.
 //      Member kinds: X(Attr, name), X(Text, name), X(Node, name, Type) (child bound to TXML<Type>),
 //      X(NodeNS, name, Type, "namespace") (child looked up and registered in that namespace),
 //      X(List, name, ItemType, Field), X(TextList, name, ListType, Field) (text items, no class).

@@ -36,14 +36,11 @@ bool NameMatches(const char* qname, const char* name) {
 
 // The lookup key of a name: a hash of its local part, never 0 (0 marks nodes that are not elements).
 std::uint32_t NameKey(const char* name) {
-    const char* p = LocalPart(name);
     std::uint32_t h = 2166136261u;
-    for (; *p; ++p)
-        h = (h ^ std::uint8_t(*p)) * 16777619u;
+    for (const char* p = name; *p; ++p)
+        h = *p == ':' ? 2166136261u : (h ^ std::uint8_t(*p)) * 16777619u;
     return h | 1u;
 }
-
-bool IsElement(pugi::xml_node_struct* n) { return n && xml_node(n).type() == pugi::node_element; }
 
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
@@ -111,6 +108,35 @@ QByteArray ToUtf8(const QByteArray& bytes) {
         throw EDOMParseError(QStringLiteral("Unsupported encoding: %1").arg(QString::fromLatin1(enc)));
     return QString(dec(bytes)).toUtf8();
 }
+
+// A name as UTF-8, without a heap copy for the usual short ASCII names.
+class Utf8Name {
+public:
+    explicit Utf8Name(const QString& s) {
+        const qsizetype n = s.size();
+        if (n < qsizetype(sizeof(buf_))) {
+            const QChar* p = s.constData();
+            qsizetype i = 0;
+            while (i < n && p[i].unicode() < 0x80) {
+                buf_[i] = char(p[i].unicode());
+                ++i;
+            }
+            if (i == n) {
+                buf_[n] = 0;
+                str_ = buf_;
+                return;
+            }
+        }
+        heap_ = s.toUtf8();
+        str_ = heap_.constData();
+    }
+    const char* c_str() const { return str_; }
+
+private:
+    char buf_[64];
+    QByteArray heap_;
+    const char* str_;
+};
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -235,6 +261,29 @@ void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::
     ++size_;
 }
 
+void TXMLChildSlots::reserve(TXMLTree* tree, std::size_t n) {
+    if (n <= cap_)
+        return;
+    auto* data = static_cast<TXMLChildSlot*>(tree->arena.allocate(n * sizeof(TXMLChildSlot), alignof(TXMLChildSlot)));
+    if (size_)
+        std::memcpy(data, data_, size_ * sizeof(TXMLChildSlot));
+    data_ = data;
+    cap_ = std::uint32_t(n);
+}
+
+void TXMLChildSlots::insert(TXMLTree* tree, std::size_t at, const TXMLChildSlot& slot) {
+    if (size_ == cap_)
+        reserve(tree, cap_ ? cap_ * 2 : 4);
+    std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(TXMLChildSlot));
+    data_[at] = slot;
+    ++size_;
+}
+
+void TXMLChildSlots::erase(std::size_t at) {
+    std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(TXMLChildSlot));
+    --size_;
+}
+
 void TXMLNodeArray::erase(std::size_t at) {
     std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(TXMLNode*));
     std::memmove(keys_ + at, keys_ + at + 1, (size_ - at - 1) * sizeof(std::uint32_t));
@@ -283,21 +332,21 @@ public:
         auto& kids = owner_->Children();
         if (index < 0 || index >= int(kids.size()))
             throw EListError(index);
-        return Ref<IXMLNode>(kids[index]);
+        return Ref<IXMLNode>(owner_->ChildAt(std::size_t(index)));
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
-        QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->FindChild(n.constData(), owner_->Ns(), owner_->Ns() != nullptr));
+        Utf8Name n(name);
+        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
-        QByteArray n = name.toUtf8();
-        QByteArray u = namespaceURI.toUtf8();
-        const TXMLNs* ns = owner_->Tree()->core->Intern(u.constData());
-        return Ref<IXMLNode>(owner_->FindChild(n.constData(), ns, true));
+        Utf8Name n(name);
+        Utf8Name u(namespaceURI);
+        const TXMLNs* ns = owner_->Tree()->core->Intern(u.c_str());
+        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), ns, true));
     }
     Ref<IXMLNode> Node(const QString& name) override {
-        QByteArray n = name.toUtf8();
-        return Ref<IXMLNode>(owner_->ChildElement(owner_->Tree()->core->Name(n)));
+        Utf8Name n(name);
+        return Ref<IXMLNode>(owner_->ChildElement(n.c_str()));
     }
     int IndexOf(const QString& name) override {
         Ref<IXMLNode> node = FindNode(name);
@@ -307,7 +356,7 @@ public:
         auto& kids = owner_->Children();
         auto* target = dynamic_cast<TXMLNode*>(node.get());
         for (std::size_t i = 0; i < kids.size(); ++i)
-            if (kids[i] == target)
+            if (target && kids[i].obj == target)
                 return int(i);
         return -1;
     }
@@ -434,24 +483,65 @@ void TXMLNode::Detach() {
         for (TXMLNode* a : extra_->attrs)
             a->Detach();
     }
-    for (TXMLNode* c : children_)
-        c->Detach();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (TXMLNode* c = children_[i].obj)
+            c->Detach();
 }
 
-TXMLNodeArray& TXMLNode::Children() {
+TXMLChildSlots& TXMLNode::Children() {
     TXMLNode* h = host_;
     if (!h->built_) {
         h->built_ = true;
         if (!h->Attr()) {
             h->children_.reserve(Tree(), 8);
             for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling()) {
-                std::uint32_t key;
-                TXMLNode* w = h->Wrap(c.internal_object(), &key);
-                h->children_.push_back(Tree(), w, key);
+                h->children_.push_back(Tree(), h->MakeSlot(c.internal_object()));
+                h->IndexSlot(h->children_.size() - 1);
             }
         }
     }
     return h->children_;
+}
+
+TXMLNode* TXMLNode::ChildAt(std::size_t index) {
+    TXMLChildSlot& slot = Children()[index];
+    return slot.obj ? slot.obj : host_->Materialize(slot);
+}
+
+namespace {
+inline std::uint64_t& MaskWord(std::uint64_t* mask, std::uint32_t key) { return mask[(key >> 7) & 1u]; }
+inline std::uint64_t MaskBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 1) & 63u); }
+}  // namespace
+
+void TXMLNode::IndexSlot(std::size_t index) {
+    TXMLNode* h = host_;
+    TXMLChildSlot& s = h->children_[index];
+    if (!s.key)
+        return;
+    std::uint64_t& word = MaskWord(h->keyMask_, s.key);
+    const std::uint64_t bit = MaskBit(s.key);
+    s.firstOfKey = true;
+    if (word & bit)
+        for (std::size_t j = 0; j < index; ++j)
+            if (h->children_[j].key == s.key) {
+                s.firstOfKey = false;
+                break;
+            }
+    word |= bit;
+}
+
+void TXMLNode::ReindexSlots() {
+    TXMLNode* h = host_;
+    h->keyMask_[0] = h->keyMask_[1] = 0;
+    for (std::size_t i = 0; i < h->children_.size(); ++i)
+        h->IndexSlot(i);
+}
+
+void TXMLNode::MaterializeAll() {
+    TXMLNode* h = host_;
+    for (std::size_t i = 0; i < h->children_.size(); ++i)
+        if (!h->children_[i].obj)
+            h->Materialize(h->children_[i]);
 }
 
 TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const {
@@ -467,44 +557,70 @@ TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXM
     return &NodeClassOf<TXMLNode>;
 }
 
-TXMLNode* TXMLNode::Wrap(pugi::xml_node_struct* child, std::uint32_t* key) {
+TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
+    xml_node c(child);
+    if (c.type() != pugi::node_element)
+        return TXMLChildSlot{child, nullptr, nullptr, 0u, 0u, false};
+    const char* qname = c.name();
+    const char* colon = std::strchr(qname, ':');
+    const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
+    const TXMLNs* ns = ResolveNs(Tree()->core.get(), c, host_, off ? off - 1 : 0);
+    return TXMLChildSlot{child, nullptr, ns, NameKey(qname + off), std::uint8_t(off), false};
+}
+
+TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     TXMLNode* h = host_;
     TXMLNode* node;
-    xml_node c(child);
-    if (c.type() == pugi::node_element) {
-        const char* qname = c.name();
-        const char* colon = std::strchr(qname, ':');
-        const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
-        const TXMLNs* ns = ResolveNs(Tree()->core.get(), c, h, off ? off - 1 : 0);
-        node = ClassFor(qname, qname + off, ns)(TXMLNodeInit{Tree(), child, h, ns});
-        node->localOff_ = std::uint8_t(off);
-        if (key)
-            *key = NameKey(qname + off);
+    if (slot.key) {
+        const char* qname = xml_node(slot.dom).name();
+        node = ClassFor(qname, qname + slot.localOff, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
+        node->localOff_ = slot.localOff;
     } else {
-        node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), child, h, nullptr});
-        if (key)
-            *key = 0;
+        node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), slot.dom, h, nullptr});
     }
+    slot.obj = node;
     node->AfterConstruction();
     return node;
 }
 
-TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs) {
+int TXMLNode::FindSlot(const char* name, const TXMLNs* ns, bool compareNs) {
     const std::uint32_t key = NameKey(name);
     auto& kids = Children();
-    for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
-        if (kids.key(i) != key)
-            continue;
-        TXMLNode* w = kids[i];
-        if (compareNs && w->ns_ != ns)
-            continue;
-        if (NameMatches(xml_node(w->node_).name(), name))
-            return w;
-    }
-    return nullptr;
+    TXMLNode* h = host_;
+    if (!(MaskWord(h->keyMask_, key) & MaskBit(key)))
+        return -1;
+    const std::size_t n = kids.size();
+    const std::size_t start = std::min<std::size_t>(h->cursor_, n);
+    auto matches = [&](std::size_t i) {
+        const TXMLChildSlot& s = kids[i];
+        return s.key == key && (!compareNs || s.ns == ns) && NameMatches(xml_node(s.dom).name(), name);
+    };
+    auto found = [&](std::size_t i) {
+        h->cursor_ = std::uint32_t(i + 1);
+        return int(i);
+    };
+    // From where the last lookup stopped; a match there is the first of its name only when no earlier
+    // child shares its key.
+    for (std::size_t i = start; i < n; ++i)
+        if (matches(i)) {
+            if (kids[i].firstOfKey)
+                return found(i);
+            for (std::size_t j = 0; j <= i; ++j)
+                if (matches(j))
+                    return found(j);
+        }
+    for (std::size_t i = 0; i < start; ++i)
+        if (matches(i))
+            return found(i);
+    return -1;
 }
 
-TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int index) {
+TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs) {
+    const int i = FindSlot(name, ns, compareNs);
+    return i < 0 ? nullptr : ChildAt(std::size_t(i));
+}
+
+std::size_t TXMLNode::CreateChildSlot(const char* tag, const TXMLNs* ns, int index) {
     TXMLNode* h = host_;
     auto& kids = Children();
     xml_node owner(h->node_);
@@ -515,67 +631,112 @@ TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int in
     if (ns == h->ns_ && h->localOff_) {
         std::string qname(owner.name(), h->localOff_);
         qname += tag;
-        el = append ? owner.append_child(qname.c_str()) : owner.insert_child_before(qname.c_str(), xml_node(kids[index]->node_));
+        el = append ? owner.append_child(qname.c_str()) : owner.insert_child_before(qname.c_str(), xml_node(kids[index].dom));
     } else {
-        el = append ? owner.append_child(tag) : owner.insert_child_before(tag, xml_node(kids[index]->node_));
+        el = append ? owner.append_child(tag) : owner.insert_child_before(tag, xml_node(kids[index].dom));
     }
     if (ns != h->ns_ && (Tree()->core->options & doNamespaceDecl))
         el.append_attribute("xmlns") = ns ? ns->uri.constData() : "";
-    std::uint32_t key;
-    TXMLNode* w = h->Wrap(el.internal_object(), &key);
-    if (append)
-        kids.push_back(Tree(), w, key);
-    else
-        kids.insert(Tree(), std::size_t(index), w, key);
+    const TXMLChildSlot slot = h->MakeSlot(el.internal_object());
+    std::size_t at;
+    if (append) {
+        kids.push_back(Tree(), slot);
+        at = kids.size() - 1;
+        h->IndexSlot(at);
+    } else {
+        kids.insert(Tree(), std::size_t(index), slot);
+        at = std::size_t(index);
+        h->ReindexSlots();
+    }
     ++h->childVersion_;
     if (outOfRange)
         throw EListError(index);
-    return w;
+    return at;
+}
+
+TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int index) {
+    return ChildAt(CreateChildSlot(tag, ns, index));
 }
 
 void TXMLNode::RemoveChildAt(int index) {
     TXMLNode* h = host_;
     auto& kids = Children();
-    TXMLNode* w = kids[index];
-    xml_node(h->node_).remove_child(xml_node(w->node_));
+    const TXMLChildSlot slot = kids[std::size_t(index)];
+    xml_node(h->node_).remove_child(xml_node(slot.dom));
     kids.erase(std::size_t(index));
-    w->Detach();
+    h->ReindexSlots();
+    if (slot.obj)
+        slot.obj->Detach();
     ++h->childVersion_;
+}
+
+std::size_t TXMLNode::ChildSlot(const char* name, const TXMLNs* ns, bool compareNs) {
+    const int i = FindSlot(name, ns, compareNs);
+    if (i >= 0)
+        return std::size_t(i);
+    if (!(Tree()->core->options & doNodeAutoCreate))
+        NotFound(name);
+    return CreateChildSlot(name, ns, -1);
 }
 
 TXMLNode* TXMLNode::ChildElement(const char* name) {
     const TXMLNs* ns = host_->ns_;
-    if (TXMLNode* w = FindChild(name, ns, ns != nullptr))
-        return w;
-    if (!(Tree()->core->options & doNodeAutoCreate))
-        NotFound(name);
-    return CreateChildElement(name, ns, -1);
+    return ChildAt(ChildSlot(name, ns, ns != nullptr));
 }
 
 TXMLNode* TXMLNode::ChildElementNS(const char* name, const char* namespaceURI) {
     const TXMLNs* ns = Tree()->core->Intern(namespaceURI);
-    if (TXMLNode* w = FindChild(name, ns, true))
-        return w;
-    if (!(Tree()->core->options & doNodeAutoCreate))
-        NotFound(name);
-    return CreateChildElement(name, ns, -1);
+    return ChildAt(ChildSlot(name, ns, true));
+}
+
+namespace {
+// The element text rule on a parsed element: an element without children gets an empty text child.
+QString DomElementText(xml_node el, bool* added) {
+    xml_node c = el.first_child();
+    if (!c) {
+        el.append_child(pugi::node_pcdata);
+        *added = true;
+        return {};
+    }
+    if (c.next_sibling() || (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata))
+        NotSingleText(el);
+    return QString::fromUtf8(c.value());
+}
+}  // namespace
+
+QString TXMLNode::SlotText(std::size_t index) {
+    const TXMLChildSlot& slot = Children()[index];
+    if (slot.obj)
+        return slot.obj->ElementText();
+    // No node object for this child yet: it has no child list to keep in step.
+    bool added = false;
+    return DomElementText(xml_node(slot.dom), &added);
+}
+
+QString TXMLNode::ChildText(const char* name) {
+    const TXMLNs* ns = host_->ns_;
+    return SlotText(ChildSlot(name, ns, ns != nullptr));
+}
+
+void TXMLNode::SetChildText(const char* name, const QString& value) {
+    const TXMLNs* ns = host_->ns_;
+    const std::size_t i = ChildSlot(name, ns, ns != nullptr);
+    SlotText(i);  // the same checks as a read, and the text node for an empty element
+    xml_node(Children()[i].dom).first_child().set_value(value.toUtf8().constData());
 }
 
 QString TXMLNode::ElementText() {
     xml_node el(DomNode());
     if (!el)
         return {};
-    xml_node c = el.first_child();
-    if (!c) {
-        xml_node t = el.append_child(pugi::node_pcdata);
+    bool added = false;
+    QString text = DomElementText(el, &added);
+    if (added) {
         if (host_->built_)
-            host_->children_.push_back(Tree(), host_->Wrap(t.internal_object()), 0u);
+            host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));  // not an element: no key
         ++host_->childVersion_;
-        return {};
     }
-    if (c.next_sibling() || (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata))
-        NotSingleText(el);
-    return QString::fromUtf8(c.value());
+    return text;
 }
 
 void TXMLNode::SetElementText(const QString& value) {
@@ -619,6 +780,9 @@ void TXMLNode::SetAttr(const char* name, const QString& value) {
 
 void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI) {
     TXMLNode* h = host_;
+    // Children already listed keep the class that held when the list was built.
+    if (h->built_)
+        h->MaterializeAll();
     if (namespaceURI && h->ns_ && SameNs(namespaceURI, h->ns_->uri.constData()))
         namespaceURI = nullptr;
     for (std::size_t i = 0; i < h->nregs_; ++i)
@@ -641,6 +805,8 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
     TXMLNode* h = host_;
+    if (h->built_)
+        h->MaterializeAll();
     if (!h->nregs_ && table) {
         h->regs_ = table;
         h->nregs_ = std::uint16_t(count);
@@ -660,6 +826,7 @@ void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) 
 }
 
 void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNodeClass, const QString& namespaceURI) {
+    // Registrations outlive the call: their names are kept with the document.
     const char* tag = Tree()->core->Name(tagName.toUtf8());
     RegisterChildNode(tag, childNodeClass, namespaceURI.isEmpty() ? nullptr : Tree()->core->Name(namespaceURI.toUtf8()));
 }
@@ -766,11 +933,11 @@ QString TXMLNode::GetAttribute(const QString& name) {
 }
 
 void TXMLNode::SetAttribute(const QString& name, const QString& value) {
-    SetAttr(Tree()->core->Name(name.toUtf8()), value);
+    SetAttr(name.toUtf8().constData(), value);
 }
 
 bool TXMLNode::HasAttribute(const QString& name) {
-    return bool(xml_node(DomNode()).attribute(name.toUtf8().constData()));
+    return bool(xml_node(DomNode()).attribute(Utf8Name(name).c_str()));
 }
 
 Ref<IXMLNode> TXMLNode::ParentNode() { return Ref<IXMLNode>(host_->parent_); }
@@ -781,7 +948,7 @@ int TXMLNode::IndexInParent() {
         return -1;
     auto& kids = p->Children();
     for (std::size_t i = 0; i < kids.size(); ++i)
-        if (kids[i] == host_)
+        if (kids[i].obj == host_)
             return int(i);
     return -1;
 }
@@ -791,23 +958,23 @@ Ref<IXMLNode> TXMLNode::NextSibling() {
     if (i < 0)
         return {};
     auto& kids = host_->parent_->Children();
-    return i + 1 < int(kids.size()) ? Ref<IXMLNode>(kids[i + 1]) : Ref<IXMLNode>();
+    return i + 1 < int(kids.size()) ? Ref<IXMLNode>(host_->parent_->ChildAt(std::size_t(i + 1))) : Ref<IXMLNode>();
 }
 
 Ref<IXMLNode> TXMLNode::PreviousSibling() {
     int i = IndexInParent();
     if (i <= 0)
         return {};
-    return Ref<IXMLNode>(host_->parent_->Children()[i - 1]);
+    return Ref<IXMLNode>(host_->parent_->ChildAt(std::size_t(i - 1)));
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, int index) {
-    return Ref<IXMLNode>(CreateChildElement(Tree()->core->Name(tagName.toUtf8()), host_->ns_, index));
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), host_->ns_, index));
 }
 
 Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, const QString& namespaceURI, int index) {
     const TXMLNs* ns = Tree()->core->Intern(namespaceURI.toUtf8().constData());
-    return Ref<IXMLNode>(CreateChildElement(Tree()->core->Name(tagName.toUtf8()), ns, index));
+    return Ref<IXMLNode>(CreateChildElement(tagName.toUtf8().constData(), ns, index));
 }
 
 QString TXMLNode::XML() {
@@ -845,9 +1012,11 @@ const TXMLNodeArray& TXMLNodeCollection::Items() {
         const TXMLNs* ns = h->ns_;
         const std::uint32_t key = NameKey(itemTag_);
         for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
-            TXMLNode* w = kids[i];
-            if (kids.key(i) == key && (!ns || w->ns_ == ns) && NameMatches(xml_node(w->node_).name(), itemTag_) &&
-                (!itemInterface_ || itemInterface_(w)))
+            const TXMLChildSlot& s = kids[i];
+            if (s.key != key || (ns && s.ns != ns) || !NameMatches(xml_node(s.dom).name(), itemTag_))
+                continue;
+            TXMLNode* w = h->ChildAt(i);
+            if (!itemInterface_ || itemInterface_(w))
                 items_.push_back(Tree(), w);
         }
         itemsVersion_ = h->childVersion_;
@@ -869,8 +1038,10 @@ Ref<IXMLNode> TXMLNodeCollection::Nodes(int index) { return Ref<IXMLNode>(ItemNo
 void TXMLNodeCollection::Delete(int index) {
     TXMLNode* item = ItemNode(index);
     auto& kids = Children();
-    auto it = std::find(kids.begin(), kids.end(), item);
-    host_->RemoveChildAt(int(it - kids.begin()));
+    std::size_t i = 0;
+    while (i < kids.size() && kids[i].obj != item)
+        ++i;
+    host_->RemoveChildAt(int(i));
 }
 
 int TXMLNodeCollection::Remove(const Ref<IXMLNode>& node) {
@@ -912,7 +1083,10 @@ public:
     ~TXMLDocument() { DropTree(); }
     void Destroy() override { delete this; }
 
-    void LoadFromXML(const QString& xml) override { Load(xml.toUtf8()); }
+    void LoadFromXML(const QString& xml) override {
+        // Text that still carries its byte-order mark as a character.
+        Load((xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml).toUtf8());
+    }
     void LoadFromBytes(const QByteArray& bytes) override { Load(ToUtf8(bytes)); }
     void LoadFromFile(const QString& fileName) override {
         QFile f(fileName);

@@ -311,6 +311,38 @@ private:
     std::uint32_t cap_ = 0;
 };
 
+// The child nodes of an element, in document order. A child's node object is made when it is first
+// handed out (and then kept for the tree's life); reads that only need the child's text work on the
+// parsed node. An element child's key is a hash of its local name (never 0), so that a lookup by name
+// compares names only where keys agree; its namespace is resolved when the slot is made.
+struct TXMLChildSlot {
+    pugi::xml_node_struct* dom;
+    TXMLNode* obj;
+    const TXMLNs* ns;
+    std::uint32_t key;
+    std::uint8_t localOff;  // where the local name starts in the qualified name
+    bool firstOfKey;        // no earlier child has the same key
+};
+
+class TXMLChildSlots {
+public:
+    std::size_t size() const { return size_; }
+    TXMLChildSlot& operator[](std::size_t i) const { return data_[i]; }
+    void reserve(TXMLTree* tree, std::size_t n);
+    void push_back(TXMLTree* tree, const TXMLChildSlot& slot) {
+        if (size_ == cap_)
+            reserve(tree, cap_ ? cap_ * 2 : 4);
+        data_[size_++] = slot;
+    }
+    void insert(TXMLTree* tree, std::size_t at, const TXMLChildSlot& slot);
+    void erase(std::size_t at);
+
+private:
+    TXMLChildSlot* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0;
+};
+
 class TXMLNode : public virtual IXMLNode {
 public:
     // One child registration: the element name, the namespace (null: the registering node's own)
@@ -358,8 +390,8 @@ public:
     // with doNodeAutoCreate, otherwise "Node "%s" not found".
     TXMLNode* ChildElement(const char* name);
     TXMLNode* ChildElementNS(const char* name, const char* namespaceURI);
-    QString ChildText(const char* name) { return ChildElement(name)->ElementText(); }
-    void SetChildText(const char* name, const QString& value) { ChildElement(name)->SetElementText(value); }
+    QString ChildText(const char* name);
+    void SetChildText(const char* name, const QString& value);
     QString AttrText(const char* name);
     void SetAttr(const char* name, const QString& value);
     void RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI = nullptr);
@@ -395,10 +427,20 @@ protected:
 
     QString ElementText();
     void SetElementText(const QString& value);
-    TXMLNodeArray& Children();
+    TXMLChildSlots& Children();
+    TXMLNode* ChildAt(std::size_t index);  // the child's node object, made on first use
+    int FindSlot(const char* name, const TXMLNs* ns, bool compareNs);
     TXMLNode* FindChild(const char* name, const TXMLNs* ns, bool compareNs);
+    // The element child of that name (created last when absent with doNodeAutoCreate), by slot.
+    std::size_t ChildSlot(const char* name, const TXMLNs* ns, bool compareNs);
+    std::size_t CreateChildSlot(const char* tag, const TXMLNs* ns, int index);
     TXMLNode* CreateChildElement(const char* tag, const TXMLNs* ns, int index);
-    TXMLNode* Wrap(pugi::xml_node_struct* child, std::uint32_t* key = nullptr);
+    TXMLChildSlot MakeSlot(pugi::xml_node_struct* child);
+    TXMLNode* Materialize(TXMLChildSlot& slot);
+    void MaterializeAll();
+    void IndexSlot(std::size_t index);  // after an append
+    void ReindexSlots();                // after an insertion or a removal
+    QString SlotText(std::size_t index);
     TXMLNodeClass ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const;
     void RemoveChildAt(int index);
     int IndexInParent();
@@ -409,13 +451,15 @@ protected:
     TXMLNode* parent_;
     TXMLNode* host_;
     const TXMLNs* ns_;
-    TXMLNodeArray children_;
+    TXMLChildSlots children_;
     const Registration* regs_ = nullptr;
     std::uint16_t nregs_ = 0;
     std::uint16_t capregs_ = 0;  // 0 while regs_ is a class's static table
     bool built_ = false;
     std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
+    std::uint32_t cursor_ = 0;        // where the next lookup by name starts: members read in order
+    std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
     Extra* extra_ = nullptr;
     TXMLNodeClass cls_ = nullptr;
 };

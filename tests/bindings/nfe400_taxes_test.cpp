@@ -35,7 +35,7 @@ using Values = QMap<QString, QString>;
         for (int i = 0; i < list->Count(); ++i)                                                   \
             out.insert(prefix + QStringLiteral(#n "[%1]").arg(i), list->Get_Item(i));            \
     }
-#define FL_DECLARE(U, Name) void Flatten(const Ref<IXML##Name>& x, const QString& prefix, Values& out);
+#define FL_DECLARE(U, Name) [[maybe_unused]] void Flatten(const Ref<IXML##Name>& x, const QString& prefix, Values& out);
 #define FL_DEFINE(U, Name) \
     void Flatten(const Ref<IXML##Name>& x, const QString& prefix, Values& out) { U##_##Name(FL) }
 
@@ -84,9 +84,11 @@ void ExpectExactly(const Values& actual, const Values& expected, const std::stri
         ASSERT_TRUE(actual.contains(it.key())) << label << ": no member " << it.key().toStdString();
         EXPECT_EQ(actual.value(it.key()).toStdString(), it.value().toStdString()) << label << ": " << it.key().toStdString();
     }
-    for (auto it = actual.begin(); it != actual.end(); ++it)
-        if (!expected.contains(it.key()))
+    for (auto it = actual.begin(); it != actual.end(); ++it) {
+        if (!expected.contains(it.key())) {
             EXPECT_EQ(it.value().toStdString(), "") << label << ": " << it.key().toStdString() << " should read empty";
+        }
+    }
 }
 
 QStringList ElementNames(const Ref<IXMLNode>& node) {

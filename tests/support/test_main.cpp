@@ -1,5 +1,7 @@
 // Test entry point shared by every test binary: a QApplication on the offscreen platform, so that
 // forms can be created, shown and grabbed without a display.
+#include "platform/ui/services.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -10,5 +12,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A dialog that no test scripted fails the running test, naming the dialog's text.
+    korvel::ui::UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
     return RUN_ALL_TESTS();
 }

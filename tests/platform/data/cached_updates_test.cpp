@@ -97,7 +97,7 @@ TEST_F(Lista, ModifyAppliedWithOldParameters)
     db.Commit();
     q.CommitUpdates();
     EXPECT_EQ(stored(), (QStringList{"2|101|2|0|A", "3|7|U|<null>|A", "4|55|9|<null>|A"}));
-    EXPECT_EQ(rows("SELECT DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4"), QStringList{"02/05/2024"});
+    EXPECT_EQ(rows("SELECT TO_CHAR(DATA_ENTRADA,'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4"), QStringList{"02/05/2024"});
 }
 
 TEST_F(Lista, CancelUpdatesRestoresEveryRow)

@@ -199,8 +199,11 @@ TEST(DataSetFields, ConversionsAndDisplayFormats)
     e->SetAsString(QStringLiteral("31/12/2024"));
     EXPECT_EQ(e->Value().type(), Variant::Type::Date);
     EXPECT_DOUBLE_EQ(e->AsDateTime(), EncodeDate(2024, 12, 31));
+    EXPECT_TRUE(e->Modified());
+    EXPECT_FALSE(items.t.FieldByName(QStringLiteral("ProdutoPara"))->Modified());
     items.t.Cancel();
     EXPECT_DOUBLE_EQ(valor->AsFloat(), 5.5);
+    EXPECT_FALSE(e->Modified());
 }
 
 TEST(DataSetFields, ValidateRefusesAndChangeFollows)

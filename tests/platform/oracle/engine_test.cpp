@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -100,6 +102,16 @@ Result query(Session& s, const QString& sql, const Binds& binds = {})
     return r;
 }
 
+QString oraErrorOf(Session& s, const QString& sql)
+{
+    try {
+        s.execute(sql);
+    } catch (const OracleError& e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
 struct Engine : ::testing::Test {
     std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
     std::unique_ptr<Session> s = db->openSession();
@@ -178,6 +190,10 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
          "SELECT /*PRG #1754*/ F.RAZAO_SOCIAL, COUNT(N.SEQUENCIAL_NOTA_ENTRADA) QTD FROM KORVEL_MAT.FORNECEDOR F LEFT OUTER JOIN KORVEL_MAT.NOTA_ENTRADA N"
          " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR AND N.CODIGO_EMPRESA = 2 INNER JOIN KORVEL_FIS.EMPRESA E ON E.CODIGO_EMPRESA = 1 GROUP BY F.RAZAO_SOCIAL ORDER BY QTD DESC",
          {}, "RAZAO_SOCIAL:T,QTD:N", {"Fazenda Boa Vista|1", "fazenda minuscula|0"}},
+        {"RIGHT and FULL outer joins",
+         "SELECT M.DESCRICAO, I.VALOR FROM KORVEL_MAT.ITEM_ENTRADA I RIGHT OUTER JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+         " UNION ALL SELECT M.DESCRICAO, I.VALOR FROM KORVEL_MAT.ITEM_ENTRADA I FULL JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE M.DESCRICAO IS NULL ORDER BY 1",
+         {}, "DESCRICAO:T,VALOR:N", {"Boi gordo|1000", "Vaca|500,5", "<null>|200"}},
         {"view", "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 2", {}, "SEQUENCIAL_NOTA_ENTRADA:N,DATA_ENTRADA:D,RAZAO_SOCIAL:T",
          {"2|03/02/2026|fazenda minuscula"}},
         // ROWNUM and analytics.
@@ -217,6 +233,7 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"'' IS NULL", "SELECT CASE WHEN '' IS NULL THEN 1 ELSE 0 END X FROM DUAL", {}, "X:N", {"1"}},
         {"a bound '' is Null", "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE CGC IS NULL AND :V IS NULL", {{"V", ""}}, "C:N", {"1"}},
         {"NULL || 'a'", "SELECT NULL || 'a' X, 'a' || NULL || 'b' Y FROM DUAL", {}, "X:T,Y:T", {"a|ab"}},
+        {"text holding %1 stays as written", "SELECT '%1a%2' || '%3' X FROM DUAL WHERE 'x%1' LIKE 'x%' AND ROWNUM <= 1", {}, "X:T", {"%1a%2%3"}},
         {"DECODE(NULL, NULL, 1, 0)", "SELECT DECODE(NULL, NULL, 1, 0) X FROM DUAL", {}, "X:N", {"1"}},
         {"case-sensitive = and LIKE",
          "SELECT COUNT(*) C FROM KORVEL_MAT.FORNECEDOR WHERE RAZAO_SOCIAL LIKE 'fazenda%' OR RAZAO_SOCIAL = 'FAZENDA BOA VISTA'", {}, "C:N", {"1"}},
@@ -231,8 +248,12 @@ TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
         {"EXTRACT, CAST and unaliased headings",
          "SELECT EXTRACT(YEAR FROM DATA_ENTRADA), CAST(NOTA_ENTRADA AS VARCHAR2(10)) TXT, nvl(valor_total, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
          {}, "EXTRACT(YEARFROMDATA_ENTRADA):N,TXT:T,NVL(VALOR_TOTAL,0):N", {"2026|500|1500,5"}},
+        {"CAST of text to a number by NLS", "SELECT CAST('12,5' AS NUMBER(5,2)) + 1 X FROM DUAL", {}, "X:N", {"13,5"}},
         {"typed empty result from DUAL",
          "select  rpad(' ',2) conector, rpad(' ',30) campo, SYSDATE dt, 0 valor from dual where 1 = 0", {}, "CONECTOR:T,CAMPO:T,DT:D,VALOR:N", {}},
+        {"a repeated name binds once; a switched-off block's parameters are not parameters",
+         "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA N WHERE 1 = 1 /*CHAVE(I)*/  AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,N.SEQUENCIAL_NOTA_ENTRADA,:CHAVE) /*CHAVE(F)*/"
+         " /*DATA(R)  AND N.DATA_ENTRADA >= ::DATA DATA(R)*/", {{"CHAVE", 2}}, "C:N", {"1"}},
         {"bound text converts by NLS", "SELECT COUNT(*) C FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V AND DATA_ENTRADA = :D",
          {{"V", "1500,5"}, {"D", "01/02/2026"}}, "C:N", {"1"}},
     };
@@ -432,6 +453,12 @@ TEST_F(Engine, RegisteredRoutinesXmlAndLinks)
     db->addDatabaseLink(QStringLiteral("MASTER"), master);
     EXPECT_EQ(query(*s, "SELECT E.RAZAO_SOCIAL, L.RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER L, KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = 1").rows,
               QStringList{"Frigorifico Sul Ltda|Matriz"});
+    EXPECT_EQ(s->execute("UPDATE KORVEL_FIS.EMPRESA@MASTER SET RAZAO_SOCIAL = 'Matriz SA'"), 1);
+    s->rollback();
+    EXPECT_EQ(query(*s, "SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA@MASTER").rows, QStringList{"Matriz"});
+    // A link back to this same database.
+    db->addDatabaseLink(QStringLiteral("LOCAL"));
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA@LOCAL").rows, QStringList{"2"});
     EXPECT_EQ(oraError("SELECT * FROM KORVEL_FIS.EMPRESA@NOWHERE"), "ORA-02019: connection description for remote database not found");
 }
 
@@ -561,4 +588,32 @@ TEST(EngineScripts, SchemaScriptsRunStatementByStatement)
     EXPECT_EQ(n, 4);
     EXPECT_EQ(s->selectValue("SELECT ATIVA_LOG_AUDITORIA || OBS FROM KORVEL.CONFIG_KORVEL"), Variant("1a;b"));
     EXPECT_EQ(s->selectValue("SELECT KORVEL.SQ_X.NEXTVAL FROM DUAL"), Variant(qint64(5)));
+}
+
+TEST(EngineSessions, AnOpenTransactionDoesNotSurviveItsProcess)
+{
+    const QString path = korvel::test::freshTempDir(QStringLiteral("oracle_crash")) + QStringLiteral("/korvel.db");
+    {
+        auto s = Database::open(path)->openSession();
+        s->execute("CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(10))");
+        s->execute("INSERT INTO KORVEL.T VALUES (1, 'kept')");
+        s->execute("INSERT INTO KORVEL.T VALUES (2, 'kept')");
+        s->commit();
+        EXPECT_EQ(oraErrorOf(*s, "INSERT INTO KORVEL.T VALUES (1, 'dup')"), "ORA-00001: unique constraint (KORVEL.T) violated");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process ends in the middle of a transaction, without rollback or destructors.
+        auto s = Database::open(path)->openSession();
+        s->execute("UPDATE KORVEL.T SET V = 'lost' WHERE ID = 1");
+        s->execute("DELETE FROM KORVEL.T WHERE ID = 2");
+        s->execute("INSERT INTO KORVEL.T VALUES (3, 'lost')");
+        _exit(s->inTransaction() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto s = Database::open(path)->openSession();
+    EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL.T ORDER BY ID").rows, QStringList({"1|kept", "2|kept"}));
 }

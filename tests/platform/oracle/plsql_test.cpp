@@ -96,6 +96,15 @@ TEST_F(Plsql, LoopsConditionsAndCursors)
     EXPECT_EQ(out[1].second.AsInteger(), 33);
 }
 
+TEST_F(Plsql, RecordsAndRowCounts)
+{
+    const Binds out = run("DECLARE r KORVEL.ITEM%ROWTYPE; n NUMBER;\nBEGIN\n  SELECT * INTO r FROM KORVEL.ITEM WHERE ID = 2;\n"
+                          "  UPDATE KORVEL.ITEM SET SITUACAO = 'B' WHERE VALOR >= r.VALOR;\n  n := SQL%ROWCOUNT;\n"
+                          "  IF SQL%FOUND AND n > 3 THEN :msg := 'atualizou ' || n || ' de ' || r.SITUACAO; END IF;\nEND;",
+                          {{"msg", Variant()}});
+    EXPECT_EQ(out[0].second, Variant("atualizou 4 de A"));
+}
+
 TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
 {
     const Binds caught = run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM WHERE ID = 99; :r := 'found';"
@@ -129,4 +138,24 @@ TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
         try { run("BEGIN KORVEL.NAO_EXISTE(1); END;"); } catch (const OracleError& e) { return e.message().toStdString(); }
         return std::string();
     }().c_str()).startsWith("ORA-06550"));
+}
+
+TEST_F(Plsql, LockBlockHoldsTheTableUntilCommit)
+{
+    s->execute("CREATE TABLE KORVEL_MAT.NOTA_SAIDA_SEQUENCIA (CODIGO_EMPRESA NUMBER, SEQUENCIA_NOTA NUMBER)");
+    s->execute("INSERT INTO KORVEL_MAT.NOTA_SAIDA_SEQUENCIA VALUES (1, 41)");
+    s->commit();
+    run("Begin lock table korvel_mat.nota_saida_sequencia in exclusive mode; End; ");
+    EXPECT_TRUE(s->inTransaction());
+    const Variant next = s->selectValue("Select /*PRG# 1688*/ Max(sequencia_nota) + 1 proxima_nota   from korvel_mat.nota_saida_sequencia  where codigo_empresa = :empresa ",
+                                        {{"empresa", 1}});
+    EXPECT_EQ(next.AsInteger(), 42);
+    auto other = db->openSession();
+    db->setLockTimeoutMs(20);
+    EXPECT_THROW(other->execute("Begin lock table korvel_mat.nota_saida_sequencia in exclusive mode; End; "), OracleError);
+    run(" BEGIN   UPDATE /*PRG# 1688*/ KORVEL_MAT.NOTA_SAIDA_SEQUENCIA     SET SEQUENCIA_NOTA = :nota       WHERE CODIGO_EMPRESA = :empresa;  END;",
+        {{"nota", next}, {"empresa", 1}});
+    s->commit();
+    EXPECT_NO_THROW(other->execute("Begin lock table korvel_mat.nota_saida_sequencia in exclusive mode; End; "));
+    EXPECT_EQ(other->selectValue("SELECT SEQUENCIA_NOTA FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA").AsInteger(), 42);
 }

@@ -625,7 +625,7 @@ struct BoundEdit : TEdit, IDataAwareControl {
     QString* field;
     QStringList* log;
     BoundEdit(QWidget* parent, QString* f, QStringList* l) : TEdit(parent), field(f), log(l) {}
-    korvel::data::TDataSource* DataSource() const override { return nullptr; }
+    korvel::TDataSource* DataSource() const override { return nullptr; }
     QString DataField() const override { return "SERIE"; }
     void UpdateRecord() override
     {

@@ -99,6 +99,10 @@ TEST(XmlDocument, LoadsTheEncodingsDocumentsArriveIn) {
     f.close();
     EXPECT_EQ(GetRoot(LoadXMLDocument(path))->Get_fluxo()->Get_xOrig(), name);
 
+    Ref<IXMLDocument> marked = NewXMLDocument();
+    marked->LoadFromXML(QChar(0xFEFF) + text);
+    EXPECT_EQ(GetRoot(marked)->Get_fluxo()->Get_xOrig(), name);
+
     Ref<IXMLDocument> bad = NewXMLDocument();
     EXPECT_THROW(bad->LoadFromXML(QStringLiteral("<root><a></root>")), EDOMParseError);
     EXPECT_FALSE(bad->Active());
@@ -313,4 +317,43 @@ TEST(XmlDocument, GenericNodeOperations) {
     root->ChildNodes()->Delete(0);
     EXPECT_EQ(first->Text(), QString());
     EXPECT_EQ(root->ChildNodes()->Count(), 3);
+}
+
+TEST(XmlDocument, LookupsByNameStayExactAsTheChildrenChange) {
+    Ref<IXMLDocument> doc = Load(QStringLiteral(
+        "<root xmlns=\"urn:korvel:test\"><a>1</a><b>2</b><a>3</a><c>4</c></root>"), 0);
+    Ref<IXMLNode> root = doc->DocumentElement();
+    Ref<IXMLNodeList> kids = root->ChildNodes();
+    // A later name read first does not hide the first occurrence of an earlier one.
+    EXPECT_EQ(kids->Node(QStringLiteral("c"))->Text(), QStringLiteral("4"));
+    EXPECT_EQ(kids->Node(QStringLiteral("a"))->Text(), QStringLiteral("1"));
+    EXPECT_EQ(kids->Node(QStringLiteral("a")).get(), kids->Get(0).get());
+    kids->Delete(0);
+    EXPECT_EQ(kids->Node(QStringLiteral("a"))->Text(), QStringLiteral("3"));
+    Ref<IXMLNode> added = root->AddChild(QStringLiteral("a"), 0);
+    EXPECT_EQ(kids->FindNode(QStringLiteral("a")).get(), added.get());
+    EXPECT_EQ(kids->IndexOf(QStringLiteral("c")), 3);
+    EXPECT_FALSE(kids->FindNode(QStringLiteral("d")));
+
+    // Children listed before a registration keep their class; those created after it take the new one.
+    Ref<IXMLNode> other = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo/></root>"))->DocumentElement();
+    EXPECT_EQ(other->ChildNodes()->Count(), 1);
+    other->RegisterChildNode(QStringLiteral("fluxo"), &NodeClassOf<TXMLFluxo>);
+    EXPECT_EQ(dynamic_cast<IXMLFluxo*>(other->ChildNodes()->Get(0).get()), nullptr);
+    EXPECT_NE(dynamic_cast<IXMLFluxo*>(other->AddChild(QStringLiteral("fluxo")).get()), nullptr);
+}
+
+TEST(XmlBinding, TextReadsLeaveTheChildsObjectToItsFirstUse) {
+    Ref<IXMLDocument> doc = Load(kFluxo);
+    Ref<IXMLFluxo> fluxo = GetRoot(doc)->Get_fluxo();
+    EXPECT_EQ(fluxo->Get_xDest(), QStringLiteral("POA"));
+    EXPECT_EQ(fluxo->Get_xRota(), QString());  // created, with its empty text child
+    Ref<IXMLNode> rota = fluxo->ChildNodes()->FindNode(QStringLiteral("xRota"));
+    ASSERT_TRUE(rota);
+    EXPECT_EQ(rota.get(), fluxo->ChildNodes()->Last().get());
+    EXPECT_TRUE(rota->HasChildNodes());
+    EXPECT_EQ(rota->ChildNodes()->Get(0)->NodeType(), TNodeType::ntText);
+    fluxo->Set_xRota(QStringLiteral("BR-101"));
+    EXPECT_EQ(rota->Text(), QStringLiteral("BR-101"));
+    EXPECT_EQ(fluxo->ChildNodes()->FindNode(QStringLiteral("xRota")).get(), rota.get());
 }

@@ -1,0 +1,61 @@
+#pragma once
+// The table and banded views bound to a data source: columns name their field in FieldName, the
+// rows are the dataset's records (those passing its filter), the focused record is the dataset's
+// current record and the other way round, and the view refreshes when the data changes, its
+// footer summaries included.
+#include "platform/ui/cxgrid.h"
+
+#include <memory>
+
+namespace korvel {
+class TDataSet;
+class TDataSource;
+class TField;
+} // namespace korvel
+
+namespace korvel::ui {
+
+class TcxGridDBDataController : public TcxGridDataController {
+public:
+    explicit TcxGridDBDataController(TcxGridTableView* view);
+    ~TcxGridDBDataController() override;
+
+    korvel::TDataSource* DataSource() const;
+    void SetDataSource(korvel::TDataSource* source);
+    korvel::TDataSet* DataSet() const;
+    QString KeyFieldNames() const { return keyFieldNames_; }
+    void SetKeyFieldNames(const QString& names) { keyFieldNames_ = names; }
+
+    int RecordCount() const override;
+    Variant Values(int record, int item) const override;
+    // Moves to the record, puts it into edit and sets the column's field.
+    void SetValue(int record, int item, const Variant& value) override;
+    QString DisplayText(int record, int item) const override;
+    int FocusedRecordIndex() const override;
+    // Moves the dataset to the record; a row that cannot be posted raises and keeps it.
+    void SetFocusedRecordIndex(int index) override;
+    // The field of a column (by its item index), or nullptr.
+    korvel::TField* ItemField(int item) const;
+
+private:
+    class Link;
+    TcxGridTableView* view_;
+    std::unique_ptr<Link> link_;
+    QString keyFieldNames_;
+};
+
+class TcxGridDBTableView : public TcxGridTableView {
+    Q_OBJECT
+public:
+    TcxGridDBTableView(QObject* owner, const QString& name);
+    TcxGridDBDataController* DataController() const;
+};
+
+class TcxGridDBBandedTableView : public TcxGridBandedTableView {
+    Q_OBJECT
+public:
+    TcxGridDBBandedTableView(QObject* owner, const QString& name);
+    TcxGridDBDataController* DataController() const;
+};
+
+} // namespace korvel::ui

@@ -1,0 +1,113 @@
+// The exception window as a clerk meets it: a database error shown in the user's words, both
+// texts copied for support, and the accounting-inconsistency path that shows a list instead.
+#include "module_fixture.h"
+
+#include "database/database.h"
+#include "framework/erro/U_Erro.h"
+#include "framework/erro/U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/core/exceptions.h"
+#include "platform/oracle/engine.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/services.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+using namespace korvel;
+using korvel::framework::TF_Erro;
+using korvel::framework::TF_ProcessarContabilizacaoInconsistencia;
+
+namespace {
+
+class ExceptionWindow : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        Attach();
+        session->execute("insert into korvel.mensagem_erro (codigo_erro, mensagem) values (1, :m)",
+                         {{"m", QString::fromUtf8("Este registro já existe.\nVerifique o código informado.")}});
+        erro = new TF_Erro;
+    }
+    void TearDown() override
+    {
+        delete erro;
+        ModuleFixture::TearDown();
+    }
+    int inconsistencias() { return int(session->selectValue("select count(*) from korvel_fis.inconsistencia_contabilizacao").AsInteger()); }
+    void anota(const QString& documento)
+    {
+        database::InconsistenciaContabil i;
+        i.codigoEmpresa = 1;
+        i.data = Variant::FromDate(46000);
+        i.chave = "123";
+        i.especie = "NFE";
+        i.documento = documento;
+        i.descricaoErro = "Conta contábil não informada";
+        database::anotaInconsistenciaContabil(*session, i);
+    }
+    TF_Erro* erro = nullptr;
+};
+
+TEST_F(ExceptionWindow, ShowsTheUsersTextAndKeepsTheRawOne)
+{
+    const QString raw = "ORA-00001: unique constraint (KORVEL.PK_TESTE) violated";
+    ui::UiScript script;
+    QString shown;
+    script.ExpectModal("F_Erro", [&](ui::TForm* f) {
+        shown = static_cast<TF_Erro*>(f)->Memo1->Text();
+        static_cast<TF_Erro*>(f)->SpeedButton1->Click();
+    });
+    erro->Translate(nullptr, Exception(raw));
+    EXPECT_EQ(shown, QString::fromUtf8("Este registro já existe.\nVerifique o código informado."));
+    EXPECT_EQ(erro->Memo1->Lines().size(), 2);
+    EXPECT_EQ(erro->sMensagemTecnica, raw);
+
+    erro->Copiarinformaestcnicas1->Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("****** Mensagem Exibida ******\nEste registro já existe.\nVerifique o código informado.\n\n"
+                                "****** Mensagem Técnica ******\n") + raw);
+}
+
+TEST_F(ExceptionWindow, UntranslatedMessagesAreShownAsTheyCome)
+{
+    struct { const char* raw; } cases[] = {{"Falha ao gravar: ctb_online em minúsculas"}, {"ORA-00942: table or view does not exist"}};
+    for (const auto& c : cases) {
+        ui::UiScript script;
+        QString shown;
+        script.ExpectModal("F_Erro", [&](ui::TForm* f) { shown = static_cast<TF_Erro*>(f)->Memo1->Text(); f->SetModalResult(ui::mrOk); });
+        erro->Translate(nullptr, Exception(QString::fromUtf8(c.raw)));
+        EXPECT_EQ(shown, QString::fromUtf8(c.raw));
+    }
+}
+
+TEST_F(ExceptionWindow, AccountingInconsistenciesAreListedInsteadOfAMessage)
+{
+    anota("1001");
+    anota("1002");
+    ui::UiScript script;
+    int rows = -1;
+    QString caption;
+    script.ExpectModal("F_ProcessarContabilizacaoInconsistencia", [&](ui::TForm* f) {
+        auto* w = static_cast<TF_ProcessarContabilizacaoInconsistencia*>(f);
+        rows = w->cxGrid1DBTableView1->DataController()->RecordCount();
+        caption = w->Caption();
+        EXPECT_EQ(w->cxGrid1DBTableView1->DataController()->Values(0, 4).AsString(), "1001");
+        f->SetModalResult(ui::mrOk);
+    });
+    erro->Translate(nullptr, Exception("ORA-20001: CTB_ONLINE - lançamento recusado"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(caption, QString::fromUtf8("Inconsistências Contábeis"));
+    EXPECT_EQ(inconsistencias(), 0) << "cleared again afterwards";
+}
+
+TEST_F(ExceptionWindow, NoInconsistenciesShowNothingAtAll)
+{
+    ui::UiScript script;  // no dialog and no window may come
+    erro->Translate(nullptr, Exception("ORA-20001: CTB_ONLINE"));
+    EXPECT_TRUE(script.Shown().isEmpty());
+    EXPECT_EQ(inconsistencias(), 0);
+}
+
+} // namespace

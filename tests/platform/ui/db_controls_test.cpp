@@ -1,0 +1,417 @@
+// The data-aware controls and grids on a real engine session: a clerk scrolls an invoice list,
+// types into the bound fields, leaves them, and sees the grid follow.
+#include "db_fixture.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/grids.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+
+using namespace korvel;
+using namespace korvel::ui;
+using korvel::test::showActive;
+
+namespace {
+
+class DataControls : public korvel::test::DbUiTest {};
+
+// The header of an invoice as a record-edit form shows it.
+struct Cabecalho : TForm {
+    TDBEdit* DBEdit_Serie = new TDBEdit(this);
+    TDBEdit* DBEdit_Nota = new TDBEdit(this);
+    TDBEdit* DBEdit_Valor = new TDBEdit(this);
+    TcxDBDateEdit* cxDBDateEmissao = new TcxDBDateEdit(this);
+    TDBCheckBox* DBChk_Importada = new TDBCheckBox(this);
+    TDBRadioGroup* DBRg_Situacao = new TDBRadioGroup(this);
+    TDBLookupComboBox* DBLk_Empresa = new TDBLookupComboBox(this);
+    TDBMemo* DBMemo_Obs = new TDBMemo(this);
+    TcxDBCurrencyEdit* cxDBValor = new TcxDBCurrencyEdit(this);
+    TDBText* DBText_Seq = new TDBText(this);
+    QStringList log;
+
+    explicit Cabecalho(TDataSource* ds, TDataSource* empresas = nullptr)
+    {
+        setObjectName("F_Cabecalho");
+        SetCaption("Detalhes Nota Entrada");
+        resize(560, 260);
+        struct Place {
+            TControl* c;
+            const char* name;
+            const char* field;
+            QRect r;
+        };
+        const Place places[] = {
+            {DBEdit_Serie, "DBEdit_Serie", "SERIE", {90, 12, 60, 22}},
+            {DBEdit_Nota, "DBEdit_Nota", "NOTA_ENTRADA", {90, 40, 100, 22}},
+            {DBEdit_Valor, "DBEdit_Valor", "VALOR_TOTAL", {90, 68, 100, 22}},
+            {cxDBDateEmissao, "cxDBDateEmissao", "DATA_EMISSAO", {90, 96, 110, 22}},
+            {DBChk_Importada, "DBChk_Importada", "IMPORTADA", {220, 12, 120, 22}},
+            {DBRg_Situacao, "DBRg_Situacao", "SITUACAO", {220, 40, 160, 80}},
+            {DBLk_Empresa, "DBLk_Empresa", "CODIGO_EMPRESA", {90, 128, 200, 22}},
+            {DBMemo_Obs, "DBMemo_Obs", "OBSERVACOES", {90, 160, 290, 60}},
+            {cxDBValor, "cxDBValor", "VALOR_TOTAL", {400, 12, 120, 22}},
+            {DBText_Seq, "DBText_Seq", "SEQUENCIAL_NOTA_ENTRADA", {400, 44, 60, 22}},
+        };
+        for (const Place& p : places) {
+            p.c->Widget()->setObjectName(p.name);
+            p.c->SetBounds(p.r.x(), p.r.y(), p.r.width(), p.r.height());
+            auto* b = dynamic_cast<TDBControlBinding*>(p.c);
+            b->SetDataSource(ds);
+            b->SetDataField(p.field);
+        }
+        const char* labels[][2] = {{"Série", "16"}, {"Nota", "44"}, {"Valor Total", "72"}, {"Emissão", "100"}, {"Empresa", "132"}, {"Observação", "164"}};
+        for (auto& l : labels) {
+            auto* lab = new TLabel(this);
+            lab->SetCaption(QString::fromUtf8(l[0]));
+            lab->move(10, QByteArray(l[1]).toInt());
+        }
+        DBChk_Importada->SetCaption("Importada");
+        DBChk_Importada->SetValueChecked("1");
+        DBChk_Importada->SetValueUnchecked("0");
+        DBChk_Importada->OnClick = [this](QObject*) { log << "click importada"; };
+        DBRg_Situacao->SetCaption("Situação");
+        DBRg_Situacao->SetItems({"Aberta", "Fechada", "Divergente"});
+        DBRg_Situacao->SetValues({"A", "F", "D"});
+        DBLk_Empresa->SetKeyField("CODIGO_EMPRESA");
+        DBLk_Empresa->SetListField("NOME");
+        DBLk_Empresa->SetListSource(empresas);
+        DBEdit_Serie->OnExit = [this](QObject*) { log << "exit serie"; };
+    }
+};
+
+} // namespace
+
+TEST_F(DataControls, AnEditShowsItsFieldAndTypingThenLeavingWritesIt)
+{
+    Q_Nota.Open();
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat(",0.00");
+    Cabecalho f(&DS_Nota);
+    showActive(&f);
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "1");
+    EXPECT_EQ(f.DBEdit_Valor->Text(), "150,50") << "display text while the focus is elsewhere";
+    EXPECT_EQ(f.DBText_Seq->text(), "1");
+    EXPECT_EQ(f.DBMemo_Obs->Text(), "Entrega parcial");
+    EXPECT_EQ(f.cxDBValor->Text(), "150,50");
+
+    f.DBEdit_Valor->SetFocus();
+    EXPECT_EQ(f.DBEdit_Valor->Text(), "150,5") << "the edit text once entered";
+    f.DBEdit_Serie->SetFocus();
+    f.DBEdit_Serie->selectAll();
+    QTest::keyClicks(f.DBEdit_Serie, "U2");
+    EXPECT_EQ(Q_Nota.State(), dsEdit) << "typing puts the dataset into edit";
+    EXPECT_EQ(field("SERIE"), "1") << "the field keeps its value until the edit is left";
+    f.log.clear();
+    QTest::keyClick(f.DBEdit_Serie, Qt::Key_Tab);
+    EXPECT_EQ(field("SERIE"), "U2");
+    EXPECT_EQ(f.log, QStringList{"exit serie"}) << "the field is written before the exit handler";
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit_Nota);
+
+    // Scrolling posts the row to the cache and shows the next one; back again shows the change.
+    Q_Nota.Next();
+    EXPECT_EQ(Q_Nota.State(), dsBrowse);
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "1");
+    EXPECT_EQ(f.DBEdit_Nota->Text(), "101");
+    EXPECT_EQ(f.DBMemo_Obs->Text(), "");
+    Q_Nota.Prior();
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "U2");
+    // A change made in the dataset by code reaches the control at once.
+    Q_Nota.Edit();
+    Q_Nota.FieldByName("NOTA_ENTRADA")->SetAsInteger(555);
+    EXPECT_EQ(f.DBEdit_Nota->Text(), "555");
+    Q_Nota.Cancel();
+    EXPECT_EQ(f.DBEdit_Nota->Text(), "100");
+
+    // Written on the explicit update step too, and on a post while the edit still has the focus.
+    f.DBEdit_Nota->SetFocus();
+    f.DBEdit_Nota->selectAll();
+    QTest::keyClicks(f.DBEdit_Nota, "321");
+    Q_Nota.Post();
+    EXPECT_EQ(Q_Nota.FieldByName("NOTA_ENTRADA")->AsInteger(), 321);
+    f.DBEdit_Nota->SetText("322");
+    EXPECT_EQ(Q_Nota.State(), dsEdit) << "a change by code puts the dataset into edit as well";
+    f.DBEdit_Nota->UpdateRecord();
+    EXPECT_EQ(Q_Nota.FieldByName("NOTA_ENTRADA")->AsInteger(), 322);
+    Q_Nota.Post();
+    Q_Nota.ApplyUpdates();
+    Q_Nota.CommitUpdates();
+    EXPECT_EQ(stored("SELECT SERIE || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "U2/322");
+}
+
+TEST_F(DataControls, ARefusedValueKeepsTheFocusAndStaysInTheEdit)
+{
+    Q_Nota.Open();
+    Q_Nota.FieldByName("SERIE")->OnValidate = [](TField* f) {
+        if (f->AsString() == "ZZ")
+            throw korvel::Exception("Série inválida.");
+    };
+    Cabecalho f(&DS_Nota);
+    showActive(&f);
+    struct Case {
+        TDBEdit* edit;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {f.DBEdit_Serie, "ZZ", "Série inválida."},
+        {f.DBEdit_Nota, "12a", "is not a valid"},  // a number field refuses the text
+    };
+    for (const Case& c : cases) {
+        c.edit->SetFocus();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, c.typed);
+        {
+            UiScript script;
+            script.ExpectMessage(c.message, mrOk);
+            QTest::keyClick(c.edit, Qt::Key_Tab);
+        }
+        EXPECT_EQ(f.ActiveControl(), c.edit) << c.typed;
+        EXPECT_EQ(c.edit->Text(), QString(c.typed)) << "the refused text stays for correction";
+        EXPECT_TRUE(c.edit->FieldModified());
+        // A post refuses as well and leaves the row in edit.
+        EXPECT_THROW(Q_Nota.Post(), std::exception);
+        EXPECT_EQ(Q_Nota.State(), dsEdit);
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, "9");
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        EXPECT_NE(f.ActiveControl(), c.edit);
+    }
+    EXPECT_EQ(field("SERIE"), "9");
+    EXPECT_EQ(field("NOTA_ENTRADA"), "9");
+
+    // A dataset that cannot be edited keeps what it holds.
+    Q_Nota.Cancel();
+    TQuery ro;
+    ro.SetDatabaseName("Data_Base");
+    ro.SQL().Add("SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 1");
+    ro.Open();
+    TDataSource dsRo;
+    dsRo.SetDataSet(&ro);
+    f.DBEdit_Serie->SetDataSource(&dsRo);
+    f.DBEdit_Serie->SetFocus();
+    {
+        UiScript script;
+        script.ExpectMessage("read-only", mrOk);
+        QTest::keyClicks(f.DBEdit_Serie, "X");
+    }
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "1");
+    EXPECT_EQ(ro.State(), dsBrowse);
+    f.DBEdit_Serie->SetDataSource(nullptr);
+}
+
+TEST_F(DataControls, ChoiceControlsAndEditorsWriteTheirValues)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    Q_Nota.Open();
+    Cabecalho f(&DS_Nota, &DS_Empresa);
+    showActive(&f);
+    EXPECT_TRUE(f.DBChk_Importada->Checked());
+    EXPECT_EQ(f.DBRg_Situacao->ItemIndex(), 0);
+    EXPECT_EQ(f.DBLk_Empresa->currentText(), QString::fromUtf8("Frigorífico Matriz"));
+    EXPECT_EQ(f.cxDBDateEmissao->Date(), EncodeDate(2024, 1, 10));
+    f.log.clear();
+    Q_Nota.Next();
+    EXPECT_FALSE(f.DBChk_Importada->Checked()) << "'0' is unticked";
+    EXPECT_EQ(f.log, QStringList{"click importada"}) << "following the row clicks the box, as a change by code does";
+    EXPECT_EQ(f.DBRg_Situacao->ItemIndex(), 1);
+    EXPECT_EQ(f.DBLk_Empresa->currentText(), "Filial Oeste");
+    Q_Nota.Next();
+    EXPECT_FALSE(f.DBChk_Importada->Checked()) << "null is unticked";
+    EXPECT_TRUE(f.cxDBDateEmissao->IsEmpty());
+    EXPECT_TRUE(f.cxDBValor->Text().isEmpty());
+
+    // On the third row every control changes, and the explicit update step writes them all.
+    f.DBChk_Importada->SetChecked(true);
+    EXPECT_EQ(Q_Nota.State(), dsEdit);
+    f.DBRg_Situacao->SetItemIndex(1);
+    f.DBLk_Empresa->SetKeyValue(2);
+    f.cxDBDateEmissao->SetDate(EncodeDate(2024, 2, 29));
+    f.cxDBValor->SetValue(1234.5);
+    f.DBMemo_Obs->SetText("Conferida");
+    for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{f.DBChk_Importada, f.DBRg_Situacao, f.DBLk_Empresa, f.cxDBDateEmissao, f.cxDBValor, f.DBMemo_Obs})
+        b->UpdateRecord();
+    EXPECT_EQ(field("IMPORTADA"), "1");
+    EXPECT_EQ(field("SITUACAO"), "F");
+    EXPECT_EQ(field("CODIGO_EMPRESA"), "2");
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("DATA_EMISSAO")->AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("VALOR_TOTAL")->AsFloat(), 1234.5);
+    EXPECT_EQ(field("OBSERVACOES"), "Conferida");
+    f.DBChk_Importada->SetChecked(false);
+    f.DBChk_Importada->UpdateRecord();
+    EXPECT_EQ(field("IMPORTADA"), "0");
+    f.cxDBValor->SetText("");
+    f.cxDBValor->UpdateRecord();
+    EXPECT_TRUE(Q_Nota.FieldByName("VALOR_TOTAL")->IsNull()) << "an empty number editor is Null";
+    Q_Nota.Cancel();
+    EXPECT_EQ(f.DBMemo_Obs->Text(), "") << "a cancel shows the stored values again";
+    EXPECT_FALSE(f.DBChk_Importada->Checked());
+}
+
+TEST_F(DataControls, BoundViewShowsTheRowsFollowsTheDatasetBothWaysAndSumsItsFooter)
+{
+    Q_Nota.Open();
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat("###,###,##0.00");
+    TForm f;
+    f.resize(420, 200);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 410, 190);
+    TcxGridDBBandedTableView view(&f, "view_NotasEntrada");
+    view.CreateBand("Nota");
+    auto col = [&](const char* name, const char* caption, const char* fieldName) {
+        TcxGridColumn* c = view.CreateColumn(name);
+        c->SetCaption(caption);
+        c->SetFieldName(fieldName);
+        return c;
+    };
+    col("view_NotasEntradaNOTA_ENTRADA", "Documento", "NOTA_ENTRADA");
+    col("view_NotasEntradaSERIE", "Série", "SERIE");
+    TcxGridColumn* valor = col("view_NotasEntradaVALOR_TOTAL", "Valor Total", "VALOR_TOTAL");
+    TcxGridColumn* situacao = col("view_NotasEntradaSITUACAO", "Situação", "SITUACAO");
+    situacao->SetVisible(false);
+    valor->SetFooterSummary(skSum, ",0.00");
+    view.SetShowFooter(true);
+    view.DataController()->SetDataSource(&DS_Nota);
+    QStringList focusLog;
+    view.OnFocusedRecordChanged = [&](TcxGridTableView*, int before, int now) { focusLog << QString("%1>%2").arg(before).arg(now); };
+    view.OnGetContentStyle = [&](TcxGridTableView* v, int record, TcxGridColumn*, TcxCellStyle& style) {
+        if (v->DataController()->Values(record, situacao->Index()).AsString() == "D")
+            style.TextColor = QColor(Qt::red);
+    };
+    grid->SetView(&view);
+    showActive(&f);
+
+    QAbstractItemModel* m = grid->Table()->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 3);
+    EXPECT_EQ(m->index(0, 2).data().toString(), "150,50") << "the field's display format";
+    EXPECT_EQ(m->index(2, 2).data().toString(), "");
+    EXPECT_EQ(m->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "a hidden column's value colours the row";
+    EXPECT_FALSE(m->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(view.FooterSummaryText(valor), "170,50");
+    EXPECT_EQ(grid->Table()->currentIndex().row(), 0);
+
+    // The dataset scrolls: the grid follows; the user picks a row: the dataset follows.
+    Q_Nota.Last();
+    EXPECT_EQ(grid->Table()->currentIndex().row(), 2);
+    const QRect cell = grid->Table()->visualRect(m->index(1, 1));
+    QTest::mouseClick(grid->Table()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Q_Nota.RecNo(), 2);
+    EXPECT_EQ(view.DataController()->FocusedRecordIndex(), 1);
+    EXPECT_EQ(focusLog.last(), "2>1");
+
+    // A changed value refreshes the rows and the footer.
+    Q_Nota.Edit();
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetAsFloat(1000);
+    EXPECT_EQ(m->index(1, 2).data().toString(), "1.000,00");
+    Q_Nota.Post();
+    EXPECT_EQ(view.FooterSummaryText(valor), "1.150,50");
+    // A row that cannot be posted keeps the focus on it.
+    Q_Nota.FieldByName("SERIE")->SetRequired(true);
+    Q_Nota.Edit();
+    Q_Nota.FieldByName("SERIE")->Clear();
+    {
+        UiScript script;
+        script.ExpectMessage("must have a value", mrOk);
+        QTest::mouseClick(grid->Table()->viewport(), Qt::LeftButton, {}, grid->Table()->visualRect(m->index(0, 0)).center());
+    }
+    EXPECT_EQ(Q_Nota.RecNo(), 2);
+    EXPECT_EQ(grid->Table()->currentIndex().row(), 1);
+    Q_Nota.Cancel();
+    Q_Nota.Close();
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_EQ(view.FooterSummaryText(valor), "0,00");
+}
+
+TEST_F(DataControls, DataGridShowsItsDataSourceAndKeepsColumnAndSelection)
+{
+    Q_Nota.Open();
+    TForm f;
+    f.resize(400, 180);
+    auto* grid = new TDBGrid(&f);
+    grid->SetBounds(4, 4, 390, 170);
+    grid->AddColumn("NOTA_ENTRADA", "Documento", 80);
+    grid->AddColumn("SERIE", "Série", 50);
+    grid->AddColumn("DATA_EMISSAO", "Emissão", 90);
+    QStringList titles;
+    grid->OnTitleClick = [&](TColumn* c) { titles << c->FieldName(); };
+    grid->SetDataSource(&DS_Nota);
+    showActive(&f);
+    QAbstractItemModel* m = grid->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->index(0, 2).data().toString(), "10/01/2024");
+    EXPECT_EQ(m->index(2, 1).data().toString(), "U");
+
+    grid->SetSelectedIndex(2);
+    Q_Nota.Next();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().column(), 2) << "the selected column stays as the rows move";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(2, 1)).center());
+    EXPECT_EQ(Q_Nota.RecNo(), 3);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+    EXPECT_EQ(titles, QStringList{"NOTA_ENTRADA"});
+    EXPECT_EQ(Q_Nota.RecNo(), 3) << "a title click does not move the row";
+
+    grid->SetMultiSelect(true);
+    grid->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(m->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{0, 2}));
+    grid->GotoSelectedRow(0);
+    EXPECT_EQ(Q_Nota.RecNo(), 1);
+
+    // A grid without columns shows every field, and follows a reopened dataset with other fields.
+    auto* all = new TDBGrid(&f);
+    all->SetDataSource(&DS_Nota);
+    EXPECT_EQ(all->ColumnCount(), Q_Nota.FieldCount());
+    Q_Nota.Close();
+    Q_Nota.SQL().Clear();
+    Q_Nota.SQL().Add("SELECT SERIE, COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA GROUP BY SERIE ORDER BY SERIE");
+    Q_Nota.SetUpdateObject(nullptr);
+    Q_Nota.Open();
+    EXPECT_EQ(all->ColumnCount(), 2);
+    EXPECT_EQ(all->model()->index(0, 1).data().toString(), "2");
+}
+
+TEST_F(DataControls, ScreenshotOfABoundHeaderAndGrid)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    Q_Nota.Open();
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat("###,###,##0.00");
+    Cabecalho f(&DS_Nota, &DS_Empresa);
+    f.resize(560, 420);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(8, 236, 544, 176);
+    TcxGridDBTableView view(&f, "cxGridNotasTV");
+    const char* cols[][3] = {{"Documento", "NOTA_ENTRADA", "80"}, {"Série", "SERIE", "50"}, {"Emissão", "DATA_EMISSAO", "90"},
+                             {"Valor Total", "VALOR_TOTAL", "110"}, {"Situação", "SITUACAO", "70"}};
+    for (auto& c : cols) {
+        TcxGridColumn* col = view.CreateColumn(QString("cx") + c[1]);
+        col->SetCaption(QString::fromUtf8(c[0]));
+        col->SetFieldName(c[1]);
+        col->SetWidth(QByteArray(c[2]).toInt());
+        if (QByteArray(c[1]) == "VALOR_TOTAL")
+            col->SetFooterSummary(skSum, ",0.00");
+    }
+    view.SetShowFooter(true);
+    view.DataController()->SetDataSource(&DS_Nota);
+    grid->SetView(&view);
+    Q_Nota.Next();
+    const QString path = QDir(korvel::test::binaryDir()).filePath("screenshots/platform_ui_bound_form.png");
+    ASSERT_TRUE(SaveScreenshot(&f, path));
+    QImage shot(path);
+    EXPECT_GE(shot.width(), 560);
+}
