@@ -11,13 +11,8 @@
 
 namespace korvel::framework {
 
-// The screens' seam names the data source as korvel::data::TDataSource, the dataset layer
-// defines korvel::TDataSource: the two spellings stand for the same object, which the screens
-// only pass around.
-inline TDataSource* ToSeam(TDataSource* s) { return s; }
-inline TDataSource* FromSeam(TDataSource* s) { return s; }
-// The data source of a grid, as the dataset layer knows it.
-inline TDataSource* GridSource(const ui::TCustomDBGrid* g) { return FromSeam(g->DataSource()); }
+// The data source of a grid.
+inline TDataSource* GridSource(const ui::TCustomDBGrid* g) { return g->DataSource(); }
 
 // A single-line edit showing one field of the current row; the focus leaving it writes the
 // typed text into the field (putting the dataset into edit when the text changed).

@@ -116,13 +116,14 @@ protected:
         ModuleFixture::SetUp();
         ApplyDesktopLook();
         UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+        // Attaching installs the exception window as the handler; the test reads the texts itself.
+        Attach();
         SetApplicationExceptionHandler([this](QObject*, const std::exception& e) {
             // As the exception window does: the database's message in the user's words.
             QString texto;
             U_Rotinas_BD::RetornaMensagemErro(ExceptionMessage(e), texto);
             erros << texto;
         });
-        Attach();
         run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (1, 'Frigorífico Silva', 'Goiânia')");
         run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (2, 'Agropecuária Prado', 'Cuiabá')");
         run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (3, 'Transportes Ávila', 'Campo Grande')");
@@ -451,7 +452,8 @@ TEST_F(Bases, WordSearchNarrowsTheCallersQueryAndTitleClicksToggleTheOrder)
         p->DBGrid1TitleClick(nome);
         EXPECT_TRUE(p->Query->SQL().Text().contains(QStringLiteral(" order by \"RAZAO_SOCIAL\" ASC /* ORDER ASC */")));
         EXPECT_EQ(nomes(p->Query), (QStringList{QStringLiteral("Frigorífico Silva"), QStringLiteral("Transportes Ávila")}));
-        p->DBGrid1TitleClick(nome);
+        // The grid rebuilds its columns when the query reopens: the title clicked is the new one.
+        p->DBGrid1TitleClick(p->DBGrid1->Columns(1));
         EXPECT_TRUE(p->Query->SQL().Text().contains(QStringLiteral(" order by \"RAZAO_SOCIAL\" DESC /* ORDER DESC */")));
         EXPECT_EQ(p->Query->ParamByName(QStringLiteral("WordSearch"))->AsString(), QStringLiteral("%S%"));
         EXPECT_EQ(nomes(p->Query), (QStringList{QStringLiteral("Transportes Ávila"), QStringLiteral("Frigorífico Silva")}));
