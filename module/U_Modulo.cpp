@@ -2,6 +2,7 @@
 
 #include "framework/core/U_Datamodule_Library.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
 #include "boleto/beBancoClasse.h"
 #include "boleto/forms/U_MensagemNossoNumeroForm.h"
@@ -61,6 +62,7 @@ void InicializaModulo()
     korvel::RegistrarClassesBanco();
     korvel::InstalaMensagemNossoNumero();
     gApplication = new TModuleApplication();
+    korvel::framework::CriaPesquisasGlobais(nullptr);
     korvel::framework::F_Erro = new korvel::framework::TF_Erro();
     DataModule_Library = new TDataModule_Library(gApplication);
     korvel::DefaultFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -68,6 +70,7 @@ void InicializaModulo()
 
 void LibExit()
 {
+    korvel::framework::LiberaPesquisasGlobais();
     if (korvel::framework::F_Erro) {
         korvel::framework::TF_Erro* erro = korvel::framework::F_Erro;
         korvel::framework::F_Erro = nullptr;
