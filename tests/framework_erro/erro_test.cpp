@@ -9,6 +9,8 @@
 #include "platform/oracle/engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
+#include "platform/ui/screenshot.h"
+#include "test_support.h"
 #include "platform/ui/services.h"
 
 #include <QApplication>
@@ -57,6 +59,8 @@ TEST_F(ExceptionWindow, ShowsTheUsersTextAndKeepsTheRawOne)
     QString shown;
     script.ExpectModal("F_Erro", [&](ui::TForm* f) {
         shown = static_cast<TF_Erro*>(f)->Memo1->Text();
+        // A picture of the window as the clerk sees it, for a person to look at.
+        EXPECT_TRUE(ui::SaveScreenshot(f, test::binaryDir() + "/screenshots/F_Erro.png"));
         static_cast<TF_Erro*>(f)->SpeedButton1->Click();
     });
     erro->Translate(nullptr, Exception(raw));
