@@ -1,7 +1,13 @@
 # Shared build helpers of the project.
 
 # Precompiled Qt headers keep the many Qt-using sources quick to build.
+# Off by default: one precompiled header per target costs more than it saves, and the compiler
+# cache cannot share precompiled headers between checkouts.
+option(KORVEL_PCH "Precompiled Qt headers per target" OFF)
 function(korvel_qt_pch target)
+  if(NOT KORVEL_PCH)
+    return()
+  endif()
   target_precompile_headers(${target} PRIVATE
     <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime> <QtCore/QObject>
