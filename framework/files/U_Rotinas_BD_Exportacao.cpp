@@ -92,7 +92,8 @@ void EscreveTexto(lxw_worksheet* ws, int linha, int coluna, const QString& texto
 {
     if (texto.isEmpty())
         return;
-    worksheet_write_string(ws, lxw_row_t(linha), lxw_col_t(coluna), texto.toUtf8().constData(), f);
+    // A cell holds at most 32767 characters; a longer text is cut rather than dropped.
+    worksheet_write_string(ws, lxw_row_t(linha), lxw_col_t(coluna), texto.left(32767).toUtf8().constData(), f);
 }
 
 // A cell as the grid shows it, with the native type where the value has one.
@@ -166,10 +167,10 @@ void ExportaGridExcel(TcxGrid* Grid)
     MessageDlg(QStringLiteral("Exportação do grid concluída."), mtInformation, {mbOK});
 }
 
-void ExportaViewXLSX(TcxGridTableView* View, const QString& Arquivo)
+namespace {
+
+void EscreveView(TcxGridTableView* View, const QString& Arquivo)
 {
-    if (!View)
-        throw korvel::Exception(QStringLiteral("Grid sem visão para exportar."));
     const QList<TcxGridColumn*> colunas = View->VisibleColumns();
     Planilha p(Arquivo);
     lxw_worksheet* ws = p.Sheet();
@@ -215,6 +216,21 @@ void ExportaViewXLSX(TcxGridTableView* View, const QString& Arquivo)
                 EscreveTexto(ws, linha, c, View->FooterSummaryText(colunas[c]), p.Titulo());
 
     p.Fecha(Arquivo);
+}
+
+} // namespace
+
+void ExportaViewXLSX(TcxGridTableView* View, const QString& Arquivo)
+{
+    if (!View)
+        throw korvel::Exception(QStringLiteral("Grid sem visão para exportar."));
+    try {
+        EscreveView(View, Arquivo);
+    } catch (...) {
+        // No half-written workbook is left behind.
+        QFile::remove(Arquivo);
+        throw;
+    }
 }
 
 } // namespace U_Rotinas_BD

@@ -135,7 +135,12 @@ TEST(PDF, FailuresRaiseAndNameTheCause)
         f.write("isto não é um PDF");
     }
     QString caminho;
-    EXPECT_THROW(JuntaArquivosPDF({bom, pasta + QStringLiteral("/falta.pdf")}, QStringLiteral("r1.pdf"), caminho), korvel::Exception);
+    try {
+        JuntaArquivosPDF({bom, pasta + QStringLiteral("/falta.pdf")}, QStringLiteral("r1.pdf"), caminho);
+        ADD_FAILURE() << "no exception";
+    } catch (const korvel::Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("falta.pdf"))) << e.what();
+    }
     EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("/r1.pdf")));
     EXPECT_THROW(JuntaArquivosPDF({texto}, QStringLiteral("r2.pdf"), caminho), korvel::Exception);
     EXPECT_THROW(JuntaArquivosPDF({}, QStringLiteral("r3.pdf"), caminho), korvel::Exception);

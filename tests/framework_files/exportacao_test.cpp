@@ -214,17 +214,19 @@ TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
     TcxGridBandedTableView view(&form, QStringLiteral("cxBanded"));
     TcxGridBand* nota = view.CreateBand(QStringLiteral("Nota"));
     TcxGridBand* valores = view.CreateBand(QStringLiteral("Valores"));
-    const char* nomes[] = {"Numero", "Serie", "Base", "ICMS"};
-    for (int i = 0; i < 4; ++i) {
+    const char* nomes[] = {"Numero", "Serie", "Base", "ICMS", "Pago", "Obs"};
+    for (int i = 0; i < 6; ++i) {
         TcxGridColumn* col = view.CreateColumn(QString::fromUtf8(nomes[i]));
         col->SetCaption(QString::fromUtf8(nomes[i]));
-        col->SetPosition(i < 2 ? nota->Index() : valores->Index(), i % 2);
+        col->SetPosition(i < 2 ? nota->Index() : valores->Index(), i < 2 ? i : i - 2);
     }
+    view.Columns(4)->SetKind(ckCheckBox);
     view.DataController()->SetRecordCount(1);
     view.DataController()->SetValue(0, 0, Variant(77));
     view.DataController()->SetValue(0, 1, Variant(QStringLiteral("1")));
     view.DataController()->SetValue(0, 2, Variant(1000.0));
     view.DataController()->SetValue(0, 3, Variant(180.0));
+    view.DataController()->SetValue(0, 4, Variant(true));
     const QString arquivo = korvel::test::freshTempDir(QStringLiteral("exportacao_bandas")) + QStringLiteral("/bandas.xlsx");
     U_Rotinas_BD::ExportaViewXLSX(&view, arquivo);
     const auto c = LeCelulas(arquivo);
@@ -234,7 +236,13 @@ TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
     EXPECT_EQ(c.value("D2"), QStringLiteral("ICMS"));
     EXPECT_EQ(c.value("B3"), QStringLiteral("1"));
     EXPECT_EQ(c.value("D3").toDouble(), 180.0);
-    EXPECT_TRUE(ZipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<mergeCell ref=\"A1:B1\""));
+    EXPECT_EQ(c.value("E3"), QStringLiteral("1"));  // a ticked check box is a Boolean cell
+    EXPECT_EQ(c.value("F2"), QStringLiteral("Obs"));
+    EXPECT_FALSE(c.contains("F3"));  // Null leaves the cell empty
+    const QByteArray folha = ZipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(folha.contains("<mergeCell ref=\"A1:B1\""));
+    EXPECT_TRUE(folha.contains("<mergeCell ref=\"C1:F1\""));
+    EXPECT_TRUE(folha.contains("<c r=\"E3\" t=\"b\">"));
 }
 
 } // namespace
