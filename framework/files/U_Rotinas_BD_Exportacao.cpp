@@ -1,5 +1,6 @@
 #include "framework/files/U_Rotinas_BD_Exportacao.h"
 
+#include "framework/files/PlanilhaXLS.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/db.h"
 #include "platform/ui/cxgrid.h"
@@ -38,10 +39,22 @@ QString FormatoNumero(const QString& formato)
     return resultado;
 }
 
-// One workbook being written; formats are created once per number format.
-class Planilha {
+// Where the export's cells go: one of the two spreadsheet formats.
+class Destino {
 public:
-    explicit Planilha(const QString& arquivo)
+    virtual ~Destino() = default;
+    virtual void Texto(int linha, int coluna, const QString& texto, bool titulo) = 0;
+    virtual void Numero(int linha, int coluna, double valor, const QString& formato) = 0;
+    virtual void Booleano(int linha, int coluna, bool valor) = 0;
+    virtual void TituloMesclado(int linha, int inicio, int fim, const QString& texto) = 0;
+    virtual void Largura(int coluna, int pixels) = 0;
+    virtual void Fecha() = 0;
+};
+
+// The newer format; formats are created once per number format.
+class DestinoXLSX : public Destino {
+public:
+    explicit DestinoXLSX(const QString& arquivo) : arquivo_(arquivo)
     {
         nome_ = QFile::encodeName(arquivo);
         workbook_ = workbook_new(nome_.constData());
@@ -52,13 +65,44 @@ public:
         format_set_bold(titulo_);
         format_set_align(titulo_, LXW_ALIGN_CENTER);
     }
-    ~Planilha()
+    ~DestinoXLSX() override
     {
         if (workbook_)
             workbook_close(workbook_);
     }
-    lxw_worksheet* Sheet() const { return sheet_; }
-    lxw_format* Titulo() const { return titulo_; }
+    void Texto(int linha, int coluna, const QString& texto, bool titulo) override
+    {
+        // A cell holds at most 32767 characters; a longer text is cut rather than dropped.
+        worksheet_write_string(sheet_, lxw_row_t(linha), lxw_col_t(coluna), texto.left(32767).toUtf8().constData(),
+                               titulo ? titulo_ : nullptr);
+    }
+    void Numero(int linha, int coluna, double valor, const QString& formato) override
+    {
+        worksheet_write_number(sheet_, lxw_row_t(linha), lxw_col_t(coluna), valor, Formato(formato));
+    }
+    void Booleano(int linha, int coluna, bool valor) override
+    {
+        worksheet_write_boolean(sheet_, lxw_row_t(linha), lxw_col_t(coluna), valor ? 1 : 0, nullptr);
+    }
+    void TituloMesclado(int linha, int inicio, int fim, const QString& texto) override
+    {
+        worksheet_merge_range(sheet_, lxw_row_t(linha), lxw_col_t(inicio), lxw_row_t(linha), lxw_col_t(fim),
+                              texto.toUtf8().constData(), titulo_);
+    }
+    void Largura(int coluna, int pixels) override
+    {
+        worksheet_set_column_pixels(sheet_, lxw_col_t(coluna), lxw_col_t(coluna), uint32_t(pixels), nullptr);
+    }
+    void Fecha() override
+    {
+        const lxw_error erro = workbook_close(workbook_);
+        workbook_ = nullptr;
+        if (erro != LXW_NO_ERROR)
+            throw korvel::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                        .arg(arquivo_, QString::fromUtf8(lxw_strerror(erro))));
+    }
+
+private:
     lxw_format* Formato(const QString& numFormat)
     {
         if (numFormat.isEmpty())
@@ -71,16 +115,7 @@ public:
         formatos_.insert(numFormat, f);
         return f;
     }
-    void Fecha(const QString& arquivo)
-    {
-        const lxw_error erro = workbook_close(workbook_);
-        workbook_ = nullptr;
-        if (erro != LXW_NO_ERROR)
-            throw korvel::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                        .arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
-    }
-
-private:
+    QString arquivo_;
     QByteArray nome_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
@@ -88,44 +123,118 @@ private:
     QHash<QString, lxw_format*> formatos_;
 };
 
-void EscreveTexto(lxw_worksheet* ws, int linha, int coluna, const QString& texto, lxw_format* f = nullptr)
-{
-    if (texto.isEmpty())
-        return;
-    // A cell holds at most 32767 characters; a longer text is cut rather than dropped.
-    worksheet_write_string(ws, lxw_row_t(linha), lxw_col_t(coluna), texto.left(32767).toUtf8().constData(), f);
-}
+// The older binary format.
+class DestinoXLS : public Destino {
+public:
+    explicit DestinoXLS(const QString& arquivo) : arquivo_(arquivo) {}
+    void Texto(int linha, int coluna, const QString& texto, bool titulo) override { p_.Texto(linha, coluna, texto, titulo); }
+    void Numero(int linha, int coluna, double valor, const QString& formato) override { p_.Numero(linha, coluna, valor, formato); }
+    void Booleano(int linha, int coluna, bool valor) override { p_.Booleano(linha, coluna, valor); }
+    void TituloMesclado(int linha, int inicio, int fim, const QString& texto) override
+    {
+        p_.Texto(linha, inicio, texto, true);
+        p_.Mescla(linha, inicio, fim);
+    }
+    void Largura(int coluna, int pixels) override { p_.Largura(coluna, pixels); }
+    void Fecha() override { p_.Grava(arquivo_); }
+
+private:
+    QString arquivo_;
+    PlanilhaXLS p_;
+};
 
 // A cell as the grid shows it, with the native type where the value has one.
-void EscreveCelula(Planilha& p, int linha, int coluna, TcxGridTableView* view, TcxGridColumn* col, int registro)
+void EscreveCelula(Destino& d, int linha, int coluna, TcxGridTableView* view, TcxGridColumn* col, int registro)
 {
     TcxGridDataController* dc = view->DataController();
     const Variant v = dc->Values(registro, col->Index());
-    lxw_worksheet* ws = p.Sheet();
     if (v.IsNull())
         return;
     korvel::TField* campo = nullptr;
     if (auto* bound = dynamic_cast<TcxGridDBDataController*>(dc))
         campo = bound->ItemField(col->Index());
     if (col->Kind() == ckCheckBox || v.type() == Variant::Type::Boolean) {
-        worksheet_write_boolean(ws, lxw_row_t(linha), lxw_col_t(coluna), v.AsBoolean() ? 1 : 0, nullptr);
+        d.Booleano(linha, coluna, v.AsBoolean());
         return;
     }
     if (v.type() == Variant::Type::Date) {
-        const double d = v.AsDateTime();
-        const bool soData = d == std::floor(d);
-        worksheet_write_number(ws, lxw_row_t(linha), lxw_col_t(coluna), d,
-                               p.Formato(soData ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+        const double data = v.AsDateTime();
+        d.Numero(linha, coluna, data, data == std::floor(data) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
         return;
     }
     if (v.IsNumeric()) {
         QString formato = campo ? FormatoNumero(campo->DisplayFormat()) : QString();
         if (formato.isEmpty() && (v.type() == Variant::Type::Currency || (campo && campo->DataType() == korvel::ftCurrency)))
             formato = QStringLiteral("#,##0.00");
-        worksheet_write_number(ws, lxw_row_t(linha), lxw_col_t(coluna), v.AsFloat(), p.Formato(formato));
+        d.Numero(linha, coluna, v.AsFloat(), formato);
         return;
     }
-    EscreveTexto(ws, linha, coluna, dc->DisplayText(registro, col->Index()));
+    const QString texto = dc->DisplayText(registro, col->Index());
+    if (!texto.isEmpty())
+        d.Texto(linha, coluna, texto, false);
+}
+
+void EscreveView(TcxGridTableView* View, Destino& d)
+{
+    const QList<TcxGridColumn*> colunas = View->VisibleColumns();
+    int linha = 0;
+
+    // Band captions above their columns, as a banded view shows them.
+    if (auto* banded = dynamic_cast<TcxGridBandedTableView*>(View)) {
+        bool algumaBanda = false;
+        for (int i = 0; i < banded->BandCount(); ++i)
+            algumaBanda = algumaBanda || (banded->Bands(i)->Visible() && !banded->Bands(i)->Caption().isEmpty());
+        if (algumaBanda) {
+            int inicio = 0;
+            while (inicio < colunas.size()) {
+                const int banda = colunas[inicio]->BandIndex();
+                int fim = inicio;
+                while (fim + 1 < colunas.size() && colunas[fim + 1]->BandIndex() == banda)
+                    ++fim;
+                const QString caption = banded->Bands(banda) ? banded->Bands(banda)->Caption() : QString();
+                if (fim > inicio)
+                    d.TituloMesclado(0, inicio, fim, caption);
+                else if (!caption.isEmpty())
+                    d.Texto(0, inicio, caption, true);
+                inicio = fim + 1;
+            }
+            linha = 1;
+        }
+    }
+
+    for (int c = 0; c < colunas.size(); ++c) {
+        if (!colunas[c]->Caption().isEmpty())
+            d.Texto(linha, c, colunas[c]->Caption(), true);
+        d.Largura(c, std::max(colunas[c]->Width(), 8));
+    }
+    ++linha;
+
+    const int registros = View->DataController()->RecordCount();
+    for (int r = 0; r < registros; ++r, ++linha)
+        for (int c = 0; c < colunas.size(); ++c)
+            EscreveCelula(d, linha, c, View, colunas[c], r);
+
+    if (View->ShowFooter())
+        for (int c = 0; c < colunas.size(); ++c)
+            if (colunas[c]->FooterKind() != skNone)
+                d.Texto(linha, c, View->FooterSummaryText(colunas[c]), true);
+
+    d.Fecha();
+}
+
+template <typename D>
+void Exporta(TcxGridTableView* View, const QString& Arquivo)
+{
+    if (!View)
+        throw korvel::Exception(QStringLiteral("Grid sem visão para exportar."));
+    try {
+        D destino(Arquivo);
+        EscreveView(View, destino);
+    } catch (...) {
+        // No half-written workbook is left behind.
+        QFile::remove(Arquivo);
+        throw;
+    }
 }
 
 } // namespace
@@ -158,79 +267,15 @@ void ExportaGridExcel(TcxGrid* Grid)
     if (extensao == QLatin1String(".XLSX")) {
         ExportaViewXLSX(Grid ? Grid->View() : nullptr, arquivo);
     } else if (extensao == QLatin1String(".XLS")) {
-        // No writer of the older binary format is available here; refusing is better than a
-        // file whose content does not match its extension.
-        throw korvel::Exception(QStringLiteral("Exportação no formato XLS não disponível; use XLSX."));
+        ExportaViewXLS(Grid ? Grid->View() : nullptr, arquivo);
     } else {
         throw korvel::Exception(QStringLiteral("Extensão de arquivo não suportada!"));
     }
     MessageDlg(QStringLiteral("Exportação do grid concluída."), mtInformation, {mbOK});
 }
 
-namespace {
+void ExportaViewXLSX(TcxGridTableView* View, const QString& Arquivo) { Exporta<DestinoXLSX>(View, Arquivo); }
 
-void EscreveView(TcxGridTableView* View, const QString& Arquivo)
-{
-    const QList<TcxGridColumn*> colunas = View->VisibleColumns();
-    Planilha p(Arquivo);
-    lxw_worksheet* ws = p.Sheet();
-    int linha = 0;
-
-    // Band captions above their columns, as a banded view shows them.
-    if (auto* banded = dynamic_cast<TcxGridBandedTableView*>(View)) {
-        bool algumaBanda = false;
-        for (int i = 0; i < banded->BandCount(); ++i)
-            algumaBanda = algumaBanda || (banded->Bands(i)->Visible() && !banded->Bands(i)->Caption().isEmpty());
-        if (algumaBanda) {
-            int inicio = 0;
-            while (inicio < colunas.size()) {
-                const int banda = colunas[inicio]->BandIndex();
-                int fim = inicio;
-                while (fim + 1 < colunas.size() && colunas[fim + 1]->BandIndex() == banda)
-                    ++fim;
-                const QString caption = banded->Bands(banda) ? banded->Bands(banda)->Caption() : QString();
-                if (fim > inicio)
-                    worksheet_merge_range(ws, 0, lxw_col_t(inicio), 0, lxw_col_t(fim), caption.toUtf8().constData(), p.Titulo());
-                else
-                    EscreveTexto(ws, 0, inicio, caption, p.Titulo());
-                inicio = fim + 1;
-            }
-            linha = 1;
-        }
-    }
-
-    for (int c = 0; c < colunas.size(); ++c) {
-        EscreveTexto(ws, linha, c, colunas[c]->Caption(), p.Titulo());
-        worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(std::max(colunas[c]->Width(), 8)), nullptr);
-    }
-    ++linha;
-
-    const int registros = View->DataController()->RecordCount();
-    for (int r = 0; r < registros; ++r, ++linha)
-        for (int c = 0; c < colunas.size(); ++c)
-            EscreveCelula(p, linha, c, View, colunas[c], r);
-
-    if (View->ShowFooter())
-        for (int c = 0; c < colunas.size(); ++c)
-            if (colunas[c]->FooterKind() != skNone)
-                EscreveTexto(ws, linha, c, View->FooterSummaryText(colunas[c]), p.Titulo());
-
-    p.Fecha(Arquivo);
-}
-
-} // namespace
-
-void ExportaViewXLSX(TcxGridTableView* View, const QString& Arquivo)
-{
-    if (!View)
-        throw korvel::Exception(QStringLiteral("Grid sem visão para exportar."));
-    try {
-        EscreveView(View, Arquivo);
-    } catch (...) {
-        // No half-written workbook is left behind.
-        QFile::remove(Arquivo);
-        throw;
-    }
-}
+void ExportaViewXLS(TcxGridTableView* View, const QString& Arquivo) { Exporta<DestinoXLS>(View, Arquivo); }
 
 } // namespace U_Rotinas_BD

@@ -9,6 +9,8 @@
 // text the grid shows. Raises korvel::Exception when the file cannot be written. The print and
 // export forms reuse it for their own export.
 //
+// ExportaViewXLS writes the same sheet in the older binary format.
+//
 // ExportaGridExcel is the screens' entry: it asks for the file and writes the grid's view to it.
 #include <QString>
 
@@ -22,10 +24,12 @@ namespace U_Rotinas_BD {
 // Asks for the export file; empty when cancelled or when the user refuses to replace a file.
 QString EscolheArquivoExportacao(QString& Arquivo);
 
-// Asks for a file and exports the grid's view to it; ".XLSX" only (see the source for ".XLS").
+// Asks for a file and exports the grid's view to it, by the file's extension (".xlsx", ".xls").
 void ExportaGridExcel(korvel::ui::TcxGrid* Grid);
 
 // Writes the view to Arquivo in the newer spreadsheet format, whatever the file's extension.
 void ExportaViewXLSX(korvel::ui::TcxGridTableView* View, const QString& Arquivo);
+// The same in the older binary format (at most 65536 rows and 256 columns; texts cut at 255).
+void ExportaViewXLS(korvel::ui::TcxGridTableView* View, const QString& Arquivo);
 
 } // namespace U_Rotinas_BD

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -156,7 +157,6 @@ TEST_F(GradeNotas, OtherExtensionsRaiseAndWriteNothing)
     } casos[] = {
         {"dados.csv", "Extensão de arquivo não suportada!"},
         {"dados.Null", "Extensão de arquivo não suportada!"},
-        {"dados.xls", "XLS"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -206,6 +206,59 @@ TEST_F(GradeNotas, ExistingFileIsReplacedOnlyWhenConfirmed)
     script.ExpectSaveFile(QString());
     U_Rotinas_BD::ExportaGridExcel(cxGrid);
     EXPECT_EQ(script.Shown().size(), 1);
+}
+
+// The older format read back by an outside reader of it (xls2csv), with its cells as it prints them.
+TEST_F(GradeNotas, OlderFormatHoldsTheSameSheet)
+{
+    const QString arquivo = pasta + QStringLiteral("/dados.XLS");
+    {
+        UiScript script;
+        script.ExpectSaveFile(arquivo);
+        script.ExpectMessage(QStringLiteral("Exportação do grid concluída."), mrOk);
+        U_Rotinas_BD::ExportaGridExcel(cxGrid);
+    }
+    ASSERT_TRUE(QFile::exists(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    f.close();
+    QProcess leitor;
+    leitor.start(QStringLiteral("xls2csv"), {QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("-c"), QStringLiteral(";"), arquivo});
+    ASSERT_TRUE(leitor.waitForFinished(20000));
+    const QStringList linhas = QString::fromUtf8(leitor.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(linhas.size(), 3) << leitor.readAllStandardError().toStdString();
+    EXPECT_EQ(linhas[0].trimmed(), QString::fromUtf8("\"Documento\";\"Fornecedor\";\"Emissão\";\"Valor Total\""));
+    // The reader prints numbers and dates as their plain values.
+    EXPECT_EQ(linhas[1].trimmed(), QString::fromUtf8("\"1520\";\"Frigorífico São João\";\"45356\";\"1234.5\""));
+    EXPECT_EQ(linhas[2].trimmed(), QStringLiteral("\"1521\";\"Transportes Lima\";\"45357\";\"80.25\""));
+    ASSERT_GE(linhas.size(), 4);
+    EXPECT_TRUE(linhas[3].endsWith(QLatin1Char('"') + view.FooterSummaryText(view.GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"))) + QLatin1Char('"')))
+        << linhas[3].toStdString();
+}
+
+// A sheet large enough for the container's extended sector table (beyond 109 table sectors).
+TEST(ExportaViewXLS, LargeSheetStaysReadable)
+{
+    TForm form;
+    TcxGridTableView view(&form, QStringLiteral("cxGrande"));
+    constexpr int colunas = 8, registros = 60000;
+    for (int c = 0; c < colunas; ++c)
+        view.CreateColumn(QStringLiteral("c%1").arg(c))->SetCaption(QStringLiteral("C%1").arg(c));
+    view.DataController()->SetRecordCount(registros);
+    for (int r = 0; r < registros; ++r)
+        for (int c = 0; c < colunas; ++c)
+            view.DataController()->SetValue(r, c, Variant(double(r * colunas + c)));
+    const QString arquivo = korvel::test::freshTempDir(QStringLiteral("exportacao_grande")) + QStringLiteral("/grande.xls");
+    U_Rotinas_BD::ExportaViewXLS(&view, arquivo);
+    EXPECT_GT(QFileInfo(arquivo).size(), 109LL * 128 * 512);
+    QProcess leitor;
+    leitor.start(QStringLiteral("xls2csv"), {QStringLiteral("-c"), QStringLiteral(";"), arquivo});
+    ASSERT_TRUE(leitor.waitForFinished(60000));
+    QStringList linhas = QString::fromUtf8(leitor.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });  // the reader's page break
+    ASSERT_EQ(linhas.size(), registros + 1);
+    EXPECT_EQ(linhas.last().trimmed(), QStringLiteral("\"479992\";\"479993\";\"479994\";\"479995\";\"479996\";\"479997\";\"479998\";\"479999\""));
 }
 
 TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
