@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <map>
+#include <tuple>
 
 namespace U_Rotinas_BD {
 
