@@ -296,6 +296,19 @@ TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
     EXPECT_TRUE(folha.contains("<mergeCell ref=\"A1:B1\""));
     EXPECT_TRUE(folha.contains("<mergeCell ref=\"C1:F1\""));
     EXPECT_TRUE(folha.contains("<c r=\"E3\" t=\"b\">"));
+
+    // The older format holds the same rows.
+    const QString antigo = QFileInfo(arquivo).absolutePath() + QStringLiteral("/bandas.xls");
+    U_Rotinas_BD::ExportaViewXLS(&view, antigo);
+    QProcess leitor;
+    leitor.start(QStringLiteral("xls2csv"), {QStringLiteral("-c"), QStringLiteral(";"), antigo});
+    ASSERT_TRUE(leitor.waitForFinished(20000));
+    const QStringList linhas = QString::fromUtf8(leitor.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[0].trimmed(), QStringLiteral("\"Nota\";;\"Valores\""));
+    EXPECT_EQ(linhas[1].trimmed(), QStringLiteral("\"Numero\";\"Serie\";\"Base\";\"ICMS\";\"Pago\";\"Obs\""));
+    // This reader prints no Boolean cells.
+    EXPECT_EQ(linhas[2].trimmed(), QStringLiteral("\"77\";\"1\";\"1000\";\"180\""));
 }
 
 } // namespace
