@@ -143,6 +143,32 @@ TEST_F(Listagem, BrowseGridPrintsAsATitledListingWithPageNumbers)
     QFile::copy(dir + QStringLiteral("/listagem.png"), test::binaryDir() + QStringLiteral("/screenshots/listagem_fornecedores.png"));
 }
 
+TEST_F(Listagem, AWideGridPrintsOnALandscapePage)
+{
+    fornecedores(5);
+    std::unique_ptr<TF_TesteFornecedores> lista(CreateForm<TF_TesteFornecedores>());
+    lista->DBGrid1->Columns(1)->SetWidth(450);
+    lista->DBGrid1->Columns(3)->SetWidth(300);
+    test::showActive(lista.get());
+    const QString pdf = dir + QStringLiteral("/paisagem.pdf");
+    UiScript script;
+    script.ExpectModal(QStringLiteral("QRPreview"), [&](TForm* f) {
+        static_cast<TQRPreviewForm*>(f)->Viewer->Report()->ExportToPDF(pdf);
+        f->SetModalResult(mrOk);
+    });
+    lista->B_Print->Click();
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Cidade")));
+    EXPECT_TRUE(text.contains(QStringLiteral("UF")));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
+                                     pdf, dir + QStringLiteral("/paisagem")});
+    QImage page(dir + QStringLiteral("/paisagem.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height());
+    QFile::remove(test::binaryDir() + QStringLiteral("/screenshots/listagem_paisagem.png"));
+    QFile::copy(dir + QStringLiteral("/paisagem.png"), test::binaryDir() + QStringLiteral("/screenshots/listagem_paisagem.png"));
+}
+
 TEST_F(Listagem, ABrowseFormWithoutAGridPrintsNothing)
 {
     std::unique_ptr<TF_TesteFornecedores> lista(CreateForm<TF_TesteFornecedores>());

@@ -12,7 +12,13 @@
 #include "platform/oracle/engine.h"
 #include "platform/report/report.h"
 
+#include "framework/core/U_Datamodule_Library.h"
+#include "framework/print/U_Preview.h"
+#include "platform/report/preview.h"
+#include "platform/lang/silang.h"
+
 #include <QFile>
+#include <QTest>
 #include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -72,6 +78,49 @@ void verificaGuarda()
     f->falha = false;
     f->B_Visualiza->Click();
     EXPECT_EQ(f->passos, QStringList({"visualiza por B_Visualiza", "visualiza por B_Visualiza"}));
+}
+
+// A report dialog with a period and a note, to walk with Enter.
+template <class Base>
+class TF_TesteCampos : public Base {
+public:
+    TF_TesteCampos() : Base(nullptr)
+    {
+        E_Periodo = new TEdit(this);
+        E_Periodo->setObjectName(QStringLiteral("E_Periodo"));
+        E_Periodo->SetBounds(16, 60, 120, 24);
+        M_Obs = new TMemo(this);
+        M_Obs->setObjectName(QStringLiteral("M_Obs"));
+        M_Obs->SetBounds(16, 90, 200, 60);
+        E_Copias = new TEdit(this);
+        E_Copias->setObjectName(QStringLiteral("E_Copias"));
+        E_Copias->SetBounds(16, 160, 60, 24);
+    }
+    TEdit* E_Periodo;
+    TMemo* M_Obs;
+    TEdit* E_Copias;
+};
+
+TEST(PrintForms, EnterWalksTheFieldsAndOnlyTheNewerBaseKeepsItInAMemo)
+{
+    std::unique_ptr<TF_TesteCampos<TF_Print_Form>> antigo(CreateForm<TF_TesteCampos<TF_Print_Form>>());
+    std::unique_ptr<TF_TesteCampos<TF_Print_Form5>> novo(CreateForm<TF_TesteCampos<TF_Print_Form5>>());
+    for (auto* f : std::initializer_list<TForm*>{antigo.get(), novo.get()}) {
+        test::showActive(f);
+        auto* periodo = f->findChild<TEdit*>(QStringLiteral("E_Periodo"));
+        periodo->SetFocus();
+        QTest::keyClick(periodo, Qt::Key_Return);
+        EXPECT_EQ(f->ActiveControl(), f->findChild<TMemo*>(QStringLiteral("M_Obs"))) << f->metaObject()->className();
+    }
+    QTest::keyClicks(novo->M_Obs, "linha 1");
+    QTest::keyClick(novo->M_Obs, Qt::Key_Return);
+    EXPECT_EQ(novo->ActiveControl(), novo->M_Obs);
+    EXPECT_EQ(novo->M_Obs->Lines().size(), 2);
+    test::showActive(antigo.get());
+    QTest::keyClicks(antigo->M_Obs, "linha 1");
+    QTest::keyClick(antigo->M_Obs, Qt::Key_Return);
+    EXPECT_EQ(antigo->ActiveControl(), antigo->E_Copias);
+    EXPECT_EQ(antigo->M_Obs->Lines(), QStringList{"linha 1"});
 }
 
 TEST(PrintForms, PreviewAndPrintIgnoreClicksWhileTheirWorkRuns)
@@ -254,6 +303,23 @@ TEST_F(Exportacao, OfficeStyleSpreadsheetAsksBeforeReplacingAndWritesNothingForA
     }
 }
 
+TEST_F(Exportacao, TheNewerBaseSpeaksTheSessionsLanguage)
+{
+    U_Datamodule_Library::DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(3);
+    std::unique_ptr<TF_Print_Form5> f(CreateForm<TF_Print_Form5>());
+    EXPECT_EQ(f->Caption(), QStringLiteral("Report"));
+    EXPECT_EQ(f->B_Visualiza->Caption(), QStringLiteral("&View"));
+    EXPECT_EQ(f->B_Visualiza->Hint(), QStringLiteral("View the report on video"));
+    EXPECT_EQ(f->B_Sair->Caption(), QStringLiteral("E&xit"));
+    EXPECT_EQ(f->B_Sair->Hint(), QStringLiteral("Close the window"));
+    // Spanish keeps the Portuguese print caption, as its table says.
+    U_Datamodule_Library::DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(2);
+    std::unique_ptr<TF_Print_Form5> es(CreateForm<TF_Print_Form5>());
+    EXPECT_EQ(es->Caption(), QStringLiteral("Reporte"));
+    EXPECT_EQ(es->B_Imprime->Caption(), QStringLiteral("&Imprime"));
+    EXPECT_EQ(es->B_Visualiza->Caption(), QStringLiteral("&Ver"));
+}
+
 // A one-band report over a memory table, for the PDF exports.
 struct RelatorioTeste {
     TRxMemoryData dados;
@@ -302,6 +368,25 @@ TEST_F(Exportacao, ExportDialogWritesThePdfBesideThePathAndKeepsAnExistingFileWh
     p.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".pdf"), QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Linha exportada")));
+}
+
+TEST_F(Exportacao, PreviewShowsTheReportOnScreenAndReleasesTheWindow)
+{
+    RelatorioTeste r;
+    r.relatorio.DeviceType = QStringLiteral("Printer");
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* f) {
+        EXPECT_EQ(static_cast<TF_Preview*>(f)->ppViewer1->PageCount(), 1);
+        throw Exception(QStringLiteral("falha na visualização"));
+    });
+    EXPECT_THROW(form->Preview(form.get(), &r.relatorio), Exception);
+    // Released also on failure.
+    EXPECT_EQ(F_Preview, nullptr);
+    EXPECT_EQ(r.relatorio.DeviceType, QStringLiteral("Screen"));
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* f) { static_cast<TF_Preview*>(f)->B_Sair->Click(); });
+    form->Preview(form.get(), &r.relatorio);
+    EXPECT_EQ(F_Preview, nullptr);
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 TEST_F(Exportacao, ExportDialogWithExcelWritesTheSpreadsheetAtThePath)
