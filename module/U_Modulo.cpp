@@ -87,6 +87,8 @@ void LibExit()
 void FinalizaModulo()
 {
     LibExit();
+    // The multi-select search form outlives LibExit: it goes with the module's application.
+    korvel::framework::LiberaPesquisaGlobal5Report();
     delete gApplication;
     gApplication = nullptr;
 }

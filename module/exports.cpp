@@ -1,4 +1,4 @@
-// The entry points the host resolves by name. Exceptions reach the host as C++ exceptions: the
+// The entry points the host resolves by name (the print entry points are in print_exports.cpp). Exceptions reach the host as C++ exceptions: the
 // host is a C++ program built with the same compiler, as the module's contract requires.
 #include "module/U_Modulo.h"
 

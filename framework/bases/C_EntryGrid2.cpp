@@ -5,6 +5,7 @@
 #include "framework/bases/screen_rights.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/enter_key_rule.h"
+#include "framework/print/listagem_grade.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
@@ -73,9 +74,9 @@ void ordenaTexto(TQuery* q, const QString& field, bool comDirecao)
 
 } // namespace
 
-void ImprimeListagem(const QString& titulo)
+void ImprimeListagem(const QString& titulo, TDBGrid* Grid, TcxGridTableView* cxGridTV, TcxGridBandedTableView* cxGridBandTV)
 {
-    throw Exception(QStringLiteral("A listagem \"%1\" não está disponível nesta versão do módulo.").arg(titulo));
+    ImprimeListagemGrade(titulo, Grid, cxGridTV, cxGridBandTV);
 }
 
 void OrdenaGridPorColuna(TDBGrid*&, TColumn* Column)
@@ -260,7 +261,7 @@ void TF_EntryGrid2::B_PrintClick(QObject*)
 {
     if (!Grid && !cxGridTV && !cxGridBandTV)
         return;
-    ImprimeListagem(QStringLiteral("Listagem ") + Caption());
+    ImprimeListagem(QStringLiteral("Listagem ") + Caption(), Grid, cxGridTV, cxGridBandTV);
 }
 
 void TF_EntryGrid2::B_SairClick(QObject*) { Close(); }

@@ -81,7 +81,8 @@ private:
 // The title-click sort without direction, for the grids of record-edit forms.
 void OrdenaGridPorColuna(ui::TDBGrid*& Grid, ui::TColumn* Column);
 
-// The listing hand-off: raises while the listing reports are not part of the module.
-void ImprimeListagem(const QString& titulo);
+// The listing of the first of the grid and views that is set, titled, in the preview.
+void ImprimeListagem(const QString& titulo, ui::TDBGrid* Grid, ui::TcxGridTableView* cxGridTV,
+                     ui::TcxGridBandedTableView* cxGridBandTV);
 
 } // namespace korvel::framework

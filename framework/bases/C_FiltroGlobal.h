@@ -13,10 +13,11 @@
 namespace korvel {
 class TQuery;
 }
+namespace korvel::ui {
+class TListBox;
+}
 
 namespace korvel::framework {
-
-class TListBox;
 
 // One remembered parameter of the filtered query: value, name and field data type.
 struct TParametroFiltro {
@@ -45,16 +46,16 @@ public:
     ui::TPageControl* PageControl1;
     ui::TTabSheet* TabSheet1;
     ui::TTabSheet* TabSheet2;
-    TListBox* ListFieldWhere;
+    ui::TListBox* ListFieldWhere;
     ui::TMemo* MemoWhere;
     ui::TGroupBox* GroupBox1;
     ui::TSpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton6,
         *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10, *SpeedButton11, *SpeedButton12, *SpeedButton13,
         *SpeedButton14, *SpeedButton15, *SpeedButton16;
-    TListBox* ListFieldOrder;
+    ui::TListBox* ListFieldOrder;
     ui::TSpeedButton* B_adiciona;
     ui::TSpeedButton* B_Remove;
-    TListBox* ListFieldOrderSelect;
+    ui::TListBox* ListFieldOrderSelect;
     ui::TCheckBox* ckDesc;
     TQuery* Query1;
 

@@ -1,195 +1,185 @@
 #include "framework/bases/data_controls.h"
 
 #include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
 
-#include <QHeaderView>
-#include <QStandardItemModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace korvel::framework {
 
-class TDBEdit::Link : public TDataLink {
+using namespace korvel::ui;
+
+class TDBCtrlGrid::Link : public TDataLink {
 public:
-    explicit Link(TDBEdit* edit) : edit_(edit) {}
-    void ActiveChanged() override { edit_->Reload(); }
-    void DataSetChanged() override { edit_->Reload(); }
-    void RecordChanged(TField*) override { edit_->Reload(); }
-    void UpdateData() override { edit_->UpdateRecord(); }
+    explicit Link(TDBCtrlGrid* grid) : grid_(grid) {}
+    void ActiveChanged() override { grid_->Refresh(); }
+    void DataSetChanged() override { grid_->Refresh(); }
+    void DataSetScrolled(int) override { grid_->Refresh(); }
+    void RecordChanged(TField*) override { grid_->update(); }
 
 private:
-    TDBEdit* edit_;
+    TDBCtrlGrid* grid_;
 };
 
-TDBEdit::TDBEdit(QWidget* parent) : TCustomLineEdit(parent), link_(std::make_unique<Link>(this)) {}
+TDBCtrlGrid::TDBCtrlGrid(QWidget* parent) : QWidget(parent), TControl(this), link_(std::make_unique<Link>(this))
+{
+    panel_ = new TPanel(this);
+    panel_->setObjectName(QStringLiteral("Panel"));
+    panel_->SetCaption(QString());
+    panel_->SetBevelOuter(bvNone);
+    panel_->setAutoFillBackground(true);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
 
-TDBEdit::~TDBEdit() { link_->SetDataSource(nullptr); }
+TDBCtrlGrid::~TDBCtrlGrid() { link_->SetDataSource(nullptr); }
 
-TDataSource* TDBEdit::Source() const { return link_->DataSource(); }
+TDataSource* TDBCtrlGrid::DataSource() const { return link_->DataSource(); }
 
-void TDBEdit::SetDataSource(TDataSource* source)
+void TDBCtrlGrid::SetDataSource(TDataSource* source)
 {
     link_->SetDataSource(source);
-    Reload();
+    Refresh();
 }
 
-void TDBEdit::SetDataField(const QString& name)
+void TDBCtrlGrid::SetRowCount(int rows)
 {
-    dataField_ = name;
-    Reload();
+    rowCount_ = qMax(1, rows);
+    Refresh();
 }
 
-TField* TDBEdit::Field() const
+int TDBCtrlGrid::PanelHeight() const { return qMax(1, height() / rowCount_); }
+
+void TDBCtrlGrid::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Refresh();
+}
+
+void TDBCtrlGrid::Refresh()
 {
     TDataSet* ds = link_->DataSet();
-    return ds && ds->Active() && !dataField_.isEmpty() ? ds->FindField(dataField_) : nullptr;
-}
-
-void TDBEdit::Reload()
-{
-    TField* f = Field();
-    shown_ = f ? f->Text() : QString();
-    if (text() != shown_)
-        SetText(shown_);
-}
-
-void TDBEdit::UpdateRecord()
-{
-    TField* f = Field();
-    if (!f || text() == shown_)
+    const bool rows = ds && ds->Active() && !ds->IsEmpty();
+    if (!rows) {
+        top_ = 0;
+        panel_->setVisible(false);
+        update();
         return;
-    TDataSet* ds = f->DataSet();
-    if (ds->State() != dsEdit && ds->State() != dsInsert)
-        link_->Edit();
-    const QString typed = text();
-    f->SetText(typed);
-    shown_ = f->Text();
+    }
+    const int cur = ds->CurrentRowIndex();
+    if (cur < top_)
+        top_ = cur;
+    if (cur >= top_ + rowCount_)
+        top_ = cur - rowCount_ + 1;
+    top_ = qBound(0, top_, qMax(0, ds->VisibleRowCount() - 1));
+    panel_->setGeometry(0, (cur - top_) * PanelHeight(), width(), PanelHeight());
+    panel_->setVisible(true);
+    update();
 }
 
-namespace {
+void TDBCtrlGrid::paintEvent(QPaintEvent* e)
+{
+    QWidget::paintEvent(e);
+    QPainter p(this);
+    TDataSet* ds = link_->DataSet();
+    const int h = PanelHeight();
+    p.setPen(palette().color(QPalette::Mid));
+    for (int slot = 1; slot <= rowCount_; ++slot)
+        p.drawLine(0, slot * h - 1, width(), slot * h - 1);
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    p.setPen(palette().color(QPalette::Text));
+    const int cur = ds->CurrentRowIndex();
+    for (int slot = 0; slot < rowCount_; ++slot) {
+        const int row = top_ + slot;
+        if (row >= ds->VisibleRowCount())
+            break;
+        if (row == cur)
+            continue;
+        // The other rows show each bound control's value at the control's place.
+        for (QWidget* w : panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            auto* bound = dynamic_cast<IDataAwareControl*>(ControlOf(w));
+            TField* f = bound && !bound->DataField().isEmpty() ? ds->FindField(bound->DataField()) : nullptr;
+            if (!f || !w->isVisibleTo(panel_))
+                continue;
+            const QRect r = w->geometry().translated(0, slot * h).adjusted(4, 0, -2, 0);
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, FieldDisplayText(ds, row, f).trimmed());
+        }
+    }
+}
 
-class GridLink : public QObject, public TDataLink {
+void TDBCtrlGrid::mousePressEvent(QMouseEvent* e)
+{
+    TDataSet* ds = link_->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const int row = top_ + int(e->position().y()) / PanelHeight();
+    if (row < ds->VisibleRowCount() && row != ds->CurrentRowIndex())
+        RunHandler(this, [&] { ds->MoveBy(row - ds->CurrentRowIndex()); });
+}
+
+class TDBNavigator::Link : public TDataLink {
 public:
-    explicit GridLink(ui::TCustomDBGrid* grid) : QObject(grid), grid_(grid)
-    {
-        QObject::connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                         [this](const QModelIndex& current) {
-                             TDataSet* ds = DataSet();
-                             if (filling_ || !ds || !ds->Active() || !current.isValid())
-                                 return;
-                             const int distance = current.row() - ds->CurrentRowIndex();
-                             if (distance != 0)
-                                 ui::RunHandler(grid_, [&] { ds->MoveBy(distance); });
-                         });
-    }
-    // The grid is already being torn down when its children go.
-    ~GridLink() override
-    {
-        grid_ = nullptr;
-        SetDataSource(nullptr);
-    }
-    void ActiveChanged() override { fill(); }
-    void DataSetChanged() override { fill(); }
-    void DataSetScrolled(int) override { fill(); }
-    void RecordChanged(TField*) override { fill(); }
+    explicit Link(TDBNavigator* nav) : nav_(nav) {}
+    void ActiveChanged() override { nav_->refreshButtons(); }
+    void DataSetChanged() override { nav_->refreshButtons(); }
+    void EditingChanged() override { nav_->refreshButtons(); }
 
 private:
-    void fill()
-    {
-        if (!grid_)
-            return;
-        auto* model = qobject_cast<QStandardItemModel*>(grid_->model());
-        TDataSet* ds = DataSet();
-        if (!model)
-            return;
-        filling_ = true;
-        if (!ds || !ds->Active()) {
-            model->setRowCount(0);
-            filling_ = false;
-            return;
-        }
-        if (grid_->ColumnCount() == 0)
-            for (int i = 0; i < ds->FieldCount(); ++i) {
-                TField* f = ds->Fields(i);
-                const int title = grid_->fontMetrics().horizontalAdvance(f->DisplayLabel()) + 16;
-                grid_->AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, qMax(title, f->DisplayWidth() * 7), 220));
-            }
-        const int rows = ds->VisibleRowCount();
-        model->setRowCount(rows);
-        // The row header is the indicator column: no row numbers.
-        model->setVerticalHeaderLabels(QStringList(rows, QString()));
-        for (int c = 0; c < grid_->ColumnCount(); ++c) {
-            TField* f = ds->FindField(grid_->Columns(c)->FieldName());
-            for (int r = 0; r < rows; ++r) {
-                QString text;
-                if (f) {
-                    const Variant v = r == ds->CurrentRowIndex() ? f->Value() : ds->RowValue(r, f);
-                    text = r == ds->CurrentRowIndex() ? f->DisplayText() : v.AsString();
-                }
-                auto* item = new QStandardItem(text);
-                item->setEditable(false);
-                model->setItem(r, c, item);
-            }
-        }
-        const int cur = ds->CurrentRowIndex();
-        if (cur >= 0 && cur < rows)
-            grid_->setCurrentIndex(model->index(cur, qMax(0, grid_->SelectedIndex())));
-        filling_ = false;
-    }
-
-    ui::TCustomDBGrid* grid_;
-    bool filling_ = false;
+    TDBNavigator* nav_;
 };
 
-} // namespace
-
-void BindGridToDataSource(ui::TCustomDBGrid* grid, TDataSource* source)
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), TControl(this), link_(std::make_unique<Link>(this))
 {
-    // The grid binds itself to the data source and follows it.
-    grid->SetDataSource(source);
+    auto botao = [this](const QString& name, const QString& caption, const QString& hint, int x) {
+        auto* b = new TSpeedButton(this);
+        b->setObjectName(name);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetBounds(x, 0, 25, 25);
+        return b;
+    };
+    insert_ = botao(QStringLiteral("nbInsert"), QStringLiteral("+"), QStringLiteral("Insere registro"), 0);
+    delete_ = botao(QStringLiteral("nbDelete"), QStringLiteral("-"), QStringLiteral("Exclui registro"), 25);
+    insert_->OnClick = [this](QObject*) { BtnClick(nbInsert); };
+    delete_->OnClick = [this](QObject*) { BtnClick(nbDelete); };
+    refreshButtons();
 }
 
-} // namespace korvel::framework
+TDBNavigator::~TDBNavigator() { link_->SetDataSource(nullptr); }
 
-namespace korvel::framework {
+TDataSource* TDBNavigator::DataSource() const { return link_->DataSource(); }
 
-TListBox::TListBox(QWidget* parent) : QListWidget(parent), TControl(this)
+void TDBNavigator::SetDataSource(TDataSource* source)
 {
-    connect(this, &QListWidget::itemDoubleClicked, this, [this] {
-        if (OnDblClick)
-            ui::RunHandler(this, [this] { OnDblClick(this); });
-    });
+    link_->SetDataSource(source);
+    refreshButtons();
 }
 
-QStringList TListBox::Items() const
+void TDBNavigator::refreshButtons()
 {
-    QStringList out;
-    for (int i = 0; i < count(); ++i)
-        out << item(i)->text();
-    return out;
+    TDataSet* ds = link_->DataSet();
+    const bool active = ds && ds->Active();
+    insert_->SetEnabled(active);
+    delete_->SetEnabled(active && !ds->IsEmpty());
 }
 
-void TListBox::SetItems(const QStringList& items)
+void TDBNavigator::BtnClick(TNavigateBtn b)
 {
-    clear();
-    addItems(items);
-    if (sorted_)
-        sortItems();
-}
-
-void TListBox::Add(const QString& text)
-{
-    addItem(text);
-    if (sorted_)
-        sortItems();
-}
-
-void TListBox::Delete(int index) { delete takeItem(index); }
-
-void TListBox::SetSorted(bool on)
-{
-    sorted_ = on;
-    setSortingEnabled(on);
-    if (on)
-        sortItems();
+    TDataSet* ds = link_->DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (b == nbInsert) {
+        ds->Insert();
+        return;
+    }
+    if (ds->IsEmpty())
+        return;
+    if (confirmDelete_ && MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}) != mrOk)
+        return;
+    ds->Delete();
 }
 
 } // namespace korvel::framework

@@ -1,12 +1,12 @@
 #pragma once
-// The data-aware pieces the base forms need: an edit bound to a field of a data source and the
-// binding that makes a data grid show its dataset's rows and follow its current row.
+// The data-aware pieces the base forms use: the platform's controls, plus the grid of record
+// panels and the record navigator of the criteria filter, which the platform does not offer.
 #include "platform/data/db.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/data_seam.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/listbox.h"
 
-#include <QListWidget>
 #include <memory>
 
 namespace korvel::framework {
@@ -14,56 +14,67 @@ namespace korvel::framework {
 // The data source of a grid.
 inline TDataSource* GridSource(const ui::TCustomDBGrid* g) { return g->DataSource(); }
 
-// A single-line edit showing one field of the current row; the focus leaving it writes the
-// typed text into the field (putting the dataset into edit when the text changed).
-class TDBEdit : public ui::TCustomLineEdit, public ui::IDataAwareControl {
+// Makes the grid show the rows of the data source's dataset and follow its current row.
+inline void BindGridToDataSource(ui::TCustomDBGrid* grid, TDataSource* source) { grid->SetDataSource(source); }
+
+// A grid of record panels: the controls placed on Panel() edit the current row; the other rows
+// of the window show their values where the panel's data-aware controls stand. Clicking a row
+// makes it current.
+class TDBCtrlGrid : public QWidget, public ui::TControl {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TDBEdit)
+    KORVEL_CONTROL_CLASS(TDBCtrlGrid)
 public:
-    explicit TDBEdit(QWidget* parent);
-    ~TDBEdit() override;
-    TDataSource* DataSource() const override { return Source(); }
-    TDataSource* Source() const;
+    explicit TDBCtrlGrid(QWidget* parent);
+    ~TDBCtrlGrid() override;
+    TDataSource* DataSource() const;
     void SetDataSource(TDataSource* source);
-    QString DataField() const override { return dataField_; }
-    void SetDataField(const QString& name);
-    TField* Field() const;
-    void UpdateRecord() override;
-    // Shows the field's current text again.
-    void Reload();
+    // Rows shown at once; the panel height follows the control's height.
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int rows);
+    int PanelHeight() const;
+    QWidget* Panel() const { return panel_; }
+    // The dataset row shown in the window's first slot.
+    int TopRow() const { return top_; }
+    // Lays the panel on the current row's slot again.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     class Link;
     std::unique_ptr<Link> link_;
-    QString dataField_;
-    QString shown_;
+    ui::TPanel* panel_;
+    int rowCount_ = 3;
+    int top_ = 0;
 };
 
-// Makes the grid show the rows of the data source's dataset: a grid without columns gets one per
-// field when the dataset opens; clicking a row moves the dataset to it.
-void BindGridToDataSource(ui::TCustomDBGrid* grid, TDataSource* source);
+enum TNavigateBtn { nbInsert, nbDelete };
 
-} // namespace korvel::framework
-
-namespace korvel::framework {
-
-// A list of texts, sorted when asked, with the selected entry.
-class TListBox : public QListWidget, public ui::TControl {
+// The record navigator with its insert and delete buttons; delete asks only with ConfirmDelete.
+class TDBNavigator : public QWidget, public ui::TControl {
     Q_OBJECT
-    KORVEL_CONTROL_CLASS(TListBox)
+    KORVEL_CONTROL_CLASS(TDBNavigator)
 public:
-    explicit TListBox(QWidget* parent);
-    QStringList Items() const;
-    void SetItems(const QStringList& items);
-    void Add(const QString& item);
-    void Delete(int index);
-    int ItemIndex() const { return currentRow(); }
-    void SetItemIndex(int index) { setCurrentRow(index); }
-    bool Sorted() const { return sorted_; }
-    void SetSorted(bool on);
+    explicit TDBNavigator(QWidget* parent);
+    ~TDBNavigator() override;
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    bool ConfirmDelete() const { return confirmDelete_; }
+    void SetConfirmDelete(bool on) { confirmDelete_ = on; }
+    ui::TSpeedButton* Button(TNavigateBtn b) const { return b == nbInsert ? insert_ : delete_; }
+    // As a click on the button.
+    void BtnClick(TNavigateBtn b);
 
 private:
-    bool sorted_ = false;
+    class Link;
+    void refreshButtons();
+    std::unique_ptr<Link> link_;
+    ui::TSpeedButton* insert_;
+    ui::TSpeedButton* delete_;
+    bool confirmDelete_ = true;
 };
 
 } // namespace korvel::framework

@@ -190,17 +190,15 @@ QString TF_PesquisaBase::Predicado(const QString& coluna) const
     return coluna + QLatin1Char(' ') + op + QStringLiteral(" :pValor");
 }
 
-void TF_PesquisaBase::pesquisa()
+bool TF_PesquisaBase::condicaoPesquisa(TStrings& sql, QString& padrao) const
 {
-    Ampulheta cursor;
     const int campo = CB_Campos->ItemIndex();
     if (campo < 0)
-        return;
-    TStrings sql = Query->SQL();
+        return false;
     const int w = ultimaLinhaCom(sql, QStringLiteral("/* Clausula WHERE */"));
     const int o = ultimaLinhaCom(sql, QStringLiteral("/* Clausula ORDER BY */"));
     if (w < 0)
-        return;
+        return false;
     const int ate = o > w ? o : sql.Count();
     for (int i = ate - 1; i >= w; --i)
         sql.Delete(i);
@@ -211,7 +209,7 @@ void TF_PesquisaBase::pesquisa()
         coluna = QStringLiteral("Lower(") + coluna + QLatin1Char(')');
     const QString v = valorBusca();
     const QString op = CB_Operador->Text();
-    QString padrao = v;
+    padrao = v;
     if (op == QLatin1String("Contendo"))
         padrao = QLatin1Char('%') + v + QLatin1Char('%');
     else if (op == QLatin1String("Iniciado"))
@@ -220,6 +218,11 @@ void TF_PesquisaBase::pesquisa()
         padrao = QLatin1Char('%') + v;
     sql.Insert(w, QStringLiteral("/* Clausula WHERE */"));
     sql.Insert(w + 1, QStringLiteral("WHERE ") + Predicado(coluna));
+    return true;
+}
+
+void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
+{
     std::vector<std::pair<QString, Variant>> keep;
     for (int i = 0; i < Query->ParamCount(); ++i)
         keep.emplace_back(Query->Params().Items(i)->Name(), Query->Params().Items(i)->Value());
@@ -230,6 +233,15 @@ void TF_PesquisaBase::pesquisa()
             p->SetValue(val);
     Query->ParamByName(QStringLiteral("pValor"))->SetAsString(padrao);
     Query->Open();
+}
+
+void TF_PesquisaBase::pesquisa()
+{
+    Ampulheta cursor;
+    TStrings sql = Query->SQL();
+    QString padrao;
+    if (condicaoPesquisa(sql, padrao))
+        reabre(sql, padrao);
 }
 
 void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)

@@ -10,6 +10,7 @@
 
 namespace korvel {
 class TQuery;
+class TStrings;
 class TDataSource;
 }
 
@@ -60,6 +61,10 @@ public:
 protected:
     // Drops the previous condition and writes the new one after the WHERE marker; reopens.
     void pesquisa();
+    // Drops the previous condition of the statement's lines and writes the new one (the value
+    // to bind as :pValor goes to padrao); false when no field is chosen or there is no marker.
+    bool condicaoPesquisa(TStrings& sql, QString& padrao) const;
+    void reabre(const TStrings& sql, const QString& padrao);
     // Replaces the sort after the ORDER BY marker; reopens.
     void ordenaPorTitulo(ui::TColumn* Column);
     // Fills the field list and preselects the given 1-based field and operator.

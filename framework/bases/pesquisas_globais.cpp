@@ -3,6 +3,7 @@
 #include "framework/bases/U_PesquisaGlobal.h"
 #include "framework/bases/U_PesquisaGlobal2.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
+#include "framework/bases/U_PesquisaGlobal5Report.h"
 
 namespace korvel::framework {
 
@@ -14,6 +15,8 @@ void CriaPesquisasGlobais(QWidget* owner)
         F_PesquisaGlobal2 = ui::CreateForm<TF_PesquisaGlobal2>(owner);
     if (!F_PesquisaGlobal5)
         F_PesquisaGlobal5 = ui::CreateForm<TF_PesquisaGlobal5>(owner);
+    if (!F_PesquisaGlobal5Report)
+        F_PesquisaGlobal5Report = ui::CreateForm<TF_PesquisaGlobal5Report>(owner);
 }
 
 namespace {
@@ -33,5 +36,7 @@ void LiberaPesquisasGlobais()
     libera(F_PesquisaGlobal2);
     libera(F_PesquisaGlobal5);
 }
+
+void LiberaPesquisaGlobal5Report() { libera(F_PesquisaGlobal5Report); }
 
 } // namespace korvel::framework

@@ -5,7 +5,10 @@ class QWidget;
 
 namespace korvel::framework {
 
+// Creates the four search forms in order; the multi-select one with its search parameters reset.
 void CriaPesquisasGlobais(QWidget* owner);
+// Frees the first three; the multi-select form stays until the module unloads.
 void LiberaPesquisasGlobais();
+void LiberaPesquisaGlobal5Report();
 
 } // namespace korvel::framework

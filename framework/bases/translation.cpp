@@ -23,10 +23,17 @@ void AplicaTraducao(QObject* form, lang::TsiLang* table, const std::vector<Trans
     if (!table)
         return;
     for (const TranslationEntry& e : entries) {
-        QObject* target = form->findChild<QObject*>(e.Name);
+        // "B_Novo.Hint" names the hint of B_Novo; a plain name its caption.
+        const bool hint = e.Name.endsWith(QLatin1String(".Hint"));
+        QObject* target = form->findChild<QObject*>(hint ? e.Name.chopped(5) : e.Name);
         if (!target)
             continue;
         const QString text = table->GetText(e.Name);
+        if (hint) {
+            if (ui::TControl* c = ui::ControlOf(target); c && c->Widget() == target)
+                c->SetHint(text);
+            continue;
+        }
         if (auto* item = qobject_cast<ui::TMenuItem*>(target))
             item->SetCaption(text);
         else if (ui::TControl* c = ui::ControlOf(target); c && c->Widget() == target)

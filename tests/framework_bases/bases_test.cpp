@@ -1,7 +1,6 @@
 // A supplier list and its record form built on the browse and record-edit bases, driven as a
 // clerk would, on a fresh database attached to the module; and the search forms over it.
-#include "module_fixture.h"
-#include "ui_test_support.h"
+#include "bases_fixture.h"
 
 #include "framework/bases/C_DetailGrid2.h"
 #include "framework/bases/C_EntryGrid2.h"
@@ -109,41 +108,12 @@ public:
     TF_TesteFornecedor* F_Detalhe;
 };
 
-class Bases : public korvel::test::ModuleFixture {
+class Bases : public korvel::test::BasesFixture {
 protected:
-    void SetUp() override
-    {
-        ModuleFixture::SetUp();
-        ApplyDesktopLook();
-        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-        // Attaching installs the exception window as the handler; the test reads the texts itself.
-        Attach();
-        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) {
-            // As the exception window does: the database's message in the user's words.
-            QString texto;
-            U_Rotinas_BD::RetornaMensagemErro(ExceptionMessage(e), texto);
-            erros << texto;
-        });
-        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (1, 'Frigorífico Silva', 'Goiânia')");
-        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (2, 'Agropecuária Prado', 'Cuiabá')");
-        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (3, 'Transportes Ávila', 'Campo Grande')");
-        run("INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1, 'Já existe um registro com esta chave.')");
-        session->execute(QStringLiteral("COMMIT"));
-    }
     void TearDown() override
     {
         browse.reset();
-        UiScript::SetFailureReporter({});
-        SetApplicationExceptionHandler({});
-        ModuleFixture::TearDown();
-    }
-    void run(const char* sql) { session->execute(QString::fromUtf8(sql)); }
-    void direitos(int noInsert, int noUpdate, int noDelete)
-    {
-        session->execute(QStringLiteral("DELETE FROM KORVEL.DIREITO_TELA"));
-        session->execute(QStringLiteral("INSERT INTO KORVEL.DIREITO_TELA (USUARIO, PROGRAMA, NO_INSERT, NO_UPDATE, NO_DELETE) "
-                                        "VALUES (USER, '*', %1, %2, %3)").arg(noInsert).arg(noUpdate).arg(noDelete));
-        session->execute(QStringLiteral("COMMIT"));
+        BasesFixture::TearDown();
     }
     TF_TesteFornecedores* abreLista()
     {
@@ -151,33 +121,8 @@ protected:
         korvel::test::showActive(browse.get());
         return browse.get();
     }
-    static void digita(TDBEdit* e, const QString& text)
-    {
-        e->SetFocus();
-        e->SetText(text);
-    }
-    static void clica(TSpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-    static void ativa(TForm* f)
-    {
-        f->activateWindow();
-        QTest::qWaitForWindowActive(f);
-        QApplication::processEvents();
-    }
-    QStringList nomes(TQuery* q)
-    {
-        QStringList out;
-        q->First();
-        while (!q->Eof()) {
-            out << q->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->AsString();
-            q->Next();
-        }
-        q->First();
-        return out;
-    }
-    QString shot(const QString& name) { return QDir(korvel::test::binaryDir()).filePath(name); }
 
     std::unique_ptr<TF_TesteFornecedores> browse;
-    QStringList erros;
 };
 
 TEST_F(Bases, NewSupplierIsSavedThroughTheRecordForm)

@@ -1,0 +1,55 @@
+#include "framework/bases/sql_markers.h"
+
+#include "framework/bases/data_controls.h"
+#include "platform/data/query.h"
+
+#include <QApplication>
+
+namespace korvel::framework {
+
+int UltimaLinhaMarcador(const TStrings& sql, const QString& marker)
+{
+    for (int i = sql.Count() - 1; i >= 1; --i)
+        if (sql[i].contains(marker))
+            return i;
+    return -1;
+}
+
+void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, const QString& direcao)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restaura {
+        ~Restaura() { QApplication::restoreOverrideCursor(); }
+    } restaura;
+    TStrings sql = q->SQL();
+    const bool tinhaWhere = sql.Text().contains(MarcaWhere);
+    const int o = UltimaLinhaMarcador(sql, MarcaOrderBy);
+    if (o >= 0)
+        while (sql.Count() > o)
+            sql.Delete(sql.Count() - 1);
+    if (quando == MarcaWhereQuando::SemMarcaWhere ? !tinhaWhere : o < 0)
+        sql.Add(MarcaWhere);
+    QString f = campo;
+    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    sql.Add(MarcaOrderBy);
+    sql.Add(QStringLiteral("ORDER BY \"") + f + QLatin1Char('"') + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
+    // Parameters survive the new text by name.
+    std::vector<std::pair<QString, Variant>> params;
+    for (int i = 0; i < q->ParamCount(); ++i)
+        params.emplace_back(q->Params().Items(i)->Name(), q->Params().Items(i)->Value());
+    q->Close();
+    q->SQL().Assign(sql);
+    for (const auto& [n, v] : params)
+        if (TParam* p = q->Params().FindParam(n))
+            p->SetValue(v);
+    q->Open();
+}
+
+TQuery* ConsultaDaColuna(ui::TColumn* Column)
+{
+    if (!Column || !Column->Grid() || !GridSource(Column->Grid()))
+        return nullptr;
+    return dynamic_cast<TQuery*>(GridSource(Column->Grid())->DataSet());
+}
+
+} // namespace korvel::framework
