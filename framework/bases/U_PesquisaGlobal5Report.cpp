@@ -39,6 +39,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     B_Localiza = B_Busca;
     B_Localiza->SetEnabled(false);
     DBGrid1->SetVisible(false);
+    // Room for the situation boxes beside the case options.
+    SetClientSize(700, 440);
 
     pnlMultiplasSelecao = new TPanel(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
@@ -61,7 +63,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     pnlAtivos->setObjectName(QStringLiteral("pnlAtivos"));
     pnlAtivos->SetCaption(QString());
     pnlAtivos->SetBevelOuter(bvNone);
-    pnlAtivos->SetBounds(560, 2, 80, 52);
+    pnlAtivos->SetBounds(612, 2, 84, 52);
     chkAtivos = new TCheckBox(pnlAtivos);
     chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
     chkAtivos->SetCaption(QStringLiteral("Ativos"));

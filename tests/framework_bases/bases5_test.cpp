@@ -2,6 +2,7 @@
 // record-edit base, driven as a clerk would; the criteria filter; the multi-select search form.
 #include "bases_fixture.h"
 
+#include "framework/bases/C_Consult_Form5.h"
 #include "framework/bases/C_DetailGrid5.h"
 #include "framework/bases/C_EntryGrid5.h"
 #include "framework/bases/C_FiltroGlobal2.h"
@@ -633,6 +634,73 @@ TEST_F(PesquisaReport, LibExitLeavesTheMultiSelectSearchUntilTheModuleUnloads)
     EXPECT_EQ(F_PesquisaGlobal5Report, p);
     U_Modulo::FinalizaModulo();
     EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The newer forms' title-click sorts rewrite the statement's last lines, each by its own rule.
+TEST_F(Bases5, TitleClickSortsWriteTheirLinesAfterTheMarkers)
+{
+    enum Forma { Lista, Detalhe, Consulta };
+    struct Caso {
+        Forma forma;
+        QStringList sql;
+        QStringList cauda;  // the lines after the statement's first two
+    };
+    const QString w = QStringLiteral("/* Clausula WHERE */"), o = QStringLiteral("/* Clausula ORDER BY */");
+    const QString ordem = QStringLiteral("ORDER BY \"CIDADE\"");
+    const Caso casos[] = {
+        // No markers: the WHERE marker line comes before the ORDER BY lines.
+        {Lista, base, {w, o, ordem}},
+        {Detalhe, base, {w, o, ordem}},
+        {Consulta, base, {w, o, ordem}},
+        // A WHERE marker and no ORDER BY marker: only the browse form leaves the WHERE marker alone.
+        {Lista, base + QStringList{w}, {w, o, ordem}},
+        {Detalhe, base + QStringList{w}, {w, w, o, ordem}},
+        // An earlier sort is replaced.
+        {Consulta, base + QStringList{w, o, QStringLiteral("ORDER BY \"RAZAO_SOCIAL\"")}, {w, o, ordem}},
+        // The browse form adds its WHERE marker to a statement that has none; the detail form does not.
+        {Lista, base + QStringList{o, QStringLiteral("ORDER BY \"RAZAO_SOCIAL\"")}, {w, o, ordem}},
+        {Detalhe, base + QStringList{o, QStringLiteral("ORDER BY \"RAZAO_SOCIAL\"")}, {o, ordem}},
+    };
+    auto* lista = abreLista();
+    TF_Consult_Form5 consulta;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << int(c.forma) << " " << c.sql.join(" / ").toStdString());
+        lista->MainTable->Close();
+        lista->MainTable->SQL().SetText(c.sql.join(QLatin1Char('\n')));
+        lista->MainTable->Open();
+        TColumn* cidade = lista->DBGrid1->Columns(2);
+        if (c.forma == Lista)
+            lista->CliqueTitulo(cidade);
+        else if (c.forma == Detalhe)
+            lista->F_Detalhe->CliqueTitulo(cidade);
+        else
+            consulta.CliqueTitulo(cidade);
+        EXPECT_EQ(linhas(lista->MainTable), base + c.cauda);
+        EXPECT_EQ(nomes(lista->MainTable).value(0), QStringLiteral("Transportes Ávila"));
+    }
+}
+
+TEST_F(Bases5, TitleClickOnATableViewTogglesTheDirection)
+{
+    auto* f = abreLista();
+    auto* view = new TcxGridDBTableView(f, QStringLiteral("cxGridFornecedoresTV"));
+    view->DataController()->SetDataSource(f->DS_MainTable);
+    TcxGridColumn* razao = view->CreateColumn(QStringLiteral("cxGridFornecedoresTVRAZAO_SOCIAL"));
+    razao->SetFieldName(QStringLiteral("RAZAO_SOCIAL"));
+    const QStringList esperado[] = {
+        base + QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"RAZAO_SOCIAL\" ASC")},
+        base + QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"RAZAO_SOCIAL\" DESC")},
+        base + QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"RAZAO_SOCIAL\" ASC")},
+    };
+    for (const QStringList& e : esperado) {
+        f->CliqueTituloCxGrid(view, razao);
+        EXPECT_EQ(linhas(f->MainTable), e);
+    }
+    EXPECT_EQ(nomes(f->MainTable).value(0), QStringLiteral("Agropecuária Prado"));
 }
 
 } // namespace
