@@ -124,6 +124,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
         }
         B_OK->Click();
     };
+    cxGrid1->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+        if (Key == VK_RETURN) {
+            Key = 0;
+            B_OK->Click();
+        }
+    };
     cxGrid1DBTableView1->OnGetContentStyle = [this](TcxGridTableView*, int Record, TcxGridColumn*, TcxCellStyle& Style) {
         if (!Query->Active())
             return;

@@ -613,7 +613,9 @@ TEST_F(PesquisaReport, SingleHitNeitherSituationCancelAndErrors)
         EXPECT_FALSE(p->Colunas[3]->Visible());
         EXPECT_EQ(p->Query->RecordCount(), 3);
         p->Query->Last();
-        clica(p->B_OK);
+        // Enter on the grid acts as OK.
+        p->cxGrid1->SetFocus();
+        QTest::keyClick(p->cxGrid1->Table(), Qt::Key_Return);
     });
     EXPECT_EQ(lista(p->Open()), QStringList{QStringLiteral("Transportes Ávila")});
 
@@ -701,6 +703,47 @@ TEST_F(Bases5, TitleClickOnATableViewTogglesTheDirection)
         EXPECT_EQ(linhas(f->MainTable), e);
     }
     EXPECT_EQ(nomes(f->MainTable).value(0), QStringLiteral("Agropecuária Prado"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Bases5, CriterionLiteralsFollowTheFieldsKind)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT 'X' TEXTO, 1 NUMERO, TRUNC(SYSDATE) DATA FROM DUAL"));
+    q.Open();
+    struct Caso {
+        QString campo, valor, literal;  // literal empty: refused
+        bool mensagem;                  // the invalid date's message
+    };
+    const Caso casos[] = {
+        {QStringLiteral("TEXTO"), QStringLiteral("D'AVILA"), QStringLiteral("'D''AVILA'"), false},
+        {QStringLiteral("TEXTO"), QStringLiteral("x' OR '1'='1"), QStringLiteral("'x'' OR ''1''=''1'"), false},
+        {QStringLiteral("NUMERO"), QStringLiteral("12,5"), QStringLiteral("12.5"), false},
+        {QStringLiteral("NUMERO"), QStringLiteral("-3"), QStringLiteral("-3"), false},
+        {QStringLiteral("NUMERO"), QStringLiteral("3)"), QString(), false},
+        {QStringLiteral("DATA"), QStringLiteral("05/03/2024"), QStringLiteral("TO_DATE('05/03/2024', 'DD-MM-YYYY')"), false},
+        {QStringLiteral("DATA"), QStringLiteral("31/02/2024"), QString(), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString());
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QStringLiteral("Data Inválida!\nFormato válido : DD/MM/AAAA"), mrOk);
+        QString literal;
+        bool aceito = false;
+        try {
+            aceito = LiteralCriterio(q.FieldByName(c.campo), c.valor, literal);
+        } catch (const Exception&) {
+            aceito = false;
+        }
+        EXPECT_EQ(aceito, !c.literal.isEmpty());
+        if (aceito)
+            EXPECT_EQ(literal, c.literal);
+    }
 }
 
 } // namespace
