@@ -592,6 +592,11 @@ TEST_F(PesquisaReport, SingleHitNeitherSituationCancelAndErrors)
     });
     EXPECT_EQ(lista(p->Open()), QStringList{QStringLiteral("2")});
 
+    // The search that runs on showing may find one row as well: the form closes by itself.
+    preenche(true, QStringLiteral("SELECT 0 SEL, CODIGO_FORNECEDOR, RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 3"), 1);
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal5Report"), [&](TForm*) {});
+    EXPECT_EQ(lista(p->Open()), QStringList{QStringLiteral("3")});
+
     // Neither situation ticked: the search is refused and the list stays.
     preenche(true, comAtivo, 1);
     script.ExpectModal(QStringLiteral("F_PesquisaGlobal5Report"), [&](TForm*) {
