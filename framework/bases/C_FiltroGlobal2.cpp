@@ -8,6 +8,7 @@
 #include "platform/ui/services.h"
 
 #include <QDate>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 
 namespace korvel::framework {
@@ -129,11 +130,17 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner)
         return e;
     };
     DBComboBox3 = combo(QStringLiteral("DBComboBox3"), QStringLiteral("CONECTOR"), 4, 58);
-    DBComboBox3->SetItems({QStringLiteral("E"), QStringLiteral("OU")});
+    {
+        QSignalBlocker bloqueio(DBComboBox3);
+        DBComboBox3->SetItems({QStringLiteral("E"), QStringLiteral("OU")});
+    }
     DBComboBox1 = combo(QStringLiteral("DBComboBox1"), QStringLiteral("CAMPO"), 66, 174);
     DBComboBox1->SetStyle(csDropDownList);
     DBComboBox2 = combo(QStringLiteral("DBComboBox2"), QStringLiteral("OPERADOR"), 244, 120);
-    DBComboBox2->SetItems(operadores);
+    {
+        QSignalBlocker bloqueio(DBComboBox2);
+        DBComboBox2->SetItems(operadores);
+    }
     DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("VALOR1"), 368, 104);
     DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("VALOR2"), 476, 100);
 
@@ -215,7 +222,13 @@ void TF_FiltroGlobal2::daParametros(TQuery* q) const
 
 void TF_FiltroGlobal2::Filtro(TQuery*& MTable)
 {
-    DBComboBox1->SetItems(MTable->FieldNames());
+    {
+        // Filling the list is no choice of the user: it must not put the rows into edit.
+        QSignalBlocker bloqueio(DBComboBox1);
+        DBComboBox1->SetItems(MTable->FieldNames());
+        DBComboBox1->setCurrentIndex(-1);
+    }
+    DBComboBox1->Reset();
     CampoDefault = MTable->FieldCount() > 0 ? MTable->Fields(0)->FieldName() : QString();
     ParametersValues.clear();
     for (int i = 0; i < MTable->ParamCount(); ++i)

@@ -39,6 +39,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     B_Localiza = B_Busca;
     B_Localiza->SetEnabled(false);
     DBGrid1->SetVisible(false);
+    // Room for the situation boxes beside the case options.
+    SetClientSize(700, 440);
 
     pnlMultiplasSelecao = new TPanel(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
@@ -61,7 +63,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     pnlAtivos->setObjectName(QStringLiteral("pnlAtivos"));
     pnlAtivos->SetCaption(QString());
     pnlAtivos->SetBevelOuter(bvNone);
-    pnlAtivos->SetBounds(560, 2, 80, 52);
+    pnlAtivos->SetBounds(612, 2, 84, 52);
     chkAtivos = new TCheckBox(pnlAtivos);
     chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
     chkAtivos->SetCaption(QStringLiteral("Ativos"));
@@ -121,6 +123,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
             Query->Post();
         }
         B_OK->Click();
+    };
+    cxGrid1->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+        if (Key == VK_RETURN) {
+            Key = 0;
+            B_OK->Click();
+        }
     };
     cxGrid1DBTableView1->OnGetContentStyle = [this](TcxGridTableView*, int Record, TcxGridColumn*, TcxCellStyle& Style) {
         if (!Query->Active())
