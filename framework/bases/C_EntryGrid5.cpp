@@ -7,6 +7,7 @@
 #include "framework/bases/translation.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/enter_key_rule.h"
+#include "framework/print/listagem_grade.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/lang/silang.h"
@@ -20,9 +21,11 @@ namespace korvel::framework {
 
 using namespace korvel::ui;
 
-void ImprimeListagem5(QObject*, const QString& titulo)
+void ImprimeListagem5(QObject* GradeOuVisao, const QString& titulo)
 {
-    throw Exception(QStringLiteral("A listagem \"%1\" não está disponível nesta versão do módulo.").arg(titulo));
+    // A data grid of the newer bases prints on the newer listing, like its views.
+    ImprimeListagemGrade(titulo, dynamic_cast<TCustomDBGrid*>(GradeOuVisao), dynamic_cast<TcxGridTableView*>(GradeOuVisao),
+                         dynamic_cast<TcxGridBandedTableView*>(GradeOuVisao), true);
 }
 
 namespace {

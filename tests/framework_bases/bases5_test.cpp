@@ -14,7 +14,10 @@
 #include "module/U_Modulo.h"
 #include "platform/core/tstrings.h"
 #include "platform/lang/silang.h"
+#include "platform/report/preview.h"
 #include "platform/ui/cxgrid_db.h"
+
+#include <QProcess>
 
 using namespace korvel;
 using namespace korvel::framework;
@@ -269,12 +272,16 @@ TEST_F(Bases5, FailingSaveRollsBackKeepsTheTypedValuesAndAsksInTheActiveLanguage
     EXPECT_FALSE(f->MainTable->UpdatesPending());
 
     // The listing is titled with the translated word and the caption.
-    try {
-        f->B_PrintClick(nullptr);
-        ADD_FAILURE() << "the listing hand-off did not raise";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Report Fornecedores\""))) << e.Message().toStdString();
-    }
+    const QString pdf = test::freshTempDir(QStringLiteral("bases5_listagem")) + QStringLiteral("/listagem.pdf");
+    script.ExpectModal(QStringLiteral("QRPreview"), [&](TForm* preview) {
+        static_cast<report::TQRPreviewForm*>(preview)->Viewer->Report()->ExportToPDF(pdf);
+        preview->SetModalResult(mrOk);
+    });
+    f->B_PrintClick(nullptr);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("Report Fornecedores")));
 }
 
 TEST_F(Bases5, DeleteAsksOnlyWhenToldAndDeletesOnlyOnYes)
