@@ -869,7 +869,20 @@ public:
         endResetModel();
         return false;
     }
-    TcxGridColumn* column(int section) const { return section >= indent ? columns.value(section - indent) : nullptr; }
+    TcxGridColumn* column(int section) const
+    {
+        return grid_->view_ && section >= indent ? columns.value(section - indent) : nullptr;
+    }
+    // The view went away: nothing of it may be read any more.
+    void clear()
+    {
+        beginResetModel();
+        columns.clear();
+        rows.clear();
+        indent = 0;
+        masters = false;
+        endResetModel();
+    }
     const Row* row(int r) const { return r >= 0 && r < int(rows.size()) ? &rows[size_t(r)] : nullptr; }
     int modelRowOfView(int viewRow) const
     {
@@ -1175,6 +1188,7 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
 TcxGrid::~TcxGrid()
 {
     if (view_) {
+        disconnect(view_, nullptr, this, nullptr);
         view_->OnStructureChanged = nullptr;
         view_->OnFocusMoved = nullptr;
         if (TcxGridTableView* detail = view_->DetailView()) {
@@ -1190,9 +1204,16 @@ void TcxGrid::SetView(TcxGridTableView* view)
         view_->OnStructureChanged = nullptr;
         view_->OnFocusMoved = nullptr;
     }
+    if (view_)
+        disconnect(view_, &QObject::destroyed, this, nullptr);
     view_ = view;
     lastFocused_ = -1;
     if (view_) {
+        connect(view_, &QObject::destroyed, this, [this] {
+            details_.clear();
+            table_->clearSpans();
+            model_->clear();
+        });
         view_->OnStructureChanged = [this] { Refresh(); };
         view_->OnFocusMoved = [this] { followFocus(true); };
     }

@@ -169,7 +169,12 @@ std::vector<int> TcxGridDBDataController::DetailRecordsFor(const TcxGridDataCont
 QString TcxGridDBDataController::DisplayText(int record, int item) const
 {
     korvel::TField* f = ItemField(item);
-    return f ? FieldDisplayText(DataSet(), record, f) : QString();
+    if (!f)
+        return QString();
+    // A check-box cell reads as its box does.
+    if (TcxGridColumn* col = view_->Columns(item); col && col->Kind() == ckCheckBox)
+        return col->IsChecked(DataSet()->RowValue(record, f)) ? QStringLiteral("True") : QStringLiteral("False");
+    return FieldDisplayText(DataSet(), record, f);
 }
 
 int TcxGridDBDataController::FocusedRecordIndex() const
