@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QTableView>
@@ -137,6 +138,14 @@ void TcxGridColumn::SetKind(TcxColumnKind k)
     view_->Changed();
 }
 
+TcxColumnKind TcxGridColumn::KindOf(int record)
+{
+    TcxColumnKind kind = kind_;
+    if (OnGetProperties)
+        OnGetProperties(this, record, kind);
+    return kind;
+}
+
 void TcxGridColumn::SetCheckValues(const Variant& checked, const Variant& unchecked)
 {
     valueChecked_ = checked;
@@ -156,6 +165,12 @@ bool TcxGridColumn::IsChecked(const Variant& value) const
     if (value.type() == Variant::Type::String)
         return value.AsString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value.AsString() == QLatin1String("1");
     return value.AsFloat() != 0;
+}
+
+void TcxGridColumn::SetSortOrder(TcxDataSortOrder order)
+{
+    sortOrder_ = order;
+    view_->Changed();
 }
 
 void TcxGridColumn::SetGroupIndex(int index)
@@ -318,11 +333,18 @@ void TcxGridTableView::rebuild() const
     std::vector<int> order(size_t(std::max(0, n)));
     for (int i = 0; i < n; ++i)
         order[size_t(i)] = i;
-    if (!groups.isEmpty())
+    QList<TcxGridColumn*> sorted;
+    for (TcxGridColumn* c : columns_)
+        if (c->SortOrder() != soNone && !groups.contains(c))
+            sorted.append(c);
+    if (!groups.isEmpty() || !sorted.isEmpty())
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (TcxGridColumn* g : groups)
                 if (const int c = compareValues(controller_->Values(a, g->Index()), controller_->Values(b, g->Index())))
-                    return c < 0;
+                    return g->SortOrder() == soDescending ? c > 0 : c < 0;
+            for (TcxGridColumn* s : sorted)
+                if (const int c = compareValues(controller_->Values(a, s->Index()), controller_->Values(b, s->Index())))
+                    return s->SortOrder() == soDescending ? c > 0 : c < 0;
             return false;
         });
     std::vector<int> open(size_t(groups.size()), -1);
@@ -420,6 +442,14 @@ TcxGridRow TcxGridTableView::FocusedRow()
     if (focusedGroupRow_ >= 0 && focusedGroupRow_ < int(rows_.size()) && nodes_[size_t(rows_[size_t(focusedGroupRow_)])].group)
         return TcxGridRow(this, focusedGroupRow_);
     return TcxGridRow(this, viewData_.RowIndexOfRecord(controller_->FocusedRecordIndex()));
+}
+
+TcxGridColumn* TcxGridTableView::FocusedColumn() const
+{
+    if (focusedColumn_)
+        return focusedColumn_.data();
+    const QList<TcxGridColumn*> visible = VisibleColumns();
+    return visible.isEmpty() ? nullptr : visible.first();
 }
 
 int TcxGridTableView::ShownRowOf(int record) const
@@ -590,9 +620,14 @@ Variant TcxGridTableView::FooterSummaryValue(const TcxGridColumn* column) const
 QString TcxGridTableView::FooterSummaryText(const TcxGridColumn* column) const
 {
     const Variant v = FooterSummaryValue(column);
+    QString text;
     if (v.IsNull())
-        return column->FooterKind() == skNone ? QString() : FormatFloat(column->FooterFormat(), 0);
-    return FormatFloat(column->FooterFormat(), v.AsFloat());
+        text = column->FooterKind() == skNone ? QString() : FormatFloat(column->FooterFormat(), 0);
+    else
+        text = FormatFloat(column->FooterFormat(), v.AsFloat());
+    if (column->OnFooterSummaryGetText)
+        column->OnFooterSummaryGetText(const_cast<TcxGridColumn*>(column), v, text);
+    return text;
 }
 
 void TcxGridTableView::Changed()
@@ -895,7 +930,7 @@ public:
     {
         TcxGridTableView* view = grid_->view_.data();
         return view && r && r->kind == Data && col && view->Editing() && col->Editing() && !col->ReadOnly()
-            && col->Kind() != ckButton && view->DataController()->CanEditItem(col->Index());
+            && col->KindOf(r->record) != ckButton && view->DataController()->CanEditItem(col->Index());
     }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
@@ -911,7 +946,8 @@ public:
     {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         TcxGridColumn* col = column(index.column());
-        if (editable(row(index.row()), col) && col->Kind() == ckText)
+        const Row* r = row(index.row());
+        if (editable(r, col) && col->KindOf(r->record) == ckText)
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -950,21 +986,25 @@ public:
         const Variant v = view->DataController()->Values(r->record, col->Index());
         switch (role) {
         case Qt::DisplayRole:
-            if (col->Kind() == ckCheckBox)
+            if (col->KindOf(r->record) == ckCheckBox)
                 return {};
-            if (col->Kind() == ckButton)
-                return QStringLiteral("...");
             return view->DataController()->DisplayText(r->record, col->Index());
         case Qt::EditRole:
             return view->DataController()->DisplayText(r->record, col->Index());
         case Qt::CheckStateRole:
-            if (col->Kind() == ckCheckBox)
+            if (col->KindOf(r->record) == ckCheckBox)
                 return col->IsChecked(v) ? Qt::Checked : Qt::Unchecked;
             return {};
+        case Qt::ToolTipRole: {
+            QString hint;
+            if (col->OnGetCellHint)
+                col->OnGetCellHint(col, r->record, hint);
+            return hint.isEmpty() ? QVariant() : QVariant(hint);
+        }
         case Qt::TextAlignmentRole:
             if (v.IsNumeric())
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (col->Kind() != ckText)
+            if (col->KindOf(r->record) == ckCheckBox)
                 return int(Qt::AlignCenter);
             return {};
         case Qt::BackgroundRole:
@@ -978,9 +1018,10 @@ public:
                 return style.Color;
             if (role == Qt::ForegroundRole && style.TextColor.isValid())
                 return style.TextColor;
-            if (role == Qt::FontRole && style.Bold) {
+            if (role == Qt::FontRole && (style.Bold || style.StrikeOut)) {
                 QFont f = grid_->font();
-                f.setBold(true);
+                f.setBold(style.Bold);
+                f.setStrikeOut(style.StrikeOut);
                 return f;
             }
             return {};
@@ -1026,7 +1067,42 @@ public:
                 drawExpander(p, option.rect, r->expanded, pal);
             return;
         }
+        TcxGridColumn* col = grid_->model_->column(index.column());
+        if (r && r->kind == Model::Data && col && col->KindOf(r->record) == ckButton) {
+            QStyleOptionViewItem text(option);
+            text.rect.setRight(option.rect.right() - 18);
+            QStyledItemDelegate::paint(p, text, index);
+            QStyleOptionButton button;
+            button.rect = buttonRect(option.rect);
+            button.text = QStringLiteral("…");
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QWidget* w = grid_->table_;
+            w->style()->drawControl(QStyle::CE_PushButton, &button, p, w);
+            return;
+        }
         QStyledItemDelegate::paint(p, option, index);
+    }
+    static QRect buttonRect(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
+
+protected:
+    // A selected row takes the colours and font the style handler gives it for its selection.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        TcxGridTableView* view = grid_->view_.data();
+        const Model::Row* r = grid_->model_->row(index.row());
+        TcxGridColumn* col = grid_->model_->column(index.column());
+        if (!(option->state & QStyle::State_Selected) || !view || !view->OnGetContentStyle || !r || r->kind != Model::Data || !col)
+            return;
+        TcxCellStyle style;
+        style.Selected = true;
+        view->OnGetContentStyle(view, r->record, col, style);
+        if (style.Color.isValid())
+            option->palette.setColor(QPalette::Highlight, style.Color);
+        if (style.TextColor.isValid())
+            option->palette.setColor(QPalette::HighlightedText, style.TextColor);
+        option->font.setBold(style.Bold);
+        option->font.setStrikeOut(style.StrikeOut);
     }
 
 private:
@@ -1164,6 +1240,15 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
                 if (before != record && view_->OnFocusedRecordChanged)
                     RunHandler(this, [&] { view_->OnFocusedRecordChanged(view_, before, record); });
             });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
+        if (view_ && model_->column(now.column()))
+            view_->SetFocusedColumn(model_->column(now.column()));
+    });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        TcxGridColumn* col = model_->column(section);
+        if (view_ && col && view_->OnColumnHeaderClick)
+            RunHandler(this, [&] { view_->OnColumnHeaderClick(view_, col); });
+    });
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         const Model::Row* r = model_->row(i.row());
         if (!view_ || !r || r->kind != Model::Data)
@@ -1176,12 +1261,12 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
         TcxGridColumn* col = model_->column(i.column());
         if (!view_ || !r || r->kind != Model::Data || !col)
             return;
-        if (col->Kind() == ckCheckBox)
+        const int record = r->record;
+        const TcxColumnKind kind = col->KindOf(record);
+        if (kind == ckCheckBox)
             toggleCheck(i);
-        else if (col->Kind() == ckButton && col->OnButtonClick) {
-            const int record = r->record;
+        else if (kind == ckButton && col->OnButtonClick && Delegate::buttonRect(table_->visualRect(i)).contains(lastPress_))
             RunHandler(this, [&] { col->OnButtonClick(col, record); });
-        }
     });
 }
 
@@ -1265,7 +1350,7 @@ void TcxGrid::toggleCheck(const QModelIndex& index)
 {
     const Model::Row* r = model_->row(index.row());
     TcxGridColumn* col = model_->column(index.column());
-    if (!view_ || !model_->editable(r, col) || col->Kind() != ckCheckBox)
+    if (!view_ || !model_->editable(r, col) || col->KindOf(r->record) != ckCheckBox)
         return;
     const int record = r->record;
     TcxGridDataController* data = view_->DataController();
@@ -1330,6 +1415,7 @@ bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == table_->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        lastPress_ = pos;
         const QModelIndex i = table_->indexAt(pos);
         const Model::Row* r = model_->row(i.row());
         if (r && r->kind == Model::Group) {
@@ -1358,7 +1444,7 @@ bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (r && r->kind == Model::Data && key->key() == Qt::Key_Space) {
-            if (TcxGridColumn* col = model_->column(cur.column()); col && col->Kind() == ckCheckBox) {
+            if (TcxGridColumn* col = model_->column(cur.column()); col && col->KindOf(r->record) == ckCheckBox) {
                 toggleCheck(cur);
                 return true;
             }

@@ -24,6 +24,7 @@ class TcxGridTableView;
 
 enum TcxSummaryKind { skNone, skSum, skMin, skMax, skCount, skAverage };
 enum TcxColumnKind { ckText, ckCheckBox, ckButton };
+enum TcxDataSortOrder { soNone, soAscending, soDescending };
 
 // Formats a number with the original's float format ("#,##0.00", ",0.00", "0"); text around
 // the number pattern is kept ("Total: ,0.00").
@@ -91,6 +92,8 @@ public:
     void SetFieldName(const QString& f) { fieldName_ = f; }
     TcxColumnKind Kind() const { return kind_; }
     void SetKind(TcxColumnKind k);
+    // The kind of one record's cell: the column's, as its OnGetProperties handler may change it.
+    TcxColumnKind KindOf(int record);
     // Options.Editing: the column's cells open an editor; Properties.ReadOnly: the editor refuses changes.
     bool Editing() const { return editing_; }
     void SetEditing(bool on) { editing_ = on; }
@@ -106,6 +109,10 @@ public:
     void SetCheckValues(const Variant& checked, const Variant& unchecked);
     bool IsChecked(const Variant& value) const;
 
+    // The rows are shown in the order of the sorted columns (in column order), inside their groups.
+    TcxDataSortOrder SortOrder() const { return sortOrder_; }
+    void SetSortOrder(TcxDataSortOrder order);
+
     // Grouping: the column's place among the grouping columns, -1 when the view is not grouped by it.
     int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int index);
@@ -119,8 +126,16 @@ public:
     int ColIndex() const { return colIndex_; }
     void SetPosition(int bandIndex, int colIndex);
 
-    // A button cell was clicked (record index).
+    // The button of a button cell was clicked (record index); a button cell shows its text with
+    // the ellipsis button at its right.
     std::function<void(TcxGridColumn* Sender, int Record)> OnButtonClick;
+    // The editor of one record's cell: a handler may give a record another kind (a plain text
+    // where most cells carry a button, or the other way round).
+    std::function<void(TcxGridColumn* Sender, int Record, TcxColumnKind& Kind)> OnGetProperties;
+    // The hint of one record's cell.
+    std::function<void(TcxGridColumn* Sender, int Record, QString& Hint)> OnGetCellHint;
+    // The text of the column's footer summary (the value is the summary's, Null when none).
+    std::function<void(TcxGridColumn* Sender, const Variant& Value, QString& Text)> OnFooterSummaryGetText;
     // Properties.OnEditValueChanged: an editor of the column changed the value of its cell (the
     // value is in the record already; an immediate post follows the handler).
     std::function<void(TcxGridColumn* Sender)> OnEditValueChanged;
@@ -141,6 +156,7 @@ private:
     Variant valueChecked_;
     Variant valueUnchecked_;
     int groupIndex_ = -1;
+    TcxDataSortOrder sortOrder_ = soNone;
     TcxSummaryKind footerKind_ = skNone;
     QString footerFormat_;
     int bandIndex_ = 0;
@@ -163,11 +179,14 @@ private:
     bool visible_ = true;
 };
 
-// Colours of one cell, filled by the view's style handler.
+// Colours and font of one cell, filled by the view's style handler. Selected tells the handler
+// that the cell is drawn in a selected row, whose colours it may set as well.
 struct TcxCellStyle {
     QColor Color;      // background; invalid keeps the default
     QColor TextColor;  // invalid keeps the default
     bool Bold = false;
+    bool StrikeOut = false;
+    bool Selected = false;
 };
 
 // One row a view shows: a group row heading the records of one grouping value, or a data row
@@ -252,6 +271,9 @@ public:
     // The rows as shown (group rows, data rows); the focused one.
     TcxGridViewData* ViewData() { return &viewData_; }
     TcxGridRow FocusedRow();
+    // The column of the focused cell (the first visible one until a cell is focused).
+    TcxGridColumn* FocusedColumn() const;
+    void SetFocusedColumn(TcxGridColumn* column) { focusedColumn_ = column; }
     // The level showing this view, and the view of its first detail level (nullptr when none).
     TcxGridLevel* Level() const { return level_.data(); }
     TcxGridTableView* DetailView() const;
@@ -265,6 +287,8 @@ public:
     std::function<void(TcxGridTableView* Sender, int Record, TcxGridColumn* Item, TcxCellStyle& Style)> OnGetContentStyle;
     std::function<void(TcxGridTableView* Sender, int Record, TcxGridColumn* Item)> OnCellDblClick;
     std::function<void(TcxGridTableView* Sender, int PrevRecord, int FocusedRecord)> OnFocusedRecordChanged;
+    // A column's header was clicked (the rows are not re-sorted by it).
+    std::function<void(TcxGridTableView* Sender, TcxGridColumn* Column)> OnColumnHeaderClick;
     std::function<void(TcxGridTableView* Sender, const TcxGridRow& AGroup)> OnGroupRowExpanded;
     std::function<void(TcxGridTableView* Sender, const TcxGridRow& AGroup)> OnGroupRowCollapsed;
 
@@ -317,6 +341,7 @@ private:
     QSet<QString> expandedGroups_;
     QSet<QString> expandedMasters_;
     int focusedGroupRow_ = -1;
+    QPointer<TcxGridColumn> focusedColumn_;
 };
 
 class TcxGridBandedTableView : public TcxGridTableView {
@@ -381,6 +406,7 @@ private:
     void toggleRow(int modelRow);
     void toggleCheck(const QModelIndex& index);
     void placeDetails();
+    QPoint lastPress_;
     bool eventFilter(QObject* watched, QEvent* event) override;
     TcxGridLevel* levels_;
     QPointer<TcxGridTableView> view_;

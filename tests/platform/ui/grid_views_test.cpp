@@ -302,4 +302,108 @@ TEST_F(GridViews, CellEditorsWriteTheirFieldAndPostAsTheViewAsks)
     (void)valor;
 }
 
+TEST_F(GridViews, AChangeHandlerThatUndoesTheTickIsNotOverwrittenByThePost)
+{
+    Q_Nota.Open();
+    TForm f;
+    f.resize(300, 150);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 290, 140);
+    TcxGridDBTableView view(&f, "view_ImportacaoXml");
+    TcxGridColumn* check = col(view, "IMPORTADA", "Check", 50);
+    check->SetKind(ckCheckBox);
+    check->SetCheckValues(Variant(1), Variant(0));
+    check->SetImmediatePost(true);
+    col(view, "SERIE", "Série", 50);
+    view.DataController()->SetDataSource(&DS_Nota);
+    // Only rows of series "1" may be marked: another mark is reset and posted by the handler.
+    check->OnEditValueChanged = [&](TcxGridColumn*) {
+        if (field("SERIE") != "1") {
+            if (Q_Nota.State() != dsEdit)
+                Q_Nota.Edit();
+            Q_Nota.FieldByName("IMPORTADA")->SetAsInteger(0);
+            Q_Nota.Post();
+        }
+    };
+    grid->SetView(&view);
+    showActive(&f);
+    QTableView* t = grid->Table();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(2, 0)).center());
+    EXPECT_EQ(Q_Nota.RecNo(), 3);
+    EXPECT_EQ(field("IMPORTADA"), "0");
+    EXPECT_EQ(Q_Nota.State(), dsBrowse);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(1, 0)).center());
+    EXPECT_EQ(field("IMPORTADA"), "1");
+}
+
+TEST_F(GridViews, CellsTakeTheButtonsHintsColoursAndOrderTheHandlersGive)
+{
+    Q_Nota.Open();
+    TForm f;
+    f.resize(420, 180);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 410, 170);
+    TcxGridDBTableView view(&f, "view_NotasEntrada");
+    TcxGridColumn* doc = col(view, "NOTA_ENTRADA", "Documento");
+    TcxGridColumn* situacao = col(view, "SITUACAO", "MDe", 90);
+    TcxGridColumn* valor = col(view, "VALOR_TOTAL", "Valor", 90);
+    TcxGridColumn* seq = col(view, "SEQUENCIAL_NOTA_ENTRADA", "Seq");
+    seq->SetVisible(false);
+    view.SetEditing(false);
+    view.DataController()->SetDataSource(&DS_Nota);
+    // The history button only on the rows that have one; a hint on every such cell.
+    situacao->SetKind(ckButton);
+    situacao->OnGetProperties = [&](TcxGridColumn* c, int record, TcxColumnKind& kind) {
+        if (c->GridView()->DataController()->Values(record, c->Index()).AsString() != "A")
+            kind = ckText;
+    };
+    situacao->OnGetCellHint = [](TcxGridColumn*, int, QString& hint) { hint = QString::fromUtf8("Clique aqui para visualizar os Detalhes da Manifestação"); };
+    QList<int> clicked;
+    situacao->OnButtonClick = [&](TcxGridColumn*, int record) { clicked << record; };
+    valor->SetFooterSummary(skSum, ",0.00");
+    valor->OnFooterSummaryGetText = [](TcxGridColumn*, const Variant&, QString& text) { text = "Total " + text; };
+    (void)doc;
+    // Rows not authorized are struck through; the selected row is white on navy.
+    const QColor navy(10, 36, 106);  // the colour value 6956042
+    view.OnGetContentStyle = [&](TcxGridTableView* v, int record, TcxGridColumn*, TcxCellStyle& style) {
+        style.StrikeOut = v->DataController()->Values(record, situacao->Index()).AsString() != "A";
+        if (style.Selected) {
+            style.Color = navy;
+            style.TextColor = Qt::white;
+        }
+    };
+    QStringList headers;
+    view.OnColumnHeaderClick = [&](TcxGridTableView*, TcxGridColumn* c) { headers << c->Caption(); };
+    grid->SetView(&view);
+    showActive(&f);
+    QTableView* t = grid->Table();
+    QAbstractItemModel* m = t->model();
+
+    EXPECT_EQ(m->index(0, 1).data().toString(), "A") << "a button cell shows its text";
+    EXPECT_TRUE(m->index(1, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(m->index(0, 1).data(Qt::FontRole).isValid());
+    EXPECT_EQ(m->index(1, 1).data(Qt::ToolTipRole).toString(), QString::fromUtf8("Clique aqui para visualizar os Detalhes da Manifestação"));
+    const QRect a = t->visualRect(m->index(0, 1)), d = t->visualRect(m->index(1, 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(a.left() + 5, a.center().y()));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(d.right() - 5, d.center().y()));
+    EXPECT_TRUE(clicked.isEmpty()) << "the text of a button cell and a cell without button are no button";
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(a.right() - 5, a.center().y()));
+    EXPECT_EQ(clicked, QList<int>{0});
+    const QImage shot = t->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(t->visualRect(m->index(0, 0)).topLeft() + QPoint(3, 3)), navy) << "the selected row's colour";
+    EXPECT_NE(shot.pixelColor(t->visualRect(m->index(1, 0)).topLeft() + QPoint(3, 3)), navy);
+
+    // The grid orders the rows by a sorted column, hidden or not; the focused row stays the record.
+    EXPECT_EQ(view.FocusedColumn(), situacao);
+    seq->SetSortOrder(soDescending);
+    EXPECT_EQ(m->index(0, 0).data().toString(), "7");
+    EXPECT_EQ(t->currentIndex().row(), 2) << "the first invoice is the last row now";
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(m->index(0, 0)).center());
+    EXPECT_EQ(Q_Nota.RecNo(), 3);
+    QHeaderView* h = t->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 10, 5));
+    EXPECT_EQ(headers, QStringList{"Valor"});
+    EXPECT_EQ(view.FooterSummaryText(valor), "Total 170,50");
+}
+
 } // namespace
