@@ -630,9 +630,21 @@ QString TcxGridTableView::FooterSummaryText(const TcxGridColumn* column) const
     return text;
 }
 
+void TcxGridTableView::EndUpdate()
+{
+    if (updates_ > 0 && --updates_ == 0 && changedInUpdate_) {
+        changedInUpdate_ = false;
+        Changed();
+    }
+}
+
 void TcxGridTableView::Changed()
 {
     dirty_ = true;
+    if (updates_ > 0) {
+        changedInUpdate_ = true;
+        return;
+    }
     if (OnStructureChanged)
         OnStructureChanged();
 }
@@ -807,11 +819,25 @@ TcxGridTableView* cloneDetailView(TcxGridTableView* pattern, TcxGridTableView* m
         if (pv && pv->OnCellDblClick)
             pv->OnCellDblClick(pv, rows->PatternRecord(record), column(item));
     };
-    for (int i = 0; i < clone->ColumnCount(); ++i)
-        clone->Columns(i)->OnButtonClick = [pv, rows, i](TcxGridColumn*, int record) {
+    for (int i = 0; i < clone->ColumnCount(); ++i) {
+        TcxGridColumn* c = clone->Columns(i);
+        c->OnButtonClick = [pv, rows, i](TcxGridColumn*, int record) {
             if (pv && pv->Columns(i)->OnButtonClick)
                 pv->Columns(i)->OnButtonClick(pv->Columns(i), rows->PatternRecord(record));
         };
+        c->OnStartClick = [pv, rows, i](TcxGridColumn*, int record) {
+            if (pv && pv->Columns(i)->OnStartClick)
+                pv->Columns(i)->OnStartClick(pv->Columns(i), rows->PatternRecord(record));
+        };
+        c->OnGetProperties = [pv, rows, i](TcxGridColumn*, int record, TcxColumnKind& kind) {
+            if (pv && pv->Columns(i)->OnGetProperties)
+                pv->Columns(i)->OnGetProperties(pv->Columns(i), rows->PatternRecord(record), kind);
+        };
+        c->OnGetCellHint = [pv, rows, i](TcxGridColumn*, int record, QString& hint) {
+            if (pv && pv->Columns(i)->OnGetCellHint)
+                pv->Columns(i)->OnGetCellHint(pv->Columns(i), rows->PatternRecord(record), hint);
+        };
+    }
     return clone;
 }
 
@@ -1010,18 +1036,25 @@ public:
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
-            if (!view->OnGetContentStyle)
+            const bool link = col->KindOf(r->record) == ckHyperLink;
+            if (!view->OnGetContentStyle && !link)
                 return {};
             TcxCellStyle style;
-            view->OnGetContentStyle(view, r->record, col, style);
+            if (link) {
+                style.TextColor = QColor(0, 0, 204);
+                style.Underline = true;
+            }
+            if (view->OnGetContentStyle)
+                view->OnGetContentStyle(view, r->record, col, style);
             if (role == Qt::BackgroundRole && style.Color.isValid())
                 return style.Color;
             if (role == Qt::ForegroundRole && style.TextColor.isValid())
                 return style.TextColor;
-            if (role == Qt::FontRole && (style.Bold || style.StrikeOut)) {
+            if (role == Qt::FontRole && (style.Bold || style.StrikeOut || style.Underline)) {
                 QFont f = grid_->font();
                 f.setBold(style.Bold);
                 f.setStrikeOut(style.StrikeOut);
+                f.setUnderline(style.Underline);
                 return f;
             }
             return {};
@@ -1267,6 +1300,8 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
             toggleCheck(i);
         else if (kind == ckButton && col->OnButtonClick && Delegate::buttonRect(table_->visualRect(i)).contains(lastPress_))
             RunHandler(this, [&] { col->OnButtonClick(col, record); });
+        else if (kind == ckHyperLink && col->OnStartClick && !view_->DataController()->DisplayText(record, col->Index()).isEmpty())
+            RunHandler(this, [&] { col->OnStartClick(col, record); });
     });
 }
 

@@ -23,7 +23,7 @@ class TcxGridLevel;
 class TcxGridTableView;
 
 enum TcxSummaryKind { skNone, skSum, skMin, skMax, skCount, skAverage };
-enum TcxColumnKind { ckText, ckCheckBox, ckButton };
+enum TcxColumnKind { ckText, ckCheckBox, ckButton, ckHyperLink };
 enum TcxDataSortOrder { soNone, soAscending, soDescending };
 
 // Formats a number with the original's float format ("#,##0.00", ",0.00", "0"); text around
@@ -129,6 +129,8 @@ public:
     // The button of a button cell was clicked (record index); a button cell shows its text with
     // the ellipsis button at its right.
     std::function<void(TcxGridColumn* Sender, int Record)> OnButtonClick;
+    // A hyperlink cell's text was clicked (record index).
+    std::function<void(TcxGridColumn* Sender, int Record)> OnStartClick;
     // The editor of one record's cell: a handler may give a record another kind (a plain text
     // where most cells carry a button, or the other way round).
     std::function<void(TcxGridColumn* Sender, int Record, TcxColumnKind& Kind)> OnGetProperties;
@@ -186,6 +188,7 @@ struct TcxCellStyle {
     QColor TextColor;  // invalid keeps the default
     bool Bold = false;
     bool StrikeOut = false;
+    bool Underline = false;
     bool Selected = false;
 };
 
@@ -292,6 +295,10 @@ public:
     std::function<void(TcxGridTableView* Sender, const TcxGridRow& AGroup)> OnGroupRowExpanded;
     std::function<void(TcxGridTableView* Sender, const TcxGridRow& AGroup)> OnGroupRowCollapsed;
 
+    // Changes between BeginUpdate and the matching EndUpdate show once, at the end.
+    void BeginUpdate() { ++updates_; }
+    void EndUpdate();
+
     // Internal: structure or values changed; the grid showing the view refreshes.
     void Changed();
     std::function<void()> OnStructureChanged;
@@ -342,6 +349,8 @@ private:
     QSet<QString> expandedMasters_;
     int focusedGroupRow_ = -1;
     QPointer<TcxGridColumn> focusedColumn_;
+    int updates_ = 0;
+    bool changedInUpdate_ = false;
 };
 
 class TcxGridBandedTableView : public TcxGridTableView {

@@ -106,9 +106,15 @@ TEST_F(GridViews, AGroupedViewShowsGroupRowsThatExpandAndCollapse)
     EXPECT_EQ(shown(grid), (QStringList{"Empresa : 1", "Empresa : 2", "101|F"}));
     EXPECT_EQ(t->currentIndex().row(), 2);
 
-    // Two grouping levels, everything open, then closed again.
+    // Two grouping levels, everything open inside one update, then closed again.
+    int refreshes = 0;
+    QObject::connect(t->model(), &QAbstractItemModel::modelReset, [&] { ++refreshes; });
+    view.BeginUpdate();
     situacao->SetGroupIndex(1);
     view.DataController()->Groups().FullExpand();
+    EXPECT_EQ(refreshes, 0);
+    view.EndUpdate();
+    EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(shown(grid), (QStringList{"Empresa : 1", "Situação : A", "100", "Situação : D", "7", "Empresa : 2", "Situação : F", "101"}));
     EXPECT_EQ(view.DataController()->Groups().GroupingItemCount(), 2);
     view.DataController()->Groups().FullCollapse();
@@ -347,6 +353,10 @@ TEST_F(GridViews, CellsTakeTheButtonsHintsColoursAndOrderTheHandlersGive)
     TcxGridColumn* doc = col(view, "NOTA_ENTRADA", "Documento");
     TcxGridColumn* situacao = col(view, "SITUACAO", "MDe", 90);
     TcxGridColumn* valor = col(view, "VALOR_TOTAL", "Valor", 90);
+    TcxGridColumn* obs = col(view, "OBSERVACOES", "Arquivo", 90);
+    obs->SetKind(ckHyperLink);
+    QList<int> opened;
+    obs->OnStartClick = [&](TcxGridColumn*, int record) { opened << record; };
     TcxGridColumn* seq = col(view, "SEQUENCIAL_NOTA_ENTRADA", "Seq");
     seq->SetVisible(false);
     view.SetEditing(false);
@@ -389,12 +399,16 @@ TEST_F(GridViews, CellsTakeTheButtonsHintsColoursAndOrderTheHandlersGive)
     EXPECT_TRUE(clicked.isEmpty()) << "the text of a button cell and a cell without button are no button";
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(a.right() - 5, a.center().y()));
     EXPECT_EQ(clicked, QList<int>{0});
+    EXPECT_TRUE(m->index(0, 3).data(Qt::FontRole).value<QFont>().underline()) << "a link looks like one";
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(m->index(1, 3)).center());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(m->index(0, 3)).center());
+    EXPECT_EQ(opened, QList<int>{0}) << "an empty link opens nothing";
     const QImage shot = t->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(t->visualRect(m->index(0, 0)).topLeft() + QPoint(3, 3)), navy) << "the selected row's colour";
     EXPECT_NE(shot.pixelColor(t->visualRect(m->index(1, 0)).topLeft() + QPoint(3, 3)), navy);
 
     // The grid orders the rows by a sorted column, hidden or not; the focused row stays the record.
-    EXPECT_EQ(view.FocusedColumn(), situacao);
+    EXPECT_EQ(view.FocusedColumn(), obs);
     seq->SetSortOrder(soDescending);
     EXPECT_EQ(m->index(0, 0).data().toString(), "7");
     EXPECT_EQ(t->currentIndex().row(), 2) << "the first invoice is the last row now";
