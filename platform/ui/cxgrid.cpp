@@ -741,6 +741,7 @@ public:
             ctl()->SetValue(PatternRecord(record), item, value);
     }
     QString DisplayText(int record, int item) const override { return pattern_ ? ctl()->DisplayText(PatternRecord(record), item) : QString(); }
+    QString EditText(int record, int item) const override { return pattern_ ? ctl()->EditText(PatternRecord(record), item) : QString(); }
     int FocusedRecordIndex() const override
     {
         if (!pattern_)
@@ -1016,7 +1017,7 @@ public:
                 return {};
             return view->DataController()->DisplayText(r->record, col->Index());
         case Qt::EditRole:
-            return view->DataController()->DisplayText(r->record, col->Index());
+            return view->DataController()->EditText(r->record, col->Index());
         case Qt::CheckStateRole:
             if (col->KindOf(r->record) == ckCheckBox)
                 return col->IsChecked(v) ? Qt::Checked : Qt::Unchecked;

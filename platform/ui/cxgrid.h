@@ -46,6 +46,7 @@ public:
     // In-place editing: whether an item's cells take edits, the text an editor leaves in a cell,
     // and the post of the edited record (immediate post, or the editor of a view that asks for it).
     virtual bool CanEditItem(int item) const { return item >= 0; }
+    virtual QString EditText(int record, int item) const { return VarToStr(Values(record, item)); }
     virtual void SetEditText(int record, int item, const QString& text) { SetValue(record, item, text.isEmpty() ? Variant() : Variant(text)); }
     virtual void PostEditing() {}
 

@@ -84,6 +84,17 @@ bool TcxGridDBDataController::CanEditItem(int item) const
         && (!link_->DataSource() || link_->DataSource()->AutoEdit() || link_->Editing());
 }
 
+QString TcxGridDBDataController::EditText(int record, int item) const
+{
+    // The editor shows the field as an edit does (its edit format, not the display format).
+    korvel::TField* f = ItemField(item);
+    if (!f)
+        return QString();
+    if (record == DataSet()->CurrentRowIndex())
+        return f->Text();
+    return VarToStr(DataSet()->RowValue(record, f));
+}
+
 void TcxGridDBDataController::SetEditText(int record, int item, const QString& text)
 {
     korvel::TField* f = ItemField(item);

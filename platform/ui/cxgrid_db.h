@@ -46,6 +46,7 @@ public:
     // Editable while the dataset can be changed and the field is a writable data field; the text
     // goes through the field's text (its OnSetText and conversions), as a data-aware edit's does.
     bool CanEditItem(int item) const override;
+    QString EditText(int record, int item) const override;
     void SetEditText(int record, int item, const QString& text) override;
     void PostEditing() override;
     QString RecordKey(int record) const override;

@@ -263,9 +263,26 @@ TEST_F(GridViews, CellEditorsWriteTheirFieldAndPostAsTheViewAsks)
     t->setCurrentIndex(m->index(1, 1));
     EXPECT_EQ(Q_Nota.RecNo(), 2);
     EXPECT_EQ(log, (QStringList{"edit", "post"}));
+    // A number is edited as an edit shows it, not with the grid's display format.
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat("###,###,##0.00");
+    t->setCurrentIndex(m->index(0, 3));
+    EXPECT_EQ(m->index(0, 3).data().toString(), "150,50");
+    QTest::keyClick(t, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "150,5");
+    editor->selectAll();
+    QTest::keyClicks(editor, "1234,75");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("VALOR_TOTAL")->AsFloat(), 1234.75);
+    EXPECT_EQ(m->index(0, 3).data().toString(), "1.234,75");
+    Q_Nota.Post();
     Q_Nota.ApplyUpdates();
     Q_Nota.CommitUpdates();
     EXPECT_EQ(stored("SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "9B");
+    EXPECT_EQ(stored("SELECT VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "1234,75");
+    Q_Nota.Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(2));
 
     // Ticking the selection box: edit, the change handler with the new value in the field, then
     // the immediate post; a second click clears it again.
