@@ -48,6 +48,17 @@ QString FormatFloat(const QString& format, double value)
 
 // --- data controller ------------------------------------------------------------------------
 
+namespace {
+
+// One refresh for a batch of expand changes, also when a handler raises midway.
+struct UpdateScope {
+    explicit UpdateScope(TcxGridTableView* v) : view(v) { view->BeginUpdate(); }
+    ~UpdateScope() { view->EndUpdate(); }
+    TcxGridTableView* view;
+};
+
+} // namespace
+
 Variant TcxGridDataController::Values(int record, int item) const
 {
     if (record < 0 || record >= int(rows_.size()) || item < 0 || item >= int(rows_[record].size()))
@@ -90,6 +101,7 @@ void TcxGridDataController::TGroups::FullCollapse()
 {
     if (view_) {
         view_->rebuild();
+        UpdateScope batch(view_);
         bool changed = false;
         for (const auto& n : view_->nodes_)
             if (n.group && view_->expandedGroups_.remove(n.key))
@@ -432,6 +444,7 @@ void TcxGridTableView::expandNodes(bool on, bool recursive)
         if ((recursive || nodes_[size_t(i)].parent < 0) && nodeExpanded(nodes_[size_t(i)]) != on
             && (nodes_[size_t(i)].group || DetailView()))
             targets.push_back(i);
+    UpdateScope batch(this);
     for (int i : targets)
         setNodeExpanded(i, on);
 }
@@ -478,8 +491,11 @@ bool TcxGridTableView::RevealRecord(int record)
             for (int p = nodes_[size_t(i)].parent; p >= 0; p = nodes_[size_t(p)].parent)
                 if (!expandedGroups_.contains(nodes_[size_t(p)].key))
                     hidden.prepend(p);
-    for (int p : hidden)
-        setNodeExpanded(p, true);
+    {
+        UpdateScope batch(this);
+        for (int p : hidden)
+            setNodeExpanded(p, true);
+    }
     return !hidden.isEmpty();
 }
 
@@ -527,6 +543,7 @@ void TcxGridRow::Expand(bool recursive)
     if (!IsValid())
         return;
     const int node = view_->rows_[size_t(index_)];
+    UpdateScope batch(view_);
     view_->setNodeExpanded(node, true);
     if (!recursive)
         return;
@@ -541,6 +558,7 @@ void TcxGridRow::Collapse(bool recursive)
     if (!IsValid())
         return;
     const int node = view_->rows_[size_t(index_)];
+    UpdateScope batch(view_);
     if (recursive) {
         const int level = view_->nodes_[size_t(node)].level;
         for (int i = node + 1; i < int(view_->nodes_.size()) && view_->nodes_[size_t(i)].level > level; ++i)
