@@ -4,7 +4,8 @@
 #include "framework/forms/C_Form5.h"
 
 namespace korvel { class TQuery; class TDataSource; }
-namespace korvel::ui { class TcxGrid; class TcxGridTableView; }
+namespace korvel::ui { class TcxGrid; class TcxGridDBTableView; }
+namespace korvel::report { class TppReport; class TQRLabel; }
 
 namespace korvel::framework {
 
@@ -16,8 +17,12 @@ public:
     TQuery* Q_Inconsistencia;
     TDataSource* DS_Inconsistencia;
     ui::TcxGrid* cxGrid1;
-    ui::TcxGridTableView* cxGrid1DBTableView1;
+    ui::TcxGridDBTableView* cxGrid1DBTableView1;
     ui::TSpeedButton* B_Imprime;
+    // The printed list: A4 portrait, one line per inconsistency with its whole description.
+    report::TppReport* Relatorio;
+    report::TQRLabel* pplbEmpresa;
+    report::TQRLabel* pplbPeriodo;
 
     QString sEmpresaContabil;
     QString sPeriodoContabil;
@@ -25,6 +30,10 @@ public:
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
     void B_ImprimeClick(QObject* Sender);
+    void RelatorioBeforePrint(QObject* Sender);
+
+private:
+    void buildRelatorio();
 };
 
 } // namespace korvel::framework

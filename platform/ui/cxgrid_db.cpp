@@ -59,24 +59,133 @@ Variant TcxGridDBDataController::Values(int record, int item) const
     return f ? DataSet()->RowValue(record, f) : Variant();
 }
 
+bool TcxGridDBDataController::editRecord(int record)
+{
+    SetFocusedRecordIndex(record);
+    korvel::TDataSet* ds = DataSet();
+    if (!ds || ds->CurrentRowIndex() != record)
+        return false;
+    if (ds->State() != korvel::dsEdit && ds->State() != korvel::dsInsert)
+        link_->Edit();
+    return ds->State() == korvel::dsEdit || ds->State() == korvel::dsInsert;
+}
+
 void TcxGridDBDataController::SetValue(int record, int item, const Variant& value)
 {
     korvel::TField* f = ItemField(item);
+    if (f && editRecord(record))
+        f->SetValue(value);
+}
+
+bool TcxGridDBDataController::CanEditItem(int item) const
+{
+    korvel::TField* f = ItemField(item);
+    return f && !f->ReadOnly() && !f->Calculated() && !f->Lookup() && DataSet()->CanModify()
+        && (!link_->DataSource() || link_->DataSource()->AutoEdit() || link_->Editing());
+}
+
+QString TcxGridDBDataController::EditText(int record, int item) const
+{
+    // The editor shows the field as an edit does (its edit format, not the display format).
+    korvel::TField* f = ItemField(item);
     if (!f)
-        return;
-    SetFocusedRecordIndex(record);
+        return QString();
+    if (record == DataSet()->CurrentRowIndex())
+        return f->Text();
+    return VarToStr(DataSet()->RowValue(record, f));
+}
+
+void TcxGridDBDataController::SetEditText(int record, int item, const QString& text)
+{
+    korvel::TField* f = ItemField(item);
+    if (f && editRecord(record))
+        f->SetText(text);
+}
+
+void TcxGridDBDataController::PostEditing()
+{
     korvel::TDataSet* ds = DataSet();
-    if (ds->CurrentRowIndex() != record)
-        return;
-    if (ds->State() != korvel::dsEdit && ds->State() != korvel::dsInsert)
-        link_->Edit();
-    f->SetValue(value);
+    if (ds && (ds->State() == korvel::dsEdit || ds->State() == korvel::dsInsert))
+        ds->Post();
+}
+
+namespace {
+
+QStringList fieldList(const QString& names)
+{
+    QStringList out;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        out << n.trimmed();
+    return out;
+}
+
+// Key values match as numbers when both are numbers, else as texts; Null matches nothing.
+bool sameKey(const Variant& a, const Variant& b)
+{
+    if (a.IsNull() || b.IsNull())
+        return false;
+    if (a.IsNumeric() && b.IsNumeric())
+        return a.AsFloat() == b.AsFloat();
+    return VarToStr(a) == VarToStr(b);
+}
+
+} // namespace
+
+QString TcxGridDBDataController::RecordKey(int record) const
+{
+    korvel::TDataSet* ds = DataSet();
+    const QStringList names = fieldList(keyFieldNames_);
+    if (!ds || names.isEmpty())
+        return TcxGridDataController::RecordKey(record);
+    QStringList parts;
+    for (const QString& n : names) {
+        korvel::TField* f = ds->FindField(n);
+        parts << (f ? VarToStr(ds->RowValue(record, f)) : QString());
+    }
+    return parts.join(QChar(0x1f));
+}
+
+std::vector<int> TcxGridDBDataController::DetailRecordsFor(const TcxGridDataController& master, int masterRecord) const
+{
+    auto* m = dynamic_cast<const TcxGridDBDataController*>(&master);
+    korvel::TDataSet* ds = DataSet();
+    korvel::TDataSet* mds = m ? m->DataSet() : nullptr;
+    const QStringList detailNames = fieldList(detailKeyFieldNames_);
+    const QStringList masterNames = fieldList(masterKeyFieldNames_.isEmpty() ? m ? m->KeyFieldNames() : QString() : masterKeyFieldNames_);
+    if (!ds || !mds || detailNames.isEmpty() || detailNames.size() != masterNames.size() || masterRecord < 0
+        || masterRecord >= mds->VisibleRowCount())
+        return {};
+    std::vector<korvel::TField*> fields;
+    std::vector<Variant> keys;
+    for (int i = 0; i < detailNames.size(); ++i) {
+        korvel::TField* df = ds->FindField(detailNames[i]);
+        korvel::TField* mf = mds->FindField(masterNames[i]);
+        if (!df || !mf)
+            return {};
+        fields.push_back(df);
+        keys.push_back(mds->RowValue(masterRecord, mf));
+    }
+    std::vector<int> out;
+    const int n = ds->VisibleRowCount();
+    for (int r = 0; r < n; ++r) {
+        bool match = true;
+        for (size_t i = 0; i < fields.size() && match; ++i)
+            match = sameKey(ds->RowValue(r, fields[i]), keys[i]);
+        if (match)
+            out.push_back(r);
+    }
+    return out;
 }
 
 QString TcxGridDBDataController::DisplayText(int record, int item) const
 {
     korvel::TField* f = ItemField(item);
-    return f ? FieldDisplayText(DataSet(), record, f) : QString();
+    if (!f)
+        return QString();
+    // A check-box cell reads as its box does.
+    if (TcxGridColumn* col = view_->Columns(item); col && col->Kind() == ckCheckBox)
+        return col->IsChecked(DataSet()->RowValue(record, f)) ? QStringLiteral("True") : QStringLiteral("False");
+    return FieldDisplayText(DataSet(), record, f);
 }
 
 int TcxGridDBDataController::FocusedRecordIndex() const

@@ -25,6 +25,12 @@ public:
     korvel::TDataSet* DataSet() const;
     QString KeyFieldNames() const { return keyFieldNames_; }
     void SetKeyFieldNames(const QString& names) { keyFieldNames_ = names; }
+    // A detail view's link to its master: its own key fields and the master's fields they match
+    // (the master's KeyFieldNames when empty); names separated by ';'.
+    QString DetailKeyFieldNames() const { return detailKeyFieldNames_; }
+    void SetDetailKeyFieldNames(const QString& names) { detailKeyFieldNames_ = names; }
+    QString MasterKeyFieldNames() const { return masterKeyFieldNames_; }
+    void SetMasterKeyFieldNames(const QString& names) { masterKeyFieldNames_ = names; }
 
     int RecordCount() const override;
     Variant Values(int record, int item) const override;
@@ -37,11 +43,23 @@ public:
     // The field of a column (by its item index), or nullptr.
     korvel::TField* ItemField(int item) const;
 
+    // Editable while the dataset can be changed and the field is a writable data field; the text
+    // goes through the field's text (its OnSetText and conversions), as a data-aware edit's does.
+    bool CanEditItem(int item) const override;
+    QString EditText(int record, int item) const override;
+    void SetEditText(int record, int item, const QString& text) override;
+    void PostEditing() override;
+    QString RecordKey(int record) const override;
+    std::vector<int> DetailRecordsFor(const TcxGridDataController& master, int masterRecord) const override;
+
 private:
     class Link;
     TcxGridTableView* view_;
     std::unique_ptr<Link> link_;
+    bool editRecord(int record);
     QString keyFieldNames_;
+    QString detailKeyFieldNames_;
+    QString masterKeyFieldNames_;
 };
 
 class TcxGridDBTableView : public TcxGridTableView {

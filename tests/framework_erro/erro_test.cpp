@@ -8,13 +8,20 @@
 #include "platform/core/exceptions.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/cxgrid.h"
+#include "platform/data/query.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/screenshot.h"
 #include "test_support.h"
 #include "platform/ui/services.h"
 
+#include "platform/report/report.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 using namespace korvel;
 using korvel::framework::TF_Erro;
@@ -38,7 +45,7 @@ protected:
         ModuleFixture::TearDown();
     }
     int inconsistencias() { return int(session->selectValue("select count(*) from korvel_fis.inconsistencia_contabilizacao").AsInteger()); }
-    void anota(const QString& documento)
+    void anota(const QString& documento, const QString& descricao = QString::fromUtf8("Conta contábil não informada"))
     {
         database::InconsistenciaContabil i;
         i.codigoEmpresa = 1;
@@ -46,7 +53,7 @@ protected:
         i.chave = "123";
         i.especie = "NFE";
         i.documento = documento;
-        i.descricaoErro = "Conta contábil não informada";
+        i.descricaoErro = descricao;
         database::anotaInconsistenciaContabil(*session, i);
     }
     TF_Erro* erro = nullptr;
@@ -112,6 +119,43 @@ TEST_F(ExceptionWindow, NoInconsistenciesShowNothingAtAll)
     erro->Translate(nullptr, Exception("ORA-20001: CTB_ONLINE"));
     EXPECT_TRUE(script.Shown().isEmpty());
     EXPECT_EQ(inconsistencias(), 0);
+}
+
+TEST_F(ExceptionWindow, ThePrintListsEveryInconsistencyWithItsWholeDescription)
+{
+    QString longo;
+    for (int i = 1; i <= 40; ++i)
+        longo += QString("parte%1 ").arg(i);
+    longo += "FIM-DA-DESCRICAO";
+    anota("1001");
+    anota("1002", longo);
+    session->execute("BEGIN KORVEL_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
+    auto* w = ui::CreateForm<TF_ProcessarContabilizacaoInconsistencia>(nullptr);
+    w->Q_Inconsistencia->Open();
+    const QString pdf = QDir(test::binaryDir()).filePath("inconsistencias.pdf");
+    QFile::remove(pdf);
+    // The clerk's printer is a file here.
+    w->Relatorio->PrinterSettings.OutputFileName = pdf;
+    w->B_Imprime->Click();
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Relação Inconsistências Contabilização"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Empresa: " + w->sEmpresaContabil)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Período: ") + w->sPeriodoContabil)) << text.toStdString();
+    for (const char* title : {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+    const QString dia = DateTimeToStr(46000);
+    EXPECT_EQ(text.count(dia), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("1 +" + dia + " +123 +NFE +1001 +Conta contábil não informada"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("1002"));
+    EXPECT_TRUE(text.contains("parte1 ")) << "the description beyond the grid's 250 characters prints whole";
+    EXPECT_TRUE(text.contains("FIM-DA-DESCRICAO")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Emissão:")));
+    EXPECT_TRUE(text.contains("Pag.: 1"));
+    delete w;
 }
 
 } // namespace
