@@ -201,27 +201,30 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
 
     QWidget* L = pnTopoEsquerdo;
     rotulo(L, QStringLiteral("Empresa"), 8, 6, 90);
-    edtCodigoEmpresa = dbedit(L, QStringLiteral("edtCodigoEmpresa"), "CODIGO_EMPRESA", 100, 6, 60);
-    lblRazaoSocialEmpresa = dbtexto(L, QStringLiteral("lblRazaoSocialEmpresa"), "RAZAO_SOCIAL_EMPRESA", 166, 6, 260);
+    DBEdit5 = dbedit(L, QStringLiteral("DBEdit5"), "CODIGO_EMPRESA", 100, 6, 60);
+    b_empresa = botao(L, QStringLiteral("b_empresa"), QStringLiteral("..."), 162, 6, 24);
+    lblRazaoSocialEmpresa = dbtexto(L, QStringLiteral("lblRazaoSocialEmpresa"), "RAZAO_SOCIAL_EMPRESA", 190, 6, 240);
     rotulo(L, QStringLiteral("Data Entrada"), 436, 6, 80);
-    edtDataEntrada = dbdata(L, QStringLiteral("edtDataEntrada"), "DATA_ENTRADA", 520, 6, 110);
+    DBDateEdit1 = dbdata(L, QStringLiteral("DBDateEdit1"), "DATA_ENTRADA", 520, 6, 110);
 
-    rotulo(L, QStringLiteral("Fornecedor"), 8, 34, 90);
-    edtCodigoFornecedor = dbedit(L, QStringLiteral("edtCodigoFornecedor"), "CODIGO_FORNECEDOR", 100, 34, 70);
-    edtCGCFornecedor = dbedit(L, QStringLiteral("edtCGCFornecedor"), "CGC_FORNECEDOR", 174, 34, 130);
+    Label1 = rotulo(L, QStringLiteral("Fornecedor"), 8, 34, 90);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DBEdit1 = dbedit(L, QStringLiteral("DBEdit1"), "CODIGO_FORNECEDOR", 100, 34, 70);
+    DBEdtCNPJPessoa = dbedit(L, QStringLiteral("DBEdtCNPJPessoa"), "CGC_FORNECEDOR", 174, 34, 130);
     // Grey placeholders laid over the two edits while both are empty.
-    edtCodigoTransparente = criaControle<TEdit>(L, QStringLiteral("edtCodigoTransparente"));
-    edtCodigoTransparente->SetBounds(100, 34, 70, 24);
-    edtCodigoTransparente->setPlaceholderText(QStringLiteral("Código"));
-    edtCodigoTransparente->SetVisible(false);
-    edtCGCTransparente = criaControle<TEdit>(L, QStringLiteral("edtCGCTransparente"));
-    edtCGCTransparente->SetBounds(174, 34, 130, 24);
-    edtCGCTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
-    edtCGCTransparente->SetVisible(false);
-    lblNomeFornecedor = dbtexto(L, QStringLiteral("lblNomeFornecedor"), "NOME_CLIENTE_FORNECEDOR", 310, 34, 320);
+    edtCodTransparente = criaControle<TEdit>(L, QStringLiteral("edtCodTransparente"));
+    edtCodTransparente->SetBounds(100, 34, 70, 24);
+    edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
+    edtCodTransparente->SetVisible(false);
+    edtCNPJTransparente = criaControle<TEdit>(L, QStringLiteral("edtCNPJTransparente"));
+    edtCNPJTransparente->SetBounds(174, 34, 130, 24);
+    edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
+    edtCNPJTransparente->SetVisible(false);
+    b_fornecedor = botao(L, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 306, 34, 24);
+    lblNomeFornecedor = dbtexto(L, QStringLiteral("lblNomeFornecedor"), "NOME_CLIENTE_FORNECEDOR", 334, 34, 296);
 
     rotulo(L, QStringLiteral("Categoria"), 8, 62, 90);
-    edtCategoria = dbedit(L, QStringLiteral("edtCategoria"), "SEQUENCIAL_CATEGORIA_ENTRADA", 100, 62, 70);
+    DBEdit28 = dbedit(L, QStringLiteral("DBEdit28"), "SEQUENCIAL_CATEGORIA_ENTRADA", 100, 62, 70);
     b_categoria = botao(L, QStringLiteral("b_categoria"), QStringLiteral("..."), 172, 62, 24);
     lblNomeCategoria = dbtexto(L, QStringLiteral("lblNomeCategoria"), "NOME_CATEGORIA", 200, 62, 430);
 
@@ -229,7 +232,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Panel25->SetBevelOuter(bvNone);
     Panel25->SetBounds(0, 90, 640, 28);
     rotulo(Panel25, QStringLiteral("Chave Acesso"), 8, 0, 90);
-    edtChaveAcesso = dbedit(Panel25, QStringLiteral("edtChaveAcesso"), "CHAVE_ACESSO_NFE", 100, 0, 330);
+    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 330);
     PnConsultaChaveAcesso = criaControle<TPanel>(Panel25, QStringLiteral("PnConsultaChaveAcesso"));
     PnConsultaChaveAcesso->SetBevelOuter(bvNone);
     PnConsultaChaveAcesso->SetBounds(434, 0, 206, 26);
@@ -245,24 +248,25 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     LblResultadoSefaz->SetBounds(168, 4, 38, 18);
 
     rotulo(L, QStringLiteral("Moeda"), 8, 120, 90);
-    edtMoeda = dbedit(L, QStringLiteral("edtMoeda"), "CODIGO_INDICE", 100, 120, 50);
+    DBEdit31 = dbedit(L, QStringLiteral("DBEdit31"), "CODIGO_INDICE", 100, 120, 50);
     b_moeda = botao(L, QStringLiteral("b_moeda"), QStringLiteral("..."), 152, 120, 24);
     rotulo(L, QStringLiteral("UF Destino"), 182, 120, 64);
     edtUFDestino = dbedit(L, QStringLiteral("edtUFDestino"), "UF_DESTINO", 248, 120, 36);
     rotulo(L, QStringLiteral("Espécie"), 292, 120, 50);
     edtEspecie = dbedit(L, QStringLiteral("edtEspecie"), "ESPECIE", 344, 120, 56);
     rotulo(L, QStringLiteral("Série"), 406, 120, 36);
-    edtSerie = dbedit(L, QStringLiteral("edtSerie"), "SERIE", 444, 120, 40);
+    DBEdit3 = dbedit(L, QStringLiteral("DBEdit3"), "SERIE", 444, 120, 40);
     rotulo(L, QStringLiteral("Modelo"), 490, 120, 46);
     edtModeloDocumento = dbedit(L, QStringLiteral("edtModeloDocumento"), "CODIGO_MODELO_DOCUMENTO", 538, 120, 40);
 
     rotulo(L, QStringLiteral("Data Emissão"), 8, 148, 90);
-    edtDataEmissao = dbdata(L, QStringLiteral("edtDataEmissao"), "DATA_EMISSAO", 100, 148, 110);
+    dbDataEmissao = dbdata(L, QStringLiteral("dbDataEmissao"), "DATA_EMISSAO", 100, 148, 110);
     panel_propriedade = criaControle<TPanel>(L, QStringLiteral("panel_propriedade"));
     panel_propriedade->SetBevelOuter(bvNone);
     panel_propriedade->SetBounds(216, 148, 420, 26);
     rotulo(panel_propriedade, QStringLiteral("Propriedade Rural"), 0, 0, 110);
-    edtPropriedadeRural = dbedit(panel_propriedade, QStringLiteral("edtPropriedadeRural"), "ID_PROPRIEDADE_RURAL", 112, 0, 80);
+    DBEdit32 = dbedit(panel_propriedade, QStringLiteral("DBEdit32"), "ID_PROPRIEDADE_RURAL", 112, 0, 80);
+    b_propriedade = botao(panel_propriedade, QStringLiteral("b_propriedade"), QStringLiteral("..."), 194, 0, 24);
 
     rotulo(L, QStringLiteral("Nota"), 8, 176, 90);
     edtNotaEntrada = dbedit(L, QStringLiteral("edtNotaEntrada"), "NOTA_ENTRADA", 100, 176, 130);
@@ -272,8 +276,12 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     lblA->SetBounds(232, 180, 8, 18);
     edtNumeroComplemento = dbedit(L, QStringLiteral("edtNumeroComplemento"), "NUMERO_COMPLEMENTO", 316, 176, 70);
     rotulo(L, QStringLiteral("Nota Origem"), 396, 176, 76);
-    edtNotaComplemento = dbedit(L, QStringLiteral("edtNotaComplemento"), "NOTA_COMPLEMENTO", 474, 176, 100);
-    edtSerieComplemento = dbedit(L, QStringLiteral("edtSerieComplemento"), "SERIE_COMPLEMENTO", 578, 176, 40);
+    dbNFOrigem = dbedit(L, QStringLiteral("dbNFOrigem"), "NOTA_COMPLEMENTO", 474, 176, 74);
+    b_NF_Origem = botao(L, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 550, 176, 24);
+    LblSerieComplemento = criaControle<TLabel>(L, QStringLiteral("LblSerieComplemento"));
+    LblSerieComplemento->SetCaption(QStringLiteral("/"));
+    LblSerieComplemento->SetBounds(578, 180, 8, 18);
+    dbSerieOrigem = dbedit(L, QStringLiteral("dbSerieOrigem"), "SERIE_COMPLEMENTO", 588, 176, 40);
 
     // Right part: three columns of link boxes; each column stacks its visible boxes.
     auto* coluna1 = painel(pnTopoDireito, QStringLiteral("pnColunaDireita1"), alLeft, 230);
@@ -284,7 +292,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     PnRecepcao->SetBevelOuter(bvNone);
     PnRecepcao->SetHeight(28);
     rotulo(PnRecepcao, QStringLiteral("Recepção"), 4, 2, 70);
-    edtRecepcao = dbedit(PnRecepcao, QStringLiteral("edtRecepcao"), "ID_RECEPCAO_PRODUTO", 76, 2, 100);
+    DBEdit16 = dbedit(PnRecepcao, QStringLiteral("DBEdit16"), "ID_RECEPCAO_PRODUTO", 76, 2, 100);
     grbSituacao = caixa(coluna1, QStringLiteral("grbSituacao"), QStringLiteral("Situação"));
     grbSituacao->SetHeight(78);
     edtDescricaoSituacao = dbedit(grbSituacao, QStringLiteral("edtDescricaoSituacao"), "DESCRICAO_SITUACAO", 8, 20, 200);
@@ -317,7 +325,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Lb_ComissaoEntidade = criaControle<TLabel>(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
     Lb_ComissaoEntidade->SetCaption(QStringLiteral("Fechamento Comissão Compra"));
     Lb_ComissaoEntidade->SetBounds(4, 4, 200, 18);
-    edtContaCorrenteEntidade = dbedit(Pnl_FechamentoComissaEntidade, QStringLiteral("edtContaCorrenteEntidade"),
+    DBE_ComissaoEntidade = dbedit(Pnl_FechamentoComissaEntidade, QStringLiteral("DBE_ComissaoEntidade"),
                                       "ID_CONTA_CORRENTE_ENTIDADE", 4, 20, 100);
     Pnl_FechamentoComissaEntidade->SetVisible(false);
 
@@ -350,18 +358,22 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     cbTipoFrete->SetBounds(110, 6, 60, 24);
     boundHeader_ << cbTipoFrete;
     rotulo(PnlTransporte, QStringLiteral("Modalidade Transporte"), 180, 6, 130);
-    edtModalidadeTransporte = dbedit(PnlTransporte, QStringLiteral("edtModalidadeTransporte"), "CODIGO_MODALIDADE_TRANSPORTE", 312, 6, 60);
+    DBEdit17 = dbedit(PnlTransporte, QStringLiteral("DBEdit17"), "CODIGO_MODALIDADE_TRANSPORTE", 312, 6, 36);
+    b_modalidade = botao(PnlTransporte, QStringLiteral("b_modalidade"), QStringLiteral("..."), 350, 6, 24);
     rotulo(PnlTransporte, QStringLiteral("Transportadora"), 382, 6, 90);
-    edtTransportadora = dbedit(PnlTransporte, QStringLiteral("edtTransportadora"), "SEQUENCIAL_TRANSPORTADORA", 474, 6, 80);
+    DBEdit13 = dbedit(PnlTransporte, QStringLiteral("DBEdit13"), "SEQUENCIAL_TRANSPORTADORA", 474, 6, 56);
+    b_transportadora = botao(PnlTransporte, QStringLiteral("b_transportadora"), QStringLiteral("..."), 532, 6, 24);
     lblPlacaVeiculo = criaControle<TLabel>(PnlTransporte, QStringLiteral("lblPlacaVeiculo"));
     lblPlacaVeiculo->SetCaption(QStringLiteral("Placa Veículo / UF"));
     lblPlacaVeiculo->SetBounds(564, 10, 110, 18);
     edtPlacaVeiculo = dbedit(PnlTransporte, QStringLiteral("edtPlacaVeiculo"), "PLACA_VEICULO", 676, 6, 80);
     edtUFPlaca = dbedit(PnlTransporte, QStringLiteral("edtUFPlaca"), "UF_PLACA", 760, 6, 36);
     rotulo(PnlTransporte, QStringLiteral("Cidade Origem"), 8, 34, 100);
-    edtOrigemFrete = dbedit(PnlTransporte, QStringLiteral("edtOrigemFrete"), "ORIGEM_FRETE", 110, 34, 80);
+    DBEdit19 = dbedit(PnlTransporte, QStringLiteral("DBEdit19"), "ORIGEM_FRETE", 110, 34, 56);
+    btnCidadeOrigem = botao(PnlTransporte, QStringLiteral("btnCidadeOrigem"), QStringLiteral("..."), 168, 34, 24);
     rotulo(PnlTransporte, QStringLiteral("Cidade Destino"), 200, 34, 100);
-    edtDestinoFrete = dbedit(PnlTransporte, QStringLiteral("edtDestinoFrete"), "DESTINO_FRETE", 302, 34, 80);
+    DBEdit22 = dbedit(PnlTransporte, QStringLiteral("DBEdit22"), "DESTINO_FRETE", 302, 34, 56);
+    btnCidadeDestino = botao(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."), 360, 34, 24);
     PnlQuantVol = painel(tbsTransporte, QStringLiteral("PnlQuantVol"), alClient, 0);
     rotulo(PnlQuantVol, QStringLiteral("Qtde Volumes"), 8, 6, 90);
     edtQuantidadeVolumes = dbedit(PnlQuantVol, QStringLiteral("edtQuantidadeVolumes"), "QUANTIDADE_VOLUMES", 100, 6, 80);
@@ -394,14 +406,14 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     {
         struct Total { TDBEdit** edit; const char* name; const char* field; const char* caption; };
         const Total totais[] = {
-            {&edtTotalProdutos, "edtTotalProdutos", "TOTAL_PRODUTOS", "Valor Produtos"},
-            {&edtFrete, "edtFrete", "FRETE", "Frete"},
-            {&edtValorIPI, "edtValorIPI", "VALOR_IPI", "IPI"},
-            {&edtValorServico, "edtValorServico", "VALOR_SERVICO", "Valor Serviço"},
+            {&DBEdit7, "DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos"},
+            {&DBEdit6, "DBEdit6", "FRETE", "Frete"},
+            {&DBEdit27, "DBEdit27", "VALOR_IPI", "IPI"},
+            {&DBEdit29, "DBEdit29", "VALOR_SERVICO", "Valor Serviço"},
             {&DBEdit8, "DBEdit8", "DESCONTOS", "Descontos"},
-            {&edtDespesasAcessorias, "edtDespesasAcessorias", "DESPESAS_ACESSORIAS", "Despesas Acessórias"},
-            {&edtSubstituicaoICMS, "edtSubstituicaoICMS", "SUBSTITUICAO_ICMS", "ICMS Substituição"},
-            {&edtValorTotal, "edtValorTotal", "VALOR_TOTAL", "Valor Total"},
+            {&DBEdit9, "DBEdit9", "DESPESAS_ACESSORIAS", "Despesas Acessórias"},
+            {&DBEdit26, "DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Substituição"},
+            {&DBEdit10, "DBEdit10", "VALOR_TOTAL", "Valor Total"},
         };
         int x = 8;
         for (const Total& t : totais) {
@@ -413,10 +425,10 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         }
     }
     // Freight and ICMS-ST come from the items and the apportionment only.
-    edtFrete->SetReadOnly(true);
-    edtFrete->SetColor(clMenu());
-    edtSubstituicaoICMS->SetReadOnly(true);
-    edtSubstituicaoICMS->SetColor(clMenu());
+    DBEdit6->SetReadOnly(true);
+    DBEdit6->SetColor(clMenu());
+    DBEdit26->SetReadOnly(true);
+    DBEdit26->SetColor(clMenu());
     Panel35 = painel(pnBottom, QStringLiteral("Panel35"), alLeft, 250);
     PnlPeso = painel(Panel35, QStringLiteral("PnlPeso"), alClient, 0);
     rotulo(PnlPeso, QStringLiteral("Peso Bruto"), 8, 4, 80);
@@ -431,9 +443,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     memoInformacoesFisco->SetAlign(alClient);
     boundHeader_ << memoInformacoesFisco;
     grpInformacoesfisco->SetVisible(false);
-    grpObservacoes = caixa(pnBottom, QStringLiteral("grpObservacoes"), QStringLiteral(" Observação "));
-    grpObservacoes->SetAlign(alClient);
-    memoObservacoes = criaControle<TDBMemo>(grpObservacoes, QStringLiteral("memoObservacoes"));
+    GroupBox4 = caixa(pnBottom, QStringLiteral("GroupBox4"), QStringLiteral(" Observação "));
+    GroupBox4->SetAlign(alClient);
+    memoObservacoes = criaControle<TDBMemo>(GroupBox4, QStringLiteral("memoObservacoes"));
     memoObservacoes->SetDataField(QStringLiteral("OBSERVACOES"));
     memoObservacoes->SetAlign(alClient);
     boundHeader_ << memoObservacoes;
@@ -615,8 +627,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "SELECT /*PRG #1754*/ O.* FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE O",
         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY O.NUMERO_ORDEM_COMPRA"});
     Upd_Ordem_Compra_Entregue = atualizacao(Q_Ordem_Compra_Entregue, QStringLiteral("Upd_Ordem_Compra_Entregue"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO_ORDEM)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.ORDEM_COMPRA_ENTREGUE SET DATA_EMISSAO_ORDEM = :DATA_EMISSAO_ORDEM WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA",
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.ORDEM_COMPRA_ENTREGUE SET DATA_EMISSAO_ORDEM = :DATA_EMISSAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA",
         "DELETE /*PRG #1754*/ FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
     DS_Ordem_Compra_Entregue = fonte(this, QStringLiteral("DS_Ordem_Compra_Entregue"), Q_Ordem_Compra_Entregue);
     Q_ItensOrdemCompra = consulta(this, QStringLiteral("Q_ItensOrdemCompra"), {
@@ -702,9 +714,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "SELECT /*PRG #1754*/ NVL(MAX(N.NOTA_ENTRADA), 0) + 1 NUMERO FROM KORVEL_MAT.NOTA_ENTRADA N",
         " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.SERIE = :SERIE"});
     qryTipoLigacao = consulta(this, QStringLiteral("qryTipoLigacao"), {
-        "SELECT /*PRG #1754*/ T.CODIGO_TIPO_LIGACAO, T.DESCRICAO FROM KORVEL_FIS.TIPO_LIGACAO T ORDER BY 1"});
+        "SELECT /*PRG #1754*/ T.CODIGO_TIPO_LIGACAO, T.DESCRICAO FROM KORVEL_MAT.TIPO_LIGACAO T ORDER BY 1"});
     qryGrupoTensao = consulta(this, QStringLiteral("qryGrupoTensao"), {
-        "SELECT /*PRG #1754*/ G.CODIGO_GRUPO_TENSAO, G.DESCRICAO FROM KORVEL_FIS.GRUPO_TENSAO G ORDER BY 1"});
+        "SELECT /*PRG #1754*/ G.CODIGO_GRUPO_TENSAO, G.DESCRICAO FROM KORVEL_MAT.GRUPO_TENSAO G ORDER BY 1"});
 
     // --- header link boxes with their grids ---------------------------------------------------
     SpeedButton8 = botao(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("+"), 6, 18, 24);
@@ -746,7 +758,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(34, 16, 186, 88);
         view_Ordem_Compra = grade(this, area, QStringLiteral("grd_Ordem_Compra"), QStringLiteral("view_Ordem_Compra"),
-                                  DS_Ordem_Compra_Entregue, {{"NUMERO_ORDEM_COMPRA", "Ordem", 70}, {"DATA_EMISSAO_ORDEM", "Emissão", 90}},
+                                  DS_Ordem_Compra_Entregue, {{"NUMERO_ORDEM_COMPRA", "Ordem", 70}, {"DATA_EMISSAO", "Emissão", 90}},
                                   &grd_Ordem_Compra);
         area->AlignControls();
     }
@@ -754,7 +766,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     panel_Solicitante->SetBevelOuter(bvNone);
     panel_Solicitante->SetBounds(4, 108, 220, 28);
     rotulo(panel_Solicitante, QStringLiteral("Solicitante"), 2, 0, 70);
-    edtSolicitante = dbedit(panel_Solicitante, QStringLiteral("edtSolicitante"), "CODIGO_FUNCIONARIO", 74, 0, 90);
+    DBEdit11 = dbedit(panel_Solicitante, QStringLiteral("DBEdit11"), "CODIGO_FUNCIONARIO", 74, 0, 90);
+    b_solicitante = botao(panel_Solicitante, QStringLiteral("b_solicitante"), QStringLiteral("..."), 166, 0, 24);
     {
         auto* area = criaControle<TPanel>(gbOrdemAbastecimento, QStringLiteral("pnOrdemAbastecimento"));
         area->SetBevelOuter(bvNone);
@@ -1169,7 +1182,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeConsultaSefaz()
     LblResultadoSefaz->SetVisible(false);
     LblResultadoSefaz->SetCaption(QString());
     TimerSefaz->SetEnabled(false);
-    if (consultaChaveSefazAtiva() && edtChaveAcesso->Enabled() && !edtChaveAcesso->ReadOnly() && auxT == 0
+    if (consultaChaveSefazAtiva() && DBEdit_ChaveAcessoNFe->Enabled() && !DBEdit_ChaveAcessoNFe->ReadOnly() && auxT == 0
         && MainTable->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 0) {
         PnConsultaChaveAcesso->SetVisible(true);
         TimerSefaz->SetEnabled(true);
@@ -1185,11 +1198,11 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
     if (!Q_Titulo_Pagar->Active())
         reabre(Q_Titulo_Pagar);
     const bool travado = !Q_Item_Entrada->IsEmpty() || !Q_Titulo_Pagar->IsEmpty();
-    for (TDBEdit* e : {edtDocumento, edtNumeroComplemento, edtCodigoFornecedor, edtCGCFornecedor, edtMoeda, edtEspecie, edtSerie})
+    for (TDBEdit* e : {edtDocumento, edtNumeroComplemento, DBEdit1, DBEdtCNPJPessoa, DBEdit31, edtEspecie, DBEdit3})
         habilitaEdicao(e, !travado);
-    habilitaEdicao(edtNotaEntrada, !travado && edtCategoria->Enabled());
-    habilitaEdicao(edtDataEntrada, !travado);
-    habilitaEdicao(edtDataEmissao, !travado);
+    habilitaEdicao(edtNotaEntrada, !travado && DBEdit28->Enabled());
+    habilitaEdicao(DBDateEdit1, !travado);
+    habilitaEdicao(dbDataEmissao, !travado);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::liberaTela(bool value)
@@ -1287,7 +1300,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
         const QString primeira = situacao.left(1);
         if (primeira != QLatin1String("C") && primeira != QLatin1String("F") && primeira != QLatin1String("O")
             && primeira != QLatin1String("R"))
-            habilitaEdicao(edtValorIPI, true);
+            habilitaEdicao(DBEdit27, true);
         b_add_ordem->SetEnabled(false);
         if (b_add_ordem->OnClick)
             acoesOrdem_[0] = b_add_ordem->OnClick;
@@ -1346,7 +1359,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     utiliza_registroc100 = 0;
     vObrigatorioTituloPagar = 0;
     vRealizaApontamentoRetornoNotaRemessa = 0;
-    FirstTabField = edtCodigoFornecedor;
+    FirstTabField = DBEdit1;
     vCGCFornecedorold = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsString();
     pnlPageControl2->SetHeight(95);
     // 2.
@@ -1485,16 +1498,16 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         b_exclui_item->SetEnabled(!recebida);
     }
     // 20. The category exit, with the form as sender.
-    if (edtCategoria->OnExit)
-        edtCategoria->OnExit(this);
+    if (DBEdit28->OnExit)
+        DBEdit28->OnExit(this);
     // 21. Category and currency are chosen only for a new invoice.
     {
-        for (TControl* c : std::initializer_list<TControl*>{edtCategoria, b_categoria, edtMoeda, b_moeda})
+        for (TControl* c : std::initializer_list<TControl*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
             c->SetEnabled(inserindo);
-        edtCategoria->SetReadOnly(!inserindo);
-        edtMoeda->SetReadOnly(!inserindo);
-        setaCor(edtCategoria, inserindo);
-        setaCor(edtMoeda, inserindo);
+        DBEdit28->SetReadOnly(!inserindo);
+        DBEdit31->SetReadOnly(!inserindo);
+        setaCor(DBEdit28, inserindo);
+        setaCor(DBEdit31, inserindo);
         bool focou = false;
         auto foca = [&](TControl* c) {
             if (!focou && c->CanFocus()) {
@@ -1503,8 +1516,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             }
         };
         if (inserindo) {
-            for (TControl* c : std::initializer_list<TControl*>{edtCategoria, edtCGCFornecedor, edtNotaEntrada, edtDocumento,
-                                                                 edtNumeroComplemento, edtNotaComplemento, edtSerieComplemento})
+            for (TControl* c : std::initializer_list<TControl*>{DBEdit28, DBEdtCNPJPessoa, edtNotaEntrada, edtDocumento,
+                                                                 edtNumeroComplemento, dbNFOrigem, dbSerieOrigem})
                 foca(c);
         } else {
             foca(edtNotaEntrada);
@@ -1632,8 +1645,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     // 37.
     reabre(Q_VerificaNotasReferenciadas);
     {
-        TField* carta = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE"));
-        if (carta->IsNull()) {
+        // A list without the freight-letter column shows no freight letter.
+        TField* carta = MainTable->FindField(QStringLiteral("SEQUENCIAL_CARTA_FRETE"));
+        if (!carta || carta->IsNull()) {
             Q_CartaFrete->Close();
             gbCartaFrete->SetVisible(false);
         } else {
@@ -1741,14 +1755,14 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* Sender)
         if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty()
             && MainTable->FieldByName(QStringLiteral("CODIGO_FUNCIONARIO"))->IsNull()) {
             PageControl1->SetActivePageIndex(0);
-            if (edtSolicitante->CanFocus())
-                edtSolicitante->SetFocus();
+            if (DBEdit11->CanFocus())
+                DBEdit11->SetFocus();
             MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), mtError, {mbOK});
             Abort();
         }
         // Leaving the field being typed runs its exit check.
-        if (edtCodigoFornecedor->Enabled() && edtCodigoFornecedor->CanFocus())
-            edtCodigoFornecedor->SetFocus();
+        if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
         if (MainTable->FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))->IsNull() && b_conferir_nota->Enabled())
             b_conferir_nota->Click();
         if (auxT == 1 && MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat() != numero_antigo) {
@@ -1774,10 +1788,10 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)
     // 1. No new invoice starts while the current one has open divergences.
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     if (situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")) {
-        habilitaEdicao(edtCodigoFornecedor, true);
-        habilitaEdicao(edtCGCFornecedor, true);
-        if (edtCGCFornecedor->CanFocus())
-            edtCGCFornecedor->SetFocus();
+        habilitaEdicao(DBEdit1, true);
+        habilitaEdicao(DBEdtCNPJPessoa, true);
+        if (DBEdtCNPJPessoa->CanFocus())
+            DBEdtCNPJPessoa->SetFocus();
         Edit1->SetText(QString());
         if (MainTable->FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))->IsNull() && b_conferir_nota->Enabled())
             b_conferir_nota->Click();
@@ -1792,7 +1806,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)
     // 3.
     TF_DetailGrid2::B_NovoClick(Sender);
     // 4.
-    edtCodigoEmpresa->SetColor(clWindow());
+    DBEdit5->SetColor(clWindow());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Action)

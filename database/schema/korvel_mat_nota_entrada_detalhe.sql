@@ -1,5 +1,5 @@
--- The detail form's reads of the desk's own tables: category flags, the company's tax-authority
--- consult parameter and the delivered purchase orders as the form lists them.
+-- The detail form's reads of the invoice desk's own tables: category flags and the company's
+-- tax-authority consult parameter.
 
 ALTER TABLE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA ADD (
   OBRIGATORIO_ORDEM_COMPRA        NUMBER(1),
@@ -14,7 +14,3 @@ ALTER TABLE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA ADD (
 );
 
 ALTER TABLE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS ADD (CONSULTA_CHAVE_ACESSO_SEFAZ NUMBER(1) DEFAULT 0);
-
-CREATE VIEW KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE AS
-SELECT O.SEQUENCIAL_NOTA_ENTRADA, O.NUMERO_ORDEM_COMPRA, O.DATA_EMISSAO_ORDEM
-  FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O;

@@ -212,9 +212,9 @@ TEST_F(DetalheNota, ScreenStateFollowsTheStatus)
             EXPECT_TRUE(form->TabSheetItens->Enabled());
             EXPECT_TRUE(form->TabSheetConferencia->Enabled());
             EXPECT_EQ(form->TabSheetCusto->Enabled(), c.grava);
-            EXPECT_FALSE(form->edtCategoria->Enabled());
+            EXPECT_FALSE(form->DBEdit28->Enabled());
             // The changed invoice keeps its identity: category and currency are fixed.
-            EXPECT_EQ(form->edtCategoria->Color(), clMenu());
+            EXPECT_EQ(form->DBEdit28->Color(), clMenu());
             const bool contrato = QString::fromLatin1(c.situacao) == QLatin1String("A") || QString::fromLatin1(c.situacao) == QLatin1String("D");
             EXPECT_EQ(form->edtContrato->Enabled(), contrato);
             EXPECT_TRUE(form->TabSheetItens->TabVisible());
@@ -244,21 +244,21 @@ TEST_F(DetalheNota, ANewInvoiceIsTypedFieldByFieldAndSaved)
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
         EXPECT_EQ(q->State(), dsInsert);
-        EXPECT_TRUE(form->edtCategoria->Enabled());
-        EXPECT_EQ(form->edtCategoria->Color(), clWindow());
+        EXPECT_TRUE(form->DBEdit28->Enabled());
+        EXPECT_EQ(form->DBEdit28->Color(), clWindow());
         EXPECT_TRUE(form->b_moeda->Enabled());
         EXPECT_EQ(form->auxT, 0);
         EXPECT_TRUE(form->edtNotaEntrada->Enabled());
-        digita(form->edtCodigoEmpresa, QStringLiteral("1"));
-        digita(form->edtCodigoFornecedor, QStringLiteral("10"));
-        digita(form->edtCategoria, QStringLiteral("5"));
-        digita(form->edtMoeda, QStringLiteral("1"));
-        digita(form->edtSerie, QStringLiteral("1"));
+        digita(form->DBEdit5, QStringLiteral("1"));
+        digita(form->DBEdit1, QStringLiteral("10"));
+        digita(form->DBEdit28, QStringLiteral("5"));
+        digita(form->DBEdit31, QStringLiteral("1"));
+        digita(form->DBEdit3, QStringLiteral("1"));
         digita(form->edtNotaEntrada, QStringLiteral("7788"));
-        digita(form->edtDataEmissao, QStringLiteral("10/12/2026"));
-        digita(form->edtDataEntrada, QStringLiteral("12/12/2026"));
-        digita(form->edtTotalProdutos, QStringLiteral("320,50"));
-        digita(form->edtValorTotal, QStringLiteral("320,50"));
+        digita(form->dbDataEmissao, QStringLiteral("10/12/2026"));
+        digita(form->DBDateEdit1, QStringLiteral("12/12/2026"));
+        digita(form->DBEdit7, QStringLiteral("320,50"));
+        digita(form->DBEdit10, QStringLiteral("320,50"));
         form->memoObservacoes->SetFocus();
         form->memoObservacoes->setPlainText(QStringLiteral("Caixas para cortes congelados"));
         clica(form->B_Grava);
@@ -345,7 +345,7 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
         // Workflow on, no purchase order and no requester: the save is refused.
         EXPECT_TRUE(form->panel_Solicitante->Visible());
         EXPECT_TRUE(form->edtPesoBruto->CanFocus());
-        EXPECT_TRUE(form->edtSolicitante->CanFocus());
+        EXPECT_TRUE(form->DBEdit11->CanFocus());
         digita(form->edtPesoBruto, QStringLiteral("777"));
         clica(form->B_Grava);
         EXPECT_TRUE(form->isVisible());
@@ -354,7 +354,7 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
         EXPECT_EQ(form->MainTable->FieldByName(QStringLiteral("PESO_BRUTO"))->AsFloat(), 777.0);
         EXPECT_EQ(form->PageControl1->ActivePageIndex(), 0);
         // With the requester typed the same save goes through, and the changed number is audited.
-        digita(form->edtSolicitante, QStringLiteral("33"));
+        digita(form->DBEdit11, QStringLiteral("33"));
         // The number of a changed invoice is not typed (its edit is locked); the numbering rule sets it.
         EXPECT_FALSE(form->edtNotaEntrada->Enabled());
         form->SetActiveControl(nullptr);
