@@ -232,20 +232,20 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Panel25->SetBevelOuter(bvNone);
     Panel25->SetBounds(0, 90, 640, 28);
     rotulo(Panel25, QStringLiteral("Chave Acesso"), 8, 0, 90);
-    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 330);
+    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 372);
     PnConsultaChaveAcesso = criaControle<TPanel>(Panel25, QStringLiteral("PnConsultaChaveAcesso"));
     PnConsultaChaveAcesso->SetBevelOuter(bvNone);
-    PnConsultaChaveAcesso->SetBounds(434, 0, 206, 26);
-    SBConsultaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBConsultaSEFAZ"), QStringLiteral("Consultar"), 0, 0, 70);
-    SBSinconizaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBSinconizaSEFAZ"), QStringLiteral("Sincronizar"), 72, 0, 74);
+    PnConsultaChaveAcesso->SetBounds(476, 0, 164, 26);
+    SBConsultaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBConsultaSEFAZ"), QStringLiteral("Consultar"), 0, 0, 62);
+    SBSinconizaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBSinconizaSEFAZ"), QStringLiteral("Sincronizar"), 64, 0, 70);
     imgSefazOk = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazOk"));
     imgSefazOk->SetCaption(QStringLiteral("✔"));
-    imgSefazOk->SetBounds(150, 4, 16, 18);
+    imgSefazOk->SetBounds(136, 4, 12, 18);
     imgSefazErro = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazErro"));
     imgSefazErro->SetCaption(QStringLiteral("✖"));
-    imgSefazErro->SetBounds(150, 4, 16, 18);
+    imgSefazErro->SetBounds(136, 4, 12, 18);
     LblResultadoSefaz = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
-    LblResultadoSefaz->SetBounds(168, 4, 38, 18);
+    LblResultadoSefaz->SetBounds(148, 4, 16, 18);
 
     rotulo(L, QStringLiteral("Moeda"), 8, 120, 90);
     DBEdit31 = dbedit(L, QStringLiteral("DBEdit31"), "CODIGO_INDICE", 100, 120, 50);

@@ -139,17 +139,6 @@ protected:
         return form->EndModalLoop();
     }
     QString shot(const QString& name) { return QDir(korvel::test::binaryDir()).filePath(name); }
-    // The offscreen screen is 800 x 600: the picture shows the maximised form as a clerk's
-    // 1366 x 768 screen holds it.
-    void retrato(const QString& name)
-    {
-        const Qt::WindowStates antes = form->windowState();
-        form->setWindowState(Qt::WindowNoState);
-        form->setGeometry(0, 0, 1366, 740);
-        QApplication::processEvents();
-        EXPECT_TRUE(SaveScreenshot(form, shot(name)));
-        form->setWindowState(antes);
-    }
 
     std::unique_ptr<QObject> dono;
     std::unique_ptr<ListaNotas> lista;
@@ -222,10 +211,6 @@ TEST_F(DetalheNota, ScreenStateFollowsTheStatus)
             EXPECT_FALSE(form->tbsTituloReceber->TabVisible());
             EXPECT_EQ(form->auxT, 1);
             EXPECT_EQ(form->numero_antigo, 5000 + chave);
-            if (QString::fromLatin1(c.situacao) == QLatin1String("A"))
-                retrato(QStringLiteral("invoices_detail_open.png"));
-            if (QString::fromLatin1(c.situacao) == QLatin1String("F"))
-                retrato(QStringLiteral("invoices_detail_closed.png"));
             clica(form->B_Sair);
         });
         if (QString::fromLatin1(c.situacao) == QLatin1String("D"))
