@@ -12,6 +12,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
@@ -1105,6 +1106,14 @@ int comoInteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); 
 
 } // namespace
 
+TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::lista() const
+{
+    // The list that owns this form; the module's list when it was created elsewhere.
+    if (auto* dono = dynamic_cast<TF_Nota_Entrada_Novo*>(parent()))
+        return dono;
+    return F_Nota_Entrada_Novo;
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::reabre(TQuery* q)
 {
     q->Close();
@@ -1627,8 +1636,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("N"), 0, 0);
     // 35.
     {
-        const bool iva = Q_ConfigKorvel && Q_ConfigKorvel->Active()
-                         && Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
+        TQuery* config = lista() ? lista()->Q_ConfigKorvel : nullptr;
+        const bool iva = config && config->Active() && config->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
         if (iva) {
             view_ItensEntradaVALOR_TOTAL->SetCaption(QStringLiteral("IVA"));
             GrIcmsIpi->SetCaption(QStringLiteral("IVA"));
@@ -1711,7 +1720,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     if (vNotaImportacaoXML && contrato_despesa == 1) {
         if (!emEdicao(MainTable))
             MainTable->Edit();
-        MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))->SetValue(v_numero_titulo);
+        MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))
+            ->SetValue(lista() ? Variant(lista()->v_numero_titulo) : Variant());
         if (edtParcela->OnExit)
             edtParcela->OnExit(edtParcela);
     }
@@ -1819,7 +1829,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
             Abort();
     }
     // 2.
-    if (!v_AprovacaoTituloPagar && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
+    const bool aprovacao = lista() && lista()->v_AprovacaoTituloPagar;
+    if (!aprovacao && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
         if (MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mtConfirmation,
                        {mbYes, mbNo}) == mrNo) {
             Action = caNone;

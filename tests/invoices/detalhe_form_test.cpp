@@ -12,6 +12,7 @@
 #include "platform/oracle/engine.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/timers.h"
 
 #include <QDir>
 
@@ -383,6 +384,130 @@ TEST_F(DetalheNota, DivergenceFoundOnOneInvoiceDoesNotOpenTheConferenceOfTheNext
     EXPECT_EQ(conferencias, 0);
     abre(502, true);         // shown again: its own verdict opens the conference tab
     EXPECT_EQ(conferencias, 1);
+}
+
+TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDivergences)
+{
+    nota(601, "A", 920);
+    nota(602, "D", 921);
+    // Open invoice: saved, then a new invoice in insert, shown again with category and currency open.
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            digita(form->edtPesoBruto, QStringLiteral("410"));
+            clica(form->B_Novo);
+            EXPECT_EQ(form->MainTable->State(), dsInsert);
+            EXPECT_TRUE(form->DBEdit28->Enabled());
+            EXPECT_EQ(form->auxT, 0);
+            EXPECT_EQ(form->DBEdit5->Color(), clWindow());
+            clica(form->B_Sair);
+        });
+        TQuery* q = naNota(601);
+        form->AlteraRegistro(q);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT PESO_BRUTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 601"))[0][0],
+              QStringLiteral("410"));
+    // Invoice with open divergences: nothing is saved, no new invoice starts, the row stays in edit.
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            digita(form->edtPesoBruto, QStringLiteral("55"));
+            clica(form->B_Novo);
+            EXPECT_EQ(form->MainTable->State(), dsEdit);
+            EXPECT_EQ(form->MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger(), 602);
+            EXPECT_TRUE(form->isVisible());
+            clica(form->B_Sair);
+        });
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+        script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+        TQuery* q = naNota(602);
+        form->AlteraRegistro(q);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NVL(PESO_BRUTO, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 602"))[0][0],
+              QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA"))[0][0], QStringLiteral("2"));
+}
+
+// The tax-authority consult: a new model-55 invoice of a company that asks for it, not imported.
+TEST_F(DetalheNota, TaxAuthorityConsultPanelOnlyForANewInvoiceWhoseCompanyAsksForIt)
+{
+    nota(701, "A", 930);
+    auto painel = [&](bool novo) {
+        bool visivel = false;
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            visivel = form->PnConsultaChaveAcesso->Visible();
+            EXPECT_EQ(form->TimerSefaz->Enabled(), visivel);
+            EXPECT_FALSE(form->SBConsultaSEFAZ->Enabled());
+            EXPECT_EQ(form->ErroChaveAcessoSefaz, QStringLiteral("N"));
+            clica(form->B_Sair);
+        });
+        TQuery* q = naNota(701);
+        if (novo) {
+            form->NovoRegistro(q);
+        } else {
+            form->AlteraRegistro(q);
+        }
+        return visivel;
+    };
+    EXPECT_FALSE(painel(true));   // no company parameter
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_PARAMETROS (CODIGO_EMPRESA, CONSULTA_CHAVE_ACESSO_SEFAZ) VALUES (1, 1)");
+    run("COMMIT");
+    lista->Q_Nota_Entrada->OnNewRecord = [inner = lista->Q_Nota_Entrada->OnNewRecord](TDataSet* ds) {
+        inner(ds);
+        ds->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Variant(1));
+    };
+    EXPECT_TRUE(painel(true));
+    EXPECT_FALSE(painel(false));  // a change never consults
+}
+
+// An imported invoice keeps what its document said; a return with compensation shows no receivables.
+TEST_F(DetalheNota, ImportedInvoiceLocksItsDocumentPanelsAndOrderActions)
+{
+    nota(801, "A", 940);
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 801");
+    run("INSERT INTO KORVEL_VEN.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
+    run("INSERT INTO KORVEL_FIN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_COMPENSACAO_FINANCEIRA) VALUES (1, 1)");
+    run("COMMIT");
+    int cliques = 0;
+    form->b_add_ordem->OnClick = [&](QObject*) { ++cliques; };
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        for (TDBEdit* e : {form->DBEdit13, form->DBEdit_ChaveAcessoNFe, form->edtEmpenho, form->edtPesoBruto, form->DBEdit16,
+                           form->edtQuantidadeVolumes, form->DBEdit32})
+            EXPECT_TRUE(e->ReadOnly()) << e->objectName().toStdString();
+        EXPECT_FALSE(form->b_add_item->Enabled());
+        EXPECT_FALSE(form->b_add_ordem->Enabled());
+        // The order box stays enabled, so the button keeps its action; it cannot be pressed.
+        EXPECT_TRUE(form->b_add_ordem->OnClick);
+        EXPECT_FALSE(form->DBEdit27->ReadOnly());
+        EXPECT_TRUE(form->DBEdit27->Enabled());
+        // Compensation is on for the company and the invoice is no return.
+        EXPECT_TRUE(form->tbsTituloReceber->TabVisible());
+        EXPECT_TRUE(form->pgcTitulos->Visible());
+        EXPECT_EQ(form->GrTitulo->parentWidget(), form->tbsTituloPagar);
+        EXPECT_EQ(form->GrTitulo->Caption(), QString());
+        clica(form->B_Sair);
+    });
+    TQuery* q = naNota(801);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // The same form on a typed invoice gets the order action back.
+    nota(802, "A", 941);
+    UiScript again;
+    again.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_TRUE(form->b_add_ordem->Enabled());
+        form->b_add_ordem->Click();
+        EXPECT_EQ(form->GroupBox1->Enabled(), true);
+        clica(form->B_Sair);
+    });
+    q = naNota(802);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(cliques, 1);
 }
 
 } // namespace
