@@ -1255,6 +1255,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
         for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
             m->SetEnabled(false);
     }
+    // Category and currency are chosen only while a new invoice is entered: the header's
+    // enabling must not give their search buttons back on a changed one.
+    if (MainTable->State() != dsInsert) {
+        b_categoria->SetEnabled(false);
+        b_moeda->SetEnabled(false);
+    }
     // 4.
     for (TControl* c : std::initializer_list<TControl*>{TabSheetConferencia, TabSheetEquipamento, TabInvoice, Panel26})
         HabilitaControles(c, status);
@@ -1351,9 +1357,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     const bool inserindo = MainTable->State() == dsInsert;
     // A verdict of the divergence verification belongs to the invoice it ran on: a divergence
     // found on one invoice says nothing about the next one shown.
+    // A verdict set without naming its invoice belongs to the invoice the form last worked on.
     const Variant chave = MainTable->FieldByName(kChave)->Value();
-    if (inserindo || !(chave == notaEncontrouDivergencia_))
+    const Variant notaDoVeredito = notaEncontrouDivergencia_.IsNull() ? ultimaNota_ : notaEncontrouDivergencia_;
+    if (inserindo || !(chave == notaDoVeredito))
         encontrouDivergencia = false;
+    notaEncontrouDivergencia_ = Variant();
+    ultimaNota_ = inserindo ? Variant() : chave;
 
     // 1.
     V_Carrega_CPF_CNPJ = false;
@@ -1847,6 +1857,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     Q_DivergenciaRecepcaoFisicaDet->Close();
     // 5. The list shows what was saved.
     if (Action != caNone) {
+        if (MainTable->State() != dsInsert)
+            ultimaNota_ = MainTable->FieldByName(kChave)->Value();
         MainTable->Close();
         MainTable->Open();
     }

@@ -520,6 +520,7 @@ private:
     void reabre(TQuery* q);
     // The invoice of the last show, and the order actions an imported invoice keeps aside.
     Variant notaEncontrouDivergencia_;
+    Variant ultimaNota_;
     std::function<void(QObject*)> acoesOrdem_[4];
     TDataSource* dsNotaEntrada_ = nullptr;
     QList<ui::TControl*> boundHeader_;

@@ -203,6 +203,8 @@ TEST_F(DetalheNota, ScreenStateFollowsTheStatus)
             EXPECT_TRUE(form->TabSheetConferencia->Enabled());
             EXPECT_EQ(form->TabSheetCusto->Enabled(), c.grava);
             EXPECT_FALSE(form->DBEdit28->Enabled());
+            EXPECT_FALSE(form->b_categoria->Enabled());
+            EXPECT_FALSE(form->b_moeda->Enabled());
             // The changed invoice keeps its identity: category and currency are fixed.
             EXPECT_EQ(form->DBEdit28->Color(), clMenu());
             const bool contrato = QString::fromLatin1(c.situacao) == QLatin1String("A") || QString::fromLatin1(c.situacao) == QLatin1String("D");
@@ -384,6 +386,35 @@ TEST_F(DetalheNota, DivergenceFoundOnOneInvoiceDoesNotOpenTheConferenceOfTheNext
     EXPECT_EQ(conferencias, 0);
     abre(502, true);         // shown again: its own verdict opens the conference tab
     EXPECT_EQ(conferencias, 1);
+    // A verdict set on the field itself stays with the invoice the form last worked on.
+    form->encontrouDivergencia = true;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheetConferencia);
+        clica(form->B_Sair);
+    });
+    TQuery* q = naNota(502);
+    form->AlteraRegistro(q);
+    form->encontrouDivergencia = true;
+    abre(501, false);
+}
+
+TEST_F(DetalheNota, ImportInvoicesTotalDifferentFromTheInvoiceAsksBeforeClosing)
+{
+    nota(901, "A", 950);
+    form->valor_total_invoice = Variant(100.0);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_EQ(sai(), mrNone);
+        EXPECT_TRUE(form->isVisible());
+        clica(form->B_Sair);
+    });
+    script.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?"), mrNo);
+    script.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"), mrYes);
+    TQuery* q = naNota(901);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDivergences)
