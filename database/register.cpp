@@ -12,6 +12,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelFis(registry);
     standins::registerKorvelFin(registry);
     standins::registerNotaEntrada(registry);
+    standins::registerKorvelMatDetalhe(registry);
 }
 
 } // namespace korvel::database
