@@ -107,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
            [](TQuery* q) {
                q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1);
                q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("55");
-               q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52240608152437000152550010000482111482110007");
+               q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52240608152437000152550010000482111482110006");
            },
-           "", mtWarning},
+           "Divergencia entre Chave de Acesso e Informação Digitada na Nota", mtWarning},
     Recusa{"complement of itself", nullptr,
            [](TQuery* q) { q->FieldByName("NOTA_COMPLEMENTO")->SetAsInteger(1205); q->FieldByName("SERIE_COMPLEMENTO")->SetAsString("1"); },
            "O N° da NF(1205/1) não pode ser igual ao N° da NF Complementar(1205/1)", mtWarning},
@@ -356,6 +356,63 @@ TEST_F(BrowseRules, ChangingAnInvoiceByHandLeavesTheImportMode)
     }, script);
     EXPECT_FALSE(invoices::vNotaImportacaoXML);
     EXPECT_EQ(script.Shown().size(), 3) << "the partner check runs again once the import mode is off";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, AKeyThatDoesNotMatchIsOnlyAWarningForASaveWithoutTheForm)
+{
+    abreLista();
+    posiciona(30);
+    TQuery* q = lista->Q_Nota_Entrada;
+    UiScript script;
+    script.ExpectMessage("Divergencia entre Chave de Acesso e Informação Digitada na Nota", mrOk);
+    q->Edit();
+    q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1);
+    q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("55");
+    q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52240608152437000152550010000482111482110006");
+    try {
+        q->Post();
+    } catch (const std::exception&) {
+        for (const auto& r : script.Shown())
+            ADD_FAILURE() << r.Describe().toStdString();
+        throw;
+    }
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    session->commit();
+    EXPECT_EQ(script.Shown().at(0).icon, mtWarning);
+    EXPECT_EQ(valor("SELECT CHAVE_ACESSO_NFE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30"),
+              "52240608152437000152550010000482111482110006");
+}
+
+TEST_F(BrowseRules, NewOpensTheCompanyAndDatesAndChangeOpensOnTheItems)
+{
+    abreLista();
+    UiScript script;
+    bool empresaNovo = false, entradaNovo = false, itens = false;
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        empresaNovo = d->DBEdit5->Enabled() && d->b_empresa->Enabled();
+        entradaNovo = d->DBDateEdit1->Enabled();
+        d->MainTable->Cancel();
+        d->SetModalResult(mrCancel);
+    });
+    clica(lista->B_Novo);
+    posiciona(30);
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        itens = d->PageControl1->ActivePage() == d->TabSheetItens;
+        d->MainTable->Cancel();
+        d->SetModalResult(mrCancel);
+    });
+    clica(lista->B_Altera);
+    EXPECT_TRUE(empresaNovo);
+    EXPECT_TRUE(entradaNovo);
+    EXPECT_TRUE(itens);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 } // namespace
