@@ -598,8 +598,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     static const Coluna colunas[] = {
         {"CODIGO_EMPRESA", "Emp.", 38},          {"CODIGO_MODELO_DOCUMENTO", "Mod.", 38}, {"ESPECIE", "Esp.", 40},
         {"SERIE", "Série", 40},                  {"NOTA_ENTRADA", "Documento", 72},       {"DESC_SITUACAO", "Situação", 104},
-        {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 62},
-        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 66}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 230},
+        {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 66},
+        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 74}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 250},
         {"DATA_EMISSAO", "Emissão", 84},         {"DATA_ENTRADA", "Entrada", 84},         {"VALOR_TOTAL", "Valor Total", 92},
         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 62}, {"CRIACAO", "Criação", 140},
         {"ULTIMO_EVENTO", "MDe", 150},          {"MULTICTE", "Multi Cte", 60},
