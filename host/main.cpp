@@ -100,6 +100,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The host's session works for its company before it is handed over, as the enterprise
+    // system's own session does.
+    try {
+        oracle::sessionFromHandle(session)->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"),
+                                                    {{QStringLiteral("empresa"), double(options.company)}});
+    } catch (const std::exception& e) {
+        complain(QStringLiteral("cannot set the session's company: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+
     host::Module module;
     if (!host::LoadModule(options.modulePath, module, message)) {
         complain(QStringLiteral("cannot load the module: %1").arg(message));

@@ -364,35 +364,34 @@ EstadoDetalhe estadoDetalhe(TF_Nota_Entrada_Detalhe_Novo* d)
     EstadoDetalhe e;
     if (!d)
         return e;
+    e.ErroChaveAcessoSefaz = d->ErroChaveAcessoSefaz;
+    e.vNFE_Produtor_Rural = d->vNFE_Produtor_Rural;
+    e.contrato_despesa = d->contrato_despesa;
     e.naTela = d->isVisible();
-    if (auto* b = d->findChild<TSpeedButton*>(QStringLiteral("b_conferir_nota")))
-        e.notaFechada = b->Caption() == txt::ReabrirNota;
-    if (auto* chave = d->findChild<QWidget*>(QStringLiteral("DBEdit_ChaveAcessoNFe")))
-        e.chaveHabilitada = chave->isEnabled();
+    e.notaFechada = d->b_conferir_nota->Caption() == txt::ReabrirNota;
+    e.chaveHabilitada = d->DBEdit_ChaveAcessoNFe->Enabled();
     return e;
 }
 
-// Focuses a control of the detail form by name, when the form is on screen.
-void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, const QString& nome)
+// Focuses a control of the detail form, when the form is on screen.
+void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, TControl* c)
 {
-    if (!d || !d->isVisible())
+    if (!d || !c || !d->isVisible())
         return;
-    if (TControl* c = ControlOf(d->findChild<QWidget*>(nome)))
-        try {
-            framework::FocaControle(c);
-        } catch (...) {
-        }
+    try {
+        framework::FocaControle(c);
+    } catch (...) {
+    }
 }
 
-void habilitaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, const QString& nome, bool on, bool pintar)
+// Enables or disables a control of the detail form; an edit is greyed while disabled.
+void habilitaDetalhe(TControl* c, bool on, bool pintar)
 {
-    if (!d)
+    if (!c)
         return;
-    if (TControl* c = ControlOf(d->findChild<QWidget*>(nome))) {
-        c->SetEnabled(on);
-        if (pintar)
-            c->SetColor(on ? clWindow() : clMenu());
-    }
+    c->SetEnabled(on);
+    if (pintar)
+        c->SetColor(on ? clWindow() : clMenu());
 }
 
 } // namespace
@@ -599,8 +598,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     static const Coluna colunas[] = {
         {"CODIGO_EMPRESA", "Emp.", 38},          {"CODIGO_MODELO_DOCUMENTO", "Mod.", 38}, {"ESPECIE", "Esp.", 40},
         {"SERIE", "Série", 40},                  {"NOTA_ENTRADA", "Documento", 72},       {"DESC_SITUACAO", "Situação", 104},
-        {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 62},
-        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 66}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 230},
+        {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 66},
+        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 74}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 250},
         {"DATA_EMISSAO", "Emissão", 84},         {"DATA_ENTRADA", "Entrada", 84},         {"VALOR_TOTAL", "Valor Total", 92},
         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 62}, {"CRIACAO", "Criação", 140},
         {"ULTIMO_EVENTO", "MDe", 150},          {"MULTICTE", "Multi Cte", 60},
@@ -631,7 +630,6 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
 
     Q_Nota_Entrada->BeforeOpen = [this](TDataSet* d) { Q_Nota_EntradaBeforeOpen(d); };
     Q_Nota_Entrada->AfterOpen = [this](TDataSet* d) { Q_Nota_EntradaAfterOpen(d); };
-    Q_Nota_Entrada->AfterScroll = [this](TDataSet* d) { Q_Nota_EntradaAfterScroll(d); };
     Q_Nota_Entrada->AfterInsert = [this](TDataSet* d) { Q_Nota_EntradaAfterInsert(d); };
     Q_Nota_Entrada->BeforePost = [this](TDataSet* d) { Q_Nota_EntradaBeforePost(d); };
     Q_Nota_Entrada->AfterPost = [this](TDataSet* d) { Q_Nota_EntradaAfterPost(d); };
@@ -929,14 +927,6 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(TDataSet*)
         ->SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
 }
 
-void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(TDataSet*)
-{
-    if (!F_Detalhe)
-        return;
-    if (QWidget* figura = F_Detalhe->findChild<QWidget*>(QStringLiteral("imgNotaImportada")))
-        figura->setVisible(Q_Nota_Entrada->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1);
-}
-
 void TF_Nota_Entrada_Novo::view_NotasEntradaCustomDrawCell(int Record, TcxGridColumn*, TcxCellStyle& Style)
 {
     TcxGridDataController* dc = view_NotasEntrada->DataController();
@@ -962,6 +952,10 @@ void TF_Nota_Entrada_Novo::B_NovoClick(QObject*)
         Combo_Empresa->SetFocus();
         Abort();
     }
+    habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
+    habilitaDetalhe(F_Detalhe->b_empresa, true, false);
+    habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
+    habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
     TQuery* tabela = Q_Nota_Entrada;
     F_Detalhe->NovoRegistro(tabela);
 }
@@ -970,6 +964,10 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject*)
 {
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
+    habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+    habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
+    F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
     vNotaImportacaoXML = false;
     TQuery* tabela = Q_Nota_Entrada;
     F_Detalhe->AlteraRegistro(tabela);
@@ -1171,10 +1169,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 7. The document model.
     if (!detalhe.notaFechada && !preenchido(f("CODIGO_MODELO_DOCUMENTO"))) {
         if (F_Detalhe)
-            if (auto* itens = F_Detalhe->findChild<TTabSheet*>(QStringLiteral("TabSheetItens")))
-                itens->PageControl()->SetActivePage(itens);
+            F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
         MessageDlg(txt::ModeloObrigatorio, mtError, {mbOK});
-        focaDetalhe(F_Detalhe, QStringLiteral("DBEdit_ModeloDocumento"));
+        focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
         Abort();
     }
 
@@ -1186,7 +1183,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         forn->Open();
         if (forn->IsEmpty()) {
             MessageDlg(txt::FornecedorInexistente, mtError, {mbOK});
-            focaDetalhe(F_Detalhe, QStringLiteral("DBEdit_Fornecedor"));
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
             Abort();
         }
         if (preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
@@ -1213,14 +1210,14 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     if (ExigeChaveAcesso()) {
         if (chave.isEmpty()) {
             MessageDlg(txt::ChaveObrigatoria, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, QStringLiteral("DBEdit_ChaveAcessoNFe"));
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
             Abort();
         }
         bool serieOk = false;
         const int serie = f("SERIE")->AsString().trimmed().toInt(&serieOk);
         if (!serieOk) {
             MessageDlg(txt::SerieNumerica, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, QStringLiteral("DBEdit_Serie"));
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
             Abort();
         }
         const QString uf = f("UF_CLIENTE_FORNECEDOR")->AsString();
@@ -1242,7 +1239,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             MessageDlg(divergencia, mtWarning, {mbOK});
             // An import that saves without the form on screen keeps its key and goes on.
             if (detalhe.naTela) {
-                focaDetalhe(F_Detalhe, QStringLiteral("DBEdit_ChaveAcessoNFe"));
+                focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
                 Abort();
             }
         }
@@ -1366,6 +1363,12 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO"))->Value());
     }
 
+    // 20. Cattle purchase orders the category asks for.
+    if (!cat->IsEmpty() && c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
+        F_Detalhe->valida_ordem_compra_animais &&
+        (!F_Detalhe->qryOrdCompAnimais->Active() || F_Detalhe->qryOrdCompAnimais->IsEmpty()))
+        erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
+
     // 21. The total.
     if (f("VALOR_TOTAL")->AsFloat() < 0)
         aviso(txt::ValorNegativo);
@@ -1460,13 +1463,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(TDataSet* DataSet)
 {
-    if (!campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe, QStringLiteral("DBEdit_Categoria"), false, true);
-        habilitaDetalhe(F_Detalhe, QStringLiteral("btnCategoria"), false, false);
+    if (F_Detalhe && !campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
+        habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
+        habilitaDetalhe(F_Detalhe->b_categoria, false, false);
     }
-    if (!campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe, QStringLiteral("DBEdit_Empresa"), false, true);
-        habilitaDetalhe(F_Detalhe, QStringLiteral("btnEmpresa"), false, false);
+    if (F_Detalhe && !campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
+        habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+        habilitaDetalhe(F_Detalhe->b_empresa, false, false);
     }
     if (campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
         !campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {

@@ -141,7 +141,6 @@ public:
     // Dataset events.
     void Q_Nota_EntradaBeforeOpen(TDataSet* DataSet);
     void Q_Nota_EntradaAfterOpen(TDataSet* DataSet);
-    void Q_Nota_EntradaAfterScroll(TDataSet* DataSet);
     void Q_Nota_EntradaAfterInsert(TDataSet* DataSet);
     void Q_Nota_EntradaBeforePost(TDataSet* DataSet);
     void Q_Nota_EntradaAfterPost(TDataSet* DataSet);

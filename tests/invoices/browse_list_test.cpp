@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Browse, ListFilter, ::testing::Values(
     FiltroCase{"analysis boxes", 2, {"ChkAgAnalise", "ChkAnalisado"}, 0, nullptr, {17, 18}},
     FiltroCase{"last ten days", 1, {}, 10, nullptr, {1, 2, 3, 10}},
     FiltroCase{"an access-key search lifts the status and period filters", 1, {"CkbAbertas"}, 2,
-               "52240608152437000152550010000482111482110007", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
+               "52240608152437000152550010000482111482110006", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
 
 TEST_F(BrowseList, ShowsTodayAndSixtyDaysBackOnTheCurrentCompany)
 {
