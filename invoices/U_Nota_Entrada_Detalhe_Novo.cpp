@@ -1,5 +1,6 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "framework/bases/translation.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
 #include "invoices/U_Consulta_Divergencia_Detalhe_Novo.h"
@@ -31,6 +32,26 @@ using framework::HabilitaControles;
 
 bool vNotaImportacaoXML = false;
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+// The form's own messages and captions, translated by its language table.
+namespace txt {
+const QString Caption = QStringLiteral("Detalhes Nota Entrada");
+const QString FecharNota = QStringLiteral("&Fechar Nota");
+const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
+const QString MenuFecharNota = QStringLiteral("Fechar Nota");
+const QString MenuReabrirNota = QStringLiteral("Reabrir Nota");
+const QString RegraFinanceira = QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!");
+const QString Solicitante = QStringLiteral("Informe o solicitante da ordem de compra!");
+const QString SomaInvoices = QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?");
+const QString Divergencias = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
+const QString ContaContabil = QStringLiteral("Conta Contábil");
+const QString Empenho = QStringLiteral("Empenho");
+const QString ComissaoCompra = QStringLiteral("Fechamento Comissão Compra");
+const QString FreteCompra = QStringLiteral("Fechamento Frete Compra");
+const QString TitulosPagar = QStringLiteral(" Títulos a Pagar ");
+const QString IcmsIpi = QStringLiteral("ICMS/IPI/PIS/COFINS/ISS");
+const QString Iva = QStringLiteral("IVA");
+} // namespace txt
 
 namespace {
 
@@ -133,6 +154,24 @@ TcxGridDBTableView* grade(QObject* owner, QWidget* parent, const QString& gridNa
     return view;
 }
 
+const std::vector<framework::TranslationEntry>& tabelaTraducao()
+{
+    static const std::vector<framework::TranslationEntry> t = {
+        {QStringLiteral("b_conferir_nota"), {txt::FecharNota, QString(), QString()}},
+        {QStringLiteral("btnProtocolo"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("b_EnviarAnalise"), {QStringLiteral("Enviar para Análise"), QString(), QString()}},
+        {QStringLiteral("FecharNota1"), {txt::MenuFecharNota, QString(), QString()}},
+        {QStringLiteral("BaixarDivergencias1"), {QStringLiteral("Baixar Divergências"), QString(), QString()}},
+        {QStringLiteral("ReabrirDivergencias1"), {QStringLiteral("Reabrir Divergências"), QString(), QString()}},
+        {QStringLiteral("Protocolo1"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("IDS_0"), {txt::RegraFinanceira, QString(), QString()}},
+        {QStringLiteral("IDS_1"), {txt::Solicitante, QString(), QString()}},
+        {QStringLiteral("IDS_2"), {txt::SomaInvoices, QString(), QString()}},
+        {QStringLiteral("IDS_3"), {txt::Divergencias, QString(), QString()}},
+    };
+    return t;
+}
+
 bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
 void setaCor(TControl* c, bool editavel) { c->SetColor(editavel ? clWindow() : clMenu()); }
@@ -149,13 +188,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     : TF_DetailGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
-    SetCaption(QStringLiteral("Detalhes Nota Entrada"));
+    SetCaption(txt::Caption);
     SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
     SetClientSize(1280, 760);
 
     // Toolbar: the base buttons, then close/reopen and the payment protocol.
     b_conferir_nota = criaControle<TSpeedButton>(ToolBar1, QStringLiteral("b_conferir_nota"));
-    b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
+    b_conferir_nota->SetCaption(txt::FecharNota);
     b_conferir_nota->SetHint(QStringLiteral("Fecha/Reabre a Nota"));
     ToolBar1->Place(b_conferir_nota);
     b_conferir_nota->SetWidth(96);
@@ -166,7 +205,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     btnProtocolo->SetWidth(80);
     ToolBar1->Arrange();
     N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
-    FecharNota1 = PopupMenu1->Add(QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"));
+    FecharNota1 = PopupMenu1->Add(QStringLiteral("FecharNota1"), txt::MenuFecharNota);
     BaixarDivergencias1 = PopupMenu1->Add(QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"));
     ReabrirDivergencias1 = PopupMenu1->Add(QStringLiteral("ReabrirDivergencias1"), QStringLiteral("Reabrir Divergências"));
     Protocolo1 = PopupMenu1->Add(QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"));
@@ -324,7 +363,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Pnl_FechamentoComissaEntidade->SetBevelOuter(bvNone);
     Pnl_FechamentoComissaEntidade->SetHeight(46);
     Lb_ComissaoEntidade = criaControle<TLabel>(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
-    Lb_ComissaoEntidade->SetCaption(QStringLiteral("Fechamento Comissão Compra"));
+    Lb_ComissaoEntidade->SetCaption(txt::ComissaoCompra);
     Lb_ComissaoEntidade->SetBounds(4, 4, 200, 18);
     DBE_ComissaoEntidade = dbedit(Pnl_FechamentoComissaEntidade, QStringLiteral("DBE_ComissaoEntidade"),
                                       "ID_CONTA_CORRENTE_ENTIDADE", 4, 20, 100);
@@ -386,7 +425,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     tbsContabil->SetCaption(QStringLiteral("Contábil"));
     PnlOBjCustoEmpenho = painel(tbsContabil, QStringLiteral("PnlOBjCustoEmpenho"), alClient, 0);
     L_Empenho = criaControle<TLabel>(PnlOBjCustoEmpenho, QStringLiteral("L_Empenho"));
-    L_Empenho->SetCaption(QStringLiteral("Empenho"));
+    L_Empenho->SetCaption(txt::Empenho);
     L_Empenho->SetBounds(8, 10, 100, 18);
     edtEmpenho = dbedit(PnlOBjCustoEmpenho, QStringLiteral("edtEmpenho"), "CODIGO_EMPENHO", 110, 6, 90);
     rotulo(PnlOBjCustoEmpenho, QStringLiteral("Objeto de Custo"), 220, 6, 100);
@@ -911,7 +950,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     grd_DistribuicaoCusto->SetPopupMenu(PopupMenuCusto);
     pgcTitulos = criaControle<TPageControl>(TabSheetCusto, QStringLiteral("pgcTitulos"));
     pgcTitulos->SetAlign(alClient);
-    tbsTituloPagar = aba(pgcTitulos, QStringLiteral("tbsTituloPagar"), QStringLiteral(" Títulos a Pagar "));
+    tbsTituloPagar = aba(pgcTitulos, QStringLiteral("tbsTituloPagar"), txt::TitulosPagar);
     tbsTituloReceber = aba(pgcTitulos, QStringLiteral("tbsTituloReceber"), QStringLiteral(" Título a Receber Compensados "));
     view_Titulo_Compensacao = grade(this, tbsTituloReceber, QStringLiteral("grd_Titulo_Compensacao"), QStringLiteral("view_Titulo_Compensacao"),
                                     DS_Titulo_Compensacao,
@@ -1032,6 +1071,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     GRB_RegraFinanceira->SetVisible(false);
     AlignControls();
 
+    siLang_F_Nota_Entrada_Detalhe_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Detalhe_Novo"),
+                                                                      tabelaTraducao());
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -1059,6 +1100,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SetDS_Nota_Entrada(TDataSource* source)
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Detalhe_Novo, tabelaTraducao());
     LblResultadoSefaz->SetCaption(QString());
     F_Nota_Entrada_Frete_Novo = CreateForm<TF_Nota_Entrada_Frete_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Ordem_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr);
@@ -1169,7 +1211,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaBOPedidoCartao(double sequencialNotaE
 void TF_Nota_Entrada_Detalhe_Novo::validaRegraFinanceira()
 {
     if (Q_BO->Active() && !Q_BO->IsEmpty() && GRB_RegraFinanceira->Visible() && cxDB_RegraFinanceira->ItemIndex() < 0) {
-        MessageDlg(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"), mtWarning, {mbOK});
+        MessageDlg(txt::RegraFinanceira, mtWarning, {mbOK});
         Abort();
     }
 }
@@ -1233,11 +1275,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     // 1. The close/reopen caption.
     if (status || situacao == QLatin1String("O")) {
-        b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
     } else {
-        b_conferir_nota->SetCaption(QStringLiteral("&Reabrir Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Reabrir Nota"));
+        b_conferir_nota->SetCaption(txt::ReabrirNota);
+        FecharNota1->SetCaption(txt::MenuReabrirNota);
     }
     // 2. The editable areas.
     for (TControl* c : std::initializer_list<TControl*>{
@@ -1575,14 +1617,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     plano_contas_unificado = comoInteiro(configuracao("plano_contas_unificado"));
     if (plano_contas_unificado == 1) {
         pnDistribuicaoFinanceiraTopo->SetVisible(!TabSheetItens->TabVisible());
-        L_Empenho->SetCaption(QStringLiteral("Conta Contábil"));
-        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(QStringLiteral("Conta Contábil"));
+        L_Empenho->SetCaption(txt::ContaContabil);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::ContaContabil);
         view_DistribuicaoCustoCONTA->SetVisible(false);
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(false);
     } else {
         pnDistribuicaoFinanceiraTopo->SetVisible(false);
-        L_Empenho->SetCaption(QStringLiteral("Empenho"));
-        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(QStringLiteral("Empenho"));
+        L_Empenho->SetCaption(txt::Empenho);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::Empenho);
         view_DistribuicaoCustoCONTA->SetVisible(true);
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(true);
     }
@@ -1626,8 +1668,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
         PnlContaCorrente->SetVisible(false);
         Pnl_FechamentoComissaEntidade->SetVisible(true);
-        Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
-                                                               : QStringLiteral("Fechamento Frete Compra"));
+        Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? txt::ComissaoCompra
+                                                               : txt::FreteCompra);
     } else {
         PnlContaCorrente->SetVisible(false);
         Pnl_FechamentoComissaEntidade->SetVisible(false);
@@ -1649,10 +1691,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         TQuery* config = lista() ? lista()->Q_ConfigKorvel : nullptr;
         const bool iva = config && config->Active() && config->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
         if (iva) {
-            view_ItensEntradaVALOR_TOTAL->SetCaption(QStringLiteral("IVA"));
-            GrIcmsIpi->SetCaption(QStringLiteral("IVA"));
+            view_ItensEntradaVALOR_TOTAL->SetCaption(txt::Iva);
+            GrIcmsIpi->SetCaption(txt::Iva);
         } else {
-            GrIcmsIpi->SetCaption(QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+            GrIcmsIpi->SetCaption(txt::IcmsIpi);
         }
     }
     // 36.
@@ -1723,8 +1765,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     } else {
         liberaTela(false);
         ativaDesativaTela(false);
-        b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
     }
     // 45. An import hands over the instalment of the expense contract it chose.
     if (vNotaImportacaoXML && contrato_despesa == 1) {
@@ -1750,7 +1792,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             GrTitulo->SetVisible(true);
             tbsTituloPagar->AlignControls();
         } else {
-            GrTitulo->SetCaption(QStringLiteral(" Títulos a Pagar "));
+            GrTitulo->SetCaption(txt::TitulosPagar);
             GrTitulo->setParent(TabSheetCusto);
             GrTitulo->SetVisible(true);
         }
@@ -1777,7 +1819,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* Sender)
             PageControl1->SetActivePageIndex(0);
             if (DBEdit11->CanFocus())
                 DBEdit11->SetFocus();
-            MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), mtError, {mbOK});
+            MessageDlg(txt::Solicitante, mtError, {mbOK});
             Abort();
         }
         // Leaving the field being typed runs its exit check.
@@ -1834,14 +1876,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     // 1.
     if (TabInvoice->TabVisible() && !valor_total_invoice.IsNull()
         && valor_total_invoice.AsFloat() != MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()) {
-        if (MessageDlg(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?"),
+        if (MessageDlg(txt::SomaInvoices,
                        mtConfirmation, {mbYes, mbNo}) == mrNo)
             Abort();
     }
     // 2.
     const bool aprovacao = lista() && lista()->v_AprovacaoTituloPagar;
     if (!aprovacao && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
-        if (MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mtConfirmation,
+        if (MessageDlg(txt::Divergencias, mtConfirmation,
                        {mbYes, mbNo}) == mrNo) {
             Action = caNone;
             if (!emEdicao(MainTable))

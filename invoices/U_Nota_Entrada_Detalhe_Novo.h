@@ -49,6 +49,7 @@ public:
     ui::TMenuItem* BaixarDivergencias1;
     ui::TMenuItem* ReabrirDivergencias1;
     ui::TMenuItem* Protocolo1;
+    lang::TsiLang* siLang_F_Nota_Entrada_Detalhe_Novo;
 
     // --- header -------------------------------------------------------------------------
     ui::TPanel* Panel1;
