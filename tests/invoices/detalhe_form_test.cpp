@@ -259,8 +259,8 @@ TEST_F(DetalheNota, ANewInvoiceIsTypedFieldByFieldAndSaved)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<QString>{"1", "10", "5", "7788", "1", "10/12/2026", "12/12/2026", "320,5", "A",
                                              "Caixas para cortes congelados"}));
-    // No change of number on a new invoice: no audit row.
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"))[0][0], QStringLiteral("0"));
+    // A new invoice has no old number: no number-change audit text is built.
+    EXPECT_TRUE(form->Log_Korvel.isEmpty());
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(q->RecordCount(), 1);
 }
