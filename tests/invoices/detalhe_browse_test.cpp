@@ -59,4 +59,21 @@ TEST_F(DetalheDaLista, ChangeOpensTheDetailOfTheListedInvoiceWithItsTabs)
     }
 }
 
+TEST_F(DetalheDaLista, CompaniesOfCountry5860ReadIvaOnTheTaxBoxAndTheItemTotal)
+{
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860"));
+    auto* f = abreLista();
+    posiciona(1);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* form) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(form);
+        EXPECT_EQ(d->GrIcmsIpi->Caption(), QStringLiteral("IVA"));
+        EXPECT_EQ(d->view_ItensEntradaVALOR_TOTAL->Caption(), QStringLiteral("IVA"));
+        clica(d->B_Sair);
+    });
+    clica(f->B_Altera);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
