@@ -11,6 +11,8 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvel(registry);
     standins::registerKorvelFis(registry);
     standins::registerKorvelFin(registry);
+    standins::registerNotaEntrada(registry);
+    standins::registerKorvelMatDetalhe(registry);
 }
 
 } // namespace korvel::database

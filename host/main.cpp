@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -99,6 +100,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The host's session works for its company before it is handed over, as the enterprise
+    // system's own session does.
+    try {
+        oracle::sessionFromHandle(session)->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"),
+                                                    {{QStringLiteral("empresa"), double(options.company)}});
+    } catch (const std::exception& e) {
+        complain(QStringLiteral("cannot set the session's company: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+
     host::Module module;
     if (!host::LoadModule(options.modulePath, module, message)) {
         complain(QStringLiteral("cannot load the module: %1").arg(message));
@@ -119,10 +130,14 @@ int main(int argc, char** argv)
         say(QStringLiteral("module attached: %1 session parameters handed over (%2); %3 left in the session table")
                 .arg(shown.size()).arg(shown.join(QStringLiteral(", "))).arg(left));
 
+        // Without a display the module runs no modal loop; the screen is shown modeless to be grabbed.
+        const bool semTela = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                             QGuiApplication::platformName() == QLatin1String("minimal");
+        const bool modal = options.modal && !(semTela && !options.screenshot.isEmpty());
         if (!options.screenshot.isEmpty())
             scheduleScreenshot(options.screenshot);
-        module.Ex_F_Nota_Entrada_Novo(nullptr, options.modal);
-        if (!options.modal) {
+        module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
+        if (!modal) {
             if (!options.screenshot.isEmpty())
                 QTimer::singleShot(1500, &app, &QCoreApplication::quit);
             app.exec();

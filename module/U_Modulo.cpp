@@ -4,6 +4,7 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "boleto/beBancoClasse.h"
 #include "boleto/forms/U_MensagemNossoNumeroForm.h"
 #include "platform/core/exceptions.h"
@@ -95,10 +96,12 @@ void FinalizaModulo()
 
 void Ex_F_Nota_Entrada_Novo(bool modal)
 {
-    // The incoming-invoice browse form is not part of this build yet; say so rather than show
-    // something else in its place.
-    Q_UNUSED(modal);
-    throw korvel::Exception(QStringLiteral("A tela de notas de entrada ainda não está disponível nesta versão do módulo."));
+    if (!gApplication)
+        InicializaModulo();
+    gApplication->CreateHandle();
+    korvel::invoices::F_Nota_Entrada_Novo =
+        korvel::ui::CreateForm<korvel::invoices::TF_Nota_Entrada_Novo>(gApplication->Handle());
+    AbreNotaEntrada(korvel::invoices::F_Nota_Entrada_Novo, modal);
 }
 
 void LeParametrosSessaoBDE(QString& parametros)
@@ -164,8 +167,9 @@ void AbreNotaEntrada(korvel::ui::TForm* form, bool modal)
         korvel::ui::MessageDlg(QString::fromUtf8(kMensagemDataHora), korvel::ui::mtWarning, {korvel::ui::mbOK});
     else
         form->ShowModal();
+    // Freed through the form, so that its destroy handler runs.
     if (guard)
-        delete guard.data();
+        guard->Free();
 }
 
 } // namespace U_Modulo

@@ -7,6 +7,8 @@ namespace korvel::database::standins {
 void registerKorvel(oracle::Registry& registry);
 void registerKorvelFis(oracle::Registry& registry);
 void registerKorvelFin(oracle::Registry& registry);
+void registerNotaEntrada(oracle::Registry& registry);
+void registerKorvelMatDetalhe(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,

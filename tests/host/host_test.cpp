@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -69,14 +70,20 @@ TEST(SqlConsole, RunsAScriptAndGoesOnAfterAnError)
     EXPECT_EQ(again.out, "N\n4\n1 row selected.\n");
 }
 
-TEST(MainJob, AttachesTheModuleToANewDemoDatabase)
+TEST(MainJob, OpensTheInvoiceListOnANewDemoDatabase)
 {
     const QString dir = korvel::test::freshTempDir("mainjob");
     const QString db = QDir(dir).filePath("demo.db");
-    const HostRun r = runHost({"--db", db, "--language", "3", "--password", "segredo-do-teste", "--screenshot", QDir(dir).filePath("s.png")});
+    const QString png = QDir(dir).filePath("s.png");
+    const HostRun r = runHost({"--db", db, "--language", "3", "--password", "segredo-do-teste", "--screenshot", png});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(db));
     EXPECT_TRUE(r.out.contains("module attached: 5 session parameters handed over (LANGUAGE=3")) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("0 left in the session table")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("screenshot of \"Notas Entrada\" written to")) << r.out.toStdString() << r.err.toStdString();
+    QImage shot(png);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 1000);
     EXPECT_FALSE((r.out + r.err).contains("segredo-do-teste")) << "the password is never printed";
 }
 

@@ -5,6 +5,8 @@
 
 #include "database/database.h"
 #include "framework/core/U_Datamodule_Library.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/query.h"
 #include "module/U_Modulo.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -124,10 +126,28 @@ TEST_F(ModuleEntry, ModelessFormSkipsTheClockCheckAndStaysAlive)
     delete form.data();
 }
 
-TEST_F(ModuleEntry, BrowseFormExportRefusesUntilTheFormExists)
+TEST_F(ModuleEntry, BrowseFormExportOpensTheInvoiceListAndReleasesIt)
 {
     Attach();
-    EXPECT_THROW(U_Modulo::Ex_F_Nota_Entrada_Novo(true), std::exception);
+    ui::UiScript script;
+    QString caption;
+    bool listaAberta = false;
+    Variant suprimentoAberto;
+    script.ExpectModal("F_Nota_Entrada_Novo", [&](ui::TForm* f) {
+        suprimentoAberto = session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO");
+        caption = f->Caption();
+        listaAberta = invoices::F_Nota_Entrada_Novo == f && invoices::F_Nota_Entrada_Novo->Q_Nota_Entrada->Active();
+        f->SetModalResult(ui::mrOk);
+    });
+    U_Modulo::Ex_F_Nota_Entrada_Novo(true);
+    EXPECT_EQ(caption, QStringLiteral("Notas Entrada"));
+    EXPECT_TRUE(listaAberta);
+    EXPECT_EQ(invoices::F_Nota_Entrada_Novo, nullptr) << "the modal form is released after it closes";
+    // Shown, the supply-invoice screen is reported open; released through its destroy handler, closed.
+    EXPECT_EQ(suprimentoAberto.AsInteger(), 1);
+    const Variant depois = session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO");
+    EXPECT_FALSE(depois.IsNull());
+    EXPECT_EQ(depois.AsInteger(), 0);
 }
 
 // The module opens its connection by itself only before a handle is adopted: then the role,

@@ -1,0 +1,33 @@
+// Stand-in of KORVEL_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA: whether an invoice's cost
+// accounts are restricted by the invoices it refers to.
+#include "database/standins/standins.h"
+
+#include "platform/oracle/engine.h"
+
+namespace korvel::database::standins {
+
+namespace {
+
+using korvel::Variant;
+using oracle::Session;
+
+// Argument: the invoice key. 1 when the invoice refers to other incoming invoices through its
+// related documents, else 0 (no restriction).
+Variant verificaNotaReferenciada(Session& session, const std::vector<Variant>& args) {
+    if (args.empty() || args[0].IsNull())
+        return 0;
+    const Variant found = session.selectValue(
+        QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND TIPO = 'NE'"),
+        {{QStringLiteral("NOTA"), args[0]}});
+    return found.AsInteger() > 0 ? 1 : 0;
+}
+
+} // namespace
+
+void registerKorvelMatDetalhe(oracle::Registry& registry) {
+    addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA"),
+                verificaNotaReferenciada, oracle::ColumnType::Number, 1);
+}
+
+} // namespace korvel::database::standins

@@ -1,0 +1,1910 @@
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/bases/translation.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/forms/screen_helpers.h"
+#include "invoices/U_Consulta_Divergencia_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
+#include "invoices/U_Nota_Entrada_Frete_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+#include "platform/ui/timers.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+using framework::HabilitaControles;
+
+bool vNotaImportacaoXML = false;
+TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+// The form's own messages and captions, translated by its language table.
+namespace txt {
+const QString Caption = QStringLiteral("Detalhes Nota Entrada");
+const QString FecharNota = QStringLiteral("&Fechar Nota");
+const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
+const QString MenuFecharNota = QStringLiteral("Fechar Nota");
+const QString MenuReabrirNota = QStringLiteral("Reabrir Nota");
+const QString RegraFinanceira = QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!");
+const QString Solicitante = QStringLiteral("Informe o solicitante da ordem de compra!");
+const QString SomaInvoices = QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?");
+const QString Divergencias = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
+const QString ContaContabil = QStringLiteral("Conta Contábil");
+const QString Empenho = QStringLiteral("Empenho");
+const QString ComissaoCompra = QStringLiteral("Fechamento Comissão Compra");
+const QString FreteCompra = QStringLiteral("Fechamento Frete Compra");
+const QString TitulosPagar = QStringLiteral(" Títulos a Pagar ");
+const QString IcmsIpi = QStringLiteral("ICMS/IPI/PIS/COFINS/ISS");
+const QString Iva = QStringLiteral("IVA");
+} // namespace txt
+
+namespace {
+
+const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
+
+template <class T>
+T* criaControle(QWidget* parent, const QString& name)
+{
+    auto* c = new T(parent);
+    c->setObjectName(name);
+    return c;
+}
+
+TPanel* painel(QWidget* parent, const QString& name, TAlign align, int size)
+{
+    auto* p = criaControle<TPanel>(parent, name);
+    p->SetAlign(align);
+    if (align == alTop || align == alBottom)
+        p->SetHeight(size);
+    else if (align == alLeft || align == alRight)
+        p->SetWidth(size);
+    p->SetBevelOuter(bvNone);
+    return p;
+}
+
+TGroupBox* caixa(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* g = criaControle<TGroupBox>(parent, name);
+    g->SetCaption(caption);
+    return g;
+}
+
+TSpeedButton* botao(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w = 80)
+{
+    auto* b = criaControle<TSpeedButton>(parent, name);
+    b->SetCaption(caption);
+    b->SetBounds(x, y, w, 24);
+    return b;
+}
+
+TLabel* rotulo(QWidget* parent, const QString& caption, int x, int y, int w)
+{
+    auto* l = new TLabel(parent);
+    l->SetCaption(caption);
+    l->SetBounds(x, y + 4, w, 18);
+    return l;
+}
+
+TQuery* consulta(QObject* owner, const QString& name, std::initializer_list<const char*> linhas)
+{
+    auto* q = new TQuery(owner);
+    q->setObjectName(name);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const char* l : linhas)
+        q->SQL().Add(QString::fromUtf8(l));
+    return q;
+}
+
+TDataSource* fonte(QObject* owner, const QString& name, TDataSet* ds)
+{
+    auto* s = new TDataSource(owner);
+    s->setObjectName(name);
+    s->SetDataSet(ds);
+    return s;
+}
+
+// A dataset that writes through its update object with cached updates.
+TUpdateSQL* atualizacao(TQuery* q, const QString& name, const char* insert, const char* modify, const char* remove)
+{
+    auto* u = new TUpdateSQL(q->parent());
+    u->setObjectName(name);
+    u->InsertSQL().Add(QString::fromUtf8(insert));
+    u->ModifySQL().Add(QString::fromUtf8(modify));
+    u->DeleteSQL().Add(QString::fromUtf8(remove));
+    q->SetCachedUpdates(true);
+    q->SetUpdateObject(u);
+    return u;
+}
+
+struct Coluna {
+    const char* field;
+    const char* caption;
+    int width;
+};
+
+TcxGridDBTableView* grade(QObject* owner, QWidget* parent, const QString& gridName, const QString& viewName, TDataSource* ds,
+                          std::initializer_list<Coluna> colunas, TcxGrid** grid)
+{
+    auto* view = new TcxGridDBTableView(owner, viewName);
+    for (const Coluna& c : colunas) {
+        TcxGridColumn* col = view->CreateColumn(viewName + QString::fromUtf8(c.field));
+        col->SetFieldName(QString::fromUtf8(c.field));
+        col->SetCaption(QString::fromUtf8(c.caption));
+        col->SetWidth(c.width);
+    }
+    view->DataController()->SetDataSource(ds);
+    *grid = criaControle<TcxGrid>(parent, gridName);
+    (*grid)->SetView(view);
+    (*grid)->SetAlign(alClient);
+    return view;
+}
+
+const std::vector<framework::TranslationEntry>& tabelaTraducao()
+{
+    static const std::vector<framework::TranslationEntry> t = {
+        {QStringLiteral("b_conferir_nota"), {txt::FecharNota, QString(), QString()}},
+        {QStringLiteral("btnProtocolo"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("b_EnviarAnalise"), {QStringLiteral("Enviar para Análise"), QString(), QString()}},
+        {QStringLiteral("FecharNota1"), {txt::MenuFecharNota, QString(), QString()}},
+        {QStringLiteral("BaixarDivergencias1"), {QStringLiteral("Baixar Divergências"), QString(), QString()}},
+        {QStringLiteral("ReabrirDivergencias1"), {QStringLiteral("Reabrir Divergências"), QString(), QString()}},
+        {QStringLiteral("Protocolo1"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("IDS_0"), {txt::RegraFinanceira, QString(), QString()}},
+        {QStringLiteral("IDS_1"), {txt::Solicitante, QString(), QString()}},
+        {QStringLiteral("IDS_2"), {txt::SomaInvoices, QString(), QString()}},
+        {QStringLiteral("IDS_3"), {txt::Divergencias, QString(), QString()}},
+    };
+    return t;
+}
+
+bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
+
+void setaCor(TControl* c, bool editavel) { c->SetColor(editavel ? clWindow() : clMenu()); }
+
+void habilitaEdicao(TCustomEdit* e, bool on)
+{
+    e->SetEnabled(on);
+    e->SetReadOnly(!on);
+}
+
+} // namespace
+
+TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TDataSource* notaEntrada)
+    : TF_DetailGrid2(owner)
+{
+    setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+    SetCaption(txt::Caption);
+    SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    SetClientSize(1280, 760);
+
+    // Toolbar: the base buttons, then close/reopen and the payment protocol.
+    b_conferir_nota = criaControle<TSpeedButton>(ToolBar1, QStringLiteral("b_conferir_nota"));
+    b_conferir_nota->SetCaption(txt::FecharNota);
+    b_conferir_nota->SetHint(QStringLiteral("Fecha/Reabre a Nota"));
+    ToolBar1->Place(b_conferir_nota);
+    b_conferir_nota->SetWidth(96);
+    btnProtocolo = criaControle<TSpeedButton>(ToolBar1, QStringLiteral("btnProtocolo"));
+    btnProtocolo->SetCaption(QStringLiteral("Protocolo"));
+    btnProtocolo->SetHint(QStringLiteral("Imprime Protocolo de Pagamento"));
+    ToolBar1->Place(btnProtocolo);
+    btnProtocolo->SetWidth(80);
+    ToolBar1->Arrange();
+    N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
+    FecharNota1 = PopupMenu1->Add(QStringLiteral("FecharNota1"), txt::MenuFecharNota);
+    BaixarDivergencias1 = PopupMenu1->Add(QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"));
+    ReabrirDivergencias1 = PopupMenu1->Add(QStringLiteral("ReabrirDivergencias1"), QStringLiteral("Reabrir Divergências"));
+    Protocolo1 = PopupMenu1->Add(QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"));
+    FecharNota1->OnClick = [this](QObject*) { b_conferir_nota->Click(); };
+    Protocolo1->OnClick = [this](QObject*) { btnProtocolo->Click(); };
+
+    // --- header ---------------------------------------------------------------------------
+    Panel1 = painel(this, QStringLiteral("Panel1"), alTop, 220);
+    pnTopoEsquerdo = painel(Panel1, QStringLiteral("pnTopoEsquerdo"), alLeft, 640);
+    pnTopoDireito = painel(Panel1, QStringLiteral("pnTopoDireito"), alClient, 0);
+
+    auto dbedit = [this](QWidget* parent, const QString& name, const char* field, int x, int y, int w) {
+        auto* e = criaControle<TDBEdit>(parent, name);
+        e->SetDataField(QString::fromUtf8(field));
+        e->SetBounds(x, y, w, 24);
+        boundHeader_ << e;
+        return e;
+    };
+    auto dbdata = [this](QWidget* parent, const QString& name, const char* field, int x, int y, int w) {
+        auto* e = criaControle<TDBDateEdit>(parent, name);
+        e->SetDataField(QString::fromUtf8(field));
+        e->SetBounds(x, y, w, 24);
+        boundHeader_ << e;
+        return e;
+    };
+    auto dbtexto = [this](QWidget* parent, const QString& name, const char* field, int x, int y, int w) {
+        auto* e = criaControle<TDBText>(parent, name);
+        e->SetDataField(QString::fromUtf8(field));
+        e->SetBounds(x, y + 4, w, 18);
+        boundHeader_ << e;
+        return e;
+    };
+
+    QWidget* L = pnTopoEsquerdo;
+    rotulo(L, QStringLiteral("Empresa"), 8, 6, 90);
+    DBEdit5 = dbedit(L, QStringLiteral("DBEdit5"), "CODIGO_EMPRESA", 100, 6, 60);
+    b_empresa = botao(L, QStringLiteral("b_empresa"), QStringLiteral("..."), 162, 6, 24);
+    lblRazaoSocialEmpresa = dbtexto(L, QStringLiteral("lblRazaoSocialEmpresa"), "RAZAO_SOCIAL_EMPRESA", 190, 6, 240);
+    rotulo(L, QStringLiteral("Data Entrada"), 436, 6, 80);
+    DBDateEdit1 = dbdata(L, QStringLiteral("DBDateEdit1"), "DATA_ENTRADA", 520, 6, 110);
+
+    Label1 = rotulo(L, QStringLiteral("Fornecedor"), 8, 34, 90);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DBEdit1 = dbedit(L, QStringLiteral("DBEdit1"), "CODIGO_FORNECEDOR", 100, 34, 70);
+    DBEdtCNPJPessoa = dbedit(L, QStringLiteral("DBEdtCNPJPessoa"), "CGC_FORNECEDOR", 174, 34, 130);
+    // Grey placeholders laid over the two edits while both are empty.
+    edtCodTransparente = criaControle<TEdit>(L, QStringLiteral("edtCodTransparente"));
+    edtCodTransparente->SetBounds(100, 34, 70, 24);
+    edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
+    edtCodTransparente->SetVisible(false);
+    edtCNPJTransparente = criaControle<TEdit>(L, QStringLiteral("edtCNPJTransparente"));
+    edtCNPJTransparente->SetBounds(174, 34, 130, 24);
+    edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
+    edtCNPJTransparente->SetVisible(false);
+    b_fornecedor = botao(L, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 306, 34, 24);
+    lblNomeFornecedor = dbtexto(L, QStringLiteral("lblNomeFornecedor"), "NOME_CLIENTE_FORNECEDOR", 334, 34, 296);
+
+    rotulo(L, QStringLiteral("Categoria"), 8, 62, 90);
+    DBEdit28 = dbedit(L, QStringLiteral("DBEdit28"), "SEQUENCIAL_CATEGORIA_ENTRADA", 100, 62, 70);
+    b_categoria = botao(L, QStringLiteral("b_categoria"), QStringLiteral("..."), 172, 62, 24);
+    lblNomeCategoria = dbtexto(L, QStringLiteral("lblNomeCategoria"), "NOME_CATEGORIA", 200, 62, 430);
+
+    Panel25 = criaControle<TPanel>(L, QStringLiteral("Panel25"));
+    Panel25->SetBevelOuter(bvNone);
+    Panel25->SetBounds(0, 90, 640, 28);
+    rotulo(Panel25, QStringLiteral("Chave Acesso"), 8, 0, 90);
+    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 372);
+    PnConsultaChaveAcesso = criaControle<TPanel>(Panel25, QStringLiteral("PnConsultaChaveAcesso"));
+    PnConsultaChaveAcesso->SetBevelOuter(bvNone);
+    PnConsultaChaveAcesso->SetBounds(476, 0, 164, 26);
+    SBConsultaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBConsultaSEFAZ"), QStringLiteral("Consultar"), 0, 0, 62);
+    SBSinconizaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBSinconizaSEFAZ"), QStringLiteral("Sincronizar"), 64, 0, 70);
+    imgSefazOk = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazOk"));
+    imgSefazOk->SetCaption(QStringLiteral("✔"));
+    imgSefazOk->SetBounds(136, 4, 12, 18);
+    imgSefazErro = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazErro"));
+    imgSefazErro->SetCaption(QStringLiteral("✖"));
+    imgSefazErro->SetBounds(136, 4, 12, 18);
+    LblResultadoSefaz = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
+    LblResultadoSefaz->SetBounds(148, 4, 16, 18);
+
+    rotulo(L, QStringLiteral("Moeda"), 8, 120, 90);
+    DBEdit31 = dbedit(L, QStringLiteral("DBEdit31"), "CODIGO_INDICE", 100, 120, 50);
+    b_moeda = botao(L, QStringLiteral("b_moeda"), QStringLiteral("..."), 152, 120, 24);
+    rotulo(L, QStringLiteral("UF Destino"), 182, 120, 64);
+    edtUFDestino = dbedit(L, QStringLiteral("edtUFDestino"), "UF_DESTINO", 248, 120, 36);
+    rotulo(L, QStringLiteral("Espécie"), 292, 120, 50);
+    edtEspecie = dbedit(L, QStringLiteral("edtEspecie"), "ESPECIE", 344, 120, 56);
+    rotulo(L, QStringLiteral("Série"), 406, 120, 36);
+    DBEdit3 = dbedit(L, QStringLiteral("DBEdit3"), "SERIE", 444, 120, 40);
+    rotulo(L, QStringLiteral("Modelo"), 490, 120, 46);
+    edtModeloDocumento = dbedit(L, QStringLiteral("edtModeloDocumento"), "CODIGO_MODELO_DOCUMENTO", 538, 120, 40);
+
+    rotulo(L, QStringLiteral("Data Emissão"), 8, 148, 90);
+    dbDataEmissao = dbdata(L, QStringLiteral("dbDataEmissao"), "DATA_EMISSAO", 100, 148, 110);
+    panel_propriedade = criaControle<TPanel>(L, QStringLiteral("panel_propriedade"));
+    panel_propriedade->SetBevelOuter(bvNone);
+    panel_propriedade->SetBounds(216, 148, 420, 26);
+    rotulo(panel_propriedade, QStringLiteral("Propriedade Rural"), 0, 0, 110);
+    DBEdit32 = dbedit(panel_propriedade, QStringLiteral("DBEdit32"), "ID_PROPRIEDADE_RURAL", 112, 0, 80);
+    b_propriedade = botao(panel_propriedade, QStringLiteral("b_propriedade"), QStringLiteral("..."), 194, 0, 24);
+
+    rotulo(L, QStringLiteral("Nota"), 8, 176, 90);
+    edtNotaEntrada = dbedit(L, QStringLiteral("edtNotaEntrada"), "NOTA_ENTRADA", 100, 176, 130);
+    edtDocumento = dbedit(L, QStringLiteral("edtDocumento"), "DOCUMENTO", 240, 176, 70);
+    lblA = criaControle<TLabel>(L, QStringLiteral("lblA"));
+    lblA->SetCaption(QStringLiteral("a"));
+    lblA->SetBounds(232, 180, 8, 18);
+    edtNumeroComplemento = dbedit(L, QStringLiteral("edtNumeroComplemento"), "NUMERO_COMPLEMENTO", 316, 176, 70);
+    rotulo(L, QStringLiteral("Nota Origem"), 396, 176, 76);
+    dbNFOrigem = dbedit(L, QStringLiteral("dbNFOrigem"), "NOTA_COMPLEMENTO", 474, 176, 74);
+    b_NF_Origem = botao(L, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 550, 176, 24);
+    LblSerieComplemento = criaControle<TLabel>(L, QStringLiteral("LblSerieComplemento"));
+    LblSerieComplemento->SetCaption(QStringLiteral("/"));
+    LblSerieComplemento->SetBounds(578, 180, 8, 18);
+    dbSerieOrigem = dbedit(L, QStringLiteral("dbSerieOrigem"), "SERIE_COMPLEMENTO", 588, 176, 40);
+
+    // Right part: three columns of link boxes; each column stacks its visible boxes.
+    auto* coluna1 = painel(pnTopoDireito, QStringLiteral("pnColunaDireita1"), alLeft, 230);
+    auto* coluna2 = painel(pnTopoDireito, QStringLiteral("pnColunaDireita2"), alLeft, 230);
+    auto* coluna3 = painel(pnTopoDireito, QStringLiteral("pnColunaDireita3"), alClient, 0);
+
+    PnRecepcao = criaControle<TPanel>(coluna1, QStringLiteral("PnRecepcao"));
+    PnRecepcao->SetBevelOuter(bvNone);
+    PnRecepcao->SetHeight(28);
+    rotulo(PnRecepcao, QStringLiteral("Recepção"), 4, 2, 70);
+    DBEdit16 = dbedit(PnRecepcao, QStringLiteral("DBEdit16"), "ID_RECEPCAO_PRODUTO", 76, 2, 100);
+    grbSituacao = caixa(coluna1, QStringLiteral("grbSituacao"), QStringLiteral("Situação"));
+    grbSituacao->SetHeight(78);
+    edtDescricaoSituacao = dbedit(grbSituacao, QStringLiteral("edtDescricaoSituacao"), "DESCRICAO_SITUACAO", 8, 20, 200);
+    edtDescricaoSituacao->SetReadOnly(true);
+    edtDescricaoSituacao->SetTabStop(false);
+    rotulo(grbSituacao, QStringLiteral("Senha"), 8, 48, 44);
+    edtSenha = dbedit(grbSituacao, QStringLiteral("edtSenha"), "SEQUENCIAL_NOTA_ENTRADA", 54, 48, 100);
+    edtSenha->SetReadOnly(true);
+    edtSenha->SetTabStop(false);
+    grbContratoDespesas = caixa(coluna1, QStringLiteral("grbContratoDespesas"), QStringLiteral("Contrato de Despesas"));
+    grbContratoDespesas->SetHeight(100);
+    rotulo(grbContratoDespesas, QStringLiteral("Contrato"), 8, 18, 60);
+    edtContrato = dbedit(grbContratoDespesas, QStringLiteral("edtContrato"), "ID_CONTRATO", 70, 18, 90);
+    btnContrato = botao(grbContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 162, 18, 24);
+    rotulo(grbContratoDespesas, QStringLiteral("Parcela"), 8, 44, 60);
+    edtParcela = dbedit(grbContratoDespesas, QStringLiteral("edtParcela"), "NUMERO_TITULO", 70, 44, 90);
+    btnParcela = botao(grbContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 162, 44, 24);
+    rotulo(grbContratoDespesas, QStringLiteral("Vencimento"), 8, 70, 60);
+    edtDataVencimento = dbdata(grbContratoDespesas, QStringLiteral("edtDataVencimento"), "VENCIMENTO_PARCELA", 70, 70, 110);
+    grbContratoDespesas->SetVisible(false);
+    PnlContaCorrente = criaControle<TPanel>(coluna1, QStringLiteral("PnlContaCorrente"));
+    PnlContaCorrente->SetBevelOuter(bvNone);
+    PnlContaCorrente->SetHeight(46);
+    rotulo(PnlContaCorrente, QStringLiteral("Fechamento Comissão Venda"), 4, 0, 200);
+    edtContaCorrenteAgente = dbedit(PnlContaCorrente, QStringLiteral("edtContaCorrenteAgente"), "ID_CONTA_CORRENTE_AGENTE", 4, 20, 100);
+    PnlContaCorrente->SetVisible(false);
+    Pnl_FechamentoComissaEntidade = criaControle<TPanel>(coluna1, QStringLiteral("Pnl_FechamentoComissaEntidade"));
+    Pnl_FechamentoComissaEntidade->SetBevelOuter(bvNone);
+    Pnl_FechamentoComissaEntidade->SetHeight(46);
+    Lb_ComissaoEntidade = criaControle<TLabel>(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
+    Lb_ComissaoEntidade->SetCaption(txt::ComissaoCompra);
+    Lb_ComissaoEntidade->SetBounds(4, 4, 200, 18);
+    DBE_ComissaoEntidade = dbedit(Pnl_FechamentoComissaEntidade, QStringLiteral("DBE_ComissaoEntidade"),
+                                      "ID_CONTA_CORRENTE_ENTIDADE", 4, 20, 100);
+    Pnl_FechamentoComissaEntidade->SetVisible(false);
+
+    gbOrdemAbastecimento = caixa(coluna2, QStringLiteral("gbOrdemAbastecimento"), QStringLiteral("Ordens de Abastecimento"));
+    gbOrdemAbastecimento->SetHeight(74);
+    GroupBox1 = caixa(coluna2, QStringLiteral("GroupBox1"), QStringLiteral("Ordens de Compra"));
+    GroupBox1->SetHeight(140);
+
+    GroupBox6 = caixa(coluna3, QStringLiteral("GroupBox6"), QStringLiteral("Boletim de Ocorrência"));
+    GroupBox6->SetHeight(74);
+    groupOrdemCompraAnimais = caixa(coluna3, QStringLiteral("groupOrdemCompraAnimais"), QStringLiteral("Ordens de Compra de Animais"));
+    groupOrdemCompraAnimais->SetHeight(104);
+    gbCartaFrete = caixa(coluna3, QStringLiteral("gbCartaFrete"), QStringLiteral("Carta Frete"));
+    gbCartaFrete->SetHeight(104);
+    gbCartaFrete->SetVisible(false);
+
+    // --- lower header page control ------------------------------------------------------------
+    pnlPageControl2 = painel(this, QStringLiteral("pnlPageControl2"), alTop, 95);
+    PageControl2 = criaControle<TPageControl>(pnlPageControl2, QStringLiteral("PageControl2"));
+    PageControl2->SetAlign(alClient);
+    tbsTransporte = new TTabSheet(PageControl2);
+    tbsTransporte->setObjectName(QStringLiteral("tbsTransporte"));
+    tbsTransporte->SetCaption(QStringLiteral("Transporte"));
+    PnlTransporte = painel(tbsTransporte, QStringLiteral("PnlTransporte"), alLeft, 820);
+    rotulo(PnlTransporte, QStringLiteral("Modalidade Frete"), 8, 6, 100);
+    cbTipoFrete = criaControle<TDBComboBox>(PnlTransporte, QStringLiteral("cbTipoFrete"));
+    cbTipoFrete->SetDataField(QStringLiteral("TIPO_FRETE"));
+    cbTipoFrete->SetItems({QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("9")});
+    cbTipoFrete->SetBounds(110, 6, 60, 24);
+    boundHeader_ << cbTipoFrete;
+    rotulo(PnlTransporte, QStringLiteral("Modalidade Transporte"), 180, 6, 130);
+    DBEdit17 = dbedit(PnlTransporte, QStringLiteral("DBEdit17"), "CODIGO_MODALIDADE_TRANSPORTE", 312, 6, 36);
+    b_modalidade = botao(PnlTransporte, QStringLiteral("b_modalidade"), QStringLiteral("..."), 350, 6, 24);
+    rotulo(PnlTransporte, QStringLiteral("Transportadora"), 382, 6, 90);
+    DBEdit13 = dbedit(PnlTransporte, QStringLiteral("DBEdit13"), "SEQUENCIAL_TRANSPORTADORA", 474, 6, 56);
+    b_transportadora = botao(PnlTransporte, QStringLiteral("b_transportadora"), QStringLiteral("..."), 532, 6, 24);
+    lblPlacaVeiculo = criaControle<TLabel>(PnlTransporte, QStringLiteral("lblPlacaVeiculo"));
+    lblPlacaVeiculo->SetCaption(QStringLiteral("Placa Veículo / UF"));
+    lblPlacaVeiculo->SetBounds(564, 10, 110, 18);
+    edtPlacaVeiculo = dbedit(PnlTransporte, QStringLiteral("edtPlacaVeiculo"), "PLACA_VEICULO", 676, 6, 80);
+    edtUFPlaca = dbedit(PnlTransporte, QStringLiteral("edtUFPlaca"), "UF_PLACA", 760, 6, 36);
+    rotulo(PnlTransporte, QStringLiteral("Cidade Origem"), 8, 34, 100);
+    DBEdit19 = dbedit(PnlTransporte, QStringLiteral("DBEdit19"), "ORIGEM_FRETE", 110, 34, 56);
+    btnCidadeOrigem = botao(PnlTransporte, QStringLiteral("btnCidadeOrigem"), QStringLiteral("..."), 168, 34, 24);
+    rotulo(PnlTransporte, QStringLiteral("Cidade Destino"), 200, 34, 100);
+    DBEdit22 = dbedit(PnlTransporte, QStringLiteral("DBEdit22"), "DESTINO_FRETE", 302, 34, 56);
+    btnCidadeDestino = botao(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."), 360, 34, 24);
+    PnlQuantVol = painel(tbsTransporte, QStringLiteral("PnlQuantVol"), alClient, 0);
+    rotulo(PnlQuantVol, QStringLiteral("Qtde Volumes"), 8, 6, 90);
+    edtQuantidadeVolumes = dbedit(PnlQuantVol, QStringLiteral("edtQuantidadeVolumes"), "QUANTIDADE_VOLUMES", 100, 6, 80);
+    rotulo(PnlQuantVol, QStringLiteral("Espécie Volumes"), 8, 34, 90);
+    edtEspecieVolumes = dbedit(PnlQuantVol, QStringLiteral("edtEspecieVolumes"), "ESPECIE_VOLUMES", 100, 34, 120);
+
+    tbsContabil = new TTabSheet(PageControl2);
+    tbsContabil->setObjectName(QStringLiteral("tbsContabil"));
+    tbsContabil->SetCaption(QStringLiteral("Contábil"));
+    PnlOBjCustoEmpenho = painel(tbsContabil, QStringLiteral("PnlOBjCustoEmpenho"), alClient, 0);
+    L_Empenho = criaControle<TLabel>(PnlOBjCustoEmpenho, QStringLiteral("L_Empenho"));
+    L_Empenho->SetCaption(txt::Empenho);
+    L_Empenho->SetBounds(8, 10, 100, 18);
+    edtEmpenho = dbedit(PnlOBjCustoEmpenho, QStringLiteral("edtEmpenho"), "CODIGO_EMPENHO", 110, 6, 90);
+    rotulo(PnlOBjCustoEmpenho, QStringLiteral("Objeto de Custo"), 220, 6, 100);
+    edtObjetoCusto = dbedit(PnlOBjCustoEmpenho, QStringLiteral("edtObjetoCusto"), "CODIGO_OBJETO_CUSTO", 322, 6, 90);
+
+    tbsEnergia = new TTabSheet(PageControl2);
+    tbsEnergia->setObjectName(QStringLiteral("tbsEnergia"));
+    tbsEnergia->SetCaption(QStringLiteral("Energia"));
+    pnlNotaEnergiaEletrica = painel(tbsEnergia, QStringLiteral("pnlNotaEnergiaEletrica"), alClient, 0);
+    rotulo(pnlNotaEnergiaEletrica, QStringLiteral("Grupo Tensão"), 8, 6, 90);
+    edtGrupoTensao = dbedit(pnlNotaEnergiaEletrica, QStringLiteral("edtGrupoTensao"), "CODIGO_GRUPO_TENSAO", 100, 6, 60);
+    rotulo(pnlNotaEnergiaEletrica, QStringLiteral("Tipo Ligação"), 180, 6, 90);
+    edtTipoLigacao = dbedit(pnlNotaEnergiaEletrica, QStringLiteral("edtTipoLigacao"), "CODIGO_TIPO_LIGACAO", 272, 6, 60);
+
+    // --- bottom panel ----------------------------------------------------------------------------
+    pnBottom = painel(this, QStringLiteral("pnBottom"), alBottom, 118);
+    Panel3 = painel(pnBottom, QStringLiteral("Panel3"), alTop, 50);
+    {
+        struct Total { TDBEdit** edit; const char* name; const char* field; const char* caption; };
+        const Total totais[] = {
+            {&DBEdit7, "DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos"},
+            {&DBEdit6, "DBEdit6", "FRETE", "Frete"},
+            {&DBEdit27, "DBEdit27", "VALOR_IPI", "IPI"},
+            {&DBEdit29, "DBEdit29", "VALOR_SERVICO", "Valor Serviço"},
+            {&DBEdit8, "DBEdit8", "DESCONTOS", "Descontos"},
+            {&DBEdit9, "DBEdit9", "DESPESAS_ACESSORIAS", "Despesas Acessórias"},
+            {&DBEdit26, "DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Substituição"},
+            {&DBEdit10, "DBEdit10", "VALOR_TOTAL", "Valor Total"},
+        };
+        int x = 8;
+        for (const Total& t : totais) {
+            auto* l = new TLabel(Panel3);
+            l->SetCaption(QString::fromUtf8(t.caption));
+            l->SetBounds(x, 2, 120, 18);
+            *t.edit = dbedit(Panel3, QString::fromUtf8(t.name), t.field, x, 20, 118);
+            x += 126;
+        }
+    }
+    // Freight and ICMS-ST come from the items and the apportionment only.
+    DBEdit6->SetReadOnly(true);
+    DBEdit6->SetColor(clMenu());
+    DBEdit26->SetReadOnly(true);
+    DBEdit26->SetColor(clMenu());
+    Panel35 = painel(pnBottom, QStringLiteral("Panel35"), alLeft, 250);
+    PnlPeso = painel(Panel35, QStringLiteral("PnlPeso"), alClient, 0);
+    rotulo(PnlPeso, QStringLiteral("Peso Bruto"), 8, 4, 80);
+    edtPesoBruto = dbedit(PnlPeso, QStringLiteral("edtPesoBruto"), "PESO_BRUTO", 90, 4, 110);
+    rotulo(PnlPeso, QStringLiteral("Peso Líquido"), 8, 34, 80);
+    edtPesoLiquido = dbedit(PnlPeso, QStringLiteral("edtPesoLiquido"), "PESO_LIQUIDO", 90, 34, 110);
+    grpInformacoesfisco = caixa(pnBottom, QStringLiteral("grpInformacoesfisco"), QStringLiteral(" Informações Adicionais do Fisco  "));
+    grpInformacoesfisco->SetAlign(alRight);
+    grpInformacoesfisco->SetWidth(420);
+    memoInformacoesFisco = criaControle<TDBMemo>(grpInformacoesfisco, QStringLiteral("memoInformacoesFisco"));
+    memoInformacoesFisco->SetDataField(QStringLiteral("INFORMACOES_ADICIONAIS_FISCO"));
+    memoInformacoesFisco->SetAlign(alClient);
+    boundHeader_ << memoInformacoesFisco;
+    grpInformacoesfisco->SetVisible(false);
+    GroupBox4 = caixa(pnBottom, QStringLiteral("GroupBox4"), QStringLiteral(" Observação "));
+    GroupBox4->SetAlign(alClient);
+    memoObservacoes = criaControle<TDBMemo>(GroupBox4, QStringLiteral("memoObservacoes"));
+    memoObservacoes->SetDataField(QStringLiteral("OBSERVACOES"));
+    memoObservacoes->SetAlign(alClient);
+    boundHeader_ << memoObservacoes;
+
+    // --- datasets ---------------------------------------------------------------------------------
+    Q_Item_Entrada = consulta(this, QStringLiteral("Q_Item_Entrada"), {
+        "SELECT /*PRG #1754*/ I.*, M.NOME DESCRICAO_MATERIAL, M.CODIGO_UNIDADE_MEDIDA",
+        "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.MATERIAL M",
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND M.CODIGO_MATERIAL(+) = I.CODIGO_MATERIAL",
+        " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
+    Upd_Item_Entrada = atualizacao(Q_Item_Entrada, QStringLiteral("Upd_Item_Entrada"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (:SEQUENCIAL_ITEM_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :QUANTIDADE, :VALOR_UNITARIO, :VALOR_MERCADORIA, :VALOR_DESCONTO_ITEM, :VALOR_TOTAL)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET CODIGO_MATERIAL = :CODIGO_MATERIAL, QUANTIDADE = :QUANTIDADE, VALOR_UNITARIO = :VALOR_UNITARIO, VALOR_MERCADORIA = :VALOR_MERCADORIA, VALOR_DESCONTO_ITEM = :VALOR_DESCONTO_ITEM, VALOR_TOTAL = :VALOR_TOTAL WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
+    DS_Item_Entrada = fonte(this, QStringLiteral("DS_Item_Entrada"), Q_Item_Entrada);
+    Q_VerificaLoteValidade = consulta(this, QStringLiteral("Q_VerificaLoteValidade"), {
+        "SELECT /*PRG #1754*/ M.UTILIZA_LOTE_VALIDADE FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL"});
+    Q_ItemNota = consulta(this, QStringLiteral("Q_ItemNota"), {
+        "SELECT /*PRG #1754*/ COUNT(*) QTDE, SUM(NVL(I.VALOR_TOTAL, 0)) VALOR_TOTAL FROM KORVEL_MAT.ITEM_ENTRADA I",
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_ItemPedidoBO = consulta(this, QStringLiteral("Q_ItemPedidoBO"), {
+        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.SEQUENCIAL_PEDIDO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B",
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_Atualiza_Item = consulta(this, QStringLiteral("Q_Atualiza_Item"), {
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET VALOR_TOTAL = :VALOR_TOTAL WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"});
+    SP_CalculoIcms = new TStoredProc(this);
+    SP_CalculoIcms->setObjectName(QStringLiteral("SP_CalculoIcms"));
+    SP_CalculoIcms->SetDatabaseName(QStringLiteral("Data_Base"));
+    SP_CalculoIcms->SetStoredProcName(QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.CALCULOICMS"));
+
+    Q_Grid_Tributacao = consulta(this, QStringLiteral("Q_Grid_Tributacao"), {
+        "SELECT /*PRG #1754*/ T.* FROM KORVEL_MAT.V_TRIBUTACAO_ENTRADA T",
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND NVL(T.RETENCAO_FONTE, 0) = 0 AND NVL(T.FRETE, 0) = :FRETE",
+        " ORDER BY T.SEQUENCIAL_TRIBUTACAO_ENTRADA"});
+    UpdateSQL1 = atualizacao(Q_Grid_Tributacao, QStringLiteral("UpdateSQL1"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ISENTAS, OUTRAS, FRETE, ORIGEM) VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_NATUREZA_OPERACAO, :CODIGO_TIPO_IMPOSTO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :ISENTAS, :OUTRAS, :FRETE, :ORIGEM)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.TRIBUTACAO_ENTRADA SET CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA, IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, ISENTAS = :ISENTAS, OUTRAS = :OUTRAS WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    DS_Grid_Tributacao = fonte(this, QStringLiteral("DS_Grid_Tributacao"), Q_Grid_Tributacao);
+    Q_Outra_Tributacao = consulta(this, QStringLiteral("Q_Outra_Tributacao"), {
+        "SELECT /*PRG #1754*/ T.*, TI.DESCRICAO DESCRICAO_IMPOSTO FROM KORVEL_MAT.V_TRIBUTACAO_ENTRADA T, KORVEL_FIS.TIPO_IMPOSTO TI",
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO",
+        "   AND NVL(TI.RETENCAO_FONTE, 0) = 1 AND NVL(TI.CODIGO_PAIS, :CODIGO_PAIS) = :CODIGO_PAIS",
+        "   AND NVL(T.FRETE, 0) = :FRETE"});
+    Upd_Outra_Tributacao = atualizacao(Q_Outra_Tributacao, QStringLiteral("Upd_Outra_Tributacao"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, FRETE, ORIGEM) VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :FRETE, :ORIGEM)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.TRIBUTACAO_ENTRADA SET CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA, IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    DS_Outra_Tributacao = fonte(this, QStringLiteral("DS_Outra_Tributacao"), Q_Outra_Tributacao);
+
+    Q_Frete_Nota = consulta(this, QStringLiteral("Q_Frete_Nota"), {
+        "SELECT /*PRG #1754*/ F.* FROM KORVEL_MAT.FRETE_NOTA_ENTRADA F WHERE F.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Upd_Frete_Nota = atualizacao(Q_Frete_Nota, QStringLiteral("Upd_Frete_Nota"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA_FRETE, VALOR_FRETE) VALUES (:SEQUENCIAL_FRETE_NOTA, :SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA_FRETE, :VALOR_FRETE)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.FRETE_NOTA_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA_FRETE = :SEQUENCIAL_NOTA_ENTRADA_FRETE, VALOR_FRETE = :VALOR_FRETE WHERE SEQUENCIAL_FRETE_NOTA = :OLD_SEQUENCIAL_FRETE_NOTA",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA = :OLD_SEQUENCIAL_FRETE_NOTA");
+    DS_Frete_Nota = fonte(this, QStringLiteral("DS_Frete_Nota"), Q_Frete_Nota);
+
+    Q_Titulo_Pagar = consulta(this, QStringLiteral("Q_Titulo_Pagar"), {
+        "SELECT /*PRG #1754*/ T.* FROM KORVEL_FIN.V_TITULO_PAGAR T",
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVEL_MAT.VENCIMENTOS_NOTA V",
+        "                                      WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
+        " ORDER BY T.DATA_VENCIMENTO"});
+    Upd_Titulo_Pagar = atualizacao(Q_Titulo_Pagar, QStringLiteral("Upd_Titulo_Pagar"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_TITULO) VALUES (:SEQUENCIAL_TITULO_PAGAR, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPRESA, :CODIGO_FORNECEDOR, :NUMERO_TITULO, :DATA_EMISSAO, :DATA_VENCIMENTO, :VALOR_TITULO)",
+        "UPDATE /*PRG #1754*/ KORVEL_FIN.TITULO_PAGAR SET NUMERO_TITULO = :NUMERO_TITULO, DATA_VENCIMENTO = :DATA_VENCIMENTO, VALOR_TITULO = :VALOR_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR",
+        "DELETE /*PRG #1754*/ FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR");
+    DS_Titulo_Pagar = fonte(this, QStringLiteral("DS_Titulo_Pagar"), Q_Titulo_Pagar);
+    Q_GeraTituloPagar = consulta(this, QStringLiteral("Q_GeraTituloPagar"), {
+        "SELECT /*PRG #1754*/ KORVEL_FIN.SQ_TITULO_PAGAR.NEXTVAL SEQUENCIAL_TITULO_PAGAR FROM DUAL"});
+    Q_ExcluirTitulos = consulta(this, QStringLiteral("Q_ExcluirTitulos"), {
+        "DELETE /*PRG #1754*/ FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_VerificaTransportadora = consulta(this, QStringLiteral("Q_VerificaTransportadora"), {
+        "SELECT /*PRG #1754*/ N.SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_TaxaDescontoContratual = consulta(this, QStringLiteral("Q_TaxaDescontoContratual"), {
+        "SELECT /*PRG #1754*/ 0 TAXA FROM DUAL"});
+    Q_Empenho = consulta(this, QStringLiteral("Q_Empenho"), {
+        "SELECT /*PRG #1754*/ E.CODIGO_EMPENHO, E.DESCRICAO FROM KORVEL_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO"});
+    Q_ParametrosFinanceiro = consulta(this, QStringLiteral("Q_ParametrosFinanceiro"), {
+        "SELECT /*PRG #1754*/ P.* FROM KORVEL_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+    SP_ComplementoTitulo = new TStoredProc(this);
+    SP_ComplementoTitulo->setObjectName(QStringLiteral("SP_ComplementoTitulo"));
+    SP_ComplementoTitulo->SetDatabaseName(QStringLiteral("Data_Base"));
+    SP_ComplementoTitulo->SetStoredProcName(QStringLiteral("KORVEL_FIN.COMPLEMENTO_TITULO"));
+
+    Q_DistribuicaoCusto = consulta(this, QStringLiteral("Q_DistribuicaoCusto"), {
+        "SELECT /*PRG #1754*/ C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,",
+        "       CC.CONTA, CC.DESCRICAO DESCRICAO_CONTA_CONTABIL",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO C, KORVEL_GER.EMPENHO E, KORVEL_GER.OBJETO_CUSTO O, KORVEL_FIS.CONTA_CONTABIL CC",
+        " WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND E.CODIGO_EMPENHO(+) = C.CODIGO_EMPENHO",
+        "   AND O.CODIGO_OBJETO_CUSTO(+) = C.CODIGO_OBJETO_CUSTO",
+        "   AND CC.ID_CONTA_CONTABIL(+) = E.ID_CONTA_CONTABIL",
+        " ORDER BY C.ID_NOTA_ENTRADA_CUSTO"});
+    Upd_DistribuicaoCusto = atualizacao(Q_DistribuicaoCusto, QStringLiteral("Upd_DistribuicaoCusto"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPENHO, :CODIGO_OBJETO_CUSTO, :VALOR, :ORIGEM)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_EMPENHO = :CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, VALOR = :VALOR WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
+    DS_DistribuicaoCusto = fonte(this, QStringLiteral("DS_DistribuicaoCusto"), Q_DistribuicaoCusto);
+    Q_Total_Custo = consulta(this, QStringLiteral("Q_Total_Custo"), {
+        "SELECT /*PRG #1754*/ NVL(SUM(C.VALOR), 0) TOTAL FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO C",
+        " WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_validaAlteracaoDistribuicao = consulta(this, QStringLiteral("Q_validaAlteracaoDistribuicao"), {
+        "SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO C",
+        " WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_EMPENHO = :CODIGO_EMPENHO"});
+    Q_ContaContabil = consulta(this, QStringLiteral("Q_ContaContabil"), {
+        "SELECT /*PRG #1754*/ CC.* FROM KORVEL_FIS.CONTA_CONTABIL CC, KORVEL_GER.EMPENHO E",
+        " WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND CC.ID_CONTA_CONTABIL = E.ID_CONTA_CONTABIL"});
+
+    Q_HistoricoEquip = consulta(this, QStringLiteral("Q_HistoricoEquip"), {
+        "SELECT /*PRG #1754*/ H.*, B.CODIGO_BEM, B.DESCRICAO DESCRICAO_BEM",
+        "  FROM KORVEL_MAT.HISTORICO_NOTA_EQUIPAMENTO H, KORVEL_FIS.BEM B",
+        " WHERE H.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND B.ID_BEM(+) = H.ID_BEM"});
+    Upd_HistoricoEquip = atualizacao(Q_HistoricoEquip, QStringLiteral("Upd_HistoricoEquip"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.HISTORICO_NOTA_EQUIPAMENTO (ID_HISTORICO_NOTA_EQUIPAMENTO, SEQUENCIAL_NOTA_ENTRADA, ID_BEM, HISTORICO) VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :SEQUENCIAL_NOTA_ENTRADA, :ID_BEM, :HISTORICO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, HISTORICO = :HISTORICO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+    DS_HistoricoEquip = fonte(this, QStringLiteral("DS_HistoricoEquip"), Q_HistoricoEquip);
+
+    Q_Titulo_Compensacao = consulta(this, QStringLiteral("Q_Titulo_Compensacao"), {
+        "SELECT /*PRG #1754*/ C.*, R.NUMERO_TITULO, R.DATA_VENCIMENTO, R.VALOR_TITULO",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C, KORVEL_FIN.TITULO_RECEBER R",
+        " WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND R.SEQUENCIAL_TITULO_RECEBER = C.SEQUENCIAL_TITULO_RECEBER"});
+    Up_Titulo_Compensacao = atualizacao(Q_Titulo_Compensacao, QStringLiteral("Up_Titulo_Compensacao"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, VALOR_COMPENSADO) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_TITULO_RECEBER, :VALOR_COMPENSADO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO SET VALOR_COMPENSADO = :VALOR_COMPENSADO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER");
+    DS_Titulo_Compensacao = fonte(this, QStringLiteral("DS_Titulo_Compensacao"), Q_Titulo_Compensacao);
+
+    Q_NotaEntradaInvoice = consulta(this, QStringLiteral("Q_NotaEntradaInvoice"), {
+        "SELECT /*PRG #1754*/ NI.*, I.NUMERO_INVOICE, I.VALOR_INVOICE, OV.NUMERO_ORDEM_VENDA",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE NI, KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV",
+        " WHERE NI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND I.ID_INVOICE = NI.ID_INVOICE AND OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA"});
+    Upd_NotaEntradaInvoice = atualizacao(Q_NotaEntradaInvoice, QStringLiteral("Upd_NotaEntradaInvoice"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_INVOICE SET VALOR = :VALOR WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_INVOICE = :OLD_ID_INVOICE",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_INVOICE = :OLD_ID_INVOICE");
+    DS_NotaEntradaInvoice = fonte(this, QStringLiteral("DS_NotaEntradaInvoice"), Q_NotaEntradaInvoice);
+    Q_Invoice = consulta(this, QStringLiteral("Q_Invoice"), {
+        "SELECT /*PRG #1754*/ I.*, OV.NUMERO_ORDEM_VENDA FROM KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV",
+        " WHERE OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA"});
+
+    q_DocumentosRelacionados = consulta(this, QStringLiteral("q_DocumentosRelacionados"), {
+        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D",
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS"});
+    UPD_DocumentosRelacionados = atualizacao(q_DocumentosRelacionados, QStringLiteral("UPD_DocumentosRelacionados"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, VALOR_RATEIO) VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, :TIPO, :ID_DOCUMENTO, :NUMERO_DOCUMENTO, :SERIE, :VALOR_RATEIO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS SET VALOR_RATEIO = :VALOR_RATEIO WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    DS_DocumentosRelacionados = fonte(this, QStringLiteral("DS_DocumentosRelacionados"), q_DocumentosRelacionados);
+    Q_TipoDocRelacionados = consulta(this, QStringLiteral("Q_TipoDocRelacionados"), {
+        "SELECT /*PRG #1754*/ 'NE' CODIGO, 'Nota Entrada' DESCRICAO FROM DUAL UNION ALL",
+        "SELECT 'NS', 'Nota Saída' FROM DUAL UNION ALL",
+        "SELECT 'RG', 'Recebimento de Gado' FROM DUAL UNION ALL",
+        "SELECT 'NP', 'Nota Fiscal Produtor' FROM DUAL UNION ALL",
+        "SELECT 'CT', 'CT-e' FROM DUAL"});
+    Q_InsereNotasRomaneioRef = consulta(this, QStringLiteral("Q_InsereNotasRomaneioRef"), {
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_DOCUMENTO)",
+        " VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, :TIPO, :ID_DOCUMENTO)"});
+    Q_VerificaNotasReferenciadas = consulta(this, QStringLiteral("Q_VerificaNotasReferenciadas"), {
+        "select KORVEL_MAT.pkg_nota_entrada.verificanotareferenciada(:sequencial_nota_entrada) referenciada from dual"});
+
+    Q_NotaEntradaAnexos = consulta(this, QStringLiteral("Q_NotaEntradaAnexos"), {
+        "SELECT /*PRG #1754*/ A.* FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS A",
+        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.ID_NOTA_ENTRADA_ANEXOS"});
+    UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, NOME_ARQUIVO, DESCRICAO, DATA_INCLUSAO, USUARIO) VALUES (:ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA, :NOME_ARQUIVO, :DESCRICAO, :DATA_INCLUSAO, :USUARIO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    DS_NotaEntradaAnexos = fonte(this, QStringLiteral("DS_NotaEntradaAnexos"), Q_NotaEntradaAnexos);
+
+    Q_Ordem_Compra_Entregue = consulta(this, QStringLiteral("Q_Ordem_Compra_Entregue"), {
+        "SELECT /*PRG #1754*/ O.* FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE O",
+        " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY O.NUMERO_ORDEM_COMPRA"});
+    Upd_Ordem_Compra_Entregue = atualizacao(Q_Ordem_Compra_Entregue, QStringLiteral("Upd_Ordem_Compra_Entregue"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.ORDEM_COMPRA_ENTREGUE SET DATA_EMISSAO_ORDEM = :DATA_EMISSAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    DS_Ordem_Compra_Entregue = fonte(this, QStringLiteral("DS_Ordem_Compra_Entregue"), Q_Ordem_Compra_Entregue);
+    Q_ItensOrdemCompra = consulta(this, QStringLiteral("Q_ItensOrdemCompra"), {
+        "SELECT /*PRG #1754*/ O.NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    qryOrdCompAnimais = consulta(this, QStringLiteral("qryOrdCompAnimais"), {
+        "SELECT /*PRG #1754*/ N.*, O.NUMERO_ORDEM, O.PECUARISTA, O.PROPRIEDADE",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N, KORVEL_PEC.ORDEM_COMPRA_GADO O",
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_GADO"});
+    updOrdCompAnimais = atualizacao(qryOrdCompAnimais, QStringLiteral("updOrdCompAnimais"),
+        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)",
+        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_ORDEM_COMPRA_GADO = :OLD_ID_ORDEM_COMPRA_GADO",
+        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_ORDEM_COMPRA_GADO = :OLD_ID_ORDEM_COMPRA_GADO");
+    dsOrdCompAnimais = fonte(this, QStringLiteral("dsOrdCompAnimais"), qryOrdCompAnimais);
+    Q_OrdemAbastecimento = consulta(this, QStringLiteral("Q_OrdemAbastecimento"), {
+        "SELECT /*PRG #1754*/ A.*, V.DESCRICAO DESCRICAO_VIAGEM",
+        "  FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO A, KORVEL_FIS.CTE_VIAGEM V",
+        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"});
+    DS_OrdemAbastecimento = fonte(this, QStringLiteral("DS_OrdemAbastecimento"), Q_OrdemAbastecimento);
+    Q_BO = consulta(this, QStringLiteral("Q_BO"), {
+        "SELECT /*PRG #1754*/ B.*, NS.NOTA_SAIDA, NS.SERIE",
+        "  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_MAT.NOTA_SAIDA NS",
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NS.SEQUENCIAL_NOTA_SAIDA(+) = B.SEQUENCIAL_NOTA_SAIDA"});
+    DS_BO = fonte(this, QStringLiteral("DS_BO"), Q_BO);
+    Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {
+        "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA N",
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_DivergenciaRecepcaoFisica = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisica"), {
+        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'R'"});
+    DS_DivergenciaRecepcaoFisica = fonte(this, QStringLiteral("DS_DivergenciaRecepcaoFisica"), Q_DivergenciaRecepcaoFisica);
+    Q_DivergenciaRecepcaoFisicaDet = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), {
+        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'R'"});
+    DS_DivergenciaRecepcaoFisicaDet = fonte(this, QStringLiteral("DS_DivergenciaRecepcaoFisicaDet"), Q_DivergenciaRecepcaoFisicaDet);
+    Q_DivergenciaCompra = consulta(this, QStringLiteral("Q_DivergenciaCompra"), {
+        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'C'"});
+    DS_DivergenciaCompra = fonte(this, QStringLiteral("DS_DivergenciaCompra"), Q_DivergenciaCompra);
+    Q_ItensOcorencias = consulta(this, QStringLiteral("Q_ItensOcorencias"), {
+        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B",
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_Compra = consulta(this, QStringLiteral("Q_Compra"), {
+        "SELECT /*PRG #1754*/ O.* FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_Divergencias = consulta(this, QStringLiteral("Q_Divergencias"), {
+        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"});
+    DS_Divergencias = fonte(this, QStringLiteral("DS_Divergencias"), Q_Divergencias);
+    Q_PermissaoBaixarDivergencias = consulta(this, QStringLiteral("Q_PermissaoBaixarDivergencias"), {
+        "SELECT /*PRG #1754*/ 1 PERMITE FROM DUAL"});
+    qryWorkflow = consulta(this, QStringLiteral("qryWorkflow"), {
+        "SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVEL_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1"});
+    Qr_Ressarcimento = consulta(this, QStringLiteral("Qr_Ressarcimento"), {
+        "SELECT /*PRG #1754*/ 0 SALDO FROM DUAL"});
+    Q_ParametrosEDoc = consulta(this, QStringLiteral("Q_ParametrosEDoc"), {
+        "SELECT /*PRG #1754*/ NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) CONSULTA_CHAVE_ACESSO_SEFAZ FROM KORVEL_MAT.NOTA_ENTRADA_PARAMETROS",
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+    TimerSefaz = new TTimer(this);
+    TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
+    TimerSefaz->SetInterval(6000);
+    TimerSefaz->SetEnabled(false);
+    Q_Parametros = consulta(this, QStringLiteral("Q_Parametros"), {
+        "SELECT /*PRG #1754*/ P.SERIE_PADRAO, P.ESPECIE_PADRAO, P.CONTROLA_NUMERACAO, P.SERIE_PRODUTOR, P.ESPECIE_PRODUTOR,",
+        "       P.LIMITE_QUEBRA_PESO, NVL(p.versao_xml_nfe, '3.10') VERSAO_XML_NFE, F.UTILIZA_COMPENSACAO_FINANCEIRA",
+        "  FROM KORVEL_VEN.PARAMETROS P, KORVEL_FIN.PARAMETROS F",
+        " WHERE P.CODIGO_EMPRESA = :codigo_empresa",
+        "   AND F.CODIGO_EMPRESA(+) = P.CODIGO_EMPRESA"});
+    Q_CartaFrete = consulta(this, QStringLiteral("Q_CartaFrete"), {
+        "SELECT /*PRG #1754*/ cte.id_cte, cte.numero NUMERO_CTE, cte.valor_prestacao_servico_total,",
+        "       cf.sequencial_carta_frete, TO_NUMBER(cte.serie || cte.numero) CARTA_FRETE, cf.valor_subcontratacao,",
+        "       e.codigo_empresa || ' - ' || e.razao_social EMPRESA",
+        "  FROM KORVEL_FIS.CTE_CARTA_FRETE cf, KORVEL_FIS.CTE cte, KORVEL_FIS.EMPRESA e",
+        " WHERE cf.sequencial_carta_frete = :sequencial_carta_frete",
+        "   AND cte.id_cte = cf.id_cte AND e.codigo_empresa = cte.codigo_empresa"});
+    DS_CartaFrete = fonte(this, QStringLiteral("DS_CartaFrete"), Q_CartaFrete);
+    Q_UF = consulta(this, QStringLiteral("Q_UF"), {"SELECT /*PRG #1754*/ UF, NOME FROM KORVEL_MAT.ESTADO ORDER BY UF"});
+    Q_ModalidadeFrete = consulta(this, QStringLiteral("Q_ModalidadeFrete"), {
+        "SELECT /*PRG #1754*/ 'C' CODIGO, '0 - Emitente' DESCRICAO FROM DUAL UNION ALL SELECT 'F', '1 - Destinatário' FROM DUAL"});
+    Q_ModalidadeTransporte = consulta(this, QStringLiteral("Q_ModalidadeTransporte"), {
+        "SELECT /*PRG #1754*/ M.* FROM KORVEL_MAT.MODALIDADE_TRANSPORTE M ORDER BY M.CODIGO_MODALIDADE_TRANSPORTE"});
+    Q_EspecieSerie = consulta(this, QStringLiteral("Q_EspecieSerie"), {
+        "SELECT /*PRG #1754*/ E.ESPECIE, E.SERIE FROM KORVEL_FIS.ESPECIE_SERIE E WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+    Q_NumeroNFe = consulta(this, QStringLiteral("Q_NumeroNFe"), {
+        "SELECT /*PRG #1754*/ NVL(MAX(N.NOTA_ENTRADA), 0) + 1 NUMERO FROM KORVEL_MAT.NOTA_ENTRADA N",
+        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.SERIE = :SERIE"});
+    qryTipoLigacao = consulta(this, QStringLiteral("qryTipoLigacao"), {
+        "SELECT /*PRG #1754*/ T.CODIGO_TIPO_LIGACAO, T.DESCRICAO FROM KORVEL_MAT.TIPO_LIGACAO T ORDER BY 1"});
+    qryGrupoTensao = consulta(this, QStringLiteral("qryGrupoTensao"), {
+        "SELECT /*PRG #1754*/ G.CODIGO_GRUPO_TENSAO, G.DESCRICAO FROM KORVEL_MAT.GRUPO_TENSAO G ORDER BY 1"});
+
+    // --- header link boxes with their grids ---------------------------------------------------
+    SpeedButton8 = botao(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("+"), 6, 18, 24);
+    SpeedButton9 = botao(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("-"), 32, 18, 24);
+    {
+        auto* area = criaControle<TPanel>(GroupBox6, QStringLiteral("pnBO"));
+        area->SetBevelOuter(bvNone);
+        area->SetBounds(60, 16, 150, 50);
+        view_BO = grade(this, area, QStringLiteral("grd_BO"), QStringLiteral("view_BO"), DS_BO,
+                        {{"ID_BOLETIM_OCORRENCIA_DEV", "Boletim", 60}, {"NOTA_SAIDA", "Nota Saída", 70}}, &grd_BO);
+        area->AlignControls();
+    }
+    GRB_RegraFinanceira = caixa(GroupBox6, QStringLiteral("GRB_RegraFinanceira"), QString());
+    GRB_RegraFinanceira->SetBounds(4, 66, 220, 40);
+    cxDB_RegraFinanceira = criaControle<TcxDBRadioGroup>(GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"));
+    cxDB_RegraFinanceira->SetItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")});
+    cxDB_RegraFinanceira->SetValues({QStringLiteral("R"), QStringLiteral("C")});
+    cxDB_RegraFinanceira->SetColumns(2);
+    cxDB_RegraFinanceira->SetDataField(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
+    cxDB_RegraFinanceira->SetAlign(alClient);
+    boundHeader_ << cxDB_RegraFinanceira;
+    GRB_RegraFinanceira->AlignControls();
+
+    btnAdicionaOc = botao(groupOrdemCompraAnimais, QStringLiteral("btnAdicionaOc"), QStringLiteral("+"), 6, 18, 24);
+    btnExcluiOc = botao(groupOrdemCompraAnimais, QStringLiteral("btnExcluiOc"), QStringLiteral("-"), 6, 44, 24);
+    {
+        auto* area = criaControle<TPanel>(groupOrdemCompraAnimais, QStringLiteral("pnOrdCompAnimais"));
+        area->SetBevelOuter(bvNone);
+        area->SetBounds(34, 16, 180, 84);
+        view_OrdCompAnimais = grade(this, area, QStringLiteral("grd_OrdCompAnimais"), QStringLiteral("view_OrdCompAnimais"),
+                                    dsOrdCompAnimais, {{"NUMERO_ORDEM", "Ordem", 60}, {"PECUARISTA", "Pecuarista", 110}},
+                                    &grd_OrdCompAnimais);
+        area->AlignControls();
+    }
+    b_add_ordem = botao(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("+"), 6, 18, 24);
+    b_exclui_ordem = botao(GroupBox1, QStringLiteral("b_exclui_ordem"), QStringLiteral("-"), 6, 44, 24);
+    {
+        auto* area = criaControle<TPanel>(GroupBox1, QStringLiteral("pnOrdemCompra"));
+        area->SetBevelOuter(bvNone);
+        area->SetBounds(34, 16, 186, 88);
+        view_Ordem_Compra = grade(this, area, QStringLiteral("grd_Ordem_Compra"), QStringLiteral("view_Ordem_Compra"),
+                                  DS_Ordem_Compra_Entregue, {{"NUMERO_ORDEM_COMPRA", "Ordem", 70}, {"DATA_EMISSAO", "Emissão", 90}},
+                                  &grd_Ordem_Compra);
+        area->AlignControls();
+    }
+    panel_Solicitante = criaControle<TPanel>(GroupBox1, QStringLiteral("panel_Solicitante"));
+    panel_Solicitante->SetBevelOuter(bvNone);
+    panel_Solicitante->SetBounds(4, 108, 220, 28);
+    rotulo(panel_Solicitante, QStringLiteral("Solicitante"), 2, 0, 70);
+    DBEdit11 = dbedit(panel_Solicitante, QStringLiteral("DBEdit11"), "CODIGO_FUNCIONARIO", 74, 0, 90);
+    b_solicitante = botao(panel_Solicitante, QStringLiteral("b_solicitante"), QStringLiteral("..."), 166, 0, 24);
+    {
+        auto* area = criaControle<TPanel>(gbOrdemAbastecimento, QStringLiteral("pnOrdemAbastecimento"));
+        area->SetBevelOuter(bvNone);
+        area->SetBounds(6, 16, 214, 54);
+        view_OrdemAbastecimento = grade(this, area, QStringLiteral("grd_OrdemAbastecimento"), QStringLiteral("view_OrdemAbastecimento"),
+                                        DS_OrdemAbastecimento, {{"NUMERO_ORDEM", "Ordem", 70}, {"LITROS", "Litros", 70}},
+                                        &grd_OrdemAbastecimento);
+        area->AlignControls();
+    }
+    {
+        struct Info { TDBText** text; const char* name; const char* caption; const char* field; };
+        const Info infos[] = {
+            {&lblChaveCTe, "lblChaveCTe", "Chave CTe", "ID_CTE"},
+            {&lblNumeroCTe, "lblNumeroCTe", "Número CTe", "NUMERO_CTE"},
+            {&lblValorCTe, "lblValorCTe", "Valor CTe", "VALOR_PRESTACAO_SERVICO_TOTAL"},
+            {&lblChaveCartaFrete, "lblChaveCartaFrete", "Chave Carta Frete", "SEQUENCIAL_CARTA_FRETE"},
+            {&lblCartaFrete, "lblCartaFrete", "Carta Frete", "CARTA_FRETE"},
+            {&lblValorCartaFrete, "lblValorCartaFrete", "Vlr Carta Frete", "VALOR_SUBCONTRATACAO"},
+            {&lblEmpresaCartaFrete, "lblEmpresaCartaFrete", "Empresa", "EMPRESA"},
+        };
+        int y = 16;
+        for (const Info& i : infos) {
+            auto* l = new TLabel(gbCartaFrete);
+            l->SetCaption(QString::fromUtf8(i.caption));
+            l->SetBounds(6, y, 100, 12);
+            *i.text = criaControle<TDBText>(gbCartaFrete, QString::fromUtf8(i.name));
+            (*i.text)->SetDataSource(DS_CartaFrete);
+            (*i.text)->SetDataField(QString::fromUtf8(i.field));
+            (*i.text)->SetBounds(108, y, 110, 12);
+            y += 12;
+        }
+    }
+
+    // --- main page control ----------------------------------------------------------------------
+    PageControl1 = criaControle<TPageControl>(this, QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    auto aba = [this](TPageControl* pc, const QString& name, const QString& caption) {
+        auto* t = new TTabSheet(pc);
+        t->setObjectName(name);
+        t->SetCaption(caption);
+        return t;
+    };
+    TabSheetItens = aba(PageControl1, QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
+    Panel7 = painel(TabSheetItens, QStringLiteral("Panel7"), alTop, 32);
+    b_add_item = botao(Panel7, QStringLiteral("b_add_item"), QStringLiteral("Adiciona"), 4, 4);
+    b_modifica_item = botao(Panel7, QStringLiteral("b_modifica_item"), QStringLiteral("Modifica"), 86, 4);
+    b_exclui_item = botao(Panel7, QStringLiteral("b_exclui_item"), QStringLiteral("Exclui"), 168, 4);
+    b_seleciona_todos = botao(Panel7, QStringLiteral("b_seleciona_todos"), QStringLiteral("Todos"), 262, 4);
+    b_seleciona_nenhum = botao(Panel7, QStringLiteral("b_seleciona_nenhum"), QStringLiteral("Nenhum"), 344, 4);
+    b_historico_ordem = botao(Panel7, QStringLiteral("b_historico_ordem"), QStringLiteral("Histórico OC"), 438, 4, 100);
+    GroupBox2 = caixa(Panel7, QStringLiteral("GroupBox2"), QString());
+    GroupBox2->SetBounds(560, 0, 420, 32);
+    cbCampoPesq = criaControle<TComboBox>(GroupBox2, QStringLiteral("cbCampoPesq"));
+    cbCampoPesq->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
+    cbCampoPesq->SetBounds(4, 4, 120, 24);
+    edtPesquisaItem = criaControle<TEdit>(GroupBox2, QStringLiteral("edtPesquisaItem"));
+    edtPesquisaItem->SetBounds(128, 4, 280, 24);
+    view_ItensEntrada = grade(this, TabSheetItens, QStringLiteral("grd_ItensEntrada"), QStringLiteral("view_ItensEntrada"),
+                              DS_Item_Entrada,
+                              {{"SEQUENCIAL_ITEM_ENTRADA", "Item", 70}, {"CODIGO_MATERIAL", "Material", 80},
+                               {"DESCRICAO_MATERIAL", "Descrição", 300}, {"QUANTIDADE", "Quantidade", 90},
+                               {"VALOR_UNITARIO", "Valor Unitário", 100}, {"VALOR_DESCONTO_ITEM", "Desconto", 90},
+                               {"VALOR_TOTAL", "Valor Total", 100}},
+                              &grd_ItensEntrada);
+    view_ItensEntradaVALOR_TOTAL = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"));
+
+    TabSheetImpostos = aba(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
+    GrOutrosImpostos = caixa(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral(" Outros Impostos "));
+    GrOutrosImpostos->SetAlign(alBottom);
+    GrOutrosImpostos->SetHeight(170);
+    GrIcmsIpi = caixa(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
+    GrIcmsIpi->SetAlign(alClient);
+    Panel8 = painel(GrIcmsIpi, QStringLiteral("Panel8"), alTop, 34);
+    lblNaturezaOperacao = rotulo(Panel8, QStringLiteral("Natureza Operação"), 6, 4, 110);
+    Edit1 = criaControle<TComboBox>(Panel8, QStringLiteral("Edit1"));
+    Edit1->SetBounds(118, 4, 100, 24);
+    Label32 = criaControle<TLabel>(Panel8, QStringLiteral("Label32"));
+    Label32->SetBounds(224, 8, 300, 18);
+    b_processar = botao(Panel8, QStringLiteral("b_processar"), QStringLiteral("Processar"), 530, 4);
+    b_adiciona_tributacao = botao(Panel8, QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Adiciona"), 614, 4);
+    b_exclui_tributacao = botao(Panel8, QStringLiteral("b_exclui_tributacao"), QStringLiteral("Exclui"), 698, 4);
+    view_Tributacao = grade(this, GrIcmsIpi, QStringLiteral("grd_Tributacao"), QStringLiteral("view_Tributacao"), DS_Grid_Tributacao,
+                            {{"CODIGO_NATUREZA_OPERACAO", "Natureza", 80}, {"DESCRICAO_TIPO_IMPOSTO", "Imposto", 160},
+                             {"BASE_CALCULO", "Base Cálculo", 110}, {"ALIQUOTA", "Alíquota", 80},
+                             {"IMPOSTO_CREDITADO", "Imposto Creditado", 120}, {"ISENTAS", "Isentas", 100}, {"OUTRAS", "Outras", 100}},
+                            &grd_Tributacao);
+    PopupMenu5 = new TPopupMenu(this, QStringLiteral("PopupMenu5"));
+    MenuItem1 = PopupMenu5->Add(QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"));
+    MenuItem3 = PopupMenu5->Add(QStringLiteral("MenuItem3"), QStringLiteral("Exclui"));
+    MenuItem1->OnClick = [this](QObject*) { b_adiciona_tributacao->Click(); };
+    MenuItem3->OnClick = [this](QObject*) { b_exclui_tributacao->Click(); };
+    grd_Tributacao->SetPopupMenu(PopupMenu5);
+    Panel12 = painel(GrOutrosImpostos, QStringLiteral("Panel12"), alTop, 32);
+    b_add_tributacao = botao(Panel12, QStringLiteral("b_add_tributacao"), QStringLiteral("Adiciona"), 4, 4);
+    b_modifica_tributacao = botao(Panel12, QStringLiteral("b_modifica_tributacao"), QStringLiteral("Modifica"), 86, 4);
+    b_del_tributacao = botao(Panel12, QStringLiteral("b_del_tributacao"), QStringLiteral("Exclui"), 168, 4);
+    Panel13 = painel(GrOutrosImpostos, QStringLiteral("Panel13"), alClient, 0);
+    view_OutrosImpostos = grade(this, Panel13, QStringLiteral("grd_OutrosImpostos"), QStringLiteral("view_OutrosImpostos"),
+                                DS_Outra_Tributacao,
+                                {{"DESCRICAO_IMPOSTO", "Imposto", 200}, {"BASE_CALCULO", "Base Cálculo", 110},
+                                 {"ALIQUOTA", "Alíquota", 80}, {"IMPOSTO_CREDITADO", "Valor", 110}, {"ORIGEM", "Origem", 60}},
+                                &grd_OutrosImpostos);
+
+    TabSheetFrete = aba(PageControl1, QStringLiteral("TabSheetFrete"), QStringLiteral("Rateio de Frete"));
+    panelFrete = painel(TabSheetFrete, QStringLiteral("panelFrete"), alTop, 32);
+    b_add_frete = botao(panelFrete, QStringLiteral("b_add_frete"), QStringLiteral("Adiciona"), 4, 4);
+    b_exclui_frete = botao(panelFrete, QStringLiteral("b_exclui_frete"), QStringLiteral("Exclui"), 86, 4);
+    view_FreteNota = grade(this, TabSheetFrete, QStringLiteral("grd_FreteNota"), QStringLiteral("view_FreteNota"), DS_Frete_Nota,
+                           {{"SEQUENCIAL_NOTA_ENTRADA_FRETE", "Nota", 100}, {"VALOR_FRETE", "Valor Frete", 110}}, &grd_FreteNota);
+
+    TabSheetCusto = aba(PageControl1, QStringLiteral("TabSheetCusto"), QStringLiteral("Fin&anceiro"));
+    GrCusto = caixa(TabSheetCusto, QStringLiteral("GrCusto"), QStringLiteral(" Distribuição Financeira "));
+    GrCusto->SetAlign(alTop);
+    GrCusto->SetHeight(180);
+    pnDistribuicaoFinanceiraTopo = painel(GrCusto, QStringLiteral("pnDistribuicaoFinanceiraTopo"), alTop, 30);
+    rotulo(pnDistribuicaoFinanceiraTopo, QStringLiteral("Conta Contábil / Empenho da nota"), 6, 2, 240);
+    Panel16 = painel(GrCusto, QStringLiteral("Panel16"), alTop, 32);
+    b_AdicionaCusto = botao(Panel16, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"), 4, 4);
+    b_ModificaCusto = botao(Panel16, QStringLiteral("b_ModificaCusto"), QStringLiteral("Modifica"), 86, 4);
+    b_ExcluiCusto = botao(Panel16, QStringLiteral("b_ExcluiCusto"), QStringLiteral("Exclui"), 168, 4);
+    lblValorNota = rotulo(Panel16, QStringLiteral("Valor Nota"), 280, 4, 160);
+    lblValorNota->setObjectName(QStringLiteral("lblValorNota"));
+    lblDistribuido = rotulo(Panel16, QStringLiteral("Distribuído"), 450, 4, 160);
+    lblDistribuido->setObjectName(QStringLiteral("lblDistribuido"));
+    lblADistribuir = rotulo(Panel16, QStringLiteral("A Distribuir"), 620, 4, 160);
+    lblADistribuir->setObjectName(QStringLiteral("lblADistribuir"));
+    view_DistribuicaoCusto = grade(this, GrCusto, QStringLiteral("grd_DistribuicaoCusto"), QStringLiteral("view_DistribuicaoCusto"),
+                                   DS_DistribuicaoCusto,
+                                   {{"CODIGO_EMPENHO", "Código", 70}, {"DESCRICAO_EMPENHO", "Empenho", 220},
+                                    {"CONTA", "Conta", 100}, {"DESCRICAO_CONTA_CONTABIL", "Descrição Conta", 200},
+                                    {"DESCRICAO_OBJETO_CUSTO", "Objeto de Custo", 200}, {"VALOR", "Valor", 100}},
+                                   &grd_DistribuicaoCusto);
+    view_DistribuicaoCustoDESCRICAO_EMPENHO = view_DistribuicaoCusto->GetColumnByFieldName(QStringLiteral("DESCRICAO_EMPENHO"));
+    view_DistribuicaoCustoCONTA = view_DistribuicaoCusto->GetColumnByFieldName(QStringLiteral("CONTA"));
+    view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL = view_DistribuicaoCusto->GetColumnByFieldName(QStringLiteral("DESCRICAO_CONTA_CONTABIL"));
+    PopupMenuCusto = new TPopupMenu(this, QStringLiteral("PopupMenuCusto"));
+    AdicionaCusto1 = PopupMenuCusto->Add(QStringLiteral("AdicionaCusto1"), QStringLiteral("Adiciona"));
+    ModificaCusto1 = PopupMenuCusto->Add(QStringLiteral("ModificaCusto1"), QStringLiteral("Modifica"));
+    ExcluiCusto1 = PopupMenuCusto->Add(QStringLiteral("ExcluiCusto1"), QStringLiteral("Exclui"));
+    grd_DistribuicaoCusto->SetPopupMenu(PopupMenuCusto);
+    pgcTitulos = criaControle<TPageControl>(TabSheetCusto, QStringLiteral("pgcTitulos"));
+    pgcTitulos->SetAlign(alClient);
+    tbsTituloPagar = aba(pgcTitulos, QStringLiteral("tbsTituloPagar"), txt::TitulosPagar);
+    tbsTituloReceber = aba(pgcTitulos, QStringLiteral("tbsTituloReceber"), QStringLiteral(" Título a Receber Compensados "));
+    view_Titulo_Compensacao = grade(this, tbsTituloReceber, QStringLiteral("grd_Titulo_Compensacao"), QStringLiteral("view_Titulo_Compensacao"),
+                                    DS_Titulo_Compensacao,
+                                    {{"NUMERO_TITULO", "Título", 100}, {"DATA_VENCIMENTO", "Vencimento", 100},
+                                     {"VALOR_TITULO", "Valor", 100}, {"VALOR_COMPENSADO", "Compensado", 100}},
+                                    &grd_Titulo_Compensacao);
+    GrTitulo = caixa(TabSheetCusto, QStringLiteral("GrTitulo"), QStringLiteral(" Titulos a Pagar "));
+    GrTitulo->SetAlign(alClient);
+    PanelTitulos = painel(GrTitulo, QStringLiteral("PanelTitulos"), alTop, 32);
+    b_add_vencimento = botao(PanelTitulos, QStringLiteral("b_add_vencimento"), QStringLiteral("Adiciona"), 4, 4);
+    b_modifica_vencimento = botao(PanelTitulos, QStringLiteral("b_modifica_vencimento"), QStringLiteral("Modifica"), 86, 4);
+    b_exclui_vencimento = botao(PanelTitulos, QStringLiteral("b_exclui_vencimento"), QStringLiteral("Exclui"), 168, 4);
+    view_Titulo_Pagar = grade(this, GrTitulo, QStringLiteral("grd_Titulo_Pagar"), QStringLiteral("view_Titulo_Pagar"), DS_Titulo_Pagar,
+                              {{"NUMERO_TITULO", "Título", 110}, {"DATA_EMISSAO", "Emissão", 100},
+                               {"DATA_VENCIMENTO", "Vencimento", 100}, {"VALOR_TITULO", "Valor", 110}, {"SITUACAO", "Situação", 70}},
+                              &grd_Titulo_Pagar);
+    PopupMenuTitulos = new TPopupMenu(this, QStringLiteral("PopupMenuTitulos"));
+    AdicionaTitulo1 = PopupMenuTitulos->Add(QStringLiteral("AdicionaTitulo1"), QStringLiteral("Adiciona"));
+    ModificaTitulo1 = PopupMenuTitulos->Add(QStringLiteral("ModificaTitulo1"), QStringLiteral("Modifica"));
+    ExcluiTitulo1 = PopupMenuTitulos->Add(QStringLiteral("ExcluiTitulo1"), QStringLiteral("Exclui"));
+    grd_Titulo_Pagar->SetPopupMenu(PopupMenuTitulos);
+
+    TabSheetEquipamento = aba(PageControl1, QStringLiteral("TabSheetEquipamento"), QStringLiteral("Histórico do Bem"));
+    PanelEquipamento = painel(TabSheetEquipamento, QStringLiteral("PanelEquipamento"), alTop, 32);
+    b_add_historico = botao(PanelEquipamento, QStringLiteral("b_add_historico"), QStringLiteral("Adiciona"), 4, 4);
+    b_modifica_historico = botao(PanelEquipamento, QStringLiteral("b_modifica_historico"), QStringLiteral("Modifica"), 86, 4);
+    b_exclui_historico = botao(PanelEquipamento, QStringLiteral("b_exclui_historico"), QStringLiteral("Exclui"), 168, 4);
+    view_HistoricoEquip = grade(this, TabSheetEquipamento, QStringLiteral("grd_HistoricoEquip"), QStringLiteral("view_HistoricoEquip"),
+                                DS_HistoricoEquip,
+                                {{"CODIGO_BEM", "Bem", 80}, {"DESCRICAO_BEM", "Descrição", 260}, {"HISTORICO", "Histórico", 400}},
+                                &grd_HistoricoEquip);
+
+    TabInvoice = aba(PageControl1, QStringLiteral("TabInvoice"), QStringLiteral("Invoices"));
+    PanelInvoice = painel(TabInvoice, QStringLiteral("PanelInvoice"), alTop, 32);
+    b_add_invoice = botao(PanelInvoice, QStringLiteral("b_add_invoice"), QStringLiteral("Adiciona"), 4, 4);
+    b_exclui_invoice = botao(PanelInvoice, QStringLiteral("b_exclui_invoice"), QStringLiteral("Exclui"), 86, 4);
+    view_Invoice = grade(this, TabInvoice, QStringLiteral("grd_Invoice"), QStringLiteral("view_Invoice"), DS_NotaEntradaInvoice,
+                         {{"NUMERO_INVOICE", "Invoice", 110}, {"NUMERO_ORDEM_VENDA", "Ordem Venda", 110},
+                          {"VALOR_INVOICE", "Valor Invoice", 110}, {"VALOR", "Valor", 110}},
+                         &grd_Invoice);
+
+    tsDocumentosRelacionados = aba(PageControl1, QStringLiteral("tsDocumentosRelacionados"), QStringLiteral("Documentos Relacionados"));
+    PanelTipoDocumentos = painel(tsDocumentosRelacionados, QStringLiteral("PanelTipoDocumentos"), alTop, 32);
+    rotulo(PanelTipoDocumentos, QStringLiteral("Tipo"), 6, 4, 40);
+    dbcomboTipo = criaControle<TDBComboBox>(PanelTipoDocumentos, QStringLiteral("dbcomboTipo"));
+    dbcomboTipo->SetItems({QStringLiteral("NE"), QStringLiteral("NS"), QStringLiteral("RG"), QStringLiteral("NP"), QStringLiteral("CT")});
+    dbcomboTipo->SetDataField(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS"));
+    dbcomboTipo->SetBounds(48, 4, 70, 24);
+    boundHeader_ << dbcomboTipo;
+    checkRateioManual = criaControle<TDBCheckBox>(PanelTipoDocumentos, QStringLiteral("checkRateioManual"));
+    checkRateioManual->SetCaption(QStringLiteral("Rateio Manual"));
+    checkRateioManual->SetDataField(QStringLiteral("RATEIO_MANUAL"));
+    checkRateioManual->SetValueChecked(QStringLiteral("1"));
+    checkRateioManual->SetValueUnchecked(QStringLiteral("0"));
+    checkRateioManual->SetBounds(130, 6, 120, 20);
+    boundHeader_ << checkRateioManual;
+    Panel22 = painel(tsDocumentosRelacionados, QStringLiteral("Panel22"), alTop, 32);
+    b_add_documento = botao(Panel22, QStringLiteral("b_add_documento"), QStringLiteral("Adiciona"), 4, 4);
+    b_exclui_documento = botao(Panel22, QStringLiteral("b_exclui_documento"), QStringLiteral("Exclui"), 86, 4);
+    b_referenciados = botao(Panel22, QStringLiteral("b_referenciados"), QStringLiteral("Referenciados"), 168, 4, 100);
+    view_DocRelacionados = grade(this, tsDocumentosRelacionados, QStringLiteral("grd_DocRelacionados"), QStringLiteral("view_DocRelacionados"),
+                                 DS_DocumentosRelacionados,
+                                 {{"TIPO", "Tipo", 50}, {"NUMERO_DOCUMENTO", "Documento", 120}, {"SERIE", "Série", 50},
+                                  {"VALOR_RATEIO", "Rateio", 100}},
+                                 &grd_DocRelacionados);
+    view_DocRelacionadosRateio = view_DocRelacionados->GetColumnByFieldName(QStringLiteral("VALOR_RATEIO"));
+
+    tabAnexos = aba(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    Panel26 = painel(tabAnexos, QStringLiteral("Panel26"), alTop, 32);
+    b_add_anexo = botao(Panel26, QStringLiteral("b_add_anexo"), QStringLiteral("Adiciona"), 4, 4);
+    b_abre_anexo = botao(Panel26, QStringLiteral("b_abre_anexo"), QStringLiteral("Abrir"), 86, 4);
+    b_exclui_anexo = botao(Panel26, QStringLiteral("b_exclui_anexo"), QStringLiteral("Exclui"), 168, 4);
+    view_Anexos = grade(this, tabAnexos, QStringLiteral("grd_Anexos"), QStringLiteral("view_Anexos"), DS_NotaEntradaAnexos,
+                        {{"NOME_ARQUIVO", "Arquivo", 260}, {"DESCRICAO", "Descrição", 260}, {"DATA_INCLUSAO", "Inclusão", 100},
+                         {"USUARIO", "Usuário", 100}},
+                        &grd_Anexos);
+
+    TabSheetConferencia = aba(PageControl1, QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
+    PanelConferencia = painel(TabSheetConferencia, QStringLiteral("PanelConferencia"), alTop, 32);
+    b_baixar = botao(PanelConferencia, QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), 4, 4, 140);
+    b_reabrir = botao(PanelConferencia, QStringLiteral("b_reabrir"), QStringLiteral("&Reabrir Divergências"), 148, 4, 140);
+    // On the toolbar: it stays usable while the invoice awaits analysis and every tab is locked.
+    b_EnviarAnalise = criaControle<TSpeedButton>(ToolBar1, QStringLiteral("b_EnviarAnalise"));
+    b_EnviarAnalise->SetCaption(QStringLiteral("Enviar para Análise"));
+    ToolBar1->Place(b_EnviarAnalise);
+    b_EnviarAnalise->SetWidth(130);
+    ToolBar1->Arrange();
+    pgcConferencia = criaControle<TPageControl>(TabSheetConferencia, QStringLiteral("pgcConferencia"));
+    pgcConferencia->SetAlign(alClient);
+    tbsDivergenciaNota = aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    {
+        auto* topo = painel(tbsDivergenciaNota, QStringLiteral("pnConferencia"), alTop, 150);
+        view_Conferencia = grade(this, topo, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Divergencias,
+                                 {{"DESCRICAO", "Divergência", 600}, {"RESOLVIDA", "Resolvida", 80}}, &grd_Conferencia);
+        view_RecepcaoFisica = grade(this, tbsDivergenciaNota, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
+                                    DS_DivergenciaRecepcaoFisica, {{"DESCRICAO", "Recepção Física", 600}}, &grd_RecepcaoFisica);
+        view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
+        view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
+        TcxGridColumn* det = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDetDESCRICAO"));
+        det->SetFieldName(QStringLiteral("DESCRICAO"));
+        det->SetCaption(QStringLiteral("Detalhe"));
+    }
+    tbsDivergenciaCompra = aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
+    view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
+                                   DS_DivergenciaCompra, {{"DESCRICAO", "Divergência", 600}}, &grd_DivergenciaCompra);
+    tbsDivergenciaResolvida = aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
+    view_DivergenciaResolvida = grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"),
+                                      QStringLiteral("view_DivergenciaResolvida"), DS_Divergencias,
+                                      {{"DESCRICAO", "Divergência", 600}}, &grd_DivergenciaResolvida);
+
+    // Each column stacks its boxes; a hidden box takes no room.
+    for (TPanel* c : {coluna1, coluna2, coluna3}) {
+        for (TControl* box : c->ControlList())
+            box->SetAlign(alTop);
+        c->AlignControls();
+    }
+    // Shown by the bulletin rules for returns only.
+    GRB_RegraFinanceira->SetVisible(false);
+    AlignControls();
+
+    siLang_F_Nota_Entrada_Detalhe_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Detalhe_Novo"),
+                                                                      tabelaTraducao());
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+
+    SetDS_Nota_Entrada(notaEntrada);
+}
+
+TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
+{
+    if (F_Nota_Entrada_Detalhe_Novo == this)
+        F_Nota_Entrada_Detalhe_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::SetDS_Nota_Entrada(TDataSource* source)
+{
+    dsNotaEntrada_ = source;
+    for (TControl* c : boundHeader_)
+        if (auto* b = dynamic_cast<TDBControlBinding*>(c))
+            b->SetDataSource(source);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
+{
+    TF_DetailGrid2::FormCreate(Sender);
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Detalhe_Novo, tabelaTraducao());
+    LblResultadoSefaz->SetCaption(QString());
+    F_Nota_Entrada_Frete_Novo = CreateForm<TF_Nota_Entrada_Frete_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Ordem_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Item_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr);
+    F_Consulta_Divergencia_Detalhe_Novo = CreateForm<TF_Consulta_Divergencia_Detalhe_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Custo_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Custo_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Tributacao_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Documentos_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Documentos_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Anexos_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Anexos_Novo>(nullptr);
+    codigo_fornecedor_pesquisa_lupa = 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject*)
+{
+    auto libera = [](auto*& f) {
+        if (f) {
+            f->Free();
+            f = nullptr;
+        }
+    };
+    libera(F_Nota_Entrada_Frete_Novo);
+    libera(F_Nota_Entrada_Detalhe_Ordem_Novo);
+    libera(F_Nota_Entrada_Detalhe_Item_Novo);
+    libera(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo);
+    libera(F_Consulta_Divergencia_Detalhe_Novo);
+    libera(F_Nota_Entrada_Detalhe_Custo_Novo);
+    libera(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
+    libera(F_Nota_Entrada_Detalhe_Tributacao_Novo);
+    libera(F_Nota_Entrada_Detalhe_Documentos_Novo);
+    libera(F_Nota_Entrada_Detalhe_Anexos_Novo);
+}
+
+namespace {
+
+Variant configuracao(const char* chave)
+{
+    Variant v;
+    U_Rotinas_BD::BuscaConfiguracao(QString::fromLatin1(chave), v);
+    return v;
+}
+
+int comoInteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
+
+} // namespace
+
+TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::lista() const
+{
+    // The list that owns this form; the module's list when it was created elsewhere.
+    if (auto* dono = dynamic_cast<TF_Nota_Entrada_Novo*>(parent()))
+        return dono;
+    return F_Nota_Entrada_Novo;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reabre(TQuery* q)
+{
+    q->Close();
+    if (TParam* p = q->Params().FindParam(kChave))
+        p->SetValue(MainTable->FieldByName(kChave)->Value());
+    q->Open();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DefineEncontrouDivergencia(bool encontrou)
+{
+    encontrouDivergencia = encontrou;
+    notaEncontrouDivergencia_ = MainTable ? MainTable->FieldByName(kChave)->Value() : Variant();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefazAtiva()
+{
+    if (MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString() != QLatin1String("55"))
+        return false;
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ nvl(consulta_chave_acesso_sefaz,0) CONSULTA FROM KORVEL_MAT.NOTA_ENTRADA_PARAMETROS"));
+    q.SQL().Add(QStringLiteral(" WHERE codigo_empresa = :codigo_empresa"));
+    q.ParamByName(QStringLiteral("codigo_empresa"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName(QStringLiteral("CONSULTA"))->AsFloat() > 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::buscaRessarcimentoAutomatico(QString& resultado)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ NVL(RESSARCIMENTO_AUTOMATICO,'N')RESSARCIMENTO_AUTOMATICO FROM KORVEL_MAT.PARAMETRO_MATERIAIS"));
+    q.SQL().Add(QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    q.Open();
+    resultado = q.IsEmpty() ? QStringLiteral("N") : q.FieldByName(QStringLiteral("RESSARCIMENTO_AUTOMATICO"))->AsString();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaBOPedidoCartao(double sequencialNotaEntrada)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("select /*PRG #1754*/ 1 bo_pedido_venda_cartao from KORVEL_VEN.boletim_ocorrencia_dev b, KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca ec"));
+    q.SQL().Add(QStringLiteral(" where p.sequencial_pedido = b.sequencial_pedido"));
+    q.SQL().Add(QStringLiteral("   and ec.id_especie_cobranca = p.id_especie_cobranca"));
+    q.SQL().Add(QStringLiteral("   and ec.tipo = 'CT'"));
+    q.SQL().Add(QStringLiteral("   and b.sequencial_nota_entrada = :sequencial_nota_entrada"));
+    q.ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(Variant(sequencialNotaEntrada));
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::validaRegraFinanceira()
+{
+    if (Q_BO->Active() && !Q_BO->IsEmpty() && GRB_RegraFinanceira->Visible() && cxDB_RegraFinanceira->ItemIndex() < 0) {
+        MessageDlg(txt::RegraFinanceira, mtWarning, {mbOK});
+        Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibePlacaVeiculo(bool exibe)
+{
+    lblPlacaVeiculo->SetVisible(exibe);
+    edtPlacaVeiculo->SetVisible(exibe);
+    edtUFPlaca->SetVisible(exibe);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
+{
+    pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibeConsultaSefaz()
+{
+    LblResultadoSefaz->SetVisible(false);
+    LblResultadoSefaz->SetCaption(QString());
+    TimerSefaz->SetEnabled(false);
+    if (consultaChaveSefazAtiva() && DBEdit_ChaveAcessoNFe->Enabled() && !DBEdit_ChaveAcessoNFe->ReadOnly() && auxT == 0
+        && MainTable->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 0) {
+        PnConsultaChaveAcesso->SetVisible(true);
+        TimerSefaz->SetEnabled(true);
+    } else {
+        PnConsultaChaveAcesso->SetVisible(false);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
+{
+    if (!Q_Item_Entrada->Active())
+        reabre(Q_Item_Entrada);
+    if (!Q_Titulo_Pagar->Active())
+        reabre(Q_Titulo_Pagar);
+    const bool travado = !Q_Item_Entrada->IsEmpty() || !Q_Titulo_Pagar->IsEmpty();
+    for (TDBEdit* e : {edtDocumento, edtNumeroComplemento, DBEdit1, DBEdtCNPJPessoa, DBEdit31, edtEspecie, DBEdit3})
+        habilitaEdicao(e, !travado);
+    habilitaEdicao(edtNotaEntrada, !travado && DBEdit28->Enabled());
+    habilitaEdicao(DBDateEdit1, !travado);
+    habilitaEdicao(dbDataEmissao, !travado);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::liberaTela(bool value)
+{
+    pnTopoEsquerdo->SetEnabled(value);
+    B_Grava->SetEnabled(value);
+    b_conferir_nota->SetEnabled(value);
+    btnProtocolo->SetEnabled(value);
+    for (TTabSheet* t : findChildren<TTabSheet*>())
+        if (t != TabSheetConferencia && t != tbsDivergenciaCompra && t != TabSheetItens)
+            t->SetEnabled(value);
+    for (TGroupBox* g : findChildren<TGroupBox*>())
+        g->SetEnabled(value);
+    b_EnviarAnalise->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
+{
+    const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
+    // 1. The close/reopen caption.
+    if (status || situacao == QLatin1String("O")) {
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
+    } else {
+        b_conferir_nota->SetCaption(txt::ReabrirNota);
+        FecharNota1->SetCaption(txt::MenuReabrirNota);
+    }
+    // 2. The editable areas.
+    for (TControl* c : std::initializer_list<TControl*>{
+             Panel1, Panel7, GroupBox2, cbCampoPesq, grd_ItensEntrada, Panel8, grd_Tributacao, Panel13, grd_OutrosImpostos,
+             Panel12, b_del_tributacao, Edit1, grd_FreteNota, panelFrete, pnDistribuicaoFinanceiraTopo, Panel16,
+             grd_DistribuicaoCusto, grd_Titulo_Pagar, pgcTitulos, Panel35, Panel3})
+        HabilitaControles(c, status);
+    // Combos and grids outside a container follow the area too.
+    Edit1->SetEnabled(status);
+    cbCampoPesq->SetEnabled(status);
+    // 3. A fixed-asset ICMS credit locks the payable titles.
+    if (status && v_credito_icms_ativo_permanente == 1) {
+        for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+            b->SetEnabled(false);
+        for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
+            m->SetEnabled(false);
+    }
+    // Category and currency are chosen only while a new invoice is entered: the header's
+    // enabling must not give their search buttons back on a changed one.
+    if (MainTable->State() != dsInsert) {
+        b_categoria->SetEnabled(false);
+        b_moeda->SetEnabled(false);
+    }
+    // 4.
+    for (TControl* c : std::initializer_list<TControl*>{TabSheetConferencia, TabSheetEquipamento, TabInvoice, Panel26})
+        HabilitaControles(c, status);
+    // 5. Related documents typed by hand only where the category allows it.
+    if (situacao != QLatin1String("F")) {
+        QString permite;
+        const Variant categoria = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value();
+        if (!categoria.IsNull()) {
+            Variant r;
+            U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.Categoria_Nota_Entrada"), QStringLiteral("PERMITIR_DIGITACAO_MANUAL"),
+                                          QStringLiteral("Sequencial_Categoria_Entrada"), r, categoria);
+            permite = r.IsNull() ? QString() : r.AsString();
+        }
+        tsDocumentosRelacionados->SetEnabled(permite == QLatin1String("1"));
+    }
+    // 6.
+    pnTopoEsquerdo->SetEnabled(status);
+    HabilitaControles(Panel22, status);
+    // 7. The change dialogs still show a row of a locked invoice, without saving it.
+    if (!status) {
+        b_modifica_item->SetEnabled(true);
+        b_ModificaCusto->SetEnabled(true);
+        b_modifica_vencimento->SetEnabled(v_credito_icms_ativo_permanente == 0);
+    }
+    // 8. Divergence and protocol buttons (the close button keeps what the show or the analysis
+    // lock gave it).
+    b_baixar->SetEnabled(situacao == QLatin1String("V") && !b_reabrir->Enabled());
+    BaixarDivergencias1->SetEnabled(situacao == QLatin1String("V"));
+    ReabrirDivergencias1->SetEnabled(false);
+    btnProtocolo->SetEnabled(situacao == QLatin1String("F"));
+    Protocolo1->SetEnabled(situacao == QLatin1String("F"));
+    // 9. Expense contract.
+    const bool aberta = situacao == QLatin1String("A") || situacao == QLatin1String("D");
+    for (TControl* c : std::initializer_list<TControl*>{edtContrato, btnContrato, edtParcela, btnParcela, edtDataVencimento})
+        c->SetEnabled(aberta);
+    // 10. Generated other taxes are changed only by a new generation.
+    if (Q_Outra_Tributacao->Active() && !Q_Outra_Tributacao->IsEmpty()) {
+        const bool manual = Q_Outra_Tributacao->FieldByName(QStringLiteral("ORIGEM"))->AsString() != QLatin1String("A");
+        b_modifica_tributacao->SetEnabled(manual);
+        if (!manual)
+            b_del_tributacao->SetEnabled(false);
+    }
+    // 11. Imported invoices keep what the document said.
+    const bool importada = MainTable->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
+    if (!importada || MainTable->State() == dsInsert) {
+        b_add_ordem->SetEnabled(aberta);
+    } else {
+        for (TControl* c : std::initializer_list<TControl*>{panel_propriedade, Panel25, PnlTransporte, PnlOBjCustoEmpenho, PnlPeso,
+                                                             pnlNotaEnergiaEletrica, PnRecepcao, PnlContaCorrente, PnlQuantVol})
+            HabilitaControles(c, false);
+        b_add_item->SetEnabled(false);
+        const QString primeira = situacao.left(1);
+        if (primeira != QLatin1String("C") && primeira != QLatin1String("F") && primeira != QLatin1String("O")
+            && primeira != QLatin1String("R"))
+            habilitaEdicao(DBEdit27, true);
+        b_add_ordem->SetEnabled(false);
+        if (b_add_ordem->OnClick)
+            acoesOrdem_[0] = b_add_ordem->OnClick;
+        if (b_exclui_ordem->OnClick)
+            acoesOrdem_[1] = b_exclui_ordem->OnClick;
+        if (btnAdicionaOc->OnClick)
+            acoesOrdem_[2] = btnAdicionaOc->OnClick;
+        if (btnExcluiOc->OnClick)
+            acoesOrdem_[3] = btnExcluiOc->OnClick;
+        b_add_ordem->OnClick = nullptr;
+        b_exclui_ordem->OnClick = nullptr;
+        btnAdicionaOc->OnClick = nullptr;
+        btnExcluiOc->OnClick = nullptr;
+        groupOrdemCompraAnimais->SetEnabled(true);
+    }
+    // 12. The order buttons follow their boxes and get their actions back with them.
+    btnAdicionaOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
+    btnExcluiOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
+    if (GroupBox1->Enabled()) {
+        if (acoesOrdem_[0])
+            b_add_ordem->OnClick = acoesOrdem_[0];
+        if (acoesOrdem_[1])
+            b_exclui_ordem->OnClick = acoesOrdem_[1];
+    }
+    if (groupOrdemCompraAnimais->Enabled()) {
+        if (acoesOrdem_[2])
+            btnAdicionaOc->OnClick = acoesOrdem_[2];
+        if (acoesOrdem_[3])
+            btnExcluiOc->OnClick = acoesOrdem_[3];
+    }
+    // 13. A card-charged order's bulletin fixes the financial rule.
+    if (GRB_RegraFinanceira->Visible())
+        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(kChave)->AsFloat()));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
+{
+    TField* situacaoField = MainTable->FieldByName(QStringLiteral("SITUACAO"));
+    const bool inserindo = MainTable->State() == dsInsert;
+    // A verdict of the divergence verification belongs to the invoice it ran on: a divergence
+    // found on one invoice says nothing about the next one shown.
+    // A verdict set without naming its invoice belongs to the invoice the form last worked on.
+    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant notaDoVeredito = notaEncontrouDivergencia_.IsNull() ? ultimaNota_ : notaEncontrouDivergencia_;
+    if (inserindo || !(chave == notaDoVeredito))
+        encontrouDivergencia = false;
+    notaEncontrouDivergencia_ = Variant();
+    ultimaNota_ = inserindo ? Variant() : chave;
+
+    // 1.
+    V_Carrega_CPF_CNPJ = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    v_credito_icms_ativo_permanente = 0;
+    nao_gravou_detalhe = false;
+    v_larguracoluna = 193;
+    OnCommit = [this](bool exclusao) {
+        if (EnviaWebHookReclassificacao)
+            EnviaWebHookReclassificacao(exclusao);
+    };
+    utiliza_registroc100 = 0;
+    vObrigatorioTituloPagar = 0;
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    FirstTabField = DBEdit1;
+    vCGCFornecedorold = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsString();
+    pnlPageControl2->SetHeight(95);
+    // 2.
+    TF_DetailGrid2::FormShow(Sender);
+    // 3.
+    quebraPeso = 0;
+    utilizaQuantidadeCaixa = 0;
+    vNFE_Produtor_Rural = 0;
+    vNF_Frete = 0;
+    auxT = inserindo ? 0 : 1;
+    v_codigo_cliente_old = MainTable->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat();
+    v_codigo_fornecedor_old = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
+    // 4.
+    GERAR_ITEM_ENTRADA = quint8(comoInteiro(configuracao("GERAR_ITEM_ENTRADA")));
+    // 5.
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    Q_Parametros->Open();
+    // 6.
+    reabre(Q_NotaEntradaAnexos);
+    reabre(Q_Ordem_Compra_Entregue);
+    reabre(Q_Titulo_Pagar);
+    vSelecao = true;
+    try {
+        reabre(Q_Item_Entrada);
+    } catch (...) {
+        vSelecao = false;
+        throw;
+    }
+    vSelecao = false;
+    reabre(Q_Frete_Nota);
+    Q_Grid_Tributacao->Close();
+    Q_Grid_Tributacao->ParamByName(kChave)->SetValue(chave);
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("FRETE"))->SetValue(MainTable->FieldByName(QStringLiteral("EH_FRETE"))->Value());
+    Q_Grid_Tributacao->Open();
+    qryTipoLigacao->Close();
+    qryTipoLigacao->Open();
+    qryGrupoTensao->Close();
+    qryGrupoTensao->Open();
+    // 7.
+    if (configuraAbaEnergia)
+        configuraAbaEnergia();
+    // 8.
+    Q_Grid_Tributacao->FieldByName(QStringLiteral("base_calculo"))->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+    Q_Grid_Tributacao->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+    Q_Grid_Tributacao->FieldByName(QStringLiteral("ALIQUOTA"))->SetDisplayFormat(QStringLiteral("#,###,###,##0.0000"));
+    if (!Q_Grid_Tributacao->IsEmpty())
+        Edit1->SetText(Q_Grid_Tributacao->FieldByName(QStringLiteral("codigo_natureza_operacao"))->AsString());
+    // 9.
+    {
+        Variant pais;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.pais, KORVEL_FIS.empresa"), QStringLiteral("pais.codigo_pais"),
+                                      QStringLiteral("empresa.codigo_empresa"), pais,
+                                      MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value(),
+                                      QStringLiteral("pais.id_pais = empresa.id_pais"));
+        Q_Outra_Tributacao->Close();
+        Q_Outra_Tributacao->ParamByName(kChave)->SetValue(chave);
+        Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->SetValue(pais);
+        Q_Outra_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(MainTable->FieldByName(QStringLiteral("EH_FRETE"))->Value());
+        Q_Outra_Tributacao->Open();
+    }
+    // 10.
+    reabre(Q_DistribuicaoCusto);
+    reabre(q_DocumentosRelacionados);
+    Q_TipoDocRelacionados->Close();
+    Q_TipoDocRelacionados->Open();
+    if (!q_DocumentosRelacionados->IsEmpty()) {
+        dbcomboTipo->SetEnabled(false);
+        checkRateioManual->SetEnabled(false);
+    } else {
+        const bool ne = dbcomboTipo->Text() == QLatin1String("NE");
+        checkRateioManual->SetVisible(ne);
+        checkRateioManual->SetEnabled(ne);
+    }
+    view_DocRelacionadosRateio->SetVisible(MainTable->FieldByName(QStringLiteral("RATEIO_MANUAL"))->AsInteger() != 0);
+    // 11.
+    const QString situacao = situacaoField->AsString();
+    HabilitaControles(tsDocumentosRelacionados, situacao != QLatin1String("F") && situacao != QLatin1String("C"));
+    // 12.
+    {
+        const bool gerada = !Q_DistribuicaoCusto->IsEmpty()
+                            && Q_DistribuicaoCusto->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("A");
+        b_ExcluiCusto->SetEnabled(!gerada);
+        ExcluiCusto1->SetEnabled(!gerada);
+    }
+    // 13.
+    reabre(Q_Total_Custo);
+    reabre(Q_NotaEntradaInvoice);
+    // 14.
+    if (!Edit1->Text().isEmpty() && MainTable->State() == dsEdit) {
+        if (Edit1->CanFocus()) {
+            if (Edit1->OnExit)
+                Edit1->OnExit(Edit1);
+        } else {
+            Label32->SetCaption(QString());
+        }
+    } else {
+        Label32->SetCaption(QString());
+    }
+    // 15.
+    PageControl1->SetActivePage(TabSheetItens);
+    pgcConferencia->SetActivePageIndex(0);
+    // 16.
+    const bool complemento = comoInteiro(configuracao("VISUALIZA_NUMERO_COMPLEMENTO")) == 1;
+    edtNumeroComplemento->SetVisible(complemento);
+    lblA->SetVisible(complemento);
+    // 17.
+    if (comoInteiro(configuracao("Documento_Nota_Entrada")) != 1) {
+        edtDocumento->SetVisible(false);
+        lblA->SetVisible(false);
+        edtNumeroComplemento->SetLeft(240);
+        edtDocumento->SetLeft(316);
+        setTabOrder(edtNotaEntrada, edtNumeroComplemento);
+        setTabOrder(edtNumeroComplemento, edtDocumento);
+    } else {
+        edtDocumento->SetVisible(true);
+        edtDocumento->SetLeft(240);
+        edtNumeroComplemento->SetLeft(316);
+        setTabOrder(edtNotaEntrada, edtDocumento);
+        setTabOrder(edtDocumento, edtNumeroComplemento);
+        lblA->SetVisible(edtNumeroComplemento->Visible());
+    }
+    // 18.
+    tbsContabil->SetTabVisible(comoInteiro(configuracao("Utiliza_Objeto_Custo_Entrada")) == 1);
+    // 19.
+    {
+        const bool recebida = MainTable->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("R");
+        const bool titulos = !recebida && v_credito_icms_ativo_permanente == 0;
+        for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+            b->SetEnabled(titulos);
+        for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
+            m->SetEnabled(titulos);
+        grd_Titulo_Pagar->SetEnabled(true);
+        GroupBox1->SetEnabled(!recebida);
+        b_add_item->SetEnabled(!recebida);
+        b_exclui_item->SetEnabled(!recebida);
+    }
+    // 20. The category exit, with the form as sender.
+    if (DBEdit28->OnExit)
+        DBEdit28->OnExit(this);
+    // 21. Category and currency are chosen only for a new invoice.
+    {
+        for (TControl* c : std::initializer_list<TControl*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
+            c->SetEnabled(inserindo);
+        DBEdit28->SetReadOnly(!inserindo);
+        DBEdit31->SetReadOnly(!inserindo);
+        setaCor(DBEdit28, inserindo);
+        setaCor(DBEdit31, inserindo);
+        bool focou = false;
+        auto foca = [&](TControl* c) {
+            if (!focou && c->CanFocus()) {
+                c->SetFocus();
+                focou = true;
+            }
+        };
+        if (inserindo) {
+            for (TControl* c : std::initializer_list<TControl*>{DBEdit28, DBEdtCNPJPessoa, edtNotaEntrada, edtDocumento,
+                                                                 edtNumeroComplemento, dbNFOrigem, dbSerieOrigem})
+                foca(c);
+        } else {
+            foca(edtNotaEntrada);
+            if (!focou)
+                PageControl1->SetActivePage(TabSheetItens);
+        }
+    }
+    // 22.
+    b_baixar->SetEnabled(situacao == QLatin1String("V") && !b_reabrir->Enabled());
+    BaixarDivergencias1->SetEnabled(situacao == QLatin1String("V"));
+    ReabrirDivergencias1->SetEnabled(false);
+    b_conferir_nota->SetEnabled(situacao != QLatin1String("C") && situacao != QLatin1String("R"));
+    btnProtocolo->SetEnabled(situacao == QLatin1String("F"));
+    Protocolo1->SetEnabled(situacao == QLatin1String("F"));
+    // 23.
+    if (MainTable->State() == dsEdit)
+        numero_antigo = MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat();
+    // 24.
+    {
+        const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
+        if (inserindo) {
+            GrCusto->SetVisible(!dataCusto.IsNull());
+            if (!dataCusto.IsNull()) {
+                grd_Titulo_Pagar->SetEnabled(true);
+                for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+                    b->SetEnabled(false);
+                for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
+                    m->SetEnabled(false);
+            }
+        } else {
+            TField* entrada = MainTable->FieldByName(QStringLiteral("DATA_ENTRADA"));
+            GrCusto->SetVisible(!dataCusto.IsNull() && !entrada->IsNull() && entrada->AsDateTime() >= dataCusto.AsDateTime());
+        }
+    }
+    // 25.
+    plano_contas_unificado = comoInteiro(configuracao("plano_contas_unificado"));
+    if (plano_contas_unificado == 1) {
+        pnDistribuicaoFinanceiraTopo->SetVisible(!TabSheetItens->TabVisible());
+        L_Empenho->SetCaption(txt::ContaContabil);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::ContaContabil);
+        view_DistribuicaoCustoCONTA->SetVisible(false);
+        view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(false);
+    } else {
+        pnDistribuicaoFinanceiraTopo->SetVisible(false);
+        L_Empenho->SetCaption(txt::Empenho);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::Empenho);
+        view_DistribuicaoCustoCONTA->SetVisible(true);
+        view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(true);
+    }
+    // 26.
+    if (MainTable->State() == dsEdit && plano_contas_unificado == 1 && verifica_conta_contabil)
+        verifica_conta_contabil(MainTable->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
+    // 27. Category flags.
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ CF.OBRIGATORIO_ORDEM_COMPRA, CF.SOLICITAR_BOLETIM_OCORRENCIA,CF.VALIDA_COMISSAO, CF.VALIDA_COMISSAO_COMPRA, CF.VALIDA_FECHAMENTO_FRETE_COMPRA, CF.NOTA_COMPLEMENTO, CF.OBRIGATORIO_TITULO_PAGAR, CF.EFD_REGISTROC100, CF.EXIGE_ORDEM_ABASTECIMENTO, NVL(CF.CONTRATO_DESPESA,0) CONTRATO_DESPESA, NVL(CF.REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CF WHERE CF.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"));
+        q.ParamByName(QStringLiteral("CATEGORIA"))->SetValue(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value());
+        q.Open();
+        auto campo = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)); };
+        obriga_ordem_compra = campo("OBRIGATORIO_ORDEM_COMPRA")->IsNull() ? 1 : campo("OBRIGATORIO_ORDEM_COMPRA")->AsInteger();
+        contrato_despesa = campo("CONTRATO_DESPESA")->AsInteger();
+        valida_comissao = campo("VALIDA_COMISSAO")->AsInteger() == 1;
+        valida_comissao_compra = campo("VALIDA_COMISSAO_COMPRA")->AsInteger() == 1;
+        valida_fechamento_frete_compra = campo("VALIDA_FECHAMENTO_FRETE_COMPRA")->AsInteger() == 1;
+        solicita_boletim_ocorrencia = campo("SOLICITAR_BOLETIM_OCORRENCIA")->AsInteger();
+        exige_ordem_abastecimento = campo("EXIGE_ORDEM_ABASTECIMENTO")->AsInteger();
+        utiliza_registroc100 = campo("EFD_REGISTROC100")->AsInteger();
+        vObrigatorioTituloPagar = campo("OBRIGATORIO_TITULO_PAGAR")->AsInteger();
+        vRealizaApontamentoRetornoNotaRemessa = campo("REALIZAR_APONTAMENTO_RET_REM")->AsInteger();
+    }
+    // 28.
+    SpeedButton8->SetEnabled(MainTable->State() == dsEdit && solicita_boletim_ocorrencia == 1);
+    SpeedButton9->SetEnabled(MainTable->State() == dsEdit && solicita_boletim_ocorrencia == 1);
+    // 29.
+    qryWorkflow->Close();
+    qryWorkflow->Open();
+    utiliza_workflow = qryWorkflow->IsEmpty() ? 0 : qryWorkflow->FieldByName(QStringLiteral("ATIVO"))->AsInteger();
+    panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    // 30.
+    if (tbsTransporte->TabVisible())
+        exibePlacaVeiculo(MainTable->FieldByName(QStringLiteral("UTILIZA_PLACA"))->AsInteger() == 1);
+    // 31.
+    if (valida_comissao) {
+        PnlContaCorrente->SetVisible(true);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(true);
+        Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? txt::ComissaoCompra
+                                                               : txt::FreteCompra);
+    } else {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    }
+    // 32.
+    reabre(Q_BO);
+    reabre(Q_OrdemAbastecimento);
+    reabre(qryOrdCompAnimais);
+    valida_ordem_compra_animais = true;
+    // 33.
+    new_despesas_acessorias = old_despesas_acessorias = MainTable->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->AsFloat();
+    new_total_produtos = old_total_produtos = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat();
+    new_descontos = old_descontos = MainTable->FieldByName(QStringLiteral("DESCONTOS"))->AsFloat();
+    // 34.
+    if (F_Nota_Entrada_Detalhe_Item_Novo)
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("N"), 0, 0);
+    // 35.
+    {
+        TQuery* config = lista() ? lista()->Q_ConfigKorvel : nullptr;
+        const bool iva = config && config->Active() && config->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
+        if (iva) {
+            view_ItensEntradaVALOR_TOTAL->SetCaption(txt::Iva);
+            GrIcmsIpi->SetCaption(txt::Iva);
+        } else {
+            GrIcmsIpi->SetCaption(txt::IcmsIpi);
+        }
+    }
+    // 36.
+    if (MainTable->FieldByName(QStringLiteral("TIPO_ENTIDADE"))->AsString() == QLatin1String("E")) {
+        TField* numero = MainTable->FieldByName(QStringLiteral("nota_entrada"));
+        numero->SetDisplayFormat(QString());
+        numero->SetEditMask(QString());
+    }
+    // 37.
+    reabre(Q_VerificaNotasReferenciadas);
+    {
+        // A list without the freight-letter column shows no freight letter.
+        TField* carta = MainTable->FindField(QStringLiteral("SEQUENCIAL_CARTA_FRETE"));
+        if (!carta || carta->IsNull()) {
+            Q_CartaFrete->Close();
+            gbCartaFrete->SetVisible(false);
+        } else {
+            Q_CartaFrete->Close();
+            Q_CartaFrete->ParamByName(QStringLiteral("sequencial_carta_frete"))->SetValue(carta->Value());
+            Q_CartaFrete->Open();
+            Q_CartaFrete->FieldByName(QStringLiteral("valor_prestacao_servico_total"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+            Q_CartaFrete->FieldByName(QStringLiteral("valor_subcontratacao"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+            gbCartaFrete->SetVisible(true);
+        }
+    }
+    // 38.
+    if (exibeCamposTransparentes)
+        exibeCamposTransparentes();
+    if (verificaWorkflow)
+        verificaWorkflow();
+    habilitaDesabilitaCampos();
+    ativaDesativaTela(situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")
+                      && situacao != QLatin1String("O"));
+    exibePageControlInferior();
+    Q_EspecieSerie->Close();
+    Q_EspecieSerie->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    Q_EspecieSerie->Open();
+    // 39.
+    if (GRB_RegraFinanceira->Visible())
+        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(kChave)->AsFloat()));
+    // 40.
+    v_codigo_modelo_documento_old = MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString();
+    v_sequencial_categoria_entrada_old = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsFloat();
+    ErroChaveAcessoSefaz = QStringLiteral("N");
+    v_ChaveAcessoNfe.clear();
+    vSincronizaSefaz = 0;
+    imgSefazOk->SetVisible(false);
+    imgSefazErro->SetVisible(false);
+    SBSinconizaSEFAZ->SetEnabled(false);
+    SBConsultaSEFAZ->SetEnabled(false);
+    // 41.
+    exibeConsultaSefaz();
+    if (verificaHistoricoOrdemCompra)
+        verificaHistoricoOrdemCompra();
+    if (verificaPropriedadeRuralParticipante)
+        verificaPropriedadeRuralParticipante();
+    // 42.
+    if (encontrouDivergencia) {
+        PageControl1->SetActivePage(TabSheetConferencia);
+        if (PageControl1->OnChange)
+            PageControl1->OnChange(PageControl1);
+    }
+    // 43.
+    V_Carrega_CPF_CNPJ = true;
+    // 44. Awaiting analysis: only the analysis and conference stay usable.
+    if (MainTable->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString() != QLatin1String("O")) {
+        liberaTela(true);
+    } else {
+        liberaTela(false);
+        ativaDesativaTela(false);
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
+    }
+    // 45. An import hands over the instalment of the expense contract it chose.
+    if (vNotaImportacaoXML && contrato_despesa == 1) {
+        if (!emEdicao(MainTable))
+            MainTable->Edit();
+        MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))
+            ->SetValue(lista() ? Variant(lista()->v_numero_titulo) : Variant());
+        if (edtParcela->OnExit)
+            edtParcela->OnExit(edtParcela);
+    }
+    // 46. Compensation of receivables.
+    {
+        const bool compensa = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
+                              && Q_Parametros->FieldByName(QStringLiteral("UTILIZA_COMPENSACAO_FINANCEIRA"))->AsInteger() == 1
+                              && MainTable->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 0;
+        tbsTituloReceber->SetTabVisible(compensa);
+        pgcTitulos->SetVisible(compensa);
+        GrCusto->SetHeight(TabSheetCusto->Height() / 2);
+        if (compensa) {
+            reabre(Q_Titulo_Compensacao);
+            GrTitulo->setParent(tbsTituloPagar);
+            GrTitulo->SetCaption(QString());
+            GrTitulo->SetVisible(true);
+            tbsTituloPagar->AlignControls();
+        } else {
+            GrTitulo->SetCaption(txt::TitulosPagar);
+            GrTitulo->setParent(TabSheetCusto);
+            GrTitulo->SetVisible(true);
+        }
+        TabSheetCusto->AlignControls();
+    }
+    // 47.
+    buscaRessarcimentoAutomatico(V_Ressarcimento_Automatico);
+
+    // The header's link boxes shown for this invoice close up in their columns.
+    for (auto* coluna : pnTopoDireito->findChildren<TPanel*>(QRegularExpression(QStringLiteral("^pnColunaDireita"))))
+        coluna->AlignControls();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* Sender)
+{
+    // 1.
+    if (Verifica_Divergencia)
+        Verifica_Divergencia();
+    // 2.
+    const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
+    if (situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")) {
+        if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty()
+            && MainTable->FieldByName(QStringLiteral("CODIGO_FUNCIONARIO"))->IsNull()) {
+            PageControl1->SetActivePageIndex(0);
+            if (DBEdit11->CanFocus())
+                DBEdit11->SetFocus();
+            MessageDlg(txt::Solicitante, mtError, {mbOK});
+            Abort();
+        }
+        // Leaving the field being typed runs its exit check.
+        if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        if (MainTable->FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))->IsNull() && b_conferir_nota->Enabled())
+            b_conferir_nota->Click();
+        if (auxT == 1 && MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat() != numero_antigo) {
+            TQuery q;
+            q.SetDatabaseName(QStringLiteral("Data_Base"));
+            q.SQL().Add(QStringLiteral("select /*PRG #1754*/ user from dual"));
+            q.Open();
+            Usuario = q.Fields(0)->AsString();
+            Log_Korvel = QStringLiteral("(Alteração) Numero Antigo da Nota: ") + QString::number(numero_antigo, 'f', 0)
+                         + QStringLiteral(" - ") + QStringLiteral("Numero Novo da Nota: ")
+                         + MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString() + QStringLiteral(" - Usuário: ")
+                         + Usuario + QStringLiteral(" - Data: ")
+                         + QDate(1899, 12, 30).addDays(qint64(std::floor(U_Rotinas_BD::RetornaDataServidor()))).toString(QStringLiteral("dd/MM/yyyy"));
+            U_Rotinas_BD::GravaLogAuditoria(Log_Korvel, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
+        }
+    }
+    // 3.
+    TF_DetailGrid2::B_GravaClick(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)
+{
+    // 1. No new invoice starts while the current one has open divergences.
+    const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
+    if (situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")) {
+        habilitaEdicao(DBEdit1, true);
+        habilitaEdicao(DBEdtCNPJPessoa, true);
+        if (DBEdtCNPJPessoa->CanFocus())
+            DBEdtCNPJPessoa->SetFocus();
+        Edit1->SetText(QString());
+        if (MainTable->FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))->IsNull() && b_conferir_nota->Enabled())
+            b_conferir_nota->Click();
+        if (MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
+            if (!emEdicao(MainTable))
+                MainTable->Edit();
+            Abort();
+        }
+    }
+    // 2.
+    ativaDesativaTela(true);
+    // 3.
+    TF_DetailGrid2::B_NovoClick(Sender);
+    // 4.
+    DBEdit5->SetColor(clWindow());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    // 1.
+    if (TabInvoice->TabVisible() && !valor_total_invoice.IsNull()
+        && valor_total_invoice.AsFloat() != MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()) {
+        if (MessageDlg(txt::SomaInvoices,
+                       mtConfirmation, {mbYes, mbNo}) == mrNo)
+            Abort();
+    }
+    // 2.
+    const bool aprovacao = lista() && lista()->v_AprovacaoTituloPagar;
+    if (!aprovacao && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
+        if (MessageDlg(txt::Divergencias, mtConfirmation,
+                       {mbYes, mbNo}) == mrNo) {
+            Action = caNone;
+            if (!emEdicao(MainTable))
+                MainTable->Edit();
+            return;
+        }
+    }
+    // 3.
+    TF_DetailGrid2::FormClose(Sender, Action);
+    // 4.
+    Q_Item_Entrada->Close();
+    Q_DivergenciaRecepcaoFisica->Close();
+    Q_DivergenciaRecepcaoFisicaDet->Close();
+    // 5. The list shows what was saved.
+    if (Action != caNone) {
+        if (MainTable->State() != dsInsert)
+            ultimaNota_ = MainTable->FieldByName(kChave)->Value();
+        MainTable->Close();
+        MainTable->Open();
+    }
+    // 6.
+    TimerSefaz->SetEnabled(false);
+}
+} // namespace korvel::invoices

@@ -1,0 +1,536 @@
+#pragma once
+// The invoice detail form: one incoming invoice with its header, items, taxes, freight,
+// payables, costs, orders, related documents, attachments and conference. It edits the browse
+// form's current invoice row in place; each tab keeps its own dataset keyed by the invoice key.
+#include "framework/bases/C_DetailGrid2.h"
+#include "platform/core/variant.h"
+
+#include <functional>
+
+namespace korvel {
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+class TStoredProc;
+namespace ui {
+class TDBEdit;
+class TDBDateEdit;
+class TDBMemo;
+class TDBText;
+class TDBComboBox;
+class TDBCheckBox;
+class TcxDBRadioGroup;
+class TcxGrid;
+class TcxGridDBTableView;
+class TcxGridColumn;
+class TTimer;
+} // namespace ui
+} // namespace korvel
+
+namespace korvel::invoices {
+
+class TF_Nota_Entrada_Novo;
+
+class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Detalhe_Novo(QWidget* owner = nullptr, TDataSource* notaEntrada = nullptr);
+    ~TF_Nota_Entrada_Detalhe_Novo() override;
+
+    // The browse form's data source over its invoice query: every header control is bound to it.
+    void SetDS_Nota_Entrada(TDataSource* source);
+    TDataSource* DS_Nota_Entrada() const { return dsNotaEntrada_; }
+
+    // --- toolbar and menus --------------------------------------------------------------
+    ui::TSpeedButton* b_conferir_nota;
+    ui::TSpeedButton* btnProtocolo;
+    ui::TMenuItem* N2;
+    ui::TMenuItem* FecharNota1;
+    ui::TMenuItem* BaixarDivergencias1;
+    ui::TMenuItem* ReabrirDivergencias1;
+    ui::TMenuItem* Protocolo1;
+    lang::TsiLang* siLang_F_Nota_Entrada_Detalhe_Novo;
+
+    // --- header -------------------------------------------------------------------------
+    ui::TPanel* Panel1;
+    ui::TPanel* pnTopoEsquerdo;
+    ui::TPanel* pnTopoDireito;
+    ui::TDBEdit* DBEdit5;
+    ui::TSpeedButton* b_empresa;
+    ui::TDBText* lblRazaoSocialEmpresa;
+    ui::TLabel* Label1;
+    ui::TSpeedButton* b_fornecedor;
+    ui::TDBDateEdit* DBDateEdit1;
+    ui::TDBEdit* DBEdit1;
+    ui::TDBEdit* DBEdtCNPJPessoa;
+    ui::TEdit* edtCodTransparente;
+    ui::TEdit* edtCNPJTransparente;
+    ui::TDBText* lblNomeFornecedor;
+    ui::TDBEdit* DBEdit28;
+    ui::TSpeedButton* b_categoria;
+    ui::TDBText* lblNomeCategoria;
+    ui::TPanel* Panel25;
+    ui::TDBEdit* DBEdit_ChaveAcessoNFe;
+    ui::TPanel* PnConsultaChaveAcesso;
+    ui::TSpeedButton* SBConsultaSEFAZ;
+    ui::TSpeedButton* SBSinconizaSEFAZ;
+    ui::TLabel* imgSefazOk;
+    ui::TLabel* imgSefazErro;
+    ui::TLabel* LblResultadoSefaz;
+    ui::TDBEdit* DBEdit31;
+    ui::TSpeedButton* b_moeda;
+    ui::TDBEdit* edtUFDestino;
+    ui::TDBEdit* edtEspecie;
+    ui::TDBEdit* DBEdit3;
+    ui::TDBEdit* edtModeloDocumento;
+    ui::TDBDateEdit* dbDataEmissao;
+    ui::TPanel* panel_propriedade;
+    ui::TDBEdit* DBEdit32;
+    ui::TSpeedButton* b_propriedade;
+    ui::TDBEdit* edtNotaEntrada;
+    ui::TDBEdit* edtDocumento;
+    ui::TLabel* lblA;
+    ui::TDBEdit* edtNumeroComplemento;
+    ui::TDBEdit* dbNFOrigem;
+    ui::TSpeedButton* b_NF_Origem;
+    ui::TLabel* LblSerieComplemento;
+    ui::TDBEdit* dbSerieOrigem;
+    // right part
+    ui::TPanel* PnRecepcao;
+    ui::TDBEdit* DBEdit16;
+    ui::TGroupBox* grbContratoDespesas;
+    ui::TDBEdit* edtContrato;
+    ui::TSpeedButton* btnContrato;
+    ui::TDBEdit* edtParcela;
+    ui::TSpeedButton* btnParcela;
+    ui::TDBDateEdit* edtDataVencimento;
+    ui::TPanel* PnlContaCorrente;
+    ui::TDBEdit* edtContaCorrenteAgente;
+    ui::TPanel* Pnl_FechamentoComissaEntidade;
+    ui::TLabel* Lb_ComissaoEntidade;
+    ui::TDBEdit* DBE_ComissaoEntidade;
+    ui::TGroupBox* gbCartaFrete;
+    ui::TDBText* lblChaveCTe;
+    ui::TDBText* lblNumeroCTe;
+    ui::TDBText* lblValorCTe;
+    ui::TDBText* lblChaveCartaFrete;
+    ui::TDBText* lblCartaFrete;
+    ui::TDBText* lblValorCartaFrete;
+    ui::TDBText* lblEmpresaCartaFrete;
+    ui::TGroupBox* GroupBox6;
+    ui::TSpeedButton* SpeedButton8;
+    ui::TSpeedButton* SpeedButton9;
+    ui::TcxGrid* grd_BO;
+    ui::TcxGridDBTableView* view_BO;
+    ui::TGroupBox* GRB_RegraFinanceira;
+    ui::TcxDBRadioGroup* cxDB_RegraFinanceira;
+    ui::TGroupBox* groupOrdemCompraAnimais;
+    ui::TSpeedButton* btnAdicionaOc;
+    ui::TSpeedButton* btnExcluiOc;
+    ui::TcxGrid* grd_OrdCompAnimais;
+    ui::TcxGridDBTableView* view_OrdCompAnimais;
+    ui::TGroupBox* GroupBox1;
+    ui::TSpeedButton* b_add_ordem;
+    ui::TSpeedButton* b_exclui_ordem;
+    ui::TcxGrid* grd_Ordem_Compra;
+    ui::TcxGridDBTableView* view_Ordem_Compra;
+    ui::TPanel* panel_Solicitante;
+    ui::TDBEdit* DBEdit11;
+    ui::TSpeedButton* b_solicitante;
+    ui::TGroupBox* gbOrdemAbastecimento;
+    ui::TcxGrid* grd_OrdemAbastecimento;
+    ui::TcxGridDBTableView* view_OrdemAbastecimento;
+    ui::TGroupBox* grbSituacao;
+    ui::TDBEdit* edtDescricaoSituacao;
+    ui::TDBEdit* edtSenha;
+
+    // --- lower header page control --------------------------------------------------------
+    ui::TPanel* pnlPageControl2;
+    ui::TPageControl* PageControl2;
+    ui::TTabSheet* tbsTransporte;
+    ui::TPanel* PnlTransporte;
+    ui::TDBComboBox* cbTipoFrete;
+    ui::TDBEdit* DBEdit17;
+    ui::TSpeedButton* b_modalidade;
+    ui::TDBEdit* DBEdit13;
+    ui::TSpeedButton* b_transportadora;
+    ui::TPanel* PnlQuantVol;
+    ui::TDBEdit* edtQuantidadeVolumes;
+    ui::TDBEdit* edtEspecieVolumes;
+    ui::TLabel* lblPlacaVeiculo;
+    ui::TDBEdit* edtPlacaVeiculo;
+    ui::TDBEdit* edtUFPlaca;
+    ui::TDBEdit* DBEdit19;
+    ui::TSpeedButton* btnCidadeOrigem;
+    ui::TDBEdit* DBEdit22;
+    ui::TSpeedButton* btnCidadeDestino;
+    ui::TTabSheet* tbsContabil;
+    ui::TPanel* PnlOBjCustoEmpenho;
+    ui::TLabel* L_Empenho;
+    ui::TDBEdit* edtEmpenho;
+    ui::TDBEdit* edtObjetoCusto;
+    ui::TTabSheet* tbsEnergia;
+    ui::TPanel* pnlNotaEnergiaEletrica;
+    ui::TDBEdit* edtGrupoTensao;
+    ui::TDBEdit* edtTipoLigacao;
+
+    // --- main page control ----------------------------------------------------------------
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheetItens;
+    ui::TPanel* Panel7;
+    ui::TSpeedButton* b_add_item;
+    ui::TSpeedButton* b_modifica_item;
+    ui::TSpeedButton* b_exclui_item;
+    ui::TSpeedButton* b_seleciona_todos;
+    ui::TSpeedButton* b_seleciona_nenhum;
+    ui::TSpeedButton* b_historico_ordem;
+    ui::TGroupBox* GroupBox2;
+    ui::TComboBox* cbCampoPesq;
+    ui::TEdit* edtPesquisaItem;
+    ui::TcxGrid* grd_ItensEntrada;
+    ui::TcxGridDBTableView* view_ItensEntrada;
+    ui::TcxGridColumn* view_ItensEntradaVALOR_TOTAL;
+
+    ui::TTabSheet* TabSheetImpostos;
+    ui::TGroupBox* GrIcmsIpi;
+    ui::TPanel* Panel8;
+    ui::TLabel* lblNaturezaOperacao;
+    ui::TComboBox* Edit1;
+    ui::TLabel* Label32;
+    ui::TSpeedButton* b_processar;
+    ui::TSpeedButton* b_adiciona_tributacao;
+    ui::TSpeedButton* b_exclui_tributacao;
+    ui::TcxGrid* grd_Tributacao;
+    ui::TcxGridDBTableView* view_Tributacao;
+    ui::TPopupMenu* PopupMenu5;
+    ui::TMenuItem* MenuItem1;
+    ui::TMenuItem* MenuItem3;
+    ui::TGroupBox* GrOutrosImpostos;
+    ui::TPanel* Panel13;
+    ui::TcxGrid* grd_OutrosImpostos;
+    ui::TcxGridDBTableView* view_OutrosImpostos;
+    ui::TPanel* Panel12;
+    ui::TSpeedButton* b_add_tributacao;
+    ui::TSpeedButton* b_modifica_tributacao;
+    ui::TSpeedButton* b_del_tributacao;
+
+    ui::TTabSheet* TabSheetFrete;
+    ui::TPanel* panelFrete;
+    ui::TSpeedButton* b_add_frete;
+    ui::TSpeedButton* b_exclui_frete;
+    ui::TcxGrid* grd_FreteNota;
+    ui::TcxGridDBTableView* view_FreteNota;
+
+    ui::TTabSheet* TabSheetCusto;
+    ui::TGroupBox* GrCusto;
+    ui::TPanel* pnDistribuicaoFinanceiraTopo;
+    ui::TPanel* Panel16;
+    ui::TSpeedButton* b_AdicionaCusto;
+    ui::TSpeedButton* b_ModificaCusto;
+    ui::TSpeedButton* b_ExcluiCusto;
+    ui::TLabel* lblValorNota;
+    ui::TLabel* lblDistribuido;
+    ui::TLabel* lblADistribuir;
+    ui::TcxGrid* grd_DistribuicaoCusto;
+    ui::TcxGridDBTableView* view_DistribuicaoCusto;
+    ui::TcxGridColumn* view_DistribuicaoCustoDESCRICAO_EMPENHO;
+    ui::TcxGridColumn* view_DistribuicaoCustoCONTA;
+    ui::TcxGridColumn* view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL;
+    ui::TPopupMenu* PopupMenuCusto;
+    ui::TMenuItem* AdicionaCusto1;
+    ui::TMenuItem* ModificaCusto1;
+    ui::TMenuItem* ExcluiCusto1;
+    ui::TPageControl* pgcTitulos;
+    ui::TTabSheet* tbsTituloPagar;
+    ui::TTabSheet* tbsTituloReceber;
+    ui::TGroupBox* GrTitulo;
+    ui::TPanel* PanelTitulos;
+    ui::TSpeedButton* b_add_vencimento;
+    ui::TSpeedButton* b_modifica_vencimento;
+    ui::TSpeedButton* b_exclui_vencimento;
+    ui::TcxGrid* grd_Titulo_Pagar;
+    ui::TcxGridDBTableView* view_Titulo_Pagar;
+    ui::TPopupMenu* PopupMenuTitulos;
+    ui::TMenuItem* AdicionaTitulo1;
+    ui::TMenuItem* ModificaTitulo1;
+    ui::TMenuItem* ExcluiTitulo1;
+    ui::TcxGrid* grd_Titulo_Compensacao;
+    ui::TcxGridDBTableView* view_Titulo_Compensacao;
+
+    ui::TTabSheet* TabSheetEquipamento;
+    ui::TPanel* PanelEquipamento;
+    ui::TSpeedButton* b_add_historico;
+    ui::TSpeedButton* b_modifica_historico;
+    ui::TSpeedButton* b_exclui_historico;
+    ui::TcxGrid* grd_HistoricoEquip;
+    ui::TcxGridDBTableView* view_HistoricoEquip;
+
+    ui::TTabSheet* TabInvoice;
+    ui::TPanel* PanelInvoice;
+    ui::TSpeedButton* b_add_invoice;
+    ui::TSpeedButton* b_exclui_invoice;
+    ui::TcxGrid* grd_Invoice;
+    ui::TcxGridDBTableView* view_Invoice;
+
+    ui::TTabSheet* tsDocumentosRelacionados;
+    ui::TPanel* PanelTipoDocumentos;
+    ui::TDBComboBox* dbcomboTipo;
+    ui::TDBCheckBox* checkRateioManual;
+    ui::TPanel* Panel22;
+    ui::TSpeedButton* b_add_documento;
+    ui::TSpeedButton* b_exclui_documento;
+    ui::TSpeedButton* b_referenciados;
+    ui::TcxGrid* grd_DocRelacionados;
+    ui::TcxGridDBTableView* view_DocRelacionados;
+    ui::TcxGridColumn* view_DocRelacionadosRateio;
+
+    ui::TTabSheet* tabAnexos;
+    ui::TPanel* Panel26;
+    ui::TSpeedButton* b_add_anexo;
+    ui::TSpeedButton* b_abre_anexo;
+    ui::TSpeedButton* b_exclui_anexo;
+    ui::TcxGrid* grd_Anexos;
+    ui::TcxGridDBTableView* view_Anexos;
+
+    ui::TTabSheet* TabSheetConferencia;
+    ui::TPanel* PanelConferencia;
+    ui::TSpeedButton* b_baixar;
+    ui::TSpeedButton* b_reabrir;
+    ui::TSpeedButton* b_EnviarAnalise;
+    ui::TPageControl* pgcConferencia;
+    ui::TTabSheet* tbsDivergenciaNota;
+    ui::TTabSheet* tbsDivergenciaCompra;
+    ui::TTabSheet* tbsDivergenciaResolvida;
+    ui::TcxGrid* grd_Conferencia;
+    ui::TcxGridDBTableView* view_Conferencia;
+    ui::TcxGrid* grd_RecepcaoFisica;
+    ui::TcxGridDBTableView* view_RecepcaoFisica;
+    ui::TcxGridDBTableView* view_RecepcaoFisicaDet;
+    ui::TcxGrid* grd_DivergenciaCompra;
+    ui::TcxGridDBTableView* view_DivergenciaCompra;
+    ui::TcxGrid* grd_DivergenciaResolvida;
+    ui::TcxGridDBTableView* view_DivergenciaResolvida;
+
+    // --- bottom ---------------------------------------------------------------------------
+    ui::TPanel* pnBottom;
+    ui::TPanel* Panel3;
+    ui::TDBEdit* DBEdit7;
+    ui::TDBEdit* DBEdit6;
+    ui::TDBEdit* DBEdit27;
+    ui::TDBEdit* DBEdit29;
+    ui::TDBEdit* DBEdit8;
+    ui::TDBEdit* DBEdit9;
+    ui::TDBEdit* DBEdit26;
+    ui::TDBEdit* DBEdit10;
+    ui::TPanel* Panel35;
+    ui::TPanel* PnlPeso;
+    ui::TDBEdit* edtPesoBruto;
+    ui::TDBEdit* edtPesoLiquido;
+    ui::TGroupBox* GroupBox4;
+    ui::TDBMemo* memoObservacoes;
+    ui::TGroupBox* grpInformacoesfisco;
+    ui::TDBMemo* memoInformacoesFisco;
+
+    // --- datasets ---------------------------------------------------------------------------
+    TQuery* Q_Item_Entrada;
+    TUpdateSQL* Upd_Item_Entrada;
+    TDataSource* DS_Item_Entrada;
+    TQuery* Q_VerificaLoteValidade;
+    TQuery* Q_ItemNota;
+    TQuery* Q_ItemPedidoBO;
+    TQuery* Q_Atualiza_Item;
+    TStoredProc* SP_CalculoIcms;
+    TQuery* Q_Grid_Tributacao;
+    TUpdateSQL* UpdateSQL1;
+    TDataSource* DS_Grid_Tributacao;
+    TQuery* Q_Outra_Tributacao;
+    TUpdateSQL* Upd_Outra_Tributacao;
+    TDataSource* DS_Outra_Tributacao;
+    TQuery* Q_Frete_Nota;
+    TUpdateSQL* Upd_Frete_Nota;
+    TDataSource* DS_Frete_Nota;
+    TQuery* Q_Titulo_Pagar;
+    TUpdateSQL* Upd_Titulo_Pagar;
+    TDataSource* DS_Titulo_Pagar;
+    TQuery* Q_GeraTituloPagar;
+    TQuery* Q_ExcluirTitulos;
+    TQuery* Q_VerificaTransportadora;
+    TQuery* Q_TaxaDescontoContratual;
+    TQuery* Q_Empenho;
+    TQuery* Q_ParametrosFinanceiro;
+    TStoredProc* SP_ComplementoTitulo;
+    TQuery* Q_DistribuicaoCusto;
+    TUpdateSQL* Upd_DistribuicaoCusto;
+    TDataSource* DS_DistribuicaoCusto;
+    TQuery* Q_Total_Custo;
+    TQuery* Q_validaAlteracaoDistribuicao;
+    TQuery* Q_ContaContabil;
+    TQuery* Q_HistoricoEquip;
+    TUpdateSQL* Upd_HistoricoEquip;
+    TDataSource* DS_HistoricoEquip;
+    TQuery* Q_Titulo_Compensacao;
+    TUpdateSQL* Up_Titulo_Compensacao;
+    TDataSource* DS_Titulo_Compensacao;
+    TQuery* Q_NotaEntradaInvoice;
+    TUpdateSQL* Upd_NotaEntradaInvoice;
+    TDataSource* DS_NotaEntradaInvoice;
+    TQuery* Q_Invoice;
+    TQuery* q_DocumentosRelacionados;
+    TUpdateSQL* UPD_DocumentosRelacionados;
+    TDataSource* DS_DocumentosRelacionados;
+    TQuery* Q_TipoDocRelacionados;
+    TQuery* Q_InsereNotasRomaneioRef;
+    TQuery* Q_VerificaNotasReferenciadas;
+    TQuery* Q_NotaEntradaAnexos;
+    TUpdateSQL* UPD_NotaEntradaAnexos;
+    TDataSource* DS_NotaEntradaAnexos;
+    TQuery* Q_Ordem_Compra_Entregue;
+    TUpdateSQL* Upd_Ordem_Compra_Entregue;
+    TDataSource* DS_Ordem_Compra_Entregue;
+    TQuery* Q_ItensOrdemCompra;
+    TQuery* qryOrdCompAnimais;
+    TUpdateSQL* updOrdCompAnimais;
+    TDataSource* dsOrdCompAnimais;
+    TQuery* Q_OrdemAbastecimento;
+    TDataSource* DS_OrdemAbastecimento;
+    TQuery* Q_BO;
+    TDataSource* DS_BO;
+    TQuery* Q_Protocolo;
+    TQuery* Q_DivergenciaRecepcaoFisica;
+    TDataSource* DS_DivergenciaRecepcaoFisica;
+    TQuery* Q_DivergenciaRecepcaoFisicaDet;
+    TDataSource* DS_DivergenciaRecepcaoFisicaDet;
+    TQuery* Q_DivergenciaCompra;
+    TDataSource* DS_DivergenciaCompra;
+    TQuery* Q_ItensOcorencias;
+    TQuery* Q_Compra;
+    TQuery* Q_Divergencias;
+    TDataSource* DS_Divergencias;
+    TQuery* Q_PermissaoBaixarDivergencias;
+    TQuery* qryWorkflow;
+    TQuery* Qr_Ressarcimento;
+    TQuery* Q_ParametrosEDoc;
+    ui::TTimer* TimerSefaz;
+    TQuery* Q_Parametros;
+    TQuery* Q_CartaFrete;
+    TDataSource* DS_CartaFrete;
+    TQuery* Q_UF;
+    TQuery* Q_ModalidadeFrete;
+    TQuery* Q_ModalidadeTransporte;
+    TQuery* Q_EspecieSerie;
+    TQuery* Q_NumeroNFe;
+    TQuery* qryTipoLigacao;
+    TQuery* qryGrupoTensao;
+
+    // --- form-level state --------------------------------------------------------------------
+    bool vSelecao = false;
+    bool encontrouDivergencia = false;
+    int v_larguracoluna = 0;
+    int v_credito_icms_ativo_permanente = 0;
+    double new_total_produtos = 0, old_total_produtos = 0;
+    double new_descontos = 0, old_descontos = 0;
+    double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    QString vCGCFornecedorold;
+    double v_codigo_fornecedor_old = 0;
+    double v_codigo_cliente_old = 0;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    ui::TControl* ctrl = nullptr;
+    bool V_Carrega_CPF_CNPJ = false;
+    QString v_codigo_modelo_documento_old;
+    double v_sequencial_categoria_entrada_old = 0;
+    QString v_ChaveAcessoNfe;
+    QString ErroChaveAcessoSefaz;
+    int vSincronizaSefaz = 0;   // the tax-authority sync marker
+    QString ServerURL;
+    QString V_Ressarcimento_Automatico;
+    quint8 GERAR_ITEM_ENTRADA = 0;
+    int solicita_boletim_ocorrencia = 0;
+    int exige_ordem_abastecimento = 0;
+    int obriga_ordem_compra = 0;
+    int contrato_despesa = 0;
+    int utiliza_registroc100 = 0;
+    int vObrigatorioTituloPagar = 0;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    int utilizaQuantidadeCaixa = 0;
+    double quebraPeso = 0;
+    int Estoque = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    int vNFE_Produtor_Rural = 0;
+    int vNF_Frete = 0;
+    int NFE_transferenciaICMS = 0;
+    int NFeEstorno = 0;
+    int FsolicitarBoletimOcorrencia = 0;
+    bool valida_comissao = false;
+    bool valida_comissao_compra = false;
+    bool valida_fechamento_frete_compra = false;
+    bool v_nf_importacao_cat108 = false;
+    bool v_atualiza_boletim = false;
+    int utiliza_workflow = 0;
+    int plano_contas_unificado = 0;
+    bool valida_ordem_compra_animais = false;
+    int auxT = 0;
+    double numero_antigo = 0;
+    QString Log_Korvel;
+    QString Usuario;
+    Variant valor_total_invoice;
+    bool nao_gravou_detalhe = false;
+    int flag = 0;
+    QString titulo;
+    bool InsereDataVencimentoTitulo = false;
+    bool InseriuCompensacao = false;
+    QString Tipo_Operacao;
+    QString EnviaWebHooks;
+    double SequenceNotaEntradaImportacao = 0;
+
+    // --- operations ----------------------------------------------------------------------------
+    void ativaDesativaTela(bool status);
+    void habilitaDesabilitaCampos();
+    void exibePageControlInferior();
+    void liberaTela(bool value);
+    void exibeConsultaSefaz();
+    bool consultaChaveSefazAtiva();
+    void buscaRessarcimentoAutomatico(QString& resultado);
+    bool verificaBOPedidoCartao(double sequencialNotaEntrada);
+    void validaRegraFinanceira();
+    void exibePlacaVeiculo(bool exibe);
+    // The divergence verification and the tax processing record their verdict here, so that the
+    // verdict stays with the invoice (the current row) it was found on.
+    void DefineEncontrouDivergencia(bool encontrou);
+
+    // --- handlers --------------------------------------------------------------------------------
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void FormDestroy(QObject* Sender);
+    void B_NovoClick(QObject* Sender);
+    void B_GravaClick(QObject* Sender);
+
+    // Steps of the show, the save and the close that the closing, header, tab and financial
+    // units of this form supply; a step left unset is skipped.
+    std::function<void()> Verifica_Divergencia;
+    std::function<void(bool)> EnviaWebHookReclassificacao;
+    std::function<void()> configuraAbaEnergia;
+    std::function<void()> exibeCamposTransparentes;
+    std::function<void()> verificaWorkflow;
+    std::function<void(const Variant&)> verifica_conta_contabil;
+    std::function<void()> verificaHistoricoOrdemCompra;
+    std::function<void()> verificaPropriedadeRuralParticipante;
+
+private:
+    TF_Nota_Entrada_Novo* lista() const;
+    void reabre(TQuery* q);
+    // The invoice of the last show, and the order actions an imported invoice keeps aside.
+    Variant notaEncontrouDivergencia_;
+    Variant ultimaNota_;
+    std::function<void(QObject*)> acoesOrdem_[4];
+    TDataSource* dsNotaEntrada_ = nullptr;
+    QList<ui::TControl*> boundHeader_;
+};
+
+// Set by the product-mapping forms once they have written an invoice: the invoice forms are
+// being driven without a clerk.
+extern bool vNotaImportacaoXML;
+
+extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+} // namespace korvel::invoices

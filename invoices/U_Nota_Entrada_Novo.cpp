@@ -1,0 +1,1493 @@
+#include "invoices/U_Nota_Entrada_Novo.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/forms/screen_helpers.h"
+#include "framework/text/U_Digitos_Verificadores.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+using korvel::framework::TF_EntryGrid2;
+
+bool vImportacaoMultiCTe = false;
+TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
+
+namespace {
+
+// The form's texts, in one place.
+namespace txt {
+const QString Caption = QStringLiteral("Notas Entrada");
+const QString TelaDesativada = QStringLiteral(
+    "É necessário configurar o sistema para ativar a utilização da tela! Ative o parâmetro \"Ativa Nota de Entrada "
+    "Unificada\" nas Configurações do Sistema!\" ");
+const QString EmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
+const QString Informacao = QStringLiteral("Informação");
+const QString Advertencia = QStringLiteral(".:: Advertência ::.");
+const QString ApiContabil = QStringLiteral(
+    "Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de "
+    "Manutenção Nota Entrada! ");
+const QString SerieProdutor = QStringLiteral(
+    "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)! Por favor, verifique configuração nos "
+    "Parametros Comerciais, aba Faturamento!");
+const QString Duplicada = QStringLiteral(
+    "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres em maiúsculo ou minúsculo "
+    "no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?");
+const QString FornecedorInativado = QStringLiteral(
+    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+const QString ClienteInativado = QStringLiteral(
+    "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+const QString TransportadoraInativada = QStringLiteral(
+    "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ");
+const QString SolicitanteInativado = QStringLiteral(
+    "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+const QString ModeloObrigatorio = QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! ");
+const QString FornecedorInexistente = QStringLiteral("Fornecedor inexistente ou inativo!");
+const QString CategoriaInativa = QStringLiteral("Categoria informada não está ativa!");
+const QString ChaveObrigatoria = QStringLiteral("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!");
+const QString SerieNumerica = QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!");
+const QString OrdemCompraPosterior = QStringLiteral("ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !");
+const QString SemRecepcao = QStringLiteral("Não existe recepção para esta nota. É necessário recepcionar a mercadoria.");
+const QString RecepcaoIndevida = QStringLiteral(
+    "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção para esta nota.\rNão é possível "
+    "gravar a nota.");
+const QString InformeRecepcao = QStringLiteral(
+    "A categoria usada esta marcada que Solicita Recepção , porém não existe recepção para esta nota.\rInforme uma "
+    "Recepção!");
+const QString ValorNegativo = QStringLiteral(
+    "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos Produtos ou dos "
+    "Serviços ou se o valor do desconto não está deixando o total da nota com valor Negativo!");
+const QString TimbradoInvalido = QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!");
+const QString VencimentoContrato = QStringLiteral(
+    "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!");
+const QString SemPermissaoCategoria = QStringLiteral("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!");
+const QString ExclusaoComOrdem = QStringLiteral(
+    "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA");
+const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
+} // namespace txt
+
+// Colour constants by their platform names; numbers are blue-green-red, as the platform stores them.
+QColor corPorNome(const QString& nome)
+{
+    static const QHash<QString, QRgb> cores = {
+        {QStringLiteral("clblack"), 0x000000},   {QStringLiteral("clmaroon"), 0x800000}, {QStringLiteral("clgreen"), 0x008000},
+        {QStringLiteral("clolive"), 0x808000},   {QStringLiteral("clnavy"), 0x000080},   {QStringLiteral("clpurple"), 0x800080},
+        {QStringLiteral("clteal"), 0x008080},    {QStringLiteral("clgray"), 0x808080},   {QStringLiteral("clgrey"), 0x808080},
+        {QStringLiteral("clsilver"), 0xC0C0C0},  {QStringLiteral("clred"), 0xFF0000},    {QStringLiteral("cllime"), 0x00FF00},
+        {QStringLiteral("clyellow"), 0xFFFF00},  {QStringLiteral("clblue"), 0x0000FF},   {QStringLiteral("clfuchsia"), 0xFF00FF},
+        {QStringLiteral("claqua"), 0x00FFFF},    {QStringLiteral("clwhite"), 0xFFFFFF},  {QStringLiteral("clmoneygreen"), 0xC0DCC0},
+        {QStringLiteral("clskyblue"), 0xA6CAF0}, {QStringLiteral("clcream"), 0xFFFBF0},  {QStringLiteral("clmedgray"), 0xA4A0A0},
+    };
+    const QString n = nome.trimmed();
+    const auto it = cores.constFind(n.toLower());
+    if (it != cores.constEnd())
+        return QColor(*it);
+    bool ok = false;
+    const qint64 bgr = n.startsWith(QLatin1Char('$')) ? n.mid(1).toLongLong(&ok, 16) : n.toLongLong(&ok, 10);
+    if (ok && bgr >= 0 && bgr <= 0xFFFFFF)
+        return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    // A name that is no colour leaves the text black.
+    return QColor(Qt::black);
+}
+
+TDateTime semHora(TDateTime d) { return std::floor(d); }
+
+QString somenteDigitos(const QString& s)
+{
+    QString out;
+    for (QChar c : s)
+        if (c.isDigit())
+            out += c;
+    return out;
+}
+
+// A query of the form's own on the shared connection.
+std::unique_ptr<TQuery> consulta(const QStringList& linhas)
+{
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& l : linhas)
+        q->SQL().Add(l);
+    return q;
+}
+
+void erro(const QString& msg)
+{
+    MessageDlg(msg, mtError, {mbOK});
+    Abort();
+}
+
+void aviso(const QString& msg)
+{
+    MessageDlg(msg, mtWarning, {mbOK});
+    Abort();
+}
+
+TField* campo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+
+bool preenchido(TField* f) { return f && !f->IsNull() && !f->AsString().trimmed().isEmpty(); }
+
+// The invoice list's statement: every invoice column, its partner, company, category, document
+// and lookup descriptions, the status text and the manifestation state of its key.
+QStringList sqlNotaEntrada()
+{
+    return {
+        QStringLiteral("SELECT /*PRG# 1753*/ N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.SENHA,"),
+        QStringLiteral("       N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE, N.DATA_EMISSAO, N.DATA_ENTRADA, N.DESPESAS_ACESSORIAS, N.DESCONTOS,"),
+        QStringLiteral("       N.TOTAL_PRODUTOS, N.VALOR_SERVICO, N.VALOR_IPI, N.FRETE, N.SUBSTITUICAO_ICMS, N.VALOR_TOTAL, N.NOTA_SAIDA,"),
+        QStringLiteral("       N.ORIGEM, N.CONFERIDA, N.OBSERVACOES, N.SITUACAO, N.SITUACAO SITUACAO_NOTA, N.SITUACAO_ANTERIOR,"),
+        QStringLiteral("       N.SEQUENCIAL_CATEGORIA_ENTRADA, N.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO, N.DOCUMENTO, N.NUMERO_COMPLEMENTO,"),
+        QStringLiteral("       N.CODIGO_INDICE, N.ID_PROPRIEDADE_RURAL, N.UF_DESTINO, N.NOTA_COMPLEMENTO, N.SERIE_COMPLEMENTO,"),
+        QStringLiteral("       N.CODIGO_FUNCIONARIO, N.SEQUENCIAL_TRANSPORTADORA, N.CHAVE_ACESSO_NFE, N.ID_BOLETIM_OCORRENCIA_DEV,"),
+        QStringLiteral("       N.PLACA_VEICULO, N.UF_PLACA, N.TIPO_FRETE, N.ID_RECEPCAO_PRODUTO, N.ID_MODALIDADE_TRANSPORTE,"),
+        QStringLiteral("       N.ID_CONTA_CORRENTE_AGENTE, N.PESO_BRUTO, N.PESO_LIQUIDO, N.ID_ORDEM_COMPRA_ANIMAL, N.VALOR_IMPOSTO_IMPORTACAO,"),
+        QStringLiteral("       N.ID_MODELO_DOCUMENTO_EFD, N.ESPECIE_VOLUMES, N.QUANTIDADE_VOLUMES, N.ID_CONTROLE_TIMBRADO, N.FORMA_PAGAMENTO,"),
+        QStringLiteral("       N.IMPORTADA, N.TIPO_DOCUMENTOS_RELACIONADOS, N.RATEIO_MANUAL, N.ID_CONTRATO, N.SEQUENCIAL_TITULO_PAGAR,"),
+        QStringLiteral("       N.VENCIMENTO_PARCELA, N.CODIGO_TIPO_LIGACAO, N.CODIGO_GRUPO_TENSAO, N.ID_CONTA_CORRENTE_ENTIDADE, N.VOUCHER,"),
+        QStringLiteral("       N.VOUCHER_UTILIZADO, N.ORIGEM_FRETE, N.DESTINO_FRETE, N.REGRA_FINANCEIRA_DEVOLUCAO,"),
+        QStringLiteral("       N.INFORMACOES_ADICIONAIS_FISCO, N.VALOR_RESSARCIMENTO, N.USUARIO_BAIXA_DIVERGENCIA, N.DATA_BAIXA_DIVERGENCIA,"),
+        QStringLiteral("       N.JUSTIFICATIVA_BAIXA_DIVERGEN, N.ID_NOTA_FISCAL, N.IMPORTACAO_TOLVEX_API,"),
+        QStringLiteral("       DECODE(F.CGC, NULL, CL.CODIGO_CLIENTE, F.CODIGO_FORNECEDOR) CODIGO_CLIENTE_FORNECEDOR,"),
+        QStringLiteral("       DECODE(F.CGC, NULL, CL.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR,"),
+        QStringLiteral("       F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.CGC CGC_FORNECEDOR, F.CGC_MATRIZ, F.UF UF_FORNECEDOR,"),
+        QStringLiteral("       CL.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, CL.CGC CGC_CLIENTE,"),
+        QStringLiteral("       NVL(PR.UF, DECODE(F.CGC, NULL, CL.UF, F.UF)) UF_CLIENTE_FORNECEDOR,"),
+        QStringLiteral("       NVL(EF.TIPO_ENTIDADE, EC.TIPO_ENTIDADE) TIPO_ENTIDADE, CL.ID_ENTIDADE,"),
+        QStringLiteral("       CASE WHEN C.DEVOLUCAO = 1 THEN"),
+        QStringLiteral("              CASE WHEN NVL(EC.SIMPLES_NACIONAL, 0) = 1 THEN 2 WHEN NVL(CL.CONSUMIDOR_FINAL, 0) = 1 THEN 1 ELSE 0 END"),
+        QStringLiteral("            ELSE CASE WHEN NVL(EF.SIMPLES_NACIONAL, 0) = 1 THEN 2 ELSE 0 END END ENQUADRAMENTO,"),
+        QStringLiteral("       F.NATUREZA_ESTABELECIMENTO, NVL(F.FORMA_CALCULO_DIFAL, 'U') FORMA_CALCULO_DIFAL,"),
+        QStringLiteral("       F.LIMINAR_EXCLUIR_ICMS_BASE_PIS, F.ORGAO_PUBLICO, F.SUFRAMA, F.DATA_VALIDADE_SUFRAMA,"),
+        QStringLiteral("       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, E.UF UF_EMPRESA, P.CODIGO_PAIS,"),
+        QStringLiteral("       NVL(E.DEDUZ_ICMS_PIS, 0) DEDUZ_ICMS_PIS, NVL(E.DEDUZ_ICMS_COFINS, 0) DEDUZ_ICMS_COFINS,"),
+        QStringLiteral("       NVL(E.DEDUZ_FECP_BASE_PIS, 0) DEDUZ_FECP_BASE_PIS, NVL(E.DEDUZ_FECP_BASE_COFINS, 0) DEDUZ_FECP_BASE_COFINS,"),
+        QStringLiteral("       SUBSTR(C.DESCRICAO, 1, 40) NOME_CATEGORIA, C.OBRIGATORIO_TITULO_PAGAR, C.EH_FRETE,"),
+        QStringLiteral("       C.IMPRIME_NOTA_DEVOLUCAO IMPRIME_NOTA, C.REGISTRO_88_GRF, C.CREDITO_CIAP, C.LIVRO_FISCAL, C.CONTABILIZAR,"),
+        QStringLiteral("       C.IMPORTACAO, C.EXIGE_ORDEM_COMPRA_ANIMAIS, C.EXIGE_OS_MNT_APLICACAO_DIRETA, C.CATEGORIA_NOTA_COMPLEMENTO,"),
+        QStringLiteral("       C.REALIZAR_APONTAMENTO_RET_REM, C.DEVOLUCAO,"),
+        QStringLiteral("       NVL(MD.CODIGO_MODELO_DOCUMENTO, MC.CODIGO_MODELO_DOCUMENTO) CODIGO_MODELO_DOCUMENTO,"),
+        QStringLiteral("       NVL(MD.DESCRICAO, MC.DESCRICAO) DESCRICAO_MODELO_DOCUMENTO,"),
+        QStringLiteral("       SUBSTR(CASE WHEN NF.ID_NOTA_FISCAL IS NOT NULL AND NF.EMITENTE = 0"),
+        QStringLiteral("                   THEN KORVEL_NFE.DESCRICAO_SITUACAO(NF.SITUACAO, 'NF')"),
+        QStringLiteral("                   ELSE KORVEL_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NE') END, 1, 255) DESC_SITUACAO,"),
+        QStringLiteral("       CASE WHEN NF.ID_NOTA_FISCAL IS NOT NULL"),
+        QStringLiteral("            THEN KORVEL_NFE.DESCRICAO_FORMA_EMISSAO(NVL(NF.FORMA_EMISSAO, 1)) END DESC_FORMA_EMISSAO,"),
+        QStringLiteral("       CASE WHEN NF.ID_NOTA_FISCAL IS NOT NULL"),
+        QStringLiteral("            THEN NF.USUARIO_CRIACAO || ' ' || TO_CHAR(NF.DATA_CRIACAO, 'DD/MM/YYYY HH24:MI') END CRIACAO,"),
+        QStringLiteral("       FU.NOME, EMP.DESCRICAO DESCRICAO_EMPENHO, OC.DESCRICAO DESCRICAO_OBJETO_CUSTO, I.DESCRICAO DESCRICAO_INDICE,"),
+        QStringLiteral("       PR.DESCRICAO DESC_PROPRIEDADE_RURAL, T.RAZAO_SOCIAL, MT.CODIGO_MODALIDADE_TRANSPORTE,"),
+        QStringLiteral("       MT.DESCRICAO DESCRICAO_MODALIDADE_TRANSP, NVL(MT.UTILIZA_PLACA, 1) UTILIZA_PLACA,"),
+        QStringLiteral("       CT.NUMERO_TIMBRADO, CT.DATA_VALIDADE, TP.NUMERO_TITULO, TP.VALOR_TITULO,"),
+        QStringLiteral("       UPPER(TRIM(CO.DESCRICAO)) DESCRICAO_CONTRATO, TL.DESCRICAO DESC_TIPO_LIGACAO, GT.DESCRICAO DESC_GRUPO_TENSAO,"),
+        QStringLiteral("       CO1.NOME CID_ORIG_DESC, CO2.NOME CID_DEST_DESC,"),
+        QStringLiteral("       CASE WHEN BO.ID_BOLETIM_OCORRENCIA_DEV IS NOT NULL"),
+        QStringLiteral("            THEN 'Pedido: ' || BO.NUMERO_PEDIDO || ' - ' || DECODE(BO.OPERACAO, 'I', 'Integral', 'Parcial') END DESC_BOLETIM,"),
+        QStringLiteral("       CASE WHEN N.DATA_BAIXA_DIVERGENCIA IS NOT NULL THEN 'FECHADA'"),
+        QStringLiteral("            ELSE DECODE(N.SITUACAO, 'A', 'ABERTA', 'D', 'DIVERGÊNCIAS', 'V', 'ADVERTÊNCIAS', 'F', 'FECHADA',"),
+        QStringLiteral("                        'C', 'CANCELADA', 'R', 'DENEGADA', 'O', 'AG. ANÁLISE', 'L', 'ANALISADO', 'FECHADA') END DESCRICAO_SITUACAO,"),
+        QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_MAT.ENTRADA_TRANSFERENCIA ET"),
+        QStringLiteral("         WHERE ET.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) TRANSFERENCIA,"),
+        QStringLiteral("       DECODE(N.IMPORTADA, 1, 'Sim', 'Não') IMPORTADA_D,"),
+        QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_MULTICTE IM WHERE IM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)"),
+        QStringLiteral("            THEN 'Sim' ELSE 'Não' END MULTICTE,"),
+        QStringLiteral("       CASE WHEN HM.EVENTO IN ('CO', '1') THEN 'Sim/Confirmado' END MDE,"),
+        QStringLiteral("       DECODE(HM.EVENTO, '1', 'Confirmação da Operação', 'CO', 'Confirmação da Operação',"),
+        QStringLiteral("                         '2', 'Ciência da Operação', 'CC', 'Ciência da Operação',"),
+        QStringLiteral("                         '3', 'Desconhecimento', 'DO', 'Desconhecimento',"),
+        QStringLiteral("                         '4', 'Operação não Realizada', 'OR', 'Operação não Realizada',"),
+        QStringLiteral("                         'X', 'Desacordo', 'CX', 'Cancelamento Desacordo') ULTIMO_EVENTO,"),
+        QStringLiteral("       MR.SITUACAO, MR.ESPECIE, MR.ARQUIVO_XML_INVALIDO,"),
+        QStringLiteral("       :CHAVE WP_CHAVE, :DATA_INICIAL WP_DATA_INICIAL, :DATA_FINAL WP_DATA_FINAL,"),
+        QStringLiteral("       :ELIMINAR_FILTRO_DATA ELIMINAR_FILTRO_DATA"),
+        QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N"),
+        QStringLiteral("  JOIN KORVEL_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"),
+        QStringLiteral("  JOIN KORVEL_FIS.PAIS P ON P.CODIGO_PAIS = E.CODIGO_PAIS"),
+        QStringLiteral("  JOIN KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"),
+        QStringLiteral("  JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = N.CODIGO_INDICE"),
+        QStringLiteral("  LEFT JOIN KORVEL_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"),
+        QStringLiteral("  LEFT JOIN KORVEL_VEN.ENTIDADE EF ON EF.ID_ENTIDADE = F.ID_ENTIDADE"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE"),
+        QStringLiteral("  LEFT JOIN KORVEL_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = CL.ID_ENTIDADE"),
+        QStringLiteral("  LEFT JOIN KORVEL_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIS.MODELO_DOCUMENTO_EFD MC ON MC.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"),
+        QStringLiteral("  LEFT JOIN KORVEL_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"),
+        QStringLiteral("  LEFT JOIN KORVEL_RH.FUNCIONARIO FU ON FU.CODIGO_FUNCIONARIO = N.CODIGO_FUNCIONARIO"),
+        QStringLiteral("  LEFT JOIN KORVEL_GER.EMPENHO EMP ON EMP.CODIGO_EMPENHO = N.CODIGO_EMPENHO"),
+        QStringLiteral("  LEFT JOIN KORVEL_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = N.CODIGO_OBJETO_CUSTO"),
+        QStringLiteral("  LEFT JOIN KORVEL_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA"),
+        QStringLiteral("  LEFT JOIN KORVEL_MAT.MODALIDADE_TRANSPORTE MT ON MT.ID_MODALIDADE_TRANSPORTE = N.ID_MODALIDADE_TRANSPORTE"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIS.CONTROLE_TIMBRADO CT ON CT.ID_CONTROLE_TIMBRADO = N.ID_CONTROLE_TIMBRADO"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIN.TITULO_PAGAR TP ON TP.SEQUENCIAL_TITULO_PAGAR = N.SEQUENCIAL_TITULO_PAGAR"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIN.CONTRATO CO ON CO.ID_CONTRATO = N.ID_CONTRATO"),
+        QStringLiteral("  LEFT JOIN KORVEL_MAT.TIPO_LIGACAO TL ON TL.CODIGO_TIPO_LIGACAO = N.CODIGO_TIPO_LIGACAO"),
+        QStringLiteral("  LEFT JOIN KORVEL_MAT.GRUPO_TENSAO GT ON GT.CODIGO_GRUPO_TENSAO = N.CODIGO_GRUPO_TENSAO"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIN.CIDADE CO1 ON CO1.CODIGO_CIDADE = N.ORIGEM_FRETE"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIN.CIDADE CO2 ON CO2.CODIGO_CIDADE = N.DESTINO_FRETE"),
+        QStringLiteral("  LEFT JOIN KORVEL_VEN.BOLETIM_OCORRENCIA_DEV BO ON BO.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"),
+        QStringLiteral("  LEFT JOIN KORVEL_NFE.HISTORICO_MANIFESTO HM ON HM.ID_HISTORICO_MANIFESTO ="),
+        QStringLiteral("            (SELECT MAX(H2.ID_HISTORICO_MANIFESTO) FROM KORVEL_NFE.HISTORICO_MANIFESTO H2"),
+        QStringLiteral("              WHERE H2.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)"),
+        QStringLiteral("  LEFT JOIN KORVEL_FIS.MDE_CONSULTARETORNO MR ON MR.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE"),
+        QStringLiteral(" WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0"),
+        QStringLiteral("   AND (N.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("        OR (:CODIGO_EMPRESA = 0"),
+        QStringLiteral("            AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP)))"),
+        QStringLiteral("   AND N.ORIGEM IN ('M', 'D', 'R', 'A')"),
+        QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC"),
+        QStringLiteral("                    WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"),
+        QStringLiteral("   AND (   (N.SITUACAO = 'A' AND :ABERTA = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'D' AND :DIVERGENTE = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'V' AND :ADVERTENCIA = 'S')"),
+        QStringLiteral("        OR ((N.SITUACAO = 'F' OR N.DATA_BAIXA_DIVERGENCIA IS NOT NULL) AND :FECHADA = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'C' AND :CANCELADA = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'R' AND :DENEGADA = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'O' AND :AG_ANALISE = 'S')"),
+        QStringLiteral("        OR (N.SITUACAO = 'L' AND :ANALISADO = 'S'))"),
+        QStringLiteral("   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0"),
+        QStringLiteral("        OR EXISTS (SELECT 1 FROM KORVEL_MAT.CATEGORIA_ENTRADA_USUARIO CU"),
+        QStringLiteral("                    WHERE CU.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"),
+        QStringLiteral("                      AND UPPER(CU.USUARIO) = USER))"),
+        QStringLiteral("   AND (:SEQUENCIAL_NOTA_ENTRADA IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"),
+        QStringLiteral("/*FILTRO*/"),
+        QStringLiteral("/*CHAVE(R) AND N.SEQUENCIAL_NOTA_ENTRADA = ::CHAVE CHAVE(R)*/"),
+        QStringLiteral("/*DATA(I)*/ AND (:ELIMINAR_FILTRO_DATA = 1 OR N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL) /*DATA(F)*/"),
+        QStringLiteral(" ORDER BY N.DATA_ENTRADA DESC, N.SEQUENCIAL_NOTA_ENTRADA DESC"),
+    };
+}
+
+// What the update object writes: the insert carries the carrier too, so a new invoice keeps it.
+QStringList sqlInsert()
+{
+    return {
+        QStringLiteral("INSERT /*PRG #1753*/ INTO KORVEL_MAT.NOTA_ENTRADA"),
+        QStringLiteral("  (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, SERIE, ESPECIE, SENHA, VOUCHER, VOUCHER_UTILIZADO,"),
+        QStringLiteral("   CODIGO_EMPRESA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS,"),
+        QStringLiteral("   DESCONTOS, TOTAL_PRODUTOS, VALOR_SERVICO, VALOR_IPI, FRETE, SUBSTITUICAO_ICMS, VALOR_TOTAL, NOTA_SAIDA,"),
+        QStringLiteral("   ORIGEM, CONFERIDA, OBSERVACOES, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_OBJETO_CUSTO,"),
+        QStringLiteral("   CODIGO_EMPENHO, DOCUMENTO, NUMERO_COMPLEMENTO, CODIGO_INDICE, ID_PROPRIEDADE_RURAL, UF_DESTINO,"),
+        QStringLiteral("   NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, CODIGO_FUNCIONARIO, SEQUENCIAL_TRANSPORTADORA, CHAVE_ACESSO_NFE,"),
+        QStringLiteral("   ID_BOLETIM_OCORRENCIA_DEV, PLACA_VEICULO, UF_PLACA, TIPO_FRETE, ID_RECEPCAO_PRODUTO,"),
+        QStringLiteral("   ID_MODALIDADE_TRANSPORTE, ID_CONTA_CORRENTE_AGENTE, PESO_BRUTO, PESO_LIQUIDO, ID_ORDEM_COMPRA_ANIMAL,"),
+        QStringLiteral("   VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD, ESPECIE_VOLUMES, QUANTIDADE_VOLUMES,"),
+        QStringLiteral("   ID_CONTROLE_TIMBRADO, FORMA_PAGAMENTO, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, RATEIO_MANUAL,"),
+        QStringLiteral("   ID_CONTRATO, SEQUENCIAL_TITULO_PAGAR, VENCIMENTO_PARCELA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO,"),
+        QStringLiteral("   ID_CONTA_CORRENTE_ENTIDADE, ORIGEM_FRETE, DESTINO_FRETE, REGRA_FINANCEIRA_DEVOLUCAO,"),
+        QStringLiteral("   INFORMACOES_ADICIONAIS_FISCO, VALOR_RESSARCIMENTO)"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("  (:SEQUENCIAL_NOTA_ENTRADA, :NOTA_ENTRADA, :SERIE, :ESPECIE, NVL(:SENHA, 0), :VOUCHER, :VOUCHER_UTILIZADO,"),
+        QStringLiteral("   :CODIGO_EMPRESA, DECODE(:CODIGO_FORNECEDOR, 0, NULL, :CODIGO_FORNECEDOR),"),
+        QStringLiteral("   DECODE(:CODIGO_CLIENTE, 0, NULL, :CODIGO_CLIENTE), :DATA_EMISSAO, :DATA_ENTRADA,"),
+        QStringLiteral("   NVL(:DESPESAS_ACESSORIAS, 0), NVL(:DESCONTOS, 0), NVL(:TOTAL_PRODUTOS, 0), NVL(:VALOR_SERVICO, 0),"),
+        QStringLiteral("   NVL(:VALOR_IPI, 0), NVL(:FRETE, 0), NVL(:SUBSTITUICAO_ICMS, 0), :VALOR_TOTAL, :NOTA_SAIDA,"),
+        QStringLiteral("   :ORIGEM, NVL(:CONFERIDA, 'N'), :OBSERVACOES, :SITUACAO, :SEQUENCIAL_CATEGORIA_ENTRADA, :CODIGO_OBJETO_CUSTO,"),
+        QStringLiteral("   :CODIGO_EMPENHO, :DOCUMENTO, :NUMERO_COMPLEMENTO, :CODIGO_INDICE, :ID_PROPRIEDADE_RURAL, :UF_DESTINO,"),
+        QStringLiteral("   :NOTA_COMPLEMENTO, :SERIE_COMPLEMENTO, :CODIGO_FUNCIONARIO, :SEQUENCIAL_TRANSPORTADORA, :CHAVE_ACESSO_NFE,"),
+        QStringLiteral("   :ID_BOLETIM_OCORRENCIA_DEV, :PLACA_VEICULO, :UF_PLACA, :TIPO_FRETE, :ID_RECEPCAO_PRODUTO,"),
+        QStringLiteral("   :ID_MODALIDADE_TRANSPORTE, :ID_CONTA_CORRENTE_AGENTE, :PESO_BRUTO, :PESO_LIQUIDO, :ID_ORDEM_COMPRA_ANIMAL,"),
+        QStringLiteral("   :VALOR_IMPOSTO_IMPORTACAO, :ID_MODELO_DOCUMENTO_EFD, :ESPECIE_VOLUMES, :QUANTIDADE_VOLUMES,"),
+        QStringLiteral("   :ID_CONTROLE_TIMBRADO, :FORMA_PAGAMENTO, :IMPORTADA, :TIPO_DOCUMENTOS_RELACIONADOS, :RATEIO_MANUAL,"),
+        QStringLiteral("   :ID_CONTRATO, :SEQUENCIAL_TITULO_PAGAR, :VENCIMENTO_PARCELA, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO,"),
+        QStringLiteral("   :ID_CONTA_CORRENTE_ENTIDADE, :ORIGEM_FRETE, :DESTINO_FRETE, :REGRA_FINANCEIRA_DEVOLUCAO,"),
+        QStringLiteral("   :INFORMACOES_ADICIONAIS_FISCO, :VALOR_RESSARCIMENTO)"),
+    };
+}
+
+QStringList sqlModify()
+{
+    return {
+        QStringLiteral("UPDATE /*PRG #1753*/ KORVEL_MAT.NOTA_ENTRADA SET"),
+        QStringLiteral("  NOTA_ENTRADA = :NOTA_ENTRADA, SERIE = :SERIE, ESPECIE = :ESPECIE,"),
+        QStringLiteral("  CODIGO_EMPRESA = :CODIGO_EMPRESA, CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR,"),
+        QStringLiteral("  CODIGO_CLIENTE = DECODE(:CODIGO_CLIENTE, 0, NULL, :CODIGO_CLIENTE),"),
+        QStringLiteral("  DATA_EMISSAO = :DATA_EMISSAO, DATA_ENTRADA = :DATA_ENTRADA,"),
+        QStringLiteral("  DESPESAS_ACESSORIAS = NVL(:DESPESAS_ACESSORIAS, 0), DESCONTOS = NVL(:DESCONTOS, 0),"),
+        QStringLiteral("  TOTAL_PRODUTOS = NVL(:TOTAL_PRODUTOS, 0), VALOR_SERVICO = NVL(:VALOR_SERVICO, 0),"),
+        QStringLiteral("  VALOR_IPI = NVL(:VALOR_IPI, 0), FRETE = NVL(:FRETE, 0), SUBSTITUICAO_ICMS = NVL(:SUBSTITUICAO_ICMS, 0),"),
+        QStringLiteral("  VALOR_TOTAL = NVL(:VALOR_TOTAL, 0), NOTA_SAIDA = :NOTA_SAIDA, ORIGEM = :ORIGEM,"),
+        QStringLiteral("  CONFERIDA = NVL(:CONFERIDA, 'N'), OBSERVACOES = :OBSERVACOES, SITUACAO = :SITUACAO,"),
+        QStringLiteral("  SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"),
+        QStringLiteral("  CODIGO_EMPENHO = :CODIGO_EMPENHO, DOCUMENTO = :DOCUMENTO, NUMERO_COMPLEMENTO = :NUMERO_COMPLEMENTO,"),
+        QStringLiteral("  CODIGO_INDICE = :CODIGO_INDICE, ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL, UF_DESTINO = :UF_DESTINO,"),
+        QStringLiteral("  NOTA_COMPLEMENTO = :NOTA_COMPLEMENTO, SERIE_COMPLEMENTO = :SERIE_COMPLEMENTO,"),
+        QStringLiteral("  CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO, SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA,"),
+        QStringLiteral("  CHAVE_ACESSO_NFE = CASE WHEN :IMPRIME_NOTA = 0 AND NVL(IMPORTADA, 0) <> 1"),
+        QStringLiteral("                          THEN :CHAVE_ACESSO_NFE ELSE CHAVE_ACESSO_NFE END,"),
+        QStringLiteral("  ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV, PLACA_VEICULO = :PLACA_VEICULO, UF_PLACA = :UF_PLACA,"),
+        QStringLiteral("  TIPO_FRETE = :TIPO_FRETE, ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO,"),
+        QStringLiteral("  ID_MODALIDADE_TRANSPORTE = :ID_MODALIDADE_TRANSPORTE, ID_CONTA_CORRENTE_AGENTE = :ID_CONTA_CORRENTE_AGENTE,"),
+        QStringLiteral("  PESO_BRUTO = :PESO_BRUTO, PESO_LIQUIDO = :PESO_LIQUIDO, ID_ORDEM_COMPRA_ANIMAL = :ID_ORDEM_COMPRA_ANIMAL,"),
+        QStringLiteral("  VALOR_IMPOSTO_IMPORTACAO = :VALOR_IMPOSTO_IMPORTACAO, ID_MODELO_DOCUMENTO_EFD = :ID_MODELO_DOCUMENTO_EFD,"),
+        QStringLiteral("  ESPECIE_VOLUMES = :ESPECIE_VOLUMES, QUANTIDADE_VOLUMES = :QUANTIDADE_VOLUMES,"),
+        QStringLiteral("  ID_CONTROLE_TIMBRADO = :ID_CONTROLE_TIMBRADO, FORMA_PAGAMENTO = :FORMA_PAGAMENTO, IMPORTADA = :IMPORTADA,"),
+        QStringLiteral("  TIPO_DOCUMENTOS_RELACIONADOS = :TIPO_DOCUMENTOS_RELACIONADOS, RATEIO_MANUAL = :RATEIO_MANUAL,"),
+        QStringLiteral("  ID_CONTRATO = :ID_CONTRATO, SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,"),
+        QStringLiteral("  VENCIMENTO_PARCELA = :VENCIMENTO_PARCELA, CODIGO_TIPO_LIGACAO = :CODIGO_TIPO_LIGACAO,"),
+        QStringLiteral("  CODIGO_GRUPO_TENSAO = :CODIGO_GRUPO_TENSAO, ID_CONTA_CORRENTE_ENTIDADE = :ID_CONTA_CORRENTE_ENTIDADE,"),
+        QStringLiteral("  ORIGEM_FRETE = :ORIGEM_FRETE, DESTINO_FRETE = :DESTINO_FRETE,"),
+        QStringLiteral("  REGRA_FINANCEIRA_DEVOLUCAO = :REGRA_FINANCEIRA_DEVOLUCAO,"),
+        QStringLiteral("  INFORMACOES_ADICIONAIS_FISCO = :INFORMACOES_ADICIONAIS_FISCO,"),
+        QStringLiteral("  VALOR_RESSARCIMENTO = NVL(:VALOR_RESSARCIMENTO, 0),"),
+        QStringLiteral("  USUARIO_BAIXA_DIVERGENCIA = :USUARIO_BAIXA_DIVERGENCIA, DATA_BAIXA_DIVERGENCIA = :DATA_BAIXA_DIVERGENCIA,"),
+        QStringLiteral("  JUSTIFICATIVA_BAIXA_DIVERGEN = :JUSTIFICATIVA_BAIXA_DIVERGEN"),
+        QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"),
+    };
+}
+
+// The detail form as the header rules see it: its flags and whether it is on screen. Its
+// show-time defaults stand while the form has not set them.
+struct EstadoDetalhe {
+    QString ErroChaveAcessoSefaz = QStringLiteral("N");
+    int vNFE_Produtor_Rural = 0;
+    int contrato_despesa = 0;
+    bool naTela = false;
+    bool notaFechada = false;
+    bool chaveHabilitada = true;
+};
+
+EstadoDetalhe estadoDetalhe(TF_Nota_Entrada_Detalhe_Novo* d)
+{
+    EstadoDetalhe e;
+    if (!d)
+        return e;
+    e.ErroChaveAcessoSefaz = d->ErroChaveAcessoSefaz;
+    e.vNFE_Produtor_Rural = d->vNFE_Produtor_Rural;
+    e.contrato_despesa = d->contrato_despesa;
+    e.naTela = d->isVisible();
+    e.notaFechada = d->b_conferir_nota->Caption() == txt::ReabrirNota;
+    e.chaveHabilitada = d->DBEdit_ChaveAcessoNFe->Enabled();
+    return e;
+}
+
+// Focuses a control of the detail form, when the form is on screen.
+void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, TControl* c)
+{
+    if (!d || !c || !d->isVisible())
+        return;
+    try {
+        framework::FocaControle(c);
+    } catch (...) {
+    }
+}
+
+// Enables or disables a control of the detail form; an edit is greyed while disabled.
+void habilitaDetalhe(TControl* c, bool on, bool pintar)
+{
+    if (!c)
+        return;
+    c->SetEnabled(on);
+    if (pintar)
+        c->SetColor(on ? clWindow() : clMenu());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner)
+{
+    setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
+    SetCaption(txt::Caption);
+    SetClientSize(1290, 660);
+
+    Q_Nota_Entrada = new TQuery(this);
+    Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+    Q_Nota_Entrada->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& l : sqlNotaEntrada())
+        Q_Nota_Entrada->SQL().Add(l);
+    Q_Nota_Entrada->SetCachedUpdates(true);
+    Q_Nota_Entrada->SetRequestLive(true);
+    Upd_Nota_Entrada = new TUpdateSQL(this);
+    Upd_Nota_Entrada->setObjectName(QStringLiteral("Upd_Nota_Entrada"));
+    for (const QString& l : sqlInsert())
+        Upd_Nota_Entrada->InsertSQL().Add(l);
+    for (const QString& l : sqlModify())
+        Upd_Nota_Entrada->ModifySQL().Add(l);
+    Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral("DELETE /*PRG #1753*/ FROM KORVEL_MAT.NOTA_ENTRADA"));
+    Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
+    Q_Nota_Entrada->SetUpdateObject(Upd_Nota_Entrada);
+    DS_Nota_Entrada = new TDataSource(this);
+    DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
+    DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
+
+    Q_Empresa = new TQuery(this);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Empresa->SQL().Add(QStringLiteral("SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL NOME, E.CGC"));
+    Q_Empresa->SQL().Add(QStringLiteral("  FROM KORVEL_FIS.EMPRESA E"));
+    Q_Empresa->SQL().Add(QStringLiteral(" WHERE KORVEL.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"));
+    Q_Empresa->SQL().Add(QStringLiteral("UNION ALL"));
+    Q_Empresa->SQL().Add(QStringLiteral("SELECT 0 CODIGO_EMPRESA, '<Todas>' NOME, NULL CGC FROM DUAL"));
+    Q_Empresa->SQL().Add(QStringLiteral(" ORDER BY 2"));
+    DSEmpresa = new TDataSource(this);
+    DSEmpresa->setObjectName(QStringLiteral("DSEmpresa"));
+    DSEmpresa->SetDataSet(Q_Empresa);
+
+    Q_NotaEntradaParametro = new TQuery(this);
+    Q_NotaEntradaParametro->setObjectName(QStringLiteral("Q_NotaEntradaParametro"));
+    Q_NotaEntradaParametro->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_NotaEntradaParametro->SQL().Add(QStringLiteral(
+        "SELECT MASCARA_NUMERO_DOCUMENTO, PERMITE_VARIAS_ORDENS_COMPRA, UTILIZA_CONSOLE_DIVERGENCIA"));
+    Q_NotaEntradaParametro->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+
+    Q_ConfigKorvel = new TQuery(this);
+    Q_ConfigKorvel->setObjectName(QStringLiteral("Q_ConfigKorvel"));
+    Q_ConfigKorvel->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_ConfigKorvel->SQL().Add(QStringLiteral("SELECT CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO FROM KORVEL.CONFIG_KORVEL"));
+
+    qryFluxoEntrada = new TQuery(this);
+    qryFluxoEntrada->setObjectName(QStringLiteral("qryFluxoEntrada"));
+    qryFluxoEntrada->SetDatabaseName(QStringLiteral("Data_Base"));
+    qryFluxoEntrada->SQL().Add(QStringLiteral("SELECT FLUXO_ENTRADA FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+
+    SP_DESCRICAO_SITUACAO_TELAS = new TStoredProc(this);
+    SP_DESCRICAO_SITUACAO_TELAS->setObjectName(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
+    SP_DESCRICAO_SITUACAO_TELAS->SetDatabaseName(QStringLiteral("Data_Base"));
+    SP_DESCRICAO_SITUACAO_TELAS->SetStoredProcName(QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO_TELAS"));
+    SP_DESCRICAO_SITUACAO_TELAS->Params().CreateParam(ftString, QStringLiteral("SITUACAO"), ptInputOutput);
+    SP_DESCRICAO_SITUACAO_TELAS->Params().CreateParam(ftString, QStringLiteral("COR_LABEL"), ptOutput);
+
+    Q_BuscaNFOrigem = new TQuery(this);
+    Q_BuscaNFOrigem->setObjectName(QStringLiteral("Q_BuscaNFOrigem"));
+    Q_BuscaNFOrigem->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE,"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("       N.NOTA_COMPLEMENTO, N.SERIE_COMPLEMENTO, NVL(C.DEVOLUCAO, 0) DEVOLUCAO,"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("       DECODE(NVL(C.DEVOLUCAO, 0), 0, N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) COD_CLI_FOR"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA (+) = N.SEQUENCIAL_CATEGORIA_ENTRADA"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("   AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("   AND N.NOTA_ENTRADA = :NOTA_COMPLEMENTO"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("   AND N.SERIE = :SERIE_COMPLEMENTO"));
+    Q_BuscaNFOrigem->SQL().Add(QStringLiteral("   AND DECODE(:DEVOLUCAO, 0, N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :COD_CLI_FOR"));
+
+    Q_TitulosAbertos = new TQuery(this);
+    Q_TitulosAbertos->setObjectName(QStringLiteral("Q_TitulosAbertos"));
+    Q_TitulosAbertos->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_TitulosAbertos->AfterOpen = [](TDataSet* ds) {
+        if (TField* f = ds->FindField(QStringLiteral("VALOR_TOTAL_ABERTO")))
+            f->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    };
+    Q_BoletimOcorrenciaDev = new TQuery(this);
+    Q_BoletimOcorrenciaDev->setObjectName(QStringLiteral("Q_BoletimOcorrenciaDev"));
+    Q_BoletimOcorrenciaDev->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_BoletimOcorrenciaDev->AfterOpen = [](TDataSet* ds) {
+        if (TField* f = ds->FindField(QStringLiteral("VALOR_TOTAL_BO")))
+            f->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    };
+
+    // The search line above the tabs.
+    pnPesquisa = new TPanel(this);
+    pnPesquisa->setObjectName(QStringLiteral("pnPesquisa"));
+    pnPesquisa->SetAlign(alTop);
+    pnPesquisa->SetHeight(36);
+    auto* lblPesquisa = new TLabel(pnPesquisa);
+    lblPesquisa->setObjectName(QStringLiteral("lblPesquisa"));
+    lblPesquisa->SetCaption(QStringLiteral("Pesquisar por"));
+    lblPesquisa->SetBounds(8, 10, 80, 18);
+    ComboCampo = new TComboBox(pnPesquisa);
+    ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
+    ComboCampo->SetStyle(csDropDownList);
+    ComboCampo->SetItems({QStringLiteral("Documento"), QStringLiteral("Chave de Acesso"), QStringLiteral("Código Emitente"),
+                          QStringLiteral("CPF/CNPJ Emitente"), QStringLiteral("Nome Emitente")});
+    ComboCampo->SetBounds(92, 6, 150, 24);
+    ComboOperador = new TComboBox(pnPesquisa);
+    ComboOperador->setObjectName(QStringLiteral("ComboOperador"));
+    ComboOperador->SetStyle(csDropDownList);
+    ComboOperador->SetItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
+                             QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
+    ComboOperador->SetItemIndex(3);
+    ComboOperador->SetBounds(248, 6, 100, 24);
+    Word_Search = new TEdit(pnPesquisa);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->SetBounds(354, 6, 280, 24);
+    lblEmitente = new TLabel(pnPesquisa);
+    lblEmitente->setObjectName(QStringLiteral("lblEmitente"));
+    lblEmitente->SetBounds(640, 10, 200, 18);
+    btnPesquisaEmitente = new TSpeedButton(pnPesquisa);
+    btnPesquisaEmitente->setObjectName(QStringLiteral("btnPesquisaEmitente"));
+    btnPesquisaEmitente->SetHint(QStringLiteral("Pesquisar Emitente"));
+    btnPesquisaEmitente->SetCaption(QStringLiteral("..."));
+    btnPesquisaEmitente->SetBounds(846, 6, 24, 24);
+    btnLocaliza = new TSpeedButton(pnPesquisa);
+    btnLocaliza->setObjectName(QStringLiteral("btnLocaliza"));
+    btnLocaliza->SetCaption(QStringLiteral("&Localiza"));
+    btnLocaliza->SetHint(QStringLiteral("Localizar os registros de Notas Fiscais"));
+    btnLocaliza->SetBounds(876, 5, 90, 26);
+
+    // The three tabs.
+    pgPrincipal = new TPageControl(this);
+    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
+    pgPrincipal->SetAlign(alClient);
+    tsNotasEntrada = new TTabSheet(pgPrincipal);
+    tsNotasEntrada->setObjectName(QStringLiteral("tsNotasEntrada"));
+    tsNotasEntrada->SetCaption(QStringLiteral("Notas de Entrada"));
+    tsImportacaoXML = new TTabSheet(pgPrincipal);
+    tsImportacaoXML->setObjectName(QStringLiteral("tsImportacaoXML"));
+    tsImportacaoXML->SetCaption(QStringLiteral("Importação XML"));
+    tsMultiCTe = new TTabSheet(pgPrincipal);
+    tsMultiCTe->setObjectName(QStringLiteral("tsMultiCTe"));
+    tsMultiCTe->SetCaption(QStringLiteral("Multi CTe"));
+
+    pnFiltroNotas = new TPanel(tsNotasEntrada);
+    pnFiltroNotas->setObjectName(QStringLiteral("pnFiltroNotas"));
+    pnFiltroNotas->SetAlign(alTop);
+    pnFiltroNotas->SetHeight(52);
+    lblEmpresa = new TLabel(pnFiltroNotas);
+    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
+    lblEmpresa->SetCaption(QStringLiteral("Empresa"));
+    lblEmpresa->SetBounds(8, 4, 120, 16);
+    Combo_Empresa = new TDBLookupComboBox(pnFiltroNotas);
+    Combo_Empresa->setObjectName(QStringLiteral("Combo_Empresa"));
+    Combo_Empresa->SetListSource(DSEmpresa);
+    Combo_Empresa->SetKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    Combo_Empresa->SetListField(QStringLiteral("NOME"));
+    Combo_Empresa->SetBounds(8, 22, 200, 24);
+    lblPeriodo = new TLabel(pnFiltroNotas);
+    lblPeriodo->setObjectName(QStringLiteral("lblPeriodo"));
+    lblPeriodo->SetCaption(QStringLiteral("Período de entrada"));
+    lblPeriodo->SetBounds(214, 4, 200, 16);
+    edtDataInicial = new TcxDateEdit(pnFiltroNotas);
+    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
+    edtDataInicial->SetBounds(214, 22, 96, 24);
+    edtDataFinal = new TcxDateEdit(pnFiltroNotas);
+    edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
+    edtDataFinal->SetBounds(314, 22, 96, 24);
+    auto caixa = [this](const char* nome, int left, int width, bool marcada) {
+        auto* c = new TCheckBox(pnFiltroNotas);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->SetBounds(left, 24, width, 20);
+        c->SetChecked(marcada);
+        return c;
+    };
+    CkbAbertas = caixa("CkbAbertas", 418, 78, true);
+    CkbAdvertencia = caixa("CkbAdvertencia", 498, 108, true);
+    CkbDivergentes = caixa("CkbDivergentes", 608, 98, true);
+    CkbCanceladas = caixa("CkbCanceladas", 708, 94, false);
+    CkbDenegadas = caixa("CkbDenegadas", 804, 92, false);
+    ChkAgAnalise = caixa("ChkAgAnalise", 897, 90, true);
+    ChkAnalisado = caixa("ChkAnalisado", 988, 90, true);
+    CkbFechadas = caixa("CkbFechadas", 1079, 90, false);
+
+    grd_NotasEntrada = new TcxGrid(tsNotasEntrada);
+    grd_NotasEntrada->setObjectName(QStringLiteral("grd_NotasEntrada"));
+    grd_NotasEntrada->SetAlign(alClient);
+    view_NotasEntrada = new TcxGridDBBandedTableView(this, QStringLiteral("view_NotasEntrada"));
+    view_NotasEntrada->CreateBand(QString());
+    view_NotasEntrada->SetEditing(false);
+    view_NotasEntrada->DataController()->SetDataSource(DS_Nota_Entrada);
+    view_NotasEntrada->DataController()->SetKeyFieldNames(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        int largura;
+    };
+    static const Coluna colunas[] = {
+        {"CODIGO_EMPRESA", "Emp.", 38},          {"CODIGO_MODELO_DOCUMENTO", "Mod.", 38}, {"ESPECIE", "Esp.", 40},
+        {"SERIE", "Série", 40},                  {"NOTA_ENTRADA", "Documento", 72},       {"DESC_SITUACAO", "Situação", 104},
+        {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 66},
+        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 74}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 250},
+        {"DATA_EMISSAO", "Emissão", 84},         {"DATA_ENTRADA", "Entrada", 84},         {"VALOR_TOTAL", "Valor Total", 92},
+        {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 62}, {"CRIACAO", "Criação", 140},
+        {"ULTIMO_EVENTO", "MDe", 150},          {"MULTICTE", "Multi Cte", 60},
+    };
+    int ordem = 0;
+    for (const Coluna& c : colunas) {
+        const QString campo = QString::fromLatin1(c.campo);
+        TcxGridColumn* col = view_NotasEntrada->CreateColumn(QStringLiteral("view_NotasEntrada") + campo);
+        col->SetCaption(QString::fromUtf8(c.titulo));
+        col->SetFieldName(campo);
+        col->SetWidth(c.largura);
+        col->SetPosition(0, ordem++);
+    }
+    for (const char* oculto : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"}) {
+        const QString campo = QString::fromLatin1(oculto);
+        TcxGridColumn* col = view_NotasEntrada->CreateColumn(QStringLiteral("view_NotasEntrada") + campo);
+        col->SetCaption(campo);
+        col->SetFieldName(campo);
+        col->SetVisible(false);
+        col->SetPosition(0, ordem++);
+    }
+    grd_NotasEntrada->SetView(view_NotasEntrada);
+    cxGridBandTV = view_NotasEntrada;
+
+    AlignControls();
+    tsNotasEntrada->AlignControls();
+    MainTable = Q_Nota_Entrada;
+
+    Q_Nota_Entrada->BeforeOpen = [this](TDataSet* d) { Q_Nota_EntradaBeforeOpen(d); };
+    Q_Nota_Entrada->AfterOpen = [this](TDataSet* d) { Q_Nota_EntradaAfterOpen(d); };
+    Q_Nota_Entrada->AfterInsert = [this](TDataSet* d) { Q_Nota_EntradaAfterInsert(d); };
+    Q_Nota_Entrada->BeforePost = [this](TDataSet* d) { Q_Nota_EntradaBeforePost(d); };
+    Q_Nota_Entrada->AfterPost = [this](TDataSet* d) { Q_Nota_EntradaAfterPost(d); };
+    Q_Nota_Entrada->BeforeDelete = [this](TDataSet* d) { Q_Nota_EntradaBeforeDelete(d); };
+    view_NotasEntrada->OnGetContentStyle = [this](TcxGridTableView*, int r, TcxGridColumn* c, TcxCellStyle& s) {
+        view_NotasEntradaCustomDrawCell(r, c, s);
+    };
+    view_NotasEntrada->OnCellDblClick = [this](TcxGridTableView*, int, TcxGridColumn*) { view_NotasEntradaDblClick(this); };
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
+    B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
+    btnLocaliza->OnClick = [this](QObject* s) { btnLocalizaClick(s); };
+    Combo_Empresa->OnSelect = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
+    Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            btnLocalizaClick(s);
+    };
+    QObject::connect(pgPrincipal, &QTabWidget::currentChanged, this, [this] { pgPrincipalChange(pgPrincipal); });
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
+{
+    if (F_Nota_Entrada_Novo == this)
+        F_Nota_Entrada_Novo = nullptr;
+}
+
+QColor TF_Nota_Entrada_Novo::CorSituacao(const QString& situacao) const
+{
+    const QString s = situacao.trimmed().toUpper();
+    TCheckBox* caixa = nullptr;
+    if (s == QLatin1String("D"))
+        caixa = CkbDivergentes;
+    else if (s == QLatin1String("A"))
+        caixa = CkbAbertas;
+    else if (s == QLatin1String("F"))
+        caixa = CkbFechadas;
+    else if (s == QLatin1String("V"))
+        caixa = CkbAdvertencia;
+    else if (s == QLatin1String("C"))
+        caixa = CkbCanceladas;
+    else if (s == QLatin1String("R"))
+        caixa = CkbDenegadas;
+    else if (s == QLatin1String("O"))
+        caixa = ChkAgAnalise;
+    else if (s == QLatin1String("L"))
+        caixa = ChkAnalisado;
+    if (!caixa)
+        return QColor(Qt::black);
+    return caixa->palette().color(QPalette::WindowText);
+}
+
+void TF_Nota_Entrada_Novo::abreEmpresas()
+{
+    Q_Empresa->Close();
+    Q_Empresa->Open();
+}
+
+Variant TF_Nota_Entrada_Novo::empresaSelecionada() const
+{
+    if (!Q_Empresa->Active() || Q_Empresa->IsEmpty())
+        return Variant(qint64(0));
+    return Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+}
+
+void TF_Nota_Entrada_Novo::posicionaEmpresa(const Variant& codigo)
+{
+    if (!Q_Empresa->Active())
+        Q_Empresa->Open();
+    Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), codigo);
+    Combo_Empresa->SetKeyValue(empresaSelecionada());
+}
+
+void TF_Nota_Entrada_Novo::recarregaParametros()
+{
+    Variant atual;
+    qint64 empresa = empresaSelecionada().AsInteger();
+    if (empresa <= 0)
+        empresa = U_Rotinas_BD::RetornaEmpresaAtual(atual);
+    Q_NotaEntradaParametro->Close();
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
+    Q_NotaEntradaParametro->Open();
+}
+
+void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
+{
+    TF_EntryGrid2::FormCreate(Sender);
+    vAtivaCadNotaEntrada = true;
+    Variant ativa;
+    U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"), ativa);
+    if (!ativa.IsNull() && ativa.AsInteger() == 0) {
+        vAtivaCadNotaEntrada = false;
+        MessageDlg(txt::TelaDesativada, mtError, {mbOK});
+        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+    } else {
+        SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
+        MainTable = Q_Nota_Entrada;
+        F_Detalhe = CreateForm<TF_Nota_Entrada_Detalhe_Novo>(this, DS_Nota_Entrada);
+        F_Nota_Entrada_Detalhe_Novo = F_Detalhe;
+    }
+    abreEmpresas();
+    recarregaParametros();
+    const bool console = Q_NotaEntradaParametro->FieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA"))->AsInteger() == 1;
+    ChkAgAnalise->SetVisible(console);
+    ChkAnalisado->SetVisible(console);
+    CkbFechadas->SetLeft(console ? 1079 : 897);
+    Q_Empresa->Close();
+    Q_NotaEntradaParametro->Close();
+}
+
+void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
+{
+    if (!vAtivaCadNotaEntrada)
+        return;
+    vLimpaMemo = true;
+    framework::ReorganizaBotoesToolBar(ToolBar1);
+    pgPrincipal->SetActivePage(tsNotasEntrada);
+    lblEmitente->SetVisible(false);
+    btnPesquisaEmitente->SetVisible(false);
+    Word_Search->SetWidth(280);
+
+    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
+    edtDataInicial->SetDate(hoje - 60);
+    edtDataFinal->SetDate(hoje);
+    ComboCampo->SetItemIndex(0);
+
+    if (!Q_ConfigKorvel->Active())
+        Q_ConfigKorvel->Open();
+    vCalculoFaturamento = Q_ConfigKorvel->FieldByName(QStringLiteral("CALCULO_FATURAMENTO"))->AsString();
+
+    const std::pair<TCheckBox*, const char*> caixas[] = {
+        {CkbAbertas, "D"}, {CkbAdvertencia, "V"}, {CkbDivergentes, "I"}, {CkbCanceladas, "C"},
+        {CkbDenegadas, "R"}, {CkbFechadas, "F"}, {ChkAgAnalise, "O"}, {ChkAnalisado, "L"},
+    };
+    for (const auto& [caixa, codigo] : caixas) {
+        SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("SITUACAO"))->SetAsString(QString::fromLatin1(codigo));
+        SP_DESCRICAO_SITUACAO_TELAS->ExecProc();
+        caixa->SetCaption(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("SITUACAO"))->AsString());
+        QPalette p = caixa->palette();
+        p.setColor(QPalette::WindowText, corPorNome(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL"))->AsString()));
+        caixa->setPalette(p);
+    }
+
+    Variant atual;
+    abreEmpresas();
+    posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
+    edtDataInicial->SetDate(hoje - 60);
+    edtDataFinal->SetDate(hoje);
+
+    Q_Nota_Entrada->Close();
+    Q_Nota_Entrada->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
+    for (const char* p : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"})
+        Q_Nota_Entrada->ParamByName(QString::fromLatin1(p))->SetAsString(QStringLiteral("S"));
+    for (const char* p : {"FECHADA", "CANCELADA", "DENEGADA"})
+        Q_Nota_Entrada->ParamByName(QString::fromLatin1(p))->SetAsString(QStringLiteral("N"));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
+    Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(0);
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(semHora(edtDataInicial->Date()));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(semHora(edtDataFinal->Date()));
+    TF_EntryGrid2::FormShow(Sender);
+
+    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
+                       QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
+    q->ExecSQL();
+
+    qryFluxoEntrada->Close();
+    qryFluxoEntrada->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+        ->SetValue(Q_Nota_Entrada->IsEmpty() ? Variant() : Q_Nota_Entrada->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    qryFluxoEntrada->Open();
+    vFluxoEntrada = qryFluxoEntrada->FieldByName(QStringLiteral("FLUXO_ENTRADA"))->AsString();
+    qryFluxoEntrada->Close();
+    v_AprovacaoTituloPagar = false;
+
+    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"),
+                       QStringLiteral("       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE"),
+                       QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+    p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(U_Rotinas_BD::RetornaEmpresaAtual(atual));
+    p->Open();
+    utiliza_nfe = int(p->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger());
+    tipo_ambiente = int(p->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger());
+    tipo_emissor = int(p->FieldByName(QStringLiteral("TIPO_EMISSOR"))->AsInteger());
+    tsMultiCTe->SetTabVisible(p->FieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE"))->AsInteger() == 1);
+}
+
+void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
+{
+    if (!vAtivaCadNotaEntrada)
+        return;
+    TF_EntryGrid2::FormDestroy(Sender);
+    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(0);"),
+                       QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
+    q->ExecSQL();
+    if (F_Detalhe) {
+        TF_Nota_Entrada_Detalhe_Novo* d = F_Detalhe;
+        F_Detalhe = nullptr;
+        if (F_Nota_Entrada_Detalhe_Novo == d)
+            F_Nota_Entrada_Detalhe_Novo = nullptr;
+        d->Free();
+    }
+}
+
+void TF_Nota_Entrada_Novo::FormClose(QObject*, TCloseAction& Action)
+{
+    // A modeless list frees itself when it closes; a modal one is freed by whoever showed it.
+    if (!Modal())
+        Action = caFree;
+}
+
+void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
+{
+    const bool lista = pgPrincipal->ActivePage() == tsNotasEntrada;
+    for (TControl* b : {static_cast<TControl*>(B_Novo), static_cast<TControl*>(B_Altera), static_cast<TControl*>(B_Exclui),
+                        static_cast<TControl*>(B_Filtro)})
+        b->SetEnabled(lista);
+    if (pgPrincipal->ActivePage() == tsNotasEntrada)
+        btnLocalizaClick(Sender);
+}
+
+void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp(QObject* Sender)
+{
+    posicionaEmpresa(Combo_Empresa->KeyValue());
+    btnLocalizaClick(Sender);
+}
+
+void TF_Nota_Entrada_Novo::btnLocalizaClick(QObject*)
+{
+    if (pgPrincipal->ActivePage() == tsNotasEntrada)
+        recarregaNotas();
+}
+
+void TF_Nota_Entrada_Novo::recarregaNotas()
+{
+    Q_Nota_Entrada->Close();
+    Q_Nota_Entrada->SQL().SetText(SQLOriginalNotaEntrada.isEmpty() ? Q_Nota_Entrada->SQL().Text() : SQLOriginalNotaEntrada);
+    Q_Nota_Entrada->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
+    const bool porChave = ComboCampo->Text() == QLatin1String("Chave de Acesso") && !Word_Search->Text().trimmed().isEmpty();
+    auto status = [this](const char* nome, TCheckBox* caixa, bool todos) {
+        Q_Nota_Entrada->ParamByName(QString::fromLatin1(nome))
+            ->SetAsString(todos || caixa->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    };
+    status("ABERTA", CkbAbertas, porChave);
+    status("DIVERGENTE", CkbDivergentes, porChave);
+    status("ADVERTENCIA", CkbAdvertencia, porChave);
+    status("FECHADA", CkbFechadas, porChave);
+    status("CANCELADA", CkbCanceladas, porChave);
+    status("DENEGADA", CkbDenegadas, porChave);
+    status("AG_ANALISE", ChkAgAnalise, porChave);
+    status("ANALISADO", ChkAnalisado, porChave);
+    Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(porChave ? 1 : 0);
+    Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
+    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
+    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : semHora(e->Date()); };
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtDataInicial));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtDataFinal));
+    Q_Nota_Entrada->Open();
+    view_NotasEntrada->Changed();
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(TDataSet*)
+{
+    U_Rotinas_BD::AtivaTrechoSQL(*Q_Nota_Entrada, {QStringLiteral("DATA")}, false);
+    TParam* chave = Q_Nota_Entrada->Params().FindParam(QStringLiteral("CHAVE"));
+    if (!chave || chave->Value().IsNull() || chave->AsFloat() == 0)
+        U_Rotinas_BD::AtivaTrechoSQL(*Q_Nota_Entrada, {QStringLiteral("DATA")}, true);
+    else
+        U_Rotinas_BD::AtivaTrechoSQL(*Q_Nota_Entrada, {QStringLiteral("CHAVE")}, true);
+    if (TParam* p = Q_Nota_Entrada->Params().FindParam(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))) {
+        p->SetDataType(ftFloat);
+        p->SetParamType(ptInput);
+    }
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(TDataSet*)
+{
+    const bool empresasAbertas = Q_Empresa->Active();
+    if (!empresasAbertas)
+        abreEmpresas();
+    recarregaParametros();
+    if (!Q_ConfigKorvel->Active())
+        Q_ConfigKorvel->Open();
+    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860) {
+        const QString mascara = Q_NotaEntradaParametro->FieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO"))->AsString();
+        Q_Nota_Entrada->FieldByName(QStringLiteral("NOTA_ENTRADA"))->SetDisplayFormat(mascara);
+        Q_Nota_Entrada->FieldByName(QStringLiteral("NOTA_ENTRADA"))->SetEditMask(mascara);
+    }
+    for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI",
+                          "VALOR_SERVICO", "VALOR_TITULO"})
+        Q_Nota_Entrada->FieldByName(QString::fromLatin1(f))->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    for (const char* f : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
+        Q_Nota_Entrada->FieldByName(QString::fromLatin1(f))->SetDisplayFormat(QStringLiteral(",0.00"));
+    Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE"))
+        ->SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
+}
+
+void TF_Nota_Entrada_Novo::view_NotasEntradaCustomDrawCell(int Record, TcxGridColumn*, TcxCellStyle& Style)
+{
+    TcxGridDataController* dc = view_NotasEntrada->DataController();
+    TcxGridColumn* situacao = view_NotasEntrada->GetColumnByFieldName(QStringLiteral("SITUACAO"));
+    Style.Bold = false;
+    Style.TextColor = situacao ? CorSituacao(dc->Values(Record, situacao->Index()).AsString()) : QColor(Qt::black);
+    if (Record == dc->FocusedRecordIndex()) {
+        Style.TextColor = QColor(Qt::white);
+        Style.Color = QColor(0x00, 0x00, 0x80);
+    }
+}
+
+void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick(QObject* Sender) { B_Altera->Click(); Q_UNUSED(Sender); }
+
+void TF_Nota_Entrada_Novo::B_NovoClick(QObject*)
+{
+    if (!Q_Empresa->Active())
+        abreEmpresas();
+    if (empresaSelecionada().AsInteger() == 0) {
+        MessageBox(txt::EmpresaNaoSelecionada, txt::Informacao, MB_OK | MB_ICONINFORMATION);
+        Variant atual;
+        posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
+        Combo_Empresa->SetFocus();
+        Abort();
+    }
+    habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
+    habilitaDetalhe(F_Detalhe->b_empresa, true, false);
+    habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
+    habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
+    TQuery* tabela = Q_Nota_Entrada;
+    F_Detalhe->NovoRegistro(tabela);
+}
+
+void TF_Nota_Entrada_Novo::B_AlteraClick(QObject*)
+{
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
+        return;
+    habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+    habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
+    F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
+    vNotaImportacaoXML = false;
+    TQuery* tabela = Q_Nota_Entrada;
+    F_Detalhe->AlteraRegistro(tabela);
+}
+
+void TF_Nota_Entrada_Novo::B_ExcluiClick(QObject*)
+{
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
+        return;
+    TQuery* tabela = Q_Nota_Entrada;
+    F_Detalhe->ExcluiRegistro(tabela);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header rules.
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
+{
+    campo(DataSet, "TIPO_FRETE")->SetAsString(QStringLiteral("C"));
+    campo(DataSet, "TOTAL_PRODUTOS")->SetAsFloat(0);
+    campo(DataSet, "VALOR_SERVICO")->SetAsFloat(0);
+    campo(DataSet, "VALOR_TOTAL")->SetAsFloat(0);
+    campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA")));
+    if (!Q_Empresa->Active())
+        abreEmpresas();
+    Variant atual;
+    const qint64 empresa = empresaSelecionada().AsInteger() != 0 ? empresaSelecionada().AsInteger()
+                                                                  : U_Rotinas_BD::RetornaEmpresaAtual(atual);
+    campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
+    auto e = consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
+                       QStringLiteral("  FROM KORVEL_FIS.EMPRESA E, KORVEL_FIS.PAIS P"),
+                       QStringLiteral(" WHERE P.CODIGO_PAIS = E.CODIGO_PAIS AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+    e->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
+    e->Open();
+    campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
+    campo(DataSet, "UF_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("UF"))->Value());
+    campo(DataSet, "CODIGO_PAIS")->SetValue(e->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value());
+    if (campo(DataSet, "CODIGO_PAIS")->AsInteger() == 598)
+        campo(DataSet, "SERIE")->SetAsString(QStringLiteral("A"));
+    campo(DataSet, "CONFERIDA")->SetAsString(QStringLiteral("N"));
+    campo(DataSet, "DATA_ENTRADA")->SetAsDateTime(semHora(U_Rotinas_BD::RetornaDataServidor()));
+    campo(DataSet, "SENHA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")));
+    for (const char* f : {"SUBSTITUICAO_ICMS", "FRETE", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_IPI", "VALOR_SERVICO"})
+        campo(DataSet, f)->SetAsFloat(0);
+    campo(DataSet, "SITUACAO")->SetAsString(QStringLiteral("A"));
+    campo(DataSet, "DESCRICAO_SITUACAO")->SetAsString(QStringLiteral("ABERTA"));
+    campo(DataSet, "ORIGEM")->SetAsString(QStringLiteral("M"));
+    campo(DataSet, "TRANSFERENCIA")->SetAsInteger(0);
+    campo(DataSet, "CODIGO_INDICE")->SetAsInteger(1);
+    campo(DataSet, "IMPORTADA")->SetAsInteger(0);
+    campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
+    for (const char* f : {"RATEIO_MANUAL", "VOUCHER", "VOUCHER_UTILIZADO", "VALOR_RESSARCIMENTO"})
+        campo(DataSet, f)->SetAsFloat(0);
+}
+
+TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF)
+{
+    TRetornoNFOrigem atual = NF;
+    // A chain that comes back to an invoice already visited ends there.
+    std::set<double> vistas;
+    if (!atual.sequencial_nota_entrada.IsNull())
+        vistas.insert(atual.sequencial_nota_entrada.AsFloat());
+    while (true) {
+        Q_BuscaNFOrigem->Close();
+        Q_BuscaNFOrigem->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(atual.codigo_empresa);
+        Q_BuscaNFOrigem->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(atual.Nota_Complemento);
+        Q_BuscaNFOrigem->ParamByName(QStringLiteral("SERIE_COMPLEMENTO"))->SetAsString(atual.Serie_Complemento);
+        Q_BuscaNFOrigem->ParamByName(QStringLiteral("DEVOLUCAO"))->SetAsInteger(atual.devolucao);
+        Q_BuscaNFOrigem->ParamByName(QStringLiteral("COD_CLI_FOR"))->SetValue(atual.cod_cli_for);
+        Q_BuscaNFOrigem->Open();
+        if (Q_BuscaNFOrigem->IsEmpty())
+            break;
+        const double chave = Q_BuscaNFOrigem->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsFloat();
+        if (!vistas.insert(chave).second)
+            break;
+        atual.sequencial_nota_entrada = Q_BuscaNFOrigem->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value();
+        atual.codigo_empresa = Q_BuscaNFOrigem->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+        atual.Nota_Entrada = Q_BuscaNFOrigem->FieldByName(QStringLiteral("NOTA_ENTRADA"))->Value();
+        atual.Serie = Q_BuscaNFOrigem->FieldByName(QStringLiteral("SERIE"))->AsString();
+        atual.Nota_Complemento = Q_BuscaNFOrigem->FieldByName(QStringLiteral("NOTA_COMPLEMENTO"))->Value();
+        atual.Serie_Complemento = Q_BuscaNFOrigem->FieldByName(QStringLiteral("SERIE_COMPLEMENTO"))->AsString();
+        atual.cod_cli_for = Q_BuscaNFOrigem->FieldByName(QStringLiteral("COD_CLI_FOR"))->Value();
+        atual.devolucao = int(Q_BuscaNFOrigem->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger());
+    }
+    Q_BuscaNFOrigem->Close();
+    return atual;
+}
+
+bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
+{
+    const Variant modelo = Q_Nota_Entrada->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value();
+    if (modelo.IsNull())
+        return false;
+    auto q = consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
+    q->ParamByName(QStringLiteral("ID"))->SetValue(modelo);
+    q->Open();
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && estadoDetalhe(F_Detalhe).chaveHabilitada;
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
+{
+    const EstadoDetalhe detalhe = estadoDetalhe(F_Detalhe);
+    const bool novo = DataSet->State() == dsInsert;
+    auto f = [DataSet](const char* nome) { return campo(DataSet, nome); };
+
+    // 1. Invoices of the outside accounting interface are kept there.
+    if (preenchido(f("IMPORTACAO_TOLVEX_API")))
+        erro(txt::ApiContabil);
+
+    // 2. A key the tax authority reports cancelled or unknown.
+    const QString situacaoSefaz = detalhe.ErroChaveAcessoSefaz.trimmed();
+    const QString chave = f("CHAVE_ACESSO_NFE")->AsString().trimmed();
+    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QLatin1String("NÃO LOCALIZADA")) && !chave.isEmpty())
+        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chave +
+             QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
+             QStringLiteral(", na SEFAZ! Por favor,verifique! "));
+
+    // 3. Producer NF-e series range.
+    if (detalhe.vNFE_Produtor_Rural == 1 && !f("SERIE")->AsString().trimmed().isEmpty()) {
+        bool ok = false;
+        const int serie = f("SERIE")->AsString().trimmed().toInt(&ok);
+        if (!ok || serie < 920 || serie > 969)
+            erro(txt::SerieProdutor);
+    }
+
+    // The invoice's category, read by most rules.
+    auto cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+                         QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
+    cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    cat->Open();
+    auto c = [&cat](const char* nome) { return cat->FieldByName(QString::fromLatin1(nome)); };
+    const bool categoriaDevolucao = !cat->IsEmpty() && c("DEVOLUCAO")->AsInteger() == 1;
+
+    // 4. The partner of the header.
+    const bool devolucao = categoriaDevolucao;
+    if (!vNotaImportacaoXML) {
+        TField* parceiro = devolucao ? f("CODIGO_CLIENTE") : f("CODIGO_FORNECEDOR");
+        if (!preenchido(parceiro))
+            erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
+                 QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
+    }
+
+    // 5. The same document typed twice, but for the case of its kind.
+    {
+        const bool porFornecedor = !f("CODIGO_FORNECEDOR")->IsNull();
+        QStringList sql = {
+            QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
+            QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA"),
+            QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+            porFornecedor ? QStringLiteral("   AND CODIGO_FORNECEDOR = :PARCEIRO") : QStringLiteral("   AND CODIGO_CLIENTE = :PARCEIRO"),
+            QStringLiteral("   AND NVL(NOTA_ENTRADA, 0) = :NOTA_ENTRADA"),
+            QStringLiteral("   AND SERIE = :SERIE"),
+            QStringLiteral("   AND UPPER(ESPECIE) = UPPER(:ESPECIE)"),
+            QStringLiteral("   AND ORIGEM = :ORIGEM"),
+        };
+        if (!f("ID_PROPRIEDADE_RURAL")->IsNull())
+            sql << QStringLiteral("   AND ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL");
+        auto q = consulta(sql);
+        q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f("SEQUENCIAL_NOTA_ENTRADA")->Value());
+        q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
+        q->ParamByName(QStringLiteral("PARCEIRO"))->SetValue(porFornecedor ? f("CODIGO_FORNECEDOR")->Value() : f("CODIGO_CLIENTE")->Value());
+        q->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetAsFloat(f("NOTA_ENTRADA")->AsFloat());
+        q->ParamByName(QStringLiteral("SERIE"))->SetAsString(f("SERIE")->AsString());
+        q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(f("ESPECIE")->AsString());
+        q->ParamByName(QStringLiteral("ORIGEM"))->SetAsString(f("ORIGEM")->AsString());
+        if (TParam* p = q->Params().FindParam(QStringLiteral("ID_PROPRIEDADE_RURAL")))
+            p->SetValue(f("ID_PROPRIEDADE_RURAL")->Value());
+        q->Open();
+        if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0 &&
+            MessageDlg(txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
+            Abort();
+    }
+
+    // 6. Partners whose entity is inactive.
+    struct Ativo {
+        const char* codigo;
+        const char* nome;
+        const char* tabela;
+        const char* chave;
+        const QString& mensagem;
+    };
+    const Ativo ativos[] = {
+        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", txt::FornecedorInativado},
+        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVEL_FIN.CLIENTE", "CODIGO_CLIENTE", txt::ClienteInativado},
+        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "KORVEL_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", txt::TransportadoraInativada},
+        {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", txt::SolicitanteInativado},
+    };
+    for (const Ativo& a : ativos) {
+        TField* codigo = f(a.codigo);
+        if (codigo->IsNull() || codigo->AsFloat() == 0 || !preenchido(f(a.nome)))
+            continue;
+        Variant entidade;
+        U_Rotinas_BD::BuscaValorCampo(QString::fromLatin1(a.tabela), QStringLiteral("ID_ENTIDADE"), QString::fromLatin1(a.chave),
+                                      entidade, codigo->Value());
+        if (U_Rotinas_BD::EntidadeAtiva(entidade.AsFloat()) == 0)
+            erro(a.mensagem);
+    }
+
+    // 7. The document model.
+    if (!detalhe.notaFechada && !preenchido(f("CODIGO_MODELO_DOCUMENTO"))) {
+        if (F_Detalhe)
+            F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
+        MessageDlg(txt::ModeloObrigatorio, mtError, {mbOK});
+        focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
+        Abort();
+    }
+
+    // 8. But for returns, an active supplier.
+    if (!cat->IsEmpty() && !categoriaDevolucao) {
+        auto forn = consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
+                              QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND SITUACAO = 'A'")});
+        forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+        forn->Open();
+        if (forn->IsEmpty()) {
+            MessageDlg(txt::FornecedorInexistente, mtError, {mbOK});
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
+            Abort();
+        }
+        if (preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
+            f("FORMA_CALCULO_DIFAL")->SetValue(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))->Value());
+    }
+    if (!cat->IsEmpty() && c("ATIVA")->AsInteger() == 0 && novo)
+        erro(txt::CategoriaInativa);
+
+    // 9. The issuer's tax number, and the company's.
+    QString cnpjEmitente;
+    if (!f("ID_PROPRIEDADE_RURAL")->IsNull()) {
+        Variant v;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_PEC.PROPRIEDADE_RURAL"), QStringLiteral("CNPJ_PROPRIEDADE"),
+                                      QStringLiteral("ID_PROPRIEDADE_RURAL"), v, f("ID_PROPRIEDADE_RURAL")->Value());
+        cnpjEmitente = somenteDigitos(v.AsString());
+    } else {
+        cnpjEmitente = somenteDigitos(!f("CODIGO_FORNECEDOR")->IsNull() ? f("CGC_FORNECEDOR")->AsString() : f("CGC_CLIENTE")->AsString());
+    }
+    if (!Q_Empresa->Active())
+        abreEmpresas();
+    const QString cnpjEmpresa = somenteDigitos(Q_Empresa->FieldByName(QStringLiteral("CGC"))->AsString());
+
+    // 10. The access key of an electronic document.
+    if (ExigeChaveAcesso()) {
+        if (chave.isEmpty()) {
+            MessageDlg(txt::ChaveObrigatoria, mtWarning, {mbOK});
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+            Abort();
+        }
+        bool serieOk = false;
+        const int serie = f("SERIE")->AsString().trimmed().toInt(&serieOk);
+        if (!serieOk) {
+            MessageDlg(txt::SerieNumerica, mtWarning, {mbOK});
+            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
+            Abort();
+        }
+        const QString uf = f("UF_CLIENTE_FORNECEDOR")->AsString();
+        auto est = consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
+        est->ParamByName(QStringLiteral("UF"))->SetAsString(uf);
+        est->Open();
+        if (est->IsEmpty())
+            aviso(QStringLiteral("Estado (") + uf +
+                  QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor Verifique o Cadastro!"));
+        const int orgao = int(est->FieldByName(QStringLiteral("CODIGO_ORGAO_SEFAZ"))->AsInteger());
+        if (orgao == 0)
+            aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
+                  QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
+        QString mensagens;
+        const QString divergencia = U_Digitos_Verificadores::ValidaChaveAcesso(
+            chave, orgao, cnpjEmitente, cnpjEmpresa, int(f("NOTA_ENTRADA")->AsInteger()), serie,
+            f("CODIGO_MODELO_DOCUMENTO")->AsString().toInt(), f("DATA_EMISSAO")->AsDateTime(), mensagens);
+        if (!divergencia.trimmed().isEmpty()) {
+            MessageDlg(divergencia, mtWarning, {mbOK});
+            // An import that saves without the form on screen keeps its key and goes on.
+            if (detalhe.naTela) {
+                focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+                Abort();
+            }
+        }
+    } else {
+        f("CHAVE_ACESSO_NFE")->Clear();
+    }
+
+    // 11. An invoice cannot complement itself.
+    if (f("NOTA_COMPLEMENTO")->AsFloat() == f("NOTA_ENTRADA")->AsFloat() &&
+        f("SERIE_COMPLEMENTO")->AsString() == f("SERIE")->AsString()) {
+        MessageBox(QStringLiteral("O N° da NF(") + f("NOTA_ENTRADA")->AsString() + QLatin1Char('/') + f("SERIE")->AsString() +
+                       QStringLiteral(") não pode ser igual ao N° da NF Complementar(") + f("NOTA_COMPLEMENTO")->AsString() +
+                       QLatin1Char('/') + f("SERIE_COMPLEMENTO")->AsString() + QLatin1Char(')'),
+                   txt::Advertencia, MB_OK | MB_ICONWARNING);
+        Abort();
+    }
+
+    // 12. Purchase orders issued after the invoice.
+    if (!cat->IsEmpty() && c("VALIDAR_EMISSAO_ORDEM_COMPRA")->AsInteger() == 1 && !f("DATA_EMISSAO")->IsNull()) {
+        auto oc = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
+                            QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                            QStringLiteral("   AND TRUNC(DATA_EMISSAO) > TRUNC(:DATA_EMISSAO)")});
+        oc->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f("SEQUENCIAL_NOTA_ENTRADA")->Value());
+        oc->ParamByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(f("DATA_EMISSAO")->AsDateTime());
+        oc->Open();
+        if (oc->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
+            erro(txt::OrdemCompraPosterior);
+    }
+
+    // 13. A new return whose note the company prints is its own document.
+    if (novo && categoriaDevolucao)
+        f("ORIGEM")->SetAsString(c("IMPRIME_NOTA_DEVOLUCAO")->AsInteger() == 1 ? QStringLiteral("D") : QStringLiteral("M"));
+
+    // 14. Physical reception of the goods.
+    if (!cat->IsEmpty()) {
+        const bool pedeRecepcao = c("SOLICITA_NUMERO_RECEPCAO")->AsInteger() == 1;
+        if (vFluxoEntrada == QLatin1String("EN") && !categoriaDevolucao) {
+            TRetornoNFOrigem origem;
+            origem.codigo_empresa = f("CODIGO_EMPRESA")->Value();
+            origem.sequencial_nota_entrada = f("SEQUENCIAL_NOTA_ENTRADA")->Value();
+            origem.cod_cli_for = f("CODIGO_FORNECEDOR")->Value();
+            origem.devolucao = 0;
+            origem.Nota_Entrada = f("NOTA_ENTRADA")->Value();
+            origem.Serie = f("SERIE")->AsString();
+            origem.Nota_Complemento = f("NOTA_COMPLEMENTO")->Value();
+            origem.Serie_Complemento = f("SERIE_COMPLEMENTO")->AsString();
+            if (c("NOTA_COMPLEMENTO")->AsInteger() == 1)
+                origem = BuscaNFOrigem(origem);
+            auto rec = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
+                                 QStringLiteral(" WHERE R.NUMERO_DOCUMENTO = :NOTA_ENTRADA AND R.SERIE = :SERIE"),
+                                 QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND R.ID_ENTIDADE = F.ID_ENTIDADE")});
+            rec->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(origem.Nota_Entrada);
+            rec->ParamByName(QStringLiteral("SERIE"))->SetAsString(origem.Serie);
+            rec->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+            rec->Open();
+            const bool existeRecepcao = rec->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0;
+            if (c("ATUALIZA_ESTOQUE_ENTRADA")->AsString() == QLatin1String("S")) {
+                if (existeRecepcao && pedeRecepcao && f("ID_RECEPCAO_PRODUTO")->IsNull())
+                    erro(txt::SemRecepcao);
+            } else if (existeRecepcao) {
+                erro(txt::RecepcaoIndevida);
+            }
+        }
+        if (pedeRecepcao && f("ID_RECEPCAO_PRODUTO")->IsNull())
+            erro(txt::InformeRecepcao);
+    }
+
+    // 16. A return that complements another needs its origin invoice when it is being closed.
+    if (!cat->IsEmpty() && categoriaDevolucao && c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
+        f("SITUACAO")->AsString() == QLatin1String("F") && f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {
+        auto o = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
+                           QStringLiteral(" WHERE NOTA_ENTRADA = :NOTA_COMPLEMENTO AND SERIE = :SERIE_COMPLEMENTO"),
+                           QStringLiteral("   AND (CODIGO_CLIENTE = :CODIGO_CLIENTE OR CODIGO_FORNECEDOR = :CODIGO_CLIENTE)")});
+        o->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(f("NOTA_COMPLEMENTO")->Value());
+        o->ParamByName(QStringLiteral("SERIE_COMPLEMENTO"))->SetAsString(f("SERIE_COMPLEMENTO")->AsString());
+        o->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(f("CODIGO_CLIENTE")->Value());
+        o->Open();
+        if (o->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0) {
+            MessageBox(QStringLiteral("A categoria Informada (") + f("NOME_CATEGORIA")->AsString() +
+                           QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") + QLatin1Char('\r') +
+                           QStringLiteral("A NF informada (") + f("NOTA_COMPLEMENTO")->AsString() + QLatin1Char('-') +
+                           f("SERIE_COMPLEMENTO")->AsString() + QStringLiteral(") não existe."),
+                       txt::Advertencia, MB_OK | MB_ICONWARNING);
+            Abort();
+        }
+    }
+
+    // 17. The company's own NF-e in production: the numbering tables are locked to the end of
+    // this save's transaction.
+    if (utiliza_nfe == 1 && tipo_ambiente == 1 && f("ORIGEM")->AsString() == QLatin1String("D") && novo) {
+        auto l = consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
+                           QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE;"),
+                           QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE;"),
+                           QStringLiteral("END;")});
+        l->ExecSQL();
+    }
+
+    // 18. The issued document was cancelled.
+    {
+        QString situacaoNf = QStringLiteral("D");
+        if (!f("ID_NOTA_FISCAL")->IsNull()) {
+            Variant v;
+            U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_NFE.NOTA_FISCAL"), QStringLiteral("SITUACAO"),
+                                          QStringLiteral("ID_NOTA_FISCAL"), v, f("ID_NOTA_FISCAL")->Value());
+            if (!v.IsNull())
+                situacaoNf = v.AsString();
+        }
+        if (situacaoNf == QLatin1String("C") && f("SITUACAO")->AsString() != QLatin1String("C"))
+            f("SITUACAO")->SetAsString(QStringLiteral("C"));
+    }
+
+    // 19. The number of a document the company prints itself.
+    if (novo && f("IMPRIME_NOTA")->AsInteger() == 1) {
+        const QString tipo = categoriaDevolucao ? QStringLiteral("DS")
+                             : detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
+                                                                 : QStringLiteral("NE");
+        auto n = consulta({QStringLiteral("SELECT KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA, :TIPO_NOTA) NUMERO FROM DUAL")});
+        n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
+        n->ParamByName(QStringLiteral("TIPO_NOTA"))->SetAsString(tipo);
+        n->Open();
+        f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO"))->Value());
+    }
+
+    // 20. Cattle purchase orders the category asks for.
+    if (!cat->IsEmpty() && c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
+        F_Detalhe->valida_ordem_compra_animais &&
+        (!F_Detalhe->qryOrdCompAnimais->Active() || F_Detalhe->qryOrdCompAnimais->IsEmpty()))
+        erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
+
+    // 21. The total.
+    if (f("VALOR_TOTAL")->AsFloat() < 0)
+        aviso(txt::ValorNegativo);
+
+    // 22. The fiscal stamp of companies of country 5860.
+    if (!Q_ConfigKorvel->Active())
+        Q_ConfigKorvel->Open();
+    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && preenchido(f("NUMERO_TIMBRADO"))) {
+        auto t = consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
+                           QStringLiteral(" WHERE T.NUMERO_TIMBRADO = :NUMERO_TIMBRADO"),
+                           QStringLiteral("   AND (T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+                           QStringLiteral("        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F,"),
+                           QStringLiteral("                                          KORVEL_FIN.CLIENTE C"),
+                           QStringLiteral("                                    WHERE F.ID_ENTIDADE = C.ID_ENTIDADE"),
+                           QStringLiteral("                                      AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE))"),
+                           QStringLiteral(" ORDER BY T.DATA_VALIDADE")});
+        t->ParamByName(QStringLiteral("NUMERO_TIMBRADO"))->SetAsString(f("NUMERO_TIMBRADO")->AsString());
+        t->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+        t->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(f("CODIGO_CLIENTE")->Value());
+        t->Open();
+        if (t->IsEmpty())
+            erro(txt::TimbradoInvalido);
+        f("ID_CONTROLE_TIMBRADO")->SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO"))->Value());
+        f("DATA_VALIDADE")->SetValue(t->FieldByName(QStringLiteral("DATA_VALIDADE"))->Value());
+    }
+
+    // 23. The instalment of an expense contract.
+    if (detalhe.contrato_despesa == 1 && !f("ID_CONTRATO")->IsNull() && !f("VENCIMENTO_PARCELA")->IsNull() &&
+        f("VENCIMENTO_PARCELA")->AsDateTime() < f("DATA_ENTRADA")->AsDateTime())
+        erro(txt::VencimentoContrato);
+
+    // 24. Categories restricted to some users.
+    {
+        auto p = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
+                           QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+                           QStringLiteral("   AND C.ATIVA = 1"),
+                           QStringLiteral("   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0"),
+                           QStringLiteral("        OR EXISTS (SELECT 1 FROM KORVEL_MAT.CATEGORIA_ENTRADA_USUARIO U"),
+                           QStringLiteral("                    WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"),
+                           QStringLiteral("                      AND UPPER(U.USUARIO) = USER))")});
+        p->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+        p->Open();
+        if (p->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0)
+            erro(txt::SemPermissaoCategoria);
+    }
+
+    // 25. The entry date against the physical reception.
+    if (!detalhe.notaFechada && !cat->IsEmpty() && c("POSSUI_RECEPCAO_FISICA")->AsInteger() == 1) {
+        auto r = consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
+                           QStringLiteral("  FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_VEN.ENTIDADE E"),
+                           QStringLiteral(" WHERE R.TIPO_DOCUMENTO = 'N' AND R.NUMERO_DOCUMENTO = :NOTA_ENTRADA"),
+                           QStringLiteral("   AND R.SERIE = :SERIE AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+                           QStringLiteral("   AND E.ID_ENTIDADE = R.ID_ENTIDADE AND E.CODIGO_ENTIDADE = :CODIGO_FORNECEDOR")});
+        r->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(f("NOTA_ENTRADA")->Value());
+        r->ParamByName(QStringLiteral("SERIE"))->SetAsString(f("SERIE")->AsString());
+        r->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
+        r->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+        r->Open();
+        if (!r->IsEmpty()) {
+            const TDateTime dataRecepcao = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsDateTime();
+            if (semHora(dataRecepcao) != semHora(f("DATA_ENTRADA")->AsDateTime())) {
+                const QString id = r->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsString();
+                const QString data = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsString();
+                if (f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
+                    aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
+                                         "está maior que a Data da Recepção Física das mercadorias! Recepção Física no. ") +
+                          id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
+                if (MessageDlg(QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das "
+                                              "mercadorias! Recepção Física no. ") +
+                                   id + QStringLiteral(" feita na data: ") + data +
+                                   QStringLiteral("! Deseja atualizar a Data Entrada da Nota? (S/N)"),
+                               mtConfirmation, {mbYes, mbNo}) != mrYes)
+                    Abort();
+                f("DATA_ENTRADA")->SetAsDateTime(dataRecepcao);
+            }
+        }
+    }
+
+    // 26. Municipalities of a transport document.
+    const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString().trimmed();
+    if (!detalhe.notaFechada &&
+        (modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67")) &&
+        (novo || f("SITUACAO_NOTA")->AsString() != QLatin1String("F"))) {
+        if (f("ORIGEM_FRETE")->IsNull())
+            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
+                                "Por favor, verifique!"));
+        if (f("DESTINO_FRETE")->IsNull())
+            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
+                                "Por favor, verifique!"));
+    }
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(TDataSet* DataSet)
+{
+    if (F_Detalhe && !campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
+        habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
+        habilitaDetalhe(F_Detalhe->b_categoria, false, false);
+    }
+    if (F_Detalhe && !campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
+        habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+        habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    }
+    if (campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
+        !campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {
+        auto q = consulta({QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"),
+                           QStringLiteral(" WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV")});
+        q->ParamByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->SetValue(campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->Value());
+        q->ExecSQL();
+    }
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(TDataSet* DataSet)
+{
+    auto q = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
+                       QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")});
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    q->Open();
+    if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
+        erro(txt::ExclusaoComOrdem);
+}
+
+} // namespace korvel::invoices

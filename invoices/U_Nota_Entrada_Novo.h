@@ -1,0 +1,167 @@
+#pragma once
+// The incoming-invoice browse form: the list of invoices of the companies the user may see,
+// filtered by company, entry period and status, and the owner of the invoice dataset that the
+// detail form and the import forms edit; its dataset events carry the invoice header rules.
+#include "framework/bases/C_EntryGrid2.h"
+#include "platform/core/variant.h"
+
+namespace korvel {
+class TDataSet;
+class TDataSource;
+class TQuery;
+class TStoredProc;
+class TUpdateSQL;
+}
+namespace korvel::ui {
+class TcxDateEdit;
+class TcxGrid;
+class TcxGridColumn;
+class TcxGridDBBandedTableView;
+struct TcxCellStyle;
+class TDBLookupComboBox;
+}
+
+namespace korvel::invoices {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+// One invoice of a chain of complements.
+struct TRetornoNFOrigem {
+    Variant codigo_empresa;
+    Variant sequencial_nota_entrada;
+    Variant cod_cli_for;
+    int devolucao = 0;
+    Variant Nota_Entrada;
+    QString Serie;
+    Variant Nota_Complemento;
+    QString Serie_Complemento;
+};
+
+// Set while the multi-CT-e import drives the mapping forms.
+extern bool vImportacaoMultiCTe;
+
+// Raises one of the two import flags for the length of a call that drives the invoice forms
+// without a clerk, and lowers it again however the call ends, so that a later manual save does
+// not take the import's paths.
+class TFlagImportacao {
+public:
+    explicit TFlagImportacao(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagImportacao() { flag_ = false; }
+    TFlagImportacao(const TFlagImportacao&) = delete;
+    TFlagImportacao& operator=(const TFlagImportacao&) = delete;
+
+private:
+    bool& flag_;
+};
+
+class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
+    ~TF_Nota_Entrada_Novo() override;
+
+    // Datasets.
+    TQuery* Q_Nota_Entrada;
+    TUpdateSQL* Upd_Nota_Entrada;
+    TDataSource* DS_Nota_Entrada;
+    TQuery* Q_Empresa;
+    TDataSource* DSEmpresa;
+    TQuery* Q_NotaEntradaParametro;
+    TQuery* Q_ConfigKorvel;
+    TQuery* qryFluxoEntrada;
+    TStoredProc* SP_DESCRICAO_SITUACAO_TELAS;
+    TQuery* Q_BuscaNFOrigem;
+    TQuery* Q_TitulosAbertos;
+    TQuery* Q_BoletimOcorrenciaDev;
+
+    // Search line above the tabs.
+    ui::TPanel* pnPesquisa;
+    ui::TComboBox* ComboCampo;
+    ui::TComboBox* ComboOperador;
+    ui::TEdit* Word_Search;
+    ui::TLabel* lblEmitente;
+    ui::TSpeedButton* btnPesquisaEmitente;
+    ui::TSpeedButton* btnLocaliza;
+
+    // Tabs.
+    ui::TPageControl* pgPrincipal;
+    ui::TTabSheet* tsNotasEntrada;
+    ui::TTabSheet* tsImportacaoXML;
+    ui::TTabSheet* tsMultiCTe;
+
+    // The list tab: company, period and status boxes over the grid.
+    ui::TPanel* pnFiltroNotas;
+    ui::TLabel* lblEmpresa;
+    ui::TDBLookupComboBox* Combo_Empresa;
+    ui::TLabel* lblPeriodo;
+    ui::TcxDateEdit* edtDataInicial;
+    ui::TcxDateEdit* edtDataFinal;
+    ui::TCheckBox* CkbAbertas;
+    ui::TCheckBox* CkbAdvertencia;
+    ui::TCheckBox* CkbDivergentes;
+    ui::TCheckBox* CkbCanceladas;
+    ui::TCheckBox* CkbDenegadas;
+    ui::TCheckBox* CkbFechadas;
+    ui::TCheckBox* ChkAgAnalise;
+    ui::TCheckBox* ChkAnalisado;
+    ui::TcxGrid* grd_NotasEntrada;
+    ui::TcxGridDBBandedTableView* view_NotasEntrada;
+
+    // The detail form, created once with this form.
+    TF_Nota_Entrada_Detalhe_Novo* F_Detalhe = nullptr;
+
+    // State read by the detail form and the import forms.
+    bool vAtivaCadNotaEntrada = false;
+    QString SQLOriginalNotaEntrada;
+    QString SQLOriginalImportaXML;
+    QString SQLOriginalMultiCTE;
+    bool vLimpaMemo = false;
+    QString vCalculoFaturamento;
+    QString vFluxoEntrada;
+    QString v_numero_titulo;
+    bool v_AprovacaoTituloPagar = false;
+    int utiliza_nfe = 0;
+    int tipo_ambiente = 0;
+    int tipo_emissor = 0;
+
+    // Handlers.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void pgPrincipalChange(QObject* Sender);
+    void btnLocalizaClick(QObject* Sender);
+    void Combo_EmpresaCloseUp(QObject* Sender);
+    void B_NovoClick(QObject* Sender);
+    void B_AlteraClick(QObject* Sender);
+    void B_ExcluiClick(QObject* Sender);
+    void view_NotasEntradaDblClick(QObject* Sender);
+    void view_NotasEntradaCustomDrawCell(int Record, ui::TcxGridColumn* Item, ui::TcxCellStyle& Style);
+
+    // Dataset events.
+    void Q_Nota_EntradaBeforeOpen(TDataSet* DataSet);
+    void Q_Nota_EntradaAfterOpen(TDataSet* DataSet);
+    void Q_Nota_EntradaAfterInsert(TDataSet* DataSet);
+    void Q_Nota_EntradaBeforePost(TDataSet* DataSet);
+    void Q_Nota_EntradaAfterPost(TDataSet* DataSet);
+    void Q_Nota_EntradaBeforeDelete(TDataSet* DataSet);
+
+    // The first invoice of the chain of complements that starts at NF.
+    TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);
+    // The row's fiscal model is electronic and the detail form's access-key edit is enabled.
+    bool ExigeChaveAcesso();
+
+    // The font colour of each status box, by the invoice status it stands for.
+    QColor CorSituacao(const QString& situacao) const;
+
+private:
+    void recarregaNotas();
+    void abreEmpresas();
+    void posicionaEmpresa(const Variant& codigo);
+    Variant empresaSelecionada() const;
+    void recarregaParametros();
+};
+
+extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
+
+} // namespace korvel::invoices
