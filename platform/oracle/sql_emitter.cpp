@@ -93,6 +93,20 @@ struct FuncType {
     int followArg;   // -1 fixed; else the argument whose type the result takes
 };
 
+// The length of a text that can be any of several values: the longest, or unbounded (0) when one
+// of them has no declared length. Nulls do not count.
+int widestText(const TypeInfo& result, const std::vector<TypeInfo>& values)
+{
+    if (result.type != ColumnType::Text) return result.size;
+    int widest = 0;
+    for (const TypeInfo& v : values) {
+        if (v.type == ColumnType::Unknown) continue;
+        if (v.type != ColumnType::Text || v.size <= 0) return 0;
+        widest = std::max(widest, v.size);
+    }
+    return widest;
+}
+
 const QHash<QString, FuncType>& builtinFunctions()
 {
     static const QHash<QString, FuncType> f = {
@@ -403,6 +417,18 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     if (it->followArg >= 0 && it->followArg < int(args.size())) type = args[it->followArg].type;
     if (name == QLatin1String("DECODE") && type.type == ColumnType::Unknown && args.size() > 3) type = args[3].type;
     if ((name == QLatin1String("NVL") || name == QLatin1String("COALESCE")) && type.type == ColumnType::Unknown && args.size() > 1) type = args[1].type;
+    // A text result is as wide as the widest of the values it can take, as Oracle sizes it.
+    if (name == QLatin1String("DECODE")) {
+        std::vector<TypeInfo> results;
+        for (size_t i = 2; i < args.size(); i += 2) results.push_back(args[i].type);
+        if (args.size() > 3 && args.size() % 2 == 0) results.push_back(args.back().type);
+        type.size = widestText(type, results);
+    } else if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
+               || name == QLatin1String("LEAST") || name == QLatin1String("NVL2")) {
+        std::vector<TypeInfo> results;
+        for (size_t i = name == QLatin1String("NVL2") ? 1 : 0; i < args.size(); ++i) results.push_back(args[i].type);
+        type.size = widestText(type, results);
+    }
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))
         type.size = args.empty() ? 0 : args[0].type.size;
@@ -508,18 +534,22 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     case Expr::K::Case: {
         QString s = QStringLiteral("CASE");
         TypeInfo t;
+        std::vector<TypeInfo> results;
         if (e.args.front()) s += QLatin1Char(' ') + expr(e.args.front(), scope).sql;
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
             s += QStringLiteral(" WHEN ") + expr(e.args[i], scope).sql;
             Emitted then = expr(e.args[i + 1], scope);
             if (t.type == ColumnType::Unknown) t = then.type;
+            results.push_back(then.type);
             s += QStringLiteral(" THEN ") + then.sql;
         }
         if (e.args.back()) {
             Emitted el = expr(e.args.back(), scope);
             if (t.type == ColumnType::Unknown) t = el.type;
+            results.push_back(el.type);
             s += QStringLiteral(" ELSE ") + el.sql;
         }
+        t.size = widestText(t, results);
         return {s + QStringLiteral(" END"), t};
     }
     case Expr::K::Cast: {

@@ -511,6 +511,19 @@ TEST_F(Engine, ResultColumnsCarrySizes)
     EXPECT_EQ(n->column(0).size, 15);
     EXPECT_EQ(n->column(0).scale, 2);
     EXPECT_EQ(n->column(1).size, 1);
+
+    // A choice among texts is as wide as its widest value, so no value is cut by its field.
+    struct Caso { const char* sql; int size; };
+    const Caso casos[] = {
+        {"SELECT DECODE(SITUACAO, 'A', 'ABERTA', 'F', 'FECHADA') X FROM KORVEL_MAT.NOTA_ENTRADA", 7},
+        {"SELECT DECODE(SITUACAO, 'A', 'ABERTA', 'DIVERGÊNCIAS') X FROM KORVEL_MAT.NOTA_ENTRADA", 12},
+        {"SELECT DECODE(SITUACAO, 'A', NULL, 'FECHADA') X FROM KORVEL_MAT.NOTA_ENTRADA", 7},
+        {"SELECT CASE WHEN SITUACAO = 'A' THEN 'ABERTA' ELSE 'CANCELADA' END X FROM KORVEL_MAT.NOTA_ENTRADA", 9},
+        {"SELECT NVL(SITUACAO, 'NENHUMA') X FROM KORVEL_MAT.NOTA_ENTRADA", 7},
+        {"SELECT DECODE(SITUACAO, 'A', 'ABERTA', TO_CHAR(VALOR_TOTAL)) X FROM KORVEL_MAT.NOTA_ENTRADA", 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(s->prepare(c.sql)->column(0).size, c.size) << c.sql;
 }
 
 TEST_F(Engine, ARowAnotherSessionHoldsIsNotOverwritten)
