@@ -121,6 +121,26 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
     Recusa{"category asks for a reception",
            "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5",
            [](TQuery*) {}, "Informe uma Recepção!", mtError},
+    Recusa{"key cancelled at the tax authority", nullptr,
+           [](TQuery* q) {
+               invoices::F_Nota_Entrada_Detalhe_Novo->ErroChaveAcessoSefaz = QStringLiteral(" CANCELADA ");
+               q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52260116000000000100550010000012051000012050");
+           },
+           "Não é permitido gravar essa Nota com a Chave de acesso 52260116000000000100550010000012051000012050 pois ela se "
+           "encontra com a situação CANCELADA, na SEFAZ! Por favor,verifique! ", mtError},
+    Recusa{"producer series below the range", nullptr,
+           [](TQuery* q) { invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1; q->FieldByName("SERIE")->SetAsString("919"); },
+           "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)!", mtError},
+    Recusa{"producer series above the range", nullptr,
+           [](TQuery* q) { invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1; q->FieldByName("SERIE")->SetAsString("970"); },
+           "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)!", mtError},
+    Recusa{"contract instalment due before the entry", nullptr,
+           [](TQuery* q) {
+               invoices::F_Nota_Entrada_Detalhe_Novo->contrato_despesa = 1;
+               q->FieldByName("ID_CONTRATO")->SetAsInteger(3);
+               q->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(kHoje - 3);
+           },
+           "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!", mtError},
     Recusa{"negative total", nullptr, [](TQuery* q) { q->FieldByName("VALOR_TOTAL")->SetAsFloat(-0.01); },
            "O valor total não pode ser negativo!", mtWarning},
     Recusa{"category restricted to other users",
@@ -205,6 +225,7 @@ TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
         poe(q, "DEVOLUCAO", Variant(qint64(1)));
         poe(q, "IMPRIME_NOTA", Variant(qint64(1)));
         poe(q, "CODIGO_CLIENTE", Variant(qint64(500)));
+        poe(q, "CODIGO_FORNECEDOR", Variant(qint64(0)));
         poe(q, "ID_MODELO_DOCUMENTO_EFD", Variant(qint64(3)));
         poe(q, "CODIGO_MODELO_DOCUMENTO", QStringLiteral("01"));
         poe(q, "SERIE", QStringLiteral("1"));
@@ -231,8 +252,10 @@ TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
     clica(lista->B_Novo);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(bloqueios, QStringList{"ORA-00054"}) << "another session cannot lock the table while the save runs";
-    EXPECT_EQ(Rows("SELECT ORIGEM, NOTA_ENTRADA, CODIGO_CLIENTE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
-              (std::vector<std::vector<QString>>{{"D", "1", "500"}}));
+    EXPECT_EQ(Rows("SELECT ORIGEM, NOTA_ENTRADA, CODIGO_CLIENTE, NVL(TO_CHAR(CODIGO_FORNECEDOR), 'nulo') "
+                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
+              (std::vector<std::vector<QString>>{{"D", "1", "500", "nulo"}}))
+        << "an insert stores supplier 0 as empty";
     EXPECT_EQ(valor("SELECT ULTIMO_NUMERO FROM KORVEL_MAT.NUMERACAO_NFE WHERE CODIGO_EMPRESA = 1 AND TIPO_NOTA = 'DS'"), "1");
     // Released with the save's commit.
     EXPECT_NO_THROW(outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE NOWAIT")));
@@ -275,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(Browse, UpdateObject, ::testing::Values(
             },
             "SELECT CHAVE_ACESSO_NFE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31",
             "35260116000000000100550010000012061000012060"},
+    Escrita{"a change stores client 0 as empty", 30, [](TQuery* q) { q->FieldByName("CODIGO_CLIENTE")->SetAsInteger(0); },
+            "SELECT NVL(TO_CHAR(CODIGO_CLIENTE), 'nulo') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "nulo"},
+    Escrita{"producer series at the bottom of the range", 30, [](TQuery* q) {
+                invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1;
+                q->FieldByName("SERIE")->SetAsString("920");
+            },
+            "SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "920"},
+    Escrita{"producer series at the top of the range", 30, [](TQuery* q) {
+                invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1;
+                q->FieldByName("SERIE")->SetAsString("969");
+            },
+            "SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "969"},
     Escrita{"the carrier of a change", 30, [](TQuery* q) { q->FieldByName("SEQUENCIAL_TRANSPORTADORA")->SetAsInteger(1); },
             "SELECT SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "1"}));
 
@@ -413,6 +448,26 @@ TEST_F(BrowseRules, NewOpensTheCompanyAndDatesAndChangeOpensOnTheItems)
     EXPECT_TRUE(entradaNovo);
     EXPECT_TRUE(itens);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, SavingAClosedInvoiceSettlesItsOccurrenceBulletin)
+{
+    run("BEGIN INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SITUACAO) "
+        "VALUES (8, 5520, 'I', 'A'); "
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 8 WHERE SEQUENCIAL_NOTA_ENTRADA = 31; END;");
+    abreLista();
+    lista->CkbFechadas->SetChecked(true);
+    clica(lista->btnLocaliza);
+    posiciona(31);
+    EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName("DESC_BOLETIM")->AsString(), "Pedido: 5520 - Integral");
+    UiScript script;
+    altera(31, [](TQuery* q) { q->FieldByName("OBSERVACOES")->SetAsString("conferida"); }, script);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 8"), "I");
 }
 
 } // namespace
