@@ -141,6 +141,28 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
                q->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(kHoje - 3);
            },
            "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!", mtError},
+    Recusa{"stock category, reception exists but none chosen",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (70, 1, 1205, '1', 6, TRUNC(SYSDATE) - 2); END;",
+           [](TQuery*) {}, "Não existe recepção para esta nota. É necessário recepcionar a mercadoria.", mtError},
+    Recusa{"category that updates no stock, reception exists",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET ATUALIZA_ESTOQUE_ENTRADA = 'N' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (70, 1, 1205, '1', 6, TRUNC(SYSDATE) - 2); END;",
+           [](TQuery*) {}, "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção para esta nota.", mtError},
+    Recusa{"issued after the physical reception",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 6); END;",
+           [](TQuery*) {}, "A Data Emissão da Nota está maior que a Data da Recepção Física das mercadorias! Recepção Física no. 71", mtWarning},
+    Recusa{"entry date differs from the reception, not updated",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 4); END;",
+           [](TQuery*) {}, "Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Recepção Física no. 71", mtConfirmation},
     Recusa{"negative total", nullptr, [](TQuery* q) { q->FieldByName("VALOR_TOTAL")->SetAsFloat(-0.01); },
            "O valor total não pode ser negativo!", mtWarning},
     Recusa{"category restricted to other users",
@@ -468,6 +490,60 @@ TEST_F(BrowseRules, SavingAClosedInvoiceSettlesItsOccurrenceBulletin)
     altera(31, [](TQuery* q) { q->FieldByName("OBSERVACOES")->SetAsString("conferida"); }, script);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 8"), "I");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, TheEntryDateCanFollowThePhysicalReception)
+{
+    run("BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+        "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+        "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+        "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 4); END;");
+    UiScript script;
+    altera(30, [&](TQuery*) { script.ExpectMessage("Deseja atualizar a Data Entrada da Nota? (S/N)", mrYes); }, script);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(session->selectValue("SELECT DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30").AsDateTime(),
+              kHoje - 4);
+}
+
+TEST_F(BrowseRules, OutsideProductionTheOwnDocumentIsSavedWithoutTheTableLock)
+{
+    abreLista();
+    ASSERT_EQ(lista->tipo_ambiente, 2);
+    auto outra = database->openSession();
+    QStringList bloqueios;
+    UiScript script;
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        TQuery* q = d->MainTable;
+        poe(q, "SEQUENCIAL_CATEGORIA_ENTRADA", Variant(qint64(4)));
+        poe(q, "DEVOLUCAO", Variant(qint64(1)));
+        poe(q, "IMPRIME_NOTA", Variant(qint64(1)));
+        poe(q, "CODIGO_CLIENTE", Variant(qint64(500)));
+        poe(q, "ID_MODELO_DOCUMENTO_EFD", Variant(qint64(3)));
+        poe(q, "CODIGO_MODELO_DOCUMENTO", QStringLiteral("01"));
+        poe(q, "SERIE", QStringLiteral("1"));
+        poe(q, "ESPECIE", QStringLiteral("NFe"));
+        poe(q, "VALOR_TOTAL", 80.0);
+        d->OnCommit = [&](bool) {
+            try {
+                outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE NOWAIT"));
+                outra->rollback();
+                bloqueios << "livre";
+            } catch (const std::exception& e) {
+                bloqueios << QString::fromUtf8(e.what()).left(9);
+            }
+        };
+        clica(d->B_Grava);
+        d->OnCommit = [](bool) {};
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(bloqueios, QStringList{"livre"});
+    EXPECT_EQ(valor("SELECT ORIGEM || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"), "D/1");
 }
 
 } // namespace
