@@ -1195,10 +1195,19 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 9. The issuer's tax number, and the company's.
     QString cnpjEmitente;
     if (!f("ID_PROPRIEDADE_RURAL")->IsNull()) {
-        Variant v;
-        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_PEC.PROPRIEDADE_RURAL"), QStringLiteral("CNPJ_PROPRIEDADE"),
-                                      QStringLiteral("ID_PROPRIEDADE_RURAL"), v, f("ID_PROPRIEDADE_RURAL")->Value());
-        cnpjEmitente = somenteDigitos(v.AsString());
+        // The property's own number, else its producer's (CPF or CNPJ), else the producer's entity's.
+        auto pr = consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
+                            QStringLiteral("       DECODE(P.POSSUI_CNPJ, 0, P.CPF_CNPJ, P.CNPJ) CPF_CNPJ_PECUARISTA,"),
+                            QStringLiteral("       E.CPF_CNPJ CPF_CNPJ_ENTIDADE"),
+                            QStringLiteral("  FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_PEC.PECUARISTA P, KORVEL_VEN.ENTIDADE E"),
+                            QStringLiteral(" WHERE P.ID_PECUARISTA (+) = PR.ID_PECUARISTA"),
+                            QStringLiteral("   AND E.ID_ENTIDADE (+) = P.ID_ENTIDADE"),
+                            QStringLiteral("   AND PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL")});
+        pr->ParamByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->SetValue(f("ID_PROPRIEDADE_RURAL")->Value());
+        pr->Open();
+        for (const char* c : {"CNPJ_PROPRIEDADE", "CPF_CNPJ_PECUARISTA", "CPF_CNPJ_ENTIDADE"})
+            if (cnpjEmitente.isEmpty() && !pr->IsEmpty())
+                cnpjEmitente = somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
     } else {
         cnpjEmitente = somenteDigitos(!f("CODIGO_FORNECEDOR")->IsNull() ? f("CGC_FORNECEDOR")->AsString() : f("CGC_CLIENTE")->AsString());
     }

@@ -547,3 +547,31 @@ TEST_F(BrowseRules, OutsideProductionTheOwnDocumentIsSavedWithoutTheTableLock)
 }
 
 } // namespace
+
+namespace {
+
+// A producer's property without a tax number of its own issues under the producer's CPF.
+TEST_F(BrowseRules, TheKeyOfAPropertyWithoutItsOwnNumberIsCheckedAgainstItsProducer)
+{
+    run("BEGIN INSERT INTO KORVEL_PEC.PECUARISTA (ID_PECUARISTA, NOME, POSSUI_CNPJ, CPF_CNPJ) VALUES (1, 'José Carlos Pereira', 0, '31874602590'); "
+        "INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_PECUARISTA, DESCRICAO, UF) VALUES (1, 1, 'Fazenda Boa Esperança', 'GO'); "
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 1, ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 30; END;");
+    struct Caso { const char* chave; bool salva; };
+    const Caso casos[] = {
+        {"52260108152437000152550010000012051000012050", false},   // another issuer's number
+        {"52260100031874602590550010000012051000012053", true},    // the producer's CPF
+    };
+    for (const Caso& c : casos) {
+        UiScript script;
+        altera(30, [&](TQuery* q) {
+            q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString(QString::fromLatin1(c.chave));
+            if (!c.salva)
+                script.ExpectMessage("CNPJ/CPF inválido", mrOk);
+        }, script);
+        EXPECT_EQ(valor("SELECT NVL(CHAVE_ACESSO_NFE, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30"),
+                  c.salva ? QString::fromLatin1(c.chave) : QStringLiteral("-"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
