@@ -1,5 +1,6 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "framework/bases/translation.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
 #include "invoices/U_Consulta_Divergencia_Detalhe_Novo.h"
@@ -12,6 +13,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
@@ -30,6 +32,26 @@ using framework::HabilitaControles;
 
 bool vNotaImportacaoXML = false;
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+// The form's own messages and captions, translated by its language table.
+namespace txt {
+const QString Caption = QStringLiteral("Detalhes Nota Entrada");
+const QString FecharNota = QStringLiteral("&Fechar Nota");
+const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
+const QString MenuFecharNota = QStringLiteral("Fechar Nota");
+const QString MenuReabrirNota = QStringLiteral("Reabrir Nota");
+const QString RegraFinanceira = QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!");
+const QString Solicitante = QStringLiteral("Informe o solicitante da ordem de compra!");
+const QString SomaInvoices = QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?");
+const QString Divergencias = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
+const QString ContaContabil = QStringLiteral("Conta Contábil");
+const QString Empenho = QStringLiteral("Empenho");
+const QString ComissaoCompra = QStringLiteral("Fechamento Comissão Compra");
+const QString FreteCompra = QStringLiteral("Fechamento Frete Compra");
+const QString TitulosPagar = QStringLiteral(" Títulos a Pagar ");
+const QString IcmsIpi = QStringLiteral("ICMS/IPI/PIS/COFINS/ISS");
+const QString Iva = QStringLiteral("IVA");
+} // namespace txt
 
 namespace {
 
@@ -132,6 +154,24 @@ TcxGridDBTableView* grade(QObject* owner, QWidget* parent, const QString& gridNa
     return view;
 }
 
+const std::vector<framework::TranslationEntry>& tabelaTraducao()
+{
+    static const std::vector<framework::TranslationEntry> t = {
+        {QStringLiteral("b_conferir_nota"), {txt::FecharNota, QString(), QString()}},
+        {QStringLiteral("btnProtocolo"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("b_EnviarAnalise"), {QStringLiteral("Enviar para Análise"), QString(), QString()}},
+        {QStringLiteral("FecharNota1"), {txt::MenuFecharNota, QString(), QString()}},
+        {QStringLiteral("BaixarDivergencias1"), {QStringLiteral("Baixar Divergências"), QString(), QString()}},
+        {QStringLiteral("ReabrirDivergencias1"), {QStringLiteral("Reabrir Divergências"), QString(), QString()}},
+        {QStringLiteral("Protocolo1"), {QStringLiteral("Protocolo"), QString(), QString()}},
+        {QStringLiteral("IDS_0"), {txt::RegraFinanceira, QString(), QString()}},
+        {QStringLiteral("IDS_1"), {txt::Solicitante, QString(), QString()}},
+        {QStringLiteral("IDS_2"), {txt::SomaInvoices, QString(), QString()}},
+        {QStringLiteral("IDS_3"), {txt::Divergencias, QString(), QString()}},
+    };
+    return t;
+}
+
 bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
 void setaCor(TControl* c, bool editavel) { c->SetColor(editavel ? clWindow() : clMenu()); }
@@ -148,13 +188,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     : TF_DetailGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
-    SetCaption(QStringLiteral("Detalhes Nota Entrada"));
+    SetCaption(txt::Caption);
     SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
     SetClientSize(1280, 760);
 
     // Toolbar: the base buttons, then close/reopen and the payment protocol.
     b_conferir_nota = criaControle<TSpeedButton>(ToolBar1, QStringLiteral("b_conferir_nota"));
-    b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
+    b_conferir_nota->SetCaption(txt::FecharNota);
     b_conferir_nota->SetHint(QStringLiteral("Fecha/Reabre a Nota"));
     ToolBar1->Place(b_conferir_nota);
     b_conferir_nota->SetWidth(96);
@@ -165,7 +205,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     btnProtocolo->SetWidth(80);
     ToolBar1->Arrange();
     N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
-    FecharNota1 = PopupMenu1->Add(QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"));
+    FecharNota1 = PopupMenu1->Add(QStringLiteral("FecharNota1"), txt::MenuFecharNota);
     BaixarDivergencias1 = PopupMenu1->Add(QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"));
     ReabrirDivergencias1 = PopupMenu1->Add(QStringLiteral("ReabrirDivergencias1"), QStringLiteral("Reabrir Divergências"));
     Protocolo1 = PopupMenu1->Add(QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"));
@@ -232,20 +272,20 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Panel25->SetBevelOuter(bvNone);
     Panel25->SetBounds(0, 90, 640, 28);
     rotulo(Panel25, QStringLiteral("Chave Acesso"), 8, 0, 90);
-    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 330);
+    DBEdit_ChaveAcessoNFe = dbedit(Panel25, QStringLiteral("DBEdit_ChaveAcessoNFe"), "CHAVE_ACESSO_NFE", 100, 0, 372);
     PnConsultaChaveAcesso = criaControle<TPanel>(Panel25, QStringLiteral("PnConsultaChaveAcesso"));
     PnConsultaChaveAcesso->SetBevelOuter(bvNone);
-    PnConsultaChaveAcesso->SetBounds(434, 0, 206, 26);
-    SBConsultaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBConsultaSEFAZ"), QStringLiteral("Consultar"), 0, 0, 70);
-    SBSinconizaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBSinconizaSEFAZ"), QStringLiteral("Sincronizar"), 72, 0, 74);
+    PnConsultaChaveAcesso->SetBounds(476, 0, 164, 26);
+    SBConsultaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBConsultaSEFAZ"), QStringLiteral("Consultar"), 0, 0, 62);
+    SBSinconizaSEFAZ = botao(PnConsultaChaveAcesso, QStringLiteral("SBSinconizaSEFAZ"), QStringLiteral("Sincronizar"), 64, 0, 70);
     imgSefazOk = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazOk"));
     imgSefazOk->SetCaption(QStringLiteral("✔"));
-    imgSefazOk->SetBounds(150, 4, 16, 18);
+    imgSefazOk->SetBounds(136, 4, 12, 18);
     imgSefazErro = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("imgSefazErro"));
     imgSefazErro->SetCaption(QStringLiteral("✖"));
-    imgSefazErro->SetBounds(150, 4, 16, 18);
+    imgSefazErro->SetBounds(136, 4, 12, 18);
     LblResultadoSefaz = criaControle<TLabel>(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
-    LblResultadoSefaz->SetBounds(168, 4, 38, 18);
+    LblResultadoSefaz->SetBounds(148, 4, 16, 18);
 
     rotulo(L, QStringLiteral("Moeda"), 8, 120, 90);
     DBEdit31 = dbedit(L, QStringLiteral("DBEdit31"), "CODIGO_INDICE", 100, 120, 50);
@@ -323,7 +363,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Pnl_FechamentoComissaEntidade->SetBevelOuter(bvNone);
     Pnl_FechamentoComissaEntidade->SetHeight(46);
     Lb_ComissaoEntidade = criaControle<TLabel>(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
-    Lb_ComissaoEntidade->SetCaption(QStringLiteral("Fechamento Comissão Compra"));
+    Lb_ComissaoEntidade->SetCaption(txt::ComissaoCompra);
     Lb_ComissaoEntidade->SetBounds(4, 4, 200, 18);
     DBE_ComissaoEntidade = dbedit(Pnl_FechamentoComissaEntidade, QStringLiteral("DBE_ComissaoEntidade"),
                                       "ID_CONTA_CORRENTE_ENTIDADE", 4, 20, 100);
@@ -385,7 +425,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     tbsContabil->SetCaption(QStringLiteral("Contábil"));
     PnlOBjCustoEmpenho = painel(tbsContabil, QStringLiteral("PnlOBjCustoEmpenho"), alClient, 0);
     L_Empenho = criaControle<TLabel>(PnlOBjCustoEmpenho, QStringLiteral("L_Empenho"));
-    L_Empenho->SetCaption(QStringLiteral("Empenho"));
+    L_Empenho->SetCaption(txt::Empenho);
     L_Empenho->SetBounds(8, 10, 100, 18);
     edtEmpenho = dbedit(PnlOBjCustoEmpenho, QStringLiteral("edtEmpenho"), "CODIGO_EMPENHO", 110, 6, 90);
     rotulo(PnlOBjCustoEmpenho, QStringLiteral("Objeto de Custo"), 220, 6, 100);
@@ -910,7 +950,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     grd_DistribuicaoCusto->SetPopupMenu(PopupMenuCusto);
     pgcTitulos = criaControle<TPageControl>(TabSheetCusto, QStringLiteral("pgcTitulos"));
     pgcTitulos->SetAlign(alClient);
-    tbsTituloPagar = aba(pgcTitulos, QStringLiteral("tbsTituloPagar"), QStringLiteral(" Títulos a Pagar "));
+    tbsTituloPagar = aba(pgcTitulos, QStringLiteral("tbsTituloPagar"), txt::TitulosPagar);
     tbsTituloReceber = aba(pgcTitulos, QStringLiteral("tbsTituloReceber"), QStringLiteral(" Título a Receber Compensados "));
     view_Titulo_Compensacao = grade(this, tbsTituloReceber, QStringLiteral("grd_Titulo_Compensacao"), QStringLiteral("view_Titulo_Compensacao"),
                                     DS_Titulo_Compensacao,
@@ -1031,6 +1071,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     GRB_RegraFinanceira->SetVisible(false);
     AlignControls();
 
+    siLang_F_Nota_Entrada_Detalhe_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Detalhe_Novo"),
+                                                                      tabelaTraducao());
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -1058,6 +1100,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SetDS_Nota_Entrada(TDataSource* source)
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Detalhe_Novo, tabelaTraducao());
     LblResultadoSefaz->SetCaption(QString());
     F_Nota_Entrada_Frete_Novo = CreateForm<TF_Nota_Entrada_Frete_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Ordem_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr);
@@ -1104,6 +1147,14 @@ Variant configuracao(const char* chave)
 int comoInteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
 
 } // namespace
+
+TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::lista() const
+{
+    // The list that owns this form; the module's list when it was created elsewhere.
+    if (auto* dono = dynamic_cast<TF_Nota_Entrada_Novo*>(parent()))
+        return dono;
+    return F_Nota_Entrada_Novo;
+}
 
 void TF_Nota_Entrada_Detalhe_Novo::reabre(TQuery* q)
 {
@@ -1160,7 +1211,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaBOPedidoCartao(double sequencialNotaE
 void TF_Nota_Entrada_Detalhe_Novo::validaRegraFinanceira()
 {
     if (Q_BO->Active() && !Q_BO->IsEmpty() && GRB_RegraFinanceira->Visible() && cxDB_RegraFinanceira->ItemIndex() < 0) {
-        MessageDlg(QStringLiteral("Atenção! Para continuar escolha a Regra Financeira na aba Dados!"), mtWarning, {mbOK});
+        MessageDlg(txt::RegraFinanceira, mtWarning, {mbOK});
         Abort();
     }
 }
@@ -1224,11 +1275,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     // 1. The close/reopen caption.
     if (status || situacao == QLatin1String("O")) {
-        b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
     } else {
-        b_conferir_nota->SetCaption(QStringLiteral("&Reabrir Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Reabrir Nota"));
+        b_conferir_nota->SetCaption(txt::ReabrirNota);
+        FecharNota1->SetCaption(txt::MenuReabrirNota);
     }
     // 2. The editable areas.
     for (TControl* c : std::initializer_list<TControl*>{
@@ -1245,6 +1296,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
             b->SetEnabled(false);
         for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
             m->SetEnabled(false);
+    }
+    // Category and currency are chosen only while a new invoice is entered: the header's
+    // enabling must not give their search buttons back on a changed one.
+    if (MainTable->State() != dsInsert) {
+        b_categoria->SetEnabled(false);
+        b_moeda->SetEnabled(false);
     }
     // 4.
     for (TControl* c : std::initializer_list<TControl*>{TabSheetConferencia, TabSheetEquipamento, TabInvoice, Panel26})
@@ -1342,9 +1399,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     const bool inserindo = MainTable->State() == dsInsert;
     // A verdict of the divergence verification belongs to the invoice it ran on: a divergence
     // found on one invoice says nothing about the next one shown.
+    // A verdict set without naming its invoice belongs to the invoice the form last worked on.
     const Variant chave = MainTable->FieldByName(kChave)->Value();
-    if (inserindo || !(chave == notaEncontrouDivergencia_))
+    const Variant notaDoVeredito = notaEncontrouDivergencia_.IsNull() ? ultimaNota_ : notaEncontrouDivergencia_;
+    if (inserindo || !(chave == notaDoVeredito))
         encontrouDivergencia = false;
+    notaEncontrouDivergencia_ = Variant();
+    ultimaNota_ = inserindo ? Variant() : chave;
 
     // 1.
     V_Carrega_CPF_CNPJ = false;
@@ -1556,14 +1617,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     plano_contas_unificado = comoInteiro(configuracao("plano_contas_unificado"));
     if (plano_contas_unificado == 1) {
         pnDistribuicaoFinanceiraTopo->SetVisible(!TabSheetItens->TabVisible());
-        L_Empenho->SetCaption(QStringLiteral("Conta Contábil"));
-        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(QStringLiteral("Conta Contábil"));
+        L_Empenho->SetCaption(txt::ContaContabil);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::ContaContabil);
         view_DistribuicaoCustoCONTA->SetVisible(false);
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(false);
     } else {
         pnDistribuicaoFinanceiraTopo->SetVisible(false);
-        L_Empenho->SetCaption(QStringLiteral("Empenho"));
-        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(QStringLiteral("Empenho"));
+        L_Empenho->SetCaption(txt::Empenho);
+        view_DistribuicaoCustoDESCRICAO_EMPENHO->SetCaption(txt::Empenho);
         view_DistribuicaoCustoCONTA->SetVisible(true);
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(true);
     }
@@ -1607,8 +1668,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
         PnlContaCorrente->SetVisible(false);
         Pnl_FechamentoComissaEntidade->SetVisible(true);
-        Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
-                                                               : QStringLiteral("Fechamento Frete Compra"));
+        Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? txt::ComissaoCompra
+                                                               : txt::FreteCompra);
     } else {
         PnlContaCorrente->SetVisible(false);
         Pnl_FechamentoComissaEntidade->SetVisible(false);
@@ -1627,13 +1688,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("N"), 0, 0);
     // 35.
     {
-        const bool iva = Q_ConfigKorvel && Q_ConfigKorvel->Active()
-                         && Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
+        TQuery* config = lista() ? lista()->Q_ConfigKorvel : nullptr;
+        const bool iva = config && config->Active() && config->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860;
         if (iva) {
-            view_ItensEntradaVALOR_TOTAL->SetCaption(QStringLiteral("IVA"));
-            GrIcmsIpi->SetCaption(QStringLiteral("IVA"));
+            view_ItensEntradaVALOR_TOTAL->SetCaption(txt::Iva);
+            GrIcmsIpi->SetCaption(txt::Iva);
         } else {
-            GrIcmsIpi->SetCaption(QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+            GrIcmsIpi->SetCaption(txt::IcmsIpi);
         }
     }
     // 36.
@@ -1704,14 +1765,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     } else {
         liberaTela(false);
         ativaDesativaTela(false);
-        b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
-        FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+        b_conferir_nota->SetCaption(txt::FecharNota);
+        FecharNota1->SetCaption(txt::MenuFecharNota);
     }
     // 45. An import hands over the instalment of the expense contract it chose.
     if (vNotaImportacaoXML && contrato_despesa == 1) {
         if (!emEdicao(MainTable))
             MainTable->Edit();
-        MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))->SetValue(v_numero_titulo);
+        MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))
+            ->SetValue(lista() ? Variant(lista()->v_numero_titulo) : Variant());
         if (edtParcela->OnExit)
             edtParcela->OnExit(edtParcela);
     }
@@ -1730,7 +1792,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             GrTitulo->SetVisible(true);
             tbsTituloPagar->AlignControls();
         } else {
-            GrTitulo->SetCaption(QStringLiteral(" Títulos a Pagar "));
+            GrTitulo->SetCaption(txt::TitulosPagar);
             GrTitulo->setParent(TabSheetCusto);
             GrTitulo->SetVisible(true);
         }
@@ -1757,7 +1819,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* Sender)
             PageControl1->SetActivePageIndex(0);
             if (DBEdit11->CanFocus())
                 DBEdit11->SetFocus();
-            MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), mtError, {mbOK});
+            MessageDlg(txt::Solicitante, mtError, {mbOK});
             Abort();
         }
         // Leaving the field being typed runs its exit check.
@@ -1814,13 +1876,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     // 1.
     if (TabInvoice->TabVisible() && !valor_total_invoice.IsNull()
         && valor_total_invoice.AsFloat() != MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()) {
-        if (MessageDlg(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?"),
+        if (MessageDlg(txt::SomaInvoices,
                        mtConfirmation, {mbYes, mbNo}) == mrNo)
             Abort();
     }
     // 2.
-    if (!v_AprovacaoTituloPagar && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
-        if (MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mtConfirmation,
+    const bool aprovacao = lista() && lista()->v_AprovacaoTituloPagar;
+    if (!aprovacao && MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
+        if (MessageDlg(txt::Divergencias, mtConfirmation,
                        {mbYes, mbNo}) == mrNo) {
             Action = caNone;
             if (!emEdicao(MainTable))
@@ -1836,6 +1899,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     Q_DivergenciaRecepcaoFisicaDet->Close();
     // 5. The list shows what was saved.
     if (Action != caNone) {
+        if (MainTable->State() != dsInsert)
+            ultimaNota_ = MainTable->FieldByName(kChave)->Value();
         MainTable->Close();
         MainTable->Open();
     }

@@ -29,6 +29,8 @@ class TTimer;
 
 namespace korvel::invoices {
 
+class TF_Nota_Entrada_Novo;
+
 class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2 {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ public:
     ui::TMenuItem* BaixarDivergencias1;
     ui::TMenuItem* ReabrirDivergencias1;
     ui::TMenuItem* Protocolo1;
+    lang::TsiLang* siLang_F_Nota_Entrada_Detalhe_Novo;
 
     // --- header -------------------------------------------------------------------------
     ui::TPanel* Panel1;
@@ -513,16 +516,12 @@ public:
     std::function<void()> verificaHistoricoOrdemCompra;
     std::function<void()> verificaPropriedadeRuralParticipante;
 
-    // The browse form's configuration query (CODIGO_PAIS_EMPRESA) and its import state: the
-    // approval run and the instalment an import chose.
-    TQuery* Q_ConfigKorvel = nullptr;
-    bool v_AprovacaoTituloPagar = false;
-    Variant v_numero_titulo;
-
 private:
+    TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
     // The invoice of the last show, and the order actions an imported invoice keeps aside.
     Variant notaEncontrouDivergencia_;
+    Variant ultimaNota_;
     std::function<void(QObject*)> acoesOrdem_[4];
     TDataSource* dsNotaEntrada_ = nullptr;
     QList<ui::TControl*> boundHeader_;

@@ -12,6 +12,7 @@
 #include "platform/oracle/engine.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/timers.h"
 
 #include <QDir>
 
@@ -139,17 +140,6 @@ protected:
         return form->EndModalLoop();
     }
     QString shot(const QString& name) { return QDir(korvel::test::binaryDir()).filePath(name); }
-    // The offscreen screen is 800 x 600: the picture shows the maximised form as a clerk's
-    // 1366 x 768 screen holds it.
-    void retrato(const QString& name)
-    {
-        const Qt::WindowStates antes = form->windowState();
-        form->setWindowState(Qt::WindowNoState);
-        form->setGeometry(0, 0, 1366, 740);
-        QApplication::processEvents();
-        EXPECT_TRUE(SaveScreenshot(form, shot(name)));
-        form->setWindowState(antes);
-    }
 
     std::unique_ptr<QObject> dono;
     std::unique_ptr<ListaNotas> lista;
@@ -213,6 +203,8 @@ TEST_F(DetalheNota, ScreenStateFollowsTheStatus)
             EXPECT_TRUE(form->TabSheetConferencia->Enabled());
             EXPECT_EQ(form->TabSheetCusto->Enabled(), c.grava);
             EXPECT_FALSE(form->DBEdit28->Enabled());
+            EXPECT_FALSE(form->b_categoria->Enabled());
+            EXPECT_FALSE(form->b_moeda->Enabled());
             // The changed invoice keeps its identity: category and currency are fixed.
             EXPECT_EQ(form->DBEdit28->Color(), clMenu());
             const bool contrato = QString::fromLatin1(c.situacao) == QLatin1String("A") || QString::fromLatin1(c.situacao) == QLatin1String("D");
@@ -222,10 +214,6 @@ TEST_F(DetalheNota, ScreenStateFollowsTheStatus)
             EXPECT_FALSE(form->tbsTituloReceber->TabVisible());
             EXPECT_EQ(form->auxT, 1);
             EXPECT_EQ(form->numero_antigo, 5000 + chave);
-            if (QString::fromLatin1(c.situacao) == QLatin1String("A"))
-                retrato(QStringLiteral("invoices_detail_open.png"));
-            if (QString::fromLatin1(c.situacao) == QLatin1String("F"))
-                retrato(QStringLiteral("invoices_detail_closed.png"));
             clica(form->B_Sair);
         });
         if (QString::fromLatin1(c.situacao) == QLatin1String("D"))
@@ -271,8 +259,8 @@ TEST_F(DetalheNota, ANewInvoiceIsTypedFieldByFieldAndSaved)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<QString>{"1", "10", "5", "7788", "1", "10/12/2026", "12/12/2026", "320,5", "A",
                                              "Caixas para cortes congelados"}));
-    // No change of number on a new invoice: no audit row.
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"))[0][0], QStringLiteral("0"));
+    // A new invoice has no old number: no number-change audit text is built.
+    EXPECT_TRUE(form->Log_Korvel.isEmpty());
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(q->RecordCount(), 1);
 }
@@ -398,6 +386,159 @@ TEST_F(DetalheNota, DivergenceFoundOnOneInvoiceDoesNotOpenTheConferenceOfTheNext
     EXPECT_EQ(conferencias, 0);
     abre(502, true);         // shown again: its own verdict opens the conference tab
     EXPECT_EQ(conferencias, 1);
+    // A verdict set on the field itself stays with the invoice the form last worked on.
+    form->encontrouDivergencia = true;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheetConferencia);
+        clica(form->B_Sair);
+    });
+    TQuery* q = naNota(502);
+    form->AlteraRegistro(q);
+    form->encontrouDivergencia = true;
+    abre(501, false);
+}
+
+TEST_F(DetalheNota, ImportInvoicesTotalDifferentFromTheInvoiceAsksBeforeClosing)
+{
+    nota(901, "A", 950);
+    form->valor_total_invoice = Variant(100.0);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_EQ(sai(), mrNone);
+        EXPECT_TRUE(form->isVisible());
+        clica(form->B_Sair);
+    });
+    script.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?"), mrNo);
+    script.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"), mrYes);
+    TQuery* q = naNota(901);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDivergences)
+{
+    nota(601, "A", 920);
+    nota(602, "D", 921);
+    // Open invoice: saved, then a new invoice in insert, shown again with category and currency open.
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            digita(form->edtPesoBruto, QStringLiteral("410"));
+            clica(form->B_Novo);
+            EXPECT_EQ(form->MainTable->State(), dsInsert);
+            EXPECT_TRUE(form->DBEdit28->Enabled());
+            EXPECT_EQ(form->auxT, 0);
+            EXPECT_EQ(form->DBEdit5->Color(), clWindow());
+            clica(form->B_Sair);
+        });
+        TQuery* q = naNota(601);
+        form->AlteraRegistro(q);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT PESO_BRUTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 601"))[0][0],
+              QStringLiteral("410"));
+    // Invoice with open divergences: nothing is saved, no new invoice starts, the row stays in edit.
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            digita(form->edtPesoBruto, QStringLiteral("55"));
+            clica(form->B_Novo);
+            EXPECT_EQ(form->MainTable->State(), dsEdit);
+            EXPECT_EQ(form->MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger(), 602);
+            EXPECT_TRUE(form->isVisible());
+            clica(form->B_Sair);
+        });
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+        script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+        TQuery* q = naNota(602);
+        form->AlteraRegistro(q);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NVL(PESO_BRUTO, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 602"))[0][0],
+              QStringLiteral("0"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA"))[0][0], QStringLiteral("2"));
+}
+
+// The tax-authority consult: a new model-55 invoice of a company that asks for it, not imported.
+TEST_F(DetalheNota, TaxAuthorityConsultPanelOnlyForANewInvoiceWhoseCompanyAsksForIt)
+{
+    nota(701, "A", 930);
+    auto painel = [&](bool novo) {
+        bool visivel = false;
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+            visivel = form->PnConsultaChaveAcesso->Visible();
+            EXPECT_EQ(form->TimerSefaz->Enabled(), visivel);
+            EXPECT_FALSE(form->SBConsultaSEFAZ->Enabled());
+            EXPECT_EQ(form->ErroChaveAcessoSefaz, QStringLiteral("N"));
+            clica(form->B_Sair);
+        });
+        TQuery* q = naNota(701);
+        if (novo) {
+            form->NovoRegistro(q);
+        } else {
+            form->AlteraRegistro(q);
+        }
+        return visivel;
+    };
+    EXPECT_FALSE(painel(true));   // no company parameter
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_PARAMETROS (CODIGO_EMPRESA, CONSULTA_CHAVE_ACESSO_SEFAZ) VALUES (1, 1)");
+    run("COMMIT");
+    lista->Q_Nota_Entrada->OnNewRecord = [inner = lista->Q_Nota_Entrada->OnNewRecord](TDataSet* ds) {
+        inner(ds);
+        ds->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Variant(1));
+    };
+    EXPECT_TRUE(painel(true));
+    EXPECT_FALSE(painel(false));  // a change never consults
+}
+
+// An imported invoice keeps what its document said; a return with compensation shows no receivables.
+TEST_F(DetalheNota, ImportedInvoiceLocksItsDocumentPanelsAndOrderActions)
+{
+    nota(801, "A", 940);
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 801");
+    run("INSERT INTO KORVEL_VEN.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
+    run("INSERT INTO KORVEL_FIN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_COMPENSACAO_FINANCEIRA) VALUES (1, 1)");
+    run("COMMIT");
+    int cliques = 0;
+    form->b_add_ordem->OnClick = [&](QObject*) { ++cliques; };
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        for (TDBEdit* e : {form->DBEdit13, form->DBEdit_ChaveAcessoNFe, form->edtEmpenho, form->edtPesoBruto, form->DBEdit16,
+                           form->edtQuantidadeVolumes, form->DBEdit32})
+            EXPECT_TRUE(e->ReadOnly()) << e->objectName().toStdString();
+        EXPECT_FALSE(form->b_add_item->Enabled());
+        EXPECT_FALSE(form->b_add_ordem->Enabled());
+        // The order box stays enabled, so the button keeps its action; it cannot be pressed.
+        EXPECT_TRUE(form->b_add_ordem->OnClick);
+        EXPECT_FALSE(form->DBEdit27->ReadOnly());
+        EXPECT_TRUE(form->DBEdit27->Enabled());
+        // Compensation is on for the company and the invoice is no return.
+        EXPECT_TRUE(form->tbsTituloReceber->TabVisible());
+        EXPECT_TRUE(form->pgcTitulos->Visible());
+        EXPECT_EQ(form->GrTitulo->parentWidget(), form->tbsTituloPagar);
+        EXPECT_EQ(form->GrTitulo->Caption(), QString());
+        clica(form->B_Sair);
+    });
+    TQuery* q = naNota(801);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // The same form on a typed invoice gets the order action back.
+    nota(802, "A", 941);
+    UiScript again;
+    again.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
+        EXPECT_TRUE(form->b_add_ordem->Enabled());
+        form->b_add_ordem->Click();
+        EXPECT_EQ(form->GroupBox1->Enabled(), true);
+        clica(form->B_Sair);
+    });
+    q = naNota(802);
+    form->AlteraRegistro(q);
+    EXPECT_EQ(cliques, 1);
 }
 
 } // namespace
