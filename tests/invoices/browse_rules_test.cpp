@@ -163,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
            "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
            "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 4); END;",
            [](TQuery*) {}, "Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Recepção Física no. 71", mtConfirmation},
+    Recusa{"fiscal stamp unknown for the supplier",
+           "BEGIN UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860; "
+           "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+           "VALUES (1, 10, '4455', TRUNC(SYSDATE) + 30); END;",
+           [](TQuery* q) { q->FieldByName("NUMERO_TIMBRADO")->SetAsString("4455"); },
+           "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", mtError},
     Recusa{"negative total", nullptr, [](TQuery* q) { q->FieldByName("VALOR_TOTAL")->SetAsFloat(-0.01); },
            "O valor total não pode ser negativo!", mtWarning},
     Recusa{"category restricted to other users",
@@ -298,6 +304,12 @@ TEST_P(UpdateObject, WritesTheChangeByTheColumnRules)
 {
     const Escrita& c = GetParam();
     UiScript script;
+    if (QString::fromUtf8(c.what).contains("stamp"))
+        run("BEGIN UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860; "
+            "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+            "VALUES (1, 15, '4455', TRUNC(SYSDATE) + 90); "
+            "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+            "VALUES (2, 15, '4455', TRUNC(SYSDATE) + 30); END;");
     if (c.chave == 31)
         run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, SITUACAO = 'A', "
             "CHAVE_ACESSO_NFE = '35260116000000000100550010000012061000012060' WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
@@ -332,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Browse, UpdateObject, ::testing::Values(
                 q->FieldByName("SERIE")->SetAsString("969");
             },
             "SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "969"},
+    Escrita{"the supplier's stamp of earliest validity", 30, [](TQuery* q) { q->FieldByName("NUMERO_TIMBRADO")->SetAsString("4455"); },
+            "SELECT ID_CONTROLE_TIMBRADO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "2"},
     Escrita{"the carrier of a change", 30, [](TQuery* q) { q->FieldByName("SEQUENCIAL_TRANSPORTADORA")->SetAsInteger(1); },
             "SELECT SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "1"}));
 
@@ -570,6 +584,36 @@ TEST_F(BrowseRules, TheKeyOfAPropertyWithoutItsOwnNumberIsCheckedAgainstItsProdu
         }, script);
         EXPECT_EQ(valor("SELECT NVL(CHAVE_ACESSO_NFE, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30"),
                   c.salva ? QString::fromLatin1(c.chave) : QStringLiteral("-"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, ClosingAComplementaryReturnNeedsItsOriginInvoice)
+{
+    run("BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4; "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_CLIENTE, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, ORIGEM, SITUACAO) VALUES (32, 1, 1900, '1', 500, 4, 1, 'D', 'F'); END;");
+    struct Caso { int origem; bool fecha; };
+    for (const Caso& c : {Caso{7777, false}, Caso{1900, true}}) {
+        UiScript script;
+        altera(10, [&](TQuery* q) {
+            q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(3);
+            q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("01");
+            q->FieldByName("NOTA_COMPLEMENTO")->SetAsInteger(c.origem);
+            q->FieldByName("SERIE_COMPLEMENTO")->SetAsString("1");
+            q->FieldByName("SITUACAO")->SetAsString("F");
+            if (!c.fecha)
+                script.ExpectMessage("A categoria Informada (Devolução de venda) é do tipo \"Nota de Complemento\" e necessita da NF "
+                                     "de Origem. \rA NF informada (7777-1) não existe.",
+                                     IDOK);
+        }, script);
+        if (!c.fecha)
+            EXPECT_EQ(script.Shown().at(1).caption, QStringLiteral(".:: Advertência ::."));
+        EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10"), c.fecha ? "F" : "A");
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
