@@ -1,6 +1,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/bases/translation.h"
 #include "framework/forms/screen_helpers.h"
 #include "framework/text/U_Digitos_Verificadores.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -79,6 +80,22 @@ const QString ExclusaoComOrdem = QStringLiteral(
     "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA");
 const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
 } // namespace txt
+
+// The captions the language dispatcher translates; the other languages keep the Portuguese text
+// until their translations are entered.
+const std::vector<framework::TranslationEntry>& tabelaTraducao()
+{
+    static const std::vector<framework::TranslationEntry> t = {
+        {QStringLiteral("tsNotasEntrada"), {QStringLiteral("Notas de Entrada"), QString(), QString()}},
+        {QStringLiteral("tsImportacaoXML"), {QStringLiteral("Importação XML"), QString(), QString()}},
+        {QStringLiteral("tsMultiCTe"), {QStringLiteral("Multi CTe"), QString(), QString()}},
+        {QStringLiteral("btnLocaliza"), {QStringLiteral("&Localiza"), QString(), QString()}},
+        {QStringLiteral("lblPesquisa"), {QStringLiteral("Pesquisar por"), QString(), QString()}},
+        {QStringLiteral("lblEmpresa"), {QStringLiteral("Empresa"), QString(), QString()}},
+        {QStringLiteral("lblPeriodo"), {QStringLiteral("Período de entrada"), QString(), QString()}},
+    };
+    return t;
+}
 
 // Colour constants by their platform names; numbers are blue-green-red, as the platform stores them.
 QColor corPorNome(const QString& nome)
@@ -627,6 +644,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     AlignControls();
     tsNotasEntrada->AlignControls();
     MainTable = Q_Nota_Entrada;
+    siLang_F_Nota_Entrada_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Novo"), tabelaTraducao());
 
     Q_Nota_Entrada->BeforeOpen = [this](TDataSet* d) { Q_Nota_EntradaBeforeOpen(d); };
     Q_Nota_Entrada->AfterOpen = [this](TDataSet* d) { Q_Nota_EntradaAfterOpen(d); };
@@ -720,6 +738,7 @@ void TF_Nota_Entrada_Novo::recarregaParametros()
 void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Novo, tabelaTraducao());
     vAtivaCadNotaEntrada = true;
     Variant ativa;
     U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"), ativa);
@@ -1195,10 +1214,19 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 9. The issuer's tax number, and the company's.
     QString cnpjEmitente;
     if (!f("ID_PROPRIEDADE_RURAL")->IsNull()) {
-        Variant v;
-        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_PEC.PROPRIEDADE_RURAL"), QStringLiteral("CNPJ_PROPRIEDADE"),
-                                      QStringLiteral("ID_PROPRIEDADE_RURAL"), v, f("ID_PROPRIEDADE_RURAL")->Value());
-        cnpjEmitente = somenteDigitos(v.AsString());
+        // The property's own number, else its producer's (CPF or CNPJ), else the producer's entity's.
+        auto pr = consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
+                            QStringLiteral("       DECODE(P.POSSUI_CNPJ, 0, P.CPF_CNPJ, P.CNPJ) CPF_CNPJ_PECUARISTA,"),
+                            QStringLiteral("       E.CPF_CNPJ CPF_CNPJ_ENTIDADE"),
+                            QStringLiteral("  FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_PEC.PECUARISTA P, KORVEL_VEN.ENTIDADE E"),
+                            QStringLiteral(" WHERE P.ID_PECUARISTA (+) = PR.ID_PECUARISTA"),
+                            QStringLiteral("   AND E.ID_ENTIDADE (+) = P.ID_ENTIDADE"),
+                            QStringLiteral("   AND PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL")});
+        pr->ParamByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->SetValue(f("ID_PROPRIEDADE_RURAL")->Value());
+        pr->Open();
+        for (const char* c : {"CNPJ_PROPRIEDADE", "CPF_CNPJ_PECUARISTA", "CPF_CNPJ_ENTIDADE"})
+            if (cnpjEmitente.isEmpty() && !pr->IsEmpty())
+                cnpjEmitente = somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
     } else {
         cnpjEmitente = somenteDigitos(!f("CODIGO_FORNECEDOR")->IsNull() ? f("CGC_FORNECEDOR")->AsString() : f("CGC_CLIENTE")->AsString());
     }

@@ -12,6 +12,9 @@ class TQuery;
 class TStoredProc;
 class TUpdateSQL;
 }
+namespace korvel::lang {
+class TsiLang;
+}
 namespace korvel::ui {
 class TcxDateEdit;
 class TcxGrid;
@@ -106,6 +109,8 @@ public:
     ui::TCheckBox* ChkAnalisado;
     ui::TcxGrid* grd_NotasEntrada;
     ui::TcxGridDBBandedTableView* view_NotasEntrada;
+
+    lang::TsiLang* siLang_F_Nota_Entrada_Novo;
 
     // The detail form, created once with this form.
     TF_Nota_Entrada_Detalhe_Novo* F_Detalhe = nullptr;

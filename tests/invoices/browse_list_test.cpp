@@ -205,3 +205,21 @@ TEST_F(BrowseList, ClosingReleasesTheDetailFormAndTellsTheDatabase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowseList, OnlyTheListTabOffersNewChangeDeleteAndFilter)
+{
+    auto* f = abreLista();
+    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
+    for (TSpeedButton* b : {f->B_Novo, f->B_Altera, f->B_Exclui, f->B_Filtro})
+        EXPECT_FALSE(b->Enabled()) << b->objectName().toStdString();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(SYSDATE) WHERE SEQUENCIAL_NOTA_ENTRADA = 5");
+    f->CkbCanceladas->SetChecked(true);
+    f->pgPrincipal->setCurrentWidget(f->tsNotasEntrada);
+    for (TSpeedButton* b : {f->B_Novo, f->B_Altera, f->B_Exclui, f->B_Filtro})
+        EXPECT_TRUE(b->Enabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(chaves().count(5)) << "coming back to the list reloads it";
+}
+
+} // namespace

@@ -121,6 +121,54 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
     Recusa{"category asks for a reception",
            "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5",
            [](TQuery*) {}, "Informe uma Recepção!", mtError},
+    Recusa{"key cancelled at the tax authority", nullptr,
+           [](TQuery* q) {
+               invoices::F_Nota_Entrada_Detalhe_Novo->ErroChaveAcessoSefaz = QStringLiteral(" CANCELADA ");
+               q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52260116000000000100550010000012051000012050");
+           },
+           "Não é permitido gravar essa Nota com a Chave de acesso 52260116000000000100550010000012051000012050 pois ela se "
+           "encontra com a situação CANCELADA, na SEFAZ! Por favor,verifique! ", mtError},
+    Recusa{"producer series below the range", nullptr,
+           [](TQuery* q) { invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1; q->FieldByName("SERIE")->SetAsString("919"); },
+           "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)!", mtError},
+    Recusa{"producer series above the range", nullptr,
+           [](TQuery* q) { invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1; q->FieldByName("SERIE")->SetAsString("970"); },
+           "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)!", mtError},
+    Recusa{"contract instalment due before the entry", nullptr,
+           [](TQuery* q) {
+               invoices::F_Nota_Entrada_Detalhe_Novo->contrato_despesa = 1;
+               q->FieldByName("ID_CONTRATO")->SetAsInteger(3);
+               q->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(kHoje - 3);
+           },
+           "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!", mtError},
+    Recusa{"stock category, reception exists but none chosen",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (70, 1, 1205, '1', 6, TRUNC(SYSDATE) - 2); END;",
+           [](TQuery*) {}, "Não existe recepção para esta nota. É necessário recepcionar a mercadoria.", mtError},
+    Recusa{"category that updates no stock, reception exists",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET ATUALIZA_ESTOQUE_ENTRADA = 'N' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (70, 1, 1205, '1', 6, TRUNC(SYSDATE) - 2); END;",
+           [](TQuery*) {}, "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção para esta nota.", mtError},
+    Recusa{"issued after the physical reception",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 6); END;",
+           [](TQuery*) {}, "A Data Emissão da Nota está maior que a Data da Recepção Física das mercadorias! Recepção Física no. 71", mtWarning},
+    Recusa{"entry date differs from the reception, not updated",
+           "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+           "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+           "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+           "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 4); END;",
+           [](TQuery*) {}, "Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! Recepção Física no. 71", mtConfirmation},
+    Recusa{"fiscal stamp unknown for the supplier",
+           "BEGIN UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860; "
+           "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+           "VALUES (1, 10, '4455', TRUNC(SYSDATE) + 30); END;",
+           [](TQuery* q) { q->FieldByName("NUMERO_TIMBRADO")->SetAsString("4455"); },
+           "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", mtError},
     Recusa{"negative total", nullptr, [](TQuery* q) { q->FieldByName("VALOR_TOTAL")->SetAsFloat(-0.01); },
            "O valor total não pode ser negativo!", mtWarning},
     Recusa{"category restricted to other users",
@@ -205,6 +253,7 @@ TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
         poe(q, "DEVOLUCAO", Variant(qint64(1)));
         poe(q, "IMPRIME_NOTA", Variant(qint64(1)));
         poe(q, "CODIGO_CLIENTE", Variant(qint64(500)));
+        poe(q, "CODIGO_FORNECEDOR", Variant(qint64(0)));
         poe(q, "ID_MODELO_DOCUMENTO_EFD", Variant(qint64(3)));
         poe(q, "CODIGO_MODELO_DOCUMENTO", QStringLiteral("01"));
         poe(q, "SERIE", QStringLiteral("1"));
@@ -231,8 +280,10 @@ TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
     clica(lista->B_Novo);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(bloqueios, QStringList{"ORA-00054"}) << "another session cannot lock the table while the save runs";
-    EXPECT_EQ(Rows("SELECT ORIGEM, NOTA_ENTRADA, CODIGO_CLIENTE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
-              (std::vector<std::vector<QString>>{{"D", "1", "500"}}));
+    EXPECT_EQ(Rows("SELECT ORIGEM, NOTA_ENTRADA, CODIGO_CLIENTE, NVL(TO_CHAR(CODIGO_FORNECEDOR), 'nulo') "
+                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
+              (std::vector<std::vector<QString>>{{"D", "1", "500", "nulo"}}))
+        << "an insert stores supplier 0 as empty";
     EXPECT_EQ(valor("SELECT ULTIMO_NUMERO FROM KORVEL_MAT.NUMERACAO_NFE WHERE CODIGO_EMPRESA = 1 AND TIPO_NOTA = 'DS'"), "1");
     // Released with the save's commit.
     EXPECT_NO_THROW(outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE NOWAIT")));
@@ -253,6 +304,12 @@ TEST_P(UpdateObject, WritesTheChangeByTheColumnRules)
 {
     const Escrita& c = GetParam();
     UiScript script;
+    if (QString::fromUtf8(c.what).contains("stamp"))
+        run("BEGIN UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860; "
+            "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+            "VALUES (1, 15, '4455', TRUNC(SYSDATE) + 90); "
+            "INSERT INTO KORVEL_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE) "
+            "VALUES (2, 15, '4455', TRUNC(SYSDATE) + 30); END;");
     if (c.chave == 31)
         run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, SITUACAO = 'A', "
             "CHAVE_ACESSO_NFE = '35260116000000000100550010000012061000012060' WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
@@ -275,6 +332,20 @@ INSTANTIATE_TEST_SUITE_P(Browse, UpdateObject, ::testing::Values(
             },
             "SELECT CHAVE_ACESSO_NFE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31",
             "35260116000000000100550010000012061000012060"},
+    Escrita{"a change stores client 0 as empty", 30, [](TQuery* q) { q->FieldByName("CODIGO_CLIENTE")->SetAsInteger(0); },
+            "SELECT NVL(TO_CHAR(CODIGO_CLIENTE), 'nulo') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "nulo"},
+    Escrita{"producer series at the bottom of the range", 30, [](TQuery* q) {
+                invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1;
+                q->FieldByName("SERIE")->SetAsString("920");
+            },
+            "SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "920"},
+    Escrita{"producer series at the top of the range", 30, [](TQuery* q) {
+                invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1;
+                q->FieldByName("SERIE")->SetAsString("969");
+            },
+            "SELECT SERIE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "969"},
+    Escrita{"the supplier's stamp of earliest validity", 30, [](TQuery* q) { q->FieldByName("NUMERO_TIMBRADO")->SetAsString("4455"); },
+            "SELECT ID_CONTROLE_TIMBRADO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "2"},
     Escrita{"the carrier of a change", 30, [](TQuery* q) { q->FieldByName("SEQUENCIAL_TRANSPORTADORA")->SetAsInteger(1); },
             "SELECT SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30", "1"}));
 
@@ -412,6 +483,138 @@ TEST_F(BrowseRules, NewOpensTheCompanyAndDatesAndChangeOpensOnTheItems)
     EXPECT_TRUE(empresaNovo);
     EXPECT_TRUE(entradaNovo);
     EXPECT_TRUE(itens);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, SavingAClosedInvoiceSettlesItsOccurrenceBulletin)
+{
+    run("BEGIN INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SITUACAO) "
+        "VALUES (8, 5520, 'I', 'A'); "
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 8 WHERE SEQUENCIAL_NOTA_ENTRADA = 31; END;");
+    abreLista();
+    lista->CkbFechadas->SetChecked(true);
+    clica(lista->btnLocaliza);
+    posiciona(31);
+    EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName("DESC_BOLETIM")->AsString(), "Pedido: 5520 - Integral");
+    UiScript script;
+    altera(31, [](TQuery* q) { q->FieldByName("OBSERVACOES")->SetAsString("conferida"); }, script);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 8"), "I");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, TheEntryDateCanFollowThePhysicalReception)
+{
+    run("BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
+        "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (30, 15, 'Sal e Temperos Cerrado Ltda', 1); "
+        "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO) "
+        "VALUES (71, 1, 'N', 1205, '1', 30, TRUNC(SYSDATE) - 4); END;");
+    UiScript script;
+    altera(30, [&](TQuery*) { script.ExpectMessage("Deseja atualizar a Data Entrada da Nota? (S/N)", mrYes); }, script);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(session->selectValue("SELECT DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30").AsDateTime(),
+              kHoje - 4);
+}
+
+TEST_F(BrowseRules, OutsideProductionTheOwnDocumentIsSavedWithoutTheTableLock)
+{
+    abreLista();
+    ASSERT_EQ(lista->tipo_ambiente, 2);
+    auto outra = database->openSession();
+    QStringList bloqueios;
+    UiScript script;
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        TQuery* q = d->MainTable;
+        poe(q, "SEQUENCIAL_CATEGORIA_ENTRADA", Variant(qint64(4)));
+        poe(q, "DEVOLUCAO", Variant(qint64(1)));
+        poe(q, "IMPRIME_NOTA", Variant(qint64(1)));
+        poe(q, "CODIGO_CLIENTE", Variant(qint64(500)));
+        poe(q, "ID_MODELO_DOCUMENTO_EFD", Variant(qint64(3)));
+        poe(q, "CODIGO_MODELO_DOCUMENTO", QStringLiteral("01"));
+        poe(q, "SERIE", QStringLiteral("1"));
+        poe(q, "ESPECIE", QStringLiteral("NFe"));
+        poe(q, "VALOR_TOTAL", 80.0);
+        d->OnCommit = [&](bool) {
+            try {
+                outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE NOWAIT"));
+                outra->rollback();
+                bloqueios << "livre";
+            } catch (const std::exception& e) {
+                bloqueios << QString::fromUtf8(e.what()).left(9);
+            }
+        };
+        clica(d->B_Grava);
+        d->OnCommit = [](bool) {};
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(bloqueios, QStringList{"livre"});
+    EXPECT_EQ(valor("SELECT ORIGEM || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"), "D/1");
+}
+
+} // namespace
+
+namespace {
+
+// A producer's property without a tax number of its own issues under the producer's CPF.
+TEST_F(BrowseRules, TheKeyOfAPropertyWithoutItsOwnNumberIsCheckedAgainstItsProducer)
+{
+    run("BEGIN INSERT INTO KORVEL_PEC.PECUARISTA (ID_PECUARISTA, NOME, POSSUI_CNPJ, CPF_CNPJ) VALUES (1, 'José Carlos Pereira', 0, '31874602590'); "
+        "INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_PECUARISTA, DESCRICAO, UF) VALUES (1, 1, 'Fazenda Boa Esperança', 'GO'); "
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 1, ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 30; END;");
+    struct Caso { const char* chave; bool salva; };
+    const Caso casos[] = {
+        {"52260108152437000152550010000012051000012050", false},   // another issuer's number
+        {"52260100031874602590550010000012051000012053", true},    // the producer's CPF
+    };
+    for (const Caso& c : casos) {
+        UiScript script;
+        altera(30, [&](TQuery* q) {
+            q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString(QString::fromLatin1(c.chave));
+            if (!c.salva)
+                script.ExpectMessage("CNPJ/CPF inválido", mrOk);
+        }, script);
+        EXPECT_EQ(valor("SELECT NVL(CHAVE_ACESSO_NFE, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 30"),
+                  c.salva ? QString::fromLatin1(c.chave) : QStringLiteral("-"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowseRules, ClosingAComplementaryReturnNeedsItsOriginInvoice)
+{
+    run("BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4; "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_CLIENTE, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, ORIGEM, SITUACAO) VALUES (32, 1, 1900, '1', 500, 4, 1, 'D', 'F'); END;");
+    struct Caso { int origem; bool fecha; };
+    for (const Caso& c : {Caso{7777, false}, Caso{1900, true}}) {
+        UiScript script;
+        altera(10, [&](TQuery* q) {
+            q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(3);
+            q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("01");
+            q->FieldByName("NOTA_COMPLEMENTO")->SetAsInteger(c.origem);
+            q->FieldByName("SERIE_COMPLEMENTO")->SetAsString("1");
+            q->FieldByName("SITUACAO")->SetAsString("F");
+            if (!c.fecha)
+                script.ExpectMessage("A categoria Informada (Devolução de venda) é do tipo \"Nota de Complemento\" e necessita da NF "
+                                     "de Origem. \rA NF informada (7777-1) não existe.",
+                                     IDOK);
+        }, script);
+        if (!c.fecha)
+            EXPECT_EQ(script.Shown().at(1).caption, QStringLiteral(".:: Advertência ::."));
+        EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10"), c.fecha ? "F" : "A");
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 

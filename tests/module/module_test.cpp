@@ -16,6 +16,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -148,6 +149,22 @@ TEST_F(ModuleEntry, BrowseFormExportOpensTheInvoiceListAndReleasesIt)
     const Variant depois = session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO");
     EXPECT_FALSE(depois.IsNull());
     EXPECT_EQ(depois.AsInteger(), 0);
+}
+
+TEST_F(ModuleEntry, AModelessInvoiceListLivesUntilItIsClosed)
+{
+    Attach();
+    ui::UiScript script;  // no dialog may come
+    U_Modulo::Ex_F_Nota_Entrada_Novo(false);
+    QPointer<invoices::TF_Nota_Entrada_Novo> form = invoices::F_Nota_Entrada_Novo;
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    form->Close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "closing frees a modeless list";
+    EXPECT_EQ(session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO").AsInteger(), 0);
+    EXPECT_FALSE(session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO").IsNull());
 }
 
 // The module opens its connection by itself only before a handle is adopted: then the role,
