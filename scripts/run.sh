@@ -23,4 +23,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   ARGS+=(--screenshot "$DATA/screen.png")
 fi
-exec "$BUILD/host/korvel-host" "${ARGS[@]}" "$@"
+exec "$BUILD/korvel-host" "${ARGS[@]}" "$@"
