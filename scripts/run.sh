@@ -5,11 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! dpkg -s qt6-base-dev >/dev/null 2>&1; then
+PACKAGES=$(grep -v '^#' .ci/packages.txt)
+if ! dpkg -s $PACKAGES >/dev/null 2>&1; then
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends $(grep -v '^#' .ci/packages.txt) >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends $PACKAGES >/dev/null
 fi
 
 BUILD=${BUILD_DIR:-build}
