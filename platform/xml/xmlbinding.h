@@ -115,17 +115,19 @@ public:
 
 #define KXML_CREAD(kind, ...) KXML_CREAD_##kind(__VA_ARGS__)
 #define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
-#define KXML_CREAD_Text(n) QString Get_##n() override { return ChildText(#n); }
+#define KXML_CREAD_Text(n) \
+    QString Get_##n() override { return ChildText(::korvel::XMLLiteralName(#n)); }
 #define KXML_CREAD_Node(n, T) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(#n)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(::korvel::XMLLiteralName(#n))); }
 #define KXML_CREAD_NodeNS(n, T, ns) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(#n, ns)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(::korvel::XMLLiteralName(#n), ns)); }
 #define KXML_CREAD_List(n, Item, F) ::korvel::Ref<IXML##Item##List> Get_##n() override { return F; }
 #define KXML_CREAD_TextList(n, L, F) ::korvel::Ref<IXML##L> Get_##n() override { return F; }
 
 #define KXML_CWRITE(kind, ...) KXML_CWRITE_##kind(__VA_ARGS__)
 #define KXML_CWRITE_Attr(n) void Set_##n(const QString& Value) override { SetAttr(#n, Value); }
-#define KXML_CWRITE_Text(n) void Set_##n(const QString& Value) override { SetChildText(#n, Value); }
+#define KXML_CWRITE_Text(n) \
+    void Set_##n(const QString& Value) override { SetChildText(::korvel::XMLLiteralName(#n), Value); }
 #define KXML_CWRITE_Node(...)
 #define KXML_CWRITE_NodeNS(...)
 #define KXML_CWRITE_List(...)
