@@ -145,9 +145,9 @@ public:
 #define KXML_CREG(kind, ...) KXML_CREG_##kind(__VA_ARGS__)
 #define KXML_CREG_Attr(...)
 #define KXML_CREG_Text(...)
-#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>},
-#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>},
-#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>},
+#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
+#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
+#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>, ::korvel::XMLLiteralName(#n).key},
 #define KXML_CREG_TextList(...)
 
 #define KXML_CCOLL(kind, ...) KXML_CCOLL_##kind(__VA_ARGS__)

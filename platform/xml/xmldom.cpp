@@ -109,25 +109,39 @@ public:
         if (n < qsizetype(sizeof(buf_))) {
             const QChar* p = s.constData();
             qsizetype i = 0;
+            std::uint32_t h = 2166136261u;
+            bool colon = false;
             while (i < n && p[i].unicode() < 0x80) {
-                buf_[i] = char(p[i].unicode());
+                const char c = char(p[i].unicode());
+                buf_[i] = c;
+                if (c == ':') {
+                    h = 2166136261u;
+                    colon = true;
+                } else {
+                    h = (h ^ std::uint8_t(c)) * 16777619u;
+                }
                 ++i;
             }
             if (i == n) {
                 buf_[n] = 0;
                 str_ = buf_;
+                name_ = TXMLName{buf_, std::uint32_t(n), h | 1u, colon, false};
                 return;
             }
         }
         heap_ = s.toUtf8();
         str_ = heap_.constData();
+        name_ = XMLRuntimeName(str_);
     }
     const char* c_str() const { return str_; }
+    // The name with its lookup key, valid while this object lives.
+    const TXMLName& name() const { return name_; }
 
 private:
     char buf_[64];
     QByteArray heap_;
     const char* str_;
+    TXMLName name_;
 };
 
 // Reads of pugixml's node records on the lookup paths. The library keeps the records private and
@@ -318,10 +332,35 @@ struct TXMLTree final : RefControl {
         }
     }
 
+    // Short ASCII texts are widened into shared 4 KB blocks instead of a buffer each: a text is a
+    // string over its piece of a block, and the block lives while any of its texts does (a write
+    // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
+    QString Text(const char* s, std::size_t n) {
+        if (n > kTextMax)
+            return {};
+        if (textCap - textUsed < qsizetype(n) + 1) {
+            text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
+            textUsed = 0;
+            textCap = kTextBlock;
+        }
+        char16_t* d = text.data() + textUsed;
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = char16_t(static_cast<unsigned char>(s[i]));
+        d[n] = 0;
+        textUsed += qsizetype(n) + 1;
+        text.d_ptr()->ref();
+        return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
+    }
+    static constexpr std::size_t kTextMax = 120;
+    static constexpr qsizetype kTextBlock = 2048;
+
     std::shared_ptr<TXMLDocCore> core;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
     TXMLNodeArray pendingOwners;  // nodes that have had pending children
+    QString::DataPointer text;    // the current block of texts
+    qsizetype textUsed = 0;
+    qsizetype textCap = 0;
 
     template <class C, class... A>
     C* Make(A&&... args) {
@@ -440,13 +479,13 @@ public:
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
         Utf8Name n(name);
-        return Ref<IXMLNode>(owner_->FindChild(XMLRuntimeName(n.c_str()), owner_->Ns(), owner_->Ns() != nullptr));
+        return Ref<IXMLNode>(owner_->FindChild(n.name(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
         Utf8Name n(name);
         Utf8Name u(namespaceURI);
         const TXMLNs* ns = owner_->Tree()->core->Intern(u.c_str());
-        return Ref<IXMLNode>(owner_->FindChild(XMLRuntimeName(n.c_str()), ns, true));
+        return Ref<IXMLNode>(owner_->FindChild(n.name(), ns, true));
     }
     Ref<IXMLNode> Node(const QString& name) override {
         Utf8Name n(name);
@@ -656,11 +695,13 @@ void TXMLNode::MaterializeAll() {
             h->Materialize(h->children_[i]);
 }
 
-TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const {
+TXMLNodeClass TXMLNode::ClassFor(const TXMLChildSlot& slot) const {
     const TXMLNode* h = host_;
+    const char* qname = slot.name;
+    const TXMLNs* childNs = slot.ns;
     for (std::size_t i = 0; i < h->nregs_; ++i) {
         const Registration& r = h->regs_[i];
-        if (r.tag[0] != local[0] && r.tag[0] != qname[0])
+        if (r.key != slot.key)
             continue;
         bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
         if (nsOk && NameMatches(qname, r.tag))
@@ -675,7 +716,6 @@ TXMLName XMLRuntimeName(const char* name) {
 }
 
 TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
-    xml_node c(child);
     TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false, false};
     if (!child || dom::Type(child) != pugi::node_element)
         return slot;
@@ -697,7 +737,13 @@ TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
     slot.key = h | 1u;
     slot.localOff = std::uint8_t(off);
     slot.localLen = std::uint16_t(std::size_t(p - qname) - off);
-    slot.ns = ResolveNs(Tree()->core.get(), c, host_, off ? off - 1 : 0);
+    // Most children declare nothing and share the owner's prefix: they are in the owner's namespace.
+    TXMLNode* owner = host_;
+    if (!dom::FirstAttribute(child) && owner->node_ && owner->localOff_ == off &&
+        (!off || std::memcmp(dom::Name(owner->node_), qname, off) == 0))
+        slot.ns = owner->ns_;
+    else
+        slot.ns = ResolveNs(Tree()->core.get(), xml_node(child), owner, off ? off - 1 : 0);
     return slot;
 }
 
@@ -705,8 +751,7 @@ TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     TXMLNode* h = host_;
     TXMLNode* node;
     if (slot.key) {
-        const char* qname = slot.name;
-        node = ClassFor(qname, qname + slot.localOff, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
+        node = ClassFor(slot)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
         node->localOff_ = slot.localOff;
     } else {
         node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), slot.dom, h, nullptr});
@@ -865,24 +910,19 @@ TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceUR
 }
 
 namespace {
-// A text value as a string: ASCII is widened in place, anything else goes through the decoder.
-QString TextOf(const char* s) {
-    const std::size_t n = std::strlen(s);
-    if (n == 0)
-        return QString::fromUtf8(s, 0);
-    QString out(qsizetype(n), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80)
-            return QString::fromUtf8(s, qsizetype(n));
-        d[i] = c;
-    }
-    return out;
+// A text value as a string: short ASCII in the tree's text blocks, anything else decoded alone.
+QString TextOf(TXMLTree* tree, const char* s) {
+    std::size_t n = 0;
+    bool ascii = true;
+    for (; s[n]; ++n)
+        ascii &= static_cast<unsigned char>(s[n]) < 0x80;
+    if (n == 0 || !ascii || n > TXMLTree::kTextMax)
+        return QString::fromUtf8(s, qsizetype(n));
+    return tree->Text(s, n);
 }
 
 // The element text rule on a parsed element: an element without children gets an empty text child.
-QString DomElementText(xml_node el, bool* added) {
+QString DomElementText(TXMLTree* tree, xml_node el, bool* added) {
     dom::Node* c = dom::FirstChild(el.internal_object());
     if (!c) {
         el.append_child(pugi::node_pcdata);
@@ -892,7 +932,7 @@ QString DomElementText(xml_node el, bool* added) {
     const pugi::xml_node_type type = dom::Type(c);
     if (dom::NextSibling(c) || (type != pugi::node_pcdata && type != pugi::node_cdata))
         NotSingleText(el);
-    return TextOf(dom::Value(c));
+    return TextOf(tree, dom::Value(c));
 }
 }  // namespace
 
@@ -910,7 +950,7 @@ QString TXMLNode::SlotText(std::size_t index) {
     }
     // No node object for this child yet: it has no child list to keep in step.
     bool added = false;
-    return DomElementText(xml_node(slot.dom), &added);
+    return DomElementText(Tree(), xml_node(slot.dom), &added);
 }
 
 QString TXMLNode::ChildText(const TXMLName& name) {
@@ -922,7 +962,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         TXMLChildSlot& slot = h->children_[std::size_t(i)];
         if (!slot.obj && !slot.pending) {
             bool added = false;
-            return DomElementText(xml_node(slot.dom), &added);
+            return DomElementText(Tree(), xml_node(slot.dom), &added);
         }
         return SlotText(std::size_t(i));
     }
@@ -957,7 +997,7 @@ QString TXMLNode::ElementText() {
         return {};
     SettleChildren();
     bool added = false;
-    QString text = DomElementText(el, &added);
+    QString text = DomElementText(Tree(), el, &added);
     if (added) {
         if (host_->built_)
             host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));  // not an element: no key
@@ -1027,7 +1067,8 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
         h->regs_ = regs;
         h->capregs_ = std::uint16_t(cap);
     }
-    const_cast<Registration*>(h->regs_)[h->nregs_++] = Registration{tagName, namespaceURI, childNodeClass};
+    const_cast<Registration*>(h->regs_)[h->nregs_++] =
+        Registration{tagName, namespaceURI, childNodeClass, XMLRuntimeName(tagName).key};
 }
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
@@ -1245,7 +1286,7 @@ const TXMLNodeArray& TXMLNodeCollection::Items() {
     if (itemsVersion_ != h->childVersion_) {
         items_.clear();
         const TXMLNs* ns = h->ns_;
-        const TXMLName item = XMLRuntimeName(itemTag_);
+        const TXMLName& item = itemName_;
         for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
             const TXMLChildSlot& s = kids[i];
             if (!SlotMatches(s, item) || (ns && s.ns != ns))

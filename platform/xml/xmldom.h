@@ -385,6 +385,7 @@ public:
         const char* tag;
         const char* ns;
         TXMLNodeClass cls;
+        std::uint32_t key;  // the tag's lookup key
     };
 
     explicit TXMLNode(const TXMLNodeInit& init);
@@ -492,7 +493,7 @@ protected:
     void IndexSlot(std::size_t index);  // after an append
     void ReindexSlots();                // after an insertion or a removal
     QString SlotText(std::size_t index);
-    TXMLNodeClass ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const;
+    TXMLNodeClass ClassFor(const TXMLChildSlot& slot) const;
     void RemoveChildAt(int index);
     int IndexInParent();
     Extra& Ext();
@@ -528,7 +529,10 @@ public:
     void Delete(int index) override;
     int Remove(const Ref<IXMLNode>& node) override;
 
-    void SetItemTag(const char* tag) { itemTag_ = tag; }
+    void SetItemTag(const char* tag) {
+        itemTag_ = tag;
+        itemName_ = XMLRuntimeName(tag);
+    }
     void SetItemInterface(TInterfaceID iid) { itemInterface_ = iid; }
     void SetHost(TXMLNode* owner);
 
@@ -544,6 +548,7 @@ protected:
 private:
     const TXMLNodeArray& Items();
     const char* itemTag_ = "";
+    TXMLName itemName_ = XMLLiteralName("");
     TInterfaceID itemInterface_ = nullptr;
     TXMLNodeArray items_;
     unsigned itemsVersion_ = ~0u;
