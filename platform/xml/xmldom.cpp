@@ -640,8 +640,11 @@ void TXMLNode::BuildChildren() {
     if (TXMLTree* lazy = Tree()->core->lazyTree; lazy && lazy != Tree())
         lazy->SettleAll();
     std::size_t n = 0;
-    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
+    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
+        // Records are laid out in document order: the next siblings of short children follow closely.
+        __builtin_prefetch(reinterpret_cast<const char*>(c) + 384);
         ++n;
+    }
     h->children_.reserve(Tree(), std::max<std::size_t>(n, 4));
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
         h->children_.push_back(Tree(), h->MakeSlot(c));
@@ -716,7 +719,7 @@ TXMLName XMLRuntimeName(const char* name) {
 }
 
 TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
-    TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false, false};
+    TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false};
     if (!child || dom::Type(child) != pugi::node_element)
         return slot;
     // One pass over the name for the colon, the key and the local length.
@@ -940,14 +943,8 @@ QString TXMLNode::SlotText(std::size_t index) {
     TXMLChildSlot& slot = Children()[index];
     if (slot.obj)
         return slot.obj->ElementText();
-    if (slot.pending) {
-        // The first read gave it its empty text child; later reads find that child.
-        if (!slot.pendingRead) {
-            slot.pendingRead = true;
-            return {};
-        }
-        return QString::fromUtf8("", 0);
-    }
+    if (slot.pending)
+        return QString::fromUtf8("", 0);  // the empty text child the read that created it gave it
     // No node object for this child yet: it has no child list to keep in step.
     bool added = false;
     return DomElementText(Tree(), xml_node(slot.dom), &added);
@@ -973,7 +970,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         return SlotText(CreateChildSlot(tag.c_str(), ns, -1));
     }
     // Created as pending: the parsed document gains it (and its empty text) once anything looks.
-    TXMLChildSlot slot{nullptr, nullptr, ns, name.str, name.key, std::uint16_t(name.len), 0u, false, true, false};
+    TXMLChildSlot slot{nullptr, nullptr, ns, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
     h->children_.push_back(Tree(), slot);
     h->IndexSlot(h->children_.size() - 1);
     ++h->childVersion_;

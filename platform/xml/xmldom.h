@@ -355,7 +355,6 @@ struct TXMLChildSlot {
     std::uint8_t localOff;   // where the local name starts in the qualified name
     bool firstOfKey : 1;     // no earlier child has the same key
     bool pending : 1;
-    bool pendingRead : 1;    // a pending slot's text was read after the read that created it
 };
 
 class TXMLChildSlots {
