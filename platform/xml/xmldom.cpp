@@ -335,17 +335,23 @@ struct TXMLTree final : RefControl {
     // Short ASCII texts are widened into shared 4 KB blocks instead of a buffer each: a text is a
     // string over its piece of a block, and the block lives while any of its texts does (a write
     // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
-    QString Text(const char* s, std::size_t n) {
-        if (n > kTextMax)
-            return {};
-        if (textCap - textUsed < qsizetype(n) + 1) {
+    QString Text(const char* s) {
+        if (textCap - textUsed < qsizetype(kTextMax) + 1) {
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
             textUsed = 0;
             textCap = kTextBlock;
         }
+        // Widened while scanned; a text that turns out long or not ASCII is decoded alone.
         char16_t* d = text.data() + textUsed;
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = char16_t(static_cast<unsigned char>(s[i]));
+        std::size_t n = 0;
+        for (; s[n]; ++n) {
+            const auto c = static_cast<unsigned char>(s[n]);
+            if (c >= 0x80 || n == kTextMax)
+                return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+            d[n] = c;
+        }
+        if (n == 0)
+            return QString::fromUtf8(s, 0);
         d[n] = 0;
         textUsed += qsizetype(n) + 1;
         text.d_ptr()->ref();
@@ -913,29 +919,18 @@ TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceUR
 }
 
 namespace {
-// A text value as a string: short ASCII in the tree's text blocks, anything else decoded alone.
-QString TextOf(TXMLTree* tree, const char* s) {
-    std::size_t n = 0;
-    bool ascii = true;
-    for (; s[n]; ++n)
-        ascii &= static_cast<unsigned char>(s[n]) < 0x80;
-    if (n == 0 || !ascii || n > TXMLTree::kTextMax)
-        return QString::fromUtf8(s, qsizetype(n));
-    return tree->Text(s, n);
-}
-
 // The element text rule on a parsed element: an element without children gets an empty text child.
-QString DomElementText(TXMLTree* tree, xml_node el, bool* added) {
-    dom::Node* c = dom::FirstChild(el.internal_object());
+QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
+    dom::Node* c = dom::FirstChild(el);
     if (!c) {
-        el.append_child(pugi::node_pcdata);
+        xml_node(el).append_child(pugi::node_pcdata);
         *added = true;
         return {};
     }
     const pugi::xml_node_type type = dom::Type(c);
     if (dom::NextSibling(c) || (type != pugi::node_pcdata && type != pugi::node_cdata))
-        NotSingleText(el);
-    return TextOf(tree, dom::Value(c));
+        NotSingleText(xml_node(el));
+    return tree->Text(dom::Value(c));
 }
 }  // namespace
 
@@ -947,7 +942,7 @@ QString TXMLNode::SlotText(std::size_t index) {
         return QString::fromUtf8("", 0);  // the empty text child the read that created it gave it
     // No node object for this child yet: it has no child list to keep in step.
     bool added = false;
-    return DomElementText(Tree(), xml_node(slot.dom), &added);
+    return DomElementText(Tree(), slot.dom, &added);
 }
 
 QString TXMLNode::ChildText(const TXMLName& name) {
@@ -959,7 +954,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         TXMLChildSlot& slot = h->children_[std::size_t(i)];
         if (!slot.obj && !slot.pending) {
             bool added = false;
-            return DomElementText(Tree(), xml_node(slot.dom), &added);
+            return DomElementText(Tree(), slot.dom, &added);
         }
         return SlotText(std::size_t(i));
     }
@@ -994,7 +989,7 @@ QString TXMLNode::ElementText() {
         return {};
     SettleChildren();
     bool added = false;
-    QString text = DomElementText(Tree(), el, &added);
+    QString text = DomElementText(Tree(), el.internal_object(), &added);
     if (added) {
         if (host_->built_)
             host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));  // not an element: no key
