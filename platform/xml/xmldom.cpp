@@ -799,6 +799,9 @@ int TXMLNode::FindSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
         h->cursor_ = std::uint32_t(i + 1);
         return int(i);
     };
+    // The child the last lookup found, looked up again (a look before a read).
+    if (start > 0 && kids[start - 1].firstOfKey && matches(start - 1))
+        return int(start - 1);
     // From where the last lookup stopped; a match there is the first of its name only when no earlier
     // child shares its key.
     for (std::size_t i = start; i < n; ++i)
