@@ -309,6 +309,7 @@ private:
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {}
     ~TXMLTree() {
+        RetireTextBlock();
         if (core->lazyTree == this) {
             // Whoever still holds the document sees the created members; a document that goes
             // away with its last tree needs none of them.
@@ -335,11 +336,16 @@ struct TXMLTree final : RefControl {
     // Short ASCII texts are widened into shared 4 KB blocks instead of a buffer each: a text is a
     // string over its piece of a block, and the block lives while any of its texts does (a write
     // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
+    // A new block is charged up front with a reference for every text it can hold, so that handing
+    // out a text needs no atomic step; the references not handed out go back when the block is done.
     QString Text(const char* s) {
         if (textCap - textUsed < qsizetype(kTextMax) + 1) {
+            RetireTextBlock();
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
+            text.d_ptr()->ref_.storeRelaxed(1 + kTextsPerBlock);
             textUsed = 0;
             textCap = kTextBlock;
+            textsLeft = kTextsPerBlock;
         }
         // Widened while scanned; a text that turns out long or not ASCII is decoded alone.
         char16_t* d = text.data() + textUsed;
@@ -354,11 +360,17 @@ struct TXMLTree final : RefControl {
             return QString::fromUtf8(s, 0);
         d[n] = 0;
         textUsed += qsizetype(n) + 1;
-        text.d_ptr()->ref();
+        --textsLeft;
         return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
+    }
+    void RetireTextBlock() {
+        if (text.d_ptr() && textsLeft)
+            text.d_ptr()->ref_.fetchAndSubRelaxed(textsLeft);
+        textsLeft = 0;
     }
     static constexpr std::size_t kTextMax = 120;
     static constexpr qsizetype kTextBlock = 2048;
+    static constexpr int kTextsPerBlock = int(kTextBlock / 2);  // a text takes two characters at least
 
     std::shared_ptr<TXMLDocCore> core;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
@@ -367,6 +379,7 @@ struct TXMLTree final : RefControl {
     QString::DataPointer text;    // the current block of texts
     qsizetype textUsed = 0;
     qsizetype textCap = 0;
+    int textsLeft = 0;  // references of the block not yet handed out
 
     template <class C, class... A>
     C* Make(A&&... args) {
