@@ -659,11 +659,8 @@ void TXMLNode::BuildChildren() {
     if (TXMLTree* lazy = Tree()->core->lazyTree; lazy && lazy != Tree())
         lazy->SettleAll();
     std::size_t n = 0;
-    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
-        // Records are laid out in document order: the next siblings of short children follow closely.
-        __builtin_prefetch(reinterpret_cast<const char*>(c) + 384);
+    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
         ++n;
-    }
     h->children_.reserve(Tree(), std::max<std::size_t>(n, 4));
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
         h->children_.push_back(Tree(), h->MakeSlot(c));
