@@ -210,15 +210,15 @@ bool SameTree(xml_node n) {
     return true;
 }
 
+// Once per process, before the first document is parsed.
 void CheckLayout() {
-    static const bool direct = [] {
+    static const bool checked = [] {
         static const char sample[] = "<a xmlns:p=\"urn:p\" x=\"1\"><p:b y=\"2\">t</p:b><c/>u<d><e>v</e></d></a>";
         pugi::xml_document doc;
-        if (!doc.load_buffer(sample, sizeof(sample) - 1))
-            return false;
-        return SameTree(doc.document_element());
+        gDirect = doc.load_buffer(sample, sizeof(sample) - 1) && SameTree(doc.document_element());
+        return true;
     }();
-    gDirect = direct;
+    (void)checked;
 }
 }  // namespace dom
 
