@@ -790,12 +790,9 @@ inline bool SlotMatches(const TXMLChildSlot& s, const TXMLName& name) {
 }
 }  // namespace
 
-int TXMLNode::FindSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
-    const std::uint32_t key = name.key;
+int TXMLNode::SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
     auto& kids = Children();
     TXMLNode* h = host_;
-    if (!(MaskWord(h->keyMask_, key) & MaskBit(key)))
-        return -1;
     // A pending slot holds only the local name.
     if (name.qualified)
         h->SettleChildren();

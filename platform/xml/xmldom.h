@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <type_traits>
 #include <utility>
@@ -479,7 +480,25 @@ protected:
     }
     void BuildChildren();
     TXMLNode* ChildAt(std::size_t index);  // the child's node object, made on first use
-    int FindSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs);
+    // The usual cases inline: a name no child has (by the key mask), and the child right at the
+    // cursor, where members read in document order find each other; the rest searches.
+    int FindSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
+        auto& kids = Children();
+        TXMLNode* h = host_;
+        if (!(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))))
+            return -1;
+        const std::uint32_t at = h->cursor_;
+        if (at < kids.size() && !name.qualified) {
+            const TXMLChildSlot& s = kids[at];
+            if (s.key == name.key && s.firstOfKey && s.localLen == name.len && (!compareNs || s.ns == ns) &&
+                std::memcmp(s.name + s.localOff, name.str, name.len) == 0) {
+                h->cursor_ = at + 1;
+                return int(at);
+            }
+        }
+        return SearchSlot(name, ns, compareNs);
+    }
+    int SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs);
     TXMLNode* FindChild(const TXMLName& name, const TXMLNs* ns, bool compareNs);
     // The element child of that name (created last when absent with doNodeAutoCreate), by slot.
     std::size_t ChildSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs);
