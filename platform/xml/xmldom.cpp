@@ -1190,10 +1190,10 @@ bool TXMLNode::IsTextElement() {
 }
 
 Ref<IXMLNodeList> TXMLNode::ChildNodes() {
-    Extra& x = host_->Ext();
-    if (!x.childList)
-        x.childList = Tree()->Make<TXMLChildList>(host_);
-    return Ref<IXMLNodeList>(x.childList);
+    TXMLNode* h = host_;
+    if (!h->childList_)
+        h->childList_ = Tree()->Make<TXMLChildList>(h);
+    return Ref<IXMLNodeList>(h->childList_);
 }
 
 Ref<IXMLNodeList> TXMLNode::AttributeNodes() {

@@ -461,10 +461,9 @@ protected:
     friend class TXMLChildList;
     friend class TXMLAttrList;
     friend struct TXMLTree;
-    // What only some node objects need: attribute nodes, the generic lists, attribute objects.
+    // What only some node objects need: attribute nodes, the attribute list, attribute objects.
     struct Extra {
         pugi::xml_attribute_struct* attr = nullptr;
-        class TXMLChildList* childList = nullptr;
         class TXMLAttrList* attrList = nullptr;
         TXMLNodeArray attrs;
         bool attrsBuilt = false;
@@ -532,6 +531,7 @@ protected:
     std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
     std::uint32_t pendingCount_ = 0;  // pending child slots
     Extra* extra_ = nullptr;
+    class TXMLChildList* childList_ = nullptr;  // the generic list over the child nodes, made on first use
     TXMLNodeClass cls_ = nullptr;
 };
 
