@@ -24,8 +24,8 @@
 //
 // Every interface declares the reads of all its members in member order, then the writes of its
 // attribute and text members; a list interface declares Add, Insert and Get_Item. Each node class
-// registers its node and list members' classes at construction, in member order, then makes its
-// collections, then runs the inherited construction step.
+// registers its node and list members' classes at construction, in member order, then runs the
+// inherited construction step; a list member's collection is made when the member is first read.
 #include "platform/xml/xmldom.h"
 
 namespace korvel {
@@ -115,17 +115,30 @@ public:
 
 #define KXML_CREAD(kind, ...) KXML_CREAD_##kind(__VA_ARGS__)
 #define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
-#define KXML_CREAD_Text(n) QString Get_##n() override { return ChildText(#n); }
+#define KXML_CREAD_Text(n) \
+    QString Get_##n() override { return ChildText(::korvel::XMLLiteralName(#n)); }
 #define KXML_CREAD_Node(n, T) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(#n)); }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(::korvel::XMLLiteralName(#n))); }
 #define KXML_CREAD_NodeNS(n, T, ns) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(#n, ns)); }
-#define KXML_CREAD_List(n, Item, F) ::korvel::Ref<IXML##Item##List> Get_##n() override { return F; }
-#define KXML_CREAD_TextList(n, L, F) ::korvel::Ref<IXML##L> Get_##n() override { return F; }
+    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(::korvel::XMLLiteralName(#n), ns)); }
+// A list member's collection is made on its first read: it has no effect on the document or the owner.
+#define KXML_CREAD_List(n, Item, F)                                                      \
+    ::korvel::Ref<IXML##Item##List> Get_##n() override {                                 \
+        if (!F)                                                                          \
+            F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n);       \
+        return F;                                                                        \
+    }
+#define KXML_CREAD_TextList(n, L, F)                                                     \
+    ::korvel::Ref<IXML##L> Get_##n() override {                                          \
+        if (!F)                                                                          \
+            F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, #n);        \
+        return F;                                                                        \
+    }
 
 #define KXML_CWRITE(kind, ...) KXML_CWRITE_##kind(__VA_ARGS__)
 #define KXML_CWRITE_Attr(n) void Set_##n(const QString& Value) override { SetAttr(#n, Value); }
-#define KXML_CWRITE_Text(n) void Set_##n(const QString& Value) override { SetChildText(#n, Value); }
+#define KXML_CWRITE_Text(n) \
+    void Set_##n(const QString& Value) override { SetChildText(::korvel::XMLLiteralName(#n), Value); }
 #define KXML_CWRITE_Node(...)
 #define KXML_CWRITE_NodeNS(...)
 #define KXML_CWRITE_List(...)
@@ -143,18 +156,10 @@ public:
 #define KXML_CREG(kind, ...) KXML_CREG_##kind(__VA_ARGS__)
 #define KXML_CREG_Attr(...)
 #define KXML_CREG_Text(...)
-#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>},
-#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>},
-#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>},
+#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
+#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
+#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>, ::korvel::XMLLiteralName(#n).key},
 #define KXML_CREG_TextList(...)
-
-#define KXML_CCOLL(kind, ...) KXML_CCOLL_##kind(__VA_ARGS__)
-#define KXML_CCOLL_Attr(...)
-#define KXML_CCOLL_Text(...)
-#define KXML_CCOLL_Node(...)
-#define KXML_CCOLL_NodeNS(...)
-#define KXML_CCOLL_List(n, Item, F) F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n);
-#define KXML_CCOLL_TextList(n, L, F) F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, #n);
 
 #define KXML_CLASS(Name, TABLE)                                                   \
     class TXML##Name : public ::korvel::TXMLNode, public virtual IXML##Name {     \
@@ -172,7 +177,6 @@ public:
         static const ::korvel::TXMLNode::Registration kRegs[] = {TABLE(KXML_CREG){}};   \
         if (sizeof(kRegs) > sizeof(kRegs[0]))                                           \
             RegisterChildNodes(kRegs, sizeof(kRegs) / sizeof(kRegs[0]) - 1);            \
-        TABLE(KXML_CCOLL)                                                               \
         TXMLNode::AfterConstruction();                                                  \
     }
 #define KXML_NODE_CLASS(U, Name) KXML_CLASS(Name, U##_##Name)
@@ -188,8 +192,9 @@ public:
         using TXMLTypedTextList::TXMLTypedTextList;                                                         \
     };
 
+// The list classes need only the interfaces; the node classes make their lists inline.
 #define KXML_UNIT_CLASSES(U)                       \
-    U##_NODES(KXML_NODE_CLASS, U)                  \
     U##_LISTS(KXML_LIST_CLASS, U)                  \
     U##_TEXTLISTS(KXML_TEXTLIST_CLASS, U)          \
+    U##_NODES(KXML_NODE_CLASS, U)                  \
     U##_NODES(KXML_NODE_CLASS_INIT, U)

@@ -34,14 +34,6 @@ bool NameMatches(const char* qname, const char* name) {
     return colon && std::strcmp(colon + 1, name) == 0;
 }
 
-// The lookup key of a name: a hash of its local part, never 0 (0 marks nodes that are not elements).
-std::uint32_t NameKey(const char* name) {
-    std::uint32_t h = 2166136261u;
-    for (const char* p = name; *p; ++p)
-        h = *p == ':' ? 2166136261u : (h ^ std::uint8_t(*p)) * 16777619u;
-    return h | 1u;
-}
-
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
 }
@@ -117,26 +109,118 @@ public:
         if (n < qsizetype(sizeof(buf_))) {
             const QChar* p = s.constData();
             qsizetype i = 0;
+            std::uint32_t h = 2166136261u;
+            bool colon = false;
             while (i < n && p[i].unicode() < 0x80) {
-                buf_[i] = char(p[i].unicode());
+                const char c = char(p[i].unicode());
+                buf_[i] = c;
+                if (c == ':') {
+                    h = 2166136261u;
+                    colon = true;
+                } else {
+                    h = (h ^ std::uint8_t(c)) * 16777619u;
+                }
                 ++i;
             }
             if (i == n) {
                 buf_[n] = 0;
                 str_ = buf_;
+                name_ = TXMLName{buf_, std::uint32_t(n), h | 1u, colon, false};
                 return;
             }
         }
         heap_ = s.toUtf8();
         str_ = heap_.constData();
+        name_ = XMLRuntimeName(str_);
     }
     const char* c_str() const { return str_; }
+    // The name with its lookup key, valid while this object lives.
+    const TXMLName& name() const { return name_; }
 
 private:
     char buf_[64];
     QByteArray heap_;
     const char* str_;
+    TXMLName name_;
 };
+
+// Reads of pugixml's node records on the lookup paths. The library keeps the records private and
+// its accessors out of line; where a check on a parsed sample finds the record layout this code
+// expects, the fields are read directly, otherwise through the accessors.
+namespace dom {
+using Node = pugi::xml_node_struct;
+using Attr = pugi::xml_attribute_struct;
+bool gDirect = false;
+
+template <class T>
+inline T Field(const void* record, std::size_t index) {
+    T value;
+    std::memcpy(&value, static_cast<const char*>(record) + index * sizeof(void*), sizeof(T));
+    return value;
+}
+// Node record: header, name, value, parent, first child, previous sibling, next sibling, first
+// attribute. Attribute record: header, name, value, previous, next. The type is in the header's
+// low four bits.
+inline pugi::xml_node_type Type(Node* n) {
+    return gDirect ? pugi::xml_node_type(Field<std::uintptr_t>(n, 0) & 15u) : xml_node(n).type();
+}
+inline const char* Name(Node* n) {
+    if (!gDirect)
+        return xml_node(n).name();
+    const char* s = Field<const char*>(n, 1);
+    return s ? s : "";
+}
+inline const char* Value(Node* n) {
+    if (!gDirect)
+        return xml_node(n).value();
+    const char* s = Field<const char*>(n, 2);
+    return s ? s : "";
+}
+inline Node* FirstChild(Node* n) { return gDirect ? Field<Node*>(n, 4) : xml_node(n).first_child().internal_object(); }
+inline Node* NextSibling(Node* n) { return gDirect ? Field<Node*>(n, 6) : xml_node(n).next_sibling().internal_object(); }
+inline Attr* FirstAttribute(Node* n) {
+    return gDirect ? Field<Attr*>(n, 7) : xml_node(n).first_attribute().internal_object();
+}
+inline const char* AttrName(Attr* a) {
+    if (!gDirect)
+        return pugi::xml_attribute(a).name();
+    const char* s = Field<const char*>(a, 1);
+    return s ? s : "";
+}
+inline Attr* NextAttribute(Attr* a) {
+    return gDirect ? Field<Attr*>(a, 4) : pugi::xml_attribute(a).next_attribute().internal_object();
+}
+
+bool SameTree(xml_node n) {
+    Node* r = n.internal_object();
+    if (Field<std::uintptr_t>(r, 0) % 16u != unsigned(n.type()) ||
+        (n.type() == pugi::node_element && Field<const char*>(r, 1) != n.name()) ||
+        (n.type() == pugi::node_pcdata && Field<const char*>(r, 2) != n.value()) ||
+        Field<Node*>(r, 4) != n.first_child().internal_object() ||
+        Field<Node*>(r, 6) != n.next_sibling().internal_object() ||
+        Field<Attr*>(r, 7) != n.first_attribute().internal_object())
+        return false;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (Field<const char*>(a.internal_object(), 1) != a.name() ||
+            Field<Attr*>(a.internal_object(), 4) != a.next_attribute().internal_object())
+            return false;
+    for (xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (!SameTree(c))
+            return false;
+    return true;
+}
+
+// Once per process, before the first document is parsed.
+void CheckLayout() {
+    static const bool checked = [] {
+        static const char sample[] = "<a xmlns:p=\"urn:p\" x=\"1\"><p:b y=\"2\">t</p:b><c/>u<d><e>v</e></d></a>";
+        pugi::xml_document doc;
+        gDirect = doc.load_buffer(sample, sizeof(sample) - 1) && SameTree(doc.document_element());
+        return true;
+    }();
+    (void)checked;
+}
+}  // namespace dom
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -149,8 +233,12 @@ struct StringWriter : pugi::xml_writer {
 
 // The parsed document with its options and interned names; shared by the document and its trees.
 struct TXMLDocCore {
+    TXMLDocCore() { dom::CheckLayout(); }
     pugi::xml_document doc;
     TXMLDocOptions options = 0;
+    // The document's current tree, the only one that leaves created text members pending.
+    TXMLTree* lazyTree = nullptr;
+    void Settle();
     std::unordered_map<std::string, std::unique_ptr<TXMLNs>> ns;
     std::deque<std::string> names;
 
@@ -220,11 +308,78 @@ private:
 
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {}
+    ~TXMLTree() {
+        RetireTextBlock();
+        if (core->lazyTree == this) {
+            // Whoever still holds the document sees the created members; a document that goes
+            // away with its last tree needs none of them.
+            if (core.use_count() > 1)
+                SettleAll();
+            core->lazyTree = nullptr;
+        }
+    }
     void Destroy() override { delete this; }
+    void SettleAll() {
+        for (TXMLNode* owner : pendingOwners)
+            owner->SettleChildren();
+        pendingOwners.clear();
+    }
+    // No longer the document's current tree: pending members go into the document now and
+    // later ones at once, where the current tree can see them.
+    void StopPending() {
+        if (core->lazyTree == this) {
+            SettleAll();
+            core->lazyTree = nullptr;
+        }
+    }
+
+    // Short ASCII texts are widened into shared 4 KB blocks instead of a buffer each: a text is a
+    // string over its piece of a block, and the block lives while any of its texts does (a write
+    // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
+    // A new block is charged up front with a reference for every text it can hold, so that handing
+    // out a text needs no atomic step; the references not handed out go back when the block is done.
+    QString Text(const char* s) {
+        if (textCap - textUsed < qsizetype(kTextMax) + 1) {
+            RetireTextBlock();
+            text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
+            text.d_ptr()->ref_.storeRelaxed(1 + kTextsPerBlock);
+            textUsed = 0;
+            textCap = kTextBlock;
+            textsLeft = kTextsPerBlock;
+        }
+        // Widened while scanned; a text that turns out long or not ASCII is decoded alone.
+        char16_t* d = text.data() + textUsed;
+        std::size_t n = 0;
+        for (; s[n]; ++n) {
+            const auto c = static_cast<unsigned char>(s[n]);
+            if (c >= 0x80 || n == kTextMax)
+                return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+            d[n] = c;
+        }
+        if (n == 0)
+            return QString::fromUtf8(s, 0);
+        d[n] = 0;
+        textUsed += qsizetype(n) + 1;
+        --textsLeft;
+        return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
+    }
+    void RetireTextBlock() {
+        if (text.d_ptr() && textsLeft)
+            text.d_ptr()->ref_.fetchAndSubRelaxed(textsLeft);
+        textsLeft = 0;
+    }
+    static constexpr std::size_t kTextMax = 120;
+    static constexpr qsizetype kTextBlock = 2048;
+    static constexpr int kTextsPerBlock = int(kTextBlock / 2);  // a text takes two characters at least
 
     std::shared_ptr<TXMLDocCore> core;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
+    TXMLNodeArray pendingOwners;  // nodes that have had pending children
+    QString::DataPointer text;    // the current block of texts
+    qsizetype textUsed = 0;
+    qsizetype textCap = 0;
+    int textsLeft = 0;  // references of the block not yet handed out
 
     template <class C, class... A>
     C* Make(A&&... args) {
@@ -232,6 +387,13 @@ struct TXMLTree final : RefControl {
         return new (mem) C(std::forward<A>(args)...);
     }
 };
+
+void TXMLDocCore::Settle() {
+    if (lazyTree)
+        lazyTree->SettleAll();
+}
+
+void TXMLNode::SettleAll() { Tree()->core->Settle(); }
 
 void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align) {
     return tree->arena.allocate(size, align);
@@ -295,15 +457,15 @@ namespace {
 // The namespace of an element: from the parent's when the element declares nothing and shares the
 // parent's prefix, otherwise from the nearest declaration of its prefix.
 const TXMLNs* ResolveNs(TXMLDocCore* core, xml_node el, TXMLNode* parent, std::size_t prefixLen) {
-    const char* name = el.name();
+    const char* name = dom::Name(el.internal_object());
     bool declares = false;
-    for (auto a = el.first_attribute(); a; a = a.next_attribute())
-        if (std::strncmp(a.name(), "xmlns", 5) == 0) {
+    for (auto* a = dom::FirstAttribute(el.internal_object()); a; a = dom::NextAttribute(a))
+        if (std::strncmp(dom::AttrName(a), "xmlns", 5) == 0) {
             declares = true;
             break;
         }
     if (!declares && parent && parent->DomNode() && parent->PrefixLength() == prefixLen &&
-        (!prefixLen || std::strncmp(xml_node(parent->DomNode()).name(), name, prefixLen) == 0))
+        (!prefixLen || std::strncmp(dom::Name(parent->DomNode()), name, prefixLen) == 0))
         return parent->Ns();
     std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
     if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
@@ -336,13 +498,13 @@ public:
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
         Utf8Name n(name);
-        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), owner_->Ns(), owner_->Ns() != nullptr));
+        return Ref<IXMLNode>(owner_->FindChild(n.name(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
         Utf8Name n(name);
         Utf8Name u(namespaceURI);
         const TXMLNs* ns = owner_->Tree()->core->Intern(u.c_str());
-        return Ref<IXMLNode>(owner_->FindChild(n.c_str(), ns, true));
+        return Ref<IXMLNode>(owner_->FindChild(n.name(), ns, true));
     }
     Ref<IXMLNode> Node(const QString& name) override {
         Utf8Name n(name);
@@ -488,24 +650,31 @@ void TXMLNode::Detach() {
             c->Detach();
 }
 
-TXMLChildSlots& TXMLNode::Children() {
+void TXMLNode::BuildChildren() {
     TXMLNode* h = host_;
-    if (!h->built_) {
-        h->built_ = true;
-        if (!h->Attr()) {
-            h->children_.reserve(Tree(), 8);
-            for (xml_node c = xml_node(h->node_).first_child(); c; c = c.next_sibling()) {
-                h->children_.push_back(Tree(), h->MakeSlot(c.internal_object()));
-                h->IndexSlot(h->children_.size() - 1);
-            }
-        }
+    h->built_ = true;
+    if (h->Attr())
+        return;
+    // An older tree of the document sees what the current one has created.
+    if (TXMLTree* lazy = Tree()->core->lazyTree; lazy && lazy != Tree())
+        lazy->SettleAll();
+    std::size_t n = 0;
+    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
+        ++n;
+    h->children_.reserve(Tree(), std::max<std::size_t>(n, 4));
+    for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
+        h->children_.push_back(Tree(), h->MakeSlot(c));
+        h->IndexSlot(h->children_.size() - 1);
     }
-    return h->children_;
 }
 
 TXMLNode* TXMLNode::ChildAt(std::size_t index) {
     TXMLChildSlot& slot = Children()[index];
-    return slot.obj ? slot.obj : host_->Materialize(slot);
+    if (slot.obj)
+        return slot.obj;
+    if (slot.pending)
+        host_->AddPendingChildren();
+    return host_->Materialize(slot);
 }
 
 namespace {
@@ -539,16 +708,19 @@ void TXMLNode::ReindexSlots() {
 
 void TXMLNode::MaterializeAll() {
     TXMLNode* h = host_;
+    h->SettleChildren();
     for (std::size_t i = 0; i < h->children_.size(); ++i)
         if (!h->children_[i].obj)
             h->Materialize(h->children_[i]);
 }
 
-TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const {
+TXMLNodeClass TXMLNode::ClassFor(const TXMLChildSlot& slot) const {
     const TXMLNode* h = host_;
+    const char* qname = slot.name;
+    const TXMLNs* childNs = slot.ns;
     for (std::size_t i = 0; i < h->nregs_; ++i) {
         const Registration& r = h->regs_[i];
-        if (r.tag[0] != local[0] && r.tag[0] != qname[0])
+        if (r.key != slot.key)
             continue;
         bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
         if (nsOk && NameMatches(qname, r.tag))
@@ -557,23 +729,48 @@ TXMLNodeClass TXMLNode::ClassFor(const char* qname, const char* local, const TXM
     return &NodeClassOf<TXMLNode>;
 }
 
+TXMLName XMLRuntimeName(const char* name) {
+    const std::size_t len = std::strlen(name);
+    return TXMLName{name, std::uint32_t(len), XMLNameKey(name, len), std::memchr(name, ':', len) != nullptr, false};
+}
+
 TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
-    xml_node c(child);
-    if (c.type() != pugi::node_element)
-        return TXMLChildSlot{child, nullptr, nullptr, 0u, 0u, false};
-    const char* qname = c.name();
-    const char* colon = std::strchr(qname, ':');
+    TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false};
+    if (!child || dom::Type(child) != pugi::node_element)
+        return slot;
+    // One pass over the name for the colon, the key and the local length.
+    const char* qname = dom::Name(child);
+    std::uint32_t h = 2166136261u;
+    const char* colon = nullptr;
+    const char* p = qname;
+    for (; *p; ++p)
+        if (*p == ':') {
+            h = 2166136261u;
+            if (!colon)
+                colon = p;
+        } else {
+            h = (h ^ std::uint8_t(*p)) * 16777619u;
+        }
     const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
-    const TXMLNs* ns = ResolveNs(Tree()->core.get(), c, host_, off ? off - 1 : 0);
-    return TXMLChildSlot{child, nullptr, ns, NameKey(qname + off), std::uint8_t(off), false};
+    slot.name = qname;
+    slot.key = h | 1u;
+    slot.localOff = std::uint8_t(off);
+    slot.localLen = std::uint16_t(std::size_t(p - qname) - off);
+    // Most children declare nothing and share the owner's prefix: they are in the owner's namespace.
+    TXMLNode* owner = host_;
+    if (!dom::FirstAttribute(child) && owner->node_ && owner->localOff_ == off &&
+        (!off || std::memcmp(dom::Name(owner->node_), qname, off) == 0))
+        slot.ns = owner->ns_;
+    else
+        slot.ns = ResolveNs(Tree()->core.get(), xml_node(child), owner, off ? off - 1 : 0);
+    return slot;
 }
 
 TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     TXMLNode* h = host_;
     TXMLNode* node;
     if (slot.key) {
-        const char* qname = xml_node(slot.dom).name();
-        node = ClassFor(qname, qname + slot.localOff, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
+        node = ClassFor(slot)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
         node->localOff_ = slot.localOff;
     } else {
         node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), slot.dom, h, nullptr});
@@ -583,22 +780,35 @@ TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     return node;
 }
 
-int TXMLNode::FindSlot(const char* name, const TXMLNs* ns, bool compareNs) {
-    const std::uint32_t key = NameKey(name);
+namespace {
+inline bool SlotMatches(const TXMLChildSlot& s, const TXMLName& name) {
+    if (s.key != name.key)
+        return false;
+    if (!name.qualified)
+        return s.localLen == name.len && std::memcmp(s.name + s.localOff, name.str, name.len) == 0;
+    return NameMatches(s.name, name.str);
+}
+}  // namespace
+
+int TXMLNode::SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
     auto& kids = Children();
     TXMLNode* h = host_;
-    if (!(MaskWord(h->keyMask_, key) & MaskBit(key)))
-        return -1;
+    // A pending slot holds only the local name.
+    if (name.qualified)
+        h->SettleChildren();
     const std::size_t n = kids.size();
     const std::size_t start = std::min<std::size_t>(h->cursor_, n);
     auto matches = [&](std::size_t i) {
         const TXMLChildSlot& s = kids[i];
-        return s.key == key && (!compareNs || s.ns == ns) && NameMatches(xml_node(s.dom).name(), name);
+        return SlotMatches(s, name) && (!compareNs || s.ns == ns);
     };
     auto found = [&](std::size_t i) {
         h->cursor_ = std::uint32_t(i + 1);
         return int(i);
     };
+    // The child the last lookup found, looked up again (a look before a read).
+    if (start > 0 && kids[start - 1].firstOfKey && matches(start - 1))
+        return int(start - 1);
     // From where the last lookup stopped; a match there is the first of its name only when no earlier
     // child shares its key.
     for (std::size_t i = start; i < n; ++i)
@@ -615,7 +825,7 @@ int TXMLNode::FindSlot(const char* name, const TXMLNs* ns, bool compareNs) {
     return -1;
 }
 
-TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs) {
+TXMLNode* TXMLNode::FindChild(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
     const int i = FindSlot(name, ns, compareNs);
     return i < 0 ? nullptr : ChildAt(std::size_t(i));
 }
@@ -623,6 +833,7 @@ TXMLNode* TXMLNode::FindChild(const char* name, const TXMLNs* ns, bool compareNs
 std::size_t TXMLNode::CreateChildSlot(const char* tag, const TXMLNs* ns, int index) {
     TXMLNode* h = host_;
     auto& kids = Children();
+    h->SettleChildren();  // the new child goes after every child created before it
     xml_node owner(h->node_);
     const int count = int(kids.size());
     const bool outOfRange = index < -1 || index > count;
@@ -658,9 +869,36 @@ TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int in
     return ChildAt(CreateChildSlot(tag, ns, index));
 }
 
+void TXMLNode::AddPendingChildren() {
+    TXMLNode* h = host_;
+    auto& kids = h->children_;
+    std::size_t i = kids.size();
+    while (i > 0 && kids[i - 1].pending)
+        --i;
+    xml_node owner(h->node_);
+    std::string qname;
+    if (h->localOff_)
+        qname.assign(owner.name(), h->localOff_);
+    const std::size_t prefix = qname.size();
+    for (; i < kids.size(); ++i) {
+        TXMLChildSlot& s = kids[i];
+        qname.resize(prefix);
+        qname.append(s.name, s.localLen);
+        xml_node el = owner.append_child(qname.c_str());
+        el.append_child(pugi::node_pcdata);  // the empty text its first read gave it
+        s.dom = el.internal_object();
+        s.name = el.name();
+        s.localOff = std::uint8_t(prefix);
+        s.pending = false;
+    }
+    h->pendingCount_ = 0;
+}
+
 void TXMLNode::RemoveChildAt(int index) {
     TXMLNode* h = host_;
     auto& kids = Children();
+    // The removed subtree may hold pending children: they go with it as created nodes would.
+    SettleAll();
     const TXMLChildSlot slot = kids[std::size_t(index)];
     xml_node(h->node_).remove_child(xml_node(slot.dom));
     kids.erase(std::size_t(index));
@@ -670,57 +908,87 @@ void TXMLNode::RemoveChildAt(int index) {
     ++h->childVersion_;
 }
 
-std::size_t TXMLNode::ChildSlot(const char* name, const TXMLNs* ns, bool compareNs) {
+std::size_t TXMLNode::ChildSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
     const int i = FindSlot(name, ns, compareNs);
     if (i >= 0)
         return std::size_t(i);
     if (!(Tree()->core->options & doNodeAutoCreate))
-        NotFound(name);
-    return CreateChildSlot(name, ns, -1);
+        NotFound(name.str);
+    const std::string tag(name.str, name.len);
+    return CreateChildSlot(tag.c_str(), ns, -1);
 }
 
-TXMLNode* TXMLNode::ChildElement(const char* name) {
+TXMLNode* TXMLNode::ChildElement(const TXMLName& name) {
     const TXMLNs* ns = host_->ns_;
     return ChildAt(ChildSlot(name, ns, ns != nullptr));
 }
 
-TXMLNode* TXMLNode::ChildElementNS(const char* name, const char* namespaceURI) {
+TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceURI) {
     const TXMLNs* ns = Tree()->core->Intern(namespaceURI);
     return ChildAt(ChildSlot(name, ns, true));
 }
 
 namespace {
 // The element text rule on a parsed element: an element without children gets an empty text child.
-QString DomElementText(xml_node el, bool* added) {
-    xml_node c = el.first_child();
+QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
+    dom::Node* c = dom::FirstChild(el);
     if (!c) {
-        el.append_child(pugi::node_pcdata);
+        xml_node(el).append_child(pugi::node_pcdata);
         *added = true;
         return {};
     }
-    if (c.next_sibling() || (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata))
-        NotSingleText(el);
-    return QString::fromUtf8(c.value());
+    const pugi::xml_node_type type = dom::Type(c);
+    if (dom::NextSibling(c) || (type != pugi::node_pcdata && type != pugi::node_cdata))
+        NotSingleText(xml_node(el));
+    return tree->Text(dom::Value(c));
 }
 }  // namespace
 
 QString TXMLNode::SlotText(std::size_t index) {
-    const TXMLChildSlot& slot = Children()[index];
+    TXMLChildSlot& slot = Children()[index];
     if (slot.obj)
         return slot.obj->ElementText();
+    if (slot.pending)
+        return QString::fromUtf8("", 0);  // the empty text child the read that created it gave it
     // No node object for this child yet: it has no child list to keep in step.
     bool added = false;
-    return DomElementText(xml_node(slot.dom), &added);
+    return DomElementText(Tree(), slot.dom, &added);
 }
 
-QString TXMLNode::ChildText(const char* name) {
-    const TXMLNs* ns = host_->ns_;
-    return SlotText(ChildSlot(name, ns, ns != nullptr));
+QString TXMLNode::ChildText(const TXMLName& name) {
+    TXMLNode* h = host_;
+    const TXMLNs* ns = h->ns_;
+    const bool compareNs = ns != nullptr;
+    const int i = FindSlot(name, ns, compareNs);
+    if (i >= 0) {
+        TXMLChildSlot& slot = h->children_[std::size_t(i)];
+        if (!slot.obj && !slot.pending) {
+            bool added = false;
+            return DomElementText(Tree(), slot.dom, &added);
+        }
+        return SlotText(std::size_t(i));
+    }
+    if (!(Tree()->core->options & doNodeAutoCreate))
+        NotFound(name.str);
+    if (!name.literal || !h->node_ || Tree()->core->lazyTree != Tree()) {
+        const std::string tag(name.str, name.len);
+        return SlotText(CreateChildSlot(tag.c_str(), ns, -1));
+    }
+    // Created as pending: the parsed document gains it (and its empty text) once anything looks.
+    TXMLChildSlot slot{nullptr, nullptr, ns, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
+    h->children_.push_back(Tree(), slot);
+    h->IndexSlot(h->children_.size() - 1);
+    ++h->childVersion_;
+    if (h->pendingCount_++ == 0)
+        Tree()->pendingOwners.push_back(Tree(), h);
+    return {};
 }
 
-void TXMLNode::SetChildText(const char* name, const QString& value) {
+void TXMLNode::SetChildText(const TXMLName& name, const QString& value) {
     const TXMLNs* ns = host_->ns_;
     const std::size_t i = ChildSlot(name, ns, ns != nullptr);
+    if (Children()[i].pending)
+        host_->AddPendingChildren();
     SlotText(i);  // the same checks as a read, and the text node for an empty element
     xml_node(Children()[i].dom).first_child().set_value(value.toUtf8().constData());
 }
@@ -729,8 +997,9 @@ QString TXMLNode::ElementText() {
     xml_node el(DomNode());
     if (!el)
         return {};
+    SettleChildren();
     bool added = false;
-    QString text = DomElementText(el, &added);
+    QString text = DomElementText(Tree(), el.internal_object(), &added);
     if (added) {
         if (host_->built_)
             host_->children_.push_back(Tree(), host_->MakeSlot(el.first_child().internal_object()));  // not an element: no key
@@ -800,7 +1069,8 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
         h->regs_ = regs;
         h->capregs_ = std::uint16_t(cap);
     }
-    const_cast<Registration*>(h->regs_)[h->nregs_++] = Registration{tagName, namespaceURI, childNodeClass};
+    const_cast<Registration*>(h->regs_)[h->nregs_++] =
+        Registration{tagName, namespaceURI, childNodeClass, XMLRuntimeName(tagName).key};
 }
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
@@ -873,6 +1143,7 @@ TNodeType TXMLNode::NodeType() {
 }
 
 QString TXMLNode::Text() {
+    SettleChildren();
     if (Attr())
         return FromUtf8(pugi::xml_attribute(Attr()).value());
     xml_node n(DomNode());
@@ -882,6 +1153,7 @@ QString TXMLNode::Text() {
 }
 
 void TXMLNode::SetText(const QString& value) {
+    SettleChildren();
     if (Attr()) {
         pugi::xml_attribute(Attr()).set_value(value.toUtf8().constData());
         return;
@@ -895,6 +1167,7 @@ void TXMLNode::SetText(const QString& value) {
 }
 
 Variant TXMLNode::NodeValue() {
+    SettleChildren();
     if (!Attr() && xml_node(DomNode()).type() == pugi::node_element && !xml_node(DomNode()).first_child())
         return Variant::Null();
     return Variant(Text());
@@ -902,9 +1175,13 @@ Variant TXMLNode::NodeValue() {
 
 void TXMLNode::SetNodeValue(const Variant& value) { SetText(VarToStr(value)); }
 
-bool TXMLNode::HasChildNodes() { return !Attr() && xml_node(DomNode()).first_child(); }
+bool TXMLNode::HasChildNodes() {
+    SettleChildren();
+    return !Attr() && xml_node(DomNode()).first_child();
+}
 
 bool TXMLNode::IsTextElement() {
+    SettleChildren();
     xml_node n(DomNode());
     if (Attr() || n.type() != pugi::node_element)
         return false;
@@ -913,10 +1190,10 @@ bool TXMLNode::IsTextElement() {
 }
 
 Ref<IXMLNodeList> TXMLNode::ChildNodes() {
-    Extra& x = host_->Ext();
-    if (!x.childList)
-        x.childList = Tree()->Make<TXMLChildList>(host_);
-    return Ref<IXMLNodeList>(x.childList);
+    TXMLNode* h = host_;
+    if (!h->childList_)
+        h->childList_ = Tree()->Make<TXMLChildList>(h);
+    return Ref<IXMLNodeList>(h->childList_);
 }
 
 Ref<IXMLNodeList> TXMLNode::AttributeNodes() {
@@ -978,6 +1255,7 @@ Ref<IXMLNode> TXMLNode::AddChild(const QString& tagName, const QString& namespac
 }
 
 QString TXMLNode::XML() {
+    SettleAll();
     StringWriter w;
     if (Attr())
         return FromUtf8(pugi::xml_attribute(Attr()).value());
@@ -1010,10 +1288,10 @@ const TXMLNodeArray& TXMLNodeCollection::Items() {
     if (itemsVersion_ != h->childVersion_) {
         items_.clear();
         const TXMLNs* ns = h->ns_;
-        const std::uint32_t key = NameKey(itemTag_);
+        const TXMLName& item = itemName_;
         for (std::size_t i = 0, n = kids.size(); i < n; ++i) {
             const TXMLChildSlot& s = kids[i];
-            if (s.key != key || (ns && s.ns != ns) || !NameMatches(xml_node(s.dom).name(), itemTag_))
+            if (!SlotMatches(s, item) || (ns && s.ns != ns))
                 continue;
             TXMLNode* w = h->ChildAt(i);
             if (!itemInterface_ || itemInterface_(w))
@@ -1080,7 +1358,14 @@ namespace {
 class TXMLDocument final : public RefControl, public virtual IXMLDocument {
 public:
     TXMLDocument() { ctl_ = this; }
-    ~TXMLDocument() { DropTree(); }
+    ~TXMLDocument() {
+        // Nobody can look at this document any more: its tree keeps what is pending to itself.
+        TXMLTree* tree = tree_;
+        tree_ = nullptr;
+        core_.reset();
+        if (tree && --tree->refs == 0)
+            tree->Destroy();
+    }
     void Destroy() override { delete this; }
 
     void LoadFromXML(const QString& xml) override {
@@ -1102,6 +1387,7 @@ public:
     QString XML() override {
         if (!active_)
             return QString::fromUtf8(pending_);
+        core_->Settle();
         StringWriter w;
         core_->doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         return QString::fromStdString(w.out);
@@ -1159,6 +1445,7 @@ public:
         if (!tree_) {
             tree_ = new TXMLTree(core_);
             ++tree_->refs;
+            core_->lazyTree = tree_;
         }
         if (!tree_->root || tree_->root->DomNode() != el) {
             const char* colon = std::strchr(xml_node(el).name(), ':');
@@ -1217,7 +1504,10 @@ private:
         return last.internal_object();
     }
     void DropTree() {
-        if (tree_ && --tree_->refs == 0)
+        if (!tree_)
+            return;
+        tree_->StopPending();
+        if (--tree_->refs == 0)
             tree_->Destroy();
         tree_ = nullptr;
     }

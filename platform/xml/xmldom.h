@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <type_traits>
 #include <utility>
@@ -282,6 +283,33 @@ TXMLNode* NodeClassOf(const TXMLNodeInit& init) {
     return node;
 }
 
+// An element or attribute name with its lookup key: a hash of the local part (the text after the
+// last colon), never 0. The bindings' member names are literals whose key is computed at compile time.
+constexpr std::uint32_t XMLNameKey(const char* name, std::size_t len) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < len; ++i)
+        h = name[i] == ':' ? 2166136261u : (h ^ std::uint8_t(name[i])) * 16777619u;
+    return h | 1u;
+}
+struct TXMLName {
+    const char* str;
+    std::uint32_t len;
+    std::uint32_t key;
+    bool qualified;  // holds a colon: matched against the whole qualified name as well
+    bool literal;    // a literal: outlives every tree
+};
+constexpr bool XMLNameQualified(const char* name, std::size_t len) {
+    for (std::size_t i = 0; i < len; ++i)
+        if (name[i] == ':')
+            return true;
+    return false;
+}
+template <std::size_t N>
+consteval TXMLName XMLLiteralName(const char (&name)[N]) {
+    return TXMLName{name, std::uint32_t(N - 1), XMLNameKey(name, N - 1), XMLNameQualified(name, N - 1), true};
+}
+TXMLName XMLRuntimeName(const char* name);
+
 // A growable array of node objects in the tree's arena, each with a key: for element children a
 // hash of the local name (never 0), so that a lookup by name compares names only where keys agree.
 class TXMLNodeArray {
@@ -315,13 +343,19 @@ private:
 // handed out (and then kept for the tree's life); reads that only need the child's text work on the
 // parsed node. An element child's key is a hash of its local name (never 0), so that a lookup by name
 // compares names only where keys agree; its namespace is resolved when the slot is made.
+// A pending slot is an absent text member that a read has created: it is added to the parsed
+// document, with its empty text child, as soon as anything but another lookup by name looks at the
+// owner (see TXMLNode::SettleChildren); pending slots always come last.
 struct TXMLChildSlot {
-    pugi::xml_node_struct* dom;
+    pugi::xml_node_struct* dom;  // null while pending
     TXMLNode* obj;
     const TXMLNs* ns;
+    const char* name;        // qualified name (a pending slot: the local name, a literal)
     std::uint32_t key;
-    std::uint8_t localOff;  // where the local name starts in the qualified name
-    bool firstOfKey;        // no earlier child has the same key
+    std::uint16_t localLen;  // length of the local name
+    std::uint8_t localOff;   // where the local name starts in the qualified name
+    bool firstOfKey : 1;     // no earlier child has the same key
+    bool pending : 1;
 };
 
 class TXMLChildSlots {
@@ -351,6 +385,7 @@ public:
         const char* tag;
         const char* ns;
         TXMLNodeClass cls;
+        std::uint32_t key;  // the tag's lookup key
     };
 
     explicit TXMLNode(const TXMLNodeInit& init);
@@ -388,12 +423,22 @@ public:
     // ---- the operations the bindings' members use (names are ASCII, namespaces literal) ----
     // Child element by name in the node's own namespace (or the one given); absent: created last
     // with doNodeAutoCreate, otherwise "Node "%s" not found".
-    TXMLNode* ChildElement(const char* name);
-    TXMLNode* ChildElementNS(const char* name, const char* namespaceURI);
-    QString ChildText(const char* name);
-    void SetChildText(const char* name, const QString& value);
+    TXMLNode* ChildElement(const char* name) { return ChildElement(XMLRuntimeName(name)); }
+    TXMLNode* ChildElement(const TXMLName& name);
+    TXMLNode* ChildElementNS(const TXMLName& name, const char* namespaceURI);
+    QString ChildText(const char* name) { return ChildText(XMLRuntimeName(name)); }
+    QString ChildText(const TXMLName& name);
+    void SetChildText(const char* name, const QString& value) { SetChildText(XMLRuntimeName(name), value); }
+    void SetChildText(const TXMLName& name, const QString& value);
     QString AttrText(const char* name);
     void SetAttr(const char* name, const QString& value);
+    // Adds the pending children of this node (and, for SettleAll, of the whole document) to the
+    // parsed document.
+    void SettleChildren() {
+        if (host_->pendingCount_)
+            host_->AddPendingChildren();
+    }
+    void SettleAll();
     void RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI = nullptr);
     // A class's registrations in member order, from a table that outlives the node.
     void RegisterChildNodes(const Registration* table, std::size_t count);
@@ -416,10 +461,9 @@ protected:
     friend class TXMLChildList;
     friend class TXMLAttrList;
     friend struct TXMLTree;
-    // What only some node objects need: attribute nodes, the generic lists, attribute objects.
+    // What only some node objects need: attribute nodes, the attribute list, attribute objects.
     struct Extra {
         pugi::xml_attribute_struct* attr = nullptr;
-        class TXMLChildList* childList = nullptr;
         class TXMLAttrList* attrList = nullptr;
         TXMLNodeArray attrs;
         bool attrsBuilt = false;
@@ -427,12 +471,37 @@ protected:
 
     QString ElementText();
     void SetElementText(const QString& value);
-    TXMLChildSlots& Children();
+    TXMLChildSlots& Children() {
+        TXMLNode* h = host_;
+        if (!h->built_)
+            BuildChildren();
+        return h->children_;
+    }
+    void BuildChildren();
     TXMLNode* ChildAt(std::size_t index);  // the child's node object, made on first use
-    int FindSlot(const char* name, const TXMLNs* ns, bool compareNs);
-    TXMLNode* FindChild(const char* name, const TXMLNs* ns, bool compareNs);
+    // The usual cases inline: a name no child has (by the key mask), and the child right at the
+    // cursor, where members read in document order find each other; the rest searches.
+    int FindSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
+        auto& kids = Children();
+        TXMLNode* h = host_;
+        if (!(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))))
+            return -1;
+        const std::uint32_t at = h->cursor_;
+        if (at < kids.size() && !name.qualified) {
+            const TXMLChildSlot& s = kids[at];
+            if (s.key == name.key && s.firstOfKey && s.localLen == name.len && (!compareNs || s.ns == ns) &&
+                std::memcmp(s.name + s.localOff, name.str, name.len) == 0) {
+                h->cursor_ = at + 1;
+                return int(at);
+            }
+        }
+        return SearchSlot(name, ns, compareNs);
+    }
+    int SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs);
+    TXMLNode* FindChild(const TXMLName& name, const TXMLNs* ns, bool compareNs);
     // The element child of that name (created last when absent with doNodeAutoCreate), by slot.
-    std::size_t ChildSlot(const char* name, const TXMLNs* ns, bool compareNs);
+    std::size_t ChildSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs);
+    void AddPendingChildren();
     std::size_t CreateChildSlot(const char* tag, const TXMLNs* ns, int index);
     TXMLNode* CreateChildElement(const char* tag, const TXMLNs* ns, int index);
     TXMLChildSlot MakeSlot(pugi::xml_node_struct* child);
@@ -441,7 +510,7 @@ protected:
     void IndexSlot(std::size_t index);  // after an append
     void ReindexSlots();                // after an insertion or a removal
     QString SlotText(std::size_t index);
-    TXMLNodeClass ClassFor(const char* qname, const char* local, const TXMLNs* childNs) const;
+    TXMLNodeClass ClassFor(const TXMLChildSlot& slot) const;
     void RemoveChildAt(int index);
     int IndexInParent();
     Extra& Ext();
@@ -460,7 +529,9 @@ protected:
     unsigned childVersion_ = 0;
     std::uint32_t cursor_ = 0;        // where the next lookup by name starts: members read in order
     std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
+    std::uint32_t pendingCount_ = 0;  // pending child slots
     Extra* extra_ = nullptr;
+    class TXMLChildList* childList_ = nullptr;  // the generic list over the child nodes, made on first use
     TXMLNodeClass cls_ = nullptr;
 };
 
@@ -476,7 +547,10 @@ public:
     void Delete(int index) override;
     int Remove(const Ref<IXMLNode>& node) override;
 
-    void SetItemTag(const char* tag) { itemTag_ = tag; }
+    void SetItemTag(const char* tag) {
+        itemTag_ = tag;
+        itemName_ = XMLRuntimeName(tag);
+    }
     void SetItemInterface(TInterfaceID iid) { itemInterface_ = iid; }
     void SetHost(TXMLNode* owner);
 
@@ -492,6 +566,7 @@ protected:
 private:
     const TXMLNodeArray& Items();
     const char* itemTag_ = "";
+    TXMLName itemName_ = XMLLiteralName("");
     TInterfaceID itemInterface_ = nullptr;
     TXMLNodeArray items_;
     unsigned itemsVersion_ = ~0u;

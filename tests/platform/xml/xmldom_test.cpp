@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #define kxtest_Root(X)             \
@@ -356,4 +357,116 @@ TEST(XmlBinding, TextReadsLeaveTheChildsObjectToItsFirstUse) {
     fluxo->Set_xRota(QStringLiteral("BR-101"));
     EXPECT_EQ(rota->Text(), QStringLiteral("BR-101"));
     EXPECT_EQ(fluxo->ChildNodes()->FindNode(QStringLiteral("xRota")).get(), rota.get());
+}
+
+// A text member read while absent joins the document when anything other than a lookup by name
+// looks at it: the document's and a node's XML text, the child list, the owner's own text, later
+// children, removals, and the trees of a later binding all see it where an immediate creation
+// would have put it.
+TEST(XmlBinding, AbsentTextMembersReadAppearWhereverTheDocumentIsLookedAt) {
+    const QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo/></root>");
+    const QString withRota =
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xDest></xDest><xRota></xRota></fluxo></root>");
+    auto readAbsent = [](const Ref<IXMLRoot>& root) {
+        Ref<IXMLFluxo> fluxo = root->Get_fluxo();
+        EXPECT_TRUE(fluxo->Get_xDest().isNull());
+        EXPECT_TRUE(fluxo->Get_xRota().isEmpty());
+        // Read again: the created element's empty text, as for any element with an empty text.
+        EXPECT_FALSE(fluxo->Get_xDest().isNull());
+        EXPECT_EQ(fluxo->Get_xDest(), QString());
+        return fluxo;
+    };
+    struct Case {
+        const char* label;
+        std::function<QString(const Ref<IXMLDocument>&, const Ref<IXMLFluxo>&)> look;
+        QString expected;
+    } cases[] = {
+        {"document text", [](auto& doc, auto&) { return doc->XML(); }, withRota},
+        {"node text", [](auto&, auto& fluxo) { return fluxo->XML(); },
+         QStringLiteral("<fluxo><xDest></xDest><xRota></xRota></fluxo>")},
+        {"child list", [](auto& doc, auto& fluxo) {
+             EXPECT_EQ(fluxo->ChildNodes()->Count(), 2);
+             EXPECT_EQ(fluxo->ChildNodes()->Last()->NodeName(), QStringLiteral("xRota"));
+             EXPECT_TRUE(fluxo->ChildNodes()->Get(0)->HasChildNodes());
+             return doc->XML();
+         }, withRota},
+        {"a later child", [](auto& doc, auto& fluxo) {
+             fluxo->Get_pass()->Add()->Set_xPass(QStringLiteral("CWB"));
+             return doc->XML();
+         }, QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xDest></xDest><xRota></xRota>"
+                           "<pass><xPass>CWB</xPass></pass></fluxo></root>")},
+        {"a write", [](auto& doc, auto& fluxo) {
+             fluxo->Set_xRota(QStringLiteral("BR-101"));
+             return doc->XML();
+         }, QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xDest></xDest><xRota>BR-101</xRota></fluxo></root>")},
+        {"the owner's text", [](auto&, auto& fluxo) { return ErrorOf([&] { fluxo->Text(); }); },
+         QStringLiteral("Element \"fluxo\" does not contain a single text node")},
+        {"removal of the owner", [](auto& doc, auto&) {
+             doc->DocumentElement()->ChildNodes()->Delete(0);
+             return doc->XML();
+         }, QStringLiteral("<root xmlns=\"urn:korvel:test\"/>")},
+        {"a later binding", [](auto& doc, auto&) {
+             Ref<IXMLRoot> again = GetRoot(doc);
+             EXPECT_EQ(again->Get_fluxo()->ChildNodes()->Count(), 2);
+             return again->Get_fluxo()->ChildNodes()->Get(1)->NodeName();
+         }, QStringLiteral("xRota")},
+        {"a saved file", [](auto& doc, auto&) {
+             const QString path = test::freshTempDir(QStringLiteral("xmldom_lazy")) + QStringLiteral("/doc.xml");
+             doc->SaveToFile(path);
+             QFile f(path);
+             f.open(QIODevice::ReadOnly);
+             return QString::fromUtf8(f.readAll());
+         }, withRota},
+    };
+    for (const Case& c : cases) {
+        Ref<IXMLDocument> doc = Load(xml, 0);
+        Ref<IXMLFluxo> fluxo = readAbsent(GetRoot(doc));
+        EXPECT_EQ(c.look(doc, fluxo), c.expected) << c.label;
+    }
+
+    // A node held after its document is gone still shows what was read.
+    Ref<IXMLFluxo> kept = readAbsent(GetRoot(Load(xml, 0)));
+    EXPECT_EQ(kept->XML(), QStringLiteral("<fluxo><xDest></xDest><xRota></xRota></fluxo>"));
+    // Objects from an earlier binding create at once, where the current tree sees them.
+    Ref<IXMLDocument> doc = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"), 0);
+    Ref<IXMLFluxo> old = GetRoot(doc)->Get_fluxo();
+    old->Get_xDest();
+    Ref<IXMLFluxo> current = GetRoot(doc)->Get_fluxo();
+    old->Get_xRota();
+    EXPECT_EQ(current->ChildNodes()->Count(), 3);
+    EXPECT_EQ(current->ChildNodes()->Get(2)->NodeName(), QStringLiteral("xRota"));
+    EXPECT_EQ(old->XML(), QStringLiteral("<fluxo><xOrig>SAO</xOrig><xDest></xDest><xRota></xRota></fluxo>"));
+}
+
+// Texts are strings of their own: they outlive the document, a change to one leaves the others and
+// the document alone, and every length and script reads whole.
+TEST(XmlBinding, TextsOutliveTheirDocument) {
+    QString items;
+    for (int i = 0; i < 600; ++i)
+        items += QStringLiteral("<pass><xPass>P%1-%2</xPass></pass>").arg(i).arg(QString(i % 97, QLatin1Char('x')));
+    const QString longText(5000, QLatin1Char('L'));
+    Ref<IXMLDocument> doc = Load(QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>S\u00e3o</xOrig>%1"
+                                                "<xDest>%2</xDest></fluxo></root>").arg(items, longText), 0);
+    Ref<IXMLFluxo> fluxo = GetRoot(doc)->Get_fluxo();
+    QStringList read;
+    for (int i = 0; i < fluxo->Get_pass()->Count(); ++i)
+        read << fluxo->Get_pass()->Get_Item(i)->Get_xPass();
+    const QString origin = fluxo->Get_xOrig();
+    const QString dest = fluxo->Get_xDest();
+    QString changed = read[1];
+    changed += QStringLiteral("!");
+    read[2].replace(0, 1, QLatin1Char('Q'));
+    fluxo = nullptr;
+    doc = nullptr;
+    ASSERT_EQ(read.size(), 600);
+    for (int i = 0; i < 600; ++i) {
+        QString expected = QStringLiteral("P%1-%2").arg(i).arg(QString(i % 97, QLatin1Char('x')));
+        if (i == 2)
+            expected[0] = QLatin1Char('Q');
+        EXPECT_EQ(read[i], expected) << i;
+    }
+    EXPECT_EQ(changed, QStringLiteral("P1-x!"));
+    EXPECT_EQ(origin, QStringLiteral("S\u00e3o"));
+    EXPECT_EQ(dest, longText);
+    EXPECT_EQ(read[0].utf16()[read[0].size()], 0);
 }
