@@ -149,10 +149,7 @@ void TF_EntryGrid2::FormShow(QObject*)
         MainTableFiltro = MainTable;
     SQL_INICIAL_Filtro = MainTableFiltro->SQL().Text();
     ProcessMessages();
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
+    AplicaDireitosTela(*this);
     B_Novo->SetEnabled(!NO_Insert);
     B_Altera->SetCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
     B_Exclui->SetEnabled(!NO_Delete);

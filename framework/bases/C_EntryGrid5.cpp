@@ -169,10 +169,7 @@ void TF_EntryGrid5::FormShow(QObject*)
 {
     Q_Criterio_Filtro2->Open();
     ProcessMessages();
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
+    AplicaDireitosTela(*this);
     MainTable->Open();
     Ativa_Desativa_Botoes();
 }
