@@ -132,11 +132,7 @@ void TF_Print_Form5::FormCreate(QObject*)
     // A derived dialog's own caption stays; the base's is translated.
     if (Caption() == QLatin1String("Relatorio"))
         SetCaption(siLang_F_Print_Form5->GetText(QStringLiteral("Caption")));
-    EventoVisualizaFilho = B_Visualiza->OnClick;
-    EventoImprimeFilho = B_Imprime->OnClick;
-    B_Visualiza->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoVisualizaFilho, s); };
-    B_Imprime->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoImprimeFilho, s); };
-    BotaoClicado = false;
+    ProtegeBotoesImpressao(this, B_Visualiza, B_Imprime, BotaoClicado, EventoVisualizaFilho, EventoImprimeFilho);
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}

@@ -28,6 +28,30 @@ QFont fonte(int points, bool bold = false)
     return f;
 }
 
+// A fixed-size text of the footer line, in the footer's font.
+template <class P>
+P* itemRodape(TQRBand* footer, const char* name, int left, int width)
+{
+    P* p = item<P>(footer, name, left, 6, width, 17);
+    p->AutoSize = false;
+    p->Font = fonte(10);
+    return p;
+}
+
+TQRLabel* rotuloRodape(TQRBand* footer, const char* name, int left, int width, const QString& caption)
+{
+    TQRLabel* l = itemRodape<TQRLabel>(footer, name, left, width);
+    l->Caption = caption;
+    return l;
+}
+
+TQRSysData* dadoRodape(TQRBand* footer, const char* name, int left, int width, TQRSysDataType data)
+{
+    TQRSysData* d = itemRodape<TQRSysData>(footer, name, left, width);
+    d->Data = data;
+    return d;
+}
+
 } // namespace
 
 void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRLabel*& title, TQRShape*& headerLine,
@@ -57,28 +81,13 @@ void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRL
     footer->Height = 26;
     footerLine = item<TQRShape>(footer, "QRShape2", 0, 1, 718, 2);
     footerLine->Shape = qrsHorLine;
-    product = item<TQRLabel>(footer, "QRLabel4", 0, 6, 300, 17);
-    product->AutoSize = false;
-    product->Caption = QStringLiteral("KORVEL - Sistema de Gestão Empresarial");
-    product->Font = fonte(10);
-    issueLabel = item<TQRLabel>(footer, "QRLabel5", 380, 6, 60, 17);
-    issueLabel->AutoSize = false;
-    issueLabel->Caption = QStringLiteral("Emissão:");
-    issueLabel->Font = fonte(10);
-    issueDate = item<TQRSysData>(footer, "QRSysData1", 442, 6, 130, 17);
-    issueDate->AutoSize = false;
-    issueDate->Data = qrsDateTime;
-    issueDate->Font = fonte(10);
-    pageLabel = item<TQRLabel>(footer, "QRLabel6", 600, 6, 60, 17);
-    pageLabel->AutoSize = false;
-    pageLabel->Caption = QStringLiteral("Página:");
-    pageLabel->Font = fonte(10);
-    pageNumber = item<TQRSysData>(footer, "QRSysData2", 662, 6, 56, 17);
-    pageNumber->AutoSize = false;
-    pageNumber->Data = qrsPageNumber;
+    product = rotuloRodape(footer, "QRLabel4", 0, 300, QStringLiteral("KORVEL - Sistema de Gestão Empresarial"));
+    issueLabel = rotuloRodape(footer, "QRLabel5", 380, 60, QStringLiteral("Emissão:"));
+    issueDate = dadoRodape(footer, "QRSysData1", 442, 130, qrsDateTime);
+    pageLabel = rotuloRodape(footer, "QRLabel6", 600, 60, QStringLiteral("Página:"));
+    pageNumber = dadoRodape(footer, "QRSysData2", 662, 56, qrsPageNumber);
     pageNumber->Alignment = taRightJustify;
     pageNumber->AlignToBand = true;
-    pageNumber->Font = fonte(10);
 }
 
 void CarregaLogotipoRelatorio(TQRImage* image)
