@@ -5,14 +5,18 @@
 #include "ui_test_support.h"
 #include "test_support.h"
 
+#include "framework/bases/data_controls.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/grids.h"
 
 #include <QDir>
+#include <memory>
 
 namespace korvel::test {
 
@@ -81,6 +85,84 @@ protected:
     }
 
     QStringList erros;
+};
+
+// The supplier record form's fields, on either record-edit base: code, name and city bound to the
+// list's data source from the height y down, and a grid the read-only view locks.
+struct CamposFornecedor {
+    ui::TDBEdit* E_Codigo;
+    ui::TDBEdit* E_Razao;
+    ui::TDBEdit* E_Cidade;
+    ui::TDBGrid* DBGrid_Contatos;
+};
+
+inline CamposFornecedor criaCamposFornecedor(ui::TForm* form, TDataSource* ds, int y)
+{
+    auto campo = [&](const QString& name, const QString& label, const QString& field, int width) {
+        auto* l = new ui::TLabel(form);
+        l->SetCaption(label);
+        l->SetBounds(16, y + 4, 110, 20);
+        auto* e = new ui::TDBEdit(form);
+        e->setObjectName(name);
+        e->SetBounds(130, y, width, 24);
+        e->SetDataSource(ds);
+        e->SetDataField(field);
+        y += 32;
+        return e;
+    };
+    CamposFornecedor c;
+    c.E_Codigo = campo(QStringLiteral("E_Codigo"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 90);
+    c.E_Razao = campo(QStringLiteral("E_Razao"), QStringLiteral("Razão social"), QStringLiteral("RAZAO_SOCIAL"), 300);
+    c.E_Cidade = campo(QStringLiteral("E_Cidade"), QStringLiteral("Cidade"), QStringLiteral("CIDADE"), 200);
+    c.DBGrid_Contatos = new ui::TDBGrid(form);
+    c.DBGrid_Contatos->setObjectName(QStringLiteral("DBGrid_Contatos"));
+    c.DBGrid_Contatos->SetBounds(16, y + 4, 428, 60);
+    c.DBGrid_Contatos->AddColumn(QStringLiteral("CONTATO"), QStringLiteral("Contato"), 200);
+    return c;
+}
+
+// The supplier list's statement and the update object that writes its rows.
+inline void preparaListaFornecedores(TQuery* q, TUpdateSQL* upd)
+{
+    q->SQL().Add(QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE"));
+    q->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.FORNECEDOR"));
+    upd->InsertSQL().Add(QStringLiteral(
+        "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (:CODIGO_FORNECEDOR, :RAZAO_SOCIAL, :CIDADE)"));
+    upd->ModifySQL().Add(QStringLiteral(
+        "UPDATE KORVEL_MAT.FORNECEDOR SET RAZAO_SOCIAL = :RAZAO_SOCIAL, CIDADE = :CIDADE WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
+    upd->DeleteSQL().Add(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
+}
+
+// The list's grid: code, name and city over the list's data source, filling the form.
+inline ui::TDBGrid* criaGradeFornecedores(ui::TForm* form, TDataSource* ds)
+{
+    auto* g = new ui::TDBGrid(form);
+    g->setObjectName(QStringLiteral("DBGrid1"));
+    g->SetAlign(ui::alClient);
+    g->AddColumn(QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Código"), 70);
+    g->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão social"), 300);
+    g->AddColumn(QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 180);
+    framework::BindGridToDataSource(g, ds);
+    return g;
+}
+
+// A story on one supplier list form, opened and shown by abreLista and freed before the fixture.
+template <class Lista>
+class ListaFixture : public BasesFixture {
+protected:
+    void TearDown() override
+    {
+        browse.reset();
+        BasesFixture::TearDown();
+    }
+    Lista* abreLista()
+    {
+        browse.reset(ui::CreateForm<Lista>());
+        showActive(browse.get());
+        return browse.get();
+    }
+
+    std::unique_ptr<Lista> browse;
 };
 
 } // namespace korvel::test
