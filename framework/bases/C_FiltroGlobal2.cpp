@@ -1,13 +1,13 @@
 #include "framework/bases/C_FiltroGlobal2.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/literais_sql.h"
 #include "framework/bases/sql_markers.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QDate>
 #include <QSignalBlocker>
 #include <QRegularExpression>
 
@@ -33,18 +33,14 @@ TUpdateSQL* CriaConsultaCriterios(TQuery* q)
 bool LiteralCriterio(TField* campo, const QString& valor, QString& literal)
 {
     if (dynamic_cast<TStringField*>(campo)) {
-        QString t = valor;
-        t.replace(QLatin1Char('\''), QStringLiteral("''"));
-        literal = QLatin1Char('\'') + t + QLatin1Char('\'');
+        literal = LiteralTexto(valor);
         return true;
     }
     if (dynamic_cast<TDateTimeField*>(campo)) {
-        const QDate d = QDate::fromString(valor.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) {
+        if (!LiteralData(valor, literal)) {
             MessageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QStringLiteral("Formato válido : DD/MM/AAAA"), mtError, {mbOK});
             return false;
         }
-        literal = QStringLiteral("TO_DATE('") + d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");
         return true;
     }
     static const QRegularExpression numero(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
