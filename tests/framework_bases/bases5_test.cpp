@@ -154,15 +154,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
     UiScript script;
     script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm* form) {
         ativa(form);
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->B_Sair->Enabled());
-        EXPECT_FALSE(d->Grava1->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_FALSE(d->Modifica1->Enabled());
-        EXPECT_TRUE(d->Sair1->Enabled());
-        EXPECT_TRUE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_FALSE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, true);
         digita(d->E_Razao, QStringLiteral("Nome trocado"));
         clica(d->B_Sair);  // nothing is asked: nothing can be saved
     });
@@ -174,13 +166,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
 
     direitos(0, 0, 0);
     script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm*) {
-        EXPECT_TRUE(d->B_Grava->Enabled());
-        EXPECT_TRUE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->Grava1->Enabled());
-        EXPECT_TRUE(d->Novo1->Enabled());
-        EXPECT_TRUE(d->Modifica1->Enabled());
-        EXPECT_FALSE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_TRUE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, false);
         clica(d->B_Sair);
     });
     clica(f->B_Novo);

@@ -146,6 +146,24 @@ inline ui::TDBGrid* criaGradeFornecedores(ui::TForm* form, TDataSource* ds)
     return g;
 }
 
+// The record form's controls in its read-only view (travada: only closing stays available, the
+// grid is read-only and the show handler set aside) or once the view has been undone.
+template <class Form>
+void verificaVistaSomenteLeitura(Form* d, bool travada)
+{
+    EXPECT_EQ(d->B_Grava->Enabled(), !travada);
+    EXPECT_EQ(d->B_Novo->Enabled(), !travada);
+    EXPECT_TRUE(d->B_Sair->Enabled());
+    EXPECT_EQ(d->Grava1->Enabled(), !travada);
+    EXPECT_EQ(d->Novo1->Enabled(), !travada);
+    EXPECT_EQ(d->Adiciona1->Enabled(), !travada);
+    EXPECT_EQ(d->Modifica1->Enabled(), !travada);
+    EXPECT_EQ(d->Exclui1->Enabled(), !travada);
+    EXPECT_TRUE(d->Sair1->Enabled());
+    EXPECT_EQ(d->DBGrid_Contatos->ReadOnly(), travada);
+    EXPECT_EQ(bool(d->OnShow), !travada);
+}
+
 // A story on one supplier list form, opened and shown by abreLista and freed before the fixture.
 template <class Lista>
 class ListaFixture : public BasesFixture {
