@@ -52,7 +52,22 @@ TQRSysData* dadoRodape(TQRBand* footer, const char* name, int left, int width, T
     return d;
 }
 
+TQRBand* banda(TQuickRep* r, TQRBandType type, const QString& name, int height)
+{
+    TQRBand* b = r->CreateBand(type);
+    b->Name = name;
+    b->Height = height;
+    return b;
+}
+
 } // namespace
+
+TQRShape* LinhaMoldura(TQRBand* band, const char* name, int top)
+{
+    TQRShape* s = item<TQRShape>(band, name, 0, top, 718, 2);
+    s->Shape = qrsHorLine;
+    return s;
+}
 
 void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRLabel*& title, TQRShape*& headerLine,
                            TQRBand*& footer, TQRShape*& footerLine, TQRLabel*& product, TQRLabel*& issueLabel,
@@ -62,9 +77,7 @@ void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRL
     r->Options.LastPageFooter = true;
     r->PrintIfEmpty = false;
 
-    header = r->CreateBand(rbPageHeader);
-    header->Name = QStringLiteral("QRBand2");
-    header->Height = 60;
+    header = banda(r, rbPageHeader, QStringLiteral("QRBand2"), 60);
     logo = item<TQRImage>(header, "QRImage1", 0, 2, 146, 47);
     logo->Stretch = true;
     title = item<TQRLabel>(header, "QRLabel1", 160, 16, 400, 24);
@@ -73,14 +86,10 @@ void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRL
     title->Alignment = taRightJustify;
     title->Font = fonte(14, true);
     title->Caption = QStringLiteral("Título do Relatório");
-    headerLine = item<TQRShape>(header, "QRShape1", 0, 54, 718, 2);
-    headerLine->Shape = qrsHorLine;
+    headerLine = LinhaMoldura(header, "QRShape1", 54);
 
-    footer = r->CreateBand(rbPageFooter);
-    footer->Name = QStringLiteral("QRBand4");
-    footer->Height = 26;
-    footerLine = item<TQRShape>(footer, "QRShape2", 0, 1, 718, 2);
-    footerLine->Shape = qrsHorLine;
+    footer = banda(r, rbPageFooter, QStringLiteral("QRBand4"), 26);
+    footerLine = LinhaMoldura(footer, "QRShape2", 1);
     product = rotuloRodape(footer, "QRLabel4", 0, 300, QStringLiteral("KORVEL - Sistema de Gestão Empresarial"));
     issueLabel = rotuloRodape(footer, "QRLabel5", 380, 60, QStringLiteral("Emissão:"));
     issueDate = dadoRodape(footer, "QRSysData1", 442, 130, qrsDateTime);
