@@ -4,13 +4,13 @@
 #include "framework/bases/data_controls.h"
 #include "framework/bases/screen_rights.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/forms/cursor_espera.h"
 #include "framework/forms/enter_key_rule.h"
 #include "framework/print/listagem_grade.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <memory>
 
@@ -19,12 +19,6 @@ namespace korvel::framework {
 using namespace korvel::ui;
 
 namespace {
-
-// The SQL-wait cursor for the life of a statement change; restored also on failure.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 QString campoEntreAspas(const QString& f)
 {

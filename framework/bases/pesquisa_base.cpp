@@ -1,21 +1,16 @@
 #include "framework/bases/pesquisa_base.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/forms/cursor_espera.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 
-#include <QApplication>
 
 namespace korvel::framework {
 
 using namespace korvel::ui;
 
 namespace {
-struct Ampulheta {
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
-};
-
 int ultimaLinhaCom(const TStrings& sql, const QString& marker)
 {
     for (int i = sql.Count() - 1; i >= 0; --i)
@@ -237,7 +232,7 @@ void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
 
 void TF_PesquisaBase::pesquisa()
 {
-    Ampulheta cursor;
+    CursorEspera cursor;
     TStrings sql = Query->SQL();
     QString padrao;
     if (condicaoPesquisa(sql, padrao))
@@ -246,7 +241,7 @@ void TF_PesquisaBase::pesquisa()
 
 void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)
 {
-    Ampulheta cursor;
+    CursorEspera cursor;
     TStrings sql = Query->SQL();
     const int o = ultimaLinhaCom(sql, QStringLiteral("/* Clausula ORDER BY */"));
     if (o >= 0)

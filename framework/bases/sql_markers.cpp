@@ -1,9 +1,9 @@
 #include "framework/bases/sql_markers.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/forms/cursor_espera.h"
 #include "platform/data/query.h"
 
-#include <QApplication>
 
 namespace korvel::framework {
 
@@ -17,10 +17,7 @@ int UltimaLinhaMarcador(const TStrings& sql, const QString& marker)
 
 void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, const QString& direcao)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restaura {
-        ~Restaura() { QApplication::restoreOverrideCursor(); }
-    } restaura;
+    CursorEspera cursor;
     TStrings sql = q->SQL();
     const bool tinhaWhere = sql.Text().contains(MarcaWhere);
     const int o = UltimaLinhaMarcador(sql, MarcaOrderBy);

@@ -4,6 +4,7 @@
 #include "framework/bases/translation.h"
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
 #include "framework/files/U_Rotinas_BD_Exportacao.h"
+#include "framework/forms/cursor_espera.h"
 #include "framework/forms/enter_key_rule.h"
 #include "framework/forms/toolbar_strip.h"
 #include "framework/print/C_Print_Form.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <memory>
 
@@ -79,11 +79,6 @@ void gravaPlanilha(TQuery* q, const QString& arquivo, int count)
     q->First();
     U_Rotinas_BD::ExportaViewXLSX(view, arquivo);
 }
-
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
