@@ -216,16 +216,24 @@ bool TF_PesquisaBase::condicaoPesquisa(TStrings& sql, QString& padrao) const
     return true;
 }
 
-void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
+namespace {
+// Replaces the query's statement; the caller's parameters keep their values by name.
+void trocaSQL(TQuery* q, const TStrings& sql)
 {
     std::vector<std::pair<QString, Variant>> keep;
-    for (int i = 0; i < Query->ParamCount(); ++i)
-        keep.emplace_back(Query->Params().Items(i)->Name(), Query->Params().Items(i)->Value());
-    Query->Close();
-    Query->SQL().Assign(sql);
+    for (int i = 0; i < q->ParamCount(); ++i)
+        keep.emplace_back(q->Params().Items(i)->Name(), q->Params().Items(i)->Value());
+    q->Close();
+    q->SQL().Assign(sql);
     for (const auto& [n, val] : keep)
-        if (TParam* p = Query->Params().FindParam(n))
+        if (TParam* p = q->Params().FindParam(n))
             p->SetValue(val);
+}
+} // namespace
+
+void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
+{
+    trocaSQL(Query, sql);
     Query->ParamByName(QStringLiteral("pValor"))->SetAsString(padrao);
     Query->Open();
 }
@@ -249,14 +257,7 @@ void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)
             sql.Delete(sql.Count() - 1);
     sql.Add(QStringLiteral("/* Clausula ORDER BY */"));
     sql.Add(QStringLiteral("ORDER BY \"") + Column->FieldName() + QLatin1Char('"'));
-    std::vector<std::pair<QString, Variant>> keep;
-    for (int i = 0; i < Query->ParamCount(); ++i)
-        keep.emplace_back(Query->Params().Items(i)->Name(), Query->Params().Items(i)->Value());
-    Query->Close();
-    Query->SQL().Assign(sql);
-    for (const auto& [n, val] : keep)
-        if (TParam* p = Query->Params().FindParam(n))
-            p->SetValue(val);
+    trocaSQL(Query, sql);
     Query->Open();
 }
 
