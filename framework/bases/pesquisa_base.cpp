@@ -1,6 +1,7 @@
 #include "framework/bases/pesquisa_base.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/sql_markers.h"
 #include "framework/forms/cursor_espera.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
@@ -216,24 +217,9 @@ bool TF_PesquisaBase::condicaoPesquisa(TStrings& sql, QString& padrao) const
     return true;
 }
 
-namespace {
-// Replaces the query's statement; the caller's parameters keep their values by name.
-void trocaSQL(TQuery* q, const TStrings& sql)
-{
-    std::vector<std::pair<QString, Variant>> keep;
-    for (int i = 0; i < q->ParamCount(); ++i)
-        keep.emplace_back(q->Params().Items(i)->Name(), q->Params().Items(i)->Value());
-    q->Close();
-    q->SQL().Assign(sql);
-    for (const auto& [n, val] : keep)
-        if (TParam* p = q->Params().FindParam(n))
-            p->SetValue(val);
-}
-} // namespace
-
 void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
 {
-    trocaSQL(Query, sql);
+    TrocaSQLMantendoParametros(Query, sql);
     Query->ParamByName(QStringLiteral("pValor"))->SetAsString(padrao);
     Query->Open();
 }
@@ -257,7 +243,7 @@ void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)
             sql.Delete(sql.Count() - 1);
     sql.Add(QStringLiteral("/* Clausula ORDER BY */"));
     sql.Add(QStringLiteral("ORDER BY \"") + Column->FieldName() + QLatin1Char('"'));
-    trocaSQL(Query, sql);
+    TrocaSQLMantendoParametros(Query, sql);
     Query->Open();
 }
 

@@ -30,7 +30,12 @@ void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, c
     f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     sql.Add(MarcaOrderBy);
     sql.Add(QStringLiteral("ORDER BY \"") + f + QLatin1Char('"') + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
-    // Parameters survive the new text by name.
+    TrocaSQLMantendoParametros(q, sql);
+    q->Open();
+}
+
+void TrocaSQLMantendoParametros(TQuery* q, const TStrings& sql)
+{
     std::vector<std::pair<QString, Variant>> params;
     for (int i = 0; i < q->ParamCount(); ++i)
         params.emplace_back(q->Params().Items(i)->Name(), q->Params().Items(i)->Value());
@@ -39,7 +44,6 @@ void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, c
     for (const auto& [n, v] : params)
         if (TParam* p = q->Params().FindParam(n))
             p->SetValue(v);
-    q->Open();
 }
 
 TQuery* ConsultaDaColuna(ui::TColumn* Column)

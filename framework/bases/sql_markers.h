@@ -27,6 +27,9 @@ enum class MarcaWhereQuando { SemMarcaWhere, SemMarcaOrderBy };
 // quoted field (and the direction, when given) and reopens the query.
 void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, const QString& direcao = QString());
 
+// Replaces the query's statement (closing it); its parameters keep their values by name.
+void TrocaSQLMantendoParametros(TQuery* q, const TStrings& sql);
+
 // The query behind the grid of a clicked column, or nullptr.
 TQuery* ConsultaDaColuna(ui::TColumn* Column);
 
