@@ -3,6 +3,7 @@
 #include "framework/bases/C_FiltroGlobal.h"
 #include "framework/bases/data_controls.h"
 #include "framework/bases/screen_rights.h"
+#include "framework/bases/sql_markers.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/cursor_espera.h"
 #include "framework/forms/enter_key_rule.h"
@@ -20,26 +21,12 @@ using namespace korvel::ui;
 
 namespace {
 
-QString campoEntreAspas(const QString& f)
-{
-    QString t = f;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-TQuery* consultaDaColuna(TColumn* Column)
-{
-    if (!Column || !Column->Grid() || !GridSource(Column->Grid()))
-        return nullptr;
-    return dynamic_cast<TQuery*>(GridSource(Column->Grid())->DataSet());
-}
-
 // Text-style sort: keeps the text before the ORDER BY marker (or wraps the statement) and
 // appends the marker and the ORDER BY line, with or without a direction.
 void ordenaTexto(TQuery* q, const QString& field, bool comDirecao)
 {
     CursorEspera cursor;
-    const QString quotedF = campoEntreAspas(field);
+    const QString quotedF = CampoEntreAspas(field);
     const QString before = q->SQL().Text();
     QString text = before;
     const int marker = text.indexOf(QStringLiteral("/* Clausula ORDER BY */"));
@@ -75,7 +62,7 @@ void ImprimeListagem(const QString& titulo, TDBGrid* Grid, TcxGridTableView* cxG
 
 void OrdenaGridPorColuna(TDBGrid*&, TColumn* Column)
 {
-    if (TQuery* q = consultaDaColuna(Column))
+    if (TQuery* q = ConsultaDaColuna(Column))
         ordenaTexto(q, Column->FieldName(), false);
 }
 
@@ -202,7 +189,7 @@ void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) { filtra(true, Condica
 
 void TF_EntryGrid2::OnCliqueTitulo(TColumn* Column)
 {
-    if (TQuery* q = consultaDaColuna(Column))
+    if (TQuery* q = ConsultaDaColuna(Column))
         ordenaTexto(q, Column->FieldName(), true);
 }
 

@@ -270,7 +270,6 @@ void TF_FiltroGlobal2::Filtro(TQuery*& MTable)
             // Only the list's own fields; the name goes in double quotes with inner ones doubled.
             if (!f)
                 throw CriterioInvalido();
-            campo.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             auto lit = [&](const QString& v) {
                 QString out;
                 if (!LiteralCriterio(f, v, out))
@@ -299,7 +298,7 @@ void TF_FiltroGlobal2::Filtro(TQuery*& MTable)
             else
                 throw CriterioInvalido();
             const QString sqlConector = n == 0 ? QString() : conector == QLatin1String("OU") ? QStringLiteral("OR") : QStringLiteral("AND");
-            linhas.Add(sqlConector + QStringLiteral("  \"") + campo + QStringLiteral("\" ") + sqlOp + QLatin1Char(' ') + valor);
+            linhas.Add(sqlConector + QStringLiteral("  ") + CampoEntreAspas(campo) + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') + valor);
             ++n;
             Q_Criterio->Next();
         }

@@ -15,6 +15,13 @@ int UltimaLinhaMarcador(const TStrings& sql, const QString& marker)
     return -1;
 }
 
+QString CampoEntreAspas(const QString& campo)
+{
+    QString t = campo;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
 void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, const QString& direcao)
 {
     CursorEspera cursor;
@@ -26,10 +33,8 @@ void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, c
             sql.Delete(sql.Count() - 1);
     if (quando == MarcaWhereQuando::SemMarcaWhere ? !tinhaWhere : o < 0)
         sql.Add(MarcaWhere);
-    QString f = campo;
-    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     sql.Add(MarcaOrderBy);
-    sql.Add(QStringLiteral("ORDER BY \"") + f + QLatin1Char('"') + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
+    sql.Add(QStringLiteral("ORDER BY ") + CampoEntreAspas(campo) + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
     TrocaSQLMantendoParametros(q, sql);
     q->Open();
 }

@@ -16,6 +16,9 @@ namespace korvel::framework {
 inline const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
 inline const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
+// A field name in double quotes, each double quote inside it doubled.
+QString CampoEntreAspas(const QString& campo);
+
 // The last line holding the marker, from the second line on (a marker on the first line counts
 // as none); -1 when there is none.
 int UltimaLinhaMarcador(const TStrings& sql, const QString& marker);
