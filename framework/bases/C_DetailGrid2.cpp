@@ -200,19 +200,7 @@ void TF_DetailGrid2::AlteraRegistro(TQuery*& MTable)
 
 void TF_DetailGrid2::FormActivate(QObject*) { MontaVistaSomenteLeitura(*this); }
 
-void TF_DetailGrid2::ConsultaRegistro(TQuery*& MTable)
-{
-    MainTable = MTable;
-    B_Grava->SetEnabled(false);
-    B_Novo->SetEnabled(false);
-    Grava1->SetEnabled(false);
-    Novo1->SetEnabled(false);
-    ShowModal();
-    B_Grava->SetEnabled(true);
-    B_Novo->SetEnabled(true);
-    Grava1->SetEnabled(true);
-    Novo1->SetEnabled(true);
-}
+void TF_DetailGrid2::ConsultaRegistro(TQuery*& MTable) { ConsultaRegistroProtocolo(*this, MTable, false); }
 
 void TF_DetailGrid2::ExcluiRegistro(TQuery*& MTable)
 {
@@ -239,13 +227,7 @@ void TF_DetailGrid2::Cancela() { MainTable->CancelUpdates(); }
 
 void TF_DetailGrid2::ExecutaOnExit() { ExecutaOnExitBase(this); }
 
-void TF_DetailGrid2::B_NovoClick(QObject* Sender)
-{
-    Grava();
-    Novo();
-    if (OnShow)
-        OnShow(Sender);
-}
+void TF_DetailGrid2::B_NovoClick(QObject* Sender) { GravaEInsere(*this, Sender); }
 
 void TF_DetailGrid2::B_GravaClick(QObject*)
 {

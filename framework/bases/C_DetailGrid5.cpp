@@ -113,21 +113,8 @@ void TF_DetailGrid5::AlteraRegistro(TQuery*& MTable)
 
 void TF_DetailGrid5::FormActivate(QObject*) { MontaVistaSomenteLeitura(*this); }
 
-void TF_DetailGrid5::ConsultaRegistro(TQuery*& MTable)
-{
-    MainTable = MTable;
-    // Each control gets back the state it had, not simply enabled.
-    const bool grava = B_Grava->Enabled(), novo = B_Novo->Enabled(), grava1 = Grava1->Enabled(), novo1 = Novo1->Enabled();
-    B_Grava->SetEnabled(false);
-    B_Novo->SetEnabled(false);
-    Grava1->SetEnabled(false);
-    Novo1->SetEnabled(false);
-    ShowModal();
-    B_Grava->SetEnabled(grava);
-    B_Novo->SetEnabled(novo);
-    Grava1->SetEnabled(grava1);
-    Novo1->SetEnabled(novo1);
-}
+// Each control gets back the state it had, not simply enabled.
+void TF_DetailGrid5::ConsultaRegistro(TQuery*& MTable) { ConsultaRegistroProtocolo(*this, MTable, true); }
 
 void TF_DetailGrid5::ExcluiRegistro(TQuery*& MTable, bool Pergunta, int& Retorno)
 {
@@ -162,10 +149,7 @@ void TF_DetailGrid5::CliqueTitulo(TColumn* Column)
 void TF_DetailGrid5::B_NovoClick(QObject* Sender)
 {
     ExecutaOnExit();
-    Grava();
-    Novo();
-    if (OnShow)
-        OnShow(Sender);
+    GravaEInsere(*this, Sender);
 }
 
 void TF_DetailGrid5::B_GravaClick(QObject*)

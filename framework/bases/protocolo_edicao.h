@@ -93,6 +93,34 @@ void MontaVistaSomenteLeitura(Form& f)
     f.SaveObjectsNow = false;
 }
 
+// ConsultaRegistro: the row shown with saving and new records switched off. Afterwards the four
+// controls are enabled again, or, with devolveEstado, each gets back the state it had.
+template <class Form>
+void ConsultaRegistroProtocolo(Form& f, TQuery* MTable, bool devolveEstado)
+{
+    f.MainTable = MTable;
+    const bool grava = f.B_Grava->Enabled(), novo = f.B_Novo->Enabled(), grava1 = f.Grava1->Enabled(), novo1 = f.Novo1->Enabled();
+    f.B_Grava->SetEnabled(false);
+    f.B_Novo->SetEnabled(false);
+    f.Grava1->SetEnabled(false);
+    f.Novo1->SetEnabled(false);
+    f.ShowModal();
+    f.B_Grava->SetEnabled(!devolveEstado || grava);
+    f.B_Novo->SetEnabled(!devolveEstado || novo);
+    f.Grava1->SetEnabled(!devolveEstado || grava1);
+    f.Novo1->SetEnabled(!devolveEstado || novo1);
+}
+
+// B_Novo: save, start the next new row, and let the derived form prepare it as when it was shown.
+template <class Form>
+void GravaEInsere(Form& f, QObject* Sender)
+{
+    f.Grava();
+    f.Novo();
+    if (f.OnShow)
+        f.OnShow(Sender);
+}
+
 // The close question on unsaved changes: Yes saves (a failing save keeps the form open), No
 // discards the cached updates, Cancel keeps the form open.
 template <class Form>
