@@ -174,17 +174,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
     EXPECT_EQ(f->MainTable->RecordCount(), 3);
 
     // Consulting gives each of the four controls back the state it had before.
-    d->B_Grava->SetEnabled(false);
-    script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm*) {
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_EQ(d->MainTable->State(), dsBrowse);
-        clica(d->B_Sair);
-    });
-    d->ConsultaRegistro(f->MainTable);
-    EXPECT_FALSE(d->B_Grava->Enabled());
-    EXPECT_TRUE(d->B_Novo->Enabled());
-    EXPECT_TRUE(d->Novo1->Enabled());
+    korvel::test::verificaConsulta(d, f->MainTable, true);
 }
 
 TEST_F(Bases5, FailingSaveRollsBackKeepsTheTypedValuesAndAsksInTheActiveLanguage)

@@ -164,6 +164,29 @@ void verificaVistaSomenteLeitura(Form* d, bool travada)
     EXPECT_EQ(bool(d->OnShow), !travada);
 }
 
+// Consulting the current row of the list with B_Grava switched off beforehand: saving and new
+// records are off while the row is shown (not in edit); afterwards the four controls are on again,
+// or, with devolveEstado, each is as it was before.
+template <class Form>
+void verificaConsulta(Form* d, TQuery* lista, bool devolveEstado)
+{
+    d->B_Grava->SetEnabled(false);
+    ui::UiScript script;
+    script.ExpectModal(d->objectName(), [&](ui::TForm*) {
+        EXPECT_FALSE(d->B_Grava->Enabled());
+        EXPECT_FALSE(d->B_Novo->Enabled());
+        EXPECT_FALSE(d->Grava1->Enabled());
+        EXPECT_FALSE(d->Novo1->Enabled());
+        EXPECT_EQ(d->MainTable->State(), dsBrowse);
+        QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+    });
+    d->ConsultaRegistro(lista);
+    EXPECT_EQ(d->B_Grava->Enabled(), !devolveEstado);
+    EXPECT_TRUE(d->B_Novo->Enabled());
+    EXPECT_TRUE(d->Grava1->Enabled());
+    EXPECT_TRUE(d->Novo1->Enabled());
+}
+
 // A story on one supplier list form, opened and shown by abreLista and freed before the fixture.
 template <class Lista>
 class ListaFixture : public BasesFixture {

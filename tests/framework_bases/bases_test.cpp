@@ -140,22 +140,8 @@ TEST_F(Bases, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecord
     EXPECT_EQ(d->SavedObjectsCount, 0);
     EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 3);
 
-    // Consulting switches saving and new records off while shown, and on again afterwards,
-    // whatever their state before.
-    d->B_Grava->SetEnabled(false);
-    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm*) {
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->B_Novo->Enabled());
-        EXPECT_FALSE(d->Grava1->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_EQ(d->MainTable->State(), dsBrowse);
-        clica(d->B_Sair);
-    });
-    d->ConsultaRegistro(f->Q_Fornecedor);
-    EXPECT_TRUE(d->B_Grava->Enabled());
-    EXPECT_TRUE(d->B_Novo->Enabled());
-    EXPECT_TRUE(d->Grava1->Enabled());
-    EXPECT_TRUE(d->Novo1->Enabled());
+    // Consulting switches saving and new records on again afterwards, whatever their state before.
+    korvel::test::verificaConsulta(d, f->Q_Fornecedor, false);
 }
 
 TEST_F(Bases, FailingSaveRollsBackKeepsTheTypedValuesAndShowsTheTranslatedError)
