@@ -1,6 +1,7 @@
 #include "framework/bases/C_DetailGrid2.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/protocolo_edicao.h"
 #include "framework/bases/screen_rights.h"
 #include "framework/bases/translation.h"
 #include "framework/forms/enter_key_rule.h"
@@ -18,8 +19,6 @@ using namespace korvel::ui;
 
 void GravaObjetosSomenteLeitura(TForm* form, TSavedObjects& saved, int& count, QObject* keepButton, QObject* keepItem)
 {
-    if (saved.empty())
-        saved.resize(1);
     saved.resize(1);
     count = 1;
     for (QObject* o : form->findChildren<QObject*>()) {
@@ -184,93 +183,30 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : TForm(owner)
     OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
 }
 
-void TF_DetailGrid2::leDireitos()
-{
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
-}
+void TF_DetailGrid2::leDireitos() { AplicaDireitosTela(*this); }
 
 void TF_DetailGrid2::NovoRegistro(TQuery*& MTable)
 {
     leDireitos();
-    RestauraObjetos(this, SavedObjects, SavedObjectsCount);
-    SavedObjectsCount = 0;
-    MainTable = MTable;
-    SaveObjectsNow = false;
-    Novo();
-    ShowModal();
-    if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-        MainTable->Cancel();
+    NovoRegistroProtocolo(*this, MTable);
 }
 
 void TF_DetailGrid2::AlteraRegistro(TQuery*& MTable)
 {
     MainTable = MTable;
     leDireitos();
-    if (!OnShow && !SavedObjects.empty() && SavedObjects[0].OnShow)
-        OnShow = SavedObjects[0].OnShow;
-    SaveObjectsNow = NO_Update;
-    Altera();
-    ShowModal();
-    if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-        MainTable->Cancel();
+    AlteraRegistroProtocolo(*this);
 }
 
-void TF_DetailGrid2::FormActivate(QObject*)
-{
-    if (!SaveObjectsNow)
-        return;
-    if (!isVisible())
-        Show();
-    raise();
-    if (SavedObjects.empty())
-        SavedObjects.resize(1);
-    SavedObjects[0] = TSavedObject();
-    SavedObjects[0].OnShow = OnShow;
-    OnShow = nullptr;
-    GravaObjetosSomenteLeitura(this, SavedObjects, SavedObjectsCount, B_Sair, Sair1);
-    SavedObjects[0].OnShow = SavedObjects[0].OnShow;
-    SaveObjectsNow = false;
-}
+void TF_DetailGrid2::FormActivate(QObject*) { MontaVistaSomenteLeitura(*this); }
 
-void TF_DetailGrid2::ConsultaRegistro(TQuery*& MTable)
-{
-    MainTable = MTable;
-    B_Grava->SetEnabled(false);
-    B_Novo->SetEnabled(false);
-    Grava1->SetEnabled(false);
-    Novo1->SetEnabled(false);
-    ShowModal();
-    B_Grava->SetEnabled(true);
-    B_Novo->SetEnabled(true);
-    Grava1->SetEnabled(true);
-    Novo1->SetEnabled(true);
-}
+void TF_DetailGrid2::ConsultaRegistro(TQuery*& MTable) { ConsultaRegistroProtocolo(*this, MTable, false); }
 
 void TF_DetailGrid2::ExcluiRegistro(TQuery*& MTable)
 {
     if (MessageDlg(QStringLiteral("Deseja excluir registro?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    MainTable = MTable;
-    TDatabase* db = MainTable->Database();
-    if (!db->InTransaction())
-        db->StartTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db->InTransaction())
-            db->Commit();
-    } catch (...) {
-        if (db->InTransaction())
-            db->Rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    ExcluiRegistroCorrente(*this, MTable);
 }
 
 void TF_DetailGrid2::Novo() { MainTable->Insert(); }
@@ -284,37 +220,14 @@ void TF_DetailGrid2::Altera()
 void TF_DetailGrid2::Grava()
 {
     ExecutaOnExit();
-    TDatabase* db = MainTable->Database();
-    if (!db->InTransaction())
-        db->StartTransaction();
-    try {
-        if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-            MainTable->Post();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(false);
-        if (db->InTransaction())
-            db->Commit();
-    } catch (...) {
-        if (db->InTransaction())
-            db->Rollback();
-        Altera();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    GravaRegistro(*this);
 }
 
 void TF_DetailGrid2::Cancela() { MainTable->CancelUpdates(); }
 
 void TF_DetailGrid2::ExecutaOnExit() { ExecutaOnExitBase(this); }
 
-void TF_DetailGrid2::B_NovoClick(QObject* Sender)
-{
-    Grava();
-    Novo();
-    if (OnShow)
-        OnShow(Sender);
-}
+void TF_DetailGrid2::B_NovoClick(QObject* Sender) { GravaEInsere(*this, Sender); }
 
 void TF_DetailGrid2::B_GravaClick(QObject*)
 {
@@ -345,17 +258,7 @@ void TF_DetailGrid2::FormShow(QObject*)
 
 void TF_DetailGrid2::FormClose(QObject*, TCloseAction& Action)
 {
-    if (!MainTable || NO_Update || !MainTable->CachedUpdates())
-        return;
-    if (!MainTable->UpdatesPending() && !RegistroAlteradoBase(MainTable))
-        return;
-    const int answer = MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mtConfirmation, {mbYes, mbNo, mbCancel});
-    if (answer == mrYes)
-        Grava();
-    else if (answer == mrNo)
-        Cancela();
-    else
-        Action = caNone;
+    PerguntaAoFechar(*this, QStringLiteral("Dados alterados. Deseja gravar o registro?"), Action);
 }
 
 void TF_DetailGrid2::FormKeyPress(QObject*, QChar& Key) { ApplyEnterKeyRule(this, Key, EnterKeyVariant::C); }

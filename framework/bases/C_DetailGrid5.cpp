@@ -1,6 +1,7 @@
 #include "framework/bases/C_DetailGrid5.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/protocolo_edicao.h"
 #include "framework/bases/screen_rights.h"
 #include "framework/bases/sql_markers.h"
 #include "framework/bases/translation.h"
@@ -95,71 +96,25 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TForm(owner)
     OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
 }
 
-void TF_DetailGrid5::leDireitos()
-{
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
-}
+void TF_DetailGrid5::leDireitos() { AplicaDireitosTela(*this); }
 
 void TF_DetailGrid5::NovoRegistro(TQuery*& MTable)
 {
     leDireitos();
-    RestauraObjetos(this, SavedObjects, SavedObjectsCount);
-    SavedObjectsCount = 0;
-    MainTable = MTable;
-    SaveObjectsNow = false;
-    Novo();
-    ShowModal();
-    if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-        MainTable->Cancel();
+    NovoRegistroProtocolo(*this, MTable);
 }
 
 void TF_DetailGrid5::AlteraRegistro(TQuery*& MTable)
 {
     MainTable = MTable;
     leDireitos();
-    if (!OnShow && !SavedObjects.empty() && SavedObjects[0].OnShow)
-        OnShow = SavedObjects[0].OnShow;
-    SaveObjectsNow = NO_Update;
-    Altera();
-    ShowModal();
-    if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-        MainTable->Cancel();
+    AlteraRegistroProtocolo(*this);
 }
 
-void TF_DetailGrid5::FormActivate(QObject*)
-{
-    if (!SaveObjectsNow)
-        return;
-    if (!isVisible())
-        Show();
-    raise();
-    if (SavedObjects.empty())
-        SavedObjects.resize(1);
-    SavedObjects[0] = TSavedObject();
-    SavedObjects[0].OnShow = OnShow;
-    OnShow = nullptr;
-    GravaObjetosSomenteLeitura(this, SavedObjects, SavedObjectsCount, B_Sair, Sair1);
-    SaveObjectsNow = false;
-}
+void TF_DetailGrid5::FormActivate(QObject*) { MontaVistaSomenteLeitura(*this); }
 
-void TF_DetailGrid5::ConsultaRegistro(TQuery*& MTable)
-{
-    MainTable = MTable;
-    // Each control gets back the state it had, not simply enabled.
-    const bool grava = B_Grava->Enabled(), novo = B_Novo->Enabled(), grava1 = Grava1->Enabled(), novo1 = Novo1->Enabled();
-    B_Grava->SetEnabled(false);
-    B_Novo->SetEnabled(false);
-    Grava1->SetEnabled(false);
-    Novo1->SetEnabled(false);
-    ShowModal();
-    B_Grava->SetEnabled(grava);
-    B_Novo->SetEnabled(novo);
-    Grava1->SetEnabled(grava1);
-    Novo1->SetEnabled(novo1);
-}
+// Each control gets back the state it had, not simply enabled.
+void TF_DetailGrid5::ConsultaRegistro(TQuery*& MTable) { ConsultaRegistroProtocolo(*this, MTable, true); }
 
 void TF_DetailGrid5::ExcluiRegistro(TQuery*& MTable, bool Pergunta, int& Retorno)
 {
@@ -167,24 +122,7 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery*& MTable, bool Pergunta, int& Retorno
         Retorno = MessageDlg(siLang_F_DetailGrid5->GetText(QStringLiteral("IDS_0")), mtConfirmation, {mbYes, mbNo});
     if (Retorno != mrYes)
         return;
-    MainTable = MTable;
-    TDatabase* db = MainTable->Database();
-    if (!db->InTransaction())
-        db->StartTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db->InTransaction())
-            db->Commit();
-    } catch (...) {
-        if (db->InTransaction())
-            db->Rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    ExcluiRegistroCorrente(*this, MTable);
 }
 
 void TF_DetailGrid5::Novo() { MainTable->Insert(); }
@@ -195,27 +133,8 @@ void TF_DetailGrid5::Altera()
         MainTable->Edit();
 }
 
-void TF_DetailGrid5::Grava()
-{
-    TDatabase* db = MainTable->Database();
-    if (!db->InTransaction())
-        db->StartTransaction();
-    try {
-        if (MainTable->State() == dsEdit || MainTable->State() == dsInsert)
-            MainTable->Post();
-        MainTable->ApplyUpdates();
-        if (OnCommit)
-            OnCommit(false);
-        if (db->InTransaction())
-            db->Commit();
-    } catch (...) {
-        if (db->InTransaction())
-            db->Rollback();
-        Altera();
-        throw;
-    }
-    MainTable->CommitUpdates();
-}
+// Unlike the older form, the save leaves running the leave-field handler to its callers.
+void TF_DetailGrid5::Grava() { GravaRegistro(*this); }
 
 void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
 
@@ -230,10 +149,7 @@ void TF_DetailGrid5::CliqueTitulo(TColumn* Column)
 void TF_DetailGrid5::B_NovoClick(QObject* Sender)
 {
     ExecutaOnExit();
-    Grava();
-    Novo();
-    if (OnShow)
-        OnShow(Sender);
+    GravaEInsere(*this, Sender);
 }
 
 void TF_DetailGrid5::B_GravaClick(QObject*)
@@ -265,17 +181,7 @@ void TF_DetailGrid5::FormClose(QObject*, TCloseAction& Action)
 {
     if (MainTable && (MainTable->State() == dsEdit || MainTable->State() == dsInsert))
         ExecutaOnExit();
-    if (!MainTable || NO_Update || !MainTable->CachedUpdates())
-        return;
-    if (!MainTable->UpdatesPending() && !RegistroAlteradoBase(MainTable))
-        return;
-    const int answer = MessageDlg(siLang_F_DetailGrid5->GetText(QStringLiteral("IDS_1")), mtConfirmation, {mbYes, mbNo, mbCancel});
-    if (answer == mrYes)
-        Grava();
-    else if (answer == mrNo)
-        Cancela();
-    else
-        Action = caNone;
+    PerguntaAoFechar(*this, siLang_F_DetailGrid5->GetText(QStringLiteral("IDS_1")), Action);
 }
 
 void TF_DetailGrid5::FormKeyPress(QObject*, QChar& Key) { ApplyEnterKeyRule(this, Key, EnterKeyVariant::C); }

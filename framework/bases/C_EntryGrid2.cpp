@@ -3,14 +3,15 @@
 #include "framework/bases/C_FiltroGlobal.h"
 #include "framework/bases/data_controls.h"
 #include "framework/bases/screen_rights.h"
+#include "framework/bases/sql_markers.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/forms/cursor_espera.h"
 #include "framework/forms/enter_key_rule.h"
 #include "framework/print/listagem_grade.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <memory>
 
@@ -20,32 +21,12 @@ using namespace korvel::ui;
 
 namespace {
 
-// The SQL-wait cursor for the life of a statement change; restored also on failure.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
-QString campoEntreAspas(const QString& f)
-{
-    QString t = f;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-TQuery* consultaDaColuna(TColumn* Column)
-{
-    if (!Column || !Column->Grid() || !GridSource(Column->Grid()))
-        return nullptr;
-    return dynamic_cast<TQuery*>(GridSource(Column->Grid())->DataSet());
-}
-
 // Text-style sort: keeps the text before the ORDER BY marker (or wraps the statement) and
 // appends the marker and the ORDER BY line, with or without a direction.
 void ordenaTexto(TQuery* q, const QString& field, bool comDirecao)
 {
     CursorEspera cursor;
-    const QString quotedF = campoEntreAspas(field);
+    const QString quotedF = CampoEntreAspas(field);
     const QString before = q->SQL().Text();
     QString text = before;
     const int marker = text.indexOf(QStringLiteral("/* Clausula ORDER BY */"));
@@ -81,7 +62,7 @@ void ImprimeListagem(const QString& titulo, TDBGrid* Grid, TcxGridTableView* cxG
 
 void OrdenaGridPorColuna(TDBGrid*&, TColumn* Column)
 {
-    if (TQuery* q = consultaDaColuna(Column))
+    if (TQuery* q = ConsultaDaColuna(Column))
         ordenaTexto(q, Column->FieldName(), false);
 }
 
@@ -149,10 +130,7 @@ void TF_EntryGrid2::FormShow(QObject*)
         MainTableFiltro = MainTable;
     SQL_INICIAL_Filtro = MainTableFiltro->SQL().Text();
     ProcessMessages();
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
+    AplicaDireitosTela(*this);
     B_Novo->SetEnabled(!NO_Insert);
     B_Altera->SetCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
     B_Exclui->SetEnabled(!NO_Delete);
@@ -211,7 +189,7 @@ void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) { filtra(true, Condica
 
 void TF_EntryGrid2::OnCliqueTitulo(TColumn* Column)
 {
-    if (TQuery* q = consultaDaColuna(Column))
+    if (TQuery* q = ConsultaDaColuna(Column))
         ordenaTexto(q, Column->FieldName(), true);
 }
 

@@ -169,10 +169,7 @@ void TF_EntryGrid5::FormShow(QObject*)
 {
     Q_Criterio_Filtro2->Open();
     ProcessMessages();
-    const ScreenRights r = LeDireitosTela();
-    NO_Insert = r.NO_Insert;
-    NO_Update = r.NO_Update;
-    NO_Delete = r.NO_Delete;
+    AplicaDireitosTela(*this);
     MainTable->Open();
     Ativa_Desativa_Botoes();
 }
@@ -255,11 +252,9 @@ void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridTableView* pGrid, TcxGridColumn* C
     TQuery* q = controller ? dynamic_cast<TQuery*>(controller->DataSet()) : nullptr;
     if (!q)
         return;
-    QString f = Column->FieldName();
-    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     const TStrings& sql = q->SQL();
     const bool ascendente = sql.Count() > 0 && UltimaLinhaMarcador(sql, MarcaOrderBy) >= 0 &&
-                            sql[sql.Count() - 1].trimmed() == QStringLiteral("ORDER BY \"") + f + QStringLiteral("\" ASC");
+                            sql[sql.Count() - 1].trimmed() == QStringLiteral("ORDER BY ") + CampoEntreAspas(Column->FieldName()) + QStringLiteral(" ASC");
     OrdenaPorLinhas(q, Column->FieldName(), MarcaWhereQuando::SemMarcaWhere,
                     ascendente ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 }

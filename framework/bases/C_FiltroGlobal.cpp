@@ -1,12 +1,12 @@
 #include "framework/bases/C_FiltroGlobal.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/literais_sql.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QDate>
 #include <QRegularExpression>
 
 namespace korvel::framework {
@@ -103,13 +103,6 @@ void ValidaCondicaoFiltro(const QString& condicao, const QStringList& campos)
 }
 
 namespace {
-
-QString quoted(const QString& v)
-{
-    QString t = v;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 TSpeedButton* botao(QWidget* parent, const QString& name, const QString& caption, const QString& hint, int x, int y, int w = 36)
 {
@@ -253,16 +246,14 @@ bool TF_FiltroGlobal::literal(const QString& value, QString& out)
 {
     TField* f = campoSelecionado();
     if (dynamic_cast<TStringField*>(f)) {
-        out = quoted(value);
+        out = LiteralTexto(value);
         return true;
     }
     if (dynamic_cast<TDateTimeField*>(f)) {
-        const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) {
+        if (!LiteralData(value, out)) {
             MessageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QStringLiteral("Estilo válido : DD/MM/AAAA"), mtError, {mbOK});
             return false;
         }
-        out = QStringLiteral("TO_DATE('") + d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");
         return true;
     }
     // Any other field takes a number: written as a numeric literal, never as typed text.
@@ -310,7 +301,7 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
     if (value.isEmpty())
         return QString();
     QString pattern = opcao == 1 ? value + QLatin1Char('%') : opcao == 2 ? QLatin1Char('%') + value + QLatin1Char('%') : QLatin1Char('%') + value;
-    return QStringLiteral(" \"") + f->FieldName() + QLatin1Char('"') + QStringLiteral(" like ") + quoted(pattern);
+    return QStringLiteral(" \"") + f->FieldName() + QLatin1Char('"') + QStringLiteral(" like ") + LiteralTexto(pattern);
 }
 
 void TF_FiltroGlobal::PeriodoClick(QObject*)

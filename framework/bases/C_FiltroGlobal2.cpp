@@ -1,13 +1,13 @@
 #include "framework/bases/C_FiltroGlobal2.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/literais_sql.h"
 #include "framework/bases/sql_markers.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QDate>
 #include <QSignalBlocker>
 #include <QRegularExpression>
 
@@ -33,18 +33,14 @@ TUpdateSQL* CriaConsultaCriterios(TQuery* q)
 bool LiteralCriterio(TField* campo, const QString& valor, QString& literal)
 {
     if (dynamic_cast<TStringField*>(campo)) {
-        QString t = valor;
-        t.replace(QLatin1Char('\''), QStringLiteral("''"));
-        literal = QLatin1Char('\'') + t + QLatin1Char('\'');
+        literal = LiteralTexto(valor);
         return true;
     }
     if (dynamic_cast<TDateTimeField*>(campo)) {
-        const QDate d = QDate::fromString(valor.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) {
+        if (!LiteralData(valor, literal)) {
             MessageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QStringLiteral("Formato válido : DD/MM/AAAA"), mtError, {mbOK});
             return false;
         }
-        literal = QStringLiteral("TO_DATE('") + d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");
         return true;
     }
     static const QRegularExpression numero(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
@@ -274,7 +270,6 @@ void TF_FiltroGlobal2::Filtro(TQuery*& MTable)
             // Only the list's own fields; the name goes in double quotes with inner ones doubled.
             if (!f)
                 throw CriterioInvalido();
-            campo.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             auto lit = [&](const QString& v) {
                 QString out;
                 if (!LiteralCriterio(f, v, out))
@@ -303,7 +298,7 @@ void TF_FiltroGlobal2::Filtro(TQuery*& MTable)
             else
                 throw CriterioInvalido();
             const QString sqlConector = n == 0 ? QString() : conector == QLatin1String("OU") ? QStringLiteral("OR") : QStringLiteral("AND");
-            linhas.Add(sqlConector + QStringLiteral("  \"") + campo + QStringLiteral("\" ") + sqlOp + QLatin1Char(' ') + valor);
+            linhas.Add(sqlConector + QStringLiteral("  ") + CampoEntreAspas(campo) + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') + valor);
             ++n;
             Q_Criterio->Next();
         }

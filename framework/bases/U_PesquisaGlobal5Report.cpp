@@ -1,5 +1,6 @@
 #include "framework/bases/U_PesquisaGlobal5Report.h"
 
+#include "framework/forms/cursor_espera.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tstrings.h"
 #include "platform/data/query.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -249,10 +249,7 @@ void TF_PesquisaGlobal5Report::FormShow(QObject*)
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restaura {
-        ~Restaura() { QApplication::restoreOverrideCursor(); }
-    } restaura;
+    CursorEspera cursor;
     if (pnlAtivos->Visible() && !chkAtivos->Checked() && !chkInativos->Checked()) {
         MessageDlg(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), mtInformation, {mbOK});
         return;

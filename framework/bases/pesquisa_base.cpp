@@ -1,21 +1,17 @@
 #include "framework/bases/pesquisa_base.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/bases/sql_markers.h"
+#include "framework/forms/cursor_espera.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 
-#include <QApplication>
 
 namespace korvel::framework {
 
 using namespace korvel::ui;
 
 namespace {
-struct Ampulheta {
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
-};
-
 int ultimaLinhaCom(const TStrings& sql, const QString& marker)
 {
     for (int i = sql.Count() - 1; i >= 0; --i)
@@ -223,21 +219,14 @@ bool TF_PesquisaBase::condicaoPesquisa(TStrings& sql, QString& padrao) const
 
 void TF_PesquisaBase::reabre(const TStrings& sql, const QString& padrao)
 {
-    std::vector<std::pair<QString, Variant>> keep;
-    for (int i = 0; i < Query->ParamCount(); ++i)
-        keep.emplace_back(Query->Params().Items(i)->Name(), Query->Params().Items(i)->Value());
-    Query->Close();
-    Query->SQL().Assign(sql);
-    for (const auto& [n, val] : keep)
-        if (TParam* p = Query->Params().FindParam(n))
-            p->SetValue(val);
+    TrocaSQLMantendoParametros(Query, sql);
     Query->ParamByName(QStringLiteral("pValor"))->SetAsString(padrao);
     Query->Open();
 }
 
 void TF_PesquisaBase::pesquisa()
 {
-    Ampulheta cursor;
+    CursorEspera cursor;
     TStrings sql = Query->SQL();
     QString padrao;
     if (condicaoPesquisa(sql, padrao))
@@ -246,7 +235,7 @@ void TF_PesquisaBase::pesquisa()
 
 void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)
 {
-    Ampulheta cursor;
+    CursorEspera cursor;
     TStrings sql = Query->SQL();
     const int o = ultimaLinhaCom(sql, QStringLiteral("/* Clausula ORDER BY */"));
     if (o >= 0)
@@ -254,14 +243,7 @@ void TF_PesquisaBase::ordenaPorTitulo(TColumn* Column)
             sql.Delete(sql.Count() - 1);
     sql.Add(QStringLiteral("/* Clausula ORDER BY */"));
     sql.Add(QStringLiteral("ORDER BY \"") + Column->FieldName() + QLatin1Char('"'));
-    std::vector<std::pair<QString, Variant>> keep;
-    for (int i = 0; i < Query->ParamCount(); ++i)
-        keep.emplace_back(Query->Params().Items(i)->Name(), Query->Params().Items(i)->Value());
-    Query->Close();
-    Query->SQL().Assign(sql);
-    for (const auto& [n, val] : keep)
-        if (TParam* p = Query->Params().FindParam(n))
-            p->SetValue(val);
+    TrocaSQLMantendoParametros(Query, sql);
     Query->Open();
 }
 

@@ -11,4 +11,14 @@ struct ScreenRights {
 // Reads the three rights on Data_Base; only the value 1 denies. A failure propagates.
 ScreenRights LeDireitosTela();
 
+// Reads the rights into a form's NO_Insert, NO_Update and NO_Delete.
+template <class Form>
+void AplicaDireitosTela(Form& f)
+{
+    const ScreenRights r = LeDireitosTela();
+    f.NO_Insert = r.NO_Insert;
+    f.NO_Update = r.NO_Update;
+    f.NO_Delete = r.NO_Delete;
+}
+
 } // namespace korvel::framework

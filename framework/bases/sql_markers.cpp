@@ -1,9 +1,9 @@
 #include "framework/bases/sql_markers.h"
 
 #include "framework/bases/data_controls.h"
+#include "framework/forms/cursor_espera.h"
 #include "platform/data/query.h"
 
-#include <QApplication>
 
 namespace korvel::framework {
 
@@ -15,12 +15,16 @@ int UltimaLinhaMarcador(const TStrings& sql, const QString& marker)
     return -1;
 }
 
+QString CampoEntreAspas(const QString& campo)
+{
+    QString t = campo;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
 void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, const QString& direcao)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restaura {
-        ~Restaura() { QApplication::restoreOverrideCursor(); }
-    } restaura;
+    CursorEspera cursor;
     TStrings sql = q->SQL();
     const bool tinhaWhere = sql.Text().contains(MarcaWhere);
     const int o = UltimaLinhaMarcador(sql, MarcaOrderBy);
@@ -29,11 +33,14 @@ void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, c
             sql.Delete(sql.Count() - 1);
     if (quando == MarcaWhereQuando::SemMarcaWhere ? !tinhaWhere : o < 0)
         sql.Add(MarcaWhere);
-    QString f = campo;
-    f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     sql.Add(MarcaOrderBy);
-    sql.Add(QStringLiteral("ORDER BY \"") + f + QLatin1Char('"') + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
-    // Parameters survive the new text by name.
+    sql.Add(QStringLiteral("ORDER BY ") + CampoEntreAspas(campo) + (direcao.isEmpty() ? QString() : QLatin1Char(' ') + direcao));
+    TrocaSQLMantendoParametros(q, sql);
+    q->Open();
+}
+
+void TrocaSQLMantendoParametros(TQuery* q, const TStrings& sql)
+{
     std::vector<std::pair<QString, Variant>> params;
     for (int i = 0; i < q->ParamCount(); ++i)
         params.emplace_back(q->Params().Items(i)->Name(), q->Params().Items(i)->Value());
@@ -42,7 +49,6 @@ void OrdenaPorLinhas(TQuery* q, const QString& campo, MarcaWhereQuando quando, c
     for (const auto& [n, v] : params)
         if (TParam* p = q->Params().FindParam(n))
             p->SetValue(v);
-    q->Open();
 }
 
 TQuery* ConsultaDaColuna(ui::TColumn* Column)

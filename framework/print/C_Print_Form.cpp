@@ -26,6 +26,20 @@ void ExecutaBotaoProtegido(TForm* form, bool& BotaoClicado, const TNotifyEvent& 
     BotaoClicado = false;
 }
 
+void ProtegeBotoesImpressao(TForm* form, TSpeedButton* B_Visualiza, TSpeedButton* B_Imprime, bool& BotaoClicado,
+                            TNotifyEvent& EventoVisualizaFilho, TNotifyEvent& EventoImprimeFilho)
+{
+    EventoVisualizaFilho = B_Visualiza->OnClick;
+    EventoImprimeFilho = B_Imprime->OnClick;
+    B_Visualiza->OnClick = [form, &BotaoClicado, &EventoVisualizaFilho](QObject* s) {
+        ExecutaBotaoProtegido(form, BotaoClicado, EventoVisualizaFilho, s);
+    };
+    B_Imprime->OnClick = [form, &BotaoClicado, &EventoImprimeFilho](QObject* s) {
+        ExecutaBotaoProtegido(form, BotaoClicado, EventoImprimeFilho, s);
+    };
+    BotaoClicado = false;
+}
+
 TF_Print_Form::TF_Print_Form(QWidget* owner) : TForm(owner)
 {
     setObjectName(QStringLiteral("F_Print_Form"));
@@ -69,11 +83,7 @@ void TF_Print_Form::FormCreate(QObject*)
 {
     ProcessMessages();
     // The derived form's handlers run behind the guard.
-    EventoVisualizaFilho = B_Visualiza->OnClick;
-    EventoImprimeFilho = B_Imprime->OnClick;
-    B_Visualiza->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoVisualizaFilho, s); };
-    B_Imprime->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoImprimeFilho, s); };
-    BotaoClicado = false;
+    ProtegeBotoesImpressao(this, B_Visualiza, B_Imprime, BotaoClicado, EventoVisualizaFilho, EventoImprimeFilho);
 }
 
 void TF_Print_Form::FormShow(QObject*)

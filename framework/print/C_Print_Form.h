@@ -4,6 +4,10 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 
+namespace korvel::ui {
+class TSpeedButton;
+}
+
 namespace korvel::framework {
 
 class TPrintDialog;
@@ -12,6 +16,10 @@ class TPrintDialog;
 // control first (an edit writes its value), a click while the kept handler runs ends silently,
 // and the flag is cleared after the handler, also when it fails.
 void ExecutaBotaoProtegido(ui::TForm* form, bool& BotaoClicado, const ui::TNotifyEvent& Evento, QObject* Sender);
+// Keeps the derived form's click handlers of the preview and print buttons in the two events and
+// puts the guard in front of them; the flag starts cleared.
+void ProtegeBotoesImpressao(ui::TForm* form, ui::TSpeedButton* B_Visualiza, ui::TSpeedButton* B_Imprime, bool& BotaoClicado,
+                            ui::TNotifyEvent& EventoVisualizaFilho, ui::TNotifyEvent& EventoImprimeFilho);
 
 class TF_Print_Form : public ui::TForm {
     Q_OBJECT

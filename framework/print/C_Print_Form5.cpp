@@ -4,6 +4,7 @@
 #include "framework/bases/translation.h"
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
 #include "framework/files/U_Rotinas_BD_Exportacao.h"
+#include "framework/forms/cursor_espera.h"
 #include "framework/forms/enter_key_rule.h"
 #include "framework/forms/toolbar_strip.h"
 #include "framework/print/C_Print_Form.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <memory>
 
@@ -80,11 +80,6 @@ void gravaPlanilha(TQuery* q, const QString& arquivo, int count)
     U_Rotinas_BD::ExportaViewXLSX(view, arquivo);
 }
 
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget* owner) : TForm(owner)
@@ -132,11 +127,7 @@ void TF_Print_Form5::FormCreate(QObject*)
     // A derived dialog's own caption stays; the base's is translated.
     if (Caption() == QLatin1String("Relatorio"))
         SetCaption(siLang_F_Print_Form5->GetText(QStringLiteral("Caption")));
-    EventoVisualizaFilho = B_Visualiza->OnClick;
-    EventoImprimeFilho = B_Imprime->OnClick;
-    B_Visualiza->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoVisualizaFilho, s); };
-    B_Imprime->OnClick = [this](QObject* s) { ExecutaBotaoProtegido(this, BotaoClicado, EventoImprimeFilho, s); };
-    BotaoClicado = false;
+    ProtegeBotoesImpressao(this, B_Visualiza, B_Imprime, BotaoClicado, EventoVisualizaFilho, EventoImprimeFilho);
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}

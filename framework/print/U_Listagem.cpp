@@ -8,23 +8,31 @@ namespace korvel::framework {
 
 using namespace korvel::report;
 
-namespace {
-
-// A grid column shows its field as the field aligns itself: numbers to the right.
-TAlignment alinhamentoDoCampo(TField* f)
+TAlignment AlinhamentoNumerico(TField* f, bool comFMTBcd)
 {
     if (!f)
         return taLeftJustify;
     switch (f->DataType()) {
     case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftLargeint:
-    case ftFMTBcd:
         return taRightJustify;
+    case ftFMTBcd:
+        return comFMTBcd ? taRightJustify : taLeftJustify;
     default:
         return taLeftJustify;
     }
 }
 
-} // namespace
+void CriaBandasListagem(TQuickRep* r, TQRBand*& ColumnHeaderBand1, TQRBand*& DetailBand1)
+{
+    ColumnHeaderBand1 = r->CreateBand(rbColumnHeader);
+    ColumnHeaderBand1->Name = QStringLiteral("ColumnHeaderBand1");
+    ColumnHeaderBand1->Height = 18;
+    ColumnHeaderBand1->Color = QColor(192, 192, 192);
+    DetailBand1 = r->CreateBand(rbDetail);
+    DetailBand1->Name = QStringLiteral("DetailBand1");
+    DetailBand1->Height = 14;
+    DetailBand1->Color = Qt::white;
+}
 
 QStringList MontaColunasListagem(TQuickRep* r, TQRBand* header, TQRBand* detail, TDataSet* dataSet,
                                  const std::vector<TQRListColumn>& columns, const std::vector<TQRPrintable*>& footerItems,
@@ -43,14 +51,7 @@ QStringList MontaColunasListagem(TQuickRep* r, TQRBand* header, TQRBand* detail,
 TF_Listagem::TF_Listagem(QObject* owner) : TF_Relatorio_Default(owner)
 {
     setObjectName(QStringLiteral("F_Listagem"));
-    ColumnHeaderBand1 = CreateBand(rbColumnHeader);
-    ColumnHeaderBand1->Name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->Height = 18;
-    ColumnHeaderBand1->Color = QColor(192, 192, 192);
-    DetailBand1 = CreateBand(rbDetail);
-    DetailBand1->Name = QStringLiteral("DetailBand1");
-    DetailBand1->Height = 14;
-    DetailBand1->Color = Qt::white;
+    CriaBandasListagem(this, ColumnHeaderBand1, DetailBand1);
 }
 
 void TF_Listagem::CriaRelatorio(ui::TCustomDBGrid* Grid)
@@ -65,7 +66,7 @@ void TF_Listagem::CriaRelatorio(ui::TCustomDBGrid* Grid)
             continue;
         // The title keeps the grid's default title alignment; the data follows its field.
         columns.push_back({c->TitleCaption(), c->FieldName(), c->Width(), taLeftJustify,
-                           alinhamentoDoCampo(DataSet->FindField(c->FieldName()))});
+                           AlinhamentoNumerico(DataSet->FindField(c->FieldName()), true)});
     }
     MontaColunasListagem(this, ColumnHeaderBand1, DetailBand1, DataSet, columns,
                          {QRLabel5, QRSysData1, QRLabel6, QRSysData2}, {QRShape1, QRShape2});

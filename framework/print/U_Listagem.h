@@ -4,6 +4,9 @@
 #include "framework/print/U_Relatorio_Default.h"
 #include "platform/report/listing.h"
 
+namespace korvel {
+class TField;
+}
 namespace korvel::ui {
 class TCustomDBGrid;
 }
@@ -20,6 +23,13 @@ public:
 
     void CriaRelatorio(ui::TCustomDBGrid* Grid);
 };
+
+// The column-header and detail bands both listings add to their frame.
+void CriaBandasListagem(report::TQuickRep* r, report::TQRBand*& ColumnHeaderBand1, report::TQRBand*& DetailBand1);
+
+// A grid column's data is right-justified for a numeric field; the older listing also counts
+// FMTBCD, as its grid's columns do.
+report::TAlignment AlinhamentoNumerico(TField* f, bool comFMTBcd);
 
 // Lays the columns out on a listing's bands; a column that does not fit a portrait page turns
 // the page to landscape and moves the footer's issue date and page number along with the page's

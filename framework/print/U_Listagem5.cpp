@@ -12,18 +12,6 @@ using namespace korvel::report;
 
 namespace {
 
-TAlignment alinhamentoGrade(TField* f)
-{
-    if (!f)
-        return taLeftJustify;
-    switch (f->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftLargeint:
-        return taRightJustify;
-    default:
-        return taLeftJustify;
-    }
-}
-
 // The views right-justify text and dates as well as numbers.
 TAlignment alinhamentoVisao(TField* f)
 {
@@ -55,14 +43,7 @@ TQRListColumn colunaDaVisao(ui::TcxGridColumn* c, TDataSet* ds)
 TF_Listagem5::TF_Listagem5(QObject* owner) : TF_Relatorio_Default5(owner)
 {
     setObjectName(QStringLiteral("F_Listagem5"));
-    ColumnHeaderBand1 = CreateBand(rbColumnHeader);
-    ColumnHeaderBand1->Name = QStringLiteral("ColumnHeaderBand1");
-    ColumnHeaderBand1->Height = 18;
-    ColumnHeaderBand1->Color = QColor(192, 192, 192);
-    DetailBand1 = CreateBand(rbDetail);
-    DetailBand1->Name = QStringLiteral("DetailBand1");
-    DetailBand1->Height = 14;
-    DetailBand1->Color = Qt::white;
+    CriaBandasListagem(this, ColumnHeaderBand1, DetailBand1);
 }
 
 void TF_Listagem5::criaDasColunas(TDataSet* ds, const std::vector<TQRListColumn>& columns)
@@ -79,7 +60,7 @@ void TF_Listagem5::CriaRelatorio(ui::TCustomDBGrid* Grid)
     std::vector<TQRListColumn> columns;
     for (int i = 0; i < Grid->ColumnCount(); ++i) {
         ui::TColumn* c = Grid->Columns(i);
-        const TAlignment a = alinhamentoGrade(DataSet->FindField(c->FieldName()));
+        const TAlignment a = AlinhamentoNumerico(DataSet->FindField(c->FieldName()), false);
         columns.push_back({c->TitleCaption(), c->FieldName(), c->Width(), a, a});
     }
     criaDasColunas(DataSet, columns);

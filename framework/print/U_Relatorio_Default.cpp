@@ -28,7 +28,46 @@ QFont fonte(int points, bool bold = false)
     return f;
 }
 
+// A fixed-size text of the footer line, in the footer's font.
+template <class P>
+P* itemRodape(TQRBand* footer, const char* name, int left, int width)
+{
+    P* p = item<P>(footer, name, left, 6, width, 17);
+    p->AutoSize = false;
+    p->Font = fonte(10);
+    return p;
+}
+
+TQRLabel* rotuloRodape(TQRBand* footer, const char* name, int left, int width, const QString& caption)
+{
+    TQRLabel* l = itemRodape<TQRLabel>(footer, name, left, width);
+    l->Caption = caption;
+    return l;
+}
+
+TQRSysData* dadoRodape(TQRBand* footer, const char* name, int left, int width, TQRSysDataType data)
+{
+    TQRSysData* d = itemRodape<TQRSysData>(footer, name, left, width);
+    d->Data = data;
+    return d;
+}
+
+TQRBand* banda(TQuickRep* r, TQRBandType type, const QString& name, int height)
+{
+    TQRBand* b = r->CreateBand(type);
+    b->Name = name;
+    b->Height = height;
+    return b;
+}
+
 } // namespace
+
+TQRShape* LinhaMoldura(TQRBand* band, const char* name, int top)
+{
+    TQRShape* s = item<TQRShape>(band, name, 0, top, 718, 2);
+    s->Shape = qrsHorLine;
+    return s;
+}
 
 void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRLabel*& title, TQRShape*& headerLine,
                            TQRBand*& footer, TQRShape*& footerLine, TQRLabel*& product, TQRLabel*& issueLabel,
@@ -38,9 +77,7 @@ void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRL
     r->Options.LastPageFooter = true;
     r->PrintIfEmpty = false;
 
-    header = r->CreateBand(rbPageHeader);
-    header->Name = QStringLiteral("QRBand2");
-    header->Height = 60;
+    header = banda(r, rbPageHeader, QStringLiteral("QRBand2"), 60);
     logo = item<TQRImage>(header, "QRImage1", 0, 2, 146, 47);
     logo->Stretch = true;
     title = item<TQRLabel>(header, "QRLabel1", 160, 16, 400, 24);
@@ -49,36 +86,17 @@ void MontaMolduraRelatorio(TQuickRep* r, TQRBand*& header, TQRImage*& logo, TQRL
     title->Alignment = taRightJustify;
     title->Font = fonte(14, true);
     title->Caption = QStringLiteral("Título do Relatório");
-    headerLine = item<TQRShape>(header, "QRShape1", 0, 54, 718, 2);
-    headerLine->Shape = qrsHorLine;
+    headerLine = LinhaMoldura(header, "QRShape1", 54);
 
-    footer = r->CreateBand(rbPageFooter);
-    footer->Name = QStringLiteral("QRBand4");
-    footer->Height = 26;
-    footerLine = item<TQRShape>(footer, "QRShape2", 0, 1, 718, 2);
-    footerLine->Shape = qrsHorLine;
-    product = item<TQRLabel>(footer, "QRLabel4", 0, 6, 300, 17);
-    product->AutoSize = false;
-    product->Caption = QStringLiteral("KORVEL - Sistema de Gestão Empresarial");
-    product->Font = fonte(10);
-    issueLabel = item<TQRLabel>(footer, "QRLabel5", 380, 6, 60, 17);
-    issueLabel->AutoSize = false;
-    issueLabel->Caption = QStringLiteral("Emissão:");
-    issueLabel->Font = fonte(10);
-    issueDate = item<TQRSysData>(footer, "QRSysData1", 442, 6, 130, 17);
-    issueDate->AutoSize = false;
-    issueDate->Data = qrsDateTime;
-    issueDate->Font = fonte(10);
-    pageLabel = item<TQRLabel>(footer, "QRLabel6", 600, 6, 60, 17);
-    pageLabel->AutoSize = false;
-    pageLabel->Caption = QStringLiteral("Página:");
-    pageLabel->Font = fonte(10);
-    pageNumber = item<TQRSysData>(footer, "QRSysData2", 662, 6, 56, 17);
-    pageNumber->AutoSize = false;
-    pageNumber->Data = qrsPageNumber;
+    footer = banda(r, rbPageFooter, QStringLiteral("QRBand4"), 26);
+    footerLine = LinhaMoldura(footer, "QRShape2", 1);
+    product = rotuloRodape(footer, "QRLabel4", 0, 300, QStringLiteral("KORVEL - Sistema de Gestão Empresarial"));
+    issueLabel = rotuloRodape(footer, "QRLabel5", 380, 60, QStringLiteral("Emissão:"));
+    issueDate = dadoRodape(footer, "QRSysData1", 442, 130, qrsDateTime);
+    pageLabel = rotuloRodape(footer, "QRLabel6", 600, 60, QStringLiteral("Página:"));
+    pageNumber = dadoRodape(footer, "QRSysData2", 662, 56, qrsPageNumber);
     pageNumber->Alignment = taRightJustify;
     pageNumber->AlignToBand = true;
-    pageNumber->Font = fonte(10);
 }
 
 void CarregaLogotipoRelatorio(TQRImage* image)

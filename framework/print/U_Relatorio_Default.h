@@ -32,6 +32,9 @@ void MontaMolduraRelatorio(report::TQuickRep* r, report::TQRBand*& header, repor
                            report::TQRLabel*& product, report::TQRLabel*& issueLabel, report::TQRSysData*& issueDate,
                            report::TQRLabel*& pageLabel, report::TQRSysData*& pageNumber);
 
+// A horizontal rule of the frame across the portrait page's width.
+report::TQRShape* LinhaMoldura(report::TQRBand* band, const char* name, int top);
+
 // Puts the current company's logo into the image once per report (its tag marks it loaded); a
 // company without a logo leaves the image as it was, and any failure is ignored.
 void CarregaLogotipoRelatorio(report::TQRImage* image);

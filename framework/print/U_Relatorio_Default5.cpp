@@ -31,13 +31,7 @@ TF_Relatorio_Default5::TF_Relatorio_Default5(QObject* owner) : TQuickRep(owner)
                           QRLabel6, QRSysData2);
     QRImage1->Picture = ImagemPadrao();
     QRBand4->Height = 30;
-    ShapeRodape = QRBand4->Add<TQRShape>();
-    ShapeRodape->Name = QStringLiteral("ShapeRodape");
-    ShapeRodape->Shape = qrsHorLine;
-    ShapeRodape->Left = 0;
-    ShapeRodape->Top = 26;
-    ShapeRodape->Width = 718;
-    ShapeRodape->Height = 2;
+    ShapeRodape = LinhaMoldura(QRBand4, "ShapeRodape", 26);
     BeforePrint = [this](TQuickRep* s, bool& p) { QuickRepBeforePrint(s, p); };
     QRBand2->BeforePrint = [this](TQRBand* s, bool& p) { QRBand2BeforePrint(s, p); };
 }

@@ -33,26 +33,11 @@ public:
         setObjectName(QStringLiteral("F_TesteFornecedor5"));
         SetCaption(QStringLiteral("Fornecedor"));
         SetClientSize(460, 270);
-        int y = 70;
-        auto campo = [&](const QString& name, const QString& label, const QString& field, int width) {
-            auto* l = new TLabel(this);
-            l->SetCaption(label);
-            l->SetBounds(16, y + 4, 110, 20);
-            auto* e = new TDBEdit(this);
-            e->setObjectName(name);
-            e->SetBounds(130, y, width, 24);
-            e->SetDataSource(ds);
-            e->SetDataField(field);
-            y += 32;
-            return e;
-        };
-        E_Codigo = campo(QStringLiteral("E_Codigo"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 90);
-        E_Razao = campo(QStringLiteral("E_Razao"), QStringLiteral("Razão social"), QStringLiteral("RAZAO_SOCIAL"), 300);
-        E_Cidade = campo(QStringLiteral("E_Cidade"), QStringLiteral("Cidade"), QStringLiteral("CIDADE"), 200);
-        DBGrid_Contatos = new TDBGrid(this);
-        DBGrid_Contatos->setObjectName(QStringLiteral("DBGrid_Contatos"));
-        DBGrid_Contatos->SetBounds(16, y + 4, 428, 60);
-        DBGrid_Contatos->AddColumn(QStringLiteral("CONTATO"), QStringLiteral("Contato"), 200);
+        const korvel::test::CamposFornecedor c = korvel::test::criaCamposFornecedor(this, ds, 70);
+        E_Codigo = c.E_Codigo;
+        E_Razao = c.E_Razao;
+        E_Cidade = c.E_Cidade;
+        DBGrid_Contatos = c.DBGrid_Contatos;
         // The form definition's active control becomes the first field.
         SetActiveControl(E_Codigo);
         E_Cidade->OnExit = [this](QObject*) { ++saidasCidade; };
@@ -71,20 +56,8 @@ public:
     {
         setObjectName(QStringLiteral("F_TesteFornecedores5"));
         SetCaption(QStringLiteral("Fornecedores"));
-        MainTable->SQL().Add(QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE"));
-        MainTable->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.FORNECEDOR"));
-        UPD_MainTable->InsertSQL().Add(QStringLiteral(
-            "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (:CODIGO_FORNECEDOR, :RAZAO_SOCIAL, :CIDADE)"));
-        UPD_MainTable->ModifySQL().Add(QStringLiteral(
-            "UPDATE KORVEL_MAT.FORNECEDOR SET RAZAO_SOCIAL = :RAZAO_SOCIAL, CIDADE = :CIDADE WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
-        UPD_MainTable->DeleteSQL().Add(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
-        DBGrid1 = new TDBGrid(this);
-        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->SetAlign(alClient);
-        DBGrid1->AddColumn(QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Código"), 70);
-        DBGrid1->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão social"), 300);
-        DBGrid1->AddColumn(QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 180);
-        BindGridToDataSource(DBGrid1, DS_MainTable);
+        korvel::test::preparaListaFornecedores(MainTable, UPD_MainTable);
+        DBGrid1 = korvel::test::criaGradeFornecedores(this, DS_MainTable);
         DBGrid1->OnTitleClick = [this](TColumn* c) { CliqueTitulo(c); };
         AlignControls();
         Grid = DBGrid1;
@@ -101,22 +74,9 @@ public:
     TF_TesteFornecedor5* F_Detalhe;
 };
 
-class Bases5 : public korvel::test::BasesFixture {
+class Bases5 : public korvel::test::ListaFixture<TF_TesteFornecedores5> {
 protected:
-    void TearDown() override
-    {
-        browse.reset();
-        BasesFixture::TearDown();
-    }
-    TF_TesteFornecedores5* abreLista()
-    {
-        browse.reset(CreateForm<TF_TesteFornecedores5>());
-        korvel::test::showActive(browse.get());
-        return browse.get();
-    }
     static QStringList linhas(TQuery* q) { return q->SQL().Lines(); }
-
-    std::unique_ptr<TF_TesteFornecedores5> browse;
 };
 
 const QStringList base = {QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE"), QStringLiteral("  FROM KORVEL_MAT.FORNECEDOR")};
@@ -194,15 +154,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
     UiScript script;
     script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm* form) {
         ativa(form);
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->B_Sair->Enabled());
-        EXPECT_FALSE(d->Grava1->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_FALSE(d->Modifica1->Enabled());
-        EXPECT_TRUE(d->Sair1->Enabled());
-        EXPECT_TRUE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_FALSE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, true);
         digita(d->E_Razao, QStringLiteral("Nome trocado"));
         clica(d->B_Sair);  // nothing is asked: nothing can be saved
     });
@@ -214,13 +166,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
 
     direitos(0, 0, 0);
     script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm*) {
-        EXPECT_TRUE(d->B_Grava->Enabled());
-        EXPECT_TRUE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->Grava1->Enabled());
-        EXPECT_TRUE(d->Novo1->Enabled());
-        EXPECT_TRUE(d->Modifica1->Enabled());
-        EXPECT_FALSE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_TRUE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, false);
         clica(d->B_Sair);
     });
     clica(f->B_Novo);
@@ -228,17 +174,7 @@ TEST_F(Bases5, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecor
     EXPECT_EQ(f->MainTable->RecordCount(), 3);
 
     // Consulting gives each of the four controls back the state it had before.
-    d->B_Grava->SetEnabled(false);
-    script.ExpectModal(QStringLiteral("F_TesteFornecedor5"), [&](TForm*) {
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_EQ(d->MainTable->State(), dsBrowse);
-        clica(d->B_Sair);
-    });
-    d->ConsultaRegistro(f->MainTable);
-    EXPECT_FALSE(d->B_Grava->Enabled());
-    EXPECT_TRUE(d->B_Novo->Enabled());
-    EXPECT_TRUE(d->Novo1->Enabled());
+    korvel::test::verificaConsulta(d, f->MainTable, true);
 }
 
 TEST_F(Bases5, FailingSaveRollsBackKeepsTheTypedValuesAndAsksInTheActiveLanguage)
@@ -322,8 +258,9 @@ TEST_F(Bases5, DeleteAsksOnlyWhenToldAndDeletesOnlyOnYes)
         } catch (const Exception& e) {
             EXPECT_TRUE(c.falhaNoCommit) << e.Message().toStdString();
         }
-        if (c.pergunta)
+        if (c.pergunta) {
             EXPECT_EQ(retorno, c.resposta);
+        }
         EXPECT_EQ(contagem(QStringLiteral("CODIGO_FORNECEDOR = %1").arg(codigo)), c.apaga ? QStringLiteral("0") : QStringLiteral("1"));
         EXPECT_EQ(f->MainTable->RecordCount(), c.apaga ? antes - 1 : antes);
         EXPECT_FALSE(f->MainTable->UpdatesPending());
@@ -753,8 +690,9 @@ TEST_F(Bases5, CriterionLiteralsFollowTheFieldsKind)
             aceito = false;
         }
         EXPECT_EQ(aceito, !c.literal.isEmpty());
-        if (aceito)
+        if (aceito) {
             EXPECT_EQ(literal, c.literal);
+        }
     }
 }
 

@@ -31,26 +31,11 @@ public:
         setObjectName(QStringLiteral("F_TesteFornecedor"));
         SetCaption(QStringLiteral("Fornecedor"));
         SetClientSize(460, 260);
-        int y = 56;
-        auto campo = [&](const QString& name, const QString& label, const QString& field, int width) {
-            auto* l = new TLabel(this);
-            l->SetCaption(label);
-            l->SetBounds(16, y + 4, 110, 20);
-            auto* e = new TDBEdit(this);
-            e->setObjectName(name);
-            e->SetBounds(130, y, width, 24);
-            e->SetDataSource(ds);
-            e->SetDataField(field);
-            y += 32;
-            return e;
-        };
-        E_Codigo = campo(QStringLiteral("E_Codigo"), QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 90);
-        E_Razao = campo(QStringLiteral("E_Razao"), QStringLiteral("Razão social"), QStringLiteral("RAZAO_SOCIAL"), 300);
-        E_Cidade = campo(QStringLiteral("E_Cidade"), QStringLiteral("Cidade"), QStringLiteral("CIDADE"), 200);
-        DBGrid_Contatos = new TDBGrid(this);
-        DBGrid_Contatos->setObjectName(QStringLiteral("DBGrid_Contatos"));
-        DBGrid_Contatos->SetBounds(16, y + 4, 428, 60);
-        DBGrid_Contatos->AddColumn(QStringLiteral("CONTATO"), QStringLiteral("Contato"), 200);
+        const korvel::test::CamposFornecedor c = korvel::test::criaCamposFornecedor(this, ds, 56);
+        E_Codigo = c.E_Codigo;
+        E_Razao = c.E_Razao;
+        E_Cidade = c.E_Cidade;
+        DBGrid_Contatos = c.DBGrid_Contatos;
         FirstTabField = E_Codigo;
         E_Razao->OnExit = [this](QObject*) { ++saidasRazao; };
     }
@@ -71,25 +56,13 @@ public:
         Q_Fornecedor = new TQuery(this);
         Q_Fornecedor->setObjectName(QStringLiteral("Q_Fornecedor"));
         Q_Fornecedor->SetDatabaseName(QStringLiteral("Data_Base"));
-        Q_Fornecedor->SQL().Add(QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE"));
-        Q_Fornecedor->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.FORNECEDOR"));
         Q_Fornecedor->SetCachedUpdates(true);
         Upd_Fornecedor = new TUpdateSQL(this);
-        Upd_Fornecedor->InsertSQL().Add(QStringLiteral(
-            "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE) VALUES (:CODIGO_FORNECEDOR, :RAZAO_SOCIAL, :CIDADE)"));
-        Upd_Fornecedor->ModifySQL().Add(QStringLiteral(
-            "UPDATE KORVEL_MAT.FORNECEDOR SET RAZAO_SOCIAL = :RAZAO_SOCIAL, CIDADE = :CIDADE WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
-        Upd_Fornecedor->DeleteSQL().Add(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR"));
+        korvel::test::preparaListaFornecedores(Q_Fornecedor, Upd_Fornecedor);
         Q_Fornecedor->SetUpdateObject(Upd_Fornecedor);
         DS_Fornecedor = new TDataSource(this);
         DS_Fornecedor->SetDataSet(Q_Fornecedor);
-        DBGrid1 = new TDBGrid(this);
-        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->SetAlign(alClient);
-        DBGrid1->AddColumn(QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Código"), 70);
-        DBGrid1->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão social"), 300);
-        DBGrid1->AddColumn(QStringLiteral("CIDADE"), QStringLiteral("Cidade"), 180);
-        BindGridToDataSource(DBGrid1, DS_Fornecedor);
+        DBGrid1 = korvel::test::criaGradeFornecedores(this, DS_Fornecedor);
         DBGrid1->OnTitleClick = [this](TColumn* c) { OnCliqueTitulo(c); };
         AlignControls();
         MainTable = Q_Fornecedor;
@@ -108,22 +81,7 @@ public:
     TF_TesteFornecedor* F_Detalhe;
 };
 
-class Bases : public korvel::test::BasesFixture {
-protected:
-    void TearDown() override
-    {
-        browse.reset();
-        BasesFixture::TearDown();
-    }
-    TF_TesteFornecedores* abreLista()
-    {
-        browse.reset(CreateForm<TF_TesteFornecedores>());
-        korvel::test::showActive(browse.get());
-        return browse.get();
-    }
-
-    std::unique_ptr<TF_TesteFornecedores> browse;
-};
+using Bases = korvel::test::ListaFixture<TF_TesteFornecedores>;
 
 TEST_F(Bases, NewSupplierIsSavedThroughTheRecordForm)
 {
@@ -163,15 +121,7 @@ TEST_F(Bases, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecord
     UiScript script;
     script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
         ativa(form);
-        EXPECT_FALSE(d->B_Grava->Enabled());
-        EXPECT_FALSE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->B_Sair->Enabled());
-        EXPECT_FALSE(d->Grava1->Enabled());
-        EXPECT_FALSE(d->Novo1->Enabled());
-        EXPECT_FALSE(d->Adiciona1->Enabled());
-        EXPECT_TRUE(d->Sair1->Enabled());
-        EXPECT_TRUE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_FALSE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, true);
         digita(d->E_Razao, QStringLiteral("Nome trocado"));
         clica(d->B_Sair);  // nothing is asked: nothing can be saved
     });
@@ -183,18 +133,15 @@ TEST_F(Bases, ChangeWithoutTheUpdateRightShowsTheReadOnlyViewAndTheNextNewRecord
 
     direitos(0, 0, 0);
     script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm*) {
-        EXPECT_TRUE(d->B_Grava->Enabled());
-        EXPECT_TRUE(d->B_Novo->Enabled());
-        EXPECT_TRUE(d->Grava1->Enabled());
-        EXPECT_TRUE(d->Novo1->Enabled());
-        EXPECT_TRUE(d->Adiciona1->Enabled());
-        EXPECT_FALSE(d->DBGrid_Contatos->ReadOnly());
-        EXPECT_TRUE(d->OnShow);
+        korvel::test::verificaVistaSomenteLeitura(d, false);
         clica(d->B_Sair);
     });
     clica(f->B_Novo);
     EXPECT_EQ(d->SavedObjectsCount, 0);
     EXPECT_EQ(f->Q_Fornecedor->RecordCount(), 3);
+
+    // Consulting switches saving and new records on again afterwards, whatever their state before.
+    korvel::test::verificaConsulta(d, f->Q_Fornecedor, false);
 }
 
 TEST_F(Bases, FailingSaveRollsBackKeepsTheTypedValuesAndShowsTheTranslatedError)

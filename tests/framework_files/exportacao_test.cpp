@@ -9,13 +9,13 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 #include "test_support.h"
+#include "xlsx_readback.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -23,48 +23,8 @@ using namespace korvel::ui;
 
 namespace {
 
-QByteArray ZipMember(const QString& arquivo, const QString& membro)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, membro});
-    EXPECT_TRUE(unzip.waitForFinished(20000));
-    return unzip.readAllStandardOutput();
-}
-
-// The cells of the first sheet, by reference ("A1"), shared strings resolved; Booleans as 0/1.
-QMap<QString, QString> LeCelulas(const QString& arquivo)
-{
-    QStringList compartilhadas;
-    QXmlStreamReader ss(ZipMember(arquivo, QStringLiteral("xl/sharedStrings.xml")));
-    QString atual;
-    bool dentro = false;
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == QLatin1String("si")) {
-            atual.clear();
-            dentro = true;
-        } else if (ss.isStartElement() && ss.name() == QLatin1String("t") && dentro) {
-            atual += ss.readElementText();
-        } else if (ss.isEndElement() && ss.name() == QLatin1String("si")) {
-            compartilhadas << atual;
-            dentro = false;
-        }
-    }
-    QMap<QString, QString> celulas;
-    QXmlStreamReader sh(ZipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, tipo;
-    while (!sh.atEnd()) {
-        sh.readNext();
-        if (sh.isStartElement() && sh.name() == QLatin1String("c")) {
-            ref = sh.attributes().value(QLatin1String("r")).toString();
-            tipo = sh.attributes().value(QLatin1String("t")).toString();
-        } else if (sh.isStartElement() && sh.name() == QLatin1String("v")) {
-            const QString v = sh.readElementText();
-            celulas[ref] = tipo == QLatin1String("s") ? compartilhadas.value(v.toInt()) : v;
-        }
-    }
-    return celulas;
-}
+using korvel::test::xlsxCells;
+using korvel::test::zipMember;
 
 // The invoice list of a browse form: a memory table bound to a grid view with one hidden column.
 struct GradeNotas : ::testing::Test {
@@ -128,7 +88,7 @@ TEST_F(GradeNotas, NameWithoutExtensionBecomesWorkbookWithVisibleColumnsTitlesAn
     }
     const QString arquivo = pasta + QStringLiteral("/dados.xlsx");
     ASSERT_TRUE(QFile::exists(arquivo));
-    const auto c = LeCelulas(arquivo);
+    const auto c = xlsxCells(arquivo);
     // Titles of the visible columns in order; the hidden "Situação" is not exported.
     EXPECT_EQ(c.value("A1"), QStringLiteral("Documento"));
     EXPECT_EQ(c.value("B1"), QStringLiteral("Fornecedor"));
@@ -146,7 +106,7 @@ TEST_F(GradeNotas, NameWithoutExtensionBecomesWorkbookWithVisibleColumnsTitlesAn
     EXPECT_EQ(c.value("D4"), view.FooterSummaryText(view.GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"))));
     EXPECT_FALSE(c.value("D4").isEmpty());
     // The value column keeps the field's display format.
-    EXPECT_TRUE(ZipMember(arquivo, QStringLiteral("xl/styles.xml")).contains("formatCode=\"#,##0.00\""));
+    EXPECT_TRUE(zipMember(arquivo, QStringLiteral("xl/styles.xml")).contains("formatCode=\"#,##0.00\""));
 }
 
 TEST_F(GradeNotas, OtherExtensionsRaiseAndWriteNothing)
@@ -200,7 +160,7 @@ TEST_F(GradeNotas, ExistingFileIsReplacedOnlyWhenConfirmed)
         script.ExpectMessage(QStringLiteral("Exportação do grid concluída."), mrOk);
         U_Rotinas_BD::ExportaGridExcel(cxGrid);
     }
-    EXPECT_EQ(LeCelulas(arquivo).value("A1"), QStringLiteral("Documento"));
+    EXPECT_EQ(xlsxCells(arquivo).value("A1"), QStringLiteral("Documento"));
     // Cancelling the dialog exports nothing and asks nothing more.
     UiScript script;
     script.ExpectSaveFile(QString());
@@ -282,7 +242,7 @@ TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
     view.DataController()->SetValue(0, 4, Variant(true));
     const QString arquivo = korvel::test::freshTempDir(QStringLiteral("exportacao_bandas")) + QStringLiteral("/bandas.xlsx");
     U_Rotinas_BD::ExportaViewXLSX(&view, arquivo);
-    const auto c = LeCelulas(arquivo);
+    const auto c = xlsxCells(arquivo);
     EXPECT_EQ(c.value("A1"), QStringLiteral("Nota"));
     EXPECT_EQ(c.value("C1"), QStringLiteral("Valores"));
     EXPECT_EQ(c.value("A2"), QStringLiteral("Numero"));
@@ -292,7 +252,7 @@ TEST(ExportaViewXLSX, BandedUnboundViewWritesBandCaptionsAboveColumnTitles)
     EXPECT_EQ(c.value("E3"), QStringLiteral("1"));  // a ticked check box is a Boolean cell
     EXPECT_EQ(c.value("F2"), QStringLiteral("Obs"));
     EXPECT_FALSE(c.contains("F3"));  // Null leaves the cell empty
-    const QByteArray folha = ZipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray folha = zipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(folha.contains("<mergeCell ref=\"A1:B1\""));
     EXPECT_TRUE(folha.contains("<mergeCell ref=\"C1:F1\""));
     EXPECT_TRUE(folha.contains("<c r=\"E3\" t=\"b\">"));

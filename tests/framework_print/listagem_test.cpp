@@ -211,6 +211,14 @@ TRxMemoryData* dadosTeste(QObject* owner)
     return t;
 }
 
+// A data source over the test rows, both owned by owner.
+TDataSource* fonteTeste(QObject* owner)
+{
+    auto* ds = new TDataSource(owner);
+    ds->SetDataSet(dadosTeste(owner));
+    return ds;
+}
+
 QStringList camposImpressos(TQRBand* detail)
 {
     QStringList out;
@@ -224,9 +232,7 @@ TEST_P(Larguras, ColumnsTurnThePageAndAreLeftOutWhenEvenLandscapeIsTooNarrow)
 {
     const CasoLargura& c = GetParam();
     QObject owner;
-    auto* dados = dadosTeste(&owner);
-    auto* ds = new TDataSource(&owner);
-    ds->SetDataSet(dados);
+    auto* ds = fonteTeste(&owner);
     QWidget host;
     auto* grid = new TDBGrid(&host);
     for (const Coluna& col : c.columns)
@@ -273,9 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListagemGrades, EachGridKindTakesItsColumnsAndAlignments)
 {
     QObject owner;
-    auto* dados = dadosTeste(&owner);
-    auto* ds = new TDataSource(&owner);
-    ds->SetDataSet(dados);
+    auto* ds = fonteTeste(&owner);
     QWidget host;
     auto* grid = new TDBGrid(&host);
     grid->AddColumn(QStringLiteral("A"), QStringLiteral("Texto"), 80);

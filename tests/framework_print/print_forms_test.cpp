@@ -3,6 +3,7 @@
 // by a small script on the PATH.
 #include "module_fixture.h"
 #include "ui_test_support.h"
+#include "xlsx_readback.h"
 
 #include "framework/print/C_Print_Form.h"
 #include "framework/print/C_Print_Form5.h"
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QFileInfo>
 #include <QProcess>
-#include <QXmlStreamReader>
 
 using namespace korvel;
 using namespace korvel::framework;
@@ -133,39 +133,7 @@ TEST(PrintForms, PreviewAndPrintIgnoreClicksWhileTheirWorkRuns)
 
 // --- exports --------------------------------------------------------------------------------
 
-QByteArray membro(const QString& arquivo, const QString& nome)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, nome});
-    EXPECT_TRUE(unzip.waitForFinished(20000));
-    return unzip.readAllStandardOutput();
-}
-
-// The first sheet's cells by reference, shared strings resolved.
-QMap<QString, QString> celulas(const QString& arquivo)
-{
-    QStringList textos;
-    QXmlStreamReader ss(membro(arquivo, QStringLiteral("xl/sharedStrings.xml")));
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == QLatin1String("t"))
-            textos << ss.readElementText();
-    }
-    QMap<QString, QString> out;
-    QXmlStreamReader sh(membro(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, tipo;
-    while (!sh.atEnd()) {
-        sh.readNext();
-        if (sh.isStartElement() && sh.name() == QLatin1String("c")) {
-            ref = sh.attributes().value(QLatin1String("r")).toString();
-            tipo = sh.attributes().value(QLatin1String("t")).toString();
-        } else if (sh.isStartElement() && sh.name() == QLatin1String("v")) {
-            const QString v = sh.readElementText();
-            out[ref] = tipo == QLatin1String("s") ? textos.value(v.toInt()) : v;
-        }
-    }
-    return out;
-}
+using korvel::test::xlsxCells;
 
 class Exportacao : public test::ModuleFixture {
 protected:
@@ -234,7 +202,7 @@ TEST_F(Exportacao, SpreadsheetFileHoldsTheTitlesAndTypedRowsAndOpensInTheDesktop
     EXPECT_EQ(script.Shown()[0].text, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"));
     EXPECT_EQ(abertos(), QFileInfo(arquivo).absoluteFilePath());
 
-    const QMap<QString, QString> c = celulas(arquivo);
+    const QMap<QString, QString> c = xlsxCells(arquivo);
     EXPECT_EQ(c.value("A1"), QStringLiteral("CODIGO_FORNECEDOR"));
     EXPECT_EQ(c.value("B1"), QStringLiteral("Razão social"));
     EXPECT_EQ(c.value("C1"), QStringLiteral("CIDADE"));
@@ -242,7 +210,7 @@ TEST_F(Exportacao, SpreadsheetFileHoldsTheTitlesAndTypedRowsAndOpensInTheDesktop
     EXPECT_EQ(c.value("B2"), QStringLiteral("Frigorífico Silva"));
     EXPECT_EQ(c.value("C3"), QStringLiteral("Cuiabá"));
     // The code is a number cell, the name a text cell.
-    const QByteArray folha = membro(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray folha = korvel::test::zipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(folha.contains("<c r=\"A2\"><v>7</v>")) << folha.toStdString();
     EXPECT_TRUE(folha.contains("<c r=\"B2\" t=\"s\">"));
     EXPECT_EQ(c.size(), 9);
@@ -261,7 +229,7 @@ TEST_F(Exportacao, SpreadsheetOfAnEmptyQueryHasTheTitlesOnlyAndNoProgramGivesThe
     EXPECT_EQ(script.Shown()[1].caption, QStringLiteral(".:: Advertência ::."));
     EXPECT_EQ(script.Shown()[1].text, QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
                                                      "Verifique se algum destes softwares estão instalado!"));
-    const QMap<QString, QString> c = celulas(arquivo);
+    const QMap<QString, QString> c = xlsxCells(arquivo);
     EXPECT_EQ(c.keys(), QStringList({"A1", "B1", "C1"}));
 }
 
@@ -281,7 +249,7 @@ TEST_F(Exportacao, OfficeStyleSpreadsheetAsksBeforeReplacingAndWritesNothingForA
         UiScript script;
         script.ExpectMessage(QStringLiteral("Relatório exportado com sucesso"), mrOk);
         form->exportar_excel(&q, arquivo, 2);
-        const QMap<QString, QString> c = celulas(arquivo);
+        const QMap<QString, QString> c = xlsxCells(arquivo);
         EXPECT_EQ(c.keys(), QStringList({"A1", "A2", "A3", "B1", "B2", "B3"}));
     }
     const QByteArray antes = [&] { QFile f(arquivo); f.open(QIODevice::ReadOnly); return f.readAll(); }();
@@ -299,7 +267,7 @@ TEST_F(Exportacao, OfficeStyleSpreadsheetAsksBeforeReplacingAndWritesNothingForA
         script.ExpectMessage(QStringLiteral("O Arquivo informado já existe."), mrYes);
         script.ExpectMessage(QStringLiteral("Relatório exportado com sucesso"), mrOk);
         form->exportar_excel(&q, arquivo, 0);
-        EXPECT_TRUE(celulas(arquivo).isEmpty());
+        EXPECT_TRUE(xlsxCells(arquivo).isEmpty());
     }
 }
 
@@ -405,7 +373,7 @@ TEST_F(Exportacao, ExportDialogWithExcelWritesTheSpreadsheetAtThePath)
     script.ExpectSaveFile(arquivo);
     script.ExpectMessage(QStringLiteral("Deseja visualizar a planilha?"), IDNO);
     form->exportar_relatorio(&q, &r.relatorio, 0);
-    EXPECT_EQ(celulas(arquivo).value("B3"), QStringLiteral("Agropecuária Prado"));
+    EXPECT_EQ(xlsxCells(arquivo).value("B3"), QStringLiteral("Agropecuária Prado"));
     EXPECT_TRUE(abertos().isEmpty());
 }
 
