@@ -662,9 +662,23 @@ void TXMLNode::BuildChildren() {
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
         ++n;
     h->children_.reserve(Tree(), std::max<std::size_t>(n, 4));
+    auto& kids = h->children_;
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
-        h->children_.push_back(Tree(), h->MakeSlot(c));
-        h->IndexSlot(h->children_.size() - 1);
+        TXMLChildSlot slot = h->MakeSlot(c);
+        // As IndexSlot does, without the call per child.
+        if (slot.key) {
+            std::uint64_t& word = h->keyMask_[(slot.key >> 7) & 1u];
+            const std::uint64_t bit = std::uint64_t(1) << ((slot.key >> 1) & 63u);
+            slot.firstOfKey = true;
+            if (word & bit)
+                for (std::size_t j = 0; j < kids.size(); ++j)
+                    if (kids[j].key == slot.key) {
+                        slot.firstOfKey = false;
+                        break;
+                    }
+            word |= bit;
+        }
+        kids.push_back(Tree(), slot);
     }
 }
 
@@ -734,7 +748,8 @@ TXMLName XMLRuntimeName(const char* name) {
     return TXMLName{name, std::uint32_t(len), XMLNameKey(name, len), std::memchr(name, ':', len) != nullptr, false};
 }
 
-TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
+// Inline: it runs once per child when a child list is built.
+[[gnu::always_inline]] inline TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
     TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false};
     if (!child || dom::Type(child) != pugi::node_element)
         return slot;
