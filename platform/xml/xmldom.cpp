@@ -381,9 +381,30 @@ struct TXMLTree final : RefControl {
     qsizetype textCap = 0;
     int textsLeft = 0;  // references of the block not yet handed out
 
+    // The tree's many small pieces (node objects, child lists) are cut from chunks of the arena
+    // here, inline; the arena's own allocation is a call through its interface each time.
+    void* Allocate(std::size_t bytes, std::size_t align) {
+        const std::uintptr_t p = (chunkAt + (align - 1)) & ~std::uintptr_t(align - 1);
+        if (p + bytes <= chunkEnd) {
+            chunkAt = p + bytes;
+            return reinterpret_cast<void*>(p);
+        }
+        return AllocateChunk(bytes, align);
+    }
+    void* AllocateChunk(std::size_t bytes, std::size_t align) {
+        if (bytes > kChunk / 8)
+            return arena.allocate(bytes, align);
+        chunkAt = reinterpret_cast<std::uintptr_t>(arena.allocate(kChunk, alignof(std::max_align_t)));
+        chunkEnd = chunkAt + kChunk;
+        return Allocate(bytes, align);
+    }
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::uintptr_t chunkAt = 0;
+    std::uintptr_t chunkEnd = 0;
+
     template <class C, class... A>
     C* Make(A&&... args) {
-        void* mem = arena.allocate(sizeof(C), alignof(C));
+        void* mem = Allocate(sizeof(C), alignof(C));
         return new (mem) C(std::forward<A>(args)...);
     }
 };
@@ -396,14 +417,14 @@ void TXMLDocCore::Settle() {
 void TXMLNode::SettleAll() { Tree()->core->Settle(); }
 
 void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align) {
-    return tree->arena.allocate(size, align);
+    return tree->Allocate(size, align);
 }
 
 void TXMLNodeArray::reserve(TXMLTree* tree, std::size_t n) {
     if (n <= cap_)
         return;
-    auto* data = static_cast<TXMLNode**>(tree->arena.allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
-    auto* keys = static_cast<std::uint32_t*>(tree->arena.allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    auto* data = static_cast<TXMLNode**>(tree->Allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
+    auto* keys = static_cast<std::uint32_t*>(tree->Allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
     if (size_) {
         std::memcpy(data, data_, size_ * sizeof(TXMLNode*));
         std::memcpy(keys, keys_, size_ * sizeof(std::uint32_t));
@@ -426,7 +447,7 @@ void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::
 void TXMLChildSlots::reserve(TXMLTree* tree, std::size_t n) {
     if (n <= cap_)
         return;
-    auto* data = static_cast<TXMLChildSlot*>(tree->arena.allocate(n * sizeof(TXMLChildSlot), alignof(TXMLChildSlot)));
+    auto* data = static_cast<TXMLChildSlot*>(tree->Allocate(n * sizeof(TXMLChildSlot), alignof(TXMLChildSlot)));
     if (size_)
         std::memcpy(data, data_, size_ * sizeof(TXMLChildSlot));
     data_ = data;
@@ -1078,7 +1099,7 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
         }
     if (h->nregs_ == h->capregs_ || !h->capregs_) {
         std::size_t cap = std::size_t(h->nregs_) + 8;
-        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        auto* regs = static_cast<Registration*>(Tree()->Allocate(cap * sizeof(Registration), alignof(Registration)));
         if (h->nregs_)
             std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
         h->regs_ = regs;
@@ -1101,7 +1122,7 @@ void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) 
     if (!h->capregs_ && h->nregs_) {
         // Copy the static table so that it can change.
         std::size_t cap = std::size_t(h->nregs_) + count + 8;
-        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        auto* regs = static_cast<Registration*>(Tree()->Allocate(cap * sizeof(Registration), alignof(Registration)));
         std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
         h->regs_ = regs;
         h->capregs_ = std::uint16_t(cap);
