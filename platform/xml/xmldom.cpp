@@ -1302,12 +1302,13 @@ QString TXMLNode::XML() {
 // ---- collections ----------------------------------------------------------------------------------
 
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
-                                      const char* itemTag) {
+                                      const char* itemTag, TXMLNodeClass itemClass) {
     TXMLNode* h = owner->HostNode();
     auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->DomNode(), nullptr, h->Ns()}));
     c->SetHost(h);
     c->SetItemTag(itemTag);
     c->SetItemInterface(itemInterface);
+    c->SetItemClass(itemClass);
     c->AfterConstruction();
     return c;
 }
@@ -1330,7 +1331,7 @@ const TXMLNodeArray& TXMLNodeCollection::Items() {
             if (!SlotMatches(s, item) || (ns && s.ns != ns))
                 continue;
             TXMLNode* w = h->ChildAt(i);
-            if (!itemInterface_ || itemInterface_(w))
+            if (!itemInterface_ || (itemClass_ && w->NodeClass() == itemClass_) || itemInterface_(w))
                 items_.push_back(Tree(), w);
         }
         itemsVersion_ = h->childVersion_;
