@@ -383,7 +383,7 @@ struct TXMLTree final : RefControl {
 
     // The tree's many small pieces (node objects, child lists) are cut from chunks of the arena
     // here, inline; the arena's own allocation is a call through its interface each time.
-    void* Allocate(std::size_t bytes, std::size_t align) {
+    [[gnu::always_inline]] void* Allocate(std::size_t bytes, std::size_t align) {
         const std::uintptr_t p = (chunkAt + (align - 1)) & ~std::uintptr_t(align - 1);
         if (p + bytes <= chunkEnd) {
             chunkAt = p + bytes;
@@ -391,7 +391,7 @@ struct TXMLTree final : RefControl {
         }
         return AllocateChunk(bytes, align);
     }
-    void* AllocateChunk(std::size_t bytes, std::size_t align) {
+    [[gnu::noinline]] void* AllocateChunk(std::size_t bytes, std::size_t align) {
         if (bytes > kChunk / 8)
             return arena.allocate(bytes, align);
         chunkAt = reinterpret_cast<std::uintptr_t>(arena.allocate(kChunk, alignof(std::max_align_t)));
