@@ -966,7 +966,7 @@ TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceUR
 
 namespace {
 // The element text rule on a parsed element: an element without children gets an empty text child.
-QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
+[[gnu::always_inline]] inline QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
     dom::Node* c = dom::FirstChild(el);
     if (!c) {
         xml_node(el).append_child(pugi::node_pcdata);
