@@ -338,7 +338,7 @@ struct TXMLTree final : RefControl {
     // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
     // A new block is charged up front with a reference for every text it can hold, so that handing
     // out a text needs no atomic step; the references not handed out go back when the block is done.
-    QString Text(const char* s) {
+    [[gnu::always_inline]] QString Text(const char* s) {
         if (textCap - textUsed < qsizetype(kTextMax) + 1) {
             RetireTextBlock();
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
