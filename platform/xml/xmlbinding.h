@@ -32,13 +32,19 @@ namespace korvel {
 
 // ---- list types over the frame's node collection -------------------------------------------------
 
-template <class IList, class IItem>
+// CItem is the item class the owner registers: items of exactly that class need no interface search.
+template <class IList, class IItem, class CItem>
 class TXMLTypedList : public TXMLNodeCollection, public virtual IList {
 public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IItem> Add() override { return NodeCast<IItem>(AddItem(-1)); }
     Ref<IItem> Insert(int Index) override { return NodeCast<IItem>(AddItem(Index)); }
-    Ref<IItem> Get_Item(int Index) override { return Ref<IItem>(dynamic_cast<IItem*>(ItemNode(Index))); }
+    Ref<IItem> Get_Item(int Index) override {
+        TXMLNode* item = ItemNode(Index);
+        if (item->NodeClass() == &NodeClassOf<CItem>)
+            return Ref<IItem>(static_cast<CItem*>(item));
+        return Ref<IItem>(dynamic_cast<IItem*>(item));
+    }
 };
 
 // Items are text elements: Get_Item gives the item's text (Read Text: the element text rule; Read
@@ -125,7 +131,8 @@ public:
 #define KXML_CREAD_List(n, Item, F)                                                      \
     ::korvel::Ref<IXML##Item##List> Get_##n() override {                                 \
         if (!F)                                                                          \
-            F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n);       \
+            F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n,        \
+                                                   &::korvel::NodeClassOf<TXML##Item>);   \
         return F;                                                                        \
     }
 #define KXML_CREAD_TextList(n, L, F)                                                     \
@@ -182,7 +189,7 @@ public:
 #define KXML_NODE_CLASS(U, Name) KXML_CLASS(Name, U##_##Name)
 #define KXML_NODE_CLASS_INIT(U, Name) KXML_CLASS_INIT(Name, U##_##Name)
 #define KXML_LIST_CLASS(U, Item)                                                                  \
-    class TXML##Item##List : public ::korvel::TXMLTypedList<IXML##Item##List, IXML##Item> {       \
+    class TXML##Item##List : public ::korvel::TXMLTypedList<IXML##Item##List, IXML##Item, TXML##Item> { \
     public:                                                                                       \
         using TXMLTypedList::TXMLTypedList;                                                       \
     };

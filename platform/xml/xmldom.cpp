@@ -338,7 +338,7 @@ struct TXMLTree final : RefControl {
     // to one copies it first, as for any shared string). Longer texts get a buffer of their own.
     // A new block is charged up front with a reference for every text it can hold, so that handing
     // out a text needs no atomic step; the references not handed out go back when the block is done.
-    QString Text(const char* s) {
+    [[gnu::always_inline]] QString Text(const char* s) {
         if (textCap - textUsed < qsizetype(kTextMax) + 1) {
             RetireTextBlock();
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
@@ -381,9 +381,30 @@ struct TXMLTree final : RefControl {
     qsizetype textCap = 0;
     int textsLeft = 0;  // references of the block not yet handed out
 
+    // The tree's many small pieces (node objects, child lists) are cut from chunks of the arena
+    // here, inline; the arena's own allocation is a call through its interface each time.
+    [[gnu::always_inline]] void* Allocate(std::size_t bytes, std::size_t align) {
+        const std::uintptr_t p = (chunkAt + (align - 1)) & ~std::uintptr_t(align - 1);
+        if (p + bytes <= chunkEnd) {
+            chunkAt = p + bytes;
+            return reinterpret_cast<void*>(p);
+        }
+        return AllocateChunk(bytes, align);
+    }
+    [[gnu::noinline]] void* AllocateChunk(std::size_t bytes, std::size_t align) {
+        if (bytes > kChunk / 8)
+            return arena.allocate(bytes, align);
+        chunkAt = reinterpret_cast<std::uintptr_t>(arena.allocate(kChunk, alignof(std::max_align_t)));
+        chunkEnd = chunkAt + kChunk;
+        return Allocate(bytes, align);
+    }
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::uintptr_t chunkAt = 0;
+    std::uintptr_t chunkEnd = 0;
+
     template <class C, class... A>
     C* Make(A&&... args) {
-        void* mem = arena.allocate(sizeof(C), alignof(C));
+        void* mem = Allocate(sizeof(C), alignof(C));
         return new (mem) C(std::forward<A>(args)...);
     }
 };
@@ -396,14 +417,14 @@ void TXMLDocCore::Settle() {
 void TXMLNode::SettleAll() { Tree()->core->Settle(); }
 
 void* XMLTreeAllocate(TXMLTree* tree, std::size_t size, std::size_t align) {
-    return tree->arena.allocate(size, align);
+    return tree->Allocate(size, align);
 }
 
 void TXMLNodeArray::reserve(TXMLTree* tree, std::size_t n) {
     if (n <= cap_)
         return;
-    auto* data = static_cast<TXMLNode**>(tree->arena.allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
-    auto* keys = static_cast<std::uint32_t*>(tree->arena.allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    auto* data = static_cast<TXMLNode**>(tree->Allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
+    auto* keys = static_cast<std::uint32_t*>(tree->Allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
     if (size_) {
         std::memcpy(data, data_, size_ * sizeof(TXMLNode*));
         std::memcpy(keys, keys_, size_ * sizeof(std::uint32_t));
@@ -426,7 +447,7 @@ void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::
 void TXMLChildSlots::reserve(TXMLTree* tree, std::size_t n) {
     if (n <= cap_)
         return;
-    auto* data = static_cast<TXMLChildSlot*>(tree->arena.allocate(n * sizeof(TXMLChildSlot), alignof(TXMLChildSlot)));
+    auto* data = static_cast<TXMLChildSlot*>(tree->Allocate(n * sizeof(TXMLChildSlot), alignof(TXMLChildSlot)));
     if (size_)
         std::memcpy(data, data_, size_ * sizeof(TXMLChildSlot));
     data_ = data;
@@ -662,9 +683,23 @@ void TXMLNode::BuildChildren() {
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
         ++n;
     h->children_.reserve(Tree(), std::max<std::size_t>(n, 4));
+    auto& kids = h->children_;
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c)) {
-        h->children_.push_back(Tree(), h->MakeSlot(c));
-        h->IndexSlot(h->children_.size() - 1);
+        TXMLChildSlot slot = h->MakeSlot(c);
+        // As IndexSlot does, without the call per child.
+        if (slot.key) {
+            std::uint64_t& word = h->keyMask_[(slot.key >> 7) & 1u];
+            const std::uint64_t bit = std::uint64_t(1) << ((slot.key >> 1) & 63u);
+            slot.firstOfKey = true;
+            if (word & bit)
+                for (std::size_t j = 0; j < kids.size(); ++j)
+                    if (kids[j].key == slot.key) {
+                        slot.firstOfKey = false;
+                        break;
+                    }
+            word |= bit;
+        }
+        kids.push_back(Tree(), slot);
     }
 }
 
@@ -734,7 +769,8 @@ TXMLName XMLRuntimeName(const char* name) {
     return TXMLName{name, std::uint32_t(len), XMLNameKey(name, len), std::memchr(name, ':', len) != nullptr, false};
 }
 
-TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
+// Inline: it runs once per child when a child list is built.
+[[gnu::always_inline]] inline TXMLChildSlot TXMLNode::MakeSlot(pugi::xml_node_struct* child) {
     TXMLChildSlot slot{child, nullptr, nullptr, nullptr, 0u, 0u, 0u, false, false};
     if (!child || dom::Type(child) != pugi::node_element)
         return slot;
@@ -930,7 +966,7 @@ TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceUR
 
 namespace {
 // The element text rule on a parsed element: an element without children gets an empty text child.
-QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
+[[gnu::always_inline]] inline QString DomElementText(TXMLTree* tree, dom::Node* el, bool* added) {
     dom::Node* c = dom::FirstChild(el);
     if (!c) {
         xml_node(el).append_child(pugi::node_pcdata);
@@ -1063,7 +1099,7 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
         }
     if (h->nregs_ == h->capregs_ || !h->capregs_) {
         std::size_t cap = std::size_t(h->nregs_) + 8;
-        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        auto* regs = static_cast<Registration*>(Tree()->Allocate(cap * sizeof(Registration), alignof(Registration)));
         if (h->nregs_)
             std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
         h->regs_ = regs;
@@ -1086,7 +1122,7 @@ void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) 
     if (!h->capregs_ && h->nregs_) {
         // Copy the static table so that it can change.
         std::size_t cap = std::size_t(h->nregs_) + count + 8;
-        auto* regs = static_cast<Registration*>(Tree()->arena.allocate(cap * sizeof(Registration), alignof(Registration)));
+        auto* regs = static_cast<Registration*>(Tree()->Allocate(cap * sizeof(Registration), alignof(Registration)));
         std::memcpy(regs, h->regs_, h->nregs_ * sizeof(Registration));
         h->regs_ = regs;
         h->capregs_ = std::uint16_t(cap);
@@ -1266,12 +1302,13 @@ QString TXMLNode::XML() {
 // ---- collections ----------------------------------------------------------------------------------
 
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
-                                      const char* itemTag) {
+                                      const char* itemTag, TXMLNodeClass itemClass) {
     TXMLNode* h = owner->HostNode();
     auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->DomNode(), nullptr, h->Ns()}));
     c->SetHost(h);
     c->SetItemTag(itemTag);
     c->SetItemInterface(itemInterface);
+    c->SetItemClass(itemClass);
     c->AfterConstruction();
     return c;
 }
@@ -1294,7 +1331,7 @@ const TXMLNodeArray& TXMLNodeCollection::Items() {
             if (!SlotMatches(s, item) || (ns && s.ns != ns))
                 continue;
             TXMLNode* w = h->ChildAt(i);
-            if (!itemInterface_ || itemInterface_(w))
+            if (!itemInterface_ || (itemClass_ && w->NodeClass() == itemClass_) || itemInterface_(w))
                 items_.push_back(Tree(), w);
         }
         itemsVersion_ = h->childVersion_;

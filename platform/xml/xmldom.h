@@ -443,7 +443,7 @@ public:
     // A class's registrations in member order, from a table that outlives the node.
     void RegisterChildNodes(const Registration* table, std::size_t count);
     template <class C>
-    C* CreateCollection(TInterfaceID itemInterface, const char* itemTag);
+    C* CreateCollection(TInterfaceID itemInterface, const char* itemTag, TXMLNodeClass itemClass = nullptr);
 
     // Internal state shared with the collections and lists.
     pugi::xml_node_struct* DomNode() const { return host_->node_; }
@@ -552,6 +552,8 @@ public:
         itemName_ = XMLRuntimeName(tag);
     }
     void SetItemInterface(TInterfaceID iid) { itemInterface_ = iid; }
+    // The class the owner registers for the items: its objects answer to the item interface.
+    void SetItemClass(TXMLNodeClass cls) { itemClass_ = cls; }
     void SetHost(TXMLNode* owner);
 
 protected:
@@ -568,16 +570,17 @@ private:
     const char* itemTag_ = "";
     TXMLName itemName_ = XMLLiteralName("");
     TInterfaceID itemInterface_ = nullptr;
+    TXMLNodeClass itemClass_ = nullptr;
     TXMLNodeArray items_;
     unsigned itemsVersion_ = ~0u;
 };
 
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
-                                      const char* itemTag);
+                                      const char* itemTag, TXMLNodeClass itemClass = nullptr);
 
 template <class C>
-C* TXMLNode::CreateCollection(TInterfaceID itemInterface, const char* itemTag) {
-    return static_cast<C*>(XMLMakeCollection(this, &NodeClassOf<C>, itemInterface, itemTag));
+C* TXMLNode::CreateCollection(TInterfaceID itemInterface, const char* itemTag, TXMLNodeClass itemClass) {
+    return static_cast<C*>(XMLMakeCollection(this, &NodeClassOf<C>, itemInterface, itemTag, itemClass));
 }
 
 // Cast of a node object to a bound interface; raises "Interface not supported" when it does not fit.
