@@ -415,3 +415,84 @@ TEST_F(DataControls, ScreenshotOfABoundHeaderAndGrid)
     QImage shot(path);
     EXPECT_GE(shot.width(), 560);
 }
+
+// The plain and the Properties-style lookup combo boxes share their list and key handling; each
+// is driven through its own names.
+namespace {
+
+struct PlainLookup {
+    using Box = TDBLookupComboBox;
+    static void fields(Box* b, const char* key, const char* list)
+    {
+        b->SetKeyField(key);
+        b->SetListField(list);
+    }
+    static Variant key(Box* b) { return b->KeyValue(); }
+    static void setKey(Box* b, const Variant& k) { b->SetKeyValue(k); }
+};
+
+struct EditorLookup {
+    using Box = TcxDBLookupComboBox;
+    static void fields(Box* b, const char* key, const char* list)
+    {
+        b->SetKeyFieldNames(key);
+        b->SetListFieldNames(list);
+    }
+    static Variant key(Box* b) { return b->EditValue(); }
+    static void setKey(Box* b, const Variant& k) { b->SetEditValue(k); }
+};
+
+template <class T>
+class LookupCombos : public korvel::test::DbUiTest {};
+using LookupKinds = ::testing::Types<PlainLookup, EditorLookup>;
+TYPED_TEST_SUITE(LookupCombos, LookupKinds);
+
+} // namespace
+
+TYPED_TEST(LookupCombos, KeepTheirKeyAcrossAListRefreshAndWriteItIntoTheField)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    TForm form;
+    auto* box = new typename TypeParam::Box(&form);
+    TypeParam::fields(box, "CODIGO_EMPRESA", "NOME");
+    box->SetListSource(&DS_Empresa);
+    ASSERT_EQ(box->count(), 2);
+
+    // Unbound, the box keeps its own key, also when the list is read again.
+    EXPECT_TRUE(TypeParam::key(box).IsNull());
+    TypeParam::setKey(box, 2);
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    TypeParam::fields(box, "CODIGO_EMPRESA", "CODIGO_EMPRESA");
+    EXPECT_EQ(box->currentText(), "2") << "a new list field shows the same row by its new text";
+    EXPECT_EQ(TypeParam::key(box).AsString(), "2");
+    TypeParam::fields(box, "CODIGO_EMPRESA", "NOME");
+    TypeParam::setKey(box, 99);
+    EXPECT_TRUE(TypeParam::key(box).IsNull()) << "a key not in the list shows no row";
+    EXPECT_EQ(box->currentIndex(), -1);
+
+    // Bound, it follows the row and a chosen key reaches the field on the update step.
+    this->Q_Nota.Open();
+    box->SetDataSource(&this->DS_Nota);
+    box->SetDataField("CODIGO_EMPRESA");
+    EXPECT_EQ(box->currentText(), QString::fromUtf8("Frigorífico Matriz"));
+    this->Q_Nota.Next();
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    EXPECT_EQ(TypeParam::key(box).AsString(), "2");
+    TypeParam::setKey(box, 1);
+    EXPECT_EQ(this->Q_Nota.State(), dsEdit);
+    EXPECT_EQ(this->field("CODIGO_EMPRESA"), "2") << "the field changes on the update step only";
+    EXPECT_EQ(TypeParam::key(box).AsString(), "1") << "the pending key is the box's";
+    box->UpdateRecord();
+    EXPECT_EQ(this->field("CODIGO_EMPRESA"), "1");
+    Q_Empresa.Close();
+    Q_Empresa.Open();
+    EXPECT_EQ(box->currentText(), QString::fromUtf8("Frigorífico Matriz")) << "a refreshed list shows the field's key";
+    this->Q_Nota.Cancel();
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    box->SetDataSource(nullptr);
+}
