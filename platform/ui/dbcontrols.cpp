@@ -154,16 +154,54 @@ void TDBControlBinding::LeaveControl()
 
 // --- list of a lookup combo -------------------------------------------------------------------
 
+// What both lookup combo boxes share: the rows of the list data source shown in the box with
+// their keys, the key shown, and reading and writing the bound field. The box supplies its
+// settingByCode flag, so that the box's own change handler tells a change by code.
 class TLookupList : public TDataLink {
 public:
-    explicit TLookupList(std::function<void()> changed) : changed_(std::move(changed)) {}
+    TLookupList(QComboBox* box, TDBControlBinding* binding, bool& settingByCode)
+        : box_(box), binding_(binding), settingByCode_(settingByCode)
+    {
+    }
     QString keyField, listField;
     std::vector<Variant> keys;
 
-    void ActiveChanged() override { changed_(); }
-    void DataSetChanged() override { changed_(); }
-    void RecordChanged(TField*) override { changed_(); }
+    void ActiveChanged() override { refill(); }
+    void DataSetChanged() override { refill(); }
+    void RecordChanged(TField*) override { refill(); }
     void DataSetScrolled(int) override {}
+
+    void setKeyField(const QString& name)
+    {
+        keyField = name;
+        refill();
+    }
+    void setListField(const QString& name)
+    {
+        listField = name;
+        refill();
+    }
+
+    // The field's value until the box holds a change of its own, then the chosen row's key.
+    Variant keyValue() const
+    {
+        if (TField* f = binding_->Field(); f && !binding_->FieldModified())
+            return f->Value();
+        return keyAt(box_->currentIndex());
+    }
+    void setKeyValue(const Variant& key)
+    {
+        showKey(key);
+        if (binding_->Field())
+            binding_->ValueChanged();
+    }
+    bool changedByUser() const { return !settingByCode_ && !binding_->Loading(); }
+    void load(TField* field)
+    {
+        if (field)
+            showKey(field->Value());
+    }
+    void store(TField* field) const { field->SetValue(keyAt(box_->currentIndex())); }
 
     // The list rows' texts, keeping their keys.
     QStringList rows()
@@ -196,7 +234,34 @@ public:
     Variant keyAt(int index) const { return index >= 0 && index < int(keys.size()) ? keys[index] : Variant(); }
 
 private:
-    std::function<void()> changed_;
+    // The rows are read again; the box shows the field's key, or unbound the key it showed.
+    void refill()
+    {
+        const Variant key = keyValue();
+        const QStringList texts = rows();
+        settingByCode_ = true;
+        {
+            QSignalBlocker block(box_);
+            box_->clear();
+            box_->addItems(texts);
+            box_->setCurrentIndex(-1);
+        }
+        settingByCode_ = false;
+        if (binding_->Field())
+            binding_->Reset();
+        else
+            setKeyValue(key);
+    }
+    void showKey(const Variant& key)
+    {
+        settingByCode_ = true;
+        box_->setCurrentIndex(indexOf(key));
+        settingByCode_ = false;
+    }
+
+    QComboBox* box_;
+    TDBControlBinding* binding_;
+    bool& settingByCode_;
 };
 
 QString FieldDisplayText(TDataSet* ds, int row, TField* field)
@@ -400,26 +465,11 @@ void TDBComboBox::LoadValue(TField* field, bool) { SetText(field ? field->Text()
 void TDBComboBox::StoreValue(TField* field) { field->SetText(Text()); }
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : TCustomComboBox(parent), TDBControlBinding(this), list_(std::make_unique<TLookupList>([this] {
-          const Variant key = KeyValue();
-          const QStringList rows = list_->rows();
-          settingByCode_ = true;
-          {
-              QSignalBlocker block(this);
-              clear();
-              addItems(rows);
-              setCurrentIndex(-1);
-          }
-          settingByCode_ = false;
-          if (Field())
-              Reset();
-          else
-              SetKeyValue(key);
-      }))
+    : TCustomComboBox(parent), TDBControlBinding(this), list_(std::make_unique<TLookupList>(this, this, settingByCode_))
 {
     SetStyle(csDropDownList);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        if (!settingByCode_ && !Loading())
+        if (list_->changedByUser())
             ValueChanged();
     });
 }
@@ -432,35 +482,15 @@ void TDBLookupComboBox::SetListSource(TDataSource* source) { list_->SetDataSourc
 
 QString TDBLookupComboBox::KeyField() const { return list_->keyField; }
 
-void TDBLookupComboBox::SetKeyField(const QString& name)
-{
-    list_->keyField = name;
-    list_->DataSetChanged();
-}
+void TDBLookupComboBox::SetKeyField(const QString& name) { list_->setKeyField(name); }
 
 QString TDBLookupComboBox::ListField() const { return list_->listField; }
 
-void TDBLookupComboBox::SetListField(const QString& name)
-{
-    list_->listField = name;
-    list_->DataSetChanged();
-}
+void TDBLookupComboBox::SetListField(const QString& name) { list_->setListField(name); }
 
-Variant TDBLookupComboBox::KeyValue() const
-{
-    if (TField* f = Field(); f && !FieldModified())
-        return f->Value();
-    return list_->keyAt(currentIndex());
-}
+Variant TDBLookupComboBox::KeyValue() const { return list_->keyValue(); }
 
-void TDBLookupComboBox::SetKeyValue(const Variant& key)
-{
-    settingByCode_ = true;
-    setCurrentIndex(list_->indexOf(key));
-    settingByCode_ = false;
-    if (Field())
-        ValueChanged();
-}
+void TDBLookupComboBox::SetKeyValue(const Variant& key) { list_->setKeyValue(key); }
 
 void TDBLookupComboBox::DoEnter()
 {
@@ -474,16 +504,9 @@ void TDBLookupComboBox::DoExit()
     LeaveControl();
 }
 
-void TDBLookupComboBox::LoadValue(TField* field, bool)
-{
-    if (field) {
-        settingByCode_ = true;
-        setCurrentIndex(list_->indexOf(field->Value()));
-        settingByCode_ = false;
-    }
-}
+void TDBLookupComboBox::LoadValue(TField* field, bool) { list_->load(field); }
 
-void TDBLookupComboBox::StoreValue(TField* field) { field->SetValue(list_->keyAt(currentIndex())); }
+void TDBLookupComboBox::StoreValue(TField* field) { list_->store(field); }
 
 TDBRadioGroup::TDBRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TControl(this), TDBControlBinding(this) {}
 
@@ -773,26 +796,13 @@ void TcxDBRadioGroup::StoreValue(TField* field)
 }
 
 TcxDBLookupComboBox::TcxDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), TcxCustomEdit(this), TDBControlBinding(this), list_(std::make_unique<TLookupList>([this] {
-          const Variant key = EditValue();
-          const QStringList rows = list_->rows();
-          {
-              QSignalBlocker block(this);
-              clear();
-              addItems(rows);
-              setCurrentIndex(-1);
-          }
-          if (Field())
-              Reset();
-          else
-              SetEditValue(key);
-      }))
+    : QComboBox(parent), TcxCustomEdit(this), TDBControlBinding(this), list_(std::make_unique<TLookupList>(this, this, settingByCode_))
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
     setEditable(false);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        if (!settingByCode_ && !Loading()) {
+        if (list_->changedByUser()) {
             Changed();
             ValueChanged();
         }
@@ -807,35 +817,15 @@ void TcxDBLookupComboBox::SetListSource(TDataSource* source) { list_->SetDataSou
 
 QString TcxDBLookupComboBox::KeyFieldNames() const { return list_->keyField; }
 
-void TcxDBLookupComboBox::SetKeyFieldNames(const QString& name)
-{
-    list_->keyField = name;
-    list_->DataSetChanged();
-}
+void TcxDBLookupComboBox::SetKeyFieldNames(const QString& name) { list_->setKeyField(name); }
 
 QString TcxDBLookupComboBox::ListFieldNames() const { return list_->listField; }
 
-void TcxDBLookupComboBox::SetListFieldNames(const QString& name)
-{
-    list_->listField = name;
-    list_->DataSetChanged();
-}
+void TcxDBLookupComboBox::SetListFieldNames(const QString& name) { list_->setListField(name); }
 
-Variant TcxDBLookupComboBox::EditValue() const
-{
-    if (TField* f = Field(); f && !FieldModified())
-        return f->Value();
-    return list_->keyAt(currentIndex());
-}
+Variant TcxDBLookupComboBox::EditValue() const { return list_->keyValue(); }
 
-void TcxDBLookupComboBox::SetEditValue(const Variant& v)
-{
-    settingByCode_ = true;
-    setCurrentIndex(list_->indexOf(v));
-    settingByCode_ = false;
-    if (Field())
-        ValueChanged();
-}
+void TcxDBLookupComboBox::SetEditValue(const Variant& v) { list_->setKeyValue(v); }
 
 void TcxDBLookupComboBox::DoEnter()
 {
@@ -849,16 +839,9 @@ void TcxDBLookupComboBox::DoExit()
     LeaveControl();
 }
 
-void TcxDBLookupComboBox::LoadValue(TField* field, bool)
-{
-    if (field) {
-        settingByCode_ = true;
-        setCurrentIndex(list_->indexOf(field->Value()));
-        settingByCode_ = false;
-    }
-}
+void TcxDBLookupComboBox::LoadValue(TField* field, bool) { list_->load(field); }
 
-void TcxDBLookupComboBox::StoreValue(TField* field) { field->SetValue(list_->keyAt(currentIndex())); }
+void TcxDBLookupComboBox::StoreValue(TField* field) { list_->store(field); }
 
 void TcxDBLookupComboBox::showPopup()
 {
