@@ -496,3 +496,37 @@ TYPED_TEST(LookupCombos, KeepTheirKeyAcrossAListRefreshAndWriteItIntoTheField)
     EXPECT_EQ(box->currentText(), "Filial Oeste");
     box->SetDataSource(nullptr);
 }
+
+// Both data-aware radio groups pick the item by its value, or by its caption where it has none.
+TEST_F(DataControls, RadioGroupsShowTheItemWhoseValueIsTheField)
+{
+    Q_Nota.Open();
+    TForm form;
+    auto* plain = new TDBRadioGroup(&form);
+    auto* editor = new TcxDBRadioGroup(&form);
+    plain->SetItems({"A", "Fechada", "Divergente"});
+    editor->SetItems({"A", "Fechada", "Divergente"});
+    // The first item has no value of its own: its caption "A" is its value.
+    plain->SetValues({});
+    editor->SetValues({});
+    for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor}) {
+        b->SetDataSource(&DS_Nota);
+        b->SetDataField("SITUACAO");
+    }
+    EXPECT_EQ(plain->ItemIndex(), 0);
+    EXPECT_EQ(editor->ItemIndex(), 0);
+    plain->SetValues({"X", "F"});
+    editor->SetValues({"X", "F"});
+    EXPECT_EQ(plain->ItemIndex(), -1) << "'A' is no item's value once the first has its own";
+    EXPECT_EQ(editor->ItemIndex(), -1);
+    Q_Nota.Next();
+    EXPECT_EQ(plain->ItemIndex(), 1);
+    EXPECT_EQ(editor->ItemIndex(), 1);
+    plain->SetItemIndex(0);
+    plain->UpdateRecord();
+    EXPECT_EQ(field("SITUACAO"), "X");
+    EXPECT_EQ(editor->ItemIndex(), 0) << "the other group follows the written field";
+    Q_Nota.Cancel();
+    for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor})
+        b->SetDataSource(nullptr);
+}
