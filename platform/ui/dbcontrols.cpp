@@ -302,6 +302,34 @@ bool matchesValue(const QString& text, const QString& values)
 
 QString firstValue(const QString& values) { return values.section(QLatin1Char(';'), 0, 0); }
 
+// The stored text of a radio item: its value, or its caption where no value is given.
+QString itemValue(const QStringList& items, const QStringList& values, int index)
+{
+    if (index < 0 || index >= items.size())
+        return QString();
+    return index < values.size() ? values[index] : items[index];
+}
+
+// The first item whose stored text is the field's; -1 for none and for a Null field.
+int itemIndexOf(const QStringList& items, const QStringList& values, TField* field)
+{
+    if (!field || field->IsNull())
+        return -1;
+    const QString text = field->Text();
+    for (int i = 0; i < items.size(); ++i)
+        if (itemValue(items, values, i) == text)
+            return i;
+    return -1;
+}
+
+void storeItem(TField* field, const QStringList& items, const QStringList& values, int index)
+{
+    if (index < 0)
+        field->Clear();
+    else
+        field->SetText(itemValue(items, values, index));
+}
+
 bool hasDigit(const QString& s)
 {
     for (QChar c : s)
@@ -529,13 +557,6 @@ void TDBRadioGroup::SetReadOnly(bool on)
         Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
 }
 
-QString TDBRadioGroup::valueOf(int index) const
-{
-    if (index < 0 || index >= Items().size())
-        return QString();
-    return index < values_.size() ? values_[index] : Items()[index];
-}
-
 void TDBRadioGroup::SetItemIndex(int index)
 {
     if (!setIndex(index))
@@ -571,24 +592,11 @@ void TDBRadioGroup::DoExit()
 
 void TDBRadioGroup::LoadValue(TField* field, bool)
 {
-    int index = -1;
-    if (field && !field->IsNull()) {
-        const QString text = field->Text();
-        for (int i = 0; i < Items().size() && index < 0; ++i)
-            if (valueOf(i) == text)
-                index = i;
-    }
-    if (setIndex(index))
+    if (setIndex(itemIndexOf(Items(), values_, field)))
         ClickedByChange();
 }
 
-void TDBRadioGroup::StoreValue(TField* field)
-{
-    if (ItemIndex() < 0)
-        field->Clear();
-    else
-        field->SetText(valueOf(ItemIndex()));
-}
+void TDBRadioGroup::StoreValue(TField* field) { storeItem(field, Items(), values_, ItemIndex()); }
 
 // --- editors with Properties and Style --------------------------------------------------------
 
@@ -750,13 +758,6 @@ void TcxDBRadioGroup::SetValues(const QStringList& values)
     Reset();
 }
 
-QString TcxDBRadioGroup::valueOf(int index) const
-{
-    if (index < 0 || index >= Items().size())
-        return QString();
-    return index < values_.size() ? values_[index] : Items()[index];
-}
-
 void TcxDBRadioGroup::indexChangedByUser()
 {
     TcxCustomRadioGroup::indexChangedByUser();
@@ -775,25 +776,9 @@ void TcxDBRadioGroup::DoExit()
     LeaveControl();
 }
 
-void TcxDBRadioGroup::LoadValue(TField* field, bool)
-{
-    int index = -1;
-    if (field && !field->IsNull()) {
-        const QString text = field->Text();
-        for (int i = 0; i < Items().size() && index < 0; ++i)
-            if (valueOf(i) == text)
-                index = i;
-    }
-    setIndex(index);
-}
+void TcxDBRadioGroup::LoadValue(TField* field, bool) { setIndex(itemIndexOf(Items(), values_, field)); }
 
-void TcxDBRadioGroup::StoreValue(TField* field)
-{
-    if (ItemIndex() < 0)
-        field->Clear();
-    else
-        field->SetText(valueOf(ItemIndex()));
-}
+void TcxDBRadioGroup::StoreValue(TField* field) { storeItem(field, Items(), values_, ItemIndex()); }
 
 TcxDBLookupComboBox::TcxDBLookupComboBox(QWidget* parent)
     : QComboBox(parent), TcxCustomEdit(this), TDBControlBinding(this), list_(std::make_unique<TLookupList>(this, this, settingByCode_))

@@ -221,7 +221,6 @@ protected:
     void StoreValue(korvel::TField* field) override;
 
 private:
-    QString valueOf(int index) const;
     QStringList values_;
     bool readOnly_ = false;
 };
@@ -340,7 +339,6 @@ protected:
     void StoreValue(korvel::TField* field) override;
 
 private:
-    QString valueOf(int index) const;
     QStringList values_;
 };
 
