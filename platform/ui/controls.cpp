@@ -215,6 +215,14 @@ TControl* TControl::Parent() const
 }
 
 namespace {
+// Edits and combo boxes paint their text area with the Base role, not the Window one.
+void setBaseColor(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
 void collectControls(const QObject* o, QList<TControl*>& out)
 {
     for (QObject* child : o->children()) {
@@ -619,9 +627,7 @@ bool TToolBar::eventFilter(QObject* o, QEvent* e)
 void TCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = Widget()->palette();
-    p.setColor(QPalette::Base, color);
-    Widget()->setPalette(p);
+    setBaseColor(Widget(), color);
 }
 
 TCustomLineEdit::TCustomLineEdit(QWidget* parent) : QLineEdit(parent), TCustomEdit(this)
@@ -906,9 +912,7 @@ void TCustomComboBox::wheelEvent(QWheelEvent* e)
 void TCustomComboBox::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    setBaseColor(this, color);
 }
 
 TCustomCheckBox::TCustomCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
@@ -1169,9 +1173,7 @@ void TTabSheet::SetColor(const QColor& color) { TControl::SetColor(color); }
 void TcxCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = Widget()->palette();
-    p.setColor(QPalette::Base, color);
-    Widget()->setPalette(p);
+    setBaseColor(Widget(), color);
 }
 
 TcxTextEditBase::TcxTextEditBase(QWidget* parent) : QLineEdit(parent), TcxCustomEdit(this)
