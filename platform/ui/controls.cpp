@@ -890,13 +890,19 @@ void TCustomComboBox::showPopup()
         QComboBox::showPopup();
 }
 
-void TCustomComboBox::keyPressEvent(QKeyEvent* e)
+bool RefuseReadOnlyKey(QKeyEvent* e)
 {
     // Moving keys still reach the form; keys that would change the value do nothing.
-    if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
-        e->ignore();
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    e->ignore();
+    return true;
+}
+
+void TCustomComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (readOnly_ && RefuseReadOnlyKey(e))
         return;
-    }
     QComboBox::keyPressEvent(e);
 }
 

@@ -836,10 +836,8 @@ void TcxDBLookupComboBox::showPopup()
 
 void TcxDBLookupComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
-        e->ignore();
+    if (readOnly_ && RefuseReadOnlyKey(e))
         return;
-    }
     QComboBox::keyPressEvent(e);
 }
 

@@ -530,3 +530,39 @@ TEST_F(DataControls, RadioGroupsShowTheItemWhoseValueIsTheField)
     for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor})
         b->SetDataSource(nullptr);
 }
+
+// A read-only combo box or lookup editor keeps its row under the keys; writable, Down moves it.
+TEST_F(DataControls, ReadOnlyComboBoxesDropTheKeysThatWouldChangeTheirRow)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    TForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetItems({"Aberta", "Fechada"});
+    combo->SetItemIndex(0);
+    auto* lookup = new TcxDBLookupComboBox(&form);
+    lookup->SetKeyFieldNames("CODIGO_EMPRESA");
+    lookup->SetListFieldNames("NOME");
+    lookup->SetListSource(&DS_Empresa);
+    lookup->SetEditValue(1);
+    const auto press = [](QWidget* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    combo->SetReadOnly(true);
+    lookup->SetPropertiesReadOnly(true);
+    for (QComboBox* box : std::initializer_list<QComboBox*>{combo, lookup}) {
+        press(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), 0);
+    }
+    combo->SetReadOnly(false);
+    lookup->SetPropertiesReadOnly(false);
+    for (QComboBox* box : std::initializer_list<QComboBox*>{combo, lookup}) {
+        press(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), 1);
+    }
+}
