@@ -998,6 +998,12 @@ void TCustomRadioGroup::SetColumns(int n)
 
 QRadioButton* TCustomRadioGroup::Buttons(int index) const { return buttons_.value(index); }
 
+void TCustomRadioGroup::setButtonsReadOnly(bool on)
+{
+    for (int i = 0; i < Items().size(); ++i)
+        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+}
+
 bool TCustomRadioGroup::setIndex(int index)
 {
     if (index < -1 || index >= buttons_.size())
@@ -1354,8 +1360,7 @@ void TcxCustomRadioGroup::SetCaption(const QString& caption)
 void TcxCustomRadioGroup::SetPropertiesReadOnly(bool on)
 {
     readOnly_ = on;
-    for (int i = 0; i < Items().size(); ++i)
-        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    setButtonsReadOnly(on);
 }
 
 void TcxCustomRadioGroup::SetItemIndex(int index)

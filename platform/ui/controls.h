@@ -531,6 +531,8 @@ public:
 protected:
     // Selects an item; true when it changed.
     bool setIndex(int index);
+    // Read-only, the buttons let the mouse through: the user cannot pick an item.
+    void setButtonsReadOnly(bool on);
     virtual void indexChangedByUser() = 0;
     void resizeEvent(QResizeEvent* e) override;
 

@@ -553,8 +553,7 @@ void TDBRadioGroup::SetValues(const QStringList& values)
 void TDBRadioGroup::SetReadOnly(bool on)
 {
     readOnly_ = on;
-    for (int i = 0; i < Items().size(); ++i)
-        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    setButtonsReadOnly(on);
 }
 
 void TDBRadioGroup::SetItemIndex(int index)

@@ -527,6 +527,15 @@ TEST_F(DataControls, RadioGroupsShowTheItemWhoseValueIsTheField)
     EXPECT_EQ(field("SITUACAO"), "X");
     EXPECT_EQ(editor->ItemIndex(), 0) << "the other group follows the written field";
     Q_Nota.Cancel();
+    plain->SetReadOnly(true);
+    editor->SetPropertiesReadOnly(true);
+    for (TCustomRadioGroup* g : std::initializer_list<TCustomRadioGroup*>{plain, editor})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(g->Buttons(i)->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a read-only group takes no click";
+    plain->SetReadOnly(false);
+    editor->SetPropertiesReadOnly(false);
+    EXPECT_FALSE(plain->Buttons(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(editor->Buttons(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
     for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor})
         b->SetDataSource(nullptr);
 }
