@@ -215,6 +215,14 @@ TControl* TControl::Parent() const
 }
 
 namespace {
+// Edits and combo boxes paint their text area with the Base role, not the Window one.
+void setBaseColor(QWidget* w, const QColor& color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
 void collectControls(const QObject* o, QList<TControl*>& out)
 {
     for (QObject* child : o->children()) {
@@ -619,9 +627,7 @@ bool TToolBar::eventFilter(QObject* o, QEvent* e)
 void TCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = Widget()->palette();
-    p.setColor(QPalette::Base, color);
-    Widget()->setPalette(p);
+    setBaseColor(Widget(), color);
 }
 
 TCustomLineEdit::TCustomLineEdit(QWidget* parent) : QLineEdit(parent), TCustomEdit(this)
@@ -884,13 +890,19 @@ void TCustomComboBox::showPopup()
         QComboBox::showPopup();
 }
 
-void TCustomComboBox::keyPressEvent(QKeyEvent* e)
+bool RefuseReadOnlyKey(QKeyEvent* e)
 {
     // Moving keys still reach the form; keys that would change the value do nothing.
-    if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
-        e->ignore();
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    e->ignore();
+    return true;
+}
+
+void TCustomComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (readOnly_ && RefuseReadOnlyKey(e))
         return;
-    }
     QComboBox::keyPressEvent(e);
 }
 
@@ -906,9 +918,7 @@ void TCustomComboBox::wheelEvent(QWheelEvent* e)
 void TCustomComboBox::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    setBaseColor(this, color);
 }
 
 TCustomCheckBox::TCustomCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
@@ -987,6 +997,12 @@ void TCustomRadioGroup::SetColumns(int n)
 }
 
 QRadioButton* TCustomRadioGroup::Buttons(int index) const { return buttons_.value(index); }
+
+void TCustomRadioGroup::setButtonsReadOnly(bool on)
+{
+    for (int i = 0; i < Items().size(); ++i)
+        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+}
 
 bool TCustomRadioGroup::setIndex(int index)
 {
@@ -1169,9 +1185,7 @@ void TTabSheet::SetColor(const QColor& color) { TControl::SetColor(color); }
 void TcxCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
-    QPalette p = Widget()->palette();
-    p.setColor(QPalette::Base, color);
-    Widget()->setPalette(p);
+    setBaseColor(Widget(), color);
 }
 
 TcxTextEditBase::TcxTextEditBase(QWidget* parent) : QLineEdit(parent), TcxCustomEdit(this)
@@ -1346,8 +1360,7 @@ void TcxCustomRadioGroup::SetCaption(const QString& caption)
 void TcxCustomRadioGroup::SetPropertiesReadOnly(bool on)
 {
     readOnly_ = on;
-    for (int i = 0; i < Items().size(); ++i)
-        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    setButtonsReadOnly(on);
 }
 
 void TcxCustomRadioGroup::SetItemIndex(int index)

@@ -448,6 +448,10 @@ protected:
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
 // The combo boxes' shared implementation (the combo box and the data-aware combo boxes).
+// A read-only combo box passes the moving keys (Tab, Shift+Tab) on to the form and drops every
+// other key; true when e was dropped.
+bool RefuseReadOnlyKey(QKeyEvent* e);
+
 class TCustomComboBox : public QComboBox, public TControl {
     Q_OBJECT
 public:
@@ -527,6 +531,8 @@ public:
 protected:
     // Selects an item; true when it changed.
     bool setIndex(int index);
+    // Read-only, the buttons let the mouse through: the user cannot pick an item.
+    void setButtonsReadOnly(bool on);
     virtual void indexChangedByUser() = 0;
     void resizeEvent(QResizeEvent* e) override;
 

@@ -154,16 +154,54 @@ void TDBControlBinding::LeaveControl()
 
 // --- list of a lookup combo -------------------------------------------------------------------
 
+// What both lookup combo boxes share: the rows of the list data source shown in the box with
+// their keys, the key shown, and reading and writing the bound field. The box supplies its
+// settingByCode flag, so that the box's own change handler tells a change by code.
 class TLookupList : public TDataLink {
 public:
-    explicit TLookupList(std::function<void()> changed) : changed_(std::move(changed)) {}
+    TLookupList(QComboBox* box, TDBControlBinding* binding, bool& settingByCode)
+        : box_(box), binding_(binding), settingByCode_(settingByCode)
+    {
+    }
     QString keyField, listField;
     std::vector<Variant> keys;
 
-    void ActiveChanged() override { changed_(); }
-    void DataSetChanged() override { changed_(); }
-    void RecordChanged(TField*) override { changed_(); }
+    void ActiveChanged() override { refill(); }
+    void DataSetChanged() override { refill(); }
+    void RecordChanged(TField*) override { refill(); }
     void DataSetScrolled(int) override {}
+
+    void setKeyField(const QString& name)
+    {
+        keyField = name;
+        refill();
+    }
+    void setListField(const QString& name)
+    {
+        listField = name;
+        refill();
+    }
+
+    // The field's value until the box holds a change of its own, then the chosen row's key.
+    Variant keyValue() const
+    {
+        if (TField* f = binding_->Field(); f && !binding_->FieldModified())
+            return f->Value();
+        return keyAt(box_->currentIndex());
+    }
+    void setKeyValue(const Variant& key)
+    {
+        showKey(key);
+        if (binding_->Field())
+            binding_->ValueChanged();
+    }
+    bool changedByUser() const { return !settingByCode_ && !binding_->Loading(); }
+    void load(TField* field)
+    {
+        if (field)
+            showKey(field->Value());
+    }
+    void store(TField* field) const { field->SetValue(keyAt(box_->currentIndex())); }
 
     // The list rows' texts, keeping their keys.
     QStringList rows()
@@ -196,7 +234,34 @@ public:
     Variant keyAt(int index) const { return index >= 0 && index < int(keys.size()) ? keys[index] : Variant(); }
 
 private:
-    std::function<void()> changed_;
+    // The rows are read again; the box shows the field's key, or unbound the key it showed.
+    void refill()
+    {
+        const Variant key = keyValue();
+        const QStringList texts = rows();
+        settingByCode_ = true;
+        {
+            QSignalBlocker block(box_);
+            box_->clear();
+            box_->addItems(texts);
+            box_->setCurrentIndex(-1);
+        }
+        settingByCode_ = false;
+        if (binding_->Field())
+            binding_->Reset();
+        else
+            setKeyValue(key);
+    }
+    void showKey(const Variant& key)
+    {
+        settingByCode_ = true;
+        box_->setCurrentIndex(indexOf(key));
+        settingByCode_ = false;
+    }
+
+    QComboBox* box_;
+    TDBControlBinding* binding_;
+    bool& settingByCode_;
 };
 
 QString FieldDisplayText(TDataSet* ds, int row, TField* field)
@@ -236,6 +301,34 @@ bool matchesValue(const QString& text, const QString& values)
 }
 
 QString firstValue(const QString& values) { return values.section(QLatin1Char(';'), 0, 0); }
+
+// The stored text of a radio item: its value, or its caption where no value is given.
+QString itemValue(const QStringList& items, const QStringList& values, int index)
+{
+    if (index < 0 || index >= items.size())
+        return QString();
+    return index < values.size() ? values[index] : items[index];
+}
+
+// The first item whose stored text is the field's; -1 for none and for a Null field.
+int itemIndexOf(const QStringList& items, const QStringList& values, TField* field)
+{
+    if (!field || field->IsNull())
+        return -1;
+    const QString text = field->Text();
+    for (int i = 0; i < items.size(); ++i)
+        if (itemValue(items, values, i) == text)
+            return i;
+    return -1;
+}
+
+void storeItem(TField* field, const QStringList& items, const QStringList& values, int index)
+{
+    if (index < 0)
+        field->Clear();
+    else
+        field->SetText(itemValue(items, values, index));
+}
 
 bool hasDigit(const QString& s)
 {
@@ -400,26 +493,11 @@ void TDBComboBox::LoadValue(TField* field, bool) { SetText(field ? field->Text()
 void TDBComboBox::StoreValue(TField* field) { field->SetText(Text()); }
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : TCustomComboBox(parent), TDBControlBinding(this), list_(std::make_unique<TLookupList>([this] {
-          const Variant key = KeyValue();
-          const QStringList rows = list_->rows();
-          settingByCode_ = true;
-          {
-              QSignalBlocker block(this);
-              clear();
-              addItems(rows);
-              setCurrentIndex(-1);
-          }
-          settingByCode_ = false;
-          if (Field())
-              Reset();
-          else
-              SetKeyValue(key);
-      }))
+    : TCustomComboBox(parent), TDBControlBinding(this), list_(std::make_unique<TLookupList>(this, this, settingByCode_))
 {
     SetStyle(csDropDownList);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        if (!settingByCode_ && !Loading())
+        if (list_->changedByUser())
             ValueChanged();
     });
 }
@@ -432,35 +510,15 @@ void TDBLookupComboBox::SetListSource(TDataSource* source) { list_->SetDataSourc
 
 QString TDBLookupComboBox::KeyField() const { return list_->keyField; }
 
-void TDBLookupComboBox::SetKeyField(const QString& name)
-{
-    list_->keyField = name;
-    list_->DataSetChanged();
-}
+void TDBLookupComboBox::SetKeyField(const QString& name) { list_->setKeyField(name); }
 
 QString TDBLookupComboBox::ListField() const { return list_->listField; }
 
-void TDBLookupComboBox::SetListField(const QString& name)
-{
-    list_->listField = name;
-    list_->DataSetChanged();
-}
+void TDBLookupComboBox::SetListField(const QString& name) { list_->setListField(name); }
 
-Variant TDBLookupComboBox::KeyValue() const
-{
-    if (TField* f = Field(); f && !FieldModified())
-        return f->Value();
-    return list_->keyAt(currentIndex());
-}
+Variant TDBLookupComboBox::KeyValue() const { return list_->keyValue(); }
 
-void TDBLookupComboBox::SetKeyValue(const Variant& key)
-{
-    settingByCode_ = true;
-    setCurrentIndex(list_->indexOf(key));
-    settingByCode_ = false;
-    if (Field())
-        ValueChanged();
-}
+void TDBLookupComboBox::SetKeyValue(const Variant& key) { list_->setKeyValue(key); }
 
 void TDBLookupComboBox::DoEnter()
 {
@@ -474,16 +532,9 @@ void TDBLookupComboBox::DoExit()
     LeaveControl();
 }
 
-void TDBLookupComboBox::LoadValue(TField* field, bool)
-{
-    if (field) {
-        settingByCode_ = true;
-        setCurrentIndex(list_->indexOf(field->Value()));
-        settingByCode_ = false;
-    }
-}
+void TDBLookupComboBox::LoadValue(TField* field, bool) { list_->load(field); }
 
-void TDBLookupComboBox::StoreValue(TField* field) { field->SetValue(list_->keyAt(currentIndex())); }
+void TDBLookupComboBox::StoreValue(TField* field) { list_->store(field); }
 
 TDBRadioGroup::TDBRadioGroup(QWidget* parent) : TCustomRadioGroup(parent), TControl(this), TDBControlBinding(this) {}
 
@@ -502,15 +553,7 @@ void TDBRadioGroup::SetValues(const QStringList& values)
 void TDBRadioGroup::SetReadOnly(bool on)
 {
     readOnly_ = on;
-    for (int i = 0; i < Items().size(); ++i)
-        Buttons(i)->setAttribute(Qt::WA_TransparentForMouseEvents, on);
-}
-
-QString TDBRadioGroup::valueOf(int index) const
-{
-    if (index < 0 || index >= Items().size())
-        return QString();
-    return index < values_.size() ? values_[index] : Items()[index];
+    setButtonsReadOnly(on);
 }
 
 void TDBRadioGroup::SetItemIndex(int index)
@@ -548,24 +591,11 @@ void TDBRadioGroup::DoExit()
 
 void TDBRadioGroup::LoadValue(TField* field, bool)
 {
-    int index = -1;
-    if (field && !field->IsNull()) {
-        const QString text = field->Text();
-        for (int i = 0; i < Items().size() && index < 0; ++i)
-            if (valueOf(i) == text)
-                index = i;
-    }
-    if (setIndex(index))
+    if (setIndex(itemIndexOf(Items(), values_, field)))
         ClickedByChange();
 }
 
-void TDBRadioGroup::StoreValue(TField* field)
-{
-    if (ItemIndex() < 0)
-        field->Clear();
-    else
-        field->SetText(valueOf(ItemIndex()));
-}
+void TDBRadioGroup::StoreValue(TField* field) { storeItem(field, Items(), values_, ItemIndex()); }
 
 // --- editors with Properties and Style --------------------------------------------------------
 
@@ -727,13 +757,6 @@ void TcxDBRadioGroup::SetValues(const QStringList& values)
     Reset();
 }
 
-QString TcxDBRadioGroup::valueOf(int index) const
-{
-    if (index < 0 || index >= Items().size())
-        return QString();
-    return index < values_.size() ? values_[index] : Items()[index];
-}
-
 void TcxDBRadioGroup::indexChangedByUser()
 {
     TcxCustomRadioGroup::indexChangedByUser();
@@ -752,47 +775,18 @@ void TcxDBRadioGroup::DoExit()
     LeaveControl();
 }
 
-void TcxDBRadioGroup::LoadValue(TField* field, bool)
-{
-    int index = -1;
-    if (field && !field->IsNull()) {
-        const QString text = field->Text();
-        for (int i = 0; i < Items().size() && index < 0; ++i)
-            if (valueOf(i) == text)
-                index = i;
-    }
-    setIndex(index);
-}
+void TcxDBRadioGroup::LoadValue(TField* field, bool) { setIndex(itemIndexOf(Items(), values_, field)); }
 
-void TcxDBRadioGroup::StoreValue(TField* field)
-{
-    if (ItemIndex() < 0)
-        field->Clear();
-    else
-        field->SetText(valueOf(ItemIndex()));
-}
+void TcxDBRadioGroup::StoreValue(TField* field) { storeItem(field, Items(), values_, ItemIndex()); }
 
 TcxDBLookupComboBox::TcxDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), TcxCustomEdit(this), TDBControlBinding(this), list_(std::make_unique<TLookupList>([this] {
-          const Variant key = EditValue();
-          const QStringList rows = list_->rows();
-          {
-              QSignalBlocker block(this);
-              clear();
-              addItems(rows);
-              setCurrentIndex(-1);
-          }
-          if (Field())
-              Reset();
-          else
-              SetEditValue(key);
-      }))
+    : QComboBox(parent), TcxCustomEdit(this), TDBControlBinding(this), list_(std::make_unique<TLookupList>(this, this, settingByCode_))
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
     setEditable(false);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        if (!settingByCode_ && !Loading()) {
+        if (list_->changedByUser()) {
             Changed();
             ValueChanged();
         }
@@ -807,35 +801,15 @@ void TcxDBLookupComboBox::SetListSource(TDataSource* source) { list_->SetDataSou
 
 QString TcxDBLookupComboBox::KeyFieldNames() const { return list_->keyField; }
 
-void TcxDBLookupComboBox::SetKeyFieldNames(const QString& name)
-{
-    list_->keyField = name;
-    list_->DataSetChanged();
-}
+void TcxDBLookupComboBox::SetKeyFieldNames(const QString& name) { list_->setKeyField(name); }
 
 QString TcxDBLookupComboBox::ListFieldNames() const { return list_->listField; }
 
-void TcxDBLookupComboBox::SetListFieldNames(const QString& name)
-{
-    list_->listField = name;
-    list_->DataSetChanged();
-}
+void TcxDBLookupComboBox::SetListFieldNames(const QString& name) { list_->setListField(name); }
 
-Variant TcxDBLookupComboBox::EditValue() const
-{
-    if (TField* f = Field(); f && !FieldModified())
-        return f->Value();
-    return list_->keyAt(currentIndex());
-}
+Variant TcxDBLookupComboBox::EditValue() const { return list_->keyValue(); }
 
-void TcxDBLookupComboBox::SetEditValue(const Variant& v)
-{
-    settingByCode_ = true;
-    setCurrentIndex(list_->indexOf(v));
-    settingByCode_ = false;
-    if (Field())
-        ValueChanged();
-}
+void TcxDBLookupComboBox::SetEditValue(const Variant& v) { list_->setKeyValue(v); }
 
 void TcxDBLookupComboBox::DoEnter()
 {
@@ -849,16 +823,9 @@ void TcxDBLookupComboBox::DoExit()
     LeaveControl();
 }
 
-void TcxDBLookupComboBox::LoadValue(TField* field, bool)
-{
-    if (field) {
-        settingByCode_ = true;
-        setCurrentIndex(list_->indexOf(field->Value()));
-        settingByCode_ = false;
-    }
-}
+void TcxDBLookupComboBox::LoadValue(TField* field, bool) { list_->load(field); }
 
-void TcxDBLookupComboBox::StoreValue(TField* field) { field->SetValue(list_->keyAt(currentIndex())); }
+void TcxDBLookupComboBox::StoreValue(TField* field) { list_->store(field); }
 
 void TcxDBLookupComboBox::showPopup()
 {
@@ -868,10 +835,8 @@ void TcxDBLookupComboBox::showPopup()
 
 void TcxDBLookupComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
-        e->ignore();
+    if (readOnly_ && RefuseReadOnlyKey(e))
         return;
-    }
     QComboBox::keyPressEvent(e);
 }
 

@@ -58,6 +58,8 @@ protected:
 
 private:
     friend class FieldLink;
+    // The lookup combo boxes' shared list handling reads and writes through the binding.
+    friend class TLookupList;
 
 // A row's field value as a grid or a list shows it: the field's display text on the current row,
 // the display format (or the date and currency defaults) on the others.
@@ -219,7 +221,6 @@ protected:
     void StoreValue(korvel::TField* field) override;
 
 private:
-    QString valueOf(int index) const;
     QStringList values_;
     bool readOnly_ = false;
 };
@@ -338,7 +339,6 @@ protected:
     void StoreValue(korvel::TField* field) override;
 
 private:
-    QString valueOf(int index) const;
     QStringList values_;
 };
 

@@ -415,3 +415,163 @@ TEST_F(DataControls, ScreenshotOfABoundHeaderAndGrid)
     QImage shot(path);
     EXPECT_GE(shot.width(), 560);
 }
+
+// The plain and the Properties-style lookup combo boxes share their list and key handling; each
+// is driven through its own names.
+namespace {
+
+struct PlainLookup {
+    using Box = TDBLookupComboBox;
+    static void fields(Box* b, const char* key, const char* list)
+    {
+        b->SetKeyField(key);
+        b->SetListField(list);
+    }
+    static Variant key(Box* b) { return b->KeyValue(); }
+    static void setKey(Box* b, const Variant& k) { b->SetKeyValue(k); }
+};
+
+struct EditorLookup {
+    using Box = TcxDBLookupComboBox;
+    static void fields(Box* b, const char* key, const char* list)
+    {
+        b->SetKeyFieldNames(key);
+        b->SetListFieldNames(list);
+    }
+    static Variant key(Box* b) { return b->EditValue(); }
+    static void setKey(Box* b, const Variant& k) { b->SetEditValue(k); }
+};
+
+template <class T>
+class LookupCombos : public korvel::test::DbUiTest {};
+using LookupKinds = ::testing::Types<PlainLookup, EditorLookup>;
+TYPED_TEST_SUITE(LookupCombos, LookupKinds);
+
+} // namespace
+
+TYPED_TEST(LookupCombos, KeepTheirKeyAcrossAListRefreshAndWriteItIntoTheField)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    TForm form;
+    auto* box = new typename TypeParam::Box(&form);
+    TypeParam::fields(box, "CODIGO_EMPRESA", "NOME");
+    box->SetListSource(&DS_Empresa);
+    ASSERT_EQ(box->count(), 2);
+
+    // Unbound, the box keeps its own key, also when the list is read again.
+    EXPECT_TRUE(TypeParam::key(box).IsNull());
+    TypeParam::setKey(box, 2);
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    TypeParam::fields(box, "CODIGO_EMPRESA", "CODIGO_EMPRESA");
+    EXPECT_EQ(box->currentText(), "2") << "a new list field shows the same row by its new text";
+    EXPECT_EQ(TypeParam::key(box).AsString(), "2");
+    TypeParam::fields(box, "CODIGO_EMPRESA", "NOME");
+    TypeParam::setKey(box, 99);
+    EXPECT_TRUE(TypeParam::key(box).IsNull()) << "a key not in the list shows no row";
+    EXPECT_EQ(box->currentIndex(), -1);
+
+    // Bound, it follows the row and a chosen key reaches the field on the update step.
+    this->Q_Nota.Open();
+    box->SetDataSource(&this->DS_Nota);
+    box->SetDataField("CODIGO_EMPRESA");
+    EXPECT_EQ(box->currentText(), QString::fromUtf8("Frigorífico Matriz"));
+    this->Q_Nota.Next();
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    EXPECT_EQ(TypeParam::key(box).AsString(), "2");
+    TypeParam::setKey(box, 1);
+    EXPECT_EQ(this->Q_Nota.State(), dsEdit);
+    EXPECT_EQ(this->field("CODIGO_EMPRESA"), "2") << "the field changes on the update step only";
+    EXPECT_EQ(TypeParam::key(box).AsString(), "1") << "the pending key is the box's";
+    box->UpdateRecord();
+    EXPECT_EQ(this->field("CODIGO_EMPRESA"), "1");
+    Q_Empresa.Close();
+    Q_Empresa.Open();
+    EXPECT_EQ(box->currentText(), QString::fromUtf8("Frigorífico Matriz")) << "a refreshed list shows the field's key";
+    this->Q_Nota.Cancel();
+    EXPECT_EQ(box->currentText(), "Filial Oeste");
+    box->SetDataSource(nullptr);
+}
+
+// Both data-aware radio groups pick the item by its value, or by its caption where it has none.
+TEST_F(DataControls, RadioGroupsShowTheItemWhoseValueIsTheField)
+{
+    Q_Nota.Open();
+    TForm form;
+    auto* plain = new TDBRadioGroup(&form);
+    auto* editor = new TcxDBRadioGroup(&form);
+    plain->SetItems({"A", "Fechada", "Divergente"});
+    editor->SetItems({"A", "Fechada", "Divergente"});
+    // The first item has no value of its own: its caption "A" is its value.
+    plain->SetValues({});
+    editor->SetValues({});
+    for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor}) {
+        b->SetDataSource(&DS_Nota);
+        b->SetDataField("SITUACAO");
+    }
+    EXPECT_EQ(plain->ItemIndex(), 0);
+    EXPECT_EQ(editor->ItemIndex(), 0);
+    plain->SetValues({"X", "F"});
+    editor->SetValues({"X", "F"});
+    EXPECT_EQ(plain->ItemIndex(), -1) << "'A' is no item's value once the first has its own";
+    EXPECT_EQ(editor->ItemIndex(), -1);
+    Q_Nota.Next();
+    EXPECT_EQ(plain->ItemIndex(), 1);
+    EXPECT_EQ(editor->ItemIndex(), 1);
+    plain->SetItemIndex(0);
+    plain->UpdateRecord();
+    EXPECT_EQ(field("SITUACAO"), "X");
+    EXPECT_EQ(editor->ItemIndex(), 0) << "the other group follows the written field";
+    Q_Nota.Cancel();
+    plain->SetReadOnly(true);
+    editor->SetPropertiesReadOnly(true);
+    for (TCustomRadioGroup* g : std::initializer_list<TCustomRadioGroup*>{plain, editor})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(g->Buttons(i)->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a read-only group takes no click";
+    plain->SetReadOnly(false);
+    editor->SetPropertiesReadOnly(false);
+    EXPECT_FALSE(plain->Buttons(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(editor->Buttons(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (TDBControlBinding* b : std::initializer_list<TDBControlBinding*>{plain, editor})
+        b->SetDataSource(nullptr);
+}
+
+// A read-only combo box or lookup editor keeps its row under the keys; writable, Down moves it.
+TEST_F(DataControls, ReadOnlyComboBoxesDropTheKeysThatWouldChangeTheirRow)
+{
+    TQuery Q_Empresa;
+    Q_Empresa.SetDatabaseName("Data_Base");
+    Q_Empresa.SQL().Add("SELECT CODIGO_EMPRESA, NOME FROM KORVEL_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    TDataSource DS_Empresa;
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Empresa.Open();
+    TForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetItems({"Aberta", "Fechada"});
+    combo->SetItemIndex(0);
+    auto* lookup = new TcxDBLookupComboBox(&form);
+    lookup->SetKeyFieldNames("CODIGO_EMPRESA");
+    lookup->SetListFieldNames("NOME");
+    lookup->SetListSource(&DS_Empresa);
+    lookup->SetEditValue(1);
+    const auto press = [](QWidget* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    combo->SetReadOnly(true);
+    lookup->SetPropertiesReadOnly(true);
+    for (QComboBox* box : std::initializer_list<QComboBox*>{combo, lookup}) {
+        press(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), 0);
+    }
+    combo->SetReadOnly(false);
+    lookup->SetPropertiesReadOnly(false);
+    for (QComboBox* box : std::initializer_list<QComboBox*>{combo, lookup}) {
+        press(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), 1);
+    }
+}

@@ -713,3 +713,19 @@ TEST_F(PlatformUi, KeysReachTheFormOnceAlsoInsideCompositeEditors)
     EXPECT_EQ(presses, 7);
     EXPECT_DOUBLE_EQ(calc->Value(), 12.5);
 }
+
+// A colour given to an edit, an editor or a combo box paints its text area too.
+TEST_F(PlatformUi, ColouredEditsAndComboBoxesPaintTheirTextArea)
+{
+    TForm form;
+    const QColor yellow(255, 255, 180);
+    TEdit* edit = new TEdit(&form);
+    TcxTextEdit* editor = new TcxTextEdit(&form);
+    TComboBox* combo = new TComboBox(&form);
+    for (TControl* c : std::initializer_list<TControl*>{edit, editor, combo}) {
+        c->SetColor(yellow);
+        EXPECT_EQ(c->Color(), yellow) << c->Widget()->metaObject()->className();
+        EXPECT_EQ(c->Widget()->palette().color(QPalette::Base), yellow) << c->Widget()->metaObject()->className();
+        EXPECT_EQ(c->Widget()->palette().color(QPalette::Window), yellow) << c->Widget()->metaObject()->className();
+    }
+}
