@@ -149,11 +149,7 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : TForm(owner)
     SetPosition(poScreenCenter);
     SetBorderIcons(biSystemMenu | biMinimize);
     SetClientSize(520, 300);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 26, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 26, false);
     B_Novo = AddToolbarButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Grava e insere um novo registro"));
     B_Grava = AddToolbarButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Grava e fecha a tela"), ToolbarGlyph::Ok);
     B_Sair = AddToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), ToolbarGlyph::Close);

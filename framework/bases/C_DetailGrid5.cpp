@@ -50,11 +50,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TForm(owner)
     SetPosition(poScreenCenter);
     SetBorderIcons(biSystemMenu | biMinimize);
     SetClientSize(520, 300);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 40, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 40, false);
     Template_Separator1 = new TToolButton(ToolBar1, tbsSeparator);
     Template_Separator1->setObjectName(QStringLiteral("Template_Separator1"));
     ToolBar1->Place(Template_Separator1);

@@ -73,11 +73,7 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner) : TForm(owner)
     SetKeyPreview(true);
     SetPosition(poScreenCenter);
     SetClientSize(640, 400);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 26, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 26, false);
     B_Novo = AddToolbarButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
     B_Altera = AddToolbarButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"));
     B_Exclui = AddToolbarButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"));

@@ -30,11 +30,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* owner, const QString& name, const QStr
     SetKeyPreview(true);
     SetPosition(poScreenCenter);
     SetClientSize(620, 420);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 26, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 26, false);
     B_OK = AddToolbarButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), ToolbarGlyph::Ok);
     B_Cancela = AddToolbarButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), ToolbarGlyph::Cancel);
     B_Busca = AddToolbarButton(ToolBar1, searchButton, searchCaption, QString());

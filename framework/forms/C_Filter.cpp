@@ -15,11 +15,7 @@ TFilter::TFilter(QWidget* owner) : TForm(owner)
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
     SetClientSize(400, 220);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 25, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 25, false);
     B_OK = AddToolbarButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), ToolbarGlyph::Ok);
     B_Cancela = AddToolbarButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), ToolbarGlyph::Cancel);
 

@@ -12,11 +12,7 @@ TFilter5::TFilter5(QWidget* owner) : TForm(owner)
     SetCaption(QStringLiteral("Filter5"));
     SetKeyPreview(true);
     SetClientSize(400, 220);
-    const ToolbarStrip s = BuildToolbarStrip(this, 67, 25, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 67, 25, false);
     SpeedButton2 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString(), ToolbarGlyph::Ok);
     SpeedButton1 = AddToolbarButton(ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString(), ToolbarGlyph::Cancel);
 

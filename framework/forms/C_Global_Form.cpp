@@ -9,11 +9,7 @@ TF_Global_Form::TF_Global_Form(QWidget* owner) : TForm(owner)
     SetBorderStyle(ui::bsSingle);
     SetPosition(ui::poScreenCenter);
     SetClientSize(560, 360);
-    const ToolbarStrip s = BuildToolbarStrip(this, 70, 26, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    ToolBar1 = s.ToolBar1;
-    Bevel_Panel = s.Bevel_Panel;
+    InstallToolbarStrip(this, 70, 26, false);
 }
 
 void TF_Global_Form::B_SairClick(QObject*) { Close(); }

@@ -17,6 +17,17 @@ struct ToolbarStrip {
 // Builds the strip on the form with the given button size.
 ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator);
 
+// Builds the strip on a form that keeps its pieces in members of the same names.
+template <class Form>
+void InstallToolbarStrip(Form* form, int buttonWidth, int buttonHeight, bool withSeparator)
+{
+    const ToolbarStrip s = BuildToolbarStrip(form, buttonWidth, buttonHeight, withSeparator);
+    form->Panel_ToolBar = s.Panel_ToolBar;
+    form->Panel_TopToolBar = s.Panel_TopToolBar;
+    form->ToolBar1 = s.ToolBar1;
+    form->Bevel_Panel = s.Bevel_Panel;
+}
+
 // The glyphs of the base forms' own buttons.
 enum class ToolbarGlyph { None, Close, Ok, Cancel };
 

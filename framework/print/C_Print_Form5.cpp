@@ -91,11 +91,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner) : TForm(owner)
     SetKeyPreview(true);
     SetPosition(poScreenCenter);
     SetClientSize(480, 300);
-    const ToolbarStrip s = BuildToolbarStrip(this, 87, 26, false);
-    Panel_ToolBar = s.Panel_ToolBar;
-    Panel_TopToolBar = s.Panel_TopToolBar;
-    Bevel_Panel = s.Bevel_Panel;
-    ToolBar1 = s.ToolBar1;
+    InstallToolbarStrip(this, 87, 26, false);
     B_Visualiza = AddToolbarButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                                    QStringLiteral("Exibir o relatório em vídeo"));
     B_Imprime = AddToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
