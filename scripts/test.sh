@@ -2,8 +2,6 @@
 # Builds everything and runs every test binary through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Paths relative to the tree let a fresh clone reuse what an earlier build left in the compiler cache.
-export CCACHE_BASEDIR="$PWD"
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
