@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <strings.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -37,9 +39,10 @@ bool NameMatches(const char* qname, const char* name) {
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
 }
-[[noreturn]] void NotSingleText(xml_node el) {
-    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(FromUtf8(el.name())));
+[[noreturn]] void NotSingleText(const char* name) {
+    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(FromUtf8(name)));
 }
+[[noreturn]] void NotSingleText(xml_node el) { NotSingleText(el.name()); }
 
 // windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
 const char16_t kCp1252High[32] = {
@@ -106,26 +109,52 @@ class Utf8Name {
 public:
     explicit Utf8Name(const QString& s) {
         const qsizetype n = s.size();
-        if (n < qsizetype(sizeof(buf_))) {
+        const auto* w = reinterpret_cast<const char16_t*>(s.constData());
+        if (n <= 16 && (reinterpret_cast<std::uintptr_t>(w) & 4095u) <= 4096u - 32u) {
+            // Up to sixteen characters at once; the reads stay within the string's memory page.
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_packs_epi16(
+                _mm_cmpeq_epi16(_mm_and_si128(a, high), zero), _mm_cmpeq_epi16(_mm_and_si128(b, high), zero))));
+            const unsigned live = (1u << n) - 1u;
+            if ((ascii & live) == live) {
+                // The characters as bytes, zeros after them; the key is taken from the registers (a
+                // read of what was just stored in pieces would wait for the stores).
+                const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                const __m128i bytes = _mm_and_si128(_mm_packus_epi16(a, b), _mm_cmplt_epi8(index, _mm_set1_epi8(char(n))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_), bytes);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_ + 16), zero);
+                const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')))) & live;
+                const int local = colons ? 32 - __builtin_clz(colons) : 0;
+                const auto lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
+                const auto hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+                const unsigned __int128 all = ((unsigned __int128)hi << 64 | lo) >> (8 * local);
+                const std::size_t len = std::size_t(n - local);
+                const std::uint64_t w0 = std::uint64_t(all);  // zeros past the name already
+                const std::uint64_t w1 = len > 8 ? std::uint64_t(all >> (8 * (len - 8))) : 0u;
+                str_ = buf_;
+                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(w0, w1, len), colons != 0, false};
+                return;
+            }
+        }
+        if (n < 64) {
             const QChar* p = s.constData();
             qsizetype i = 0;
-            std::uint32_t h = 2166136261u;
-            bool colon = false;
+            qsizetype local = 0;  // where the local part starts
             while (i < n && p[i].unicode() < 0x80) {
                 const char c = char(p[i].unicode());
                 buf_[i] = c;
-                if (c == ':') {
-                    h = 2166136261u;
-                    colon = true;
-                } else {
-                    h = (h ^ std::uint8_t(c)) * 16777619u;
-                }
+                if (c == ':')
+                    local = i + 1;
                 ++i;
             }
             if (i == n) {
-                buf_[n] = 0;
+                std::memset(buf_ + n, 0, 8);
                 str_ = buf_;
-                name_ = TXMLName{buf_, std::uint32_t(n), h | 1u, colon, false};
+                name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKeyPadded(buf_ + local, std::size_t(n - local)),
+                                 local != 0, false};
                 return;
             }
         }
@@ -138,7 +167,7 @@ public:
     const TXMLName& name() const { return name_; }
 
 private:
-    char buf_[64];
+    char buf_[80];  // a name of up to 63 bytes, and zeros behind it for the key's reads
     QByteArray heap_;
     const char* str_;
     TXMLName name_;
@@ -232,10 +261,21 @@ struct StringWriter : pugi::xml_writer {
 // ---- document core and trees ----------------------------------------------------------------------
 
 // The parsed document with its options and interned names; shared by the document and its trees.
+// A document read through its index (ix) has its full model parsed from the same text by EnsureDom,
+// the first time anything but a read through the bindings asks for it.
 struct TXMLDocCore {
     TXMLDocCore() { dom::CheckLayout(); }
     pugi::xml_document doc;
     TXMLDocOptions options = 0;
+    std::unique_ptr<TXMLIndex> ix;
+    QByteArray source;  // the text, while the model is still to be parsed
+    unsigned parseFlags = 0;
+    std::vector<TXMLTree*> trees;  // the live trees, whose node objects then move to the model
+    void EnsureDom() {
+        if (ix)
+            ParseDom();
+    }
+    void ParseDom();
     // The document's current tree, the only one that leaves created text members pending.
     TXMLTree* lazyTree = nullptr;
     void Settle();
@@ -307,7 +347,10 @@ private:
 };
 
 struct TXMLTree final : RefControl {
-    explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {}
+    explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {
+        ix = core->ix.get();
+        core->trees.push_back(this);
+    }
     ~TXMLTree() {
         RetireTextBlock();
         if (core->lazyTree == this) {
@@ -317,6 +360,7 @@ struct TXMLTree final : RefControl {
                 SettleAll();
             core->lazyTree = nullptr;
         }
+        core->trees.erase(std::find(core->trees.begin(), core->trees.end(), this));
     }
     void Destroy() override { delete this; }
     void SettleAll() {
@@ -363,6 +407,26 @@ struct TXMLTree final : RefControl {
         --textsLeft;
         return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
     }
+    // The same for a text of the index, which may be read sixteen bytes past its end: a short ASCII
+    // text is widened in one step.
+    [[gnu::always_inline]] QString TextPadded(const char* s) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i zero = _mm_setzero_si128();
+        const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (nul && textCap - textUsed >= qsizetype(kTextMax) + 1) {
+            const unsigned n = unsigned(__builtin_ctz(nul));
+            if (n && !(unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1u))) {
+                char16_t* d = text.data() + textUsed;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+                d[n] = 0;
+                textUsed += qsizetype(n) + 1;
+                --textsLeft;
+                return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
+            }
+        }
+        return Text(s);
+    }
     void RetireTextBlock() {
         if (text.d_ptr() && textsLeft)
             text.d_ptr()->ref_.fetchAndSubRelaxed(textsLeft);
@@ -375,6 +439,28 @@ struct TXMLTree final : RefControl {
     std::shared_ptr<TXMLDocCore> core;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
+    // While the document is read through its index: the index, each entry's node object, and the
+    // node objects made so far (they get their parsed nodes when the model is parsed).
+    const TXMLIndex* ix = nullptr;
+    TXMLNode** objOf = nullptr;
+    TXMLNodeArray ixNodes;
+    TXMLNode** ObjectsOfEntries() {
+        if (!objOf) {
+            const std::size_t n = ix->count;
+            objOf = static_cast<TXMLNode**>(Allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
+            std::memset(objOf, 0, n * sizeof(TXMLNode*));
+        }
+        return objOf;
+    }
+    void LeaveIndex() {
+        const TXMLIndex* index = ix;
+        ix = nullptr;
+        for (TXMLNode* n : ixNodes)
+            if (n->HostNode() == n)
+                n->LeaveIndex(*index, objOf);
+        ixNodes.clear();
+        objOf = nullptr;
+    }
     TXMLNodeArray pendingOwners;  // nodes that have had pending children
     QString::DataPointer text;    // the current block of texts
     qsizetype textUsed = 0;
@@ -412,6 +498,47 @@ struct TXMLTree final : RefControl {
 void TXMLDocCore::Settle() {
     if (lazyTree)
         lazyTree->SettleAll();
+}
+
+void TXMLDocCore::ParseDom() {
+    std::unique_ptr<TXMLIndex> index = std::move(ix);  // from here on every path is the model's
+    const auto result = doc.load_buffer(source.constData(), std::size_t(source.size()), parseFlags, pugi::encoding_utf8);
+    if (!result)
+        throw EDOMParseError(QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset)));
+    source = QByteArray();
+    // The model's elements in document order are the index's entries.
+    std::vector<pugi::xml_node_struct*> domOf(index->count);
+    xml_node root;
+    for (xml_node c = doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            root = c;
+    auto firstElement = [](xml_node n) {
+        while (n && n.type() != pugi::node_element)
+            n = n.next_sibling();
+        return n;
+    };
+    std::size_t i = 0;
+    for (xml_node n = root; n;) {
+        if (i >= domOf.size() || std::strcmp(n.name(), index->Str(index->entries[i].name)) != 0)
+            throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
+        domOf[i++] = n.internal_object();
+        if (xml_node c = firstElement(n.first_child())) {
+            n = c;
+            continue;
+        }
+        while (n != root && !firstElement(n.next_sibling()))
+            n = n.parent();
+        n = n == root ? xml_node() : firstElement(n.next_sibling());
+    }
+    if (i != domOf.size())
+        throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
+    // Every node object first gets its parsed node (child lists resolve namespaces through the
+    // parents'), then the hosts their child lists.
+    for (TXMLTree* t : trees)
+        for (TXMLNode* n : t->ixNodes)
+            n->node_ = domOf[n->entry_];
+    for (TXMLTree* t : trees)
+        t->LeaveIndex();
 }
 
 void TXMLNode::SettleAll() { Tree()->core->Settle(); }
@@ -647,8 +774,16 @@ private:
 // ---- nodes ----------------------------------------------------------------------------------------
 
 TXMLNode::TXMLNode(const TXMLNodeInit& init)
-    : node_(init.node), parent_(init.parent), host_(this), ns_(init.ns) {
+    : node_(init.node), entry_(init.entry), parent_(init.parent), host_(this), ns_(init.ns) {
     ctl_ = init.tree;
+    if (init.entry != kXMLNoEntry)
+        init.tree->ixNodes.push_back(init.tree, this);
+}
+
+pugi::xml_node_struct* TXMLNode::DomNode() {
+    if (Tree()->ix)
+        Tree()->core->EnsureDom();
+    return host_->node_;
 }
 
 TXMLNode::~TXMLNode() = default;
@@ -673,12 +808,22 @@ void TXMLNode::Detach() {
 
 void TXMLNode::BuildChildren() {
     TXMLNode* h = host_;
+    if (Tree()->ix) {
+        Tree()->core->EnsureDom();
+        if (h->built_)
+            return;
+    }
     h->built_ = true;
     if (h->Attr())
         return;
     // An older tree of the document sees what the current one has created.
     if (TXMLTree* lazy = Tree()->core->lazyTree; lazy && lazy != Tree())
         lazy->SettleAll();
+    BuildSlots();
+}
+
+void TXMLNode::BuildSlots() {
+    TXMLNode* h = host_;
     std::size_t n = 0;
     for (dom::Node* c = h->node_ ? dom::FirstChild(h->node_) : nullptr; c; c = dom::NextSibling(c))
         ++n;
@@ -749,13 +894,11 @@ void TXMLNode::MaterializeAll() {
             h->Materialize(h->children_[i]);
 }
 
-TXMLNodeClass TXMLNode::ClassFor(const TXMLChildSlot& slot) const {
+TXMLNodeClass TXMLNode::ClassFor(const char* qname, std::uint32_t key, const TXMLNs* childNs) const {
     const TXMLNode* h = host_;
-    const char* qname = slot.name;
-    const TXMLNs* childNs = slot.ns;
     for (std::size_t i = 0; i < h->nregs_; ++i) {
         const Registration& r = h->regs_[i];
-        if (r.key != slot.key)
+        if (r.key != key)
             continue;
         bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
         if (nsOk && NameMatches(qname, r.tag))
@@ -776,20 +919,14 @@ TXMLName XMLRuntimeName(const char* name) {
         return slot;
     // One pass over the name for the colon, the key and the local length.
     const char* qname = dom::Name(child);
-    std::uint32_t h = 2166136261u;
     const char* colon = nullptr;
     const char* p = qname;
     for (; *p; ++p)
-        if (*p == ':') {
-            h = 2166136261u;
-            if (!colon)
-                colon = p;
-        } else {
-            h = (h ^ std::uint8_t(*p)) * 16777619u;
-        }
+        if (*p == ':' && !colon)
+            colon = p;
     const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
     slot.name = qname;
-    slot.key = h | 1u;
+    slot.key = XMLNameKey(qname, std::size_t(p - qname));
     slot.localOff = std::uint8_t(off);
     slot.localLen = std::uint16_t(std::size_t(p - qname) - off);
     // Most children declare nothing and share the owner's prefix: they are in the owner's namespace.
@@ -806,7 +943,7 @@ TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     TXMLNode* h = host_;
     TXMLNode* node;
     if (slot.key) {
-        node = ClassFor(slot)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
+        node = ClassFor(slot.name, slot.key, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
         node->localOff_ = slot.localOff;
     } else {
         node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), slot.dom, h, nullptr});
@@ -825,6 +962,213 @@ inline bool SlotMatches(const TXMLChildSlot& s, const TXMLName& name) {
     return NameMatches(s.name, name.str);
 }
 }  // namespace
+
+// ---- reads through the index ----
+
+void TXMLNode::LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf) {
+    if (extra_)
+        for (Extra::Created* c = extra_->created; c; c = c->next)
+            xml_node(node_).append_attribute(c->name);
+    // The child list the model gives, with the objects made so far and the pending members after.
+    const TXMLChildSlots pending = children_;
+    children_ = TXMLChildSlots();
+    keyMask_[0] = keyMask_[1] = 0;
+    cursor_ = 0;
+    built_ = true;
+    BuildSlots();
+    if (objOf) {
+        std::size_t k = 0;
+        for (std::uint32_t c = index.FirstChild(entry_); c; c = index.entries[c].next) {
+            while (k < children_.size() && !children_[k].key)
+                ++k;
+            if (k == children_.size())
+                break;
+            children_[k++].obj = objOf[c];
+        }
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        children_.push_back(Tree(), pending[i]);
+        IndexSlot(children_.size() - 1);
+    }
+}
+
+// The namespace of a child entry: the owner's when it declares nothing and shares the owner's
+// prefix, otherwise from the nearest declaration of its prefix (itself, then its ancestors).
+const TXMLNs* TXMLNode::IxChildNs(std::uint32_t c) {
+    TXMLNode* h = host_;
+    const TXMLIndex& ix = *Tree()->ix;
+    const TXMLEntry& e = ix.entries[c];
+    const char* name = ix.Str(e.name);
+    if (!(e.flags & TXMLEntry::kDeclares) && e.localOff == h->localOff_ &&
+        (!e.localOff || std::memcmp(ix.Str(ix.entries[h->entry_].name), name, e.localOff) == 0))
+        return h->ns_;
+    const std::size_t prefixLen = e.localOff ? e.localOff - 1u : 0u;
+    if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
+        return Tree()->core->Intern("http://www.w3.org/XML/1998/namespace");
+    const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
+    if (const char* v = ix.Attribute(c, attr.c_str()))
+        return Tree()->core->Intern(v);
+    for (TXMLNode* x = h; x; x = x->parent_)
+        if (const char* v = ix.Attribute(x->entry_, attr.c_str()))
+            return Tree()->core->Intern(v);
+    return nullptr;
+}
+
+namespace {
+inline bool SameName(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+}  // namespace
+
+// Looks the name up among the parsed children: true with the entry (0: none of them), false where
+// the model must look (a qualified name while created members are pending).
+[[gnu::always_inline]] inline bool TXMLNode::IxFind(const TXMLName& name, const TXMLNs* ns, bool compareNs,
+                                                     std::uint32_t* out) {
+    TXMLNode* h = host_;
+    const TXMLIndex& ix = *Tree()->ix;
+    const TXMLEntry* es = ix.entries;
+    const std::uint32_t key = name.key;
+    *out = 0;
+    h->ixLooked_ = true;
+    if (name.qualified && h->pendingCount_)
+        return false;
+    if (!(es[h->entry_].mask & TXMLEntry::Bit(key)))
+        return true;
+    const TXMLEntry& owner = es[h->entry_];
+    auto matches = [&](std::uint32_t c) {
+        const TXMLEntry& e = es[c];
+        const char* q = ix.Str(e.name);
+        if (name.qualified ? std::strcmp(q, name.str) != 0
+                           : (e.localLen != name.len || !SameName(q + e.localOff, name.str, name.len)))
+            return false;
+        if (!compareNs)
+            return true;
+        // Most children declare nothing and share the owner's prefix: they are in its namespace.
+        if (!(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
+            (!e.localOff || SameName(ix.Str(owner.name), q, e.localOff)))
+            return h->ns_ == ns;
+        return IxChildNs(c) == ns;
+    };
+    // Members are read in order: the child after the one found last, or that one again (a look
+    // before a read). A child that may share its key with an earlier one is left to the search.
+    if (const std::uint32_t at = h->cursor_) {
+        const std::uint32_t next = es[at].next;
+        if (next && es[next].key == key && !(es[next].flags & TXMLEntry::kNotFirst) && matches(next)) {
+            h->cursor_ = next;
+            *out = next;
+            return true;
+        }
+        if (es[at].key == key && !(es[at].flags & TXMLEntry::kNotFirst) && matches(at)) {
+            *out = at;
+            return true;
+        }
+    }
+    for (std::uint32_t c = ix.FirstChild(h->entry_); c; c = es[c].next)
+        if (es[c].key == key && matches(c)) {
+            h->cursor_ = c;
+            *out = c;
+            return true;
+        }
+    return true;
+}
+
+// Whether a created member that is still pending has the name.
+bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs) const {
+    const TXMLNode* h = host_;
+    if (!h->pendingCount_ || !(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))))
+        return false;
+    for (std::size_t i = 0; i < h->children_.size(); ++i) {
+        const TXMLChildSlot& s = h->children_[i];
+        if (s.key == name.key && s.localLen == name.len && std::memcmp(s.name, name.str, name.len) == 0 &&
+            (!compareNs || s.ns == ns))
+            return true;
+    }
+    return false;
+}
+
+TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
+    TXMLTree* tree = Tree();
+    TXMLNode** objOf = tree->ObjectsOfEntries();
+    if (TXMLNode* o = objOf[c])
+        return o;
+    TXMLNode* h = host_;
+    const TXMLEntry& e = tree->ix->entries[c];
+    const TXMLNs* ns = IxChildNs(c);
+    TXMLNode* node = h->ClassFor(tree->ix->Str(e.name), e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
+    node->localOff_ = e.localOff;
+    objOf[c] = node;
+    node->AfterConstruction();
+    return node;
+}
+
+bool TXMLNode::IxChildElement(const TXMLName& name, const TXMLNs* ns, bool compareNs, TXMLNode** out) {
+    std::uint32_t c;
+    if (!IxFind(name, ns, compareNs, &c) || !c)
+        return false;  // absent or pending: the model creates or finds it
+    *out = IxChildAt(c);
+    return true;
+}
+
+// The element text rule on an entry; false for an element without children (the rule adds a text
+// child to it).
+[[gnu::always_inline]] inline bool TXMLNode::IxEntryText(std::uint32_t c, QString* out) {
+    const TXMLIndex& ix = *Tree()->ix;
+    const TXMLEntry& e = ix.entries[c];
+    if (e.flags & TXMLEntry::kText) {
+        *out = Tree()->TextPadded(ix.Str(e.value));
+        return true;
+    }
+    if (e.flags & TXMLEntry::kChildren)
+        NotSingleText(ix.Str(e.name));
+    return false;
+}
+
+bool TXMLNode::IxElementText(QString* out) {
+    TXMLNode* h = host_;
+    if (h->pendingCount_ || h->Attr())
+        return false;
+    return IxEntryText(h->entry_, out);
+}
+
+bool TXMLNode::IxChildText(const TXMLName& name, QString* out) {
+    TXMLNode* h = host_;
+    const TXMLNs* ns = h->ns_;
+    std::uint32_t c;
+    if (!IxFind(name, ns, ns != nullptr, &c))
+        return false;
+    if (c) {
+        TXMLTree* tree = Tree();
+        if (TXMLNode* o = tree->objOf ? tree->objOf[c] : nullptr)
+            return o->IxElementText(out);
+        return IxEntryText(c, out);
+    }
+    if (IxPending(name, ns, ns != nullptr)) {
+        *out = QString::fromUtf8("", 0);  // the empty text child the read that created it gave it
+        return true;
+    }
+    if (!(Tree()->core->options & doNodeAutoCreate))
+        NotFound(name.str);
+    if (!name.literal || Tree()->core->lazyTree != Tree())
+        return false;  // the model creates it at once
+    h->AddPendingText(name);
+    *out = QString();
+    return true;
+}
+
+// An absent text member a read has created: pending until anything but a lookup by name looks.
+void TXMLNode::AddPendingText(const TXMLName& name) {
+    TXMLNode* h = host_;
+    TXMLTree* tree = Tree();
+    TXMLChildSlot slot{nullptr, nullptr, h->ns_, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
+    h->children_.push_back(tree, slot);
+    h->IndexSlot(h->children_.size() - 1);
+    ++h->childVersion_;
+    if (h->pendingCount_++ == 0)
+        tree->pendingOwners.push_back(tree, h);
+}
 
 int TXMLNode::SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
     auto& kids = Children();
@@ -862,6 +1206,16 @@ int TXMLNode::SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs)
 }
 
 TXMLNode* TXMLNode::FindChild(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
+    if (Tree()->ix) {
+        std::uint32_t c;
+        if (IxFind(name, ns, compareNs, &c)) {
+            if (c)
+                return IxChildAt(c);
+            if (!IxPending(name, ns, compareNs))
+                return nullptr;
+        }
+        Tree()->core->EnsureDom();
+    }
     const int i = FindSlot(name, ns, compareNs);
     return i < 0 ? nullptr : ChildAt(std::size_t(i));
 }
@@ -906,6 +1260,7 @@ TXMLNode* TXMLNode::CreateChildElement(const char* tag, const TXMLNs* ns, int in
 }
 
 void TXMLNode::AddPendingChildren() {
+    Tree()->core->EnsureDom();
     TXMLNode* h = host_;
     auto& kids = h->children_;
     std::size_t i = kids.size();
@@ -956,11 +1311,23 @@ std::size_t TXMLNode::ChildSlot(const TXMLName& name, const TXMLNs* ns, bool com
 
 TXMLNode* TXMLNode::ChildElement(const TXMLName& name) {
     const TXMLNs* ns = host_->ns_;
+    if (Tree()->ix) {
+        TXMLNode* n;
+        if (IxChildElement(name, ns, ns != nullptr, &n))
+            return n;
+        Tree()->core->EnsureDom();
+    }
     return ChildAt(ChildSlot(name, ns, ns != nullptr));
 }
 
 TXMLNode* TXMLNode::ChildElementNS(const TXMLName& name, const char* namespaceURI) {
     const TXMLNs* ns = Tree()->core->Intern(namespaceURI);
+    if (Tree()->ix) {
+        TXMLNode* n;
+        if (IxChildElement(name, ns, true, &n))
+            return n;
+        Tree()->core->EnsureDom();
+    }
     return ChildAt(ChildSlot(name, ns, true));
 }
 
@@ -992,6 +1359,47 @@ QString TXMLNode::SlotText(std::size_t index) {
 }
 
 QString TXMLNode::ChildText(const TXMLName& name) {
+    TXMLTree* const tree = Tree();
+    if (const TXMLIndex* ix = tree->ix) {
+        // The usual reads inline: the text child right after the one read last, and a member the
+        // element does not hold (created pending).
+        TXMLNode* h = host_;
+        const TXMLEntry* es = ix->entries;
+        const TXMLEntry& owner = es[h->entry_];
+        const std::uint32_t key = name.key;
+        h->ixLooked_ = true;
+        if (owner.mask & TXMLEntry::Bit(key)) {
+            const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
+            if (c) {
+                const TXMLEntry& e = es[c];
+                const char* q = ix->Str(e.name);
+                if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst | TXMLEntry::kDeclares)) ==
+                                        TXMLEntry::kText &&
+                    !name.qualified && e.localLen == name.len && e.localOff == owner.localOff &&
+                    SameName(q + e.localOff, name.str, name.len) &&
+                    (!e.localOff || SameName(ix->Str(owner.name), q, e.localOff)) && !(tree->objOf && tree->objOf[c])) {
+                    h->cursor_ = c;
+                    return tree->TextPadded(ix->Str(e.value));
+                }
+            }
+        } else if (!name.qualified && name.literal && (tree->core->options & doNodeAutoCreate) &&
+                   tree->core->lazyTree == tree &&
+                   (!(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u))) ||
+                    !IxPending(name, h->ns_, h->ns_ != nullptr))) {
+            // Pending slots need no index of their own until the model is parsed.
+            TXMLChildSlot slot{nullptr, nullptr, h->ns_, name.str, key, std::uint16_t(name.len), 0u, false, true};
+            h->children_.push_back(tree, slot);
+            h->keyMask_[(key >> 7) & 1u] |= std::uint64_t(1) << ((key >> 1) & 63u);
+            ++h->childVersion_;
+            if (h->pendingCount_++ == 0)
+                tree->pendingOwners.push_back(tree, h);
+            return {};
+        }
+        QString out;
+        if (IxChildText(name, &out))
+            return out;
+        Tree()->core->EnsureDom();
+    }
     TXMLNode* h = host_;
     const TXMLNs* ns = h->ns_;
     const bool compareNs = ns != nullptr;
@@ -1011,12 +1419,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         return SlotText(CreateChildSlot(tag.c_str(), ns, -1));
     }
     // Created as pending: the parsed document gains it (and its empty text) once anything looks.
-    TXMLChildSlot slot{nullptr, nullptr, ns, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
-    h->children_.push_back(Tree(), slot);
-    h->IndexSlot(h->children_.size() - 1);
-    ++h->childVersion_;
-    if (h->pendingCount_++ == 0)
-        Tree()->pendingOwners.push_back(Tree(), h);
+    h->AddPendingText(name);
     return {};
 }
 
@@ -1030,6 +1433,11 @@ void TXMLNode::SetChildText(const TXMLName& name, const QString& value) {
 }
 
 QString TXMLNode::ElementText() {
+    if (Tree()->ix) {
+        QString out;
+        if (IxElementText(&out))
+            return out;
+    }
     xml_node el(DomNode());
     if (!el)
         return {};
@@ -1053,6 +1461,29 @@ void TXMLNode::SetElementText(const QString& value) {
 }
 
 QString TXMLNode::AttrText(const char* name) {
+    if (const TXMLIndex* ix = Tree()->ix; ix && !host_->Attr()) {
+        const std::uint32_t e = host_->entry_;
+        if (const char* v = ix->Attribute(e, name))
+            return QString::fromUtf8(v);
+        for (std::uint32_t a = ix->entries[e].attrs; a && ix->attrs[a].name; ++a)
+            if (std::strcmp(LocalPart(ix->Str(ix->attrs[a].name)), name) == 0)
+                return QString::fromUtf8(ix->Str(ix->attrs[a].value));
+        Extra* x = host_->extra_;
+        for (Extra::Created* c = x ? x->created : nullptr; c; c = c->next)
+            if (std::strcmp(c->name, name) == 0)
+                return QString::fromUtf8("");
+        if (!(Tree()->core->options & doNodeAutoCreate))
+            NotFound(name);
+        // Created empty; the model gets it with the rest of the document.
+        const std::size_t n = std::strlen(name);
+        auto* copy = static_cast<char*>(Tree()->Allocate(n + 1, 1));
+        std::memcpy(copy, name, n + 1);
+        auto* c = Tree()->Make<Extra::Created>(Extra::Created{copy, nullptr});
+        Extra& ext = host_->Ext();
+        (ext.lastCreated ? ext.lastCreated->next : ext.created) = c;
+        ext.lastCreated = c;
+        return {};
+    }
     xml_node el(DomNode());
     for (auto a = el.first_attribute(); a; a = a.next_attribute())
         if (std::strcmp(a.name(), name) == 0)
@@ -1085,6 +1516,8 @@ void TXMLNode::SetAttr(const char* name, const QString& value) {
 
 void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeClass, const char* namespaceURI) {
     TXMLNode* h = host_;
+    if (Tree()->ix && h->ixLooked_)
+        Tree()->core->EnsureDom();  // the children looked at keep their class, as a built list's do
     // Children already listed keep the class that held when the list was built.
     if (h->built_)
         h->MaterializeAll();
@@ -1111,6 +1544,8 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
     TXMLNode* h = host_;
+    if (Tree()->ix && h->ixLooked_)
+        Tree()->core->EnsureDom();
     if (h->built_)
         h->MaterializeAll();
     if (!h->nregs_ && table) {
@@ -1179,6 +1614,11 @@ TNodeType TXMLNode::NodeType() {
 }
 
 QString TXMLNode::Text() {
+    if (Tree()->ix) {
+        QString out;
+        if (IxElementText(&out))
+            return out;
+    }
     SettleChildren();
     if (Attr())
         return FromUtf8(pugi::xml_attribute(Attr()).value());
@@ -1202,7 +1642,16 @@ void TXMLNode::SetText(const QString& value) {
     SetElementText(value);
 }
 
+// The entry's flags where the index answers for the node: an element without pending children.
+namespace {
+inline const TXMLEntry* IndexedElement(const TXMLIndex* ix, std::uint32_t entry, bool pending, bool attr) {
+    return ix && !pending && !attr ? &ix->entries[entry] : nullptr;
+}
+}  // namespace
+
 Variant TXMLNode::NodeValue() {
+    if (const TXMLEntry* e = IndexedElement(Tree()->ix, host_->entry_, host_->pendingCount_, host_->Attr()))
+        return e->flags & (TXMLEntry::kText | TXMLEntry::kChildren) ? Variant(Text()) : Variant::Null();
     SettleChildren();
     if (!Attr() && xml_node(DomNode()).type() == pugi::node_element && !xml_node(DomNode()).first_child())
         return Variant::Null();
@@ -1212,11 +1661,15 @@ Variant TXMLNode::NodeValue() {
 void TXMLNode::SetNodeValue(const Variant& value) { SetText(VarToStr(value)); }
 
 bool TXMLNode::HasChildNodes() {
+    if (const TXMLEntry* e = IndexedElement(Tree()->ix, host_->entry_, host_->pendingCount_, host_->Attr()))
+        return e->flags & (TXMLEntry::kText | TXMLEntry::kChildren);
     SettleChildren();
     return !Attr() && xml_node(DomNode()).first_child();
 }
 
 bool TXMLNode::IsTextElement() {
+    if (const TXMLEntry* e = IndexedElement(Tree()->ix, host_->entry_, host_->pendingCount_, host_->Attr()))
+        return e->flags & TXMLEntry::kText;
     SettleChildren();
     xml_node n(DomNode());
     if (Attr() || n.type() != pugi::node_element)
@@ -1242,6 +1695,10 @@ Ref<IXMLNodeList> TXMLNode::AttributeNodes() {
 }
 
 QString TXMLNode::GetAttribute(const QString& name) {
+    if (const TXMLIndex* ix = Tree()->ix; ix && !host_->Attr()) {
+        const char* v = ix->Attribute(host_->entry_, Utf8Name(name).c_str());
+        return FromUtf8(v ? v : "");
+    }
     return FromUtf8(xml_node(DomNode()).attribute(name.toUtf8().constData()).value());
 }
 
@@ -1250,6 +1707,15 @@ void TXMLNode::SetAttribute(const QString& name, const QString& value) {
 }
 
 bool TXMLNode::HasAttribute(const QString& name) {
+    if (const TXMLIndex* ix = Tree()->ix; ix && !host_->Attr()) {
+        const Utf8Name n(name);
+        if (ix->Attribute(host_->entry_, n.c_str()))
+            return true;
+        for (Extra::Created* c = host_->extra_ ? host_->extra_->created : nullptr; c; c = c->next)
+            if (std::strcmp(c->name, n.c_str()) == 0)
+                return true;
+        return false;
+    }
     return bool(xml_node(DomNode()).attribute(Utf8Name(name).c_str()));
 }
 
@@ -1304,7 +1770,7 @@ QString TXMLNode::XML() {
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
                                       const char* itemTag, TXMLNodeClass itemClass) {
     TXMLNode* h = owner->HostNode();
-    auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->DomNode(), nullptr, h->Ns()}));
+    auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->RawDomNode(), nullptr, h->Ns(), h->Entry()}));
     c->SetHost(h);
     c->SetItemTag(itemTag);
     c->SetItemInterface(itemInterface);
@@ -1319,7 +1785,40 @@ void TXMLNodeCollection::SetHost(TXMLNode* owner) {
     ns_ = owner->ns_;
 }
 
+bool TXMLNodeCollection::IxItems() {
+    TXMLNode* h = host_;
+    if (IxPending(itemName_, h->ns_, h->ns_ != nullptr))
+        return false;
+    h->ixLooked_ = true;
+    if (itemsVersion_ == h->childVersion_)
+        return true;
+    items_.clear();
+    const TXMLIndex& ix = *Tree()->ix;
+    const TXMLName& item = itemName_;
+    for (std::uint32_t c = ix.FirstChild(h->entry_); c; c = ix.entries[c].next) {
+        const TXMLEntry& e = ix.entries[c];
+        if (e.key != item.key)
+            continue;
+        const char* q = ix.Str(e.name);
+        if (item.qualified ? !NameMatches(q, item.str)
+                           : (e.localLen != item.len || std::memcmp(q + e.localOff, item.str, item.len) != 0))
+            continue;
+        if (h->ns_ && IxChildNs(c) != h->ns_)
+            continue;
+        TXMLNode* w = IxChildAt(c);
+        if (!itemInterface_ || (itemClass_ && w->NodeClass() == itemClass_) || itemInterface_(w))
+            items_.push_back(Tree(), w);
+    }
+    itemsVersion_ = h->childVersion_;
+    return true;
+}
+
 const TXMLNodeArray& TXMLNodeCollection::Items() {
+    if (Tree()->ix) {
+        if (IxItems())
+            return items_;
+        Tree()->core->EnsureDom();
+    }
     TXMLNode* h = host_;
     auto& kids = Children();
     if (itemsVersion_ != h->childVersion_) {
@@ -1424,6 +1923,7 @@ public:
     QString XML() override {
         if (!active_)
             return QString::fromUtf8(pending_);
+        core_->EnsureDom();
         core_->Settle();
         StringWriter w;
         core_->doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -1453,6 +1953,18 @@ public:
                              pugi::parse_doctype;
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
+            core->parseFlags = flags;
+            // Read through an index first: the model is parsed from the same text when needed.
+            if (!(parseOptions_ & poPreserveWhiteSpace)) {
+                auto index = std::make_unique<TXMLIndex>();
+                if (XMLBuildIndex(pending_, *index)) {
+                    core->ix = std::move(index);
+                    core->source = pending_;
+                }
+            }
+        }
+        if (!pending_.isEmpty() && !core->ix) {
+            const unsigned flags = core->parseFlags;
             auto result = core->doc.load_buffer(pending_.constData(), std::size_t(pending_.size()), flags,
                                                 pugi::encoding_utf8);
             if (!result)
@@ -1471,11 +1983,38 @@ public:
     }
     TParseOptions ParseOptions() override { return parseOptions_; }
     void SetParseOptions(TParseOptions value) override { parseOptions_ = value; }
-    bool IsEmptyDoc() override { return !active_ || !DocElementDom(); }
+    bool IsEmptyDoc() override { return !active_ || (!core_->ix && !DocElementDom()); }
 
     Ref<IXMLNode> DocumentElement() override {
         if (!active_)
             throw EXMLDocError(QStringLiteral("Operation not supported on an inactive document"));
+        if (const TXMLIndex* ix = core_->ix.get()) {
+            if (!tree_) {
+                tree_ = new TXMLTree(core_);
+                ++tree_->refs;
+                core_->lazyTree = tree_;
+            }
+            if (!tree_->root) {
+                const TXMLEntry& e = ix->entries[0];
+                const char* name = ix->Str(e.name);
+                const std::size_t prefixLen = e.localOff ? e.localOff - 1u : 0u;
+                const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
+                const char* uri = prefixLen == 3 && std::strncmp(name, "xml", 3) == 0
+                                      ? "http://www.w3.org/XML/1998/namespace"
+                                      : ix->Attribute(0, attr.c_str());
+                const TXMLNs* ns = uri ? core_->Intern(uri) : nullptr;
+                TXMLNodeClass cls = &NodeClassOf<TXMLNode>;
+                for (const Binding& b : bindings_)
+                    if (core_->Intern(b.ns.constData()) == ns && NameMatches(name, b.tag.constData())) {
+                        cls = b.cls;
+                        break;
+                    }
+                tree_->root = cls(TXMLNodeInit{tree_, nullptr, nullptr, ns, 0});
+                tree_->root->SetPrefixLength(prefixLen);
+                tree_->root->AfterConstruction();
+            }
+            return Ref<IXMLNode>(tree_->root);
+        }
         pugi::xml_node_struct* el = DocElementDom();
         if (!el)
             return {};
@@ -1513,7 +2052,7 @@ public:
         DropTree();
         if (!active_)
             SetActive(true);
-        if (!DocElementDom()) {
+        if (!core_->ix && !DocElementDom()) {
             xml_node el = core_->doc.append_child(tag.constData());
             if (!ns.isEmpty() && (options_ & doNamespaceDecl))
                 el.append_attribute("xmlns") = ns.constData();
@@ -1534,6 +2073,7 @@ private:
         SetActive(true);
     }
     pugi::xml_node_struct* DocElementDom() {
+        core_->EnsureDom();
         pugi::xml_node last;
         for (xml_node c = core_->doc.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element)

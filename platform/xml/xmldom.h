@@ -10,6 +10,7 @@
 // the document's tree; objects obtained before keep working on the same parsed document.
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
+#include "platform/xml/xmlindex.h"
 
 #include <QString>
 #include <memory>
@@ -150,11 +151,14 @@ enum class TNodeType {
 };
 
 // What a node class is: the function that builds a node object of that class in a tree.
+// A node of a document read through its index has no parsed node yet, only its index entry.
+inline constexpr std::uint32_t kXMLNoEntry = ~0u;
 struct TXMLNodeInit {
     TXMLTree* tree;
     pugi::xml_node_struct* node;
     TXMLNode* parent;
     const TXMLNs* ns;
+    std::uint32_t entry = kXMLNoEntry;
 };
 using TXMLNodeClass = TXMLNode* (*)(const TXMLNodeInit&);
 
@@ -283,14 +287,8 @@ TXMLNode* NodeClassOf(const TXMLNodeInit& init) {
     return node;
 }
 
-// An element or attribute name with its lookup key: a hash of the local part (the text after the
-// last colon), never 0. The bindings' member names are literals whose key is computed at compile time.
-constexpr std::uint32_t XMLNameKey(const char* name, std::size_t len) {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < len; ++i)
-        h = name[i] == ':' ? 2166136261u : (h ^ std::uint8_t(name[i])) * 16777619u;
-    return h | 1u;
-}
+// An element or attribute name with its lookup key (XMLNameKey). The bindings' member names are
+// literals whose key is computed at compile time.
 struct TXMLName {
     const char* str;
     std::uint32_t len;
@@ -445,8 +443,11 @@ public:
     template <class C>
     C* CreateCollection(TInterfaceID itemInterface, const char* itemTag, TXMLNodeClass itemClass = nullptr);
 
-    // Internal state shared with the collections and lists.
-    pugi::xml_node_struct* DomNode() const { return host_->node_; }
+    // Internal state shared with the collections and lists. The parsed node: a document read
+    // through its index is parsed in full first.
+    pugi::xml_node_struct* DomNode();
+    pugi::xml_node_struct* RawDomNode() const { return host_->node_; }
+    std::uint32_t Entry() const { return host_->entry_; }
     TXMLTree* Tree() const { return reinterpret_cast<TXMLTree*>(ctl_); }
     const TXMLNs* Ns() const { return ns_; }
     std::size_t PrefixLength() const { return localOff_ ? localOff_ - 1u : 0u; }
@@ -461,12 +462,20 @@ protected:
     friend class TXMLChildList;
     friend class TXMLAttrList;
     friend struct TXMLTree;
+    friend struct TXMLDocCore;
     // What only some node objects need: attribute nodes, the attribute list, attribute objects.
     struct Extra {
         pugi::xml_attribute_struct* attr = nullptr;
         class TXMLAttrList* attrList = nullptr;
         TXMLNodeArray attrs;
         bool attrsBuilt = false;
+        // Attributes a read has created while the document is read through its index, in order.
+        struct Created {
+            const char* name;
+            Created* next;
+        };
+        Created* created = nullptr;
+        Created* lastCreated = nullptr;
     };
 
     QString ElementText();
@@ -478,6 +487,7 @@ protected:
         return h->children_;
     }
     void BuildChildren();
+    void BuildSlots();  // the child list from the parsed node
     TXMLNode* ChildAt(std::size_t index);  // the child's node object, made on first use
     // The usual cases inline: a name no child has (by the key mask), and the child right at the
     // cursor, where members read in document order find each other; the rest searches.
@@ -510,13 +520,27 @@ protected:
     void IndexSlot(std::size_t index);  // after an append
     void ReindexSlots();                // after an insertion or a removal
     QString SlotText(std::size_t index);
-    TXMLNodeClass ClassFor(const TXMLChildSlot& slot) const;
+    TXMLNodeClass ClassFor(const char* qname, std::uint32_t key, const TXMLNs* childNs) const;
+    // The same operations on a document read through its index; false where the full document
+    // model must answer (the caller then parses it and goes on there).
+    bool IxFind(const TXMLName& name, const TXMLNs* ns, bool compareNs, std::uint32_t* entry);
+    TXMLNode* IxChildAt(std::uint32_t entry);
+    bool IxChildElement(const TXMLName& name, const TXMLNs* ns, bool compareNs, TXMLNode** out);
+    bool IxChildText(const TXMLName& name, QString* out);
+    void AddPendingText(const TXMLName& name);
+    bool IxElementText(QString* out);
+    bool IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs) const;
+    const TXMLNs* IxChildNs(std::uint32_t entry);
+    bool IxEntryText(std::uint32_t entry, QString* out);
+    void LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf);
     void RemoveChildAt(int index);
     int IndexInParent();
     Extra& Ext();
     pugi::xml_attribute_struct* Attr() const { return extra_ ? extra_->attr : nullptr; }
 
     pugi::xml_node_struct* node_;
+    std::uint32_t entry_;  // index entry while the document is read through its index
+    bool ixLooked_ = false;  // its children have been looked up through the index
     TXMLNode* parent_;
     TXMLNode* host_;
     const TXMLNs* ns_;
@@ -527,7 +551,7 @@ protected:
     bool built_ = false;
     std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
-    std::uint32_t cursor_ = 0;        // where the next lookup by name starts: members read in order
+    std::uint32_t cursor_ = 0;        // where the next lookup by name starts (slot, or entry): members read in order
     std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
     std::uint32_t pendingCount_ = 0;  // pending child slots
     Extra* extra_ = nullptr;
@@ -567,6 +591,7 @@ protected:
 
 private:
     const TXMLNodeArray& Items();
+    bool IxItems();
     const char* itemTag_ = "";
     TXMLName itemName_ = XMLLiteralName("");
     TInterfaceID itemInterface_ = nullptr;
