@@ -131,14 +131,14 @@ public:
 #define KXML_CREAD_List(n, Item, F)                                                      \
     ::korvel::Ref<IXML##Item##List> Get_##n() override {                                 \
         if (!F)                                                                          \
-            F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, #n,        \
+            F = CreateCollection<TXML##Item##List>(::korvel::IID<IXML##Item>, ::korvel::XMLLiteralName(#n), \
                                                    &::korvel::NodeClassOf<TXML##Item>);   \
         return F;                                                                        \
     }
 #define KXML_CREAD_TextList(n, L, F)                                                     \
     ::korvel::Ref<IXML##L> Get_##n() override {                                          \
         if (!F)                                                                          \
-            F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, #n);        \
+            F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, ::korvel::XMLLiteralName(#n)); \
         return F;                                                                        \
     }
 

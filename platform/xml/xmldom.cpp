@@ -111,31 +111,31 @@ public:
         const qsizetype n = s.size();
         const auto* w = reinterpret_cast<const char16_t*>(s.constData());
         if (n <= 16 && (reinterpret_cast<std::uintptr_t>(w) & 4095u) <= 4096u - 32u) {
-            // Up to sixteen characters at once; the reads stay within the string's memory page.
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
-            const __m128i high = _mm_set1_epi16(short(0xFF80));
-            const __m128i zero = _mm_setzero_si128();
-            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_packs_epi16(
-                _mm_cmpeq_epi16(_mm_and_si128(a, high), zero), _mm_cmpeq_epi16(_mm_and_si128(b, high), zero))));
-            const unsigned live = (1u << n) - 1u;
-            if ((ascii & live) == live) {
-                // The characters as bytes, zeros after them; the key is taken from the registers (a
-                // read of what was just stored in pieces would wait for the stores).
-                const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-                const __m128i bytes = _mm_and_si128(_mm_packus_epi16(a, b), _mm_cmplt_epi8(index, _mm_set1_epi8(char(n))));
+            // Up to sixteen characters at once; the reads stay within the string's memory page. A
+            // character above 0x7F keeps (or, packed, gets) its top bit.
+            static constexpr unsigned char kLive[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const __m128i packed = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
+            const __m128i bytes =
+                _mm_and_si128(packed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLive + 16 - n)));
+            if (!_mm_movemask_epi8(bytes)) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_), bytes);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_ + 16), zero);
-                const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')))) & live;
-                const int local = colons ? 32 - __builtin_clz(colons) : 0;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_ + 16), _mm_setzero_si128());
+                str_ = buf_;
+                const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+                if (colons) {
+                    const int local = 32 - __builtin_clz(colons);
+                    name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKeyPadded(buf_ + local, std::size_t(n - local)),
+                                     true, false};
+                    return;
+                }
+                // The key from the registers: a read of what was just stored would wait for the stores.
                 const auto lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
                 const auto hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
-                const unsigned __int128 all = ((unsigned __int128)hi << 64 | lo) >> (8 * local);
-                const std::size_t len = std::size_t(n - local);
-                const std::uint64_t w0 = std::uint64_t(all);  // zeros past the name already
-                const std::uint64_t w1 = len > 8 ? std::uint64_t(all >> (8 * (len - 8))) : 0u;
-                str_ = buf_;
-                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(w0, w1, len), colons != 0, false};
+                const unsigned shift = unsigned(n - 8) * 8u;
+                const std::uint64_t w1 = n <= 8 ? 0u : n == 16 ? hi : (lo >> shift) | (hi << (64u - shift));
+                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(lo, w1, std::size_t(n)), false, false};
                 return;
             }
         }
@@ -1015,7 +1015,15 @@ const TXMLNs* TXMLNode::IxChildNs(std::uint32_t c) {
 }
 
 namespace {
-inline bool SameName(const char* a, const char* b, std::size_t n) {
+// Whether n bytes agree; a (the index's text) may be read eight bytes on, b where the read stays in
+// its memory page.
+[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
+    if (n <= 8 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 8u) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
+    }
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
@@ -1038,7 +1046,7 @@ inline bool SameName(const char* a, const char* b, std::size_t n) {
     if (!(es[h->entry_].mask & TXMLEntry::Bit(key)))
         return true;
     const TXMLEntry& owner = es[h->entry_];
-    auto matches = [&](std::uint32_t c) {
+    auto matches = [&](std::uint32_t c) __attribute__((always_inline)) {
         const TXMLEntry& e = es[c];
         const char* q = ix.Str(e.name);
         if (name.qualified ? std::strcmp(q, name.str) != 0
@@ -1211,7 +1219,9 @@ TXMLNode* TXMLNode::FindChild(const TXMLName& name, const TXMLNs* ns, bool compa
         if (IxFind(name, ns, compareNs, &c)) {
             if (c)
                 return IxChildAt(c);
-            if (!IxPending(name, ns, compareNs))
+            const TXMLNode* h = host_;
+            if (!h->pendingCount_ || !(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))) ||
+                !IxPending(name, ns, compareNs))
                 return nullptr;
         }
         Tree()->core->EnsureDom();
@@ -1368,6 +1378,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         const TXMLEntry& owner = es[h->entry_];
         const std::uint32_t key = name.key;
         h->ixLooked_ = true;
+        bool absent = true;
         if (owner.mask & TXMLEntry::Bit(key)) {
             const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
             if (c) {
@@ -1382,7 +1393,13 @@ QString TXMLNode::ChildText(const TXMLName& name) {
                     return tree->TextPadded(ix->Str(e.value));
                 }
             }
-        } else if (!name.qualified && name.literal && (tree->core->options & doNodeAutoCreate) &&
+            // The mask may be wrong: only a child with the key is worth the general search.
+            std::uint32_t k = ix->FirstChild(h->entry_);
+            while (k && es[k].key != key)
+                k = es[k].next;
+            absent = !k;
+        }
+        if (absent && !name.qualified && name.literal && (tree->core->options & doNodeAutoCreate) &&
                    tree->core->lazyTree == tree &&
                    (!(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u))) ||
                     !IxPending(name, h->ns_, h->ns_ != nullptr))) {
@@ -1768,7 +1785,7 @@ QString TXMLNode::XML() {
 // ---- collections ----------------------------------------------------------------------------------
 
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
-                                      const char* itemTag, TXMLNodeClass itemClass) {
+                                      const TXMLName& itemTag, TXMLNodeClass itemClass) {
     TXMLNode* h = owner->HostNode();
     auto* c = static_cast<TXMLNodeCollection*>(cls(TXMLNodeInit{h->Tree(), h->RawDomNode(), nullptr, h->Ns(), h->Entry()}));
     c->SetHost(h);
@@ -1793,7 +1810,10 @@ bool TXMLNodeCollection::IxItems() {
     if (itemsVersion_ == h->childVersion_)
         return true;
     items_.clear();
+    itemsVersion_ = h->childVersion_;
     const TXMLIndex& ix = *Tree()->ix;
+    if (!(ix.entries[h->entry_].mask & TXMLEntry::Bit(itemName_.key)))
+        return true;  // no child of the item's name
     const TXMLName& item = itemName_;
     for (std::uint32_t c = ix.FirstChild(h->entry_); c; c = ix.entries[c].next) {
         const TXMLEntry& e = ix.entries[c];
@@ -1955,12 +1975,10 @@ public:
                 flags |= pugi::parse_ws_pcdata;
             core->parseFlags = flags;
             // Read through an index first: the model is parsed from the same text when needed.
-            if (!(parseOptions_ & poPreserveWhiteSpace)) {
-                auto index = std::make_unique<TXMLIndex>();
-                if (XMLBuildIndex(pending_, *index)) {
-                    core->ix = std::move(index);
-                    core->source = pending_;
-                }
+            auto index = std::make_unique<TXMLIndex>();
+            if (XMLBuildIndex(pending_, *index, parseOptions_ & poPreserveWhiteSpace)) {
+                core->ix = std::move(index);
+                core->source = pending_;
             }
         }
         if (!pending_.isEmpty() && !core->ix) {

@@ -441,7 +441,7 @@ public:
     // A class's registrations in member order, from a table that outlives the node.
     void RegisterChildNodes(const Registration* table, std::size_t count);
     template <class C>
-    C* CreateCollection(TInterfaceID itemInterface, const char* itemTag, TXMLNodeClass itemClass = nullptr);
+    C* CreateCollection(TInterfaceID itemInterface, const TXMLName& itemTag, TXMLNodeClass itemClass = nullptr);
 
     // Internal state shared with the collections and lists. The parsed node: a document read
     // through its index is parsed in full first.
@@ -571,9 +571,10 @@ public:
     void Delete(int index) override;
     int Remove(const Ref<IXMLNode>& node) override;
 
-    void SetItemTag(const char* tag) {
-        itemTag_ = tag;
-        itemName_ = XMLRuntimeName(tag);
+    void SetItemTag(const char* tag) { SetItemTag(XMLRuntimeName(tag)); }
+    void SetItemTag(const TXMLName& tag) {
+        itemTag_ = tag.str;
+        itemName_ = tag;
     }
     void SetItemInterface(TInterfaceID iid) { itemInterface_ = iid; }
     // The class the owner registers for the items: its objects answer to the item interface.
@@ -601,10 +602,10 @@ private:
 };
 
 TXMLNodeCollection* XMLMakeCollection(TXMLNode* owner, TXMLNodeClass cls, TInterfaceID itemInterface,
-                                      const char* itemTag, TXMLNodeClass itemClass = nullptr);
+                                      const TXMLName& itemTag, TXMLNodeClass itemClass = nullptr);
 
 template <class C>
-C* TXMLNode::CreateCollection(TInterfaceID itemInterface, const char* itemTag, TXMLNodeClass itemClass) {
+C* TXMLNode::CreateCollection(TInterfaceID itemInterface, const TXMLName& itemTag, TXMLNodeClass itemClass) {
     return static_cast<C*>(XMLMakeCollection(this, &NodeClassOf<C>, itemInterface, itemTag, itemClass));
 }
 

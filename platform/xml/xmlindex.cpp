@@ -185,7 +185,7 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     return nullptr;
 }
 
-bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix) {
+bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
     const std::size_t size = std::size_t(utf8.size());
     if (size == 0 || size >= 0xFFFFFF00u)
         return false;
@@ -355,6 +355,15 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix) {
                 char* t = p;
                 while (t < lt && IsSpace(*t))
                     ++t;
+                if (t == lt && keepSpace) {
+                    // White space kept as a text node: the element's text when it holds nothing else;
+                    // beside character data it would make a second text node.
+                    TXMLEntry& te = es[stack[depth - 1].entry];
+                    if ((te.flags & TXMLEntry::kText) || lt[1] == '!')
+                        return done(false);
+                    if (lt[1] == '/' && !(te.flags & TXMLEntry::kChildren))
+                        t = p;  // taken as text below
+                }
                 if (t < lt) {
                     // Text: kept whole, as the full parser keeps it.
                     TXMLEntry& te = es[stack[depth - 1].entry];

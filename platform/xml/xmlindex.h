@@ -95,7 +95,9 @@ struct TXMLIndex {
     const char* Attribute(std::uint32_t e, const char* name) const;
 };
 
-// Builds the index of UTF-8 text; false when the text is one the full parser must take.
-bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& index);
+// Builds the index of UTF-8 text; false when the text is one the full parser must take. With
+// keepSpace, white space that the model keeps as text nodes between elements is passed over (the
+// index has elements only), and an element holding only white space has it as its text.
+bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& index, bool keepSpace = false);
 
 }  // namespace korvel
