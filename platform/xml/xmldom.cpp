@@ -1993,6 +1993,7 @@ public:
         core_ = std::move(core);
         active_ = true;
     }
+    bool ReadThroughIndex() const { return core_ && core_->ix; }
     TXMLDocOptions Options() override { return options_; }
     void SetOptions(TXMLDocOptions value) override {
         options_ = value;
@@ -2119,6 +2120,11 @@ private:
 }  // namespace
 
 Ref<IXMLDocument> NewXMLDocument() { return Ref<IXMLDocument>(new TXMLDocument()); }
+
+bool XMLReadThroughIndex(const Ref<IXMLDocument>& doc) {
+    auto* d = dynamic_cast<TXMLDocument*>(doc.get());
+    return d && d->ReadThroughIndex();
+}
 
 Ref<IXMLDocument> LoadXMLDocument(const QString& fileName) {
     Ref<IXMLDocument> doc = NewXMLDocument();

@@ -267,6 +267,8 @@ public:
 Ref<IXMLDocument> NewXMLDocument();
 // A document loaded from a file (active).
 Ref<IXMLDocument> LoadXMLDocument(const QString& fileName);
+// Whether an active document is still read through its index (its full model not parsed yet).
+bool XMLReadThroughIndex(const Ref<IXMLDocument>& doc);
 
 // ---- node classes ---------------------------------------------------------------------------------
 

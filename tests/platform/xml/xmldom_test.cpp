@@ -470,3 +470,123 @@ TEST(XmlBinding, TextsOutliveTheirDocument) {
     EXPECT_EQ(dest, longText);
     EXPECT_EQ(read[0].utf16()[read[0].size()], 0);
 }
+
+// ---- the read index -------------------------------------------------------------------------------
+
+namespace {
+
+// Everything the binding gives of a document, read member by member (absent members too, which the
+// reads create), then the document's text: the same whether the index or the full model answers.
+QStringList ReadAll(const Ref<IXMLDocument>& doc) {
+    QStringList out;
+    Ref<IXMLRoot> root = GetRoot(doc);
+    out << root->Get_versao();
+    Ref<IXMLFluxo> fluxo = root->Get_fluxo();
+    out << fluxo->Get_xOrig() << QString::number(fluxo->Get_pass()->Count());
+    for (int i = 0; i < fluxo->Get_pass()->Count(); ++i)
+        out << fluxo->Get_pass()->Get_Item(i)->Get_xPass();
+    out << fluxo->Get_xDest() << fluxo->Get_xRota();
+    for (int i = 0; i < root->Get_obs()->Count(); ++i)
+        out << root->Get_obs()->Get_Item(i);
+    out << (root->ChildNodes()->FindNode(QStringLiteral("fluxo")) ? "found" : "none")
+        << QString::number(fluxo->HasChildNodes()) << QString::number(fluxo->IsTextElement())
+        << fluxo->GetAttribute(QStringLiteral("id")) << QString::number(fluxo->HasAttribute(QStringLiteral("id")));
+    out << doc->XML();
+    return out;
+}
+
+Ref<IXMLDocument> LoadParsed(const QString& xml, TParseOptions parse) {
+    Ref<IXMLDocument> doc = Load(xml, parse);
+    doc->DocumentElement()->ChildNodes()->Count();  // anything but a read by name parses the model
+    EXPECT_FALSE(XMLReadThroughIndex(doc));
+    return doc;
+}
+
+}  // namespace
+
+TEST(XmlIndex, ReadsAgreeWithTheFullModel) {
+    const QString documents[] = {
+        kFluxo,
+        // Escapes, character references, line ends, character data and white space in texts.
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- issuer's note -->\r\n"
+                       "<root xmlns=\"urn:korvel:test\" versao=\"4.00\">\r\n  <fluxo id=\"F1\">\r\n"
+                       "    <xOrig>A &amp; B &lt;C&gt; &quot;D&quot; &apos;E&apos; &#233;&#xE9;&#x20AC;</xOrig>\r\n"
+                       "    <pass><xPass>  CWB\r\nJOI  </xPass></pass>\r\n    <pass><xPass><![CDATA[<a&b>]]></xPass></pass>\r\n"
+                       "    <xDest>   </xDest>\r\n  </fluxo>\r\n  <obs>um</obs><obs/><obs>tr\u00eas</obs>\r\n</root>\r\n"),
+        // Prefixes, an element of another namespace, empty elements and an element holding elements.
+        QStringLiteral("<k:root xmlns:k=\"urn:korvel:test\" versao=\"1\"><k:fluxo><xOrig xmlns=\"urn:other\">X</xOrig>"
+                       "<k:xOrig>SAO</k:xOrig><k:pass/><k:pass><k:xPass>CWB</k:xPass></k:pass>"
+                       "<k:xDest><k:a/></k:xDest></k:fluxo></k:root>"),
+        // Upper-case namespace names are the same namespace; a child in a namespace of its own is not.
+        QStringLiteral("<root xmlns=\"URN:KORVEL:TEST\"><fluxo><pass xmlns=\"urn:other\"><xPass>no</xPass></pass>"
+                       "<pass><xPass>yes</xPass></pass><xRota/></fluxo></root>"),
+    };
+    for (const QString& xml : documents)
+        for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+            Ref<IXMLDocument> indexed = Load(xml, parse);
+            ASSERT_TRUE(XMLReadThroughIndex(indexed)) << xml.toStdString();
+            QStringList viaIndex, viaModel;
+            QString indexError = ErrorOf([&] { viaIndex = ReadAll(indexed); });
+            QString modelError = ErrorOf([&] { viaModel = ReadAll(LoadParsed(xml, parse)); });
+            EXPECT_EQ(indexError, modelError) << xml.toStdString();
+            EXPECT_EQ(viaIndex, viaModel) << xml.toStdString() << " parse " << parse;
+        }
+}
+
+TEST(XmlIndex, DocumentsItLeavesToTheFullModelReadAsBefore) {
+    const QString taken[] = {
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><!-- c --><xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><?pi x?><xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo>solto<xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<!DOCTYPE root><root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"a&amp;b\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>S&nbsp;O</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig><xDest><![CDATA[a]]>b</xDest></fluxo></root>"),
+    };
+    for (const QString& xml : taken) {
+        Ref<IXMLDocument> doc = Load(xml, 0);
+        EXPECT_FALSE(XMLReadThroughIndex(doc)) << xml.toStdString();
+        QStringList plain, parsed;
+        EXPECT_EQ(ErrorOf([&] { plain = ReadAll(doc); }), ErrorOf([&] { parsed = ReadAll(LoadParsed(xml, 0)); }));
+        EXPECT_EQ(plain, parsed) << xml.toStdString();
+    }
+    // Malformed texts fail with the parser's own words, wherever the index stopped.
+    for (const char* bad : {"<root><a></root>", "<root><a></a>", "<root x=1/>", "<root></roo>", "<root><a b=\"1></a></root>"}) {
+        Ref<IXMLDocument> doc = NewXMLDocument();
+        const QString error = ErrorOf([&] { doc->LoadFromXML(QString::fromLatin1(bad)); });
+        EXPECT_TRUE(error.contains(QStringLiteral("(offset "))) << bad << ": " << error.toStdString();
+        EXPECT_FALSE(doc->Active()) << bad;
+    }
+}
+
+TEST(XmlIndex, ObjectsReadThroughItStayWhenTheModelIsParsed) {
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+        // Reads (creating an absent member and an absent attribute), then a look that needs the model,
+        // then writes: the document ends the same as when the model answered from the start.
+        auto steps = [&](const Ref<IXMLDocument>& doc, bool indexed) {
+            Ref<IXMLRoot> root = GetRoot(doc);
+            Ref<IXMLFluxo> fluxo = root->Get_fluxo();
+            Ref<IXMLPass> second = fluxo->Get_pass()->Get_Item(1);
+            EXPECT_EQ(second->Get_xPass(), QStringLiteral("JOI"));
+            EXPECT_TRUE(fluxo->Get_xRota().isNull());
+            EXPECT_TRUE(second->Get_xPass().size() == 3);
+            EXPECT_TRUE(root->Get_versao() == QStringLiteral("1.04"));
+            EXPECT_TRUE(fluxo->Get_pass()->Get_Item(0)->Get_xPass() == QStringLiteral("CWB"));
+            EXPECT_EQ(XMLReadThroughIndex(doc), indexed);
+            const int at = parse ? 3 : 2;  // white space between the items is a child node when kept
+            EXPECT_EQ(fluxo->ChildNodes()->Get(at).get(), static_cast<IXMLNode*>(second.get()));
+            EXPECT_FALSE(XMLReadThroughIndex(doc));
+            EXPECT_EQ(root->Get_fluxo().get(), fluxo.get());
+            EXPECT_EQ(second->ParentNode().get(), static_cast<IXMLNode*>(fluxo.get()));
+            EXPECT_EQ(fluxo->ChildNodes()->Last()->NodeName(), QStringLiteral("xRota"));
+            second->Set_xPass(QStringLiteral("ITJ"));
+            fluxo->Set_xOrig(QStringLiteral("GRU"));
+            EXPECT_EQ(fluxo->Get_pass()->Get_Item(1)->Get_xPass(), QStringLiteral("ITJ"));
+            return doc->XML();
+        };
+        const QString viaIndex = steps(Load(kFluxo, parse), true);
+        EXPECT_EQ(viaIndex, steps(LoadParsed(kFluxo, parse), false));
+        EXPECT_TRUE(viaIndex.contains(QStringLiteral("<xPass>ITJ</xPass>")));
+        EXPECT_TRUE(viaIndex.contains(QStringLiteral("<xDest>POA</xDest><xRota></xRota></fluxo>")));
+    }
+}
