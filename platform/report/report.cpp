@@ -444,6 +444,11 @@ private:
         painter_->setRenderHint(QPainter::Antialiasing, false);
         // A white sheet fixes the picture's bounds to the whole page.
         painter_->fillRect(QRect(0, 0, r_.PageWidthPx(), r_.PageHeightPx()), Qt::white);
+        // Texts and images clip themselves between save() and restore(). A painter recording a
+        // picture restores a clip only back to an earlier clip, never back to none: without a
+        // clip over the whole sheet, every line and box drawn after a text would be cut to that
+        // text's box and left out of the page.
+        painter_->setClipRect(QRect(0, 0, r_.PageWidthPx(), r_.PageHeightPx()));
         y_ = area_.top();
         bodyPrinted_ = false;
         if (r_.pageNumber_ > 1 || r_.Options.FirstPageHeader)

@@ -242,6 +242,50 @@ TEST_F(ReportTest, BandThatDoesNotFitMovesWholeToTheNextPage)
     EXPECT_EQ(seen, 25);
 }
 
+// A text clips itself to its box; the lines and boxes printed after it keep their whole extent.
+TEST_F(ReportTest, LinesAndBoxesAfterATextKeepTheirWholeExtent)
+{
+    TQuickRep r;
+    TQRBand* sum = r.CreateBand(rbSummary);
+    sum->Height = 60;
+    auto* code = sum->Add<TQRLabel>();
+    code->AutoSize = false;
+    code->Left = 0;
+    code->Width = 80;
+    code->Height = 14;
+    code->Caption = QStringLiteral("104-0");
+    auto* rule = sum->Add<TQRShape>();
+    rule->Shape = qrsHorLine;
+    rule->Left = 0;
+    rule->Top = 20;
+    rule->Width = 300;
+    rule->Height = 1;
+    auto* bar = sum->Add<TQRShape>();
+    bar->Shape = qrsVertLine;
+    bar->Left = 100;
+    bar->Width = 1;
+    bar->Height = 40;
+    auto* box = sum->Add<TQRShape>();
+    box->Left = 150;
+    box->Top = 30;
+    box->Width = 100;
+    box->Height = 20;
+    box->BrushColor = Qt::black;
+    r.Prepare();
+    const QImage img = r.PageImage(1);
+    auto dark = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += qGray(img.pixel(38 + x, 38 + y)) < 128;
+        return n;
+    };
+    EXPECT_GT(dark(0, 80, 0, 14), 0);
+    EXPECT_GE(dark(0, 300, 20, 21), 300);
+    EXPECT_GE(dark(100, 101, 0, 40), 40);
+    EXPECT_EQ(dark(150, 250, 30, 50), 100 * 20);
+}
+
 // A report without a dataset: a title band, two sub-details printed after it and a summary,
 // measured in millimetres; a disabled band takes no room and the last band that no longer fits
 // starts the next page.
