@@ -130,11 +130,12 @@ public:
                                      true, false};
                     return;
                 }
-                // The key from the registers: a read of what was just stored would wait for the stores.
+                // The first eight bytes from the register; the last eight, of a longer name, from within
+                // the one store just made, which the read can take straight from it.
                 const auto lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
-                const auto hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
-                const unsigned shift = unsigned(n - 8) * 8u;
-                const std::uint64_t w1 = n <= 8 ? 0u : n == 16 ? hi : (lo >> shift) | (hi << (64u - shift));
+                std::uint64_t last;
+                std::memcpy(&last, buf_ + (n > 8 ? n - 8 : 0), 8);
+                const std::uint64_t w1 = n > 8 ? last : 0u;
                 name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(lo, w1, std::size_t(n)), false, false};
                 return;
             }
@@ -1103,8 +1104,13 @@ TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
     if (TXMLNode* o = objOf[c])
         return o;
     TXMLNode* h = host_;
-    const TXMLEntry& e = tree->ix->entries[c];
-    const TXMLNs* ns = IxChildNs(c);
+    const TXMLIndex& ix = *tree->ix;
+    const TXMLEntry& e = ix.entries[c];
+    const TXMLEntry& owner = ix.entries[h->entry_];
+    const TXMLNs* ns = !(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
+                               (!e.localOff || SameName(ix.Str(owner.name), ix.Str(e.name), e.localOff))
+                           ? h->ns_
+                           : IxChildNs(c);
     TXMLNode* node = h->ClassFor(tree->ix->Str(e.name), e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
     node->localOff_ = e.localOff;
     objOf[c] = node;
@@ -1590,6 +1596,8 @@ void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNode
 }
 
 QString TXMLNode::NodeName() {
+    if (const TXMLIndex* ix = Tree()->ix; ix && !Attr())
+        return FromUtf8(ix->Str(ix->entries[host_->entry_].name));
     if (Attr())
         return FromUtf8(pugi::xml_attribute(Attr()).name());
     switch (xml_node(DomNode()).type()) {
@@ -1615,6 +1623,8 @@ QString TXMLNode::Prefix() {
 QString TXMLNode::NamespaceURI() { return ns_ ? QString::fromUtf8(ns_->uri) : QString(); }
 
 TNodeType TXMLNode::NodeType() {
+    if (Tree()->ix && !Attr())
+        return TNodeType::ntElement;  // the index holds elements only
     if (Attr())
         return TNodeType::ntAttribute;
     switch (xml_node(DomNode()).type()) {

@@ -482,7 +482,8 @@ QStringList ReadAll(const Ref<IXMLDocument>& doc) {
     Ref<IXMLRoot> root = GetRoot(doc);
     out << root->Get_versao();
     Ref<IXMLFluxo> fluxo = root->Get_fluxo();
-    out << fluxo->Get_xOrig() << QString::number(fluxo->Get_pass()->Count());
+    out << fluxo->NodeName() << fluxo->LocalName() << fluxo->Prefix() << fluxo->NamespaceURI()
+        << QString::number(int(fluxo->NodeType())) << fluxo->Get_xOrig() << QString::number(fluxo->Get_pass()->Count());
     for (int i = 0; i < fluxo->Get_pass()->Count(); ++i)
         out << fluxo->Get_pass()->Get_Item(i)->Get_xPass();
     out << fluxo->Get_xDest() << fluxo->Get_xRota();
