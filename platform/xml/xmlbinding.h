@@ -163,9 +163,11 @@ public:
 #define KXML_CREG(kind, ...) KXML_CREG_##kind(__VA_ARGS__)
 #define KXML_CREG_Attr(...)
 #define KXML_CREG_Text(...)
-#define KXML_CREG_Node(n, T) {#n, nullptr, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
-#define KXML_CREG_NodeNS(n, T, ns) {#n, ns, &::korvel::NodeClassOf<TXML##T>, ::korvel::XMLLiteralName(#n).key},
-#define KXML_CREG_List(n, Item, F) {#n, nullptr, &::korvel::NodeClassOf<TXML##Item>, ::korvel::XMLLiteralName(#n).key},
+#define KXML_CREG_ROW(n, ns, C) \
+    {#n, ns, &::korvel::NodeClassOf<C>, ::korvel::XMLLiteralName(#n).key, std::uint16_t(sizeof(#n) - 1), ::korvel::XMLLiteralName(#n).qualified},
+#define KXML_CREG_Node(n, T) KXML_CREG_ROW(n, nullptr, TXML##T)
+#define KXML_CREG_NodeNS(n, T, ns) KXML_CREG_ROW(n, ns, TXML##T)
+#define KXML_CREG_List(n, Item, F) KXML_CREG_ROW(n, nullptr, TXML##Item)
 #define KXML_CREG_TextList(...)
 
 #define KXML_CLASS(Name, TABLE)                                                   \

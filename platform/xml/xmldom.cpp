@@ -647,6 +647,15 @@ public:
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
         Utf8Name n(name);
+        // A name no parsed child and no created member has, the usual answer to a look before a read.
+        const TXMLNode* h = owner_->host_;
+        const std::uint32_t key = n.name().key;
+        if (const TXMLIndex* ix = owner_->Tree()->ix;
+            ix && !(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) &&
+            !(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u)))) {
+            h->HostNode()->ixLooked_ = true;
+            return {};
+        }
         return Ref<IXMLNode>(owner_->FindChild(n.name(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
@@ -895,14 +904,18 @@ void TXMLNode::MaterializeAll() {
             h->Materialize(h->children_[i]);
 }
 
-TXMLNodeClass TXMLNode::ClassFor(const char* qname, std::uint32_t key, const TXMLNs* childNs) const {
+TXMLNodeClass TXMLNode::ClassFor(const char* qname, std::size_t localOff, std::size_t localLen, std::uint32_t key,
+                                 const TXMLNs* childNs) const {
     const TXMLNode* h = host_;
     for (std::size_t i = 0; i < h->nregs_; ++i) {
         const Registration& r = h->regs_[i];
         if (r.key != key)
             continue;
         bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
-        if (nsOk && NameMatches(qname, r.tag))
+        // A plain tag names the local part; a qualified one the whole name.
+        const bool nameOk = r.qualified ? std::strcmp(qname, r.tag) == 0
+                                        : localLen == r.len && std::memcmp(qname + localOff, r.tag, localLen) == 0;
+        if (nsOk && nameOk)
             return r.cls;
     }
     return &NodeClassOf<TXMLNode>;
@@ -944,7 +957,7 @@ TXMLNode* TXMLNode::Materialize(TXMLChildSlot& slot) {
     TXMLNode* h = host_;
     TXMLNode* node;
     if (slot.key) {
-        node = ClassFor(slot.name, slot.key, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
+        node = ClassFor(slot.name, slot.localOff, slot.localLen, slot.key, slot.ns)(TXMLNodeInit{Tree(), slot.dom, h, slot.ns});
         node->localOff_ = slot.localOff;
     } else {
         node = NodeClassOf<TXMLNode>(TXMLNodeInit{Tree(), slot.dom, h, nullptr});
@@ -1111,7 +1124,7 @@ TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
                                (!e.localOff || SameName(ix.Str(owner.name), ix.Str(e.name), e.localOff))
                            ? h->ns_
                            : IxChildNs(c);
-    TXMLNode* node = h->ClassFor(tree->ix->Str(e.name), e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
+    TXMLNode* node = h->ClassFor(ix.Str(e.name), e.localOff, e.localLen, e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
     node->localOff_ = e.localOff;
     objOf[c] = node;
     node->AfterConstruction();
@@ -1562,7 +1575,8 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
         h->capregs_ = std::uint16_t(cap);
     }
     const_cast<Registration*>(h->regs_)[h->nregs_++] =
-        Registration{tagName, namespaceURI, childNodeClass, XMLRuntimeName(tagName).key};
+        Registration{tagName, namespaceURI, childNodeClass, XMLRuntimeName(tagName).key,
+                     std::uint16_t(std::strlen(tagName)), XMLRuntimeName(tagName).qualified};
 }
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {

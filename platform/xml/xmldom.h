@@ -386,6 +386,8 @@ public:
         const char* ns;
         TXMLNodeClass cls;
         std::uint32_t key;  // the tag's lookup key
+        std::uint16_t len;  // the tag's length
+        bool qualified;     // the tag holds a prefix
     };
 
     explicit TXMLNode(const TXMLNodeInit& init);
@@ -522,7 +524,8 @@ protected:
     void IndexSlot(std::size_t index);  // after an append
     void ReindexSlots();                // after an insertion or a removal
     QString SlotText(std::size_t index);
-    TXMLNodeClass ClassFor(const char* qname, std::uint32_t key, const TXMLNs* childNs) const;
+    TXMLNodeClass ClassFor(const char* qname, std::size_t localOff, std::size_t localLen, std::uint32_t key,
+                           const TXMLNs* childNs) const;
     // The same operations on a document read through its index; false where the full document
     // model must answer (the caller then parses it and goes on there).
     bool IxFind(const TXMLName& name, const TXMLNs* ns, bool compareNs, std::uint32_t* entry);
