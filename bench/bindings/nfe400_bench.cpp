@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <malloc.h>
 #include <string>
 
@@ -160,6 +161,32 @@ void BM_BindingPresentMembers(benchmark::State& state) {
     state.counters["chars_read"] = double(gChars) / double(state.iterations());
 }
 BENCHMARK(BM_BindingPresentMembers)->Unit(benchmark::kMillisecond);
+
+// The target's own figure: the full walk's time over the bare parse's, both timed in every iteration,
+// one right after the other, so that a change of the machine's speed during the run touches both alike.
+void BM_WalkOverParse(benchmark::State& state) {
+    const QByteArray& bytes = LargeInvoice();
+    double parse = 0, walk = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), std::size_t(bytes.size())));
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        {
+            Ref<IXMLDocument> doc = NewXMLDocument();
+            doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
+            doc->LoadFromBytes(bytes);
+            Walk(GetnfeProc(doc));
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        parse += std::chrono::duration<double>(t1 - t0).count();
+        walk += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["walk_over_parse"] = walk / parse;
+}
+BENCHMARK(BM_WalkOverParse)->Unit(benchmark::kMillisecond);
 
 // Loading into the document model alone: the parse and nothing else.
 void BM_DocumentLoad(benchmark::State& state) {
