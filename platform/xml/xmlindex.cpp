@@ -434,6 +434,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
                 return done(false);
             p = lt;
         } else if (p[1] == '/') {
+            // A close tag, read below.
         } else if (p[1] == '!') {
             if (std::memcmp(p, "<![CDATA[", 9) != 0)
                 return done(false);  // comments inside: the full parser
@@ -464,6 +465,9 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             // serves the close tag below.
             const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameStart));
             std::size_t nameLen = unsigned(__builtin_ctz(~AlnumMask(head)));
+            // The next '<' within the same bytes: found apart from the name, so that the next tag's
+            // place does not wait on the name's length and then on a second load.
+            const unsigned lts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('<'))));
             std::size_t localOff = 0;
             const bool plain = nameLen < 16 && !IsNameChar(static_cast<unsigned char>(nameStart[nameLen]));
             std::uint32_t key;
@@ -536,7 +540,34 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
                     return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
                 };
                 char* lt = nullptr;
-                if (*q == '<') {
+                if (lts) {
+                    // The first '<' and '>' of the same bytes: the '>' ends the name (which holds
+                    // none), and the next tag's place is found without waiting on the name's length.
+                    char* const at = nameStart + unsigned(__builtin_ctz(lts));
+                    const unsigned gt =
+                        unsigned(__builtin_ctz(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('>')))) | 0x10000u));
+                    // No '&' or CR before the '<': lts - 1 keeps the bits before the first '<', and
+                    // only '<' bits after it.
+                    const unsigned sp = unsigned(_mm_movemask_epi8(
+                        _mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('&')), _mm_cmpeq_epi8(head, _mm_set1_epi8('\r')))));
+                    if (at == q) {
+                        if (!closes(at)) {
+                            p = at;  // an element holding elements: opened below
+                            goto open;
+                        }
+                    } else {
+                        if ((sp & (lts - 1u)) || IsSpace(*q) || !closes(at))
+                            goto opened;
+                        e.flags |= TXMLEntry::kText;
+                        e.value = std::uint32_t(q - base);
+                        *at = 0;
+                    }
+                    *nameEnd = 0;
+                    p = at + 3 + gt;
+                    if (depth == 0)
+                        return finish(p);
+                    continue;
+                } else if (*q == '<') {
                     if (closes(q))
                         lt = q;
                 } else if (!IsSpace(*q)) {
@@ -557,8 +588,10 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
                     continue;
                 }
             }
-            *nameEnd = 0;
+        opened:
             p = q;
+        open:
+            *nameEnd = 0;
             if (empty) {
                 if (depth == 0)
                     return finish(p);
