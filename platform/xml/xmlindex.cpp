@@ -39,6 +39,133 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
 }
 
+// One bit per byte of v that is not a name character of the fast path.
+inline unsigned StopMask(__m128i v) {
+    // A range is one signed compare once an add moves its start to -128; letters are the bytes that
+    // fall in 'a'..'z' with 0x20 set. Each step leaves its result in its variable operand, which
+    // spares register copies.
+    const __m128i notLetter = _mm_cmpgt_epi8(
+        _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char(0x80 - 'a'))),
+        _mm_set1_epi8(char(-128 + 25)));
+    // '-', '.', '/', the digits and ':' are one run; '/' is put back below.
+    const __m128i notRun =
+        _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(0x80 - '-'))), _mm_set1_epi8(char(-128 + 13)));
+    const __m128i under = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(under, _mm_and_si128(notLetter, notRun)), slash)));
+}
+
+// One bit per byte of v that is an ASCII letter or digit: the names of nearly every element. The
+// saturating steps leave zero exactly for the bytes in each range.
+inline unsigned AlnumMask(__m128i v) {
+    const __m128i letter =
+        _mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), _mm_set1_epi8(25));
+    const __m128i digit = _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('0')), _mm_set1_epi8(9));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(letter, digit), _mm_setzero_si128())));
+}
+
+// The first len bytes of a word (all of it from 8 on).
+struct LowBytes {
+    std::uint64_t mask[16] = {};
+    constexpr LowBytes() {
+        for (int n = 0; n < 16; ++n)
+            mask[n] = n >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1u;
+    }
+};
+constexpr LowBytes kLowBytes;
+
+// The length of the run of name characters at s (the text's zeros end every run).
+inline std::size_t NameLength(const char* s) {
+    for (std::size_t n = 0;; n += 16) {
+        const unsigned stop = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n)));
+        if (stop)
+            return n + unsigned(__builtin_ctz(stop));
+    }
+}
+
+// An element's name at s: its length and where its local part starts (0 without a prefix);
+// false for a second colon.
+inline bool ScanQName(const char* s, std::size_t& len, std::size_t& localOff) {
+    const __m128i colon = _mm_set1_epi8(':');
+    std::size_t off = 0;
+    for (std::size_t n = 0;; n += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n));
+        const unsigned stop = StopMask(v);
+        // A colon is never a stop, so stop - 1 keeps exactly the colons before the first stop.
+        const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon))) & (stop ? stop - 1u : ~0u);
+        if (colons) {
+            if (off || (colons & (colons - 1u)))
+                return false;
+            off = n + unsigned(__builtin_ctz(colons)) + 1;
+        }
+        if (stop) {
+            len = n + unsigned(__builtin_ctz(stop));
+            localOff = off;
+            return true;
+        }
+    }
+}
+
+// Whether n bytes at a and b agree; both may be read 16 bytes past their start.
+inline bool SameName(const char* a, const char* b, std::size_t n) {
+    if (n <= 16) {
+        const unsigned eq = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))));
+        return (~eq & ((1u << n) - 1u)) == 0;
+    }
+    return SameBytes(a, b, n);
+}
+
+// The end of a text at q: its '<', or null when there is none or a '&' or a CR comes first.
+inline char* PlainText(char* q, const char* end) {
+    for (;; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const unsigned lt = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))));
+        const unsigned sp = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        // The bytes after end are zeros, so a '<' found is in the text; lt - 1 keeps the bits
+        // before the first '<' and only '<' bits after it.
+        if (lt)
+            return (sp & (lt - 1u)) ? nullptr : q + unsigned(__builtin_ctz(lt));
+        if (sp || q + 16 >= end)
+            return nullptr;
+    }
+}
+
+// The first byte at or after p that is not white space; the text must hold one (a '<' will do).
+inline char* SkipSpace(char* p) {
+    for (;; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i sp = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(sp)) & 0xFFFFu;
+        if (other)
+            return p + unsigned(__builtin_ctz(other));
+    }
+}
+
+// The closing quote of an attribute value at v, or null when there is none before end or the value
+// holds a byte the full parser rewrites ('&', '<', CR, LF, tab).
+inline char* FindQuote(char* v, const char* end, char quote) {
+    const __m128i qv = _mm_set1_epi8(quote);
+    for (; v < end; v += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        const __m128i bad = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')))));
+        const unsigned q = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, qv)));
+        const unsigned b = unsigned(_mm_movemask_epi8(bad));
+        if (q) {
+            const unsigned i = unsigned(__builtin_ctz(q));
+            return (b & ((1u << i) - 1u)) || v + i >= end ? nullptr : v + i;
+        }
+        if (b)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 // The next '<' at or after p (null when none before end); *special is set when a '&' or a CR
 // comes before it. Reads up to 15 bytes past end.
 inline char* FindTag(char* p, const char* end, bool* special) {
@@ -167,12 +294,65 @@ bool SkipMisc(const char* base, const char*& p, const char* end) {
     }
 }
 
+// An enclosing element while a deeper one is open; its name is read back from its entry.
 struct Open {
     std::uint32_t entry;
     std::uint32_t lastChild;
-    const char* name;
-    std::uint32_t nameLen;
 };
+
+// The attributes of a start tag from q (at the byte after the name) through its '>' or "/>"; q is
+// left after them. False for anything the fast path does not take.
+[[gnu::noinline]] bool ReadAttributes(char*& at, char* base, const char* end, TXMLEntry& e,
+                                      std::vector<TXMLIndexAttr>& attrs, bool& empty) {
+    char* q = at;
+    for (;;) {
+        const char* s = q;
+        while (IsSpace(*q))
+            ++q;
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        if (*q == '/') {
+            if (q[1] != '>')
+                return false;
+            q += 2;
+            empty = true;
+            break;
+        }
+        if (q == s || !IsNameStart(static_cast<unsigned char>(*q)))
+            return false;
+        char* an = q;
+        q += NameLength(q);
+        char* anEnd = q;
+        while (IsSpace(*q))
+            ++q;
+        if (*q != '=')
+            return false;
+        ++q;
+        while (IsSpace(*q))
+            ++q;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            return false;
+        char* v = q + 1;
+        char* vEnd = FindQuote(v, end, quote);
+        if (!vEnd)
+            return false;  // unclosed, or a value the full parser rewrites
+        if (!e.attrs)
+            e.attrs = std::uint32_t(attrs.size());
+        if (anEnd - an >= 5 && std::memcmp(an, "xmlns", 5) == 0)
+            e.flags |= TXMLEntry::kDeclares;
+        attrs.push_back({std::uint32_t(an - base), std::uint32_t(v - base)});
+        q = vEnd + 1;
+        *anEnd = 0;
+        *vEnd = 0;
+    }
+    if (e.attrs)
+        attrs.push_back({0, 0});
+    at = q;
+    return true;
+}
 
 }  // namespace
 
@@ -202,10 +382,12 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
     ix.attrs.clear();
     ix.attrs.push_back({0, 0});
     auto done = [&](bool ok) {
+        es[0].next = 0;  // the document element stood in for "no earlier child" below
         ix.entries = es;
         ix.count = count;
         return ok;
     };
+    auto finish = [&](const char* rest) { return done(SkipMisc(base, rest, end) && rest == end); };
 
     const char* cp = base;
     if (!SkipMisc(base, cp, end) || cp == end)
@@ -214,204 +396,232 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
 
     Open stack[128];
     int depth = 0;
+    // The innermost open element and its last child so far; 0 for none, whose link lands on the
+    // document element's `next` and is cleared at the end.
+    std::uint32_t cur = 0, last = 0;
+    if (p[1] == '/')
+        return done(false);
+    // One step per tag: a start tag, or the open element's content up to and with its close tag.
     for (;;) {
-        // p is at the '<' of a start tag (the byte itself may already be a NUL ending a text).
-        char* const nameStart = p + 1;
-        if (!IsNameStart(static_cast<unsigned char>(*nameStart)))
-            return done(false);
-        char* q = nameStart + 1;
-        const char* colon = *nameStart == ':' ? nameStart : nullptr;
-        for (;; ++q) {
-            const auto c = static_cast<unsigned char>(*q);
-            if (!IsNameChar(c))
-                break;
-            if (c == ':') {
-                if (colon)
-                    return done(false);
-                colon = q;
-            }
-        }
-        char* const nameEnd = q;
-        const std::size_t nameLen = std::size_t(nameEnd - nameStart);
-        const std::size_t localOff = colon ? std::size_t(colon - nameStart) + 1 : 0;
-        if (localOff > 255 || nameLen - localOff > 0xFFFF || nameLen == localOff)
-            return done(false);
-
-        if (count == cap) {
-            cap *= 2;
-            TXMLEntry* grown = new TXMLEntry[cap];
-            std::memcpy(grown, es, count * sizeof(TXMLEntry));
-            ix.store.reset(grown);
-            es = grown;
-        }
-        const std::uint32_t index = count++;
-        TXMLEntry& e = es[index];
-        e.name = std::uint32_t(nameStart - base);
-        e.value = 0;
-        e.next = 0;
-        e.key = XMLLocalKeyPadded(nameStart + localOff, nameLen - localOff);
-        e.attrs = 0;
-        e.localLen = std::uint16_t(nameLen - localOff);
-        e.localOff = std::uint8_t(localOff);
-        e.flags = 0;
-        e.mask = 0;
-        if (depth > 0) {
-            Open& parent = stack[depth - 1];
-            TXMLEntry& pe = es[parent.entry];
-            if (pe.flags & TXMLEntry::kText)
-                return done(false);  // text and elements mixed
-            pe.flags |= TXMLEntry::kChildren;
-            const std::uint64_t bit = TXMLEntry::Bit(e.key);
-            if (pe.mask & bit)
-                for (std::uint32_t c = parent.entry + 1; c; c = es[c].next)
-                    if (es[c].key == e.key) {
-                        e.flags |= TXMLEntry::kNotFirst;
-                        break;
-                    }
-            pe.mask |= bit;
-            if (parent.lastChild)
-                es[parent.lastChild].next = index;
-            parent.lastChild = index;
-        } else if (index != 0) {
-            return done(false);  // a second document element
-        }
-
-        // Attributes.
-        bool empty = false;
-        if (*q != '>') {
-            for (;;) {
-                const char* s = q;
-                while (IsSpace(*q))
-                    ++q;
-                if (*q == '>') {
-                    ++q;
-                    break;
-                }
-                if (*q == '/') {
-                    if (q[1] != '>')
-                        return done(false);
-                    q += 2;
-                    empty = true;
-                    break;
-                }
-                if (q == s || !IsNameStart(static_cast<unsigned char>(*q)))
-                    return done(false);
-                char* an = q;
-                while (IsNameChar(static_cast<unsigned char>(*q)))
-                    ++q;
-                char* anEnd = q;
-                while (IsSpace(*q))
-                    ++q;
-                if (*q != '=')
-                    return done(false);
-                ++q;
-                while (IsSpace(*q))
-                    ++q;
-                const char quote = *q;
-                if (quote != '"' && quote != '\'')
-                    return done(false);
-                char* v = q + 1;
-                char* vEnd = static_cast<char*>(std::memchr(v, quote, std::size_t(end - v)));
-                if (!vEnd)
-                    return done(false);
-                for (const char* t = v; t < vEnd; ++t)
-                    if (*t == '&' || *t == '<' || *t == '\r' || *t == '\n' || *t == '\t')
-                        return done(false);  // values the full parser rewrites
-                if (!e.attrs)
-                    e.attrs = std::uint32_t(ix.attrs.size());
-                if (anEnd - an >= 5 && std::memcmp(an, "xmlns", 5) == 0)
-                    e.flags |= TXMLEntry::kDeclares;
-                ix.attrs.push_back({std::uint32_t(an - base), std::uint32_t(v - base)});
-                q = vEnd + 1;
-                *anEnd = 0;
-                *vEnd = 0;
-            }
-            if (e.attrs)
-                ix.attrs.push_back({0, 0});
-        } else {
-            ++q;
-        }
-        *nameEnd = 0;
-
-        if (!empty) {
-            if (depth == 128)
+        if (p[0] != '<') {
+            bool special = false;
+            char* const lt = FindTag(p, end, &special);
+            if (!lt)
                 return done(false);
-            stack[depth++] = Open{index, 0, nameStart, std::uint32_t(nameLen)};
-        }
-        p = q;
-        if (depth == 0) {
-            const char* rest = p;
-            return done(SkipMisc(base, rest, end) && rest == end);
-        }
-
-        // The open element's content up to the next tag; close tags, until a start tag.
-        for (;;) {
-            char* lt = p;
-            if (*p != '<') {
-                bool special = false;
-                lt = FindTag(p, end, &special);
-                if (!lt)
-                    return done(false);
-                char* t = p;
-                while (t < lt && IsSpace(*t))
-                    ++t;
-                if (t == lt && keepSpace) {
-                    // White space kept as a text node: the element's text when it holds nothing else;
-                    // beside character data it would make a second text node.
-                    TXMLEntry& te = es[stack[depth - 1].entry];
+            TXMLEntry& te = es[cur];
+            if (IsSpace(*p)) {
+                bool text = SkipSpace(p) < lt;
+                if (!text && keepSpace) {
+                    // White space kept as a text node: the element's text when it holds nothing
+                    // else; beside character data it would make a second text node.
                     if ((te.flags & TXMLEntry::kText) || lt[1] == '!')
                         return done(false);
-                    if (lt[1] == '/' && !(te.flags & TXMLEntry::kChildren))
-                        t = p;  // taken as text below
+                    text = lt[1] == '/' && !(te.flags & TXMLEntry::kChildren);
                 }
-                if (t < lt) {
-                    // Text: kept whole, as the full parser keeps it.
-                    TXMLEntry& te = es[stack[depth - 1].entry];
-                    if ((te.flags & (TXMLEntry::kChildren | TXMLEntry::kText)) || lt[1] != '/')
-                        return done(false);  // text and elements mixed
-                    te.flags |= TXMLEntry::kText;
-                    te.value = std::uint32_t(p - base);
-                    if (!special)
-                        *lt = 0;  // the close tag is read past its '<' below
-                    else if (!DecodeText(p, lt))
-                        return done(false);
+                if (!text) {
+                    p = lt;
+                    continue;
                 }
             }
-            p = lt;
-            if (p[1] == '!' && std::memcmp(p, "<![CDATA[", 9) == 0) {
-                // Character data: the element's single text, taken as it stands.
-                TXMLEntry& te = es[stack[depth - 1].entry];
-                char* data = p + 9;
-                char* close = static_cast<char*>(memmem(data, std::size_t(end - data), "]]>", 3));
-                if (!close || (te.flags & (TXMLEntry::kChildren | TXMLEntry::kText)) ||
-                    std::memchr(data, '\r', std::size_t(close - data)))
-                    return done(false);
-                te.flags |= TXMLEntry::kText;
-                te.value = std::uint32_t(data - base);
-                *close = 0;
-                p = close + 3;
-                continue;
-            }
-            if (p[1] != '/')
-                break;
-            // A close tag: the open element's name, optional white space, '>'.
-            const Open& open = stack[depth - 1];
-            char* c = p + 2;
-            if (!SameBytes(c, open.name, open.nameLen))
+            // Text: kept whole, as the full parser keeps it.
+            if ((te.flags & (TXMLEntry::kChildren | TXMLEntry::kText)) || lt[1] != '/')
+                return done(false);  // text and elements mixed
+            te.flags |= TXMLEntry::kText;
+            te.value = std::uint32_t(p - base);
+            if (!special)
+                *lt = 0;  // the close tag is read past its '<' below
+            else if (!DecodeText(p, lt))
                 return done(false);
-            c += open.nameLen;
+            p = lt;
+        } else if (p[1] == '/') {
+            // A close tag, read below.
+        } else if (p[1] == '!') {
+            if (std::memcmp(p, "<![CDATA[", 9) != 0)
+                return done(false);  // comments inside: the full parser
+            // Character data: the element's single text, taken as it stands.
+            TXMLEntry& te = es[cur];
+            char* data = p + 9;
+            char* close = static_cast<char*>(memmem(data, std::size_t(end - data), "]]>", 3));
+            if (!close || (te.flags & (TXMLEntry::kChildren | TXMLEntry::kText)) ||
+                std::memchr(data, '\r', std::size_t(close - data)))
+                return done(false);
+            te.flags |= TXMLEntry::kText;
+            te.value = std::uint32_t(data - base);
+            *close = 0;
+            // Only the close tag may follow, after white space that is dropped (kept, it would be a
+            // second text).
+            p = close + 3;
+            if (!keepSpace)
+                while (IsSpace(*p))
+                    ++p;
+            if (p[0] != '<' || p[1] != '/')
+                return done(false);
+        } else {
+            // A start tag.
+            char* const nameStart = p + 1;
+            if (!IsNameStart(static_cast<unsigned char>(*nameStart)))
+                return done(false);
+            // Most names are letters and digits, shorter than 16 bytes: one load finds them, and
+            // serves the close tag below.
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameStart));
+            std::size_t nameLen = unsigned(__builtin_ctz(~AlnumMask(head)));
+            // The next '<' within the same bytes: found apart from the name, so that the next tag's
+            // place does not wait on the name's length and then on a second load.
+            const unsigned lts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('<'))));
+            std::size_t localOff = 0;
+            const bool plain = nameLen < 16 && !IsNameChar(static_cast<unsigned char>(nameStart[nameLen]));
+            std::uint32_t key;
+            if (plain) {
+                // XMLLocalKeyPadded, with the mask from a table.
+                std::uint64_t w0, w1 = 0;
+                std::memcpy(&w0, nameStart, 8);
+                w0 &= kLowBytes.mask[nameLen];
+                if (nameLen > 8)
+                    std::memcpy(&w1, nameStart + nameLen - 8, 8);
+                key = XMLKeyMix(w0, w1, nameLen);
+            } else {
+                if (!ScanQName(nameStart, nameLen, localOff))
+                    return done(false);
+                if (localOff > 255 || nameLen - localOff - 1 >= 0xFFFF)
+                    return done(false);
+                key = XMLLocalKeyPadded(nameStart + localOff, nameLen - localOff);
+            }
+
+            if (count == cap) {
+                cap *= 2;
+                TXMLEntry* grown = new TXMLEntry[cap];
+                std::memcpy(grown, es, count * sizeof(TXMLEntry));
+                ix.store.reset(grown);
+                es = grown;
+            }
+            const std::uint32_t index = count++;
+            TXMLEntry& e = es[index];
+            e.name = std::uint32_t(nameStart - base);
+            e.value = 0;
+            e.next = 0;
+            e.key = key;
+            e.attrs = 0;
+            e.localLen = std::uint16_t(nameLen - localOff);
+            e.localOff = std::uint8_t(localOff);
+            e.flags = 0;
+            e.mask = 0;
+            if (depth > 0) {
+                // The parent has no text: a text or character data is always followed by its close tag.
+                TXMLEntry& pe = es[cur];
+                pe.flags |= TXMLEntry::kChildren;
+                const std::uint64_t bit = TXMLEntry::Bit(key);
+                if (pe.mask & bit)
+                    for (std::uint32_t c = cur + 1; c; c = es[c].next)
+                        if (es[c].key == key) {
+                            e.flags |= TXMLEntry::kNotFirst;
+                            break;
+                        }
+                pe.mask |= bit;
+                es[last].next = index;
+                last = index;
+            } else if (index != 0) {
+                return done(false);  // a second document element
+            }
+
+            char* const nameEnd = nameStart + nameLen;
+            char* q = nameEnd + 1;
+            bool empty = false;
+            if (*nameEnd != '>') {
+                q = nameEnd;
+                if (!ReadAttributes(q, base, end, e, ix.attrs, empty))
+                    return done(false);
+            } else if (plain && depth < 128) {
+                // An element holding only plain text, or nothing, and closed at once is done here
+                // without being opened: its close tag, '>' included, matches the bytes loaded at its
+                // name.
+                const unsigned want = (2u << nameLen) - 1u;
+                auto closes = [&](const char* lt) {
+                    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt + 2));
+                    return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
+                };
+                char* lt = nullptr;
+                if (lts) {
+                    // The first '<' and '>' of the same bytes: the '>' ends the name (which holds
+                    // none), and the next tag's place is found without waiting on the name's length.
+                    char* const at = nameStart + unsigned(__builtin_ctz(lts));
+                    const unsigned gt =
+                        unsigned(__builtin_ctz(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('>')))) | 0x10000u));
+                    // No '&' or CR before the '<': lts - 1 keeps the bits before the first '<', and
+                    // only '<' bits after it.
+                    const unsigned sp = unsigned(_mm_movemask_epi8(
+                        _mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('&')), _mm_cmpeq_epi8(head, _mm_set1_epi8('\r')))));
+                    if (at == q) {
+                        if (!closes(at)) {
+                            p = at;  // an element holding elements: opened below
+                            goto open;
+                        }
+                    } else {
+                        if ((sp & (lts - 1u)) || IsSpace(*q) || !closes(at))
+                            goto opened;
+                        e.flags |= TXMLEntry::kText;
+                        e.value = std::uint32_t(q - base);
+                        *at = 0;
+                    }
+                    *nameEnd = 0;
+                    p = at + 3 + gt;
+                    if (depth == 0)
+                        return finish(p);
+                    continue;
+                } else if (*q == '<') {
+                    if (closes(q))
+                        lt = q;
+                } else if (!IsSpace(*q)) {
+                    lt = PlainText(q, end);
+                    if (lt && closes(lt)) {
+                        e.flags |= TXMLEntry::kText;
+                        e.value = std::uint32_t(q - base);
+                        *lt = 0;
+                    } else {
+                        lt = nullptr;
+                    }
+                }
+                if (lt) {
+                    *nameEnd = 0;
+                    p = lt + 3 + nameLen;
+                    if (depth == 0)
+                        return finish(p);
+                    continue;
+                }
+            }
+        opened:
+            p = q;
+        open:
+            *nameEnd = 0;
+            if (empty) {
+                if (depth == 0)
+                    return finish(p);
+            } else {
+                if (depth == 128)
+                    return done(false);
+                stack[depth++] = Open{cur, last};
+                cur = index;
+                last = 0;
+            }
+            continue;
+        }
+        // A close tag: the open element's name, optional white space, '>'.
+        const TXMLEntry& oe = es[cur];
+        const std::size_t n = std::size_t(oe.localOff) + oe.localLen;
+        char* c = p + 2;
+        if (!SameName(c, base + oe.name, n))
+            return done(false);
+        c += n;
+        if (*c != '>') {
             while (IsSpace(*c))
                 ++c;
             if (*c != '>')
                 return done(false);
-            p = c + 1;
-            if (--depth == 0) {
-                const char* rest = p;
-                return done(SkipMisc(base, rest, end) && rest == end);
-            }
         }
-        if (p[1] == '!' || p[1] == '?')
-            return done(false);  // comments, character data and instructions inside: the full parser
+        p = c + 1;
+        if (--depth == 0)
+            return finish(p);
+        cur = stack[depth].entry;
+        last = stack[depth].lastChild;
     }
 }
 
