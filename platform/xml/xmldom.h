@@ -5,6 +5,11 @@
 //
 // How a binding unit declares its classes: see platform/xml/xmlbinding.h (one table line per member).
 //
+// Reading: a loaded document is first read through a one-pass index of its elements
+// (platform/xml/xmlindex.h), which answers lookups by name, texts, attributes and lists; the full
+// model is parsed from the same text, and the node objects made so far moved onto it, the first time
+// anything else is asked (a child list by position, a write, the document's text, ...).
+//
 // Ownership: every node object of one document tree lives in that tree's arena; a reference to any
 // of them keeps the whole tree (and the parsed document under it) alive. Rebinding a document drops
 // the document's tree; objects obtained before keep working on the same parsed document.
