@@ -1191,7 +1191,12 @@ void TXMLNode::AddPendingText(const TXMLName& name) {
     TXMLTree* tree = Tree();
     TXMLChildSlot slot{nullptr, nullptr, h->ns_, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
     h->children_.push_back(tree, slot);
-    h->IndexSlot(h->children_.size() - 1);
+    // Read through the index, the slots are indexed when the model is parsed; the mask only tells
+    // the lookups which names may be pending.
+    if (tree->ix)
+        h->keyMask_[(name.key >> 7) & 1u] |= std::uint64_t(1) << ((name.key >> 1) & 63u);
+    else
+        h->IndexSlot(h->children_.size() - 1);
     ++h->childVersion_;
     if (h->pendingCount_++ == 0)
         tree->pendingOwners.push_back(tree, h);
@@ -1422,13 +1427,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
                    tree->core->lazyTree == tree &&
                    (!(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u))) ||
                     !IxPending(name, h->ns_, h->ns_ != nullptr))) {
-            // Pending slots need no index of their own until the model is parsed.
-            TXMLChildSlot slot{nullptr, nullptr, h->ns_, name.str, key, std::uint16_t(name.len), 0u, false, true};
-            h->children_.push_back(tree, slot);
-            h->keyMask_[(key >> 7) & 1u] |= std::uint64_t(1) << ((key >> 1) & 63u);
-            ++h->childVersion_;
-            if (h->pendingCount_++ == 0)
-                tree->pendingOwners.push_back(tree, h);
+            h->AddPendingText(name);
             return {};
         }
         QString out;
