@@ -200,4 +200,17 @@ void BM_DocumentLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
 
+// Loading, then a look that needs the full document model (a child list by position): the index,
+// the full parse and the move of the tree onto it.
+void BM_DocumentLoadThenModel(benchmark::State& state) {
+    const QByteArray& bytes = LargeInvoice();
+    for (auto _ : state) {
+        Ref<IXMLDocument> doc = NewXMLDocument();
+        doc->LoadFromBytes(bytes);
+        benchmark::DoNotOptimize(GetnfeProc(doc)->ChildNodes()->Count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_DocumentLoadThenModel)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -507,29 +507,36 @@ void TXMLDocCore::ParseDom() {
     if (!result)
         throw EDOMParseError(QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset)));
     source = QByteArray();
-    // The model's elements in document order are the index's entries.
+    // The model's elements in document order are the index's entries: a walk with the parsed
+    // records read directly, each element checked against its entry (its name's first byte, and
+    // the number of them).
     std::vector<pugi::xml_node_struct*> domOf(index->count);
-    xml_node root;
-    for (xml_node c = doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
+    dom::Node* root = nullptr;
+    for (dom::Node* c = dom::FirstChild(doc.internal_object()); c; c = dom::NextSibling(c))
+        if (dom::Type(c) == pugi::node_element)
             root = c;
-    auto firstElement = [](xml_node n) {
-        while (n && n.type() != pugi::node_element)
-            n = n.next_sibling();
+    auto element = [](dom::Node* n) {
+        while (n && dom::Type(n) != pugi::node_element)
+            n = dom::NextSibling(n);
         return n;
     };
+    std::vector<dom::Node*> open;  // the elements whose later siblings are still to come
     std::size_t i = 0;
-    for (xml_node n = root; n;) {
-        if (i >= domOf.size() || std::strcmp(n.name(), index->Str(index->entries[i].name)) != 0)
+    for (dom::Node* n = root; n;) {
+        if (i >= domOf.size() || *dom::Name(n) != *index->Str(index->entries[i].name))
             throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
-        domOf[i++] = n.internal_object();
-        if (xml_node c = firstElement(n.first_child())) {
+        domOf[i++] = n;
+        if (dom::Node* c = element(dom::FirstChild(n))) {
+            open.push_back(n);
             n = c;
             continue;
         }
-        while (n != root && !firstElement(n.next_sibling()))
-            n = n.parent();
-        n = n == root ? xml_node() : firstElement(n.next_sibling());
+        n = n == root ? nullptr : element(dom::NextSibling(n));
+        while (!n && !open.empty()) {
+            dom::Node* up = open.back();
+            open.pop_back();
+            n = up == root ? nullptr : element(dom::NextSibling(up));
+        }
     }
     if (i != domOf.size())
         throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
