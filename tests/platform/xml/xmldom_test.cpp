@@ -591,3 +591,16 @@ TEST(XmlIndex, ObjectsReadThroughItStayWhenTheModelIsParsed) {
         EXPECT_TRUE(viaIndex.contains(QStringLiteral("<xDest>POA</xDest><xRota></xRota></fluxo>")));
     }
 }
+
+// A child list keeps its tree, and the document under it, alive like any node does.
+TEST(XmlBinding, AListHeldAloneKeepsItsTree) {
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+        Ref<IXMLNodeList> kids = GetRoot(Load(kFluxo, parse))->Get_fluxo()->ChildNodes();
+        // Other documents take the memory a released tree would have given back.
+        for (int i = 0; i < 20; ++i)
+            ReadAll(Load(kFluxo, parse));
+        ASSERT_EQ(kids->FindNode(QStringLiteral("xDest"))->Text(), QStringLiteral("POA"));
+        EXPECT_EQ(kids->Count(), parse ? 5 : 4);
+        EXPECT_EQ(kids->Get(0)->NodeName(), QStringLiteral("xOrig"));
+    }
+}
