@@ -604,3 +604,20 @@ TEST(XmlBinding, AListHeldAloneKeepsItsTree) {
         EXPECT_EQ(kids->Get(0)->NodeName(), QStringLiteral("xOrig"));
     }
 }
+
+// Thousands of differently named siblings: each found by its name, as the full model finds it.
+TEST(XmlIndex, ManySiblingsOfDifferentNames) {
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\">");
+    for (int i = 0; i < 3000; ++i)
+        xml += QStringLiteral("<n%1>%1</n%1>").arg(i);
+    xml += QStringLiteral("<n7>again</n7></root>");
+    Ref<IXMLDocument> indexed = Load(xml, 0);
+    ASSERT_TRUE(XMLReadThroughIndex(indexed));
+    Ref<IXMLDocument> parsed = LoadParsed(xml, 0);
+    for (int i : {0, 1, 7, 63, 64, 65, 1000, 2999}) {
+        const QString name = QStringLiteral("n%1").arg(i);
+        EXPECT_EQ(indexed->DocumentElement()->ChildNodes()->FindNode(name)->Text(), QString::number(i)) << i;
+        EXPECT_EQ(parsed->DocumentElement()->ChildNodes()->FindNode(name)->Text(), QString::number(i)) << i;
+    }
+    EXPECT_TRUE(XMLReadThroughIndex(indexed));
+}
