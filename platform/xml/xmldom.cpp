@@ -36,6 +36,28 @@ bool NameMatches(const char* qname, const char* name) {
     return colon && std::strcmp(colon + 1, name) == 0;
 }
 
+// Whether n bytes agree; a (the index's text) may be read eight bytes on, b where the read stays in
+// its memory page.
+[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
+    if (n <= 8 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 8u) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Whether a child entry is in its owner's namespace without looking further: it declares nothing
+// and has the owner's prefix, as most children do.
+[[gnu::always_inline]] inline bool InOwnersNs(const TXMLIndex& ix, const TXMLEntry& e, const TXMLEntry& owner) {
+    return !(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
+           (!e.localOff || SameName(ix.Str(owner.name), ix.Str(e.name), e.localOff));
+}
+
 [[noreturn]] void NotFound(const char* name) {
     throw EXMLDocError(QStringLiteral("Node \"%1\" not found").arg(FromUtf8(name)));
 }
@@ -277,6 +299,9 @@ struct TXMLDocCore {
             ParseDom();
     }
     void ParseDom();
+    // The namespace an entry's prefix is bound to: the XML namespace for "xml", else the nearest
+    // declaration on the entry or, from the parent up, on the node objects' entries.
+    const TXMLNs* IndexNs(std::uint32_t entry, const TXMLNode* parent);
     // The document's current tree, the only one that leaves created text members pending.
     TXMLTree* lazyTree = nullptr;
     void Settle();
@@ -658,8 +683,7 @@ public:
         const TXMLNode* h = owner_->host_;
         const std::uint32_t key = n.name().key;
         if (const TXMLIndex* ix = owner_->Tree()->ix;
-            ix && !(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) &&
-            !(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u)))) {
+            ix && !(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) && !h->MayBePending(key)) {
             h->HostNode()->ixLooked_ = true;
             return {};
         }
@@ -1014,43 +1038,28 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf) {
 }
 
 // The namespace of a child entry: the owner's when it declares nothing and shares the owner's
-// prefix, otherwise from the nearest declaration of its prefix (itself, then its ancestors).
-const TXMLNs* TXMLNode::IxChildNs(std::uint32_t c) {
-    TXMLNode* h = host_;
+// prefix, otherwise from the nearest declaration of its prefix.
+[[gnu::always_inline]] inline const TXMLNs* TXMLNode::IxChildNs(std::uint32_t c) {
     const TXMLIndex& ix = *Tree()->ix;
-    const TXMLEntry& e = ix.entries[c];
-    const char* name = ix.Str(e.name);
-    if (!(e.flags & TXMLEntry::kDeclares) && e.localOff == h->localOff_ &&
-        (!e.localOff || std::memcmp(ix.Str(ix.entries[h->entry_].name), name, e.localOff) == 0))
-        return h->ns_;
-    const std::size_t prefixLen = e.localOff ? e.localOff - 1u : 0u;
-    if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
-        return Tree()->core->Intern("http://www.w3.org/XML/1998/namespace");
-    const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
-    if (const char* v = ix.Attribute(c, attr.c_str()))
-        return Tree()->core->Intern(v);
-    for (TXMLNode* x = h; x; x = x->parent_)
-        if (const char* v = ix.Attribute(x->entry_, attr.c_str()))
-            return Tree()->core->Intern(v);
-    return nullptr;
+    return InOwnersNs(ix, ix.entries[c], ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c);
 }
 
-namespace {
-// Whether n bytes agree; a (the index's text) may be read eight bytes on, b where the read stays in
-// its memory page.
-[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
-    if (n <= 8 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 8u) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+const TXMLNs* TXMLNode::IxDeclaredNs(std::uint32_t c) { return Tree()->core->IndexNs(c, host_); }
+
+const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
+    const char* name = ix->Str(ix->entries[e].name);
+    const std::size_t localOff = ix->entries[e].localOff;
+    const std::size_t prefixLen = localOff ? localOff - 1u : 0u;
+    if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
+        return Intern("http://www.w3.org/XML/1998/namespace");
+    const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
+    if (const char* v = ix->Attribute(e, attr.c_str()))
+        return Intern(v);
+    for (const TXMLNode* x = parent; x; x = x->parent_)
+        if (const char* v = ix->Attribute(x->entry_, attr.c_str()))
+            return Intern(v);
+    return nullptr;
 }
-}  // namespace
 
 // Looks the name up among the parsed children: true with the entry (0: none of them), false where
 // the model must look (a qualified name while created members are pending).
@@ -1075,11 +1084,7 @@ namespace {
             return false;
         if (!compareNs)
             return true;
-        // Most children declare nothing and share the owner's prefix: they are in its namespace.
-        if (!(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
-            (!e.localOff || SameName(ix.Str(owner.name), q, e.localOff)))
-            return h->ns_ == ns;
-        return IxChildNs(c) == ns;
+        return (InOwnersNs(ix, e, owner) ? h->ns_ : IxDeclaredNs(c)) == ns;
     };
     // Members are read in order: the child after the one found last, or that one again (a look
     // before a read). A child that may share its key with an earlier one is left to the search.
@@ -1107,7 +1112,7 @@ namespace {
 // Whether a created member that is still pending has the name.
 bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs) const {
     const TXMLNode* h = host_;
-    if (!h->pendingCount_ || !(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))))
+    if (!MayBePending(name.key))
         return false;
     for (std::size_t i = 0; i < h->children_.size(); ++i) {
         const TXMLChildSlot& s = h->children_[i];
@@ -1126,11 +1131,7 @@ TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
     TXMLNode* h = host_;
     const TXMLIndex& ix = *tree->ix;
     const TXMLEntry& e = ix.entries[c];
-    const TXMLEntry& owner = ix.entries[h->entry_];
-    const TXMLNs* ns = !(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
-                               (!e.localOff || SameName(ix.Str(owner.name), ix.Str(e.name), e.localOff))
-                           ? h->ns_
-                           : IxChildNs(c);
+    const TXMLNs* ns = IxChildNs(c);
     TXMLNode* node = h->ClassFor(ix.Str(e.name), e.localOff, e.localLen, e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
     node->localOff_ = e.localOff;
     objOf[c] = node;
@@ -1201,7 +1202,7 @@ void TXMLNode::AddPendingText(const TXMLName& name) {
     // Read through the index, the slots are indexed when the model is parsed; the mask only tells
     // the lookups which names may be pending.
     if (tree->ix)
-        h->keyMask_[(name.key >> 7) & 1u] |= std::uint64_t(1) << ((name.key >> 1) & 63u);
+        MaskWord(h->keyMask_, name.key) |= MaskBit(name.key);
     else
         h->IndexSlot(h->children_.size() - 1);
     ++h->childVersion_;
@@ -1250,9 +1251,7 @@ TXMLNode* TXMLNode::FindChild(const TXMLName& name, const TXMLNs* ns, bool compa
         if (IxFind(name, ns, compareNs, &c)) {
             if (c)
                 return IxChildAt(c);
-            const TXMLNode* h = host_;
-            if (!h->pendingCount_ || !(h->keyMask_[(name.key >> 7) & 1u] & (std::uint64_t(1) << ((name.key >> 1) & 63u))) ||
-                !IxPending(name, ns, compareNs))
+            if (!MayBePending(name.key) || !IxPending(name, ns, compareNs))
                 return nullptr;
         }
         Tree()->core->EnsureDom();
@@ -1415,11 +1414,9 @@ QString TXMLNode::ChildText(const TXMLName& name) {
             if (c) {
                 const TXMLEntry& e = es[c];
                 const char* q = ix->Str(e.name);
-                if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst | TXMLEntry::kDeclares)) ==
-                                        TXMLEntry::kText &&
-                    !name.qualified && e.localLen == name.len && e.localOff == owner.localOff &&
-                    SameName(q + e.localOff, name.str, name.len) &&
-                    (!e.localOff || SameName(ix->Str(owner.name), q, e.localOff)) && !(tree->objOf && tree->objOf[c])) {
+                if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
+                    !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name.str, name.len) &&
+                    InOwnersNs(*ix, e, owner) && !(tree->objOf && tree->objOf[c])) {
                     h->cursor_ = c;
                     return tree->TextPadded(ix->Str(e.value));
                 }
@@ -1432,8 +1429,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         }
         if (absent && !name.qualified && name.literal && (tree->core->options & doNodeAutoCreate) &&
                    tree->core->lazyTree == tree &&
-                   (!(h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u))) ||
-                    !IxPending(name, h->ns_, h->ns_ != nullptr))) {
+                   (!h->MayBePending(key) || !IxPending(name, h->ns_, h->ns_ != nullptr))) {
             h->AddPendingText(name);
             return {};
         }
@@ -2045,21 +2041,9 @@ public:
             }
             if (!tree_->root) {
                 const TXMLEntry& e = ix->entries[0];
-                const char* name = ix->Str(e.name);
-                const std::size_t prefixLen = e.localOff ? e.localOff - 1u : 0u;
-                const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
-                const char* uri = prefixLen == 3 && std::strncmp(name, "xml", 3) == 0
-                                      ? "http://www.w3.org/XML/1998/namespace"
-                                      : ix->Attribute(0, attr.c_str());
-                const TXMLNs* ns = uri ? core_->Intern(uri) : nullptr;
-                TXMLNodeClass cls = &NodeClassOf<TXMLNode>;
-                for (const Binding& b : bindings_)
-                    if (core_->Intern(b.ns.constData()) == ns && NameMatches(name, b.tag.constData())) {
-                        cls = b.cls;
-                        break;
-                    }
-                tree_->root = cls(TXMLNodeInit{tree_, nullptr, nullptr, ns, 0});
-                tree_->root->SetPrefixLength(prefixLen);
+                const TXMLNs* ns = core_->IndexNs(0, nullptr);
+                tree_->root = BoundClass(ix->Str(e.name), ns)(TXMLNodeInit{tree_, nullptr, nullptr, ns, 0});
+                tree_->root->SetPrefixLength(e.localOff ? e.localOff - 1u : 0u);
                 tree_->root->AfterConstruction();
             }
             return Ref<IXMLNode>(tree_->root);
@@ -2075,13 +2059,7 @@ public:
         if (!tree_->root || tree_->root->DomNode() != el) {
             const char* colon = std::strchr(xml_node(el).name(), ':');
             const TXMLNs* ns = ResolveNs(core_.get(), xml_node(el), nullptr, colon ? std::size_t(colon - xml_node(el).name()) : 0);
-            TXMLNodeClass cls = &NodeClassOf<TXMLNode>;
-            for (const Binding& b : bindings_)
-                if (core_->Intern(b.ns.constData()) == ns && NameMatches(xml_node(el).name(), b.tag.constData())) {
-                    cls = b.cls;
-                    break;
-                }
-            tree_->root = cls(TXMLNodeInit{tree_, el, nullptr, ns});
+            tree_->root = BoundClass(xml_node(el).name(), ns)(TXMLNodeInit{tree_, el, nullptr, ns});
             tree_->root->SetPrefixLength(colon ? std::size_t(colon - xml_node(el).name()) : 0);
             tree_->root->AfterConstruction();
         }
@@ -2116,6 +2094,13 @@ private:
         TXMLNodeClass cls;
     };
 
+    // The class bound to a document element of that name in that namespace.
+    TXMLNodeClass BoundClass(const char* name, const TXMLNs* ns) {
+        for (const Binding& b : bindings_)
+            if (core_->Intern(b.ns.constData()) == ns && NameMatches(name, b.tag.constData()))
+                return b.cls;
+        return &NodeClassOf<TXMLNode>;
+    }
     void Load(const QByteArray& utf8) {
         SetActive(false);
         pending_ = utf8;

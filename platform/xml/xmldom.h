@@ -540,7 +540,13 @@ protected:
     void AddPendingText(const TXMLName& name);
     bool IxElementText(QString* out);
     bool IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs) const;
+    // Whether a created member that is still pending may have the key (the key mask's word and bit).
+    bool MayBePending(std::uint32_t key) const {
+        const TXMLNode* h = host_;
+        return h->pendingCount_ && (h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u)));
+    }
     const TXMLNs* IxChildNs(std::uint32_t entry);
+    const TXMLNs* IxDeclaredNs(std::uint32_t entry);
     bool IxEntryText(std::uint32_t entry, QString* out);
     void LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf);
     void RemoveChildAt(int index);
