@@ -121,6 +121,14 @@ procNFe_v400_NODES(PRESENT_DEFINE, procNFe_v400)
 KXMLSIG_NODES(PRESENT_DEFINE, KXMLSIG)
 #pragma pop_macro("emit")
 
+// A document loaded as the readers load theirs: members read while absent are created.
+Ref<IXMLDocument> ReaderDocument(const QByteArray& bytes) {
+    Ref<IXMLDocument> doc = NewXMLDocument();
+    doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
+    doc->LoadFromBytes(bytes);
+    return doc;
+}
+
 void BM_BarePugixmlParse(benchmark::State& state) {
     const QByteArray& bytes = LargeInvoice();
     for (auto _ : state) {
@@ -135,9 +143,7 @@ void BM_BindingFullWalk(benchmark::State& state) {
     const QByteArray& bytes = LargeInvoice();
     gChars = 0;
     for (auto _ : state) {
-        Ref<IXMLDocument> doc = NewXMLDocument();
-        doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
-        doc->LoadFromBytes(bytes);
+        Ref<IXMLDocument> doc = ReaderDocument(bytes);
         Ref<IXMLTNfeProc> root = GetnfeProc(doc);
         Walk(root);
         if (root->Get_NFe()->Get_infNFe()->Get_det()->Count() != 990)
@@ -152,9 +158,7 @@ void BM_BindingPresentMembers(benchmark::State& state) {
     const QByteArray& bytes = LargeInvoice();
     gChars = 0;
     for (auto _ : state) {
-        Ref<IXMLDocument> doc = NewXMLDocument();
-        doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
-        doc->LoadFromBytes(bytes);
+        Ref<IXMLDocument> doc = ReaderDocument(bytes);
         Present(GetnfeProc(doc));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
@@ -175,9 +179,7 @@ void BM_WalkOverParse(benchmark::State& state) {
         }
         auto t1 = std::chrono::steady_clock::now();
         {
-            Ref<IXMLDocument> doc = NewXMLDocument();
-            doc->SetOptions(doNodeAutoCreate | doNodeAutoIndent | doAutoPrefix | doNamespaceDecl);
-            doc->LoadFromBytes(bytes);
+            Ref<IXMLDocument> doc = ReaderDocument(bytes);
             Walk(GetnfeProc(doc));
         }
         auto t2 = std::chrono::steady_clock::now();
