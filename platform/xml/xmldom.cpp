@@ -51,6 +51,22 @@ bool NameMatches(const char* qname, const char* name) {
     return true;
 }
 
+// Whether n bytes agree where neither side has bytes behind it: two words at once when the reads
+// stay within both memory pages (a library call costs more than the compare of a short name).
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    auto inPage = [](const char* p) { return (reinterpret_cast<std::uintptr_t>(p) & 4095u) <= 4096u - 16u; };
+    if (n <= 16 && inPage(a) && inPage(b)) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + 8, 8);
+        auto low = [](std::size_t k) { return k >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * k)) - 1u; };
+        return ((a0 ^ b0) & low(n)) == 0 && ((a1 ^ b1) & (n > 8 ? low(n - 8) : 0u)) == 0;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
 // Whether a child entry is in its owner's namespace without looking further: it declares nothing
 // and has the owner's prefix, as most children do.
 [[gnu::always_inline]] inline bool InOwnersNs(const TXMLIndex& ix, const TXMLEntry& e, const TXMLEntry& owner) {
@@ -815,7 +831,7 @@ private:
 // ---- nodes ----------------------------------------------------------------------------------------
 
 TXMLNode::TXMLNode(const TXMLNodeInit& init)
-    : node_(init.node), entry_(init.entry), parent_(init.parent), host_(this), ns_(init.ns) {
+    : tree_(init.tree), node_(init.node), entry_(init.entry), parent_(init.parent), host_(this), ns_(init.ns) {
     ctl_ = init.tree;
     if (init.entry != kXMLNoEntry)
         init.tree->ixNodes.push_back(init.tree, this);
@@ -945,7 +961,7 @@ TXMLNodeClass TXMLNode::ClassFor(const char* qname, std::size_t localOff, std::s
         bool nsOk = r.ns ? (childNs && strcasecmp(childNs->uri.constData(), r.ns) == 0) : (!h->ns_ || childNs == h->ns_);
         // A plain tag names the local part; a qualified one the whole name.
         const bool nameOk = r.qualified ? std::strcmp(qname, r.tag) == 0
-                                        : localLen == r.len && std::memcmp(qname + localOff, r.tag, localLen) == 0;
+                                        : localLen == r.len && SameBytes(qname + localOff, r.tag, localLen);
         if (nsOk && nameOk)
             return r.cls;
     }
@@ -1116,7 +1132,7 @@ bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs)
         return false;
     for (std::size_t i = 0; i < h->children_.size(); ++i) {
         const TXMLChildSlot& s = h->children_[i];
-        if (s.key == name.key && s.localLen == name.len && std::memcmp(s.name, name.str, name.len) == 0 &&
+        if (s.key == name.key && s.localLen == name.len && SameBytes(s.name, name.str, name.len) &&
             (!compareNs || s.ns == ns))
             return true;
     }
@@ -1197,8 +1213,16 @@ bool TXMLNode::IxChildText(const TXMLName& name, QString* out) {
 void TXMLNode::AddPendingText(const TXMLName& name) {
     TXMLNode* h = host_;
     TXMLTree* tree = Tree();
-    TXMLChildSlot slot{nullptr, nullptr, h->ns_, name.str, name.key, std::uint16_t(name.len), 0u, false, true};
-    h->children_.push_back(tree, slot);
+    TXMLChildSlot& slot = h->children_.emplace_back(tree);
+    slot.dom = nullptr;
+    slot.obj = nullptr;
+    slot.ns = h->ns_;
+    slot.name = name.str;
+    slot.key = name.key;
+    slot.localLen = std::uint16_t(name.len);
+    slot.localOff = 0;
+    slot.firstOfKey = false;
+    slot.pending = true;
     // Read through the index, the slots are indexed when the model is parsed; the mask only tells
     // the lookups which names may be pending.
     if (tree->ix)

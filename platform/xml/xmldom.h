@@ -373,6 +373,13 @@ public:
             reserve(tree, cap_ ? cap_ * 2 : 4);
         data_[size_++] = slot;
     }
+    // A slot to fill in place: a slot built elsewhere with narrow stores and copied whole would
+    // wait on those stores.
+    TXMLChildSlot& emplace_back(TXMLTree* tree) {
+        if (size_ == cap_)
+            reserve(tree, cap_ ? cap_ * 2 : 4);
+        return data_[size_++];
+    }
     void insert(TXMLTree* tree, std::size_t at, const TXMLChildSlot& slot);
     void erase(std::size_t at);
 
@@ -457,7 +464,8 @@ public:
     pugi::xml_node_struct* DomNode();
     pugi::xml_node_struct* RawDomNode() const { return host_->node_; }
     std::uint32_t Entry() const { return host_->entry_; }
-    TXMLTree* Tree() const { return reinterpret_cast<TXMLTree*>(ctl_); }
+    // Kept beside the reference control, which sits behind the virtual base: one load, not three.
+    TXMLTree* Tree() const { return tree_; }
     const TXMLNs* Ns() const { return ns_; }
     std::size_t PrefixLength() const { return localOff_ ? localOff_ - 1u : 0u; }
     void SetPrefixLength(std::size_t n) { localOff_ = std::uint8_t(n ? n + 1 : 0); }
@@ -554,6 +562,7 @@ protected:
     Extra& Ext();
     pugi::xml_attribute_struct* Attr() const { return extra_ ? extra_->attr : nullptr; }
 
+    TXMLTree* tree_;
     pugi::xml_node_struct* node_;
     std::uint32_t entry_;  // index entry while the document is read through its index
     bool ixLooked_ = false;  // its children have been looked up through the index
