@@ -2,7 +2,7 @@
 
 namespace procCTe_v104 {
 
-class TXMLDocAnt : public ::korvel::TXMLNodeCollection, public virtual IXMLDocAnt {
+class TXMLDocAnt : public ::korvel::TXMLNodeCollection, public IXMLDocAnt {
 public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IXMLEmiDocAnt> Get_emiDocAnt(int Index) override { return ::korvel::NodeCast<IXMLEmiDocAnt>(ItemNode(Index)); }

@@ -65,7 +65,7 @@
 
 #define KXML_SIGNATURE_CLASSES()                                                                          \
     KXMLSIG_NODES(KXML_NODE_CLASS, KXMLSIG)                                                               \
-    class TXMLTransformsType : public ::korvel::TXMLNodeCollection, public virtual IXMLTransformsType {   \
+    class TXMLTransformsType : public ::korvel::TXMLNodeCollection, public IXMLTransformsType {           \
     public:                                                                                               \
         using TXMLNodeCollection::TXMLNodeCollection;                                                     \
         ::korvel::Ref<IXMLTransformType> Get_Transform(int Index) override {                              \
@@ -79,7 +79,7 @@
         }                                                                                                 \
         void AfterConstruction() override;                                                                \
     };                                                                                                    \
-    class TXMLTransformType : public ::korvel::TXMLNodeCollection, public virtual IXMLTransformType {     \
+    class TXMLTransformType : public ::korvel::TXMLNodeCollection, public IXMLTransformType {             \
     public:                                                                                               \
         using TXMLNodeCollection::TXMLNodeCollection;                                                     \
         QString Get_Algorithm() override { return AttrText("Algorithm"); }                                \

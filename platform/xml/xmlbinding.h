@@ -34,7 +34,7 @@ namespace korvel {
 
 // CItem is the item class the owner registers: items of exactly that class need no interface search.
 template <class IList, class IItem, class CItem>
-class TXMLTypedList : public TXMLNodeCollection, public virtual IList {
+class TXMLTypedList : public TXMLNodeCollection, public IList {
 public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IItem> Add() override { return NodeCast<IItem>(AddItem(-1)); }
@@ -51,7 +51,7 @@ public:
 // Value: the node value, empty for an element without children), Add and Insert take the text.
 enum class TXMLItemRead { Text, Value };
 template <class IList, TXMLItemRead Read>
-class TXMLTypedTextList : public TXMLNodeCollection, public virtual IList {
+class TXMLTypedTextList : public TXMLNodeCollection, public IList {
 public:
     using TXMLNodeCollection::TXMLNodeCollection;
     Ref<IXMLNode> Add(const QString& Value) override { return Ref<IXMLNode>(AddTextItem(-1, Value)); }
@@ -171,7 +171,7 @@ public:
 #define KXML_CREG_TextList(...)
 
 #define KXML_CLASS(Name, TABLE)                                                   \
-    class TXML##Name : public ::korvel::TXMLNode, public virtual IXML##Name {     \
+    class TXML##Name : public ::korvel::TXMLNode, public IXML##Name {             \
     public:                                                                       \
         using TXMLNode::TXMLNode;                                                 \
         TABLE(KXML_CREAD)                                                         \

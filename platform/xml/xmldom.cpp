@@ -145,7 +145,7 @@ QByteArray ToUtf8(const QByteArray& bytes) {
 // A name as UTF-8, without a heap copy for the usual short ASCII names.
 class Utf8Name {
 public:
-    explicit Utf8Name(const QString& s) {
+    [[gnu::always_inline]] explicit Utf8Name(const QString& s) {
         const qsizetype n = s.size();
         const auto* w = reinterpret_cast<const char16_t*>(s.constData());
         if (n <= 16 && (reinterpret_cast<std::uintptr_t>(w) & 4095u) <= 4096u - 32u) {
@@ -178,6 +178,11 @@ public:
                 return;
             }
         }
+        Convert(s);
+    }
+    // Longer names, names near the end of their memory page and names beyond ASCII.
+    [[gnu::noinline]] void Convert(const QString& s) {
+        const qsizetype n = s.size();
         if (n < 64) {
             const QChar* p = s.constData();
             qsizetype i = 0;
@@ -467,8 +472,10 @@ struct TXMLTree final : RefControl {
                 return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
             }
         }
-        return Text(s);
+        return TextOutOfLine(s);
     }
+    // The rest of a padded read, kept out of the readers' inline paths.
+    [[gnu::noinline]] QString TextOutOfLine(const char* s) { return Text(s); }
     void RetireTextBlock() {
         if (text.d_ptr() && textsLeft)
             text.d_ptr()->ref_.fetchAndSubRelaxed(textsLeft);
@@ -1422,45 +1429,64 @@ QString TXMLNode::SlotText(std::size_t index) {
     return DomElementText(Tree(), slot.dom, &added);
 }
 
+// The usual reads, kept small: the text child right after the one read last, and a member the
+// element does not hold (created pending). The rest searches.
 QString TXMLNode::ChildText(const TXMLName& name) {
     TXMLTree* const tree = Tree();
+    const TXMLIndex* ix = tree->ix;
+    if (!ix)
+        return SearchChildText(name, false);
+    TXMLNode* h = host_;
+    const TXMLEntry* es = ix->entries;
+    const TXMLEntry& owner = es[h->entry_];
+    const std::uint32_t key = name.key;
+    h->ixLooked_ = true;
+    if (owner.mask & TXMLEntry::Bit(key)) {
+        const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
+        if (c) {
+            const TXMLEntry& e = es[c];
+            const char* q = ix->Str(e.name);
+            if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
+                !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name.str, name.len) &&
+                InOwnersNs(*ix, e, owner) && !(tree->objOf && tree->objOf[c])) {
+                h->cursor_ = c;
+                return tree->TextPadded(ix->Str(e.value));
+            }
+        }
+        return SearchChildText(name, true);
+    }
+    if (!name.qualified && name.literal && !h->MayBePending(key) && (tree->core->options & doNodeAutoCreate) &&
+        tree->core->lazyTree == tree) {
+        h->AddPendingText(name);
+        return {};
+    }
+    return SearchChildText(name, false);
+}
+
+// maybe: the index's mask lets the name through (only a child with the key is then worth the full
+// search).
+QString TXMLNode::SearchChildText(const TXMLName& name, bool maybe) {
+    TXMLTree* const tree = Tree();
     if (const TXMLIndex* ix = tree->ix) {
-        // The usual reads inline: the text child right after the one read last, and a member the
-        // element does not hold (created pending).
         TXMLNode* h = host_;
         const TXMLEntry* es = ix->entries;
-        const TXMLEntry& owner = es[h->entry_];
         const std::uint32_t key = name.key;
-        h->ixLooked_ = true;
         bool absent = true;
-        if (owner.mask & TXMLEntry::Bit(key)) {
-            const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
-            if (c) {
-                const TXMLEntry& e = es[c];
-                const char* q = ix->Str(e.name);
-                if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
-                    !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name.str, name.len) &&
-                    InOwnersNs(*ix, e, owner) && !(tree->objOf && tree->objOf[c])) {
-                    h->cursor_ = c;
-                    return tree->TextPadded(ix->Str(e.value));
-                }
-            }
-            // The mask may be wrong: only a child with the key is worth the general search.
+        if (maybe) {
             std::uint32_t k = ix->FirstChild(h->entry_);
             while (k && es[k].key != key)
                 k = es[k].next;
             absent = !k;
         }
         if (absent && !name.qualified && name.literal && (tree->core->options & doNodeAutoCreate) &&
-                   tree->core->lazyTree == tree &&
-                   (!h->MayBePending(key) || !IxPending(name, h->ns_, h->ns_ != nullptr))) {
+            tree->core->lazyTree == tree && (!h->MayBePending(key) || !IxPending(name, h->ns_, h->ns_ != nullptr))) {
             h->AddPendingText(name);
             return {};
         }
         QString out;
         if (IxChildText(name, &out))
             return out;
-        Tree()->core->EnsureDom();
+        tree->core->EnsureDom();
     }
     TXMLNode* h = host_;
     const TXMLNs* ns = h->ns_;

@@ -442,6 +442,7 @@ public:
     TXMLNode* ChildElementNS(const TXMLName& name, const char* namespaceURI);
     QString ChildText(const char* name) { return ChildText(XMLRuntimeName(name)); }
     QString ChildText(const TXMLName& name);
+    [[gnu::noinline]] QString SearchChildText(const TXMLName& name, bool maybe);
     void SetChildText(const char* name, const QString& value) { SetChildText(XMLRuntimeName(name), value); }
     void SetChildText(const TXMLName& name, const QString& value);
     QString AttrText(const char* name);
