@@ -690,7 +690,7 @@ bool SameNs(const char* a, const char* b) {
 
 // ---- lists over child nodes and attributes --------------------------------------------------------
 
-class TXMLChildList final : public virtual IXMLNodeList {
+class TXMLChildList final : public IXMLNodeList {
 public:
     explicit TXMLChildList(TXMLNode* owner) : owner_(owner) { ctl_ = owner->Tree(); }
     int Count() override { return int(owner_->Children().size()); }
@@ -756,7 +756,7 @@ private:
     TXMLNode* owner_;
 };
 
-class TXMLAttrList final : public virtual IXMLNodeList {
+class TXMLAttrList final : public IXMLNodeList {
 public:
     explicit TXMLAttrList(TXMLNode* owner) : owner_(owner) { ctl_ = owner->Tree(); }
     TXMLNodeArray& Attrs() {

@@ -167,7 +167,7 @@ struct TXMLNodeInit {
 };
 using TXMLNodeClass = TXMLNode* (*)(const TXMLNodeInit&);
 
-class IXMLNode : public virtual IInterface {
+class IXMLNode : public IInterface {
 public:
     virtual QString NodeName() = 0;     // qualified name
     virtual QString LocalName() = 0;
@@ -203,7 +203,7 @@ public:
     virtual QString XML() = 0;
 };
 
-class IXMLNodeList : public virtual IInterface {
+class IXMLNodeList : public IInterface {
 public:
     virtual int Count() = 0;
     virtual Ref<IXMLNode> Get(int index) = 0;                 // raises the list-index error
@@ -242,7 +242,7 @@ using TXMLDocOptions = unsigned;
 enum TParseOption : unsigned { poResolveExternals = 1, poValidateOnParse = 2, poPreserveWhiteSpace = 4, poAsyncLoad = 8 };
 using TParseOptions = unsigned;
 
-class IXMLDocument : public virtual IInterface {
+class IXMLDocument : public IInterface {
 public:
     // Loading parses at once and activates; a parse error raises EDOMParseError.
     virtual void LoadFromXML(const QString& xml) = 0;
