@@ -71,9 +71,9 @@ protected:
 // Root of every interface; the count lives in the object's controller (its tree or its document).
 class IInterface {
 public:
-    void _AddRef() const { ++ctl_->refs; }
-    void _Release() const {
-        if (--ctl_->refs == 0)
+    [[gnu::always_inline]] void _AddRef() const { ++ctl_->refs; }
+    [[gnu::always_inline]] void _Release() const {
+        if (--ctl_->refs == 0) [[unlikely]]
             ctl_->Destroy();
     }
     virtual ~IInterface() = default;
@@ -95,7 +95,8 @@ public:
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
-    ~Ref() {
+    // Inline: references come and go around every member read.
+    [[gnu::always_inline]] ~Ref() {
         if (p_)
             p_->_Release();
     }
