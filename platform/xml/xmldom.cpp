@@ -491,24 +491,33 @@ struct TXMLTree final : RefControl {
     // While the document is read through its index: the index, each entry's node object, and the
     // node objects made so far (they get their parsed nodes when the model is parsed).
     const TXMLIndex* ix = nullptr;
-    TXMLNode** objOf = nullptr;
     TXMLNodeArray ixNodes;
-    TXMLNode** ObjectsOfEntries() {
-        if (!objOf) {
+    // An entry's node object is in objOf where its bit is set in objBits: the bits are all that is
+    // cleared and all that the usual reads look at, a few kilobytes instead of a pointer per entry.
+    TXMLNode** objOf = nullptr;
+    std::uint64_t* objBits = nullptr;
+    bool HasObject(std::uint32_t e) const { return objBits && ((objBits[e >> 6] >> (e & 63u)) & 1u); }
+    TXMLNode* ObjectOf(std::uint32_t e) const { return HasObject(e) ? objOf[e] : nullptr; }
+    void SetObjectOf(std::uint32_t e, TXMLNode* node) {
+        if (!objBits) {
             const std::size_t n = ix->count;
             objOf = static_cast<TXMLNode**>(Allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
-            std::memset(objOf, 0, n * sizeof(TXMLNode*));
+            const std::size_t words = (n + 63) / 64;
+            objBits = static_cast<std::uint64_t*>(Allocate(words * sizeof(std::uint64_t), alignof(std::uint64_t)));
+            std::memset(objBits, 0, words * sizeof(std::uint64_t));
         }
-        return objOf;
+        objOf[e] = node;
+        objBits[e >> 6] |= std::uint64_t(1) << (e & 63u);
     }
     void LeaveIndex() {
         const TXMLIndex* index = ix;
         ix = nullptr;
         for (TXMLNode* n : ixNodes)
             if (n->HostNode() == n)
-                n->LeaveIndex(*index, objOf);
+                n->LeaveIndex(*index);
         ixNodes.clear();
         objOf = nullptr;
+        objBits = nullptr;
     }
     TXMLNodeArray pendingOwners;  // nodes that have had pending children
     QString::DataPointer text;    // the current block of texts
@@ -1033,7 +1042,7 @@ inline bool SlotMatches(const TXMLChildSlot& s, const TXMLName& name) {
 
 // ---- reads through the index ----
 
-void TXMLNode::LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf) {
+void TXMLNode::LeaveIndex(const TXMLIndex& index) {
     if (extra_)
         for (Extra::Created* c = extra_->created; c; c = c->next)
             xml_node(node_).append_attribute(c->name);
@@ -1044,14 +1053,14 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf) {
     cursor_ = 0;
     built_ = true;
     BuildSlots();
-    if (objOf) {
+    if (Tree()->objBits) {
         std::size_t k = 0;
         for (std::uint32_t c = index.FirstChild(entry_); c; c = index.entries[c].next) {
             while (k < children_.size() && !children_[k].key)
                 ++k;
             if (k == children_.size())
                 break;
-            children_[k++].obj = objOf[c];
+            children_[k++].obj = Tree()->ObjectOf(c);
         }
     }
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -1148,8 +1157,7 @@ bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs)
 
 TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
     TXMLTree* tree = Tree();
-    TXMLNode** objOf = tree->ObjectsOfEntries();
-    if (TXMLNode* o = objOf[c])
+    if (TXMLNode* o = tree->ObjectOf(c))
         return o;
     TXMLNode* h = host_;
     const TXMLIndex& ix = *tree->ix;
@@ -1157,7 +1165,7 @@ TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
     const TXMLNs* ns = IxChildNs(c);
     TXMLNode* node = h->ClassFor(ix.Str(e.name), e.localOff, e.localLen, e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
     node->localOff_ = e.localOff;
-    objOf[c] = node;
+    tree->SetObjectOf(c, node);
     node->AfterConstruction();
     return node;
 }
@@ -1199,7 +1207,7 @@ bool TXMLNode::IxChildText(const TXMLName& name, QString* out) {
         return false;
     if (c) {
         TXMLTree* tree = Tree();
-        if (TXMLNode* o = tree->objOf ? tree->objOf[c] : nullptr)
+        if (TXMLNode* o = tree->ObjectOf(c))
             return o->IxElementText(out);
         return IxEntryText(c, out);
     }
@@ -1448,7 +1456,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
             const char* q = ix->Str(e.name);
             if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
                 !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name.str, name.len) &&
-                InOwnersNs(*ix, e, owner) && !(tree->objOf && tree->objOf[c])) {
+                InOwnersNs(*ix, e, owner) && !tree->HasObject(c)) {
                 h->cursor_ = c;
                 return tree->TextPadded(ix->Str(e.value));
             }

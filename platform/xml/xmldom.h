@@ -558,7 +558,7 @@ protected:
     const TXMLNs* IxChildNs(std::uint32_t entry);
     const TXMLNs* IxDeclaredNs(std::uint32_t entry);
     bool IxEntryText(std::uint32_t entry, QString* out);
-    void LeaveIndex(const TXMLIndex& index, TXMLNode* const* objOf);
+    void LeaveIndex(const TXMLIndex& index);
     void RemoveChildAt(int index);
     int IndexInParent();
     Extra& Ext();
