@@ -38,17 +38,26 @@ bool NameMatches(const char* qname, const char* name) {
 
 // Whether n bytes agree; a (the index's text) may be read eight bytes on, b where the read stays in
 // its memory page.
-[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
-    if (n <= 8 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 8u) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
-    }
+[[gnu::noinline]] bool SameNameBytes(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
     return true;
+}
+[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
+    if (n <= 16 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 16u) {
+        // Up to sixteen bytes as two words: the second is the last eight, overlapping the first.
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (n <= 8)
+            return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
+        std::uint64_t x1, y1;
+        std::memcpy(&x1, a + n - 8, 8);
+        std::memcpy(&y1, b + n - 8, 8);
+        return x == y && x1 == y1;
+    }
+    return SameNameBytes(a, b, n);
 }
 
 // Whether n bytes agree where neither side has bytes behind it: two words at once when the reads
@@ -1905,7 +1914,7 @@ bool TXMLNodeCollection::IxItems() {
             continue;
         const char* q = ix.Str(e.name);
         if (item.qualified ? !NameMatches(q, item.str)
-                           : (e.localLen != item.len || std::memcmp(q + e.localOff, item.str, item.len) != 0))
+                           : (e.localLen != item.len || !SameName(q + e.localOff, item.str, item.len)))
             continue;
         if (h->ns_ && IxChildNs(c) != h->ns_)
             continue;
