@@ -1,5 +1,6 @@
 #include "platform/xml/xmlindex.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -12,12 +13,16 @@ inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 constexpr bool IsNameStart(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
-// Name characters of the fast path: ASCII letters, digits, '_', ':', '-', '.'.
+// Name characters of the fast path: ASCII letters, digits, '_', ':', '-', '.'; and the bytes that
+// may start a name.
 struct NameTable {
     bool is[256] = {};
+    bool start[256] = {};
     constexpr NameTable() {
-        for (int c = 0; c < 256; ++c)
-            is[c] = IsNameStart(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        for (int c = 0; c < 256; ++c) {
+            start[c] = IsNameStart(static_cast<unsigned char>(c));
+            is[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
     }
 };
 constexpr NameTable kName;
@@ -298,7 +303,160 @@ bool SkipMisc(const char* base, const char*& p, const char* end) {
 struct Open {
     std::uint32_t entry;
     std::uint32_t lastChild;
+    std::uint64_t seen;
 };
+
+// A second filter of an open element's child keys, from other bits of the key than the entry's
+// mask: a name whose bit is in both still needs the scan of the earlier siblings.
+inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
+
+// Whether an earlier child of the open element (cur, whose last child so far is last) has the key.
+inline bool EarlierSibling(const TXMLEntry* es, std::uint32_t cur, std::uint32_t last, std::uint64_t seen,
+                           std::uint32_t key) {
+    if (!(es[cur].mask & TXMLEntry::Bit(key)) || !(seen & SeenBit(key)))
+        return false;
+    // A repeated element most often follows one of its own kind.
+    if (es[last].key == key)
+        return true;
+    for (std::uint32_t c = cur + 1; c; c = es[c].next)
+        if (es[c].key == key)
+            return true;
+    return false;
+}
+
+// The scan's place: the next tag or text, the entries so far, the open elements.
+struct ScanState {
+    char* p;
+    std::uint32_t count;
+    std::uint32_t cur;
+    std::uint32_t last;
+    int depth;
+    std::uint64_t seen;
+};
+
+// Takes what most of a document is, inside the document element, with its state in registers:
+// start tags without attributes whose names are letters and digits shorter than 16 bytes, their
+// plain texts and close tags without white space. It stops, before changing anything, at the first
+// tag or text that is anything else (or at the document element's close tag, or at a full store),
+// which the general loop then reads just as it would have.
+[[gnu::noinline]] void FastRun(ScanState& st, char* const base, const char* const end, TXMLEntry* const es,
+                               const std::uint32_t cap, Open* const stack) {
+    char* p = st.p;
+    std::uint32_t count = st.count, cur = st.cur, last = st.last;
+    int depth = st.depth;
+    std::uint64_t seen = st.seen;
+    for (;;) {
+        if (p[0] != '<')
+            break;
+        if (p[1] == '/') {
+            if (depth <= 1)
+                break;
+            const TXMLEntry& oe = es[cur];
+            const std::size_t n = std::size_t(oe.localOff) + oe.localLen;
+            if (p[2 + n] != '>' || !SameName(p + 2, base + oe.name, n))
+                break;
+            p += 3 + n;
+            --depth;
+            cur = stack[depth].entry;
+            last = stack[depth].lastChild;
+            seen = stack[depth].seen;
+            continue;
+        }
+        if (!kName.start[static_cast<unsigned char>(p[1])] || depth >= 128 || count == cap)
+            break;
+        char* const nameStart = p + 1;
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameStart));
+        // The name ends at the first '>', all letters and digits before it ('>' is not a name
+        // character, so this is the general loop's plain name without attributes).
+        const unsigned gts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('>'))));
+        const unsigned nameLen = unsigned(__builtin_ctz(gts | 0x10000u));
+        if (nameLen >= 16 || (~AlnumMask(head) & ((1u << nameLen) - 1u)))
+            break;
+        char* const nameEnd = nameStart + nameLen;
+        char* const q = nameEnd + 1;
+        const unsigned want = (2u << nameLen) - 1u;
+        auto closes = [&](const char* lt) {
+            const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt + 2));
+            return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
+        };
+        // The element with its key, linked to its parent; its text, if any, and its value follow.
+        auto add = [&](std::uint8_t flags, std::uint32_t value) __attribute__((always_inline)) {
+            std::uint64_t w0, w1 = 0;
+            std::memcpy(&w0, nameStart, 8);
+            w0 &= kLowBytes.mask[nameLen];
+            if (nameLen > 8)
+                std::memcpy(&w1, nameStart + nameLen - 8, 8);
+            const std::uint32_t key = XMLKeyMix(w0, w1, nameLen);
+            const std::uint32_t index = count++;
+            es[cur].flags |= TXMLEntry::kChildren;
+            if (EarlierSibling(es, cur, last, seen, key))
+                flags |= TXMLEntry::kNotFirst;
+            es[cur].mask |= TXMLEntry::Bit(key);
+            seen |= SeenBit(key);
+            es[last].next = index;
+            last = index;
+            char* const at = reinterpret_cast<char*>(es + index);
+            const std::uint64_t e0 = std::uint64_t(nameStart - base) | std::uint64_t(value) << 32,
+                                e1 = std::uint64_t(key) << 32,
+                                e2 = std::uint64_t(nameLen) << 32 | std::uint64_t(flags) << 56, e3 = 0;
+            std::memcpy(at, &e0, 8);
+            std::memcpy(at + 8, &e1, 8);
+            std::memcpy(at + 16, &e2, 8);
+            std::memcpy(at + 24, &e3, 8);
+            *nameEnd = 0;
+            return index;
+        };
+        // Closed at once, the next tag's place is taken from the '<' found, never from the outcome of
+        // the look at the close tag, which stays a predicted branch off the chain from tag to tag.
+        const unsigned lts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8('<'))));
+        if (lts) {
+            char* const at = nameStart + unsigned(__builtin_ctz(lts));
+            if (at == q) {
+                if (__builtin_expect(closes(at), 1)) {
+                    add(0, 0);
+                    p = at + 3 + nameLen;
+                    continue;
+                }
+            } else {
+                const unsigned sp = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('&')), _mm_cmpeq_epi8(head, _mm_set1_epi8('\r')))));
+                if (__builtin_expect(!(sp & (lts - 1u)) && !IsSpace(*q) && closes(at), 1)) {
+                    add(TXMLEntry::kText, std::uint32_t(q - base));
+                    *at = 0;
+                    p = at + 3 + nameLen;
+                    continue;
+                }
+            }
+        } else if (*q == '<') {
+            if (closes(q)) {
+                add(0, 0);
+                p = q + 3 + nameLen;
+                continue;
+            }
+        } else if (!IsSpace(*q)) {
+            char* const t = PlainText(q, end);
+            if (t && closes(t)) {
+                add(TXMLEntry::kText, std::uint32_t(q - base));
+                *t = 0;
+                p = t + 3 + nameLen;
+                continue;
+            }
+        }
+        // Opened: its content follows.
+        const std::uint32_t index = add(0, 0);
+        stack[depth++] = Open{cur, last, seen};
+        cur = index;
+        last = 0;
+        seen = 0;
+        p = q;
+    }
+    st.p = p;
+    st.count = count;
+    st.cur = cur;
+    st.last = last;
+    st.depth = depth;
+    st.seen = seen;
+}
 
 // The attributes of a start tag from q (at the byte after the name) through its '>' or "/>"; q is
 // left after them. False for anything the fast path does not take.
@@ -399,10 +557,21 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
     // The innermost open element and its last child so far; 0 for none, whose link lands on the
     // document element's `next` and is cleared at the end.
     std::uint32_t cur = 0, last = 0;
+    std::uint64_t seen = 0;  // the second filter of cur's children
     if (p[1] == '/')
         return done(false);
     // One step per tag: a start tag, or the open element's content up to and with its close tag.
     for (;;) {
+        if (depth > 0 && p[0] == '<') {
+            ScanState st{p, count, cur, last, depth, seen};
+            FastRun(st, base, end, es, cap, stack);
+            p = st.p;
+            count = st.count;
+            cur = st.cur;
+            last = st.last;
+            depth = st.depth;
+            seen = st.seen;
+        }
         if (p[0] != '<') {
             bool special = false;
             char* const lt = FindTag(p, end, &special);
@@ -459,7 +628,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
         } else {
             // A start tag.
             char* const nameStart = p + 1;
-            if (!IsNameStart(static_cast<unsigned char>(*nameStart)))
+            if (!kName.start[static_cast<unsigned char>(*nameStart)])
                 return done(false);
             // Most names are letters and digits, shorter than 16 bytes: one load finds them, and
             // serves the close tag below.
@@ -496,27 +665,28 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             }
             const std::uint32_t index = count++;
             TXMLEntry& e = es[index];
-            e.name = std::uint32_t(nameStart - base);
-            e.value = 0;
-            e.next = 0;
-            e.key = key;
-            e.attrs = 0;
-            e.localLen = std::uint16_t(nameLen - localOff);
-            e.localOff = std::uint8_t(localOff);
-            e.flags = 0;
-            e.mask = 0;
+            {
+                // Four word stores: name and value, next and key, attrs and the lengths, mask.
+                static_assert(offsetof(TXMLEntry, value) == 4 && offsetof(TXMLEntry, key) == 12 &&
+                              offsetof(TXMLEntry, localLen) == 20 && offsetof(TXMLEntry, localOff) == 22 &&
+                              offsetof(TXMLEntry, flags) == 23 && offsetof(TXMLEntry, mask) == 24);
+                char* const at = reinterpret_cast<char*>(&e);
+                const std::uint64_t w0 = std::uint64_t(nameStart - base), w1 = std::uint64_t(key) << 32,
+                                    w2 = std::uint64_t(nameLen - localOff) << 32 | std::uint64_t(localOff) << 48,
+                                    w3 = 0;
+                std::memcpy(at, &w0, 8);
+                std::memcpy(at + 8, &w1, 8);
+                std::memcpy(at + 16, &w2, 8);
+                std::memcpy(at + 24, &w3, 8);
+            }
             if (depth > 0) {
                 // The parent has no text: a text or character data is always followed by its close tag.
                 TXMLEntry& pe = es[cur];
                 pe.flags |= TXMLEntry::kChildren;
-                const std::uint64_t bit = TXMLEntry::Bit(key);
-                if (pe.mask & bit)
-                    for (std::uint32_t c = cur + 1; c; c = es[c].next)
-                        if (es[c].key == key) {
-                            e.flags |= TXMLEntry::kNotFirst;
-                            break;
-                        }
-                pe.mask |= bit;
+                if (EarlierSibling(es, cur, last, seen, key))
+                    e.flags |= TXMLEntry::kNotFirst;
+                pe.mask |= TXMLEntry::Bit(key);
+                seen |= SeenBit(key);
                 es[last].next = index;
                 last = index;
             } else if (index != 0) {
@@ -598,9 +768,10 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             } else {
                 if (depth == 128)
                     return done(false);
-                stack[depth++] = Open{cur, last};
+                stack[depth++] = Open{cur, last, seen};
                 cur = index;
                 last = 0;
+                seen = 0;
             }
             continue;
         }
@@ -622,6 +793,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             return finish(p);
         cur = stack[depth].entry;
         last = stack[depth].lastChild;
+        seen = stack[depth].seen;
     }
 }
 
