@@ -345,6 +345,8 @@ struct ScanState {
     std::uint32_t count = st.count, cur = st.cur, last = st.last;
     int depth = st.depth;
     std::uint64_t seen = st.seen;
+    if (depth >= 128)
+        return;
     for (;;) {
         if (p[0] != '<')
             break;
@@ -362,7 +364,7 @@ struct ScanState {
             seen = stack[depth].seen;
             continue;
         }
-        if (!kName.start[static_cast<unsigned char>(p[1])] || depth >= 128 || count == cap)
+        if (!kName.start[static_cast<unsigned char>(p[1])] || count == cap)
             break;
         char* const nameStart = p + 1;
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameStart));
@@ -442,7 +444,10 @@ struct ScanState {
                 continue;
             }
         }
-        // Opened: its content follows.
+        // Opened: its content follows. The deepest level is left to the general loop, which then
+        // takes every tag inside it.
+        if (depth >= 127)
+            break;
         const std::uint32_t index = add(0, 0);
         stack[depth++] = Open{cur, last, seen};
         cur = index;
