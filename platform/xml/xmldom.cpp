@@ -76,6 +76,21 @@ bool NameMatches(const char* qname, const char* name) {
     return std::memcmp(a, b, n) == 0;
 }
 
+// Whether the index's text at a (which may be read sixteen bytes on) holds the name, a name without
+// a colon; up to sixteen bytes from the name's own words.
+[[gnu::always_inline]] inline bool SameName(const char* a, const TXMLName& name) {
+    const std::size_t n = name.len;
+    if (n > 16)
+        return SameNameBytes(a, name.str, n);
+    std::uint64_t x;
+    std::memcpy(&x, a, 8);
+    if (n < 8)
+        return ((x ^ name.head) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
+    std::uint64_t y;
+    std::memcpy(&y, a + n - 8, 8);
+    return x == name.head && (n == 8 || y == name.tail);
+}
+
 // Whether a child entry is in its owner's namespace without looking further: it declares nothing
 // and has the owner's prefix, as most children do.
 [[gnu::always_inline]] inline bool InOwnersNs(const TXMLIndex& ix, const TXMLEntry& e, const TXMLEntry& owner) {
@@ -183,7 +198,7 @@ public:
                 std::uint64_t last;
                 std::memcpy(&last, buf_ + (n > 8 ? n - 8 : 0), 8);
                 const std::uint64_t w1 = n > 8 ? last : 0u;
-                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(lo, w1, std::size_t(n)), false, false};
+                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(lo, w1, std::size_t(n)), false, false, lo, w1};
                 return;
             }
         }
@@ -207,7 +222,7 @@ public:
                 std::memset(buf_ + n, 0, 8);
                 str_ = buf_;
                 name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKeyPadded(buf_ + local, std::size_t(n - local)),
-                                 local != 0, false};
+                                 local != 0, false, XMLNameHead(buf_, std::size_t(n)), XMLNameTail(buf_, std::size_t(n))};
                 return;
             }
         }
@@ -995,7 +1010,8 @@ TXMLNodeClass TXMLNode::ClassFor(const char* qname, std::size_t localOff, std::s
 
 TXMLName XMLRuntimeName(const char* name) {
     const std::size_t len = std::strlen(name);
-    return TXMLName{name, std::uint32_t(len), XMLNameKey(name, len), std::memchr(name, ':', len) != nullptr, false};
+    return TXMLName{name, std::uint32_t(len), XMLNameKey(name, len), std::memchr(name, ':', len) != nullptr, false,
+                    XMLNameHead(name, len), XMLNameTail(name, len)};
 }
 
 // Inline: it runs once per child when a child list is built.
@@ -1121,7 +1137,7 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
         const TXMLEntry& e = es[c];
         const char* q = ix.Str(e.name);
         if (name.qualified ? std::strcmp(q, name.str) != 0
-                           : (e.localLen != name.len || !SameName(q + e.localOff, name.str, name.len)))
+                           : (e.localLen != name.len || !SameName(q + e.localOff, name)))
             return false;
         if (!compareNs)
             return true;
@@ -1464,7 +1480,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
             const TXMLEntry& e = es[c];
             const char* q = ix->Str(e.name);
             if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
-                !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name.str, name.len) &&
+                !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name) &&
                 InOwnersNs(*ix, e, owner) && !tree->HasObject(c)) {
                 h->cursor_ = c;
                 return tree->TextPadded(ix->Str(e.value));
@@ -1914,7 +1930,7 @@ bool TXMLNodeCollection::IxItems() {
             continue;
         const char* q = ix.Str(e.name);
         if (item.qualified ? !NameMatches(q, item.str)
-                           : (e.localLen != item.len || !SameName(q + e.localOff, item.str, item.len)))
+                           : (e.localLen != item.len || !SameName(q + e.localOff, item)))
             continue;
         if (h->ns_ && IxChildNs(c) != h->ns_)
             continue;

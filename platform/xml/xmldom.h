@@ -303,6 +303,9 @@ struct TXMLName {
     std::uint32_t key;
     bool qualified;  // holds a colon: matched against the whole qualified name as well
     bool literal;    // a literal: outlives every tree
+    // Of a name without a colon, XMLNameHead and XMLNameTail: the index's names are compared with
+    // these words, without a read of the name itself.
+    std::uint64_t head = 0, tail = 0;
 };
 constexpr bool XMLNameQualified(const char* name, std::size_t len) {
     for (std::size_t i = 0; i < len; ++i)
@@ -312,7 +315,8 @@ constexpr bool XMLNameQualified(const char* name, std::size_t len) {
 }
 template <std::size_t N>
 consteval TXMLName XMLLiteralName(const char (&name)[N]) {
-    return TXMLName{name, std::uint32_t(N - 1), XMLNameKey(name, N - 1), XMLNameQualified(name, N - 1), true};
+    return TXMLName{name, std::uint32_t(N - 1), XMLNameKey(name, N - 1), XMLNameQualified(name, N - 1), true,
+                    XMLNameHead(name, N - 1), XMLNameTail(name, N - 1)};
 }
 TXMLName XMLRuntimeName(const char* name);
 

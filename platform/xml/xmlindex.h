@@ -25,14 +25,19 @@ constexpr std::uint32_t XMLKeyMix(std::uint64_t w0, std::uint64_t w1, std::size_
     h ^= h >> 29;
     return std::uint32_t(h >> 32) | 1u;
 }
-constexpr std::uint32_t XMLLocalKey(const char* s, std::size_t len) {
-    std::uint64_t w0 = 0, w1 = 0;
+// A name's first eight bytes and, past eight, its last eight, as little-endian words with zeros
+// beyond the name: what its key is made of.
+constexpr std::uint64_t XMLNameHead(const char* s, std::size_t len) {
+    std::uint64_t w = 0;
     for (std::size_t i = 0; i < len && i < 8; ++i)
-        w0 |= std::uint64_t(std::uint8_t(s[i])) << (8 * i);
-    if (len > 8)
-        for (std::size_t i = 0; i < 8; ++i)
-            w1 |= std::uint64_t(std::uint8_t(s[len - 8 + i])) << (8 * i);
-    return XMLKeyMix(w0, w1, len);
+        w |= std::uint64_t(std::uint8_t(s[i])) << (8 * i);
+    return w;
+}
+constexpr std::uint64_t XMLNameTail(const char* s, std::size_t len) {
+    return len > 8 ? XMLNameHead(s + len - 8, 8) : 0u;
+}
+constexpr std::uint32_t XMLLocalKey(const char* s, std::size_t len) {
+    return XMLKeyMix(XMLNameHead(s, len), XMLNameTail(s, len), len);
 }
 constexpr std::uint32_t XMLNameKey(const char* name, std::size_t len) {
     std::size_t start = 0;
