@@ -621,3 +621,31 @@ TEST(XmlIndex, ManySiblingsOfDifferentNames) {
     }
     EXPECT_TRUE(XMLReadThroughIndex(indexed));
 }
+
+// Names around the lengths the lookups compare in words, with twins that differ in one byte only,
+// and twins whose keys agree: seventeen bytes that differ in the middle, and two names of fourteen
+// found to share a key. Only the compare of the names tells those apart.
+TEST(XmlIndex, NamesThatDifferInOneByte) {
+    const QStringList names = {QStringLiteral("abcdefg"),           QStringLiteral("abcdefX"),
+                               QStringLiteral("abcdefgh"),          QStringLiteral("abcdefgX"),
+                               QStringLiteral("abcdefghi"),         QStringLiteral("abcdXfghi"),
+                               QStringLiteral("abcdefghijklmnop"),  QStringLiteral("abcdefghiXklmnop"),
+                               QStringLiteral("abcdefghXjklmnopq"), QStringLiteral("abcdefghYjklmnopq"),
+                               QStringLiteral("vNameKeyinRNaa"),    QStringLiteral("vNameKeyAAaaca")};
+    ASSERT_EQ(XMLNameKey("vNameKeyinRNaa", 14), XMLNameKey("vNameKeyAAaaca", 14));
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\">");
+    for (int i = 0; i < names.size(); ++i)
+        xml += QStringLiteral("<%1>%2</%1>").arg(names[i]).arg(i);
+    xml += QStringLiteral("</root>");
+    for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+        Ref<IXMLNodeList> kids = doc->DocumentElement()->ChildNodes();
+        // Looked up last to first, so that no lookup finds its child right after the one before.
+        for (int i = int(names.size()) - 1; i >= 0; --i) {
+            Ref<IXMLNode> n = kids->FindNode(names[i]);
+            ASSERT_TRUE(n) << names[i].toStdString();
+            EXPECT_EQ(n->Text(), QString::number(i)) << names[i].toStdString();
+        }
+        for (const char* absent : {"abcdefZ", "abcdefgZ", "abcdefghZjklmnopq", "abcdefghijklmnoZ"})
+            EXPECT_FALSE(kids->FindNode(QString::fromLatin1(absent))) << absent;
+    }
+}
