@@ -1913,11 +1913,12 @@ void TXMLNodeCollection::SetHost(TXMLNode* owner) {
 
 bool TXMLNodeCollection::IxItems() {
     TXMLNode* h = host_;
+    // Made from the index at this version of the child list: no created member has come since.
+    if (itemsVersion_ == h->childVersion_)
+        return true;
     if (IxPending(itemName_, h->ns_, h->ns_ != nullptr))
         return false;
     h->ixLooked_ = true;
-    if (itemsVersion_ == h->childVersion_)
-        return true;
     items_.clear();
     itemsVersion_ = h->childVersion_;
     const TXMLIndex& ix = *Tree()->ix;
