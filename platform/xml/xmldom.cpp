@@ -640,23 +640,17 @@ void TXMLNodeArray::reserve(TXMLTree* tree, std::size_t n) {
     if (n <= cap_)
         return;
     auto* data = static_cast<TXMLNode**>(tree->Allocate(n * sizeof(TXMLNode*), alignof(TXMLNode*)));
-    auto* keys = static_cast<std::uint32_t*>(tree->Allocate(n * sizeof(std::uint32_t), alignof(std::uint32_t)));
-    if (size_) {
+    if (size_)
         std::memcpy(data, data_, size_ * sizeof(TXMLNode*));
-        std::memcpy(keys, keys_, size_ * sizeof(std::uint32_t));
-    }
     data_ = data;
-    keys_ = keys;
     cap_ = std::uint32_t(n);
 }
 
-void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::uint32_t key) {
+void TXMLNodeArray::insert(TXMLTree* tree, std::size_t at, TXMLNode* node) {
     if (size_ == cap_)
         reserve(tree, cap_ ? cap_ * 2 : 4);
     std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(TXMLNode*));
-    std::memmove(keys_ + at + 1, keys_ + at, (size_ - at) * sizeof(std::uint32_t));
     data_[at] = node;
-    keys_[at] = key;
     ++size_;
 }
 
@@ -685,7 +679,6 @@ void TXMLChildSlots::erase(std::size_t at) {
 
 void TXMLNodeArray::erase(std::size_t at) {
     std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(TXMLNode*));
-    std::memmove(keys_ + at, keys_ + at + 1, (size_ - at - 1) * sizeof(std::uint32_t));
     --size_;
 }
 

@@ -320,31 +320,27 @@ consteval TXMLName XMLLiteralName(const char (&name)[N]) {
 }
 TXMLName XMLRuntimeName(const char* name);
 
-// A growable array of node objects in the tree's arena, each with a key: for element children a
-// hash of the local name (never 0), so that a lookup by name compares names only where keys agree.
+// A growable array of node objects in the tree's arena.
 class TXMLNodeArray {
 public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     TXMLNode* operator[](std::size_t i) const { return data_[i]; }
-    std::uint32_t key(std::size_t i) const { return keys_[i]; }
     TXMLNode** begin() const { return data_; }
     TXMLNode** end() const { return data_ + size_; }
     TXMLNode* back() const { return data_[size_ - 1]; }
     void reserve(TXMLTree* tree, std::size_t n);
-    void push_back(TXMLTree* tree, TXMLNode* node, std::uint32_t key = 0) {
+    void push_back(TXMLTree* tree, TXMLNode* node) {
         if (size_ == cap_)
             reserve(tree, cap_ ? cap_ * 2 : 4);
-        keys_[size_] = key;
         data_[size_++] = node;
     }
-    void insert(TXMLTree* tree, std::size_t at, TXMLNode* node, std::uint32_t key = 0);
+    void insert(TXMLTree* tree, std::size_t at, TXMLNode* node);
     void erase(std::size_t at);
     void clear() { size_ = 0; }
 
 private:
     TXMLNode** data_ = nullptr;
-    std::uint32_t* keys_ = nullptr;
     std::uint32_t size_ = 0;
     std::uint32_t cap_ = 0;
 };
