@@ -166,43 +166,60 @@ QByteArray ToUtf8(const QByteArray& bytes) {
     return QString(dec(bytes)).toUtf8();
 }
 
+// A short ASCII name of a QString, in registers: up to sixteen characters, read at once where the
+// reads stay within the string's memory page.
+struct TShortName {
+    __m128i bytes;      // the name's bytes, zeros after them
+    std::uint64_t lo;   // XMLNameHead
+    std::uint64_t w1;   // XMLNameTail
+    std::size_t n;
+    unsigned colons;    // one bit per ':'
+    [[gnu::always_inline]] bool Take(const QString& s) {
+        n = std::size_t(s.size());
+        const auto* w = reinterpret_cast<const char16_t*>(s.constData());
+        if (n > 16 || (reinterpret_cast<std::uintptr_t>(w) & 4095u) > 4096u - 32u)
+            return false;
+        // A character above 0x7F keeps (or, packed, gets) its top bit.
+        static constexpr unsigned char kLive[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i packed = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
+        bytes = _mm_and_si128(packed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLive + 16 - n)));
+        if (_mm_movemask_epi8(bytes))
+            return false;
+        colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+        lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
+        // The last eight bytes of a longer name, from the two halves.
+        const auto hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+        const unsigned shift = unsigned(8 * (n - 8));
+        w1 = n <= 8 ? 0u : n == 16 ? hi : (lo >> shift) | (hi << (64 - shift));
+        return true;
+    }
+    std::uint32_t Key() const { return XMLKeyMix(lo, w1, n); }  // of a name without a colon
+};
+
 // A name as UTF-8, without a heap copy for the usual short ASCII names.
 class Utf8Name {
 public:
     [[gnu::always_inline]] explicit Utf8Name(const QString& s) {
-        const qsizetype n = s.size();
-        const auto* w = reinterpret_cast<const char16_t*>(s.constData());
-        if (n <= 16 && (reinterpret_cast<std::uintptr_t>(w) & 4095u) <= 4096u - 32u) {
-            // Up to sixteen characters at once; the reads stay within the string's memory page. A
-            // character above 0x7F keeps (or, packed, gets) its top bit.
-            static constexpr unsigned char kLive[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-            const __m128i packed = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
-            const __m128i bytes =
-                _mm_and_si128(packed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLive + 16 - n)));
-            if (!_mm_movemask_epi8(bytes)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_), bytes);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_ + 16), _mm_setzero_si128());
-                str_ = buf_;
-                const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
-                if (colons) {
-                    const int local = 32 - __builtin_clz(colons);
-                    name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKeyPadded(buf_ + local, std::size_t(n - local)),
-                                     true, false};
-                    return;
-                }
-                // The first eight bytes from the register; the last eight, of a longer name, from within
-                // the one store just made, which the read can take straight from it.
-                const auto lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
-                std::uint64_t last;
-                std::memcpy(&last, buf_ + (n > 8 ? n - 8 : 0), 8);
-                const std::uint64_t w1 = n > 8 ? last : 0u;
-                name_ = TXMLName{buf_, std::uint32_t(n), XMLKeyMix(lo, w1, std::size_t(n)), false, false, lo, w1};
-                return;
-            }
+        TShortName t;
+        if (t.Take(s))
+            Short(t);
+        else
+            Convert(s);
+    }
+    [[gnu::always_inline]] explicit Utf8Name(const TShortName& t) { Short(t); }
+    [[gnu::always_inline]] void Short(const TShortName& t) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_), t.bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf_ + 16), _mm_setzero_si128());
+        str_ = buf_;
+        if (t.colons) {
+            const int local = 32 - __builtin_clz(t.colons);
+            name_ = TXMLName{buf_, std::uint32_t(t.n), XMLLocalKeyPadded(buf_ + local, t.n - std::size_t(local)), true,
+                             false};
+            return;
         }
-        Convert(s);
+        name_ = TXMLName{buf_, std::uint32_t(t.n), t.Key(), false, false, t.lo, t.w1};
     }
     // Longer names, names near the end of their memory page and names beyond ASCII.
     [[gnu::noinline]] void Convert(const QString& s) {
@@ -727,15 +744,22 @@ public:
         return Ref<IXMLNode>(owner_->ChildAt(std::size_t(index)));
     }
     Ref<IXMLNode> FindNode(const QString& name) override {
-        Utf8Name n(name);
-        // A name no parsed child and no created member has, the usual answer to a look before a read.
-        const TXMLNode* h = owner_->host_;
-        const std::uint32_t key = n.name().key;
-        if (const TXMLIndex* ix = owner_->Tree()->ix;
-            ix && !(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) && !h->MayBePending(key)) {
-            h->HostNode()->ixLooked_ = true;
-            return {};
+        // A name no parsed child and no created member has, the usual answer to a look before a read:
+        // told from the key alone.
+        TXMLNode* h = owner_->host_;
+        TShortName t;
+        if (t.Take(name)) {
+            if (const TXMLIndex* ix = owner_->Tree()->ix; ix && !t.colons) {
+                const std::uint32_t key = t.Key();
+                if (!(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) && !h->MayBePending(key)) {
+                    h->ixLooked_ = true;
+                    return {};
+                }
+            }
+            Utf8Name n(t);
+            return Ref<IXMLNode>(owner_->FindChild(n.name(), owner_->Ns(), owner_->Ns() != nullptr));
         }
+        Utf8Name n(name);
         return Ref<IXMLNode>(owner_->FindChild(n.name(), owner_->Ns(), owner_->Ns() != nullptr));
     }
     Ref<IXMLNode> FindNode(const QString& name, const QString& namespaceURI) override {
