@@ -69,6 +69,8 @@ protected:
 };
 
 // Root of every interface; the count lives in the object's controller (its tree or its document).
+// The node, list and document interfaces derive from it directly, not virtually: an object is of
+// one of those kinds only, so its control sits at a fixed place in each of its interfaces.
 class IInterface {
 public:
     [[gnu::always_inline]] void _AddRef() const { ++ctl_->refs; }
