@@ -1432,7 +1432,17 @@ std::size_t TXMLNode::ChildSlot(const TXMLName& name, const TXMLNs* ns, bool com
 
 TXMLNode* TXMLNode::ChildElement(const TXMLName& name) {
     const TXMLNs* ns = host_->ns_;
-    if (Tree()->ix) {
+    TXMLTree* const tree = Tree();
+    if (const TXMLIndex* ix = tree->ix) {
+        // The child that a look before this read has just found, and made.
+        const std::uint32_t at = host_->cursor_;
+        if (at && tree->HasObject(at)) {
+            const TXMLEntry& e = ix->entries[at];
+            TXMLNode* const o = tree->objOf[at];
+            if (e.key == name.key && !(e.flags & TXMLEntry::kNotFirst) && !name.qualified && e.localLen == name.len &&
+                SameName(ix->Str(e.name) + e.localOff, name) && (!ns || o->ns_ == ns))
+                return o;
+        }
         TXMLNode* n;
         if (IxChildElement(name, ns, ns != nullptr, &n))
             return n;
