@@ -324,6 +324,54 @@ inline bool EarlierSibling(const TXMLEntry* es, std::uint32_t cur, std::uint32_t
     return false;
 }
 
+// The key of a plain name (no colon) shorter than sixteen bytes: XMLLocalKeyPadded, with the mask
+// from a table.
+[[gnu::always_inline]] inline std::uint32_t PlainKey(const char* name, std::size_t len) {
+    std::uint64_t w0, w1 = 0;
+    std::memcpy(&w0, name, 8);
+    w0 &= kLowBytes.mask[len];
+    if (len > 8)
+        std::memcpy(&w1, name + len - 8, 8);
+    return XMLKeyMix(w0, w1, len);
+}
+
+// A new entry in four word stores: name and value, next (0) and key, attrs (0) with the lengths and
+// flags, mask (0).
+[[gnu::always_inline]] inline void WriteEntry(TXMLEntry* e, std::uint32_t name, std::uint32_t value, std::uint32_t key,
+                                              std::size_t localLen, std::size_t localOff, std::uint8_t flags) {
+    static_assert(offsetof(TXMLEntry, value) == 4 && offsetof(TXMLEntry, key) == 12 &&
+                  offsetof(TXMLEntry, localLen) == 20 && offsetof(TXMLEntry, localOff) == 22 &&
+                  offsetof(TXMLEntry, flags) == 23 && offsetof(TXMLEntry, mask) == 24);
+    char* const at = reinterpret_cast<char*>(e);
+    const std::uint64_t w0 = std::uint64_t(name) | std::uint64_t(value) << 32, w1 = std::uint64_t(key) << 32,
+                        w2 = std::uint64_t(localLen) << 32 | std::uint64_t(localOff) << 48 | std::uint64_t(flags) << 56,
+                        w3 = 0;
+    std::memcpy(at, &w0, 8);
+    std::memcpy(at + 8, &w1, 8);
+    std::memcpy(at + 16, &w2, 8);
+    std::memcpy(at + 24, &w3, 8);
+}
+
+// Entry index, of key, becomes the open element cur's last child; true when an earlier child has
+// the same key.
+[[gnu::always_inline]] inline bool LinkChild(TXMLEntry* es, std::uint32_t cur, std::uint32_t& last,
+                                             std::uint64_t& seen, std::uint32_t index, std::uint32_t key) {
+    es[cur].flags |= TXMLEntry::kChildren;
+    const bool notFirst = EarlierSibling(es, cur, last, seen, key);
+    es[cur].mask |= TXMLEntry::Bit(key);
+    seen |= SeenBit(key);
+    es[last].next = index;
+    last = index;
+    return notFirst;
+}
+
+// Whether the tag at lt closes the element whose name (nameLen bytes, letters and digits) begins
+// the bytes in head: its close tag, '>' included, matches them.
+[[gnu::always_inline]] inline bool Closes(const char* lt, __m128i head, unsigned want) {
+    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt + 2));
+    return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
+}
+
 // The scan's place: the next tag or text, the entries so far, the open elements.
 struct ScanState {
     char* p;
@@ -377,34 +425,14 @@ struct ScanState {
         char* const nameEnd = nameStart + nameLen;
         char* const q = nameEnd + 1;
         const unsigned want = (2u << nameLen) - 1u;
-        auto closes = [&](const char* lt) {
-            const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt + 2));
-            return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
-        };
+        auto closes = [&](const char* lt) { return Closes(lt, head, want); };
         // The element with its key, linked to its parent; its text, if any, and its value follow.
         auto add = [&](std::uint8_t flags, std::uint32_t value) __attribute__((always_inline)) {
-            std::uint64_t w0, w1 = 0;
-            std::memcpy(&w0, nameStart, 8);
-            w0 &= kLowBytes.mask[nameLen];
-            if (nameLen > 8)
-                std::memcpy(&w1, nameStart + nameLen - 8, 8);
-            const std::uint32_t key = XMLKeyMix(w0, w1, nameLen);
+            const std::uint32_t key = PlainKey(nameStart, nameLen);
             const std::uint32_t index = count++;
-            es[cur].flags |= TXMLEntry::kChildren;
-            if (EarlierSibling(es, cur, last, seen, key))
+            if (LinkChild(es, cur, last, seen, index, key))
                 flags |= TXMLEntry::kNotFirst;
-            es[cur].mask |= TXMLEntry::Bit(key);
-            seen |= SeenBit(key);
-            es[last].next = index;
-            last = index;
-            char* const at = reinterpret_cast<char*>(es + index);
-            const std::uint64_t e0 = std::uint64_t(nameStart - base) | std::uint64_t(value) << 32,
-                                e1 = std::uint64_t(key) << 32,
-                                e2 = std::uint64_t(nameLen) << 32 | std::uint64_t(flags) << 56, e3 = 0;
-            std::memcpy(at, &e0, 8);
-            std::memcpy(at + 8, &e1, 8);
-            std::memcpy(at + 16, &e2, 8);
-            std::memcpy(at + 24, &e3, 8);
+            WriteEntry(es + index, std::uint32_t(nameStart - base), value, key, nameLen, 0, flags);
             *nameEnd = 0;
             return index;
         };
@@ -646,13 +674,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             const bool plain = nameLen < 16 && !IsNameChar(static_cast<unsigned char>(nameStart[nameLen]));
             std::uint32_t key;
             if (plain) {
-                // XMLLocalKeyPadded, with the mask from a table.
-                std::uint64_t w0, w1 = 0;
-                std::memcpy(&w0, nameStart, 8);
-                w0 &= kLowBytes.mask[nameLen];
-                if (nameLen > 8)
-                    std::memcpy(&w1, nameStart + nameLen - 8, 8);
-                key = XMLKeyMix(w0, w1, nameLen);
+                key = PlainKey(nameStart, nameLen);
             } else {
                 if (!ScanQName(nameStart, nameLen, localOff))
                     return done(false);
@@ -670,30 +692,11 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
             }
             const std::uint32_t index = count++;
             TXMLEntry& e = es[index];
-            {
-                // Four word stores: name and value, next and key, attrs and the lengths, mask.
-                static_assert(offsetof(TXMLEntry, value) == 4 && offsetof(TXMLEntry, key) == 12 &&
-                              offsetof(TXMLEntry, localLen) == 20 && offsetof(TXMLEntry, localOff) == 22 &&
-                              offsetof(TXMLEntry, flags) == 23 && offsetof(TXMLEntry, mask) == 24);
-                char* const at = reinterpret_cast<char*>(&e);
-                const std::uint64_t w0 = std::uint64_t(nameStart - base), w1 = std::uint64_t(key) << 32,
-                                    w2 = std::uint64_t(nameLen - localOff) << 32 | std::uint64_t(localOff) << 48,
-                                    w3 = 0;
-                std::memcpy(at, &w0, 8);
-                std::memcpy(at + 8, &w1, 8);
-                std::memcpy(at + 16, &w2, 8);
-                std::memcpy(at + 24, &w3, 8);
-            }
+            WriteEntry(&e, std::uint32_t(nameStart - base), 0, key, nameLen - localOff, localOff, 0);
             if (depth > 0) {
                 // The parent has no text: a text or character data is always followed by its close tag.
-                TXMLEntry& pe = es[cur];
-                pe.flags |= TXMLEntry::kChildren;
-                if (EarlierSibling(es, cur, last, seen, key))
+                if (LinkChild(es, cur, last, seen, index, key))
                     e.flags |= TXMLEntry::kNotFirst;
-                pe.mask |= TXMLEntry::Bit(key);
-                seen |= SeenBit(key);
-                es[last].next = index;
-                last = index;
             } else if (index != 0) {
                 return done(false);  // a second document element
             }
@@ -710,10 +713,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
                 // without being opened: its close tag, '>' included, matches the bytes loaded at its
                 // name.
                 const unsigned want = (2u << nameLen) - 1u;
-                auto closes = [&](const char* lt) {
-                    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt + 2));
-                    return lt[1] == '/' && (~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(got, head))) & want) == 0;
-                };
+                auto closes = [&](const char* lt) { return Closes(lt, head, want); };
                 char* lt = nullptr;
                 if (lts) {
                     // The first '<' and '>' of the same bytes: the '>' ends the name (which holds
