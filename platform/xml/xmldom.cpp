@@ -36,28 +36,12 @@ bool NameMatches(const char* qname, const char* name) {
     return colon && std::strcmp(colon + 1, name) == 0;
 }
 
-// Whether n bytes agree; a (the index's text) may be read eight bytes on, b where the read stays in
-// its memory page.
+// Whether n bytes agree, a byte at a time: names past sixteen bytes, which are rare.
 [[gnu::noinline]] bool SameNameBytes(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
     return true;
-}
-[[gnu::always_inline]] inline bool SameName(const char* a, const char* b, std::size_t n) {
-    if (n <= 16 && (reinterpret_cast<std::uintptr_t>(b) & 4095u) <= 4096u - 16u) {
-        // Up to sixteen bytes as two words: the second is the last eight, overlapping the first.
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (n <= 8)
-            return n == 8 ? x == y : ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
-        std::uint64_t x1, y1;
-        std::memcpy(&x1, a + n - 8, 8);
-        std::memcpy(&y1, b + n - 8, 8);
-        return x == y && x1 == y1;
-    }
-    return SameNameBytes(a, b, n);
 }
 
 // Whether n bytes agree where neither side has bytes behind it: two words at once when the reads
@@ -95,7 +79,7 @@ bool NameMatches(const char* qname, const char* name) {
 // and has the owner's prefix, as most children do.
 [[gnu::always_inline]] inline bool InOwnersNs(const TXMLIndex& ix, const TXMLEntry& e, const TXMLEntry& owner) {
     return !(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
-           (!e.localOff || SameName(ix.Str(owner.name), ix.Str(e.name), e.localOff));
+           (!e.localOff || XMLSamePadded(ix.Str(owner.name), ix.Str(e.name), e.localOff));
 }
 
 [[noreturn]] void NotFound(const char* name) {
@@ -1135,6 +1119,19 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
     return nullptr;
 }
 
+// Whether child entry c has the name, and with compareNs the namespace.
+[[gnu::always_inline]] inline bool TXMLNode::IxNamed(std::uint32_t c, const TXMLName& name, const TXMLNs* ns,
+                                                      bool compareNs) {
+    const TXMLIndex& ix = *Tree()->ix;
+    const TXMLEntry& e = ix.entries[c];
+    const char* q = ix.Str(e.name);
+    if (name.qualified ? std::strcmp(q, name.str) != 0 : (e.localLen != name.len || !SameName(q + e.localOff, name)))
+        return false;
+    if (!compareNs)
+        return true;
+    return (InOwnersNs(ix, e, ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c)) == ns;
+}
+
 // Looks the name up among the parsed children: true with the entry (0: none of them), false where
 // the model must look (a qualified name while created members are pending).
 [[gnu::always_inline]] inline bool TXMLNode::IxFind(const TXMLName& name, const TXMLNs* ns, bool compareNs,
@@ -1149,17 +1146,7 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
         return false;
     if (!(es[h->entry_].mask & TXMLEntry::Bit(key)))
         return true;
-    const TXMLEntry& owner = es[h->entry_];
-    auto matches = [&](std::uint32_t c) __attribute__((always_inline)) {
-        const TXMLEntry& e = es[c];
-        const char* q = ix.Str(e.name);
-        if (name.qualified ? std::strcmp(q, name.str) != 0
-                           : (e.localLen != name.len || !SameName(q + e.localOff, name)))
-            return false;
-        if (!compareNs)
-            return true;
-        return (InOwnersNs(ix, e, owner) ? h->ns_ : IxDeclaredNs(c)) == ns;
-    };
+    auto matches = [&](std::uint32_t c) __attribute__((always_inline)) { return IxNamed(c, name, ns, compareNs); };
     // Members are read in order: the child after the one found last, or that one again (a look
     // before a read). A child that may share its key with an earlier one is left to the search.
     if (const std::uint32_t at = h->cursor_) {
@@ -1436,13 +1423,9 @@ TXMLNode* TXMLNode::ChildElement(const TXMLName& name) {
     if (const TXMLIndex* ix = tree->ix) {
         // The child that a look before this read has just found, and made.
         const std::uint32_t at = host_->cursor_;
-        if (at && tree->HasObject(at)) {
-            const TXMLEntry& e = ix->entries[at];
-            TXMLNode* const o = tree->objOf[at];
-            if (e.key == name.key && !(e.flags & TXMLEntry::kNotFirst) && !name.qualified && e.localLen == name.len &&
-                SameName(ix->Str(e.name) + e.localOff, name) && (!ns || o->ns_ == ns))
-                return o;
-        }
+        if (at && tree->HasObject(at) && ix->entries[at].key == name.key &&
+            !(ix->entries[at].flags & TXMLEntry::kNotFirst) && !name.qualified && IxNamed(at, name, ns, ns != nullptr))
+            return tree->objOf[at];
         TXMLNode* n;
         if (IxChildElement(name, ns, ns != nullptr, &n))
             return n;

@@ -546,6 +546,7 @@ protected:
     // The same operations on a document read through its index; false where the full document
     // model must answer (the caller then parses it and goes on there).
     bool IxFind(const TXMLName& name, const TXMLNs* ns, bool compareNs, std::uint32_t* entry);
+    bool IxNamed(std::uint32_t entry, const TXMLName& name, const TXMLNs* ns, bool compareNs);
     TXMLNode* IxChildAt(std::uint32_t entry);
     bool IxChildElement(const TXMLName& name, const TXMLNs* ns, bool compareNs, TXMLNode** out);
     bool IxChildText(const TXMLName& name, QString* out);

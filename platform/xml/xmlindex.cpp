@@ -28,22 +28,6 @@ struct NameTable {
 constexpr NameTable kName;
 inline bool IsNameChar(unsigned char c) { return kName.is[c]; }
 
-// Whether n bytes agree; both sides may be read eight bytes past n.
-inline bool SameBytes(const char* a, const char* b, std::size_t n) {
-    std::uint64_t x, y;
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
-    }
-    if (!n)
-        return true;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    return ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
-}
-
 // One bit per byte of v that is not a name character of the fast path.
 inline unsigned StopMask(__m128i v) {
     // A range is one signed compare once an add moves its start to -128; letters are the bytes that
@@ -109,16 +93,6 @@ inline bool ScanQName(const char* s, std::size_t& len, std::size_t& localOff) {
             return true;
         }
     }
-}
-
-// Whether n bytes at a and b agree; both may be read 16 bytes past their start.
-inline bool SameName(const char* a, const char* b, std::size_t n) {
-    if (n <= 16) {
-        const unsigned eq = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))));
-        return (~eq & ((1u << n) - 1u)) == 0;
-    }
-    return SameBytes(a, b, n);
 }
 
 // The end of a text at q: its '<', or null when there is none or a '&' or a CR comes first.
@@ -403,7 +377,7 @@ struct ScanState {
                 break;
             const TXMLEntry& oe = es[cur];
             const std::size_t n = std::size_t(oe.localOff) + oe.localLen;
-            if (p[2 + n] != '>' || !SameName(p + 2, base + oe.name, n))
+            if (p[2 + n] != '>' || !XMLSamePadded(p + 2, base + oe.name, n))
                 break;
             p += 3 + n;
             --depth;
@@ -784,7 +758,7 @@ bool XMLBuildIndex(const QByteArray& utf8, TXMLIndex& ix, bool keepSpace) {
         const TXMLEntry& oe = es[cur];
         const std::size_t n = std::size_t(oe.localOff) + oe.localLen;
         char* c = p + 2;
-        if (!SameName(c, base + oe.name, n))
+        if (!XMLSamePadded(c, base + oe.name, n))
             return done(false);
         c += n;
         if (*c != '>') {

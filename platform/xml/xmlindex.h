@@ -9,6 +9,8 @@
 // the document or its error exactly as before.
 #include <QByteArray>
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +58,28 @@ inline std::uint32_t XMLLocalKeyPadded(const char* s, std::size_t len) {
     else if (len > 8)
         std::memcpy(&w1, s + len - 8, 8);
     return XMLKeyMix(w0, w1, len);
+}
+
+// Whether n bytes at a and b agree, where both may be read sixteen bytes past their start (as the
+// index's text may).
+inline bool XMLSamePadded(const char* a, const char* b, std::size_t n) {
+    if (n <= 16) {
+        const unsigned eq = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))));
+        return (~eq & ((1u << n) - 1u)) == 0;
+    }
+    std::uint64_t x, y;
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    if (!n)
+        return true;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return ((x ^ y) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
 }
 
 struct TXMLEntry {
