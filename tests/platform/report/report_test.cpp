@@ -23,6 +23,17 @@ using namespace korvel::report;
 
 namespace {
 
+// A shape on the band, at its place and of its size.
+TQRShape* AddShape(TQRBand* band, int left, int top, int width, int height)
+{
+    auto* shape = band->Add<TQRShape>();
+    shape->Left = left;
+    shape->Top = top;
+    shape->Width = width;
+    shape->Height = height;
+    return shape;
+}
+
 class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,12 +110,7 @@ protected:
         title->AlignToBand = true;
         title->Top = 12;
         title->Height = 26;
-        auto* line = ph->Add<TQRShape>();
-        line->Shape = qrsHorLine;
-        line->Left = 0;
-        line->Top = 52;
-        line->Width = ph->Width();
-        line->Height = 4;
+        AddShape(ph, 0, 52, ph->Width(), 4)->Shape = qrsHorLine;
 
         TQRBand* ch = r.CreateBand(rbColumnHeader);
         ch->Height = 18;
@@ -126,11 +132,7 @@ protected:
 
         TQRBand* pf = r.CreateBand(rbPageFooter);
         pf->Height = 30;
-        auto* fl = pf->Add<TQRShape>();
-        fl->Shape = qrsHorLine;
-        fl->Left = 0;
-        fl->Width = pf->Width();
-        fl->Height = 4;
+        AddShape(pf, 0, 0, pf->Width(), 4)->Shape = qrsHorLine;
         auto* em = pf->Add<TQRSysData>();
         em->Data = qrsDateTime;
         em->Text = QStringLiteral("Emissão: ");
@@ -212,10 +214,7 @@ TEST_F(ReportTest, BandThatDoesNotFitMovesWholeToTheNextPage)
     pf->Height = 47;
     TQRBand* det = r.CreateBand(rbDetail);
     det->Height = 100;
-    auto* block = det->Add<TQRShape>();
-    block->Left = 0;
-    block->Width = 200;
-    block->Height = 90;
+    auto* block = AddShape(det, 0, 0, 200, 90);
     block->Pen = QPen(Qt::black, 1);
     block->BrushColor = Qt::black;
     r.Prepare();
@@ -254,23 +253,9 @@ TEST_F(ReportTest, LinesAndBoxesAfterATextKeepTheirWholeExtent)
     code->Width = 80;
     code->Height = 14;
     code->Caption = QStringLiteral("104-0");
-    auto* rule = sum->Add<TQRShape>();
-    rule->Shape = qrsHorLine;
-    rule->Left = 0;
-    rule->Top = 20;
-    rule->Width = 300;
-    rule->Height = 1;
-    auto* bar = sum->Add<TQRShape>();
-    bar->Shape = qrsVertLine;
-    bar->Left = 100;
-    bar->Width = 1;
-    bar->Height = 40;
-    auto* box = sum->Add<TQRShape>();
-    box->Left = 150;
-    box->Top = 30;
-    box->Width = 100;
-    box->Height = 20;
-    box->BrushColor = Qt::black;
+    AddShape(sum, 0, 20, 300, 1)->Shape = qrsHorLine;
+    AddShape(sum, 100, 0, 1, 40)->Shape = qrsVertLine;
+    AddShape(sum, 150, 30, 100, 20)->BrushColor = Qt::black;
     r.Prepare();
     const QImage img = r.PageImage(1);
     auto dark = [&](int x0, int x1, int y0, int y1) {
@@ -312,12 +297,7 @@ TEST_F(ReportTest, SectionsWithoutDataFollowTheTitleAndMoveWholeToTheNextPage)
         ficha->Enabled = c.third;
         TQRBand* compensacao = r.CreateBand(rbSummary);
         compensacao->Height = mm(100.0);
-        auto* mark = compensacao->Add<TQRShape>();
-        mark->Left = 0;
-        mark->Top = 0;
-        mark->Width = 50;
-        mark->Height = 10;
-        mark->BrushColor = Qt::black;
+        AddShape(compensacao, 0, 0, 50, 10)->BrushColor = Qt::black;
         r.Prepare();
         ASSERT_EQ(r.PageCount(), c.pages) << c.first << c.third;
         const QImage img = r.PageImage(c.pages);
