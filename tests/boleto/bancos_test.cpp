@@ -37,6 +37,19 @@ const CasoBanco kCasos[] = {
     // free = NN:11 + Ag:4 + Ced:8 + Cart:2 = 1234567890130641234567818
     // factor 2024-05-10 = 9712, amount 99.90 = 0000009990; general DV: 43 digits mod 11 = 8 -> 3
     {.banco = "001", .ag = "3064", .conv = "123456", .ced = "12345678", .nn = "12345678901", .cart = "18", .venc = {2024, 5, 10}, .valor = 99.9, .dv = "0", .campoLivre = "1234567890130641234567818", .codigo = "00193971200000099901234567890130641234567818", .linha = "00191.23454 67890.130643 12345.678184 3 97120000009990"},
+    // Eight-digit agreement 87654321 + sequence 000000123: the seventeen-digit layout, as for seven digits.
+    // DV = M11(9)(87654321000000123): 8*2+7*9+6*8+5*7+4*6+3*5+2*4+1*3 + 1*4+2*3+3*2 = 228, r = 8 -> 3
+    //   (over its last eleven digits alone the digit would be 6)
+    // free = 000000 + NN:17 + Cart:2 = 0000008765432100000012317
+    // factor 2026-12-16 = 1662, amount 250.00 = 0000025000; general DV: sum 448, r = 8 -> 3
+    // typed line: M10(001900000) = 9, M10(0876543210) = 2, M10(0000012317) = 4
+    {.banco = "001", .ag = "3064", .conv = "87654321", .ced = "12345678", .nn = "87654321000000123", .cart = "17", .venc = {2026, 12, 16}, .valor = 250.0, .dv = "3", .campoLivre = "0000008765432100000012317", .codigo = "00193166200000250000000008765432100000012317", .linha = "00190.00009 08765.432102 00000.123174 3 16620000025000"},
+    // Four-digit agreement 1234 + sequence 0000077: the eleven-digit layout.
+    // DV = M11(9)(12340000077): 7*2+7*3+4*9+3*2+2*3+1*4 = 87, r = 10 -> 1
+    // free = NN:11 + Ag:4 + Ced:8 + Cart:2 = 1234000007730640005432118
+    // factor 2026-12-16 = 1662, amount 1000.00 = 0000100000; general DV: sum 564, r = 3 -> 8
+    // typed line: M10(001912340) = 5, M10(0000773064) = 1, M10(0005432118) = 7
+    {.banco = "001", .ag = "3064", .conv = "1234", .ced = "54321", .nn = "12340000077", .cart = "18", .venc = {2026, 12, 16}, .valor = 1000.0, .dv = "1", .campoLivre = "1234000007730640005432118", .codigo = "00198166200001000001234000007730640005432118", .linha = "00191.23405 00007.730641 00054.321187 8 16620000100000"},
     // DV = M11(9)(NN:7 7654321) = 8
     // free = Ag:4 + Conta:7 + DConta:1 + NN:7 + DV + Cart:2 + 000 = 0016123456787654321821000
     // factor 2026-12-16 = 1662, amount 1234.56 = 0000123456; general DV: 43 digits mod 11 = 10 -> 1
@@ -330,6 +343,10 @@ TEST_F(Bancos, BoletoFieldsByBank)
          }, {"3064-1/12345678-2", "12345670000000001", "18", "DM", ""}},
         {"001", "12345670000000001", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
          {"3064-/12345678-", "12345670000000001-3", "18", "DM", ""}},
+        {"001", "87654321000000123", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+         {"3064-/12345678-", "87654321000000123-3", "17", "DM", ""}},
+        {"001", "12340000077", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+         {"3064-/00054321-", "12340000077-1", "18", "DM", ""}},
         {"237", "00000000123", [](TbeTitulo& t) {
              t.Cedente.ContaBancaria.DigitoAgencia = "5";
              t.Cedente.DigitoCodigoCedente = "6";
