@@ -82,7 +82,7 @@ void LinhasPessoa(QStringList& r, const TbePessoa& p, const TbeCedente* cedente)
         r << QStringLiteral(" Endereço        : ") + e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ')
                 + e.Complemento + QStringLiteral(" - ") + e.Bairro + QStringLiteral(" - ") + e.Cidade
                 + QStringLiteral(" - ") + estado + QStringLiteral(" - ")
-                + FormatarMascara(QStringLiteral("#####\\-##;0; "), cep);
+                + FormatarMascara(QStringLiteral("#####\\-###;0; "), cep);
     const TbeContaBancaria& c = p.ContaBancaria;
     if (Preenchido(c.Banco.Codigo()))
         r << QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + QLatin1Char('-') + c.Banco.Digito()

@@ -265,12 +265,44 @@ TEST_F(Cobranca, ReportOfATitle)
         " Código cedente  : 123456-7",
         "SACADO",
         " Nome / Inscrição: José da Conceição 0 / ISENTO",
-        " Endereço        : Rua das Flores 120 Sala 3 - Centro - Florianópolis - SC - 88015-00",
+        " Endereço        : Rua das Flores 120 Sala 3 - Centro - Florianópolis - SC - 88015-000",
         "<INSTRUÇÕES>     :",
         "Linha 1\r\nLinha 2\r\n",
         "",
         QString(80, '-'),
     }));
+}
+
+TEST_F(Cobranca, RemittanceReportCarriesEveryPostcodeWhole)
+{
+    // Every digit of an eight-digit postcode reaches the file and the report's address lines.
+    const struct { const char* cep; const char* mostrado; } ceps[] = {
+        {"88015000", "88015-000"}, {"01310100", "01310-100"}, {"69900999", "69900-999"},
+    };
+    const int n = int(std::size(ceps));
+    TbeCobranca cob;
+    Preencher(cob, "341", n);
+    for (int i = 0; i < n; ++i)
+        cob.Titulos().GetItem(i)->Sacado.Endereco.CEP = ceps[i].cep;
+    TbeEndereco& e = cob.Titulos().GetItem(0)->Cedente.Endereco;
+    e.Rua = "Rodovia SC 401";
+    e.Numero = "4100";
+    e.Bairro = "Saco Grande";
+    e.Cidade = "Florianópolis";
+    e.Estado = "SC";
+    e.CEP = "88032005";
+    ASSERT_TRUE(cob.GerarRemessa());
+    const QStringList registros = Registros(cob.NomeArquivo);
+    ASSERT_EQ(registros.size(), n + 2);
+    const QStringList r = cob.Relatorio();
+    EXPECT_TRUE(r.contains("Tipo de movimento: Remessa"));
+    EXPECT_TRUE(r.contains(" Endereço        : Rodovia SC 401 4100  - Saco Grande - Florianópolis - SC - 88032-005"));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(ceps[i].cep);
+        EXPECT_EQ(Pos(registros[i + 1], 327, 334), ceps[i].cep);
+        EXPECT_TRUE(r.contains(QStringLiteral(" Endereço        : Rua das Flores 120 Sala 3 - Centro - Florianópolis - SC - ")
+                               + ceps[i].mostrado));
+    }
 }
 
 TEST_F(Cobranca, ReportOfDiscountsInterestAndCredit)
