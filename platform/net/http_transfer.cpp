@@ -113,13 +113,21 @@ QString UrlWithoutCredentials(const QString& url)
     case CURLE_COULDNT_CONNECT: {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-        if (osErrno == ETIMEDOUT)
+        switch (osErrno) {
+        case 0:
+        case ECONNREFUSED:
+            throw ESocketError(10061, QString::fromLatin1(texts::kConnectionRefused));
+        case ETIMEDOUT:
             throw ESocketError(10060, QString::fromLatin1(texts::kConnectTimedOut));
-        if (osErrno == ENETUNREACH)
+        case ENETUNREACH:
             throw ESocketError(10051, QStringLiteral("Socket Error # 10051\r\nNetwork is unreachable."));
-        if (osErrno == EHOSTUNREACH)
+        case EHOSTUNREACH:
             throw ESocketError(10065, QStringLiteral("Socket Error # 10065\r\nNo route to host."));
-        throw ESocketError(10061, QString::fromLatin1(texts::kConnectionRefused));
+        case EADDRNOTAVAIL:
+            throw ESocketError(10049, QStringLiteral("Socket Error # 10049\r\nCannot assign requested address."));
+        default:
+            throw EHttpError(detail);
+        }
     }
     case CURLE_COULDNT_RESOLVE_HOST:
         throw ESocketError(11001, QString::fromLatin1(texts::kHostNotFound));
@@ -267,9 +275,15 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     if (method.isEmpty() || !ValidHeaderText(method) || method.contains(' '))
         throw EHttpError(QStringLiteral("Invalid HTTP method"));
 
+    // Blanks and other characters outside a URL's set are escaped as a browser does; what the
+    // caller already escaped stays as written.
+    const QUrl wireUrl(request.url, QUrl::TolerantMode);
+    const QByteArray url = wireUrl.toEncoded();
+    if (!wireUrl.isValid() || wireUrl.scheme().isEmpty() || wireUrl.host().isEmpty())
+        throw EHttpError(QStringLiteral("Invalid URL: ") + shownUrl);
+
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -428,3 +428,30 @@ TEST(UrlDownload, AFileNameWithFoldersIsRefused)
     }
     EXPECT_EQ(service.RequestCount(), 0);
 }
+
+TEST(HttpClient, UrlsAreSentEscapedWithoutChangingWhatTheCallerEscaped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p?x=a+b%3Dc%2F%C3%A7", "/p?x=a+b%3Dc%2F%C3%A7"},
+        {"/p?cidade=S\xc3\x83O PAULO&n=1", "/p?cidade=S%C3%83O%20PAULO&n=1"},
+        {"/a b/c", "/a%20b/c"},
+        {"/ManagerAPIWeb/nfe/xml?ChaveNota=35&encode=true&grupo=G1&cnpj=123", "/ManagerAPIWeb/nfe/xml?ChaveNota=35&encode=true&grupo=G1&cnpj=123"},
+    };
+    FakeService service;
+    service.SetDefaultReply({});
+    HttpClient client(ShortOptions());
+    for (const auto& [path, target] : cases) {
+        SCOPED_TRACE(path);
+        client.Get(service.BaseUrl() + QString::fromUtf8(path));
+        EXPECT_EQ(S(service.Requests().last().target), target);
+    }
+}
+
+TEST(HttpClient, AnAddressThatIsNoUrlIsRefusedBeforeSending)
+{
+    HttpClient client(ShortOptions());
+    for (const char* url : {"", "nada", "http://", "ftp://127.0.0.1/arquivo", "file:///etc/passwd"}) {
+        SCOPED_TRACE(url);
+        EXPECT_THROW(client.Get(QString::fromLatin1(url)), EHttpError);
+    }
+}
