@@ -257,15 +257,10 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
             !ValidHeaderText(header.second))
             throw EHttpError(QStringLiteral("Invalid HTTP header: ") +
                              QString::fromLatin1(ValidHeaderText(header.first) ? header.first : "?"));
-        if (IsSecretHeader(header.first))
-            transfer.scrubber.Add(header.second);
-        // A cookie header's single values are secrets on their own too.
         if (header.first.compare("Cookie", Qt::CaseInsensitive) == 0)
-            for (const QByteArray& pair : header.second.split(';'))
-                for (const QByteArray& piece : pair.split('&')) {
-                    const int equals = piece.lastIndexOf('=');
-                    transfer.scrubber.Add(equals >= 0 ? piece.mid(equals + 1).trimmed() : piece.trimmed());
-                }
+            transfer.scrubber.AddCookieHeader(header.second);
+        else if (IsSecretHeader(header.first))
+            transfer.scrubber.Add(header.second);
     }
     if (!ValidHeaderText(request.contentType.toUtf8()) || !ValidHeaderText(request.bearerToken.toUtf8()))
         throw EHttpError(QStringLiteral("Invalid HTTP header: Content-Type or Authorization"));

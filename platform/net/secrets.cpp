@@ -78,6 +78,23 @@ void SecretScrubber::Add(const QByteArray& secret)
               [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
 }
 
+void SecretScrubber::AddCookieHeader(const QByteArray& value)
+{
+    Add(value);
+    // Values may nest ("ManagerAPIWeb=cnpj=1&senha=x"): each piece's name is the text just
+    // before its last "=".
+    for (const QByteArray& cookie : value.split(';'))
+        for (const QByteArray& piece : cookie.split('&')) {
+            const int equals = piece.lastIndexOf('=');
+            if (equals <= 0)
+                continue;
+            QByteArray name = piece.left(equals);
+            name = name.mid(name.lastIndexOf('=') + 1).trimmed().toLower();
+            if (NameLooksSecret(name))
+                Add(piece.mid(equals + 1).trimmed());
+        }
+}
+
 void SecretScrubber::AddUrl(const QString& url)
 {
     const QUrl parsed(url);

@@ -21,6 +21,8 @@ class SecretScrubber {
 public:
     void Add(const QString& secret);
     void Add(const QByteArray& secret);
+    // A Cookie header's value, and its password- or token-like values on their own.
+    void AddCookieHeader(const QByteArray& value);
     // The address's password and its password- or token-like query values.
     void AddUrl(const QString& url);
     QString Scrub(QString text) const;

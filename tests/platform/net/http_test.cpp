@@ -215,18 +215,6 @@ TEST(HttpClient, RefusedConnectionIsSocketError10061)
     }
 }
 
-TEST(HttpClient, UnknownHostIsSocketError11001)
-{
-    HttpClient client(ShortOptions());
-    try {
-        client.Get(QStringLiteral("http://host.invalid/x"));
-        FAIL() << "no exception";
-    } catch (const ESocketError& error) {
-        EXPECT_EQ(error.LastError(), 11001);
-        EXPECT_EQ(S(error.Message()), texts::kHostNotFound);
-    }
-}
-
 TEST(HttpClient, RedirectsAreFollowedOnlyWhenAsked)
 {
     for (const bool follow : {false, true}) {

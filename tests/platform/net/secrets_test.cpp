@@ -55,6 +55,12 @@ TEST(Secrets, TheScrubberRemovesEverySecretFormFromAText)
     EXPECT_EQ(scrubber.Scrub(QStringLiteral("a p@ss wörd b")).toStdString(), "a *** b");
     EXPECT_EQ(scrubber.Scrub(QByteArray("x=p%40ss%20w%C3%B6rd")).toStdString(), "x=***");
     EXPECT_EQ(scrubber.Scrub(QStringLiteral("abc")).toStdString(), "abc");
+
+    // Of a cookie header, the secret pieces go on their own; the others stay readable.
+    SecretScrubber cookies;
+    cookies.AddCookieHeader("ManagerAPIWeb=cnpj=12345678&grupo=GRUPO1&usuario=fulano&senha=p4ssw0rd;");
+    EXPECT_EQ(cookies.Scrub(QStringLiteral("cnpj 12345678 grupo GRUPO1 fulano p4ssw0rd")).toStdString(),
+              "cnpj 12345678 grupo GRUPO1 fulano ***");
 }
 
 namespace {
