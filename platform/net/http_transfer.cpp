@@ -1,4 +1,4 @@
-// The HTTP client's calls on libcurl: one easy handle per client keeps its cookies, one multi handle
+// The HTTP client's calls on libcurl: a share per client keeps its cookies, one multi handle
 // keeps its open connections, and the call waits in short slices that let the application paint.
 #include "platform/net/http.h"
 #include "platform/net/secrets.h"
@@ -179,6 +179,7 @@ struct HttpClient::Impl {
     QString password;
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
+    CURLSH* share = nullptr;
     bool cookieEngineOn = false;
     bool busy = false;
 
@@ -187,10 +188,13 @@ struct HttpClient::Impl {
         GlobalInit();
         easy = curl_easy_init();
         multi = curl_multi_init();
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
     ~Impl()
     {
         curl_easy_cleanup(easy);
+        curl_share_cleanup(share);
         curl_multi_cleanup(multi);
     }
 
@@ -301,12 +305,19 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
             curl_easy_setopt(easy, CURLOPT_CAPATH, info->capath);
     }
 
+    // Cookies live in the client's share, which outlives the handle's resets.
     if (options.cookies) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         cookieEngineOn = true;
-    } else if (cookieEngineOn) {
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-        cookieEngineOn = false;
+    } else {
+        if (cookieEngineOn) {
+            // Switched off: the kept cookies go.
+            curl_easy_setopt(easy, CURLOPT_SHARE, share);
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+            cookieEngineOn = false;
+        }
+        curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
     }
 
     QByteArray userBytes, passBytes;
@@ -365,6 +376,10 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     // The handle outlives this call's buffers and lists.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    // The reset does not free the list of cookie files; emptying it here does, and the kept
+    // cookies stay in the share.
+    if (options.cookies)
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
     if (code != CURLE_OK) {
         try {
             RaiseTransportFailure(easy, code, transfer);
@@ -437,6 +452,9 @@ QStringList HttpClient::Cookies() const
 {
     QStringList cookies;
     curl_slist* list = nullptr;
+    if (!d->cookieEngineOn)
+        return cookies;
+    curl_easy_setopt(d->easy, CURLOPT_SHARE, d->share);
     if (curl_easy_getinfo(d->easy, CURLINFO_COOKIELIST, &list) != CURLE_OK)
         return cookies;
     // Netscape cookie-file lines: domain, flag, path, secure, expiry, name, value.
@@ -451,6 +469,7 @@ QStringList HttpClient::Cookies() const
 
 void HttpClient::ClearCookies()
 {
+    curl_easy_setopt(d->easy, CURLOPT_SHARE, d->share);
     curl_easy_setopt(d->easy, CURLOPT_COOKIELIST, "ALL");
 }
 

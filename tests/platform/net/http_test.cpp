@@ -292,6 +292,31 @@ TEST(HttpClient, CookiesAreKeptOnlyWhenAsked)
     }
 }
 
+TEST(HttpClient, CookiesSwitchedOffAreNeitherSentNorKept)
+{
+    FakeService service;
+    CannedReply login;
+    login.headers = {{"Set-Cookie", "sessao=abc123; Path=/"}};
+    service.Reply(login);
+    service.SetDefaultReply(login);
+    HttpOptions options = ShortOptions();
+    options.cookies = true;
+    HttpClient client(options);
+    client.Get(service.BaseUrl() + "/login");
+    client.Options().cookies = false;
+    client.Get(service.BaseUrl() + "/sem-cookie");
+    client.Get(service.BaseUrl() + "/ainda-sem");
+    client.Options().cookies = true;
+    client.Get(service.BaseUrl() + "/de-novo");
+    client.Get(service.BaseUrl() + "/com-cookie");
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 5);
+    EXPECT_FALSE(requests[1].HasHeader("Cookie"));
+    EXPECT_FALSE(requests[2].HasHeader("Cookie"));
+    EXPECT_FALSE(requests[3].HasHeader("Cookie"));
+    EXPECT_EQ(requests[4].Header("Cookie"), "sessao=abc123");
+}
+
 TEST(HttpClient, ACookieHeaderOfTheCallerIsSentAsWritten)
 {
     FakeService service;
