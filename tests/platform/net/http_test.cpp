@@ -5,9 +5,11 @@
 #include "platform/net/http.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,15 @@ std::string S(const QString& text)
 {
     return text.toStdString();
 }
+
+// A window that counts how often it was painted.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
 
 } // namespace
 
@@ -336,11 +347,17 @@ TEST(HttpClient, WaitingKeepsTimersAndPaintingAliveButRefusesASecondCall)
     slow.delayMs = 600;
     service.Reply(slow);
     HttpClient client(ShortOptions());
+    PaintCounter window;
+    window.resize(80, 60);
+    window.show();
+    QCoreApplication::processEvents();
+    const int paintsBefore = window.paints;
     int ticks = 0;
     QString nestedFailure;
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        window.update();
         if (++ticks == 3) {
             try {
                 client.Get(service.BaseUrl() + "/nested");
@@ -354,6 +371,7 @@ TEST(HttpClient, WaitingKeepsTimersAndPaintingAliveButRefusesASecondCall)
     timer.stop();
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_GE(ticks, 10);
+    EXPECT_GE(window.paints - paintsBefore, 5);
     EXPECT_EQ(S(nestedFailure), texts::kBusy);
     EXPECT_EQ(service.RequestCount(), 1);
 }
