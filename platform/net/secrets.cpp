@@ -1,0 +1,121 @@
+#include "platform/net/secrets.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace korvel::net {
+
+namespace {
+
+bool NameLooksSecret(const QByteArray& lowerName)
+{
+    static const char* const kParts[] = {"password", "passwd", "senha", "secret", "token",
+                                         "apikey",   "api-key", "api_key"};
+    for (const char* part : kParts)
+        if (lowerName.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IsSecretHeader(const QByteArray& name)
+{
+    const QByteArray lower = name.trimmed().toLower();
+    return lower == "authorization" || lower == "proxy-authorization" || lower == "cookie" ||
+           lower == "set-cookie" || NameLooksSecret(lower);
+}
+
+QByteArray RedactHeaderLine(const QByteArray& line)
+{
+    const int colon = line.indexOf(':');
+    if (colon <= 0 || !IsSecretHeader(line.left(colon)))
+        return line;
+    QByteArray out = line.left(colon + 1);
+    out += ' ';
+    out += kRedacted;
+    if (line.endsWith("\r\n"))
+        out += "\r\n";
+    else if (line.endsWith('\n'))
+        out += '\n';
+    return out;
+}
+
+QString RedactUrl(const QString& url)
+{
+    QUrl parsed(url);
+    if (!parsed.isValid())
+        return QStringLiteral("(invalid URL)");
+    parsed.setUserInfo(QString());
+    if (parsed.hasQuery()) {
+        QUrlQuery query(parsed);
+        auto items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items)
+            if (NameLooksSecret(QUrl::fromPercentEncoding(item.first.toUtf8()).toLower().toUtf8()))
+                item.second = QString::fromLatin1(kRedacted);
+        query.setQueryItems(items);
+        parsed.setQuery(query);
+    }
+    return parsed.toString(QUrl::FullyEncoded);
+}
+
+void SecretScrubber::Add(const QString& secret)
+{
+    Add(secret.toUtf8());
+}
+
+void SecretScrubber::Add(const QByteArray& secret)
+{
+    // Very short values would blank ordinary words; the structural redaction covers them.
+    if (secret.size() < 4)
+        return;
+    for (const QByteArray& form : {secret, secret.toPercentEncoding(), QUrl::toPercentEncoding(QString::fromUtf8(secret), "!$&'()*+,;=")})
+        if (!secrets_.contains(form))
+            secrets_.append(form);
+    std::sort(secrets_.begin(), secrets_.end(),
+              [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+}
+
+void SecretScrubber::AddCookieHeader(const QByteArray& value)
+{
+    Add(value);
+    // Values may nest ("ManagerAPIWeb=cnpj=1&senha=x"): each piece's name is the text just
+    // before its last "=".
+    for (const QByteArray& cookie : value.split(';'))
+        for (const QByteArray& piece : cookie.split('&')) {
+            const int equals = piece.lastIndexOf('=');
+            if (equals <= 0)
+                continue;
+            QByteArray name = piece.left(equals);
+            name = name.mid(name.lastIndexOf('=') + 1).trimmed().toLower();
+            if (NameLooksSecret(name))
+                Add(piece.mid(equals + 1).trimmed());
+        }
+}
+
+void SecretScrubber::AddUrl(const QString& url)
+{
+    const QUrl parsed(url);
+    Add(parsed.password());
+    for (const auto& item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
+        if (NameLooksSecret(item.first.toLower().toUtf8()))
+            Add(item.second);
+}
+
+QByteArray SecretScrubber::Scrub(QByteArray text) const
+{
+    for (const QByteArray& secret : secrets_)
+        text.replace(secret, kRedacted);
+    return text;
+}
+
+QString SecretScrubber::Scrub(QString text) const
+{
+    for (const QByteArray& secret : secrets_)
+        text.replace(QString::fromUtf8(secret), QString::fromLatin1(kRedacted));
+    return text;
+}
+
+} // namespace korvel::net

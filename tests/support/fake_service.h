@@ -1,0 +1,75 @@
+#pragma once
+// A fake outside service for tests: an HTTP (or HTTPS) server on 127.0.0.1 on a free port that
+// records every request and answers from a script of canned replies, in order.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace korvel::test {
+
+struct RecordedRequest {
+    QString method;
+    QString path;    // without the query
+    QString target;  // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // First header of that name, compared without regard to case; empty when missing.
+    QByteArray Header(const QByteArray& name) const;
+    bool HasHeader(const QByteArray& name) const;
+};
+
+struct CannedReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;  // the reply waits this long before it is sent
+};
+
+// A certificate authority made for one test run and a server certificate it signed for
+// 127.0.0.1 and localhost, as PEM files in a folder.
+struct TestCertificates {
+    QString caFile;
+    QString certFile;
+    QString keyFile;
+};
+TestCertificates MakeTestCertificates(const QString& folder, const QString& authorityName = QStringLiteral("Korvel Test CA"));
+
+class FakeService {
+public:
+    enum class Transport { Http, Https };
+    explicit FakeService(Transport transport = Transport::Http);
+    ~FakeService();
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    int Port() const;
+    // "http://127.0.0.1:<port>" (https for the TLS variant), without a trailing "/".
+    QString BaseUrl() const;
+    // The test authority's certificate file that a client must trust (TLS variant).
+    QString CaFile() const;
+
+    // Queues a reply; requests are answered in the order the replies were queued.
+    void Reply(const CannedReply& reply);
+    void Reply(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json");
+    // The reply once the queue is empty; without one such a request gets a 599 and counts as unexpected.
+    void SetDefaultReply(const CannedReply& reply);
+
+    QList<RecordedRequest> Requests() const;
+    int RequestCount() const;
+    int UnexpectedCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// A port on 127.0.0.1 where nothing listens, so that connecting to it is refused.
+int RefusingPort();
+
+} // namespace korvel::test
