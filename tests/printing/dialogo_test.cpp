@@ -39,7 +39,7 @@ protected:
         ApplyDesktopLook();
         session->setSysdate(kHoje + 0.4);
         database::loadDemo(*session);
-        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
+        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
         session->commit();
         Attach();
         session->commit();
