@@ -248,6 +248,26 @@ TEST_F(Impressao, OValorPorExtensoDeDuasLinhasDesceAsDuplicatas)
     EXPECT_FALSE(p.join(QLatin1Char('\n')).contains(QStringLiteral("ADI-77"))) << "only titles of species TIT";
 }
 
+TEST_F(Impressao, UmaNotaPresaPorOutraEstacaoDescartaOFormularioEOComponenteImprimeDepois)
+{
+    // Another workstation is changing invoice 9104: the mark cannot be written.
+    auto outra = database->openSession();
+    outra->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACOES = 'em revisão' WHERE SEQUENCIAL_NOTA_ENTRADA = 9104"));
+    try {
+        U_Impressao_Nota_Entrada::ImprimeNotaEntradaGandolimPirelva(&owner, &printer, 9104);
+        ADD_FAILURE() << "the print ignored the lock";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ORA-00054"))) << e.Message().toStdString();
+    }
+    // The form that carries the mark is composed before it goes out: nothing went out.
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_FALSE(printer.Aberto());
+    outra->rollback();
+    U_Impressao_Nota_Entrada::ImprimeNotaEntradaGandolimPirelva(&owner, &printer, 9104);
+    EXPECT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(marca(9104), QStringLiteral("I"));
+}
+
 TEST(Extenso, OValorEmReaisECentavosPorExtenso)
 {
     struct Caso {
