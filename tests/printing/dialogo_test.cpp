@@ -153,6 +153,24 @@ TEST_F(DialogoImpressao, CancelarDesfazOQueOBalconistaMudouNaNota)
     QFile::copy(png, QDir::temp().filePath("korvel_dialogo_impressao.png"));
 }
 
+TEST_F(DialogoImpressao, CancelarSobreUmaEdicaoJaAbertaDevolveSoOQueODialogoMudou)
+{
+    modo("OUTRO");
+    // The list's record was already being edited when the print button was pressed.
+    lista->Q_Nota_Entrada->Edit();
+    lista->Q_Nota_Entrada->FieldByName(QStringLiteral("OBSERVACOES"))->SetAsString(QStringLiteral("editada na lista"));
+    const int r = mostra([&](TF_Nota_Entrada_Impressao* f) {
+        digita(f->DBEdit2, QStringLiteral("9102"), f->DBEdit1);
+        EXPECT_EQ(f->Lb_Transportadora->text(), QStringLiteral("PROPRIO"));
+        RunHandler(f, [&] { f->B_Cancela->Click(); });
+    });
+    EXPECT_EQ(r, mrCancel);
+    EXPECT_EQ(lista->Q_Nota_Entrada->State(), dsEdit) << "the list's own edit stays open";
+    EXPECT_EQ(campo("OBSERVACOES"), QStringLiteral("editada na lista"));
+    EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA"), QStringLiteral("9101"));
+    lista->Q_Nota_Entrada->Cancel();
+}
+
 TEST_F(DialogoImpressao, OModoDeFaturamentoEscolheAsLinhasDoDialogo)
 {
     struct Caso {
