@@ -211,7 +211,7 @@ TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
         auto opened = korvel::database::openDatabase(path, true);
         EXPECT_TRUE(opened.created);
         auto session = opened.database->openSession(QStringLiteral("ANA.SOUZA"));
-        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 5);
         session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_celvora'"));
         session->commit();
     }
@@ -220,7 +220,7 @@ TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
     auto session = reopened.database->openSession();
     EXPECT_EQ(session->selectValue(QStringLiteral("SELECT IMPRIME_NOTA_ENTRADA FROM KORVEL.CONFIG_KORVEL")).AsString(),
               QStringLiteral("ex_imprime_nota_entrada_celvora"));
-    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 5);
     // The stand-ins answer on the reopened file.
     EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
 }
