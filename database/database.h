@@ -47,8 +47,9 @@ struct FreshDatabase {
 // request, the demo data; the session is ready for seeding rows.
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options = {});
 
-// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file without the
-// schema (a new one) gets it, and the demo data set when demo is set. Keep the returned database
+// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file that
+// did not exist is created with the schema, and the demo data set when demo is set; an existing
+// file is opened as it is. Keep the returned database
 // alive while sessions are opened on the same path through the engine's C API, so that they share
 // its registry.
 struct OpenedDatabase {

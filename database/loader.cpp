@@ -5,6 +5,9 @@
 #include "platform/oracle/engine.h"
 #include "platform/oracle/plsql.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace korvel::database {
 
 QStringList splitScript(const QString& script) {
@@ -114,19 +117,24 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
 
 OpenedDatabase openDatabase(const QString& path, bool demo) {
     OpenedDatabase opened;
+    const bool isNew = !QFileInfo::exists(path);
     opened.database = oracle::Database::open(path);
     prepare(*opened.database);
-    auto session = opened.database->openSession();
-    try {
-        session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));
+    // Only a file made now gets the schema: an existing one is somebody's data, taken as it is.
+    if (!isNew)
         return opened;
-    } catch (const oracle::OracleError& e) {
-        if (e.code() != 942)
-            throw;
+    try {
+        auto session = opened.database->openSession();
+        createSchema(*session);
+        if (demo)
+            loadDemo(*session);
+    } catch (...) {
+        // Half a schema would pass for a database on the next open.
+        opened.database.reset();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        throw;
     }
-    createSchema(*session);
-    if (demo)
-        loadDemo(*session);
     opened.created = true;
     return opened;
 }
