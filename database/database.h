@@ -22,7 +22,8 @@ namespace korvel::database {
 void registerStandIns(oracle::Database& db);
 
 // Splits a script into its statements: each ends with ";" outside quotes and comments; the ";"
-// is dropped, comment-only pieces are skipped.
+// is dropped, comment-only pieces are skipped. A PL/SQL block (BEGIN or DECLARE) ends with a line
+// holding only "/" and keeps its own ";".
 QStringList splitScript(const QString& script);
 // Runs every statement of a script; a failing statement raises with the script name, the
 // statement's number and its first line added to the engine's message.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace korvel::database {
 
@@ -15,8 +16,19 @@ QStringList splitScript(const QString& script) {
     QString current;
     bool meaningful = false;   // the piece holds more than blanks and comments
     const int n = script.size();
+    static const QRegularExpression blockStart(QStringLiteral("^(BEGIN|DECLARE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blockEnd(QStringLiteral("\\n[ \\t]*/[ \\t]*(\\r?\\n|$)"));
     for (int i = 0; i < n; ++i) {
         const QChar c = script[i];
+        // A PL/SQL block holds ";" of its own: it runs to a line that holds only "/".
+        if (!meaningful && c.isLetter() && blockStart.match(QStringView(script).mid(i, 8)).hasMatch()) {
+            const QRegularExpressionMatch end = blockEnd.match(script, i);
+            const int stop = end.hasMatch() ? end.capturedStart() : n;
+            statements << script.mid(i, stop - i).trimmed();
+            i = end.hasMatch() ? end.capturedEnd() - 1 : n;
+            current.clear();
+            continue;
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A quoted literal or name runs to its closing quote; a doubled quote stays inside.
             const QChar quote = c;

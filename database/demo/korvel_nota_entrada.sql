@@ -80,3 +80,46 @@ INSERT INTO KORVEL_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO
 
 INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) VALUES (1, 3021, TRUNC(SYSDATE) - 10);
 
+
+-- The access keys follow each invoice's own data, so that a demo invoice saves whatever the day
+-- it was loaded: the issuer's state code, the year and month of issue, the issuer's CNPJ, the
+-- model, series and number, then the emission type and code written above, and the check digit
+-- (modulo 11, weights 2 to 9 from the right). The manifestation history follows its invoice.
+DECLARE
+  CURSOR c_notas IS
+    SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CHAVE_ACESSO_NFE ANTIGA,
+           LPAD(E.CODIGO_ORGAO_SEFAZ, 2, '0') || TO_CHAR(N.DATA_EMISSAO, 'YYMM') || LPAD(F.CGC, 14, '0') ||
+           LPAD(M.CODIGO_MODELO_DOCUMENTO, 2, '0') || LPAD(N.SERIE, 3, '0') || LPAD(N.NOTA_ENTRADA, 9, '0') ||
+           SUBSTR(N.CHAVE_ACESSO_NFE, 35, 9) BASE
+      FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F, KORVEL_MAT.ESTADO E, KORVEL_FIS.MODELO_DOCUMENTO_EFD M
+     WHERE N.CHAVE_ACESSO_NFE IS NOT NULL
+       AND F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
+       AND E.UF = F.UF
+       AND M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD;
+  v_chave VARCHAR2(44);
+  v_soma  NUMBER;
+  v_peso  NUMBER;
+  v_resto NUMBER;
+BEGIN
+  FOR r IN c_notas LOOP
+    v_soma := 0;
+    v_peso := 2;
+    FOR i IN REVERSE 1 .. 43 LOOP
+      v_soma := v_soma + TO_NUMBER(SUBSTR(r.BASE, i, 1)) * v_peso;
+      IF v_peso = 9 THEN
+        v_peso := 2;
+      ELSE
+        v_peso := v_peso + 1;
+      END IF;
+    END LOOP;
+    v_resto := MOD(v_soma, 11);
+    IF v_resto <= 1 THEN
+      v_chave := r.BASE || '0';
+    ELSE
+      v_chave := r.BASE || TO_CHAR(11 - v_resto);
+    END IF;
+    UPDATE KORVEL_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = v_chave WHERE SEQUENCIAL_NOTA_ENTRADA = r.SEQUENCIAL_NOTA_ENTRADA;
+    UPDATE KORVEL_NFE.HISTORICO_MANIFESTO SET CHAVE_ACESSO = v_chave WHERE CHAVE_ACESSO = r.ANTIGA;
+  END LOOP;
+END;
+/
