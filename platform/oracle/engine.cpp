@@ -1358,8 +1358,9 @@ std::shared_ptr<Database> Database::open(const QString& path)
     QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
     if (!memory) {
         // One name per file, so that a second spelling of the path finds the same database.
-        const QString canonical = QFileInfo(key).canonicalFilePath();
-        if (!canonical.isEmpty()) key = canonical;
+        const QFileInfo info(key);
+        const QString canonical = info.exists() ? info.canonicalFilePath() : QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (!canonical.isEmpty()) key = info.exists() ? canonical : canonical + QLatin1Char('/') + info.fileName();
     }
     std::unique_lock<std::mutex> g(openMutex());
     if (!memory) {

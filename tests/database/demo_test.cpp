@@ -19,14 +19,15 @@ TEST(DemoData, EveryAccessKeyMatchesItsInvoiceOnAnyDayTheDemoIsLoaded) {
         oracle::Session& s = *fresh.session;
         s.setSysdate(day + 0.4);
         korvel::database::loadDemo(s);
-        // The fields the save reads: the issuer's state and CNPJ, the company's CNPJ, number,
-        // series, model and date of issue.
+        // The fields the save reads: the supplier's (or client's) state and CNPJ, the company's
+        // CNPJ, number, series, model and date of issue.
         auto st = s.prepare(QStringLiteral(
-            "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, E.CODIGO_ORGAO_SEFAZ, F.CGC, C.CGC, N.NOTA_ENTRADA, N.SERIE,"
+            "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, E.CODIGO_ORGAO_SEFAZ, NVL(F.CGC, L.CGC), C.CGC, N.NOTA_ENTRADA, N.SERIE,"
             "       M.CODIGO_MODELO_DOCUMENTO, N.DATA_EMISSAO"
-            "  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F, KORVEL_MAT.ESTADO E, KORVEL_FIS.EMPRESA C,"
-            "       KORVEL_FIS.MODELO_DOCUMENTO_EFD M"
-            " WHERE F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR AND E.UF = F.UF AND C.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+            "  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F, KORVEL_FIN.CLIENTE L, KORVEL_MAT.ESTADO E,"
+            "       KORVEL_FIS.EMPRESA C, KORVEL_FIS.MODELO_DOCUMENTO_EFD M"
+            " WHERE F.CODIGO_FORNECEDOR (+) = N.CODIGO_FORNECEDOR AND L.CODIGO_CLIENTE (+) = N.CODIGO_CLIENTE"
+            "   AND E.UF = NVL(F.UF, L.UF) AND C.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
             "   AND M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD AND M.ELETRONICO = 1"
             " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
         st->execute();
@@ -41,7 +42,7 @@ TEST(DemoData, EveryAccessKeyMatchesItsInvoiceOnAnyDayTheDemoIsLoaded) {
             EXPECT_EQ(divergencia, QString()) << st->value(1).AsString().toStdString();
             ++checked;
         }
-        EXPECT_EQ(checked, 15) << "every electronic demo invoice has its key";
+        EXPECT_EQ(checked, 16) << "every electronic demo invoice has its key";
         // The manifestation history names the first invoice's key.
         EXPECT_EQ(s.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO H, KORVEL_MAT.NOTA_ENTRADA N"
                                                " WHERE N.CHAVE_ACESSO_NFE = H.CHAVE_ACESSO AND N.SEQUENCIAL_NOTA_ENTRADA = 1")).AsInteger(), 2);
