@@ -79,6 +79,7 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         }
         else if (a == QLatin1String("--company")) {
             ok = number(o.company);
+            o.companyGiven = true;
             if (ok && o.company <= 0) {
                 message = QStringLiteral("--company must be a company's code (1 or more), not %1").arg(o.company);
                 return false;
@@ -143,6 +144,8 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
 
 bool CheckCompany(korvel_ora_session* s, const Options& o, QString& message)
 {
+    if (o.sqlConsole && !o.companyGiven)
+        return true;
     try {
         oracle::Session* session = oracle::sessionFromHandle(s);
         const qint64 found = session->selectValue(QStringLiteral("select count(*) from korvel_fis.empresa where codigo_empresa = :codigo"),

@@ -17,6 +17,7 @@ struct Options {
     bool help = false;          // --help: print the usage and stop
     int language = 1;
     int company = 1;
+    bool companyGiven = false;  // --company was on the command line
     QString user = QStringLiteral("KORVEL");
     QString password;           // passed on to the module, never printed
     bool modal = true;
@@ -38,6 +39,7 @@ QString LanguageName(int language);
 // are created first. Returns null with the message on failure.
 korvel_ora_session* OpenHostSession(const Options& options, QString& message);
 // Whether the company of the options is one of the database's; false with the message if not.
+// The console checks only a company it was given: it also serves databases without companies.
 bool CheckCompany(korvel_ora_session* session, const Options& options, QString& message);
 
 // The session rows of the handshake: name (with the *BDE* marker) and value, in N_VALUE order.
