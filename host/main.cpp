@@ -1,5 +1,6 @@
-// korvel-host: opens (or creates, with demo data) an embedded database, hands the session to the
-// module as the enterprise system's host does, and opens the incoming-invoice workplace.
+// korvel-host: opens an embedded database (or, asked for the demo, creates one with demo data),
+// hands the session to the module as the enterprise system's host does, and opens the
+// incoming-invoice workplace.
 #include "host/host_session.h"
 #include "host/sql_console.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -35,19 +37,23 @@ QWidget* shownWindow()
     return found;
 }
 
-// Headless: once the window is up, grab it to a PNG and close it so the call returns.
-void scheduleScreenshot(const QString& file)
+// Headless: once the window is up, grab it to a PNG and close it so the call returns. A picture
+// that could not be taken or written is a failure of the run.
+void scheduleScreenshot(const QString& file, bool& failed)
 {
-    QTimer::singleShot(800, [file] {
+    QTimer::singleShot(800, [file, &failed] {
         QWidget* w = shownWindow();
         if (!w) {
             complain(QStringLiteral("no window was shown; no screenshot written"));
+            failed = true;
             return;
         }
-        if (w->grab().save(file))
+        if (w->grab().save(file, "PNG"))
             say(QStringLiteral("screenshot of \"%1\" written to %2").arg(w->windowTitle(), file));
-        else
-            complain(QStringLiteral("could not write %1").arg(file));
+        else {
+            complain(QStringLiteral("could not write the screenshot to %1").arg(file));
+            failed = true;
+        }
         w->close();
     });
 }
@@ -167,31 +173,37 @@ int printInvoice(void* library, korvel_ora_session* session, const PrintRequest&
 
 int main(int argc, char** argv)
 {
+    // The command line is read before any window system starts, so a bad one fails plainly.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    host::Options options;
+    QString message;
+    PrintRequest printRequest;
+    if (!takePrintOptions(args, printRequest, message) || !host::ParseOptions(args, options, message)) {
+        complain(message + QStringLiteral(" (korvel-host --help lists the options)"));
+        return 2;
+    }
+    if (options.help) {
+        std::fprintf(stdout, "%s", host::Usage().toLocal8Bit().constData());
+        return 0;
+    }
     // The console needs no windows; without a display the windows are drawn offscreen.
-    bool console = false;
-    for (int i = 1; i < argc; ++i)
-        console = console || QByteArray(argv[i]) == "--sql";
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (console ||
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (options.sqlConsole ||
         (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    host::Options options;
-    QString message;
-    QStringList arguments = app.arguments();
-    PrintRequest printRequest;
-    if (!takePrintOptions(arguments, printRequest, message) || !host::ParseOptions(arguments, options, message)) {
-        complain(message);
-        complain(QStringLiteral("usage: korvel-host --db FILE [--language 1|2|3] [--company N] [--user NAME] [--password TEXT] [--modal|--modeless] [--screenshot FILE.png] [--module FILE.so]"));
-        complain(QStringLiteral("       korvel-host --sql [--db FILE] [--bind NAME=VALUE]... < script.sql"));
-        complain(QStringLiteral("       korvel-host --db FILE --print EXPORT --invoice KEY --output FILE"));
-        return 2;
-    }
     if (options.modulePath.isEmpty())
         options.modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KORVEL_MODULE_FILE));
 
     korvel_ora_session* session = host::OpenHostSession(options, message);
     if (!session) {
-        complain(QStringLiteral("cannot open %1: %2").arg(options.database, message));
+        complain(message);
+        return 1;
+    }
+    if (!host::CheckCompany(session, options, message)) {
+        complain(message);
+        korvel_ora_close(session);
         return 1;
     }
     if (options.sqlConsole) {
@@ -235,18 +247,19 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
+    bool screenshotFailed = false;
     try {
         module.DBSync(nullptr, session, nullptr);
-        // What the module adopted: the parameters it took from the session table (which it cleared).
+        say(QStringLiteral("module attached to %1 as %2, company %3, language %4")
+                .arg(QFileInfo(options.database).fileName(), options.user.toUpper())
+                .arg(options.company)
+                .arg(host::LanguageName(options.language)));
+        // The module takes the session parameters out of the session table; any left were not read.
         const int left = int(oracle::sessionFromHandle(session)->selectValue(
             QStringLiteral("select count(*) from korvel.korvel_session where name like '*BDE*%'")).AsInteger());
-        QStringList shown;
-        for (const auto& [name, value] : host::SessionRows(options)) {
-            const QString param = QString(name).remove(QStringLiteral("*BDE*"));
-            shown << param + QLatin1Char('=') + (param == QLatin1String("PASSWORD") ? QStringLiteral("(not shown)") : value);
-        }
-        say(QStringLiteral("module attached: %1 session parameters handed over (%2); %3 left in the session table")
-                .arg(shown.size()).arg(shown.join(QStringLiteral(", "))).arg(left));
+        if (left > 0)
+            complain(QStringLiteral("the module left %1 of the %2 session parameters unread in the session table")
+                         .arg(left).arg(host::SessionRows(options).size()));
 
         if (printRequest.wanted()) {
             status = printInvoice(module.library, session, printRequest);
@@ -261,7 +274,7 @@ int main(int argc, char** argv)
                              QGuiApplication::platformName() == QLatin1String("minimal");
         const bool modal = options.modal && !(semTela && !options.screenshot.isEmpty());
         if (!options.screenshot.isEmpty())
-            scheduleScreenshot(options.screenshot);
+            scheduleScreenshot(options.screenshot, screenshotFailed);
         module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
         if (!modal) {
             if (!options.screenshot.isEmpty())
@@ -272,6 +285,8 @@ int main(int argc, char** argv)
         complain(QString::fromUtf8(e.what()));
         status = 1;
     }
+    if (screenshotFailed)
+        status = 1;
     module.LibExit();
     host::UnloadModule(module);
     korvel_ora_close(session);

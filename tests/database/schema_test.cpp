@@ -25,6 +25,10 @@ TEST(SplitScript, EndsStatementsOnlyOutsideQuotesAndComments) {
         {"/* block; comment */ SELECT 2 FROM DUAL;\n-- trailing comment\n", {"SELECT 2 FROM DUAL"}},
         {"SELECT 3 FROM DUAL", {"SELECT 3 FROM DUAL"}},
         {";;\n  ;", {}},
+        {"UPDATE A SET X = 1;\n-- the block\nDECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  UPDATE A SET X = n; -- x\nEND;\n/\nSELECT 4 FROM DUAL;\n",
+         {"UPDATE A SET X = 1", "DECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  UPDATE A SET X = n; -- x\nEND;", "SELECT 4 FROM DUAL"}},
+        {"begin\n  null;\nend;\n  /  \nbegin null; end;", {"begin\n  null;\nend;", "begin null; end;"}},
+        {"INSERT INTO A VALUES ('BEGIN; x');\nSELECT begin_date FROM A;", {"INSERT INTO A VALUES ('BEGIN; x')", "SELECT begin_date FROM A"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;

@@ -34,7 +34,7 @@ HostRun imprime(const QString& entrada, const QString& chave, const QString& sai
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(KORVEL_HOST_PATH, {"--db", demoDatabase(), "--print", entrada, "--invoice", chave, "--output", saida});
+    p.start(KORVEL_HOST_PATH, {"--db", demoDatabase(), "--demo", "--print", entrada, "--invoice", chave, "--output", saida});
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
