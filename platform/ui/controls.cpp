@@ -485,7 +485,14 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(this, &QToolButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        RunHandler(this, [this] {
+            // A pressed button never does nothing: one without an action says so.
+            if (groupIndex_ == 0)
+                RaiseWhenUnfinished(this, bool(OnClick));
+            Click();
+        });
+    });
     if (auto* bar = dynamic_cast<TToolBar*>(parent))
         bar->Place(this);
 }
@@ -517,7 +524,13 @@ void TSpeedButton::SetGroupIndex(int g)
 TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(this)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        RunHandler(this, [this] {
+            // A button that closes its dialog by its result has an action of its own.
+            RaiseWhenUnfinished(this, bool(OnClick) || modalResult_ != 0);
+            Click();
+        });
+    });
 }
 
 void TButton::SetCaption(const QString& caption)
