@@ -199,9 +199,6 @@ bool RegistroAlterado(TDataSet* query)
     const TDataSetState state = query->State();
     if (state != dsEdit && state != dsInsert)
         return false;
-    // A text typed into a control and not yet written counts as a change at once.
-    if (ui::ControlsHoldChange(query))
-        return true;
     for (int i = 0; i < query->FieldCount(); ++i) {
         TField* f = query->Fields(i);
         // Calculated and lookup fields follow the others; only stored values count.

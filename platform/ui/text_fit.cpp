@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEvent>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -174,7 +177,120 @@ void ajusta(QWidget* container, const QWidget* form)
     }
 }
 
+// A line of controls on a panel that spans its window (a filter line above a grid): when the
+// window is narrower than the line, a scroll bar under it brings the controls cut off into view.
+class PainelRolavel : public QObject {
+public:
+    explicit PainelRolavel(TPanel* panel) : QObject(panel), panel_(panel)
+    {
+        setObjectName(QStringLiteral("korvel_rolagem"));
+        barra_ = new QScrollBar(Qt::Horizontal, panel);
+        barra_->setObjectName(QStringLiteral("korvel_rolagem_barra"));
+        barra_->hide();
+        QObject::connect(barra_, &QScrollBar::valueChanged, this, [this](int v) { rola(v); });
+        panel->installEventFilter(this);
+    }
+    static PainelRolavel* de(TPanel* panel) { return panel->findChild<PainelRolavel*>(QStringLiteral("korvel_rolagem"), Qt::FindDirectChildrenOnly); }
+    QScrollBar* barra() const { return barra_; }
+
+    void atualiza()
+    {
+        if (atualizando_)
+            return;
+        atualizando_ = true;
+        const int direita = conteudo();
+        const bool precisa = panel_->isVisible() && panel_->width() > 0 && direita > panel_->width();
+        const int alt = barra_->sizeHint().height();
+        if (precisa) {
+            if (!barra_->isVisible()) {
+                barra_->show();
+                panel_->SetHeight(panel_->height() + alt);
+            }
+            barra_->setGeometry(0, panel_->height() - alt, panel_->width(), alt);
+            barra_->raise();
+            barra_->setRange(0, direita - panel_->width());
+            barra_->setPageStep(panel_->width());
+        } else if (barra_->isVisible()) {
+            barra_->setValue(0);
+            barra_->hide();
+            panel_->SetHeight(panel_->height() - alt);
+        }
+        atualizando_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == panel_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+            atualiza();
+        return false;
+    }
+
+private:
+    QList<QWidget*> linha() const
+    {
+        QList<QWidget*> out;
+        for (QObject* o : panel_->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w != barra_ && !w->isWindow() && !w->isHidden() && !alinhado(w))
+                out << w;
+        return out;
+    }
+    // The right edge of the line as it stands unscrolled, with a small margin.
+    int conteudo() const
+    {
+        int r = 0;
+        for (QWidget* w : linha())
+            r = std::max(r, w->geometry().right() + 1 + deslocamento_);
+        return r > 0 ? r + 4 : 0;
+    }
+    void rola(int v)
+    {
+        const int delta = v - deslocamento_;
+        deslocamento_ = v;
+        for (QObject* o : panel_->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w != barra_ && !w->isWindow() && !alinhado(w))
+                w->move(w->x() - delta, w->y());
+    }
+
+    TPanel* panel_;
+    QScrollBar* barra_;
+    int deslocamento_ = 0;
+    bool atualizando_ = false;
+};
+
+// Panels that span their window and hold a line of placed controls scroll when they must.
+void preparaRolagem(QWidget* container, const QWidget* form)
+{
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || formaDe(w) != form)
+            continue;
+        preparaRolagem(w, form);
+        auto* panel = dynamic_cast<TPanel*>(w);
+        if (!panel || (panel->Align() != alTop && panel->Align() != alBottom))
+            continue;
+        bool temLinha = false;
+        for (QObject* c : panel->children())
+            if (auto* cw = qobject_cast<QWidget*>(c); cw && !cw->isWindow() && ControlOf(cw) && ControlOf(cw)->Widget() == cw
+                                                     && !alinhado(cw) && !dynamic_cast<TToolBar*>(cw))
+                temLinha = true;
+        if (!temLinha)
+            continue;
+        PainelRolavel* r = PainelRolavel::de(panel);
+        if (!r)
+            r = new PainelRolavel(panel);
+        r->atualiza();
+    }
+}
+
 } // namespace
+
+QScrollBar* LineScrollBar(QWidget* panel)
+{
+    auto* p = dynamic_cast<TPanel*>(panel);
+    PainelRolavel* r = p ? PainelRolavel::de(p) : nullptr;
+    return r ? r->barra() : nullptr;
+}
 
 int TextWidthNeeded(const QWidget* w)
 {
@@ -206,6 +322,7 @@ void FitTexts(QWidget* form)
     if (!form)
         return;
     ajusta(form, form);
+    preparaRolagem(form, form);
 }
 
 } // namespace korvel::ui

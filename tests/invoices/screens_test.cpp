@@ -9,10 +9,12 @@
 #include "framework/forms/toolbar_strip.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/text_fit.h"
 
 #include <QCalendarWidget>
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace korvel;
@@ -87,6 +89,41 @@ TEST_F(TelasDaNota, TheListReadsWholeAndItsAmountsAsInTheFooter)
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
 
+// A window narrower than its lines: the toolbar wraps its buttons and the filter lines scroll,
+// so that no button or filter is out of reach; wide again, everything is back in place.
+TEST_F(TelasDaNota, ANarrowWindowWrapsTheButtonsAndScrollsTheFilters)
+{
+    auto* f = abreLista();
+    tamanhoDeTela(f);
+    const QRect fechadas = f->CkbFechadas->geometry();
+    const int faixa = f->Panel_ToolBar->height();
+    f->setGeometry(0, 0, 260, 600);
+    QApplication::processEvents();
+    QList<TSpeedButton*> botoes;
+    for (TSpeedButton* b : f->ToolBar1->findChildren<TSpeedButton*>())
+        if (b->isVisibleTo(f))
+            botoes << b;
+    ASSERT_GE(botoes.size(), 5);
+    for (TSpeedButton* b : botoes)
+        EXPECT_TRUE(f->ToolBar1->rect().contains(b->geometry())) << b->objectName().toStdString();
+    EXPECT_GT(f->Panel_ToolBar->height(), faixa) << "the strip holds the second line of buttons";
+    for (TPanel* linha : {f->pnPesquisa, f->pnFiltroNotas}) {
+        QScrollBar* barra = LineScrollBar(linha);
+        ASSERT_TRUE(barra) << linha->objectName().toStdString();
+        EXPECT_TRUE(barra->isVisible()) << linha->objectName().toStdString();
+    }
+    EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_narrow.png"))));
+    QScrollBar* barra = LineScrollBar(f->pnFiltroNotas);
+    barra->setValue(barra->maximum());
+    EXPECT_LE(f->CkbFechadas->geometry().right(), f->pnFiltroNotas->width()) << "the last filter scrolled into view";
+    EXPECT_GE(f->CkbFechadas->x(), 0);
+    tamanhoDeTela(f);
+    EXPECT_FALSE(LineScrollBar(f->pnFiltroNotas)->isVisible());
+    EXPECT_EQ(f->CkbFechadas->geometry(), fechadas);
+    EXPECT_EQ(f->Panel_ToolBar->height(), faixa);
+    EXPECT_EQ(korvel::test::textosCortados(f), QStringList());
+}
+
 TEST_F(TelasDaNota, TheFilterListsTheFieldsByTheGridsTitles)
 {
     auto* f = abreLista();
@@ -134,6 +171,11 @@ TEST_F(TelasDaNota, TheDetailReadsWholeOnAnOpenAndOnAClosedInvoice)
             EXPECT_TRUE(cortados.isEmpty()) << juntos(cortados).toStdString();
             d->PageControl1->SetActivePageIndex(0);
             QApplication::processEvents();
+            // The items' amounts read as the header's totals do.
+            TcxGridDataController* itens = d->view_ItensEntrada->DataController();
+            const int total = d->view_ItensEntradaVALOR_TOTAL->Index();
+            for (int r = 0; r < itens->RecordCount(); ++r)
+                EXPECT_EQ(itens->DisplayText(r, total), d->DBEdit7->Text()) << "the invoice's only item";
             EXPECT_TRUE(SaveScreenshot(d, foto(QString::fromLatin1(c.foto))));
             clica(d->B_Sair);
         });
