@@ -3,14 +3,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QEvent>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -81,7 +79,7 @@ int larguraBotao(const QAbstractButton* b)
             icone = b->iconSize().width() + 4;
     }
     if (qobject_cast<const QToolButton*>(b))
-        return larguraTexto(b, text) + icone + 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2 + 8;
+        return larguraTexto(b, text) + icone + st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 8;
     return larguraTexto(b, text) + icone + 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
            + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
 }
