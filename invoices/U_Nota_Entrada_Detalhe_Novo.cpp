@@ -211,6 +211,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Protocolo1 = PopupMenu1->Add(QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"));
     FecharNota1->OnClick = [this](QObject*) { b_conferir_nota->Click(); };
     Protocolo1->OnClick = [this](QObject*) { btnProtocolo->Click(); };
+    FecharNota1->SetLinkedControl(b_conferir_nota);
+    Protocolo1->SetLinkedControl(btnProtocolo);
 
     // --- header ---------------------------------------------------------------------------
     Panel1 = painel(this, QStringLiteral("Panel1"), alTop, 220);
@@ -502,6 +504,39 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET CODIGO_MATERIAL = :CODIGO_MATERIAL, QUANTIDADE = :QUANTIDADE, VALOR_UNITARIO = :VALOR_UNITARIO, VALOR_MERCADORIA = :VALOR_MERCADORIA, VALOR_DESCONTO_ITEM = :VALOR_DESCONTO_ITEM, VALOR_TOTAL = :VALOR_TOTAL WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA",
         "DELETE /*PRG #1754*/ FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
     DS_Item_Entrada = fonte(this, QStringLiteral("DS_Item_Entrada"), Q_Item_Entrada);
+    // The item amounts read as the header's: grouped, with their decimals.
+    Q_Item_Entrada->AfterOpen = [](TDataSet* ds) {
+        struct Formato {
+            const char* formato;
+            std::initializer_list<const char*> campos;
+        };
+        static const Formato formatos[] = {
+            {"###,###,##0.00",
+             {"VALOR_TOTAL", "VALOR_IPI", "VALOR_MERCADORIA", "ICMS", "IPI", "PERCENTUAL_DESCONTO", "PERCENTUAL_ACRESCIMO",
+              "VALOR_DESCONTO", "VALOR_ACRESCIMO", "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+              "BASE_CALCULO_ICMS_ST", "VALOR_ICMS_ST", "VALOR_ICMS_NFE", "BASE_CALCULO_ICMS", "VALOR_FRETE", "VALOR_IPI_NFE",
+              "BASE_CALCULO_IPI", "BASE_CALCULO_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS",
+              "BASE_CALCULO_ISS", "VALOR_ISS", "DESPESAS_ACESSORIAS", "DESPESAS_ADUANEIRAS", "IOF", "BASE_CALCULO_IMPORTACAO",
+              "VALOR_IMPOSTO_IMPORTACAO", "BASE_CALCULO_ICMS_ST_RETIDO", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO",
+              "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO",
+              "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA", "BASE_DIFERENCIAL_ALIQUOTA", "DIFERENCIAL_ALIQUOTA",
+              "VALOR_DESONERACAO", "VALOR_ICMS_DESTACADO_NFE", "VALOR_DIFERENCIAL_ALIQUOTA"}},
+            {"#0.00",
+             {"ALIQUOTA_ICMS_ST", "CREDITO_PRESUMIDO_PIS_COFINS", "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_ISS", "ALIQUOTA_ICMS_ST_RETIDO",
+              "ALIQUOTA_RED_ICMS_ST_RETIDO", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
+              "IMPORT_VALOR_ADICIONAL_RENOV", "DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_PERCENTUAL_PARTILHA",
+              "DIFAL_ALIQUOTA_REDUCAO_DESTINO", "DIFAL_ALIQUOTA_INTERESTADUAL", "DIFAL_PERCENTUAL_POBREZA", "ALIQUOTA_DESONERACAO",
+              "ALIQUOTA_ESTADO_ORIGEM"}},
+            {",0.00", {"PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "TAXA_DEPRECIACAO_BEM", "VALOR_ORIGINAL_CIAP_BEM"}},
+            {"###,###,##0.0000", {"QUANTIDADE_CONVERSAO", "REDUCAO_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST"}},
+            {",0.0000", {"QUANTIDADE_UND", "ICMS_DIFERIDO"}},
+            {"#0.0000", {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"}},
+        };
+        for (const Formato& f : formatos)
+            for (const char* campo : f.campos)
+                if (TField* field = ds->FindField(QString::fromLatin1(campo)))
+                    field->SetDisplayFormat(QString::fromLatin1(f.formato));
+    };
     Q_VerificaLoteValidade = consulta(this, QStringLiteral("Q_VerificaLoteValidade"), {
         "SELECT /*PRG #1754*/ M.UTILIZA_LOTE_VALIDADE FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL"});
     Q_ItemNota = consulta(this, QStringLiteral("Q_ItemNota"), {
@@ -899,6 +934,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     MenuItem3 = PopupMenu5->Add(QStringLiteral("MenuItem3"), QStringLiteral("Exclui"));
     MenuItem1->OnClick = [this](QObject*) { b_adiciona_tributacao->Click(); };
     MenuItem3->OnClick = [this](QObject*) { b_exclui_tributacao->Click(); };
+    MenuItem1->SetLinkedControl(b_adiciona_tributacao);
+    MenuItem3->SetLinkedControl(b_exclui_tributacao);
     grd_Tributacao->SetPopupMenu(PopupMenu5);
     Panel12 = painel(GrOutrosImpostos, QStringLiteral("Panel12"), alTop, 32);
     b_add_tributacao = botao(Panel12, QStringLiteral("b_add_tributacao"), QStringLiteral("Adiciona"), 4, 4);

@@ -640,6 +640,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     }
     grd_NotasEntrada->SetView(view_NotasEntrada);
     cxGridBandTV = view_NotasEntrada;
+    // The listing print is not offered on this screen.
+    B_Print->SetVisible(false);
 
     AlignControls();
     tsNotasEntrada->AlignControls();

@@ -56,7 +56,9 @@ Variant descricaoFormaEmissao(Session&, const std::vector<Variant>& args)
     return forma.isEmpty() ? Variant() : Variant(formas.value(forma.section(QLatin1Char('.'), 0, 0), QString()));
 }
 
-// Caption and colour of a status box of the invoice screens, by the screen's status code.
+// Caption and colour of a status box of the invoice screens, by the screen's status code. The
+// colours are read as text on the grid's white: each stays dark enough to read and far enough
+// from the others to tell the statuses apart; grey is left to disabled controls.
 void descricaoSituacaoTelas(Session&, std::vector<Variant>& args)
 {
     struct Tela {
@@ -65,13 +67,13 @@ void descricaoSituacaoTelas(Session&, std::vector<Variant>& args)
     };
     static const QHash<QString, Tela> telas = {
         {QStringLiteral("D"), {"Abertas", "clBlue"}},
-        {QStringLiteral("V"), {"Advertências", "$000080FF"}},
-        {QStringLiteral("I"), {"Divergentes", "clRed"}},
-        {QStringLiteral("C"), {"Canceladas", "clGray"}},
-        {QStringLiteral("R"), {"Denegadas", "clPurple"}},
+        {QStringLiteral("V"), {"Advertências", "$00005C96"}},
+        {QStringLiteral("I"), {"Divergentes", "$000000E6"}},
+        {QStringLiteral("C"), {"Canceladas", "clBlack"}},
+        {QStringLiteral("R"), {"Denegadas", "$007800B0"}},
         {QStringLiteral("F"), {"Fechadas", "clGreen"}},
         {QStringLiteral("O"), {"Ag. Análise", "clTeal"}},
-        {QStringLiteral("L"), {"Analisadas", "clMaroon"}},
+        {QStringLiteral("L"), {"Analisadas", "clNavy"}},
     };
     args.resize(2);
     const auto it = telas.constFind(texto(args, 0).toUpper());

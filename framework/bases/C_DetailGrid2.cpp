@@ -7,6 +7,7 @@
 #include "framework/forms/enter_key_rule.h"
 #include "platform/data/query.h"
 #include "platform/lang/silang.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/services.h"
@@ -85,6 +86,9 @@ bool RegistroAlteradoBase(TQuery* table)
 {
     if (!table || !table->Active())
         return false;
+    // A text typed into a control and not yet written counts as well.
+    if ((table->State() == dsEdit || table->State() == dsInsert) && ui::ControlsHoldChange(table))
+        return true;
     if (table->State() == dsInsert)
         return table->Modified();
     if (table->State() != dsEdit)
@@ -172,6 +176,9 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* owner) : TForm(owner)
     Novo1->OnClick = [this](QObject* s) { Novo1Click(s); };
     Grava1->OnClick = [this](QObject* s) { Grava1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Novo1->SetLinkedControl(B_Novo);
+    Grava1->SetLinkedControl(B_Grava);
+    Sair1->SetLinkedControl(B_Sair);
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnActivate = [this](QObject* s) { FormActivate(s); };

@@ -85,6 +85,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TForm(owner)
     Novo1->OnClick = [this](QObject* s) { Novo1Click(s); };
     Grava1->OnClick = [this](QObject* s) { Grava1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Novo1->SetLinkedControl(B_Novo);
+    Grava1->SetLinkedControl(B_Grava);
+    Sair1->SetLinkedControl(B_Sair);
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnActivate = [this](QObject* s) { FormActivate(s); };

@@ -10,9 +10,11 @@
 #include "framework/print/listagem_grade.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
+#include "platform/ui/cxgrid.h"
 #include "platform/ui/services.h"
 
 #include <QCursor>
+#include <map>
 #include <memory>
 
 namespace korvel::framework {
@@ -51,6 +53,22 @@ void ordenaTexto(TQuery* q, const QString& field, bool comDirecao)
                 form->ULTIMO_ORDER_BY_Filtro = quotedF;
             break;
         }
+}
+
+// The captions of the listed columns by field name: the filter shows the fields as the grid does.
+std::map<QString, QString> legendasDaGrade(TDBGrid* grid, TcxGridTableView* tv, TcxGridBandedTableView* band)
+{
+    std::map<QString, QString> out;
+    if (grid)
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            if (TColumn* c = grid->Columns(i); c && !c->FieldName().isEmpty() && !c->TitleCaption().trimmed().isEmpty())
+                out.emplace(c->FieldName().toUpper(), c->TitleCaption());
+    for (TcxGridTableView* v : {tv, static_cast<TcxGridTableView*>(band)})
+        if (v)
+            for (int i = 0; i < v->ColumnCount(); ++i)
+                if (TcxGridColumn* c = v->Columns(i); c && c->Visible() && !c->FieldName().isEmpty() && !c->Caption().trimmed().isEmpty())
+                    out.emplace(c->FieldName().toUpper(), c->Caption());
+    return out;
 }
 
 } // namespace
@@ -112,6 +130,13 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner) : TForm(owner)
     Filtro1->OnClick = [this](QObject* s) { Filtro1Click(s); };
     Imprime1->OnClick = [this](QObject* s) { Imprime1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    // Each item clicks its button, so a disabled button takes its item and shortcut along.
+    Novo1->SetLinkedControl(B_Novo);
+    Altera1->SetLinkedControl(B_Altera);
+    Exclui1->SetLinkedControl(B_Exclui);
+    Filtro1->SetLinkedControl(B_Filtro);
+    Imprime1->SetLinkedControl(B_Print);
+    Sair1->SetLinkedControl(B_Sair);
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnDestroy = [this](QObject* s) { FormDestroy(s); };
@@ -156,10 +181,11 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
         ordem = t.Lines();
     }
     dialog->ListFieldOrderSelect->SetItems(ordem);
+    dialog->Legendas = legendasDaGrade(Grid, cxGridTV, cxGridBandTV);
     const QString novo = dialog->Filtro(MainTableFiltro, oculto);
     const std::vector<TParametroFiltro> params = dialog->ParametersValues;
     const QString criterio = dialog->MemoWhere->Text();
-    TStrings sortList(dialog->ListFieldOrderSelect->Items());
+    TStrings sortList(dialog->CamposOrdenacao());
     const QString extra = dialog->CONDICAO_EXTRA;
     dialog.reset();
     if (novo.trimmed().compare(atual.trimmed(), Qt::CaseInsensitive) == 0)

@@ -152,6 +152,12 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner)
     Filtro1->OnClick = [this](QObject* s) { Filtro1Click(s); };
     Imprime1->OnClick = [this](QObject* s) { Imprime1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Novo1->SetLinkedControl(B_Novo);
+    Altera1->SetLinkedControl(B_Altera);
+    Exclui1->SetLinkedControl(B_Exclui);
+    Filtro1->SetLinkedControl(B_Filtro);
+    Imprime1->SetLinkedControl(B_Print);
+    Sair1->SetLinkedControl(B_Sair);
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };

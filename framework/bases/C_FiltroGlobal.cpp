@@ -7,6 +7,7 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <QListWidgetItem>
 #include <QRegularExpression>
 
 namespace korvel::framework {
@@ -131,14 +132,15 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : TForm(owner)
     SetCaption(QStringLiteral("Filtro"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    SetClientSize(560, 360);
+    // Room for the lists under the page tabs in the screens' font.
+    SetClientSize(560, 384);
     InstallToolbarStrip(this, 67, 26, false);
     B_OK = AddToolbarButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), ToolbarGlyph::Ok);
     B_Cancela = AddToolbarButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), ToolbarGlyph::Cancel);
 
     PageControl1 = new TPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->SetBounds(6, 48, 548, 306);
+    PageControl1->SetBounds(6, 48, 548, 330);
     TabSheet1 = new TTabSheet(PageControl1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet1->SetCaption(QStringLiteral("Critério de Seleção"));
@@ -230,12 +232,43 @@ void TF_FiltroGlobal::anexa(const QString& text)
         MemoWhere->SetText(MemoWhere->Text() + text);
 }
 
+QString TF_FiltroGlobal::legenda(const QString& campo) const
+{
+    QString nome = campo;
+    if (nome.size() > 1 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
+        nome = nome.mid(1, nome.size() - 2);
+    const auto it = Legendas.find(nome.toUpper());
+    if (it == Legendas.end() || it->second.trimmed().isEmpty())
+        return campo;
+    // Two fields under one caption stay apart by their names.
+    int iguais = 0;
+    for (const auto& [outro, texto] : Legendas)
+        if (texto.compare(it->second, Qt::CaseInsensitive) == 0)
+            ++iguais;
+    return iguais > 1 ? it->second + QStringLiteral(" (") + nome + QLatin1Char(')') : it->second;
+}
+
+QListWidgetItem* TF_FiltroGlobal::item(const QString& campo, bool desc) const
+{
+    auto* i = new QListWidgetItem(legenda(campo) + (desc ? QStringLiteral(" desc") : QString()));
+    i->setData(Qt::UserRole, desc ? campo + QStringLiteral(" desc") : campo);
+    return i;
+}
+
+QString TF_FiltroGlobal::campoDoItem(const QListWidgetItem* item)
+{
+    if (!item)
+        return QString();
+    const QVariant campo = item->data(Qt::UserRole);
+    return campo.isValid() ? campo.toString() : item->text();
+}
+
 TField* TF_FiltroGlobal::campoSelecionado() const
 {
     const int i = ListFieldWhere->ItemIndex();
     if (i < 0 || !MTable)
         return nullptr;
-    return MTable->FindField(ListFieldWhere->item(i)->text());
+    return MTable->FindField(campoDoItem(ListFieldWhere->item(i)));
 }
 
 bool TF_FiltroGlobal::literal(const QString& value, QString& out)
@@ -323,9 +356,9 @@ void TF_FiltroGlobal::B_adicionaClick(QObject*)
     const int i = ListFieldOrder->ItemIndex();
     if (i < 0)
         return;
-    const QString f = ListFieldOrder->item(i)->text();
+    const QString f = campoDoItem(ListFieldOrder->item(i));
     ListFieldOrder->Delete(i);
-    ListFieldOrderSelect->Add(ckDesc->Checked() ? f + QStringLiteral(" desc") : f);
+    ListFieldOrderSelect->addItem(item(f, ckDesc->Checked()));
 }
 
 void TF_FiltroGlobal::B_RemoveClick(QObject*)
@@ -333,17 +366,27 @@ void TF_FiltroGlobal::B_RemoveClick(QObject*)
     const int i = ListFieldOrderSelect->ItemIndex();
     if (i < 0)
         return;
-    QString f = ListFieldOrderSelect->item(i)->text();
+    QString f = campoDoItem(ListFieldOrderSelect->item(i));
     ListFieldOrderSelect->Delete(i);
     if (f.endsWith(QStringLiteral(" desc")))
         f.chop(5);
-    ListFieldOrder->Add(f);
+    ListFieldOrder->addItem(item(f, false));
+    if (ListFieldOrder->Sorted())
+        ListFieldOrder->sortItems();
+}
+
+QStringList TF_FiltroGlobal::CamposOrdenacao() const
+{
+    QStringList out;
+    for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
+        out << campoDoItem(ListFieldOrderSelect->item(i));
+    return out;
 }
 
 QString TF_FiltroGlobal::ListaOrdenacao() const
 {
     QStringList parts;
-    for (const QString& e : ListFieldOrderSelect->Items()) {
+    for (const QString& e : CamposOrdenacao()) {
         if (e.endsWith(QStringLiteral(" desc")))
             parts << QLatin1Char('"') + e.left(e.size() - 5) + QStringLiteral("\" desc");
         else if (e.contains(QLatin1Char(' ')))
@@ -364,13 +407,24 @@ QString TF_FiltroGlobal::Filtro(TQuery*& MainTable, bool Oculto)
         ParametersValues.push_back({p->Value(), p->Name(), int(p->DataType())});
     }
     const QStringList fields = MTable->FieldNames();
-    ListFieldWhere->SetItems(fields);
-    const QStringList chosen = ListFieldOrderSelect->Items();
-    QStringList livres;
-    for (const QString& f : fields)
+    const QStringList chosen = CamposOrdenacao();
+    ListFieldWhere->clear();
+    ListFieldOrder->clear();
+    for (const QString& f : fields) {
+        ListFieldWhere->addItem(item(f, false));
         if (!chosen.contains(f) && !chosen.contains(f + QStringLiteral(" desc")))
-            livres << f;
-    ListFieldOrder->SetItems(livres);
+            ListFieldOrder->addItem(item(f, false));
+    }
+    ListFieldWhere->sortItems();
+    ListFieldOrder->sortItems();
+    // The remembered sort fields, shown by their captions as well.
+    ListFieldOrderSelect->clear();
+    for (QString f : chosen) {
+        const bool desc = f.endsWith(QStringLiteral(" desc"));
+        if (desc)
+            f.chop(5);
+        ListFieldOrderSelect->addItem(item(f, desc));
+    }
     StrWhere = MemoWhere->Text();
     if (Oculto) {
         B_OKClick(B_OK);

@@ -8,7 +8,10 @@
 #include "platform/data/db.h"
 #include "platform/ui/forms.h"
 
+#include <map>
 #include <vector>
+
+class QListWidgetItem;
 
 namespace korvel {
 class TQuery;
@@ -66,12 +69,17 @@ public:
     int ParametersCount = 0;
     QString SQL_MAINTABLE;
     QString CONDICAO_EXTRA;
+    // Captions of the list's columns by field name (upper case), set by the caller: the field
+    // lists show a field by its caption, the statement still names the field.
+    std::map<QString, QString> Legendas;
 
     QString Filtro(TQuery*& MainTable, bool Oculto);
     QString Expressao(const QString& titulo, const QString& operador);
     QString ExpressaoLike(int opcao);
     // The chosen sort fields as the statement writes them.
     QString ListaOrdenacao() const;
+    // The chosen sort fields by name, in order, each with " desc" when descending.
+    QStringList CamposOrdenacao() const;
 
     void B_OKClick(QObject* Sender);
     void B_CancelaClick(QObject* Sender);
@@ -84,6 +92,10 @@ private:
     bool literal(const QString& value, QString& out);
     TField* campoSelecionado() const;
     void anexa(const QString& text);
+    // What a list shows for a field (its caption, or its name), and the field an entry stands for.
+    QString legenda(const QString& campo) const;
+    QListWidgetItem* item(const QString& campo, bool desc) const;
+    static QString campoDoItem(const QListWidgetItem* item);
 };
 
 } // namespace korvel::framework

@@ -73,6 +73,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : TForm(owner)
     Pesquisar1->OnClick = [this](QObject*) { B_Pesquisa->Click(); };
     OK1->OnClick = [this](QObject*) { B_OK->Click(); };
     Cancelar1->OnClick = [this](QObject*) { B_Cancela->Click(); };
+    Pesquisar1->SetLinkedControl(B_Pesquisa);
+    OK1->SetLinkedControl(B_OK);
+    Cancelar1->SetLinkedControl(B_Cancela);
     Pesquisar2->OnClick = [this](QObject*) {
         B_Pesquisa->Click();
         DBGrid1->SetFocus();

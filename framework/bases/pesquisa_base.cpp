@@ -99,6 +99,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* owner, const QString& name, const QStr
     Pesquisar1->OnClick = [this](QObject*) { B_Busca->Click(); };
     OK1->OnClick = [this](QObject*) { B_OK->Click(); };
     Cancelar1->OnClick = [this](QObject*) { B_Cancela->Click(); };
+    Pesquisar1->SetLinkedControl(B_Busca);
+    OK1->SetLinkedControl(B_OK);
+    Cancelar1->SetLinkedControl(B_Cancela);
     Pesquisar2->OnClick = [this](QObject*) {
         B_Busca->Click();
         DBGrid1->SetFocus();

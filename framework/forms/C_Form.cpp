@@ -21,6 +21,7 @@ TF_Single_Form::TF_Single_Form(QWidget* owner) : TF_Global_Form(owner)
 
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Sair1->SetLinkedControl(B_Sair);
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnDestroy = [this](QObject* s) { FormDestroy(s); };

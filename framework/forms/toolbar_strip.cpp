@@ -1,5 +1,7 @@
 #include "framework/forms/toolbar_strip.h"
 
+#include "platform/ui/forms.h"
+
 #include <QStyle>
 
 namespace korvel::framework {
@@ -17,8 +19,17 @@ TPanel* whitePanel(QWidget* parent, const QString& name)
 }
 } // namespace
 
+const QString& TextoAcaoNaoDisponivel()
+{
+    static const QString t = QStringLiteral("Ação não disponível nesta versão do módulo.");
+    return t;
+}
+
 ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator)
 {
+    // A form of the framework never has a button that does nothing.
+    if (auto* f = qobject_cast<TForm*>(form->window()))
+        f->SetUnfinishedActionText(TextoAcaoNaoDisponivel());
     ToolbarStrip s;
     s.Panel_ToolBar = whitePanel(form, QStringLiteral("Panel_ToolBar"));
     s.Panel_ToolBar->SetHeight(buttonHeight + 11);

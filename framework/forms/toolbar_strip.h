@@ -14,6 +14,10 @@ struct ToolbarStrip {
     ui::TPanel* Panel_Separator_1 = nullptr;
 };
 
+// What a button or menu item answers while its action is not part of this version; the forms that
+// carry the strip give it to every button and item left without an action.
+const QString& TextoAcaoNaoDisponivel();
+
 // Builds the strip on the form with the given button size.
 ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator);
 

@@ -108,6 +108,8 @@ TF_Preview::TF_Preview(QWidget* owner) : TForm(owner)
     Irparapgina1->OnClick = [this](QObject* s) { Irparapgina1Click(s); };
     Zoom1->OnClick = [this](QObject* s) { Zoom1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Imprime1->SetLinkedControl(B_Imprime);
+    Sair1->SetLinkedControl(B_Sair);
 }
 
 void TF_Preview::Execute(report::TppReport* Report)

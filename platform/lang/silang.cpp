@@ -1,8 +1,58 @@
 #include "platform/lang/silang.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QVariant>
+#include <memory>
 
 namespace korvel::lang {
+
+namespace {
+
+// The installed platform catalogues: Qt's own (qt_*, which pulls in qtbase) and the base one on
+// its own for systems that ship only that.
+std::unique_ptr<QTranslator>& catalogo(int i)
+{
+    static std::unique_ptr<QTranslator> t[2];
+    return t[i];
+}
+
+} // namespace
+
+QLocale LocaleOfLanguage(const QString& languageName)
+{
+    const QString n = languageName.trimmed().toLower();
+    if (n.startsWith(QLatin1String("portug")))
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    if (n.startsWith(QLatin1String("span")) || n.startsWith(QLatin1String("espa")))
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    if (n.startsWith(QLatin1String("engl")) || n.startsWith(QLatin1String("ingl")))
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return QLocale(languageName);
+}
+
+void ApplyPlatformLanguage(const QString& languageName)
+{
+    const QLocale locale = LocaleOfLanguage(languageName);
+    QLocale::setDefault(locale);
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (auto& t = catalogo(i)) {
+            QCoreApplication::removeTranslator(t.get());
+            t.reset();
+        }
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const char* nomes[2] = {"qt", "qtbase"};
+    for (int i = 0; i < 2; ++i) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(locale, QString::fromLatin1(nomes[i]), QStringLiteral("_"), dir) && QCoreApplication::installTranslator(t.get()))
+            catalogo(i) = std::move(t);
+    }
+}
 
 TsiLangDispatcher::TsiLangDispatcher(QObject* owner) : QObject(owner)
 {
@@ -28,6 +78,7 @@ void TsiLangDispatcher::SetActiveLanguage(int language)
     if (language < 1 || language > NumOfLanguages())
         return;
     activeLanguage_ = language;
+    ApplyPlatformLanguage(langNames_.value(language - 1));
     linked_.removeAll(QPointer<TsiLang>());
     for (const auto& t : QList<QPointer<TsiLang>>(linked_))
         if (t)

@@ -11,9 +11,17 @@
 #include <map>
 #include <vector>
 
+class QLocale;
+
 namespace korvel::lang {
 
 class TsiLang;
+
+// The locale of a language of the dispatcher ("Portuguese" is Brazilian Portuguese).
+QLocale LocaleOfLanguage(const QString& languageName);
+// Makes the platform's own dialogs and editors speak the language: Qt's catalogues of that
+// locale are installed (when the application exists) and the locale becomes the default one.
+void ApplyPlatformLanguage(const QString& languageName);
 
 class TsiLangDispatcher : public QObject {
     Q_OBJECT
@@ -27,8 +35,8 @@ public:
     int NumOfLanguages() const { return int(langNames_.size()); }
 
     int ActiveLanguage() const { return activeLanguage_; }
-    // Switches every linked table; a number outside 1..NumOfLanguages is refused and the
-    // current language stays.
+    // Switches every linked table and the platform's own texts; a number outside
+    // 1..NumOfLanguages is refused and the current language stays.
     void SetActiveLanguage(int language);
 
     const QList<QPointer<TsiLang>>& Linked() const { return linked_; }

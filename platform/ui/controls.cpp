@@ -6,6 +6,7 @@
 #include "platform/ui/menus.h"
 
 #include <QAbstractItemView>
+#include <QVariant>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -485,7 +486,14 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(this, &QToolButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        RunHandler(this, [this] {
+            // A pressed button never does nothing: one without an action says so.
+            if (groupIndex_ == 0)
+                RaiseWhenUnfinished(this, bool(OnClick));
+            Click();
+        });
+    });
     if (auto* bar = dynamic_cast<TToolBar*>(parent))
         bar->Place(this);
 }
@@ -517,7 +525,13 @@ void TSpeedButton::SetGroupIndex(int g)
 TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(this)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { Click(); }); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        RunHandler(this, [this] {
+            // A button that closes its dialog by its result has an action of its own.
+            RaiseWhenUnfinished(this, bool(OnClick) || modalResult_ != 0);
+            Click();
+        });
+    });
 }
 
 void TButton::SetCaption(const QString& caption)
@@ -556,6 +570,8 @@ void TToolButton::paintEvent(QPaintEvent*)
 TToolBar::TToolBar(QWidget* parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Its own size changes pack the buttons again (a narrow window wraps them).
+    installEventFilter(this);
 }
 
 void TToolBar::SetButtonSize(int width, int height)
@@ -581,11 +597,30 @@ void TToolBar::Arrange()
     for (TControl* c : ControlList())
         if (c->Visible())
             visible.append(c);
-    std::stable_sort(visible.begin(), visible.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
-    int x = 0;
+    // In the order of the lines, then of the positions on each line.
+    const int linha = std::max(1, buttonHeight_);
+    std::stable_sort(visible.begin(), visible.end(), [linha](TControl* a, TControl* b) {
+        const int la = a->Top() / linha, lb = b->Top() / linha;
+        return la != lb ? la < lb : a->Left() < b->Left();
+    });
+    // A shown bar narrower than its buttons wraps them onto more lines and grows the strip
+    // that holds it, so no button is cut off.
+    const bool quebra = isVisible() && width() > 0;
+    int x = 0, y = 0;
     for (TControl* c : visible) {
-        c->Widget()->move(x, 0);
+        if (quebra && x > 0 && x + c->Width() > width()) {
+            x = 0;
+            y += linha;
+        }
+        c->Widget()->move(x, y);
         x += c->Width();
+    }
+    const int linhas = y / linha + 1;
+    const int antes = std::max(1, property("korvel_linhas").toInt());
+    auto* faixa = dynamic_cast<TPanel*>(parentWidget());
+    if (linhas != antes && faixa && Align() == alClient && (faixa->Align() == alTop || faixa->Align() == alBottom)) {
+        setProperty("korvel_linhas", linhas);
+        faixa->SetHeight(faixa->height() + (linhas - antes) * linha);
     }
     arranging_ = false;
 }
@@ -618,6 +653,8 @@ void TToolBar::Place(TControl* c)
 bool TToolBar::eventFilter(QObject* o, QEvent* e)
 {
     if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && o->parent() == this)
+        Arrange();
+    if (o == this && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         Arrange();
     return QWidget::eventFilter(o, e);
 }

@@ -41,10 +41,33 @@ private:
     TDBControlBinding* b_;
 };
 
-TDBControlBinding::TDBControlBinding(TControl* control) : control_(control), link_(std::make_unique<FieldLink>(this)) {}
+namespace {
+// Every live binding, so that a form can ask whether its record holds a typed change.
+std::vector<TDBControlBinding*>& bindings()
+{
+    static std::vector<TDBControlBinding*> all;
+    return all;
+}
+} // namespace
+
+bool ControlsHoldChange(const TDataSet* ds)
+{
+    if (!ds)
+        return false;
+    for (TDBControlBinding* b : bindings())
+        if (b->FieldModified() && b->DataSource() && b->DataSource()->DataSet() == ds)
+            return true;
+    return false;
+}
+
+TDBControlBinding::TDBControlBinding(TControl* control) : control_(control), link_(std::make_unique<FieldLink>(this))
+{
+    bindings().push_back(this);
+}
 
 TDBControlBinding::~TDBControlBinding()
 {
+    std::erase(bindings(), this);
     // The control side is gone already: nothing is shown any more.
     enteringEdit_ = true;
     link_->SetDataSource(nullptr);

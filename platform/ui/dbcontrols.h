@@ -24,6 +24,10 @@ class FieldLink;
 // the display format (or the date and currency defaults) on the others.
 QString FieldDisplayText(korvel::TDataSet* ds, int row, korvel::TField* field);
 
+// True while a data-aware control bound to the dataset holds a change the user made that is not
+// yet written into its field: a typed text counts as a change of its record at once.
+bool ControlsHoldChange(const korvel::TDataSet* ds);
+
 // What every data-aware control shares: the binding to a field of a data source and the
 // bookkeeping of a pending change. The control side says how its value is shown and read.
 class TDBControlBinding : public IDataAwareControl {

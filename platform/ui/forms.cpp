@@ -4,6 +4,7 @@
 #include "platform/lang/silang.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/text_fit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -200,6 +201,23 @@ void TForm::AfterConstruction()
         table->Apply();
     if (OnCreate)
         OnCreate(this);
+}
+
+QString UnfinishedActionTextOf(const QObject* object)
+{
+    for (const QObject* p = object; p; p = p->parent())
+        if (const auto* f = qobject_cast<const TForm*>(p))
+            return f->UnfinishedActionText();
+    return QString();
+}
+
+void RaiseWhenUnfinished(const QObject* object, bool hasAction)
+{
+    if (hasAction)
+        return;
+    const QString text = UnfinishedActionTextOf(object);
+    if (!text.isEmpty())
+        throw korvel::Exception(text);
 }
 
 void TForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
@@ -452,6 +470,8 @@ void TForm::showEvent(QShowEvent* e)
     AlignControls();
     if (OnShow)
         RunHandler(this, [this] { OnShow(this); });
+    // Captions set by the show handler are measured too.
+    FitTexts(this);
     // The first control in tab order takes the focus when the form did not name one.
     if (!ActiveControl()) {
         if (TControl* first = FindNextControl(nullptr, true, true))

@@ -64,6 +64,12 @@ public:
     void SetPosition(TPosition p) { position_ = p; }
     void SetClientSize(int width, int height);
 
+    // A button or menu item of this form that the user presses while it has no action answers
+    // this text instead of doing nothing: its action comes with a later version of the program.
+    // Code that clicks such a button still gets nothing done, as before.
+    void SetUnfinishedActionText(const QString& text) { unfinishedText_ = text; }
+    QString UnfinishedActionText() const { return unfinishedText_; }
+
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu) { menu_ = menu; }
 
@@ -121,7 +127,14 @@ private:
     TMainMenu* menu_ = nullptr;
     QPointer<QWidget> active_;
     QEventLoop* modalLoop_ = nullptr;
+    QString unfinishedText_;
 };
+
+// The text that an action of the object's form answers when it has none (empty: the form has
+// no such text, and a press without an action does nothing).
+QString UnfinishedActionTextOf(const QObject* object);
+// A press by the user: raises the form's unfinished-action text when the object has no action.
+void RaiseWhenUnfinished(const QObject* object, bool hasAction);
 
 // Builds a form and runs its creation handler, as the form definition would.
 template <class F, class... Args>

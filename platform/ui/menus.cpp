@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
 #include <QEvent>
@@ -96,17 +97,45 @@ TMenuItem* TMenuItem::Add(const QString& name, const QString& caption, TShortCut
     return new TMenuItem(this, name, caption, shortcut);
 }
 
+void TMenuItem::SetLinkedControl(TControl* button)
+{
+    linked_ = button ? button->Widget() : nullptr;
+    hasLinked_ = button != nullptr;
+}
+
+bool TMenuItem::Usable() const
+{
+    if (!enabled_)
+        return false;
+    // A button gone with its form takes its action along.
+    if (hasLinked_)
+        return linked_ && linked_->isEnabled();
+    return true;
+}
+
 void TMenuItem::Click()
 {
-    if (enabled_ && OnClick)
+    if (Usable() && OnClick)
         OnClick(this);
+}
+
+void TMenuItem::ClickByUser()
+{
+    if (!Usable())
+        return;
+    RaiseWhenUnfinished(this, bool(OnClick));
+    // An item that clicks a button without an action is as unfinished as the button.
+    if (hasLinked_ && linked_)
+        if (TControl* c = ControlOf(linked_); c && c->Widget() == linked_ && !dynamic_cast<TButton*>(c))
+            RaiseWhenUnfinished(linked_, bool(c->OnClick));
+    Click();
 }
 
 TMenuItem* TMenuItem::FindShortCut(TShortCut s)
 {
     for (TMenuItem* i : items_) {
         if (i->shortcut_ == s)
-            return i->enabled_ && i->visible_ ? i : nullptr;
+            return i->Usable() && i->visible_ ? i : nullptr;
         if (i->enabled_ && i->visible_)
             if (TMenuItem* found = i->FindShortCut(s))
                 return found;
@@ -139,7 +168,7 @@ bool TMenu::IsShortCut(TShortCut s)
     TMenuItem* item = root_->FindShortCut(s);
     if (!item)
         return false;
-    RunHandler(item, [item] { item->Click(); });
+    RunHandler(item, [item] { item->ClickByUser(); });
     return true;
 }
 
@@ -162,13 +191,13 @@ static void fillMenu(QMenu* menu, const TMenuItem* parent)
         if (item->ShortCut())
             text += QLatin1Char('\t') + ShortCutToText(item->ShortCut());
         QAction* a = menu->addAction(text);
-        a->setEnabled(item->Enabled());
+        a->setEnabled(item->Usable());
         a->setCheckable(item->Checked());
         a->setChecked(item->Checked());
         QPointer<TMenuItem> guarded(item);
         QObject::connect(a, &QAction::triggered, menu, [guarded] {
             if (guarded)
-                RunHandler(guarded, [&] { guarded->Click(); });
+                RunHandler(guarded, [&] { guarded->ClickByUser(); });
         });
     }
 }

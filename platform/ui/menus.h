@@ -4,13 +4,17 @@
 // (or one inside it) or on its form; a main menu's anywhere on its form.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 class QMenu;
 class QKeyEvent;
+class QWidget;
 
 namespace korvel::ui {
+
+class TControl;
 
 enum : int { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 };
 using TShortCut = int;
@@ -39,12 +43,21 @@ public:
     int Tag() const { return tag_; }
     void SetTag(int t) { tag_ = t; }
 
+    // An item that clicks a button follows it: while the button is disabled the item is shown
+    // disabled, its shortcut does nothing and Click runs nothing.
+    void SetLinkedControl(TControl* button);
+    // Enabled, and its linked button (when it has one) enabled.
+    bool Usable() const;
+
     int Count() const { return int(items_.size()); }
     TMenuItem* Items(int index) const { return items_.value(index); }
     TMenuItem* Add(const QString& name, const QString& caption, TShortCut shortcut = 0);
 
     // Runs the click handler when the item is enabled (as code does; exceptions propagate).
     void Click();
+    // The user chose the item (its shortcut or the shown menu): as Click, but an item without an
+    // action answers its form's unfinished-action text.
+    void ClickByUser();
     std::function<void(QObject* Sender)> OnClick;
 
     // The enabled, visible item (here or below) with this shortcut.
@@ -61,6 +74,8 @@ private:
     bool visible_ = true;
     bool checked_ = false;
     int tag_ = 0;
+    QPointer<QWidget> linked_;
+    bool hasLinked_ = false;
     QList<TMenuItem*> items_;
 };
 

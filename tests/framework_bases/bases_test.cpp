@@ -16,6 +16,7 @@
 #include "platform/oracle/engine.h"
 
 #include <QDir>
+#include <QMenu>
 
 using namespace korvel;
 using namespace korvel::framework;
@@ -171,6 +172,139 @@ TEST_F(Bases, FailingSaveRollsBackKeepsTheTypedValuesAndShowsTheTranslatedError)
     EXPECT_FALSE(f->Q_Fornecedor->UpdatesPending());
 }
 
+// A text typed into an edit that still has the focus is a change of the record: each way of
+// closing the form asks about it, and the answer decides what reaches the database.
+TEST_F(Bases, ClosingRightAfterTypingAsksAboutTheTypedText)
+{
+    enum Fecho { Sair, Esc, JanelaFechada };
+    struct Caso {
+        const char* como;
+        Fecho fecho;
+        int resposta;
+        const char* cidade;
+    };
+    const Caso casos[] = {
+        {"Sair, saved", Sair, mrYes, "Goiânia Norte"},
+        {"Sair, dropped", Sair, mrNo, "Goiânia"},
+        {"Esc, saved", Esc, mrYes, "Goiânia Norte"},
+        {"Esc, dropped", Esc, mrNo, "Goiânia"},
+        {"window closed, saved", JanelaFechada, mrYes, "Goiânia Norte"},
+        {"window closed, dropped", JanelaFechada, mrNo, "Goiânia"},
+    };
+    auto* f = abreLista();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        run("UPDATE KORVEL_MAT.FORNECEDOR SET CIDADE = 'Goiânia' WHERE CODIGO_FORNECEDOR = 1");
+        session->execute(QStringLiteral("COMMIT"));
+        f->Q_Fornecedor->Close();
+        f->Q_Fornecedor->Open();
+        ASSERT_TRUE(f->Q_Fornecedor->Locate(QStringLiteral("CODIGO_FORNECEDOR"), Variant(qint64(1))));
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
+            auto* d = static_cast<TF_TesteFornecedor*>(form);
+            ativa(d);
+            d->E_Cidade->SetFocus();
+            QTest::keyClick(d->E_Cidade, Qt::Key_End);
+            QTest::keyClicks(d->E_Cidade, QStringLiteral(" Norte"));
+            EXPECT_EQ(d->ActiveControl(), d->E_Cidade);
+            // Nothing was written into the record yet: only the edit holds the text.
+            EXPECT_EQ(d->MainTable->FieldByName(QStringLiteral("CIDADE"))->AsString(), QStringLiteral("Goiânia"));
+            script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), c.resposta);
+            if (c.fecho == Sair)
+                clica(d->B_Sair);
+            else if (c.fecho == Esc)
+                QTest::keyClick(d->E_Cidade, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        clica(f->B_Altera);
+        // The question was asked and answered: nothing is left in the script.
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_FALSE(f->F_Detalhe->isVisible());
+        EXPECT_EQ(Rows(QStringLiteral("SELECT CIDADE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 1"))[0][0],
+                  QString::fromUtf8(c.cidade));
+    }
+}
+
+// Cancel keeps the form open with the typed text, and a later close asks again.
+TEST_F(Bases, CancelKeepsTheTypedTextOnTheForm)
+{
+    auto* f = abreLista();
+    ASSERT_TRUE(f->Q_Fornecedor->Locate(QStringLiteral("CODIGO_FORNECEDOR"), Variant(qint64(2))));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_TesteFornecedor"), [&](TForm* form) {
+        auto* d = static_cast<TF_TesteFornecedor*>(form);
+        ativa(d);
+        d->E_Razao->SetFocus();
+        QTest::keyClick(d->E_Razao, Qt::Key_End);
+        QTest::keyClicks(d->E_Razao, QStringLiteral(" Ltda"));
+        // The close protocol runs at once: mrNone while the form stays open.
+        script.ExpectMessage(QStringLiteral("Dados alterados"), mrCancel);
+        clica(d->B_Sair);
+        EXPECT_EQ(d->EndModalLoop(), mrNone);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->E_Razao->Text(), QStringLiteral("Agropecuária Prado Ltda"));
+        script.ExpectMessage(QStringLiteral("Dados alterados"), mrYes);
+        clica(d->B_Sair);
+    });
+    clica(f->B_Altera);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 2"))[0][0],
+              QStringLiteral("Agropecuária Prado Ltda"));
+}
+
+// A menu item follows the button it clicks: with Imprime disabled, Ctrl+P prints nothing and the
+// item shows disabled; enabled, the same keys open the listing.
+TEST_F(Bases, ShortcutsOfADisabledButtonDoNothing)
+{
+    auto* f = abreLista();
+    for (const bool ligado : {false, true}) {
+        SCOPED_TRACE(ligado);
+        f->B_Print->SetEnabled(ligado);
+        EXPECT_EQ(f->Imprime1->Usable(), ligado);
+        UiScript script;
+        bool previa = false;
+        if (ligado)
+            script.ExpectModal(QStringLiteral("QRPreview"), [&](TForm* p) {
+                previa = true;
+                p->Close();
+            });
+        f->DBGrid1->setFocus();
+        QTest::keyClick(f->DBGrid1, Qt::Key_P, Qt::ControlModifier);
+        // The item clicked from code is refused the same way.
+        if (!ligado)
+            f->Imprime1->Click();
+        EXPECT_EQ(previa, ligado);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The base leaves B_Novo to the derived form; a form that binds none answers that the action is
+// not part of this version instead of doing nothing, by the button and by its menu item.
+TEST_F(Bases, AnActionLeftUnboundSaysItIsNotAvailable)
+{
+    struct SemNovo : TF_EntryGrid2 {
+        SemNovo() : TF_EntryGrid2(nullptr) { setObjectName(QStringLiteral("F_SemNovo")); }
+    };
+    std::unique_ptr<SemNovo> f(CreateForm<SemNovo>());
+    // As a person reaches them: the button pressed, the item's shortcut, the item in the menu.
+    f->B_Novo->click();
+    EXPECT_TRUE(f->PopupMenu1->IsShortCut(TextToShortCut(QStringLiteral("Ins"))));
+    std::unique_ptr<QMenu> menu(f->PopupMenu1->BuildMenu(nullptr));
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Permissões"))
+            a->trigger();
+    EXPECT_EQ(erros, QStringList(3, QStringLiteral("Ação não disponível nesta versão do módulo.")));
+    // Code that clicks the button gets nothing done, and buttons the base handles keep their
+    // own action: Sair closes.
+    erros.clear();
+    f->B_Novo->Click();
+    f->B_Sair->click();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 TEST_F(Bases, DeleteAsksThenRemovesTheRow)
 {
     auto* f = abreLista();
@@ -200,7 +334,11 @@ TEST_F(Bases, FilterThenSortByAColumnTitle)
     UiScript script;
     script.ExpectModal(QStringLiteral("F_FiltroGlobal"), [&](TForm* form) {
         auto* dlg = static_cast<TF_FiltroGlobal*>(form);
-        dlg->ListFieldWhere->SetItemIndex(dlg->ListFieldWhere->Items().indexOf(QStringLiteral("CIDADE")));
+        // The fields read as the grid's column titles; the condition still names the field.
+        EXPECT_EQ(dlg->ListFieldWhere->Items(),
+                  (QStringList{QStringLiteral("Cidade"), QStringLiteral("Código"), QStringLiteral("Razão social")}));
+        EXPECT_EQ(dlg->ListFieldOrder->Items(), dlg->ListFieldWhere->Items());
+        dlg->ListFieldWhere->SetItemIndex(dlg->ListFieldWhere->Items().indexOf(QStringLiteral("Cidade")));
         clica(dlg->SpeedButton11);  // Contendo
         clica(dlg->SpeedButton8);   // OU
         clica(dlg->SpeedButton3);   // =

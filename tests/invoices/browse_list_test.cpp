@@ -4,6 +4,9 @@
 
 #include "platform/ui/cxgrid_db.h"
 
+#include <array>
+#include <cmath>
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::test::kHoje;
@@ -63,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(Browse, ListFilter, ::testing::Values(
 
 TEST_F(BrowseList, ShowsTodayAndSixtyDaysBackOnTheCurrentCompany)
 {
-    auto* f = abreLista();
+    // Created, the closed box stands where the form puts it; shown, the line may move along
+    // with boxes grown to their texts, and the closed box stays after the analysed one.
+    lista = ui::CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    EXPECT_EQ(lista->CkbFechadas->Left(), 1079);
+    test::showActive(lista);
+    auto* f = lista;
     EXPECT_EQ(f->Caption(), QStringLiteral("Notas Entrada"));
     EXPECT_EQ(f->edtDataInicial->Date(), kHoje - 60);
     EXPECT_EQ(f->edtDataFinal->Date(), kHoje);
@@ -75,16 +83,20 @@ TEST_F(BrowseList, ShowsTodayAndSixtyDaysBackOnTheCurrentCompany)
     EXPECT_EQ(session->packageValue("KORVEL_MAT.PKG_NOTA_ENTRADA.NOTA_SUPRIMENTO").AsInteger(), 1);
     // The console of divergences is on for company 1: the analysis boxes are shown, closed moves right.
     EXPECT_TRUE(f->ChkAgAnalise->Visible());
-    EXPECT_EQ(f->CkbFechadas->Left(), 1079);
+    EXPECT_GT(f->CkbFechadas->Left(), f->ChkAnalisado->geometry().right());
 }
 
 TEST_F(BrowseList, WithoutTheDivergenceConsoleTheAnalysisBoxesAreHidden)
 {
     run("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0");
-    auto* f = abreLista();
+    lista = ui::CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    EXPECT_EQ(lista->CkbFechadas->Left(), 897);
+    test::showActive(lista);
+    auto* f = lista;
     EXPECT_FALSE(f->ChkAgAnalise->Visible());
     EXPECT_FALSE(f->ChkAnalisado->Visible());
-    EXPECT_EQ(f->CkbFechadas->Left(), 897);
+    // Shown, the closed box takes the place of the hidden analysis box.
+    EXPECT_EQ(f->CkbFechadas->Left(), f->ChkAgAnalise->Left());
 }
 
 TEST_F(BrowseList, EachStatusRowIsDrawnInTheColourOfItsBox)
@@ -96,21 +108,21 @@ TEST_F(BrowseList, EachStatusRowIsDrawnInTheColourOfItsBox)
     clica(f->btnLocaliza);
     // The boxes take their captions and colours from the database at show time.
     const std::vector<std::tuple<TCheckBox*, QString, QColor>> caixas = {
-        {f->CkbAbertas, "Abertas", QColor(0, 0, 255)},        {f->CkbAdvertencia, "Advertências", QColor(255, 128, 0)},
-        {f->CkbDivergentes, "Divergentes", QColor(255, 0, 0)}, {f->CkbCanceladas, "Canceladas", QColor(128, 128, 128)},
-        {f->CkbDenegadas, "Denegadas", QColor(128, 0, 128)},   {f->CkbFechadas, "Fechadas", QColor(0, 128, 0)},
-        {f->ChkAgAnalise, "Ag. Análise", QColor(0, 128, 128)}, {f->ChkAnalisado, "Analisadas", QColor(128, 0, 0)},
+        {f->CkbAbertas, "Abertas", QColor(0, 0, 255)},         {f->CkbAdvertencia, "Advertências", QColor(150, 92, 0)},
+        {f->CkbDivergentes, "Divergentes", QColor(230, 0, 0)}, {f->CkbCanceladas, "Canceladas", QColor(0, 0, 0)},
+        {f->CkbDenegadas, "Denegadas", QColor(176, 0, 120)},   {f->CkbFechadas, "Fechadas", QColor(0, 128, 0)},
+        {f->ChkAgAnalise, "Ag. Análise", QColor(0, 128, 128)}, {f->ChkAnalisado, "Analisadas", QColor(0, 0, 128)},
     };
     for (const auto& [caixa, texto, cor] : caixas) {
         EXPECT_EQ(caixa->text(), texto);
         EXPECT_EQ(caixa->palette().color(QPalette::WindowText), cor) << texto.toStdString();
     }
-    struct Linha { int chave; QColor cor; };
+    struct Linha { int chave; TCheckBox* caixa; };
     const Linha linhas[] = {
-        {1, QColor(0, 0, 255)}, {2, QColor(255, 128, 0)}, {3, QColor(255, 0, 0)}, {4, QColor(0, 128, 0)},
-        {5, QColor(128, 128, 128)}, {6, QColor(128, 0, 128)}, {7, QColor(0, 128, 128)}, {8, QColor(128, 0, 0)},
+        {1, f->CkbAbertas}, {2, f->CkbAdvertencia}, {3, f->CkbDivergentes}, {4, f->CkbFechadas},
+        {5, f->CkbCanceladas}, {6, f->CkbDenegadas}, {7, f->ChkAgAnalise}, {8, f->ChkAnalisado},
         // Written off, it reads closed but keeps the colour of its divergence status.
-        {9, QColor(255, 0, 0)},
+        {9, f->CkbDivergentes},
     };
     TcxGridDataController* dc = f->view_NotasEntrada->DataController();
     TcxGridColumn* chave = f->view_NotasEntrada->GetColumnByFieldName("SEQUENCIAL_NOTA_ENTRADA");
@@ -126,13 +138,55 @@ TEST_F(BrowseList, EachStatusRowIsDrawnInTheColourOfItsBox)
             continue;
         TcxCellStyle estilo;
         f->view_NotasEntrada->OnGetContentStyle(f->view_NotasEntrada, registro, situacao, estilo);
-        EXPECT_EQ(estilo.TextColor, l.cor) << "invoice " << l.chave;
+        EXPECT_EQ(estilo.TextColor, l.caixa->palette().color(QPalette::WindowText)) << "invoice " << l.chave;
         EXPECT_FALSE(estilo.Color.isValid()) << "only the selected row gets a background";
     }
     TcxCellStyle selecionada;
     f->view_NotasEntrada->OnGetContentStyle(f->view_NotasEntrada, focada, situacao, selecionada);
     EXPECT_EQ(selecionada.TextColor, QColor(Qt::white));
     EXPECT_EQ(selecionada.Color, QColor(0, 0, 128));
+}
+
+// Relative luminance and CIE L*a*b* of a colour, to judge it as text on the grid's white.
+double luminancia(const QColor& c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+std::array<double, 3> lab(const QColor& c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double r = lin(c.redF()), g = lin(c.greenF()), b = lin(c.blueF());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+TEST_F(BrowseList, StatusColoursReadOnWhiteAndStayApart)
+{
+    auto* f = abreLista();
+    const std::vector<TCheckBox*> caixas = {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas,
+                                            f->CkbDenegadas, f->CkbFechadas, f->ChkAgAnalise, f->ChkAnalisado};
+    for (TCheckBox* c : caixas) {
+        const QColor cor = c->palette().color(QPalette::WindowText);
+        const double contraste = 1.05 / (luminancia(cor) + 0.05);
+        EXPECT_GE(contraste, 4.5) << c->text().toStdString() << " " << cor.name().toStdString();
+        // A grey text reads as a disabled control: a colourless status is black.
+        const auto [l, a, b] = lab(cor);
+        if (std::hypot(a, b) < 10)
+            EXPECT_LT(l, 20) << c->text().toStdString() << " is grey";
+    }
+    // Red against maroon is about 30 apart and hard to tell at the grid's size.
+    for (size_t i = 0; i < caixas.size(); ++i)
+        for (size_t j = i + 1; j < caixas.size(); ++j) {
+            const auto p = lab(caixas[i]->palette().color(QPalette::WindowText));
+            const auto q = lab(caixas[j]->palette().color(QPalette::WindowText));
+            const double d = std::sqrt(std::pow(p[0] - q[0], 2) + std::pow(p[1] - q[1], 2) + std::pow(p[2] - q[2], 2));
+            EXPECT_GE(d, 40) << caixas[i]->text().toStdString() << " / " << caixas[j]->text().toStdString();
+        }
 }
 
 TEST_F(BrowseList, TheCompanyBoxOffersAllAndThePermittedCompaniesOnly)
