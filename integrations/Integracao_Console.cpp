@@ -147,6 +147,8 @@ QString TJsonObjeto::ToString() const
 QJsonValue ValorJson(const korvel::Variant& valor, bool data)
 {
     using T = korvel::Variant::Type;
+    if (data && (valor.type() == T::Date || valor.IsNumeric()))
+        return QJsonValue(korvel::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), valor.AsDateTime()));
     switch (valor.type()) {
     case T::Null:
         return QJsonValue(QJsonValue::Null);
@@ -168,8 +170,6 @@ QJsonValue ValorJson(const korvel::Variant& valor, bool data)
     case T::Bytes:
         break;
     }
-    if (data)
-        return QJsonValue(korvel::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), valor.AsDateTime()));
     return QJsonValue(valor.AsString());
 }
 
