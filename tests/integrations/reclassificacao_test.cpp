@@ -297,3 +297,150 @@ TEST_F(Reclassificacao, KindsWithoutACallerAreNotAvailable)
 }
 
 } // namespace
+
+#include "framework/bases/protocolo_edicao.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/data/db.h"
+#include "platform/ui/forms.h"
+
+namespace {
+
+// The detail form as the browse form opens it, on the invoice query of the list.
+class NotaEntradaWebHook : public Reclassificacao {
+protected:
+    void SetUp() override
+    {
+        Reclassificacao::SetUp();
+        dono = std::make_unique<QObject>();
+        Q_Nota_Entrada = new TQuery(dono.get());
+        Q_Nota_Entrada->SetDatabaseName("Data_Base");
+        Q_Nota_Entrada->SQL().Add("SELECT N.*, N.SITUACAO SITUACAO_NOTA, 'ABERTA' DESCRICAO_SITUACAO, 0 EH_FRETE, 0 DEVOLUCAO,");
+        Q_Nota_Entrada->SQL().Add("       '55' CODIGO_MODELO_DOCUMENTO, 1 UTILIZA_PLACA FROM KORVEL_MAT.NOTA_ENTRADA N");
+        Q_Nota_Entrada->SetCachedUpdates(true);
+        auto* upd = new TUpdateSQL(dono.get());
+        upd->ModifySQL().Add("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = :SITUACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+        Q_Nota_Entrada->SetUpdateObject(upd);
+        DS_Nota_Entrada = new TDataSource(dono.get());
+        DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
+        form = ui::CreateForm<invoices::TF_Nota_Entrada_Detalhe_Novo>(nullptr, DS_Nota_Entrada);
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->Free();
+        dono.reset();
+        Reclassificacao::TearDown();
+    }
+    // The invoice's first item splits into a material with an EFD item type and a stock account.
+    void SeedCompositeItem()
+    {
+        Insert("KORVEL_MAT.CONTA_CORRENTE_ESTOQUE", {{"SEQUENCIAL_MATERIAL", 1}, {"CODIGO_MATERIAL", 2001}});
+        Insert("KORVEL_MAT.ITEM_ENTRADA_COMPOSTO", {{"ID_ITEM_ENTRADA_COMPOSTO", 1}, {"SEQUENCIAL_ITEM_ENTRADA", 5011},
+                                                   {"SEQUENCIAL_NOTA_ENTRADA", 501}, {"CODIGO_MATERIAL", 2001}, {"SEQUENCIAL_ESTOQUE", 1}});
+        session->commit();
+    }
+    void OnInvoice(const char* operacao)
+    {
+        Q_Nota_Entrada->Open();
+        ASSERT_TRUE(Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(501))));
+        // As the browse form hands its query to the detail form for a change.
+        form->MainTable = Q_Nota_Entrada;
+        form->Tipo_Operacao = operacao;
+        form->EnviaWebHooks = "S";
+    }
+    // The save's commit hook, as the save runs it; the exception's text, empty when none.
+    QString Commit(bool exclusao = false)
+    {
+        try {
+            form->EnviaWebHookReclassificacao(exclusao);
+        } catch (const korvel::Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
+    // The base form's save of the closing: the status written, the updates applied, the hook run
+    // and the transaction committed; the failure's text, empty when the save went through.
+    QString SaveClosed()
+    {
+        try {
+            framework::MudaEmTransacao(
+                Q_Nota_Entrada,
+                [this] {
+                    Q_Nota_Entrada->Edit();
+                    Q_Nota_Entrada->FieldByName("SITUACAO")->SetAsString("F");
+                    Q_Nota_Entrada->Post();
+                },
+                form->EnviaWebHookReclassificacao, false, [this] { Q_Nota_Entrada->CancelUpdates(); });
+        } catch (const korvel::Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
+    std::unique_ptr<QObject> dono;
+    TQuery* Q_Nota_Entrada = nullptr;
+    TDataSource* DS_Nota_Entrada = nullptr;
+    invoices::TF_Nota_Entrada_Detalhe_Novo* form = nullptr;
+};
+
+TEST_F(NotaEntradaWebHook, ClosedInvoiceIsSentOnceAndARefusalRaises)
+{
+    SeedConsole(Url());
+    SeedInvoice();
+    SeedCompositeItem();
+    OnInvoice("I");
+    ASSERT_TRUE(form->EnviaWebHookReclassificacao) << "the form installs its hook";
+    service->Reply(200, R"({"status":"Erro","message":"Estoque de destino bloqueado"})");
+    EXPECT_EQ(Commit(), "Erro ao comunicar com o WebHooks Estoque de destino bloqueado");
+    EXPECT_EQ(form->EnviaWebHooks, "S") << "still to be sent";
+    service->Reply(200, R"({"status":"OK","message":"ok"})");
+    EXPECT_EQ(Commit(), "");
+    EXPECT_EQ(form->EnviaWebHooks, "N");
+    ASSERT_EQ(service->RequestCount(), 2);
+    EXPECT_EQ(parse(service->Requests().at(1).body).value("id_integracao").toInteger(), 501);
+    EXPECT_EQ(parse(service->Requests().at(1).body).value("operacao"), QJsonValue("insert"));
+    // Sent: the next save of the same invoice sends nothing.
+    EXPECT_EQ(Commit(), "");
+    EXPECT_EQ(service->RequestCount(), 2);
+}
+
+TEST_F(NotaEntradaWebHook, RefusedReclassificationRollsTheSaveBackButKeepsItsLog)
+{
+    SeedConsole(Url());
+    SeedInvoice();
+    SeedCompositeItem();
+    OnInvoice("I");
+    service->Reply(200, R"({"status":"Erro","message":"Estoque de destino bloqueado"})");
+    EXPECT_EQ(SaveClosed(), "Erro ao comunicar com o WebHooks Estoque de destino bloqueado");
+    EXPECT_EQ(Rows("select situacao from korvel_mat.nota_entrada where sequencial_nota_entrada = 501"), (std::vector<std::vector<QString>>{{"A"}}));
+    EXPECT_EQ(LogCount(), 2);
+    service->Reply(200, R"({"status":"OK","message":"ok"})");
+    EXPECT_EQ(SaveClosed(), "");
+    EXPECT_EQ(Rows("select situacao from korvel_mat.nota_entrada where sequencial_nota_entrada = 501"), (std::vector<std::vector<QString>>{{"F"}}));
+    EXPECT_EQ(Rows("select resolve_integracao from korvel_mat.integracao_log order by id_integracao_log"),
+              (std::vector<std::vector<QString>>{{"0"}, {"0"}, {"0"}}));
+}
+
+TEST_F(NotaEntradaWebHook, NothingIsSentWhenTheSaveIsNotAClosingOrReopening)
+{
+    SeedConsole(Url());
+    SeedInvoice();
+    service->SetDefaultReply({200, R"({"status":"OK","message":"ok"})"});
+    OnInvoice("I");
+    EXPECT_EQ(Commit(), "") << "no composite item";
+    SeedCompositeItem();
+    EXPECT_EQ(Commit(true), "") << "a deletion";
+    form->Tipo_Operacao = "N";
+    EXPECT_EQ(Commit(), "");
+    form->Tipo_Operacao = "D";
+    form->EnviaWebHooks = "N";
+    EXPECT_EQ(Commit(), "");
+    EXPECT_EQ(service->RequestCount(), 0);
+    form->EnviaWebHooks = "S";
+    EXPECT_EQ(Commit(), "");
+    ASSERT_EQ(service->RequestCount(), 1);
+    EXPECT_EQ(parse(service->Requests().at(0).body).value("operacao"), QJsonValue("delete"));
+}
+
+} // namespace
