@@ -10,6 +10,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/dispatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,6 +287,28 @@ TEST_F(Reclassificacao, ServiceDownGivesTheFailureText)
     const QString r = post("501", "I", "NF");
     EXPECT_TRUE(r.startsWith("Socket Error # 10061")) << r.toStdString();
     EXPECT_EQ(Rows("select situacao from korvel_mat.integracao_log"), (std::vector<std::vector<QString>>{{"Conexão Recusada (Servidor não está online)"}}));
+}
+
+// Session parameters that name a database the workstation cannot open.
+class ConexaoIndisponivel : public Reclassificacao {
+protected:
+    QString ServerName() const override { return QStringLiteral("/nao-existe/korvel.db"); }
+};
+
+TEST_F(ConexaoIndisponivel, FailureToOpenIsShownAndBecomesThePostsResult)
+{
+    QStringList mostrados;
+    ui::SetApplicationExceptionHandler([&](QObject*, const std::exception& e) { mostrados << ui::ExceptionMessage(e); });
+    SeedConsole(Url());
+    SeedInvoice();
+    const QString r = post("501", "I", "NF");
+    ui::SetApplicationExceptionHandler({});
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados[0].contains("/nao-existe/korvel.db")) << mostrados[0].toStdString();
+    EXPECT_TRUE(r.contains("/nao-existe/korvel.db")) << "the request tried the connection again: " << r.toStdString();
+    EXPECT_NE(r, "OK");
+    EXPECT_EQ(service->RequestCount(), 0);
+    EXPECT_EQ(LogCount(), 0);
 }
 
 TEST_F(Reclassificacao, KindsWithoutACallerAreNotAvailable)

@@ -20,7 +20,7 @@ void WebhookFixture::SetUp()
     session = oracle::sessionFromHandle(handle);
     U_Modulo::InicializaModulo();
     const std::pair<const char*, QString> params[] = {
-        {"*BDE*SERVER NAME", path}, {"*BDE*USER NAME", "KORVEL"}, {"*BDE*PASSWORD", "host-secret"}, {"*BDE*DEFAULT COMPANY", "1"}};
+        {"*BDE*SERVER NAME", ServerName()}, {"*BDE*USER NAME", "KORVEL"}, {"*BDE*PASSWORD", "host-secret"}, {"*BDE*DEFAULT COMPANY", "1"}};
     double n = 1;
     for (const auto& p : params)
         session->execute("insert into korvel.korvel_session (name, c_value, n_value) values (:n, :v, :o)",

@@ -33,6 +33,8 @@ protected:
     std::vector<std::vector<QString>> Rows(const QString& sql);
     int LogCount();
     QString Url() const { return service->BaseUrl() + QStringLiteral("/webhooks/"); }
+    // The database the host's session parameters name for further connections.
+    virtual QString ServerName() const { return path; }
 
     QString path;
     std::shared_ptr<oracle::Database> database;
