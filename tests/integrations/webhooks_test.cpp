@@ -68,6 +68,8 @@ struct ReplyCase {
     std::vector<std::vector<QString>> log;  // situacao, json_retorno, mensagem_retorno, resolve
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
+
 const QString kConcluida = "Integração Concluida";
 const QString kPendenteCliente = "Integração Pendente (Cliente)";
 const QString kForaDoPadrao = QString::fromUtf8(Webhooks::API::Conn::kJsonForaDoPadrao);
