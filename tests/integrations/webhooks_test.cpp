@@ -193,14 +193,14 @@ TEST_F(Conexao, ServiceThatDoesNotAnswerInTimeIsReported)
     SeedConsole(Url());
     test::CannedReply lenta;
     lenta.body = kOkReply.toUtf8();
-    lenta.delayMs = 6000;
+    lenta.delayMs = 3000;
     service->Reply(lenta);
     QElapsedTimer relogio;
     relogio.start();
     const Outcome o = request("N");
     const qint64 decorrido = relogio.elapsed();
     qunsetenv("KORVEL_WEBHOOK_TIMEOUT_MS");
-    EXPECT_LT(decorrido, 4000) << "the call ends at its time limit, before the service answers";
+    EXPECT_LT(decorrido, 2500) << "the call ends at its time limit, before the service answers";
     EXPECT_EQ(o.exception, "Read timed out.");
     EXPECT_EQ(o.result, Integracao_Console::RetornaJsonErro("Read timed out.").ToString());
     EXPECT_EQ(LogRows(), (std::vector<std::vector<QString>>{{kPendenteCliente, o.result, o.result, "1"}}));
