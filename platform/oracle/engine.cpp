@@ -1312,14 +1312,11 @@ std::shared_ptr<Database> Database::open(const QString& path)
 {
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
     const QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
-    // Declared before the lock, so that a database that fails to open is released after the lock:
-    // its destructor takes the same lock.
-    std::shared_ptr<Database> db;
     std::unique_lock<std::mutex> g(openMutex());
     if (!memory) {
         if (auto existing = openDatabases().value(key).lock()) return existing;
     }
-    db.reset(new Database());
+    std::shared_ptr<Database> db(new Database());
     Impl& d = *db->d;
     d.path = key;
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
