@@ -22,7 +22,8 @@ namespace korvel::database {
 void registerStandIns(oracle::Database& db);
 
 // Splits a script into its statements: each ends with ";" outside quotes and comments; the ";"
-// is dropped, comment-only pieces are skipped.
+// is dropped, comment-only pieces are skipped. A PL/SQL block (BEGIN or DECLARE) ends with a line
+// holding only "/" and keeps its own ";".
 QStringList splitScript(const QString& script);
 // Runs every statement of a script; a failing statement raises with the script name, the
 // statement's number and its first line added to the engine's message.
@@ -47,8 +48,9 @@ struct FreshDatabase {
 // request, the demo data; the session is ready for seeding rows.
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options = {});
 
-// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file without the
-// schema (a new one) gets it, and the demo data set when demo is set. Keep the returned database
+// Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file that
+// did not exist is created with the schema, and the demo data set when demo is set; an existing
+// file is opened as it is. Keep the returned database
 // alive while sessions are opened on the same path through the engine's C API, so that they share
 // its registry.
 struct OpenedDatabase {

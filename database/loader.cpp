@@ -5,6 +5,10 @@
 #include "platform/oracle/engine.h"
 #include "platform/oracle/plsql.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace korvel::database {
 
 QStringList splitScript(const QString& script) {
@@ -12,8 +16,19 @@ QStringList splitScript(const QString& script) {
     QString current;
     bool meaningful = false;   // the piece holds more than blanks and comments
     const int n = script.size();
+    static const QRegularExpression blockStart(QStringLiteral("^(BEGIN|DECLARE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blockEnd(QStringLiteral("\\n[ \\t]*/[ \\t]*(\\r?\\n|$)"));
     for (int i = 0; i < n; ++i) {
         const QChar c = script[i];
+        // A PL/SQL block holds ";" of its own: it runs to a line that holds only "/".
+        if (!meaningful && c.isLetter() && blockStart.match(QStringView(script).mid(i, 8)).hasMatch()) {
+            const QRegularExpressionMatch end = blockEnd.match(script, i);
+            const int stop = end.hasMatch() ? end.capturedStart() : n;
+            statements << script.mid(i, stop - i).trimmed();
+            i = end.hasMatch() ? end.capturedEnd() - 1 : n;
+            current.clear();
+            continue;
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A quoted literal or name runs to its closing quote; a doubled quote stays inside.
             const QChar quote = c;
@@ -114,19 +129,24 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
 
 OpenedDatabase openDatabase(const QString& path, bool demo) {
     OpenedDatabase opened;
+    const bool isNew = !QFileInfo::exists(path);
     opened.database = oracle::Database::open(path);
     prepare(*opened.database);
-    auto session = opened.database->openSession();
-    try {
-        session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CONFIG_KORVEL"));
+    // Only a file made now gets the schema: an existing one is somebody's data, taken as it is.
+    if (!isNew)
         return opened;
-    } catch (const oracle::OracleError& e) {
-        if (e.code() != 942)
-            throw;
+    try {
+        auto session = opened.database->openSession();
+        createSchema(*session);
+        if (demo)
+            loadDemo(*session);
+    } catch (...) {
+        // Half a schema would pass for a database on the next open.
+        opened.database.reset();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        throw;
     }
-    createSchema(*session);
-    if (demo)
-        loadDemo(*session);
     opened.created = true;
     return opened;
 }

@@ -13,6 +13,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelFin(registry);
     standins::registerNotaEntrada(registry);
     standins::registerKorvelMatDetalhe(registry);
+    standins::registerImpressaoNotaEntrada(registry);
 }
 
 } // namespace korvel::database

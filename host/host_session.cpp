@@ -5,9 +5,43 @@
 #include "platform/oracle/engine.h"
 
 #include <QFileInfo>
+#include <memory>
 #include <dlfcn.h>
 
 namespace host {
+
+QString Usage()
+{
+    return QStringLiteral(
+        "usage: korvel-host --db FILE [--demo] [--language 1|2|3] [--company N] [--user NAME] [--password TEXT]\n"
+        "                   [--modal|--modeless] [--screenshot FILE.png] [--module FILE.so]\n"
+        "       korvel-host --sql --db FILE [--company N] [--bind NAME=VALUE]... < script.sql\n"
+        "       korvel-host --db FILE --print EXPORT --invoice KEY --output FILE\n"
+        "       korvel-host --help\n"
+        "\n"
+        "  --db FILE           the database file; it must exist unless --demo is given\n"
+        "  --demo              create FILE with the schema and the demo data when it does not exist\n"
+        "  --language N        the module's language: 1 Portuguese (default), 2 Spanish, 3 English\n"
+        "  --company N         the company the session works for (default 1)\n"
+        "  --user NAME         the database user handed to the module (default KORVEL)\n"
+        "  --password TEXT     passed on to the module, never printed\n"
+        "  --modal, --modeless how the incoming-invoice list is opened (default modal)\n"
+        "  --screenshot FILE   once the list is up, write a picture of it to FILE and close it\n"
+        "  --module FILE       the module library (default: the one beside korvel-host)\n"
+        "  --sql               run the Oracle-dialect statements and PL/SQL blocks of standard input\n"
+        "  --bind NAME=VALUE   a bind value for the console's statements\n"
+        "  --print EXPORT      call the named print entry point on the invoice KEY, its output to FILE\n");
+}
+
+QString LanguageName(int language)
+{
+    switch (language) {
+    case 1: return QStringLiteral("Portuguese");
+    case 2: return QStringLiteral("Spanish");
+    case 3: return QStringLiteral("English");
+    }
+    return QString();
+}
 
 bool ParseOptions(const QStringList& args, Options& o, QString& message)
 {
@@ -32,9 +66,27 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
             return ok;
         };
         bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+            return true;
+        }
         if (a == QLatin1String("--db")) ok = value(o.database);
-        else if (a == QLatin1String("--language")) ok = number(o.language);
-        else if (a == QLatin1String("--company")) ok = number(o.company);
+        else if (a == QLatin1String("--demo")) o.demo = true;
+        else if (a == QLatin1String("--language")) {
+            ok = number(o.language);
+            if (ok && LanguageName(o.language).isEmpty()) {
+                message = QStringLiteral("--language must be 1 (Portuguese), 2 (Spanish) or 3 (English), not %1").arg(o.language);
+                return false;
+            }
+        }
+        else if (a == QLatin1String("--company")) {
+            ok = number(o.company);
+            o.companyGiven = true;
+            if (ok && o.company <= 0) {
+                message = QStringLiteral("--company must be a company's code (1 or more), not %1").arg(o.company);
+                return false;
+            }
+        }
         else if (a == QLatin1String("--user")) ok = value(o.user);
         else if (a == QLatin1String("--password")) ok = value(o.password);
         else if (a == QLatin1String("--modal")) o.modal = true;
@@ -60,10 +112,12 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         if (!ok)
             return false;
     }
-    if (o.database.isEmpty() && o.sqlConsole)
-        o.database = QStringLiteral(":memory:");
     if (o.database.isEmpty()) {
         message = QStringLiteral("--db FILE is required");
+        return false;
+    }
+    if (o.sqlConsole && o.demo) {
+        message = QStringLiteral("--demo does not go with --sql: the SQL console works on an existing database");
         return false;
     }
     return true;
@@ -71,27 +125,46 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
 
 korvel_ora_session* OpenHostSession(const Options& options, QString& message)
 {
-    const bool fresh = options.database == QLatin1String(":memory:") || !QFileInfo::exists(options.database);
+    const bool create = !QFileInfo::exists(options.database);
+    if (create && (!options.demo || options.sqlConsole)) {
+        message = QStringLiteral("the database file \"%1\" does not exist; give --demo to create a demo database there")
+                      .arg(options.database);
+        if (options.sqlConsole)
+            message = QStringLiteral("the database file \"%1\" does not exist; the SQL console creates no database")
+                          .arg(options.database);
+        return nullptr;
+    }
     try {
         // The database side's packages must be known to the engine before any session uses them.
-        std::shared_ptr<oracle::Database> db = oracle::Database::open(options.database);
-        korvel::database::registerStandIns(*db);
-        korvel_ora_session* s = oracle::handleForSession(db->openSession(options.user.toUpper()));
-        if (fresh) {
-            try {
-                oracle::Session* session = oracle::sessionFromHandle(s);
-                korvel::database::createSchema(*session);
-                korvel::database::loadDemo(*session);
-            } catch (...) {
-                korvel_ora_close(s);
-                throw;
-            }
-        }
-        return s;
+        korvel::database::OpenedDatabase db = korvel::database::openDatabase(options.database, create);
+        return oracle::handleForSession(db.database->openSession(options.user.toUpper()));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
         return nullptr;
     }
+}
+
+bool CheckCompany(korvel_ora_session* s, const Options& o, QString& message)
+{
+    if (o.sqlConsole && !o.companyGiven)
+        return true;
+    try {
+        oracle::Session* session = oracle::sessionFromHandle(s);
+        const qint64 found = session->selectValue(QStringLiteral("select count(*) from korvel_fis.empresa where codigo_empresa = :codigo"),
+                                                  {{QStringLiteral("codigo"), o.company}}).AsInteger();
+        if (found > 0)
+            return true;
+        QStringList codes;
+        std::unique_ptr<oracle::Statement> st = session->prepare(QStringLiteral("select codigo_empresa from korvel_fis.empresa order by 1"));
+        st->execute();
+        while (st->next())
+            codes << st->value(0).AsString();
+        message = QStringLiteral("company %1 does not exist in %2 (its companies: %3)")
+                      .arg(o.company).arg(QFileInfo(o.database).fileName(), codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", ")));
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    return false;
 }
 
 std::vector<std::pair<QString, QString>> SessionRows(const Options& o)

@@ -12,9 +12,12 @@ struct korvel_ora_session;
 namespace host {
 
 struct Options {
-    QString database;           // database file; created with the demo data when absent
+    QString database;           // database file; it must exist unless demo is set
+    bool demo = false;          // --demo: create the file with the schema and demo data when absent
+    bool help = false;          // --help: print the usage and stop
     int language = 1;
     int company = 1;
+    bool companyGiven = false;  // --company was on the command line
     QString user = QStringLiteral("KORVEL");
     QString password;           // passed on to the module, never printed
     bool modal = true;
@@ -24,12 +27,20 @@ struct Options {
     QHash<QString, QString> binds; // --bind NAME=VALUE, names upper case
 };
 
+// The usage text that --help prints and a bad command line recalls.
+QString Usage();
 // Parses the command line; on a bad option returns false with the message.
 bool ParseOptions(const QStringList& args, Options& options, QString& message);
+// The language's name as the attach message says it ("Portuguese").
+QString LanguageName(int language);
 
-// Opens the host's session on the database file, creating the schema and demo data first when
-// the file does not exist. Returns null with the engine's message on failure.
+// Opens the host's session on the database file. A file that does not exist is an error unless
+// the demo was asked for (and the console never creates one); then the schema and the demo data
+// are created first. Returns null with the message on failure.
 korvel_ora_session* OpenHostSession(const Options& options, QString& message);
+// Whether the company of the options is one of the database's; false with the message if not.
+// The console checks only a company it was given: it also serves databases without companies.
+bool CheckCompany(korvel_ora_session* session, const Options& options, QString& message);
 
 // The session rows of the handshake: name (with the *BDE* marker) and value, in N_VALUE order.
 std::vector<std::pair<QString, QString>> SessionRows(const Options& options);

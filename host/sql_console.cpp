@@ -112,7 +112,8 @@ int RunConsole(oracle::Session& session, const QString& script, const QHash<QStr
             }
         } catch (const std::exception& e) {
             ++failures;
-            err << QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0) << '\n'
+            // The whole text: a PL/SQL error's first line only says where; the cause follows it.
+            err << QString::fromUtf8(e.what()).trimmed() << '\n'
                 << "  in: " << firstLine(text) << '\n';
         }
         out.flush();

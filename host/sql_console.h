@@ -16,7 +16,7 @@ QStringList SplitConsoleScript(const QString& script);
 
 // Runs every statement, printing query results as tab-separated text with a header row, the rows
 // affected by other statements, and the bind values after a block. An error prints the engine's
-// message with the statement's first line and the run goes on. Returns the number of failures.
+// whole message with the statement's first line and the run goes on. Returns the number of failures.
 int RunConsole(oracle::Session& session, const QString& script, const QHash<QString, QString>& binds,
                QTextStream& out, QTextStream& err);
 

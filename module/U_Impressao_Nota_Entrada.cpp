@@ -1,6 +1,7 @@
 #include "module/U_Impressao_Nota_Entrada.h"
 
 #include "platform/core/exceptions.h"
+#include "printing/U_Impressao_Matricial.h"
 
 namespace U_Impressao_Nota_Entrada {
 
@@ -11,18 +12,11 @@ void LayoutIndisponivel(const char* Rotina)
             .arg(QLatin1String(Rotina)));
 }
 
-// No layout is part of this version: nothing reaches the printer, the caller gets the refusal.
+// Layouts that are not part of this version: nothing reaches the printer, the caller gets the refusal.
 void ImprimeNotaEntradaDunvale(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaDunvale"); }
 void ImprimeNotaEntradaCelvora(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaCelvora"); }
-void ImprimeNotaEntradaGandolimPirelva(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaGandolimPirelva"); }
 void ImprimeNotaEntradaTrovila(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovila"); }
 void ImprimeNotaEntradaTrovilaNovo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovilaNovo"); }
-void ImprimeNotaEntradaSondrel(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrel"); }
-void ImprimeNotaEntradaSondrelContinuo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrelContinuo"); }
-void ImprimeNotaEntradaSondrelLostreno(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrelLostreno"); }
-void ImprimeNotaEntradaSondrelFarnelo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrelFarnelo"); }
-void ImprimeNotaEntradaSondrelQuimbra(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrelQuimbra"); }
-void ImprimeNotaEntradaSondrelVarelda(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaSondrelVarelda"); }
 void ImprimeNotaEntradaBrestovaCP(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaBrestovaCP"); }
 void ImprimeNotaEntradaCalvesto(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaCalvesto"); }
 void ImprimeNotaEntradaFerlupa(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaFerlupa"); }
@@ -30,5 +24,14 @@ void ImprimeNotaEntradaJurmelo(QObject*, TRDprint*, double) { LayoutIndisponivel
 void ImprimeNotaEntradaMorvane(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaMorvane"); }
 void ImprimeNotaEntradaTusquel(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTusquel"); }
 void ImprimeNotaEntradaPelbrano(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaPelbrano"); }
+
+// The layouts of this version.
+void ImprimeNotaEntradaSondrel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrel(o, p, k); }
+void ImprimeNotaEntradaSondrelLostreno(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelLostreno(o, p, k); }
+void ImprimeNotaEntradaSondrelQuimbra(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelQuimbra(o, p, k); }
+void ImprimeNotaEntradaGandolimPirelva(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaGandolimPirelva(o, p, k); }
+void ImprimeNotaEntradaSondrelContinuo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelContinuo(o, p, k); }
+void ImprimeNotaEntradaSondrelFarnelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelFarnelo(o, p, k); }
+void ImprimeNotaEntradaSondrelVarelda(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelVarelda(o, p, k); }
 
 } // namespace U_Impressao_Nota_Entrada

@@ -1,7 +1,7 @@
 #pragma once
 // The per-customer layouts behind the print entry points: each prints one incoming invoice on a
-// customer's pre-printed continuous form. This version of the module carries none of them, so
-// each routine refuses with a message that names it instead of printing.
+// customer's pre-printed continuous form. A layout this version of the module does not carry
+// refuses with a message that names it instead of printing.
 
 class QObject;
 namespace korvel::dotmatrix { class TRDprint; }

@@ -19,7 +19,7 @@ KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_lostreno(QObject* owner, TRDp
 KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_farnelo(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaSondrelFarnelo(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_quimbra(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaSondrelQuimbra(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_varelda(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaSondrelVarelda(owner, printer, chave); }
-KORVEL_EXPORT void ex_imprime_nota_entrada_brestovacp(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaBrestovaCP(owner, printer, chave); }
+KORVEL_EXPORT void ex_imprime_nota_entrada_brestovaCP(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaBrestovaCP(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_calvesto(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaCalvesto(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_ferlupa(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaFerlupa(owner, printer, chave); }
 KORVEL_EXPORT void ex_ImprimeNotaEntradaJurmelo(QObject* owner, TRDprint* printer, double chave) { ImprimeNotaEntradaJurmelo(owner, printer, chave); }

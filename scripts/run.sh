@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what the build needs, builds, and runs the host program on the embedded
-# demo database (created with demo data when absent). Without a display the window is drawn
-# offscreen and written to a PNG beside the database. Extra arguments go to korvel-host.
+# demo database (created with demo data when absent: the job asks for the demo explicitly). Without
+# a display the window is drawn offscreen and written to a PNG beside the database. Extra arguments
+# go to korvel-host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,7 @@ cmake --build "$BUILD" -j"$(nproc)" --target korvel-host korvel_module
 
 DATA=${KORVEL_DATA_DIR:-$HOME/.local/share/korvel}
 mkdir -p "$DATA"
-ARGS=(--db "$DATA/demo.db")
+ARGS=(--db "$DATA/demo.db" --demo)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   ARGS+=(--screenshot "$DATA/screen.png")

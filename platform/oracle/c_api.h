@@ -8,7 +8,8 @@ extern "C" {
 typedef struct korvel_ora_session korvel_ora_session;
 
 // Opens a session as `user` (NULL: KORVEL) on the database file at `path` (UTF-8; ":memory:" for
-// a private in-memory database). Returns NULL on failure; korvel_ora_last_error tells why.
+// a private in-memory database). Returns NULL on failure; korvel_ora_last_error tells why (a file
+// that is no database, or that another process holds, is named in that text).
 korvel_ora_session* korvel_ora_open(const char* path, const char* user);
 // Ends the session (its open transaction is rolled back) and releases the handle.
 void korvel_ora_close(korvel_ora_session* session);

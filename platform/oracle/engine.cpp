@@ -1,5 +1,6 @@
 #include "platform/oracle/engine.h"
 
+#include "platform/oracle/database_file.h"
 #include "platform/oracle/engine_internal.h"
 #include "platform/oracle/plsql.h"
 #include "platform/oracle/sql_parser.h"
@@ -8,6 +9,7 @@
 #include "platform/oracle/functions/oracle_functions.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -19,6 +21,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 using korvel::Variant;
 
@@ -27,6 +30,15 @@ namespace oracle {
 void raiseOra(int code, const QString& text)
 {
     throw OracleError(code, text);
+}
+
+void raiseMissingObject(const QStringList& name, const QString& dbLink)
+{
+    QStringList quoted;
+    for (const QString& part : name) quoted << QLatin1Char('"') + part.toUpper() + QLatin1Char('"');
+    QString object = quoted.join(QLatin1Char('.'));
+    if (!dbLink.isEmpty()) object += QLatin1Char('@') + dbLink.toUpper();
+    throw OracleError(942, QStringLiteral("table or view %1 does not exist").arg(object));
 }
 
 // ------------------------------------------------------------------ registry
@@ -238,10 +250,19 @@ struct Database::Impl : public Catalog {
     int lockTimeoutMs = 5000;
     int pipelinedRegistered = 0;                          // registry entries checked for table functions
     std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
+    // The file's lock, released after the connection closes; the process that took it, so that a
+    // forked child never works on its parent's connection.
+    std::unique_ptr<dbfile::Ownership> ownership;
+    pid_t ownerPid = 0;
+    bool registered = false;                              // listed among the open databases
+    QSet<QString> drawnSequences;                         // drawn in this process: stored again after a rollback
 
     ~Impl() override
     {
-        if (db) sqlite3_close_v2(db);
+        if (db) {
+            saveSequences();
+            sqlite3_close_v2(db);
+        }
     }
 
     // Catalog
@@ -264,6 +285,8 @@ struct Database::Impl : public Catalog {
     void registerPipelined();
     void saveUndo(const Session::Impl& s, size_t from);
     void recoverUndo();
+    void storeSequence(const QString& name, const Sequence& seq);
+    void saveSequences();
 };
 
 namespace {
@@ -394,14 +417,10 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (it == d->sequences.end()) { sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1); return; }
     it->last = it->started ? it->last + it->increment : it->last;
     it->started = true;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d->db, "UPDATE \"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = 1 WHERE SEQUENCE_NAME = ?2", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, it->last);
-        const QByteArray n = name.toUtf8();
-        sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
+    // Stored at once, and again after anything that rolled the store back (a failed statement),
+    // so that no later run draws the same value.
+    d->storeSequence(name, *it);
+    d->drawnSequences.insert(name);
     s->currval[name] = it->last;
     sqlite3_result_int64(ctx, it->last);
 }
@@ -485,7 +504,7 @@ void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QStr
             raiseOra(1407, QStringLiteral("cannot update (%1) to NULL").arg(splitName(col)));
         raiseOra(1400, QStringLiteral("cannot insert NULL into (%1)").arg(splitName(col)));
     }
-    if (msg.startsWith(QLatin1String("no such table"))) raiseOra(942, QStringLiteral("table or view does not exist"));
+    if (msg.startsWith(QLatin1String("no such table"))) raiseMissingObject(msg.section(QLatin1String(": "), 1).trimmed().split(QLatin1Char('.')));
     if (msg.startsWith(QLatin1String("no such column"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
     if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
     if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
@@ -850,7 +869,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         }
         case K::CreateIndex: {
             const TableMeta* t = findTable(st.indexTable.size() > 1 ? st.indexTable[0] : QString(), st.indexTable.last(), QString());
-            if (!t) raiseOra(942, QStringLiteral("table or view does not exist"));
+            if (!t) raiseMissingObject(st.indexTable);
             QStringList cols;
             if (t->kind == TableMeta::Kind::TemporaryTable) cols << quoteId(sessionColumnName());
             for (const auto& c : st.indexColumns) {
@@ -864,7 +883,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         }
         case K::AlterTableAdd: {
             const TableMeta* found = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
-            if (!found || found->kind == TableMeta::Kind::View) raiseOra(942, QStringLiteral("table or view does not exist"));
+            if (!found || found->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
             auto t = std::make_shared<TableMeta>(*found);
             if (!st.primaryKey.isEmpty() || !st.uniqueKeys.empty()) {
                 std::vector<QStringList> keys = st.uniqueKeys;
@@ -921,7 +940,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
             const bool view = st.objectKind == QLatin1String("VIEW");
             if (!t || (view != (t->kind == TableMeta::Kind::View)) || t->schema == QLatin1String("SYS"))
-                raiseOra(942, QStringLiteral("table or view does not exist"));
+                raiseMissingObject(st.name);
             const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
             exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
             exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
@@ -933,7 +952,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         }
         case K::Truncate: {
             const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
-            if (!t || t->kind == TableMeta::Kind::View) raiseOra(942, QStringLiteral("table or view does not exist"));
+            if (!t || t->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
             if (t->kind == TableMeta::Kind::TemporaryTable)
                 exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id));
             else
@@ -1035,6 +1054,28 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
     sqlite3_finalize(st);
 }
 
+void Database::Impl::storeSequence(const QString& name, const Sequence& seq)
+{
+    if (!persistUndo) return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE \"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = ?2 WHERE SEQUENCE_NAME = ?3", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, seq.last);
+        sqlite3_bind_int(st, 2, seq.started ? 1 : 0);
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+void Database::Impl::saveSequences()
+{
+    for (const QString& name : std::as_const(drawnSequences)) {
+        auto it = sequences.find(name);
+        if (it != sequences.end()) storeSequence(name, *it);
+    }
+}
+
 // Transactions of sessions that ended with their process are rolled back when the file opens again.
 void Database::Impl::recoverUndo()
 {
@@ -1085,6 +1126,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         sqlite3_exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     capture = was;
+    saveSequences();
     if (!s.locks.isEmpty()) {
         std::lock_guard<std::mutex> lg(lockMutex);
         for (const auto& t : s.locks) lockOwner.remove(t);
@@ -1301,7 +1343,9 @@ Database::Database() : d(std::make_unique<Impl>()) {}
 
 Database::~Database()
 {
-    if (d->path != QLatin1String(":memory:")) {
+    // A database that failed to open was never listed (and the list's lock may be held by the
+    // open that is failing).
+    if (d->registered) {
         std::lock_guard<std::mutex> g(openMutex());
         auto it = openDatabases().find(d->path);
         if (it != openDatabases().end() && it->expired()) openDatabases().erase(it);
@@ -1311,44 +1355,79 @@ Database::~Database()
 std::shared_ptr<Database> Database::open(const QString& path)
 {
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
-    const QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
+    QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
+    if (!memory) {
+        // One name per file, so that a second spelling of the path finds the same database.
+        const QFileInfo info(key);
+        const QString canonical = info.exists() ? info.canonicalFilePath() : QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (!canonical.isEmpty()) key = info.exists() ? canonical : canonical + QLatin1Char('/') + info.fileName();
+    }
     std::unique_lock<std::mutex> g(openMutex());
     if (!memory) {
-        if (auto existing = openDatabases().value(key).lock()) return existing;
+        auto existing = openDatabases().value(key).lock();
+        if (existing && existing->d->ownerPid == ::getpid()) return existing;
     }
     std::shared_ptr<Database> db(new Database());
     Impl& d = *db->d;
     d.path = key;
-    const int rc = sqlite3_open_v2(key.toUtf8().constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = d.db ? QString::fromUtf8(sqlite3_errmsg(d.db)) : QStringLiteral("out of memory");
-        raiseOra(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)").arg(path, msg));
+    d.ownerPid = ::getpid();
+    if (!memory) d.ownership = dbfile::Ownership::take(key);
+    const bool created = d.ownership && d.ownership->created();
+    try {
+        const int rc = sqlite3_open_v2(key.toUtf8().constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = d.db ? QString::fromUtf8(sqlite3_errmsg(d.db)) : QStringLiteral("out of memory");
+            if (memory) raiseOra(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)").arg(path, msg));
+            dbfile::raiseFault(key, msg);
+        }
+        sqlite3_extended_result_codes(d.db, 1);
+        if (!memory) {
+            // The file's first page is read here: a file that is no database stops the open now.
+            char* err = nullptr;
+            const int wal = sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &err);
+            const QString msg = err ? QString::fromUtf8(err) : QString();
+            sqlite3_free(err);
+            if (wal == SQLITE_NOTADB) dbfile::raiseFault(key, QStringLiteral("it is not a database"));
+            if (wal == SQLITE_CORRUPT) dbfile::raiseFault(key, QStringLiteral("it is damaged (%1)").arg(msg));
+            if (wal != SQLITE_OK) dbfile::raiseFault(key, msg);
+            if (sqlite3_db_readonly(d.db, "main") == 1) dbfile::raiseFault(key, QStringLiteral("it is read-only for this user"));
+            sqlite3_busy_timeout(d.db, 5000);
+        }
+        // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
+        sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
+        sqlite3_preupdate_hook(d.db, preupdateHook, &d);
+        const int fl = SQLITE_UTF8;
+        sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_USER", 0, fl, &d, fnUser, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_UID", 0, fl, &d, fnUid, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_SID", 0, fl, &d, fnSid, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_TIMEZONE", 0, fl, &d, fnTimezone, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_NEXTVAL", 1, fl, &d, fnNextval, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
+        // One connection serves every session: the functions read the NLS settings of the session
+        // whose statement runs, copied in when it starts.
+        registerOracleFunctions(d.db, &d.activeNls);
+        d.persistUndo = !memory;
+        d.bootstrap();
+    } catch (...) {
+        // A file made by this failed open is not left behind.
+        if (d.db) sqlite3_close_v2(d.db);
+        d.db = nullptr;
+        d.ownership.reset();
+        if (created) {
+            QFile::remove(key);
+            QFile::remove(key + QStringLiteral("-wal"));
+            QFile::remove(key + QStringLiteral("-shm"));
+        }
+        throw;
     }
-    sqlite3_extended_result_codes(d.db, 1);
-    if (!memory) {
-        sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(d.db, 5000);
-    }
-    // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
-    sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
-    sqlite3_preupdate_hook(d.db, preupdateHook, &d);
-    const int fl = SQLITE_UTF8;
-    sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_USER", 0, fl, &d, fnUser, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_UID", 0, fl, &d, fnUid, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_SID", 0, fl, &d, fnSid, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_TIMEZONE", 0, fl, &d, fnTimezone, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_NEXTVAL", 1, fl, &d, fnNextval, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
-    sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
-    // One connection serves every session: the functions read the NLS settings of the session
-    // whose statement runs, copied in when it starts.
-    registerOracleFunctions(d.db, &d.activeNls);
-    d.persistUndo = !memory;
-    d.bootstrap();
     d.runner = runPlsqlBlock;
-    if (!memory) openDatabases().insert(key, db);
+    if (!memory) {
+        openDatabases().insert(key, db);
+        d.registered = true;
+    }
     return db;
 }
 
@@ -1819,6 +1898,7 @@ void Statement::execute()
         const int ext = sqlite3_extended_errcode(di.db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
         endSavepoint(false);
+        di.saveSequences();
         di.raiseSqlite(rc, ext, msg, tr.sql);
     }
     if (di.rowConflict) {
@@ -1828,6 +1908,7 @@ void Statement::execute()
         di.applyUndo(s.undo, mark);
         releaseClaimed();
         endSavepoint(false);
+        di.saveSequences();
         raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
     s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());

@@ -8,7 +8,7 @@
 // open transaction, as Oracle allows and SQLite's single writer would not. Opening the same file
 // twice in one process gives the same Database. On a file, each change's undo entry is written with
 // the change, and opening the file rolls back what a process that died left open; so one process
-// works on a file at a time (WAL mode and a busy timeout cover a reader in another).
+// owns a file while it has it open (an exclusive lock), and another is refused with its name.
 // Sessions of one Database read each other's uncommitted rows (there is no read isolation), but a
 // row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
 // never undoes someone else's work.
@@ -91,7 +91,9 @@ using BlockRunner = std::function<void(Session&, const QString& text, std::vecto
 class Database : public std::enable_shared_from_this<Database> {
 public:
     // Opens a database file (created when missing) or ":memory:". The same file opened again in
-    // this process gives the same instance.
+    // this process gives the same instance. A file that cannot be used (no database, empty,
+    // unreadable, read-only, in a missing folder) or that another process holds raises ORA-01157
+    // naming it, and is left as it was.
     static std::shared_ptr<Database> open(const QString& path);
     ~Database();
     Database(const Database&) = delete;

@@ -216,7 +216,7 @@ private:
         const QString schema = name.size() >= 2 ? name[name.size() - 2] : QString();
         if (name.size() > 2) unsupported(QStringLiteral("object name with more than two parts"));
         const TableMeta* t = cat_.findTable(schema, name.last(), link);
-        if (!t) raiseOra(942, QStringLiteral("table or view does not exist"));
+        if (!t) raiseMissingObject(name, link);
         return *t;
     }
 

@@ -25,6 +25,10 @@ TEST(SplitScript, EndsStatementsOnlyOutsideQuotesAndComments) {
         {"/* block; comment */ SELECT 2 FROM DUAL;\n-- trailing comment\n", {"SELECT 2 FROM DUAL"}},
         {"SELECT 3 FROM DUAL", {"SELECT 3 FROM DUAL"}},
         {";;\n  ;", {}},
+        {"UPDATE A SET X = 1;\n-- the block\nDECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  UPDATE A SET X = n; -- x\nEND;\n/\nSELECT 4 FROM DUAL;\n",
+         {"UPDATE A SET X = 1", "DECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  UPDATE A SET X = n; -- x\nEND;", "SELECT 4 FROM DUAL"}},
+        {"begin\n  null;\nend;\n  /  \nbegin null; end;", {"begin\n  null;\nend;", "begin null; end;"}},
+        {"INSERT INTO A VALUES ('BEGIN; x');\nSELECT begin_date FROM A;", {"INSERT INTO A VALUES ('BEGIN; x')", "SELECT begin_date FROM A"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;
@@ -211,7 +215,7 @@ TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
         auto opened = korvel::database::openDatabase(path, true);
         EXPECT_TRUE(opened.created);
         auto session = opened.database->openSession(QStringLiteral("ANA.SOUZA"));
-        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+        EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 5);
         session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_celvora'"));
         session->commit();
     }
@@ -220,7 +224,7 @@ TEST(DatabaseFile, IsCreatedWithTheDemoDataOnceAndKeptAfterwards) {
     auto session = reopened.database->openSession();
     EXPECT_EQ(session->selectValue(QStringLiteral("SELECT IMPRIME_NOTA_ENTRADA FROM KORVEL.CONFIG_KORVEL")).AsString(),
               QStringLiteral("ex_imprime_nota_entrada_celvora"));
-    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 3);
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 5);
     // The stand-ins answer on the reopened file.
     EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
 }

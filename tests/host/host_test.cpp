@@ -1,6 +1,8 @@
 // Runs the built korvel-host as a separate process, with a script on standard input.
 #include "test_support.h"
 
+#include "database/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,7 +17,8 @@ struct HostRun {
     QString err;
 };
 
-HostRun runHost(const QStringList& args, const QByteArray& input = {})
+// Runs the host and waits a bounded time: a run that hangs is killed and reported as such.
+HostRun runHost(const QStringList& args, const QByteArray& input = {}, int waitMs = 60000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,8 +27,27 @@ HostRun runHost(const QStringList& args, const QByteArray& input = {})
     p.start(KORVEL_HOST_PATH, args);
     p.write(input);
     p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const bool finished = p.waitForFinished(waitMs);
+    EXPECT_TRUE(finished) << "korvel-host did not end: " << args.join(' ').toStdString();
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    return {finished ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A demo database file as the main job makes it, for the runs that need an existing one.
+QString demoDatabase(const QString& name)
+{
+    const QString path = QDir(korvel::test::freshTempDir(name)).filePath("demo.db");
+    korvel::database::openDatabase(path, true);
+    return path;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(SqlConsole, RunsAScriptAndGoesOnAfterAnError)
@@ -41,7 +63,7 @@ TEST(SqlConsole, RunsAScriptAndGoesOnAfterAnError)
         "select * from korvel.nao_existe;\n"
         "declare\n  n number;\nbegin\n  select count(*) into n from korvel.teste_console where id > :minimo;\n  :total := n;\nend;\n/\n"
         "select nome from korvel.teste_console where id = :minimo;\n";
-    const QString db = QDir(korvel::test::freshTempDir("console")).filePath("console.db");
+    const QString db = demoDatabase("console");
     const HostRun r = runHost({"--sql", "--db", db, "--bind", "minimo=1", "--bind", "total="}, script);
     EXPECT_EQ(r.status, 1) << "one statement failed";
     EXPECT_EQ(r.out,
@@ -61,7 +83,7 @@ TEST(SqlConsole, RunsAScriptAndGoesOnAfterAnError)
         "NOME\n"
         "Ana\n"
         "1 row selected.\n");
-    EXPECT_TRUE(r.err.contains("ORA-00942")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ORA-00942: table or view \"KORVEL\".\"NAO_EXISTE\" does not exist")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("in: select * from korvel.nao_existe")) << r.err.toStdString();
 
     // The work was committed: a second run sees it, and a clean script exits with 0.
@@ -70,21 +92,152 @@ TEST(SqlConsole, RunsAScriptAndGoesOnAfterAnError)
     EXPECT_EQ(again.out, "N\n4\n1 row selected.\n");
 }
 
-TEST(MainJob, OpensTheInvoiceListOnANewDemoDatabase)
+TEST(SqlConsole, NeverCreatesADatabaseAndShowsAnErrorWhole)
+{
+    const QString dir = korvel::test::freshTempDir("console_new");
+    const QString missing = QDir(dir).filePath("digitado_errado.db");
+    const HostRun r = runHost({"--sql", "--db", missing}, "select 1 from dual;\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QString("the database file \"%1\" does not exist; the SQL console creates no database").arg(missing))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(runHost({"--sql", "--demo", "--db", missing}).status, 2);
+    EXPECT_EQ(runHost({"--sql"}).status, 2) << "no private database stands in for a forgotten --db";
+    EXPECT_TRUE(QDir(dir).isEmpty());
+
+    // A block that does not compile: where, and then what.
+    const HostRun bad = runHost({"--sql", "--db", demoDatabase("console_error")}, "begin\n  null;\n  foo bar;\nend;\n/\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.err.contains("ORA-06550: line 3, column 7:\nPLS-00103: expected \";\" near \"bar\"\n  in: begin")) << bad.err.toStdString();
+}
+
+TEST(HostOptions, ABadCommandLineIsRefusedBeforeAnythingIsOpened)
+{
+    const QString dir = korvel::test::freshTempDir("options");
+    const QString db = QDir(dir).filePath("demo.db");
+    struct Case {
+        QStringList args;
+        int status;
+        const char* message;   // in standard error, or in standard output for the usage
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: korvel-host --db FILE [--demo]"},
+        {{"--db", db, "--help"}, 0, "--demo              create FILE with the schema and the demo data"},
+        {{"--db", db, "--language", "9"}, 2, "--language must be 1 (Portuguese), 2 (Spanish) or 3 (English), not 9"},
+        {{"--db", db, "--language", "pt"}, 2, "--language needs a number, not 'pt'"},
+        {{"--db", db, "--company", "0"}, 2, "--company must be a company's code (1 or more), not 0"},
+        {{"--db", db, "--idioma", "1"}, 2, "unknown option --idioma"},
+        {{"--language", "1"}, 2, "--db FILE is required"},
+        {{"--db", db}, 1, "does not exist; give --demo to create a demo database there"},
+        {{"--db", db, "--modeless"}, 1, "does not exist; give --demo to create a demo database there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const HostRun r = runHost(c.args, {}, 20000);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(QString::fromUtf8(c.message))) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(db)) << "a misspelt path never becomes a new database";
+    }
+}
+
+TEST(HostOptions, ACompanyTheDatabaseDoesNotHaveIsRefused)
+{
+    const QString db = demoDatabase("company");
+    const HostRun r = runHost({"--sql", "--db", db, "--company", "9"}, "select 1 from dual;\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("company 9 does not exist in demo.db (its companies: 1, 2, 3, 4, 5)")) << r.err.toStdString();
+    EXPECT_EQ(r.out, "");
+    const HostRun ok = runHost({"--sql", "--db", db, "--company", "2"}, "select korvel.pkg_korvel.get_empresa e from dual;\n");
+    EXPECT_EQ(ok.status, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, "E\n2\n1 row selected.\n");
+}
+
+TEST(HostDatabase, AFaultyFileEndsTheRunWithOneMessageAndStaysAsItWas)
+{
+    const QString dir = korvel::test::freshTempDir("host_faults");
+    struct Case {
+        const char* file;
+        QByteArray contents;   // null: the file is not made
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ruido.db", QByteArray("\x13\x37\xfe\x00 not a database at all, just bytes", 40), "it is not a database"},
+        {"vazio.db", QByteArray(""), "the file is empty, not a database"},
+        {"sem/pasta/demo.db", QByteArray(), "the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QDir(dir).filePath(c.file);
+        if (!c.contents.isNull()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contents);
+        }
+        for (const QStringList& args : {QStringList{"--db", path, "--demo"}, QStringList{"--sql", "--db", path}}) {
+            const HostRun r = runHost(args, "select 1 from dual;\n", 20000);
+            EXPECT_EQ(r.status, 1);
+            const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts).filter("korvel-host:");
+            ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+            EXPECT_TRUE(lines[0].contains(QString("the database file \"%1\"").arg(path))) << lines[0].toStdString();
+            // A file that is not there is the console's refusal; the engine's faults come otherwise.
+            EXPECT_TRUE(lines[0].contains(c.contents.isNull() && args[0] == "--sql" ? "does not exist; the SQL console creates no database" : c.why))
+                << lines[0].toStdString();
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(fileBytes(path), c.contents);
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"ruido.db", "vazio.db"}));
+}
+
+TEST(HostDatabase, ASecondProgramOnTheSameFileIsToldWhoHoldsIt)
+{
+    const QString db = demoDatabase("second");
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    first.setProcessEnvironment(env);
+    first.start(KORVEL_HOST_PATH, {"--db", db, "--modeless"});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QString out;
+    for (int i = 0; i < 100 && !out.contains("module attached"); ++i) {
+        first.waitForReadyRead(200);
+        out += QString::fromUtf8(first.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains("module attached to demo.db as KORVEL, company 1, language Portuguese")) << out.toStdString();
+
+    const HostRun second = runHost({"--sql", "--db", db}, "delete from korvel_mat.nota_entrada;\n", 20000);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(second.err.contains(QString("korvel-host: ORA-01157: the database file \"%1\" is in use by korvel-host (pid %2);").arg(db).arg(first.processId())))
+        << second.err.toStdString();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    // Once the first is gone the file is free, and nothing was deleted.
+    const HostRun after = runHost({"--sql", "--db", db}, "select count(*) n from korvel_mat.nota_entrada;\n", 20000);
+    EXPECT_EQ(after.status, 0) << after.err.toStdString();
+    EXPECT_EQ(after.out, "N\n25\n1 row selected.\n");
+}
+
+TEST(MainJob, OpensTheInvoiceListOnTheDemoDatabaseItWasAskedToCreate)
 {
     const QString dir = korvel::test::freshTempDir("mainjob");
     const QString db = QDir(dir).filePath("demo.db");
     const QString png = QDir(dir).filePath("s.png");
-    const HostRun r = runHost({"--db", db, "--language", "3", "--password", "segredo-do-teste", "--screenshot", png});
+    const HostRun r = runHost({"--db", db, "--demo", "--language", "3", "--company", "2", "--password", "segredo-do-teste", "--screenshot", png});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(db));
-    EXPECT_TRUE(r.out.contains("module attached: 5 session parameters handed over (LANGUAGE=3")) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("0 left in the session table")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("module attached to demo.db as KORVEL, company 2, language English\n")) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("session table")) << "the module read every session parameter: " << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("screenshot of \"Notas Entrada\" written to")) << r.out.toStdString() << r.err.toStdString();
     QImage shot(png);
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 1000);
     EXPECT_FALSE((r.out + r.err).contains("segredo-do-teste")) << "the password is never printed";
+
+    // A picture that cannot be written fails the run.
+    const QString nowhere = QDir(dir).filePath("nao_existe/s.png");
+    const HostRun noShot = runHost({"--db", db, "--screenshot", nowhere});
+    EXPECT_EQ(noShot.status, 1);
+    EXPECT_TRUE(noShot.err.contains(QString("could not write the screenshot to %1").arg(nowhere))) << noShot.err.toStdString();
 }
 
 } // namespace

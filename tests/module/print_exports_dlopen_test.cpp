@@ -18,7 +18,7 @@ const char* const kPrintExports[] = {
     "ex_ImprimeNotaEntradaTrovilaNovo",        "ex_imprime_nota_entrada_sondrel",
     "ex_imprime_nota_entrada_sondrel_continuo", "ex_imprime_nota_entrada_sondrel_lostreno",
     "ex_imprime_nota_entrada_sondrel_farnelo", "ex_imprime_nota_entrada_sondrel_quimbra",
-    "ex_imprime_nota_entrada_sondrel_varelda", "ex_imprime_nota_entrada_brestovacp",
+    "ex_imprime_nota_entrada_sondrel_varelda", "ex_imprime_nota_entrada_brestovaCP",
     "ex_imprime_nota_entrada_calvesto",        "ex_imprime_nota_entrada_ferlupa",
     "ex_ImprimeNotaEntradaJurmelo",            "ex_imprime_nota_entrada_morvane",
     "ex_imprime_nota_entrada_tusquel",         "ex_imprime_nota_entrada_pelbrano",

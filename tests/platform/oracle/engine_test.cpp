@@ -312,13 +312,13 @@ TEST_F(Engine, DmlOfTheModule)
     s->execute("CREATE INDEX KORVEL.IX_PARAM ON KORVEL.PARAMETERS (NAME)");
     s->execute("DROP INDEX KORVEL.IX_PARAM");
     s->execute("DROP TABLE KORVEL.AUDITORIA");
-    EXPECT_EQ(oraError("SELECT * FROM KORVEL.AUDITORIA"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL.AUDITORIA"), "ORA-00942: table or view \"KORVEL\".\"AUDITORIA\" does not exist");
 }
 
 TEST_F(Engine, ErrorsCarryOracleNumbers)
 {
     EXPECT_EQ(oraError("SELECT 1/0 FROM DUAL"), "ORA-01476: divisor is equal to zero");
-    EXPECT_EQ(oraError("SELECT * FROM KORVEL_MAT.NAO_EXISTE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(oraError("SELECT * FROM KORVEL_MAT.NAO_EXISTE"), "ORA-00942: table or view \"KORVEL_MAT\".\"NAO_EXISTE\" does not exist");
     EXPECT_EQ(oraError("SELECT NAO_EXISTE FROM KORVEL.CONFIG_KORVEL"), "ORA-00904: \"NAO_EXISTE\": invalid identifier");
     EXPECT_EQ(oraError("SELECT F.NAO_EXISTE FROM KORVEL_MAT.FORNECEDOR F"), "ORA-00904: \"F\".\"NAO_EXISTE\": invalid identifier");
     EXPECT_EQ(oraError("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'x')"),
@@ -490,7 +490,7 @@ TEST(EngineCApi, HandlesAreRecognisedAndOwnTheirSession)
     EXPECT_EQ(korvel_ora_execute(h, "CREATE TABLE T (A NUMBER)"), 0);
     EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO T VALUES (1)"), 1);
     EXPECT_EQ(korvel_ora_execute(h, "INSERT INTO NAO_EXISTE VALUES (1)"), -1);
-    EXPECT_STREQ(korvel_ora_last_error(), "ORA-00942: table or view does not exist");
+    EXPECT_STREQ(korvel_ora_last_error(), "ORA-00942: table or view \"NAO_EXISTE\" does not exist");
     Session* s = sessionFromHandle(h);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->user(), "USUARIO");

@@ -1,0 +1,26 @@
+#pragma once
+// The dot-matrix print routines of incoming invoices: each prints one invoice on a customer's
+// pre-printed continuous form through the caller's printer component and marks it as printed.
+// Arguments: the owner of the routine's queries, the printer component and the invoice key.
+class QObject;
+namespace korvel::dotmatrix { class TRDprint; }
+
+namespace U_Impressao_Matricial {
+
+using korvel::dotmatrix::TRDprint;
+
+// One page per invoice, with the amount in words and up to three duplicates; the invoices of
+// companies 4 and 5 go to their plants' forms.
+void ImprimeNotaEntradaSondrel(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+// The two plant forms: duplicates two per line, no amount in words, a stub at the foot.
+void ImprimeNotaEntradaSondrelLostreno(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaSondrelQuimbra(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
+// Forms that take any number of items: the running total is carried to the next page, whose
+// header is printed again.
+void ImprimeNotaEntradaGandolimPirelva(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaSondrelContinuo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaSondrelFarnelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaSondrelVarelda(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
+} // namespace U_Impressao_Matricial

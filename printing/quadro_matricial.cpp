@@ -1,0 +1,294 @@
+#include "printing/quadro_matricial.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+
+#include <QUuid>
+#include <cmath>
+
+namespace U_Impressao_Matricial::quadro {
+
+using namespace korvel;
+
+namespace {
+const QString kDataBase = QStringLiteral("Data_Base");
+}
+
+void ConfiguraPagina(TRDprint* printer, const TPagina& p)
+{
+    printer->FonteTamanhoPadrao = p.Fonte;
+    printer->TamanhoQteColunas = p.Colunas;
+    printer->TamanhoQteLinhas = p.Linhas;
+    printer->TamanhoQteLPP = p.LPP;
+    printer->UsaGerenciadorImpr = p.Gerenciador;
+}
+
+QStringList SQLCabecalho(const QString& tag)
+{
+    return {
+        QStringLiteral("SELECT %1 NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA,").arg(tag),
+        QStringLiteral("       NOTA_ENTRADA.NOTA_ENTRADA,"),
+        QStringLiteral("       NOTA_ENTRADA.CODIGO_FORNECEDOR,"),
+        QStringLiteral("       NOTA_ENTRADA.CODIGO_EMPRESA,"),
+        QStringLiteral("       NOTA_ENTRADA.ESPECIE,"),
+        QStringLiteral("       NOTA_ENTRADA.SERIE,"),
+        QStringLiteral("       TO_CHAR(NOTA_ENTRADA.DATA_EMISSAO,'DD/MM/YYYY') DATA_EMISSAO,"),
+        QStringLiteral("       TO_CHAR(NOTA_ENTRADA.DATA_ENTRADA,'DD/MM/YYYY') DATA_ENTRADA,"),
+        QStringLiteral("       TO_CHAR(SYSDATE,'HH24:MI:SS') HORA_ENTRADA,"),
+        QStringLiteral("       NOTA_ENTRADA.TOTAL_PRODUTOS,"),
+        QStringLiteral("       NOTA_ENTRADA.VALOR_TOTAL,"),
+        QStringLiteral("       NOTA_ENTRADA.FRETE,"),
+        QStringLiteral("       NOTA_ENTRADA.OBSERVACOES,"),
+        QStringLiteral("       NOTA_ENTRADA.DESPESAS_ACESSORIAS,"),
+        QStringLiteral("       NOTA_ENTRADA.USO_INTERNO,"),
+        QStringLiteral("       NOTA_ENTRADA.DESCONTOS DESCONTO,"),
+        QStringLiteral("       E.TIPO_ENTIDADE TIPO_PESSOA,"),
+        QStringLiteral("       E.ID_ENTIDADE,"),
+        QStringLiteral("       TO_CHAR(E.CODIGO_ENTIDADE, '00000000') ||' - '|| E.NOME RAZAO_SOCIAL_FORNECEDOR,"),
+        QStringLiteral("       TRANSLATE(E.CPF_CNPJ,'0123456789.-/','0123456789') CGC_FORNECEDOR,"),
+        QStringLiteral("       NVL(PR.INSCRICAO_PRODUTOR, E.RG_INSCRICAO) IE_FORNECEDOR,"),
+        QStringLiteral("       NVL(PR.DESCRICAO, E.ENDERECO ||' '|| E.NUMERO) ENDERECO_FORNECEDOR,"),
+        QStringLiteral("       NVL(PR.BAIRRO, E.BAIRRO) BAIRRO_FORNECEDOR,"),
+        QStringLiteral("       NVL(C.DESCRICAO, E.CIDADE) CIDADE_FORNECEDOR,"),
+        QStringLiteral("       NVL(PR.CEP, E.CEP) CEP_FORNECEDOR,"),
+        QStringLiteral("       E.FONE FONE_FORNECEDOR,"),
+        QStringLiteral("       NVL(C.UF, E.UF) UF_FORNECEDOR,"),
+        QStringLiteral("       E.REGIME_ESPECIAL,"),
+        QStringLiteral("       EMPRESA.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,"),
+        QStringLiteral("       SUBSTR(CATEGORIA_NOTA_ENTRADA.DESCRICAO,0,40) NOME_CATEGORIA,"),
+        QStringLiteral("       CATEGORIA_NOTA_ENTRADA.FRETE EH_FRETE,"),
+        QStringLiteral("       DECODE(TRANSPORTADORA.RAZAO_SOCIAL,NULL,'O Mesmo', TRANSPORTADORA.RAZAO_SOCIAL) RAZAO_SOCIAL_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.CGC CGC_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.INSCRICAO_ESTADUAL IE_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.ENDERECO ||' '||TRANSPORTADORA.NUMERO ENDERECO_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.BAIRRO BAIRRO_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.CIDADE CIDADE_TRANSPORTADORA,"),
+        QStringLiteral("       TRANSPORTADORA.UF UF_TRANSPORTADORA,"),
+        QStringLiteral("       (SELECT SUM(IE.QUANTIDADE_UND) FROM KORVEL_MAT.ITEM_ENTRADA IE"),
+        QStringLiteral("         WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) QUANTIDADE_VOLUMES,"),
+        QStringLiteral("       NVL(TRANSPORTADORA.PLACA_VEICULO, NVL(NOTA_ENTRADA.PLACA_VEICULO, 'DVS')) PLACA_CAMINHAO,"),
+        QStringLiteral("       NOTA_ENTRADA.ESPECIE_VOLUMES,"),
+        QStringLiteral("       NOTA_ENTRADA.PESO_BRUTO,"),
+        QStringLiteral("       NOTA_ENTRADA.PESO_LIQUIDO,"),
+        QStringLiteral("       DECODE(TRANSPORTADORA.RAZAO_SOCIAL,'PROPRIO', 1, 2) TIPO_FRETE,"),
+        QStringLiteral("       KORVEL_MAT.F_NATUREZA_OPERACAO(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) CODIGO_NATUREZA_OPERACAO,"),
+        QStringLiteral("       NATUREZA_OPERACAO.NOME DESCRICAO_NATUREZA_OPERACAO,"),
+        QStringLiteral("       KORVEL_MAT.F_BASE_ICMS(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) BASE_CALCULO_ICMS,"),
+        QStringLiteral("       KORVEL_MAT.F_VALOR_ICMS(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) VALOR_ICMS,"),
+        QStringLiteral("       KORVEL_MAT.F_VALOR_IPI(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI"),
+        QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA,"),
+        QStringLiteral("       KORVEL_FIS.EMPRESA,"),
+        QStringLiteral("       KORVEL_MAT.CATEGORIA_NOTA_ENTRADA,"),
+        QStringLiteral("       KORVEL_FIN.CLIENTE CL,"),
+        QStringLiteral("       KORVEL_VEN.ENTIDADE E,"),
+        QStringLiteral("       KORVEL_PEC.PROPRIEDADE_RURAL PR,"),
+        QStringLiteral("       KORVEL_FIN.CEP,"),
+        QStringLiteral("       KORVEL_FIN.CIDADE C,"),
+        QStringLiteral("       KORVEL_VEN.TRANSPORTADORA,"),
+        QStringLiteral("       KORVEL_MAT.NATUREZA_OPERACAO"),
+        QStringLiteral(" WHERE NOTA_ENTRADA.CODIGO_EMPRESA = EMPRESA.CODIGO_EMPRESA"),
+        QStringLiteral("   AND NOTA_ENTRADA.SEQUENCIAL_CATEGORIA_ENTRADA = CATEGORIA_NOTA_ENTRADA.SEQUENCIAL_CATEGORIA_ENTRADA"),
+        QStringLiteral("   AND NOTA_ENTRADA.CODIGO_CLIENTE = CL.CODIGO_CLIENTE"),
+        QStringLiteral("   AND CL.ID_ENTIDADE = E.ID_ENTIDADE"),
+        QStringLiteral("   AND NOTA_ENTRADA.ID_PROPRIEDADE_RURAL = PR.ID_PROPRIEDADE_RURAL(+)"),
+        QStringLiteral("   AND PR.CEP = CEP.CEP(+)"),
+        QStringLiteral("   AND CEP.CODIGO_CIDADE = C.ID_CIDADE(+)"),
+        QStringLiteral("   AND NOTA_ENTRADA.SEQUENCIAL_TRANSPORTADORA = TRANSPORTADORA.SEQUENCIAL_TRANSPORTADORA(+)"),
+        QStringLiteral("   AND KORVEL_MAT.NATUREZA_DEVOLUCAO(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) = NATUREZA_OPERACAO.CODIGO_NATUREZA_OPERACAO(+)"),
+        QStringLiteral("   AND NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+    };
+}
+
+QStringList SQLItens(const QString& tag, bool quantidadeItens)
+{
+    QStringList sql = {
+        QStringLiteral("SELECT %1 I.QUANTIDADE_UND,").arg(tag),
+        QStringLiteral("       I.UNIDADE_ENTRADA,"),
+        QStringLiteral("       I.VALOR_UNITARIO_ITEM VALOR_UNITARIO,"),
+        QStringLiteral("       I.VALOR_TOTAL,"),
+        QStringLiteral("       M.CODIGO_MATERIAL,"),
+        QStringLiteral("       DECODE(I.DETALHES,NULL,M.NOME,I.DETALHES) DESCRICAO,"),
+        QStringLiteral("       C.CODIGO_NCM,"),
+        QStringLiteral("       I.CODIGO_SITUACAO_TRIBUTARIA,"),
+        QStringLiteral("       0 DESCONTO,"),
+    };
+    if (quantidadeItens) {
+        sql << QStringLiteral("       I.ICMS ALIQUOTA_ICMS,");
+        sql << QStringLiteral("       COUNT(1) OVER() QTD_ITENS");
+    } else {
+        sql << QStringLiteral("       I.ICMS ALIQUOTA_ICMS");
+    }
+    sql << QStringLiteral("  FROM KORVEL_MAT.ITEM_ENTRADA I,")
+        << QStringLiteral("       KORVEL_MAT.MATERIAL M,")
+        << QStringLiteral("       KORVEL_FIS.CLASSIFICACAO_FISCAL C")
+        << QStringLiteral(" WHERE I.CODIGO_MATERIAL = M.CODIGO_MATERIAL")
+        << QStringLiteral("   AND M.ID_CLASSIFICACAO_FISCAL = C.ID_CLASSIFICACAO_FISCAL(+)")
+        << QStringLiteral("   AND I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
+        << QStringLiteral(" ORDER BY M.NOME");
+    return sql;
+}
+
+QStringList SQLDuplicatas(const QString& tag)
+{
+    return {
+        tag.isEmpty() ? QStringLiteral("SELECT TITULO_PAGAR.NUMERO_TITULO,")
+                      : QStringLiteral("SELECT %1 TITULO_PAGAR.NUMERO_TITULO,").arg(tag),
+        QStringLiteral("       TO_CHAR(TITULO_PAGAR.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO,"),
+        QStringLiteral("       TITULO_PAGAR.VALOR"),
+        QStringLiteral("  FROM KORVEL_FIN.TITULO_PAGAR,"),
+        QStringLiteral("       KORVEL_MAT.NOTA_ENTRADA,"),
+        QStringLiteral("       KORVEL_FIN.ESPECIE_TITULO"),
+        QStringLiteral(" WHERE TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA = NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("   AND TITULO_PAGAR.SEQUENCIAL_ESPECIE_TITULO = ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO"),
+        QStringLiteral("   AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'"),
+        QStringLiteral("   AND NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+    };
+}
+
+std::unique_ptr<TQuery> AbreConsulta(QObject* owner, const QStringList& sql, double chave)
+{
+    auto q = std::make_unique<TQuery>(owner);
+    q->SetDatabaseName(kDataBase);
+    for (const QString& linha : sql)
+        q->SQL().Add(linha);
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetAsFloat(chave);
+    q->Open();
+    q->First();
+    return q;
+}
+
+Variant EmpresaDaNota(double chave, const QString& primeiraLinha)
+{
+    TQuery q;
+    q.SetDatabaseName(kDataBase);
+    q.SQL().Add(primeiraLinha);
+    q.SQL().Add(QStringLiteral("FROM korvel_mat.nota_entrada"));
+    q.SQL().Add(QStringLiteral("WHERE sequencial_nota_entrada = :nota_entrada"));
+    q.ParamByName(QStringLiteral("nota_entrada"))->SetAsFloat(chave);
+    q.Open();
+    return q.IsEmpty() ? Variant() : q.FieldByName(QStringLiteral("codigo_empresa"))->Value();
+}
+
+namespace {
+
+void executaMarca(const QString& banco, double chave, const QString& linhaUpdate)
+{
+    TQuery q;
+    q.SetDatabaseName(banco);
+    q.SQL().Add(QStringLiteral("BEGIN"));
+    q.SQL().Add(linhaUpdate);
+    q.SQL().Add(QStringLiteral("SET USO_INTERNO = 'I'"));
+    q.SQL().Add(QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA;"));
+    q.SQL().Add(QStringLiteral("COMMIT;"));
+    q.SQL().Add(QStringLiteral("END;"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetAsFloat(chave);
+    q.ExecSQL();
+}
+
+} // namespace
+
+void MarcaImpressa(double chave, const QString& linhaUpdate)
+{
+    TDatabase* principal = TDatabase::FindDatabase(kDataBase);
+    if (!principal)
+        throw EDatabaseError(QStringLiteral("Data_Base: conexão não encontrada"));
+    if (!principal->Connected() || !principal->InTransaction()) {
+        // Nothing else is pending: the block's COMMIT ends the mark's own transaction only.
+        executaMarca(kDataBase, chave, linhaUpdate);
+        return;
+    }
+    // Another form's changes are pending on the shared connection: a connection of its own.
+    TDatabase propria;
+    propria.SetDatabaseName(QStringLiteral("Data_Base_Marca_") + QUuid::createUuid().toString(QUuid::Id128));
+    propria.SetParams(principal->Params());
+    propria.Open();
+    try {
+        executaMarca(propria.DatabaseName(), chave, linhaUpdate);
+    } catch (...) {
+        propria.Close();
+        throw;
+    }
+    propria.Close();
+}
+
+void NotaSemCabecalho(double chave)
+{
+    TQuery q;
+    q.SetDatabaseName(kDataBase);
+    q.SQL().Add(QStringLiteral("SELECT N.NOTA_ENTRADA, N.CODIGO_CLIENTE, N.CODIGO_EMPRESA, N.SEQUENCIAL_CATEGORIA_ENTRADA,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE) TEM_CLIENTE,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIN.CLIENTE CL, KORVEL_VEN.ENTIDADE E"));
+    q.SQL().Add(QStringLiteral("         WHERE CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE AND E.ID_ENTIDADE = CL.ID_ENTIDADE) TEM_ENTIDADE,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA EM WHERE EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA) TEM_EMPRESA,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CA"));
+    q.SQL().Add(QStringLiteral("         WHERE CA.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA) TEM_CATEGORIA"));
+    q.SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N"));
+    q.SQL().Add(QStringLiteral(" WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetAsFloat(chave);
+    q.Open();
+    const QString chaveTexto = QString::number(qint64(std::llround(chave)));
+    if (q.IsEmpty())
+        throw Exception(QStringLiteral("Nota de entrada %1 não encontrada para impressão.").arg(chaveTexto));
+    auto campo = [&](const char* nome) { return q.FieldByName(QString::fromLatin1(nome)); };
+    QStringList faltas;
+    if (campo("CODIGO_CLIENTE")->IsNull())
+        faltas << QStringLiteral("o cliente não foi informado");
+    else if (campo("TEM_CLIENTE")->AsInteger() == 0)
+        faltas << QStringLiteral("o cliente %1 não está cadastrado").arg(campo("CODIGO_CLIENTE")->AsString());
+    else if (campo("TEM_ENTIDADE")->AsInteger() == 0)
+        faltas << QStringLiteral("a entidade do cliente %1 não está cadastrada").arg(campo("CODIGO_CLIENTE")->AsString());
+    if (campo("TEM_EMPRESA")->AsInteger() == 0)
+        faltas << QStringLiteral("a empresa %1 não está cadastrada").arg(campo("CODIGO_EMPRESA")->AsString());
+    if (campo("SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull())
+        faltas << QStringLiteral("a categoria não foi informada");
+    else if (campo("TEM_CATEGORIA")->AsInteger() == 0)
+        faltas << QStringLiteral("a categoria %1 não está cadastrada").arg(campo("SEQUENCIAL_CATEGORIA_ENTRADA")->AsString());
+    if (faltas.isEmpty())
+        faltas << QStringLiteral("seus dados não foram encontrados");
+    throw Exception(QStringLiteral("A nota de entrada %1 não pode ser impressa: %2.")
+                        .arg(campo("NOTA_ENTRADA")->IsNull() ? chaveTexto : campo("NOTA_ENTRADA")->AsString(),
+                             faltas.join(QStringLiteral("; "))));
+}
+
+QString NumeroNota(double v) { return FormatFloat(QStringLiteral("000000"), v); }
+QString Dinheiro(double v) { return FormatFloat(QStringLiteral("###,###,##0.00"), v); }
+QString DinheiroAlinhado(double v) { return U_Utilitarios_Texto::PreencheEspacosEsquerda(Dinheiro(v), 10); }
+QString Quantidade(double v) { return FormatFloat(QStringLiteral("00#.###"), v); }
+QString Aliquota(double v) { return FormatFloat(QStringLiteral("#0.0"), v); }
+
+QString MascaraCGC(const QString& s)
+{
+    if (s.size() > 11)
+        return s.mid(0, 2) + QLatin1Char('.') + s.mid(2, 3) + QLatin1Char('.') + s.mid(5, 3) + QLatin1Char('/') +
+               s.mid(8, 4) + QLatin1Char('-') + s.mid(12, 2);
+    return s.mid(0, 3) + QLatin1Char('.') + s.mid(3, 3) + QLatin1Char('.') + s.mid(6, 3) + QLatin1Char('-') + s.mid(9, 2);
+}
+
+QStringList PedacosObservacao(const QString& observacoes, int largura)
+{
+    const QString texto = U_Rotinas_BD::JuntaLinhas(observacoes);
+    QStringList pedacos;
+    for (int i = 0; i < 3; ++i)
+        pedacos << texto.mid(i * largura, largura);
+    return pedacos;
+}
+
+TDocumento::~TDocumento()
+{
+    if (!fechado_ && printer_->Aberto())
+        printer_->Abortar();
+}
+
+void TDocumento::Fecha()
+{
+    if (printer_->Tag == 0) {
+        printer_->Setup();
+        printer_->Tag = 1;
+    }
+    fechado_ = true;
+    printer_->Fechar();
+}
+
+} // namespace U_Impressao_Matricial::quadro

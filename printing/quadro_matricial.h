@@ -1,0 +1,86 @@
+#pragma once
+// What the dot-matrix layouts share: the page set-up, the header, item and duplicate queries by
+// tag, the number formats and the tax-number mask, the print mark, the company of an invoice
+// for the hand-over, and the guard that discards a document a routine leaves unfinished.
+#include "platform/dotmatrix/rdprint.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QObject;
+namespace korvel {
+class TQuery;
+class Variant;
+}
+
+namespace U_Impressao_Matricial::quadro {
+
+using korvel::dotmatrix::TFonte;
+using korvel::dotmatrix::TRDprint;
+
+// A place on the form; a line of 0 means the layout does not print the field.
+struct Pos {
+    int l = 0;
+    int c = 0;
+    bool usado() const { return l > 0; }
+};
+
+struct TPagina {
+    korvel::dotmatrix::TTamanhoFonte Fonte = korvel::dotmatrix::S20cpp;
+    int Colunas = 160;
+    int Linhas = 86;
+    korvel::dotmatrix::TLPP LPP = korvel::dotmatrix::Oito;
+    bool Gerenciador = true;
+};
+// Writes the page properties to the caller's component; its other settings stay as they are.
+void ConfiguraPagina(TRDprint* printer, const TPagina& pagina);
+
+// The statements by role, with the layout's tag comment ("/*PRG#7783*/").
+QStringList SQLCabecalho(const QString& tag);
+QStringList SQLItens(const QString& tag, bool quantidadeItens);
+QStringList SQLDuplicatas(const QString& tag);
+
+// A query on Data_Base owned by the owner argument, with the invoice key bound as a float.
+std::unique_ptr<korvel::TQuery> AbreConsulta(QObject* owner, const QStringList& sql, double chave);
+
+// The invoice's company from the hand-over query (null when the invoice does not exist).
+korvel::Variant EmpresaDaNota(double chave, const QString& primeiraLinha);
+
+// Sets USO_INTERNO = 'I' in a transaction of its own: on the shared connection when it holds
+// nothing pending, else on a second connection, so that another form's pending changes are
+// neither committed nor lost by the print.
+void MarcaImpressa(double chave, const QString& linhaUpdate);
+
+// Raised instead of printing nothing when the header query finds no row: names what the
+// invoice lacks (the invoice itself, its client, the client's entity, company or category).
+[[noreturn]] void NotaSemCabecalho(double chave);
+
+// Number formats of the forms.
+QString NumeroNota(double v);           // "000000"
+QString Dinheiro(double v);             // "###,###,##0.00"
+QString DinheiroAlinhado(double v);     // money right-aligned in 10
+QString Quantidade(double v);           // "00#.###"
+QString Aliquota(double v);             // "#0.0"
+QString MascaraCGC(const QString& cgc); // CNPJ or CPF separators
+
+// The observation text joined into one line and cut into up to three pieces of the width.
+QStringList PedacosObservacao(const QString& observacoes, int largura);
+
+// Discards the open document when the routine leaves before handing it over, so that the next
+// print with the same component can open a new one.
+class TDocumento {
+public:
+    explicit TDocumento(TRDprint* printer) : printer_(printer) {}
+    ~TDocumento();
+    TDocumento(const TDocumento&) = delete;
+    TDocumento& operator=(const TDocumento&) = delete;
+    // The set-up dialog on the component's first print, then the document goes out.
+    void Fecha();
+
+private:
+    TRDprint* printer_;
+    bool fechado_ = false;
+};
+
+} // namespace U_Impressao_Matricial::quadro

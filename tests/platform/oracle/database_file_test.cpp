@@ -1,0 +1,320 @@
+// The database file between processes: faults of the file itself, one owner at a time, the
+// recovery of a dead owner's transaction, and sequences across runs. Every second program here is
+// a real process (fork), and every wait on one is bounded.
+#include "platform/oracle/engine.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// A child process running `body`; it talks to the test through two pipes, a line at a time.
+class Child {
+public:
+    explicit Child(const std::function<void(Child&)>& body)
+    {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            out_ = up[1];
+            in_ = down[0];
+            try {
+                body(*this);
+            } catch (const std::exception& e) {
+                say(QStringLiteral("exception: ") + QString::fromUtf8(e.what()));
+            }
+            ::_exit(0);   // no destructors, no rollback: as a process that simply ends
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        in_ = up[0];
+        out_ = down[1];
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (in_ >= 0) ::close(in_);
+        if (out_ >= 0) ::close(out_);
+    }
+    pid_t pid() const { return pid_; }
+
+    void say(const QString& line)
+    {
+        const QByteArray b = line.toUtf8() + '\n';
+        if (::write(out_, b.constData(), size_t(b.size())) < 0) ::_exit(3);
+    }
+    // The next line from the other side; "<timeout>" when none came in time, "<closed>" at its end.
+    QString hear(int waitMs = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const int nl = buffer_.indexOf('\n');
+            if (nl >= 0) {
+                const QString line = QString::fromUtf8(buffer_.left(nl));
+                buffer_.remove(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return QStringLiteral("<timeout>");
+            pollfd p{in_, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) <= 0) continue;
+            char chunk[512];
+            const ssize_t n = ::read(in_, chunk, sizeof chunk);
+            if (n <= 0) return QStringLiteral("<closed>");
+            buffer_.append(chunk, int(n));
+        }
+    }
+    // Ends the child at once, as a crash or a kill from the desk would.
+    void kill()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Waits (bounded) for the child to end by itself; false when it did not.
+    bool finished(int waitMs = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            ::usleep(10000);
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    QByteArray buffer_;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void createDatabase(const QString& path, const QStringList& statements)
+{
+    auto s = Database::open(path)->openSession();
+    for (const QString& sql : statements) s->execute(sql);
+    s->commit();
+}
+
+// Root may read and write any file: a permission case runs as an ordinary user.
+bool becomeOrdinaryUser()
+{
+    if (::geteuid() != 0) return true;
+    return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+TEST(DatabaseFile, AFaultOfTheFileEndsWithOneMessageNamingItAndWritesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* file;             // inside the case's folder
+        std::function<void(const QString& path)> make;
+        bool asOrdinaryUser;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"random bytes", "ruido.db",
+         [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); for (int i = 0; i < 512; ++i) f.putChar(char((i * 37 + 11) & 0xff)); },
+         false, "it is not a database"},
+        {"a text file", "notas.db",
+         [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("NOTA;VALOR\n48211;184250\n"); },
+         false, "it is not a database"},
+        {"an empty file", "vazio.db",
+         [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); },
+         false, "the file is empty, not a database"},
+        {"a missing folder", "nao/existe/korvel.db", [](const QString&) {}, false, "/nao/existe\" does not exist"},
+        {"a folder", "pasta.db", [](const QString& p) { QDir().mkpath(p); }, false, "it is a folder, not a file"},
+        {"a read-only file", "leitura.db",
+         [](const QString& p) {
+             createDatabase(p, {"CREATE TABLE KORVEL.T (ID NUMBER)", "INSERT INTO KORVEL.T VALUES (1)"});
+             ::chmod(QFile::encodeName(p).constData(), 0444);
+         },
+         true, "it is read-only for this user"},
+        {"a file this user may not read", "fechado.db",
+         [](const QString& p) {
+             createDatabase(p, {"CREATE TABLE KORVEL.T (ID NUMBER)"});
+             ::chmod(QFile::encodeName(p).constData(), 0000);
+         },
+         true, "this user may not read it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_fault"));
+        const QString path = QDir(dir).filePath(QString::fromUtf8(c.file));
+        c.make(path);
+        const QByteArray before = fileBytes(path);
+        const QStringList filesBefore = filesIn(dir);
+        Child child([&](Child& me) {
+            if (c.asOrdinaryUser && !becomeOrdinaryUser()) {
+                me.say(QStringLiteral("could not become an ordinary user"));
+                return;
+            }
+            try {
+                auto db = Database::open(path);
+                me.say(QStringLiteral("opened"));
+            } catch (const OracleError& e) {
+                me.say(e.message());
+            }
+        });
+        const QString answer = child.hear();
+        ASSERT_NE(answer, QStringLiteral("<timeout>")) << "the open hung";
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("ORA-01157: cannot open the database file \"") + path + QLatin1Char('"'))) << answer.toStdString();
+        EXPECT_TRUE(answer.contains(QString::fromUtf8(c.expected))) << answer.toStdString();
+        EXPECT_TRUE(child.finished());
+        EXPECT_EQ(fileBytes(path), before) << "the file was changed";
+        EXPECT_EQ(filesIn(dir), filesBefore) << "files were added beside it";
+        EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("nao"))));
+    }
+}
+
+TEST(DatabaseFile, ASecondProgramIsRefusedAndNeverTouchesTheFirstOnesTransaction)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_owner"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(20))", "INSERT INTO KORVEL.T VALUES (1, 'kept')"});
+
+    {
+        Child first([&](Child& me) {
+            auto s = Database::open(path)->openSession();
+            s->execute("INSERT INTO KORVEL.T VALUES (2, 'first')");
+            me.say(QStringLiteral("ready"));
+            if (me.hear() != QLatin1String("commit")) return;
+            s->commit();
+            me.say(s->selectValue("SELECT V FROM KORVEL.T WHERE ID = 2").AsString());
+        });
+        ASSERT_EQ(first.hear(), QStringLiteral("ready"));
+        // The second program gets a refusal naming the holder, and undoes nothing of its work.
+        try {
+            auto db = Database::open(path);
+            ADD_FAILURE() << "a second program opened a file in use";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("ORA-01157: the database file \"%1\" is in use by platform_oracle_tests (pid %2);"
+                                                  " one program at a time works on a database file").arg(path).arg(first.pid()));
+        }
+        // Another spelling of the same path is the same file.
+        EXPECT_THROW(Database::open(dir + QStringLiteral("/./korvel.db")), OracleError);
+        first.say(QStringLiteral("commit"));
+        EXPECT_EQ(first.hear(), QStringLiteral("first"));
+        ASSERT_TRUE(first.finished());
+    }
+    {
+        auto s = Database::open(path)->openSession();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 2) << "the first program's committed row is there";
+    }
+
+    // A program killed in the middle of its transaction: the next owner undoes that transaction.
+    {
+        Child dying([&](Child& me) {
+            auto s = Database::open(path)->openSession();
+            s->execute("UPDATE KORVEL.T SET V = 'lost' WHERE ID = 1");
+            s->execute("DELETE FROM KORVEL.T WHERE ID = 2");
+            s->execute("INSERT INTO KORVEL.T VALUES (3, 'lost')");
+            me.say(QStringLiteral("ready"));
+            me.hear(60000);
+        });
+        ASSERT_EQ(dying.hear(), QStringLiteral("ready"));
+        dying.kill();
+    }
+    auto db = Database::open(path);
+    auto s = db->openSession();
+    std::unique_ptr<Statement> st = s->prepare("SELECT ID || '=' || V FROM KORVEL.T ORDER BY ID");
+    st->execute();
+    QStringList rows;
+    while (st->next()) rows << st->value(0).AsString();
+    EXPECT_EQ(rows, QStringList({"1=kept", "2=first"}));
+    // In this process, any spelling of the path gives the open database.
+    QFile::link(path, QDir(dir).filePath(QStringLiteral("atalho.db")));
+    EXPECT_EQ(Database::open(QDir(dir).filePath(QStringLiteral("atalho.db"))).get(), db.get());
+}
+
+TEST(DatabaseFile, ASequenceNeverHandsOutAValueTwiceAcrossSessionsAndRuns)
+{
+    const QString path = korvel::test::freshTempDir(QStringLiteral("oracle_sequence")) + QStringLiteral("/korvel.db");
+    createDatabase(path, {"CREATE SEQUENCE KORVEL.SQ_T START WITH 1",
+                          "CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(10) NOT NULL)"});
+    QList<qint64> drawn;
+    auto collect = [&](Child& child) {
+        for (QString line = child.hear(); line != QLatin1String("done"); line = child.hear()) {
+            bool ok = false;
+            const qint64 v = line.toLongLong(&ok);
+            if (!ok) { ADD_FAILURE() << line.toStdString(); return; }
+            drawn << v;
+        }
+    };
+    {
+        // Two values, then a statement that draws one and fails; the process ends without closing.
+        Child run([&](Child& me) {
+            auto s = Database::open(path)->openSession();
+            me.say(s->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsString());
+            me.say(s->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsString());
+            try {
+                s->execute("INSERT INTO KORVEL.T (ID, V) VALUES (KORVEL.SQ_T.NEXTVAL, NULL)");
+            } catch (const OracleError&) {
+                me.say(s->selectValue("SELECT KORVEL.SQ_T.CURRVAL FROM DUAL").AsString());
+            }
+            me.say(QStringLiteral("done"));
+        });
+        collect(run);
+        ASSERT_TRUE(run.finished());
+    }
+    {
+        // A value drawn into a transaction that dies with its process.
+        Child run([&](Child& me) {
+            auto s = Database::open(path)->openSession();
+            s->execute("INSERT INTO KORVEL.T (ID, V) VALUES (KORVEL.SQ_T.NEXTVAL, 'x')");
+            me.say(s->selectValue("SELECT KORVEL.SQ_T.CURRVAL FROM DUAL").AsString());
+            me.say(QStringLiteral("done"));
+            me.hear(60000);
+        });
+        collect(run);
+        run.kill();
+    }
+    // Two sessions of this process draw in turns.
+    auto db = Database::open(path);
+    auto a = db->openSession(), b = db->openSession();
+    for (int i = 0; i < 3; ++i) {
+        drawn << a->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsInteger();
+        drawn << b->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsInteger();
+    }
+    ASSERT_EQ(drawn.size(), 10);
+    for (int i = 1; i < drawn.size(); ++i) EXPECT_GT(drawn[i], drawn[i - 1]) << "value " << i << " of " << QStringList([&] {
+        QStringList t; for (qint64 v : drawn) t << QString::number(v); return t; }()).join(',').toStdString();
+    EXPECT_EQ(a->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 0);
+}
+
+} // namespace
