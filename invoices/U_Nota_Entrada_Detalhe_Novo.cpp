@@ -1116,6 +1116,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     OnDestroy = [this](QObject* s) { FormDestroy(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+    EnviaWebHookReclassificacao = [this](bool exclusao) { enviaWebHookReclassificacao(exclusao); };
 
     SetDS_Nota_Entrada(notaEntrada);
 }

@@ -496,6 +496,10 @@ public:
     // The divergence verification and the tax processing record their verdict here, so that the
     // verdict stays with the invoice (the current row) it was found on.
     void DefineEncontrouDivergencia(bool encontrou);
+    // The save's commit hook: tells the web-hook service about the reclassified products of the
+    // invoice being closed or reopened; a failure raises, so the save rolls back.
+    void enviaWebHookReclassificacao(bool exclusao);
+    bool possuiItemComposto(double sequencialNotaEntrada);
 
     // --- handlers --------------------------------------------------------------------------------
     void FormCreate(QObject* Sender);

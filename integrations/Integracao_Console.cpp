@@ -1,0 +1,208 @@
+#include "integrations/Integracao_Console.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/db.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace Integracao_Console {
+
+TTipoOperacao RetornaTipoOperacao(const QString& AOperacao)
+{
+    const QChar letra = AOperacao.isEmpty() ? QChar() : AOperacao.at(0);
+    if (letra == QLatin1Char('I'))
+        return TTipoOperacao::toInclusao;
+    if (letra == QLatin1Char('U'))
+        return TTipoOperacao::toAlteracao;
+    if (letra == QLatin1Char('G'))
+        return TTipoOperacao::toConsulta;
+    if (letra == QLatin1Char('D'))
+        return TTipoOperacao::toExclusao;
+    return TTipoOperacao::toPatch;
+}
+
+QString PalavraOperacao(TTipoOperacao tipo)
+{
+    switch (tipo) {
+    case TTipoOperacao::toInclusao: return QStringLiteral("INCLUSÃO");
+    case TTipoOperacao::toAlteracao: return QStringLiteral("ALTERAÇÃO");
+    case TTipoOperacao::toConsulta: return QStringLiteral("CONSULTA");
+    case TTipoOperacao::toExclusao: return QStringLiteral("EXCLUSÃO");
+    case TTipoOperacao::toPatch: break;
+    }
+    return QStringLiteral("PATCH");
+}
+
+QString MetodoHttp(TTipoOperacao tipo)
+{
+    switch (tipo) {
+    case TTipoOperacao::toInclusao: return QStringLiteral("POST");
+    case TTipoOperacao::toAlteracao: return QStringLiteral("PUT");
+    case TTipoOperacao::toConsulta: return QStringLiteral("GET");
+    case TTipoOperacao::toExclusao: return QStringLiteral("DELETE");
+    case TTipoOperacao::toPatch: break;
+    }
+    return QStringLiteral("PATCH");
+}
+
+QString RetornaOperacao(const QString& AOperacao)
+{
+    if (AOperacao == QLatin1String("D"))
+        return QStringLiteral("delete");
+    if (AOperacao == QLatin1String("I"))
+        return QStringLiteral("insert");
+    return QStringLiteral("update");
+}
+
+TSituacaoChamada SituacaoDoStatus(int statusCode)
+{
+    if (statusCode >= 200 && statusCode <= 299)
+        return {QStringLiteral("Integração Concluida"), QStringLiteral("Integração OK"), 0};
+    if (statusCode >= 300 && statusCode <= 414)
+        return {QStringLiteral("Integração Pendente (Cliente)"), QStringLiteral("Integração com pendências"), 1};
+    if (statusCode >= 500 && statusCode <= 511)
+        return {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração com pendências"), 1};
+    if (statusCode == 10061)
+        return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
+    return {QStringLiteral("ERRO DESCONHECIDO"), QStringLiteral("Integração com pendências"), 1};
+}
+
+QString TextoPonteiro(korvel::TDateTime instante)
+{
+    return korvel::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), instante);
+}
+
+QString IdentificadorLog(const QString& identificador, TTipoOperacao tipo)
+{
+    const QString palavra = PalavraOperacao(tipo);
+    return identificador.isEmpty() ? palavra : identificador + QLatin1Char(' ') + palavra;
+}
+
+namespace {
+
+// One JSON value as text; Qt writes a lone value only inside an array, so the brackets go.
+QByteArray escreveValor(const QJsonValue& valor)
+{
+    const QByteArray texto = QJsonDocument(QJsonArray{valor}).toJson(QJsonDocument::Compact);
+    return texto.mid(1, texto.size() - 2);
+}
+
+} // namespace
+
+void TJsonObjeto::addRaw(const QString& nome, const QByteArray& json)
+{
+    for (auto& membro : membros_) {
+        if (membro.first == nome) {
+            membro.second = json;
+            return;
+        }
+    }
+    membros_.append({nome, json});
+}
+
+void TJsonObjeto::Add(const QString& nome, const QJsonValue& valor)
+{
+    addRaw(nome, escreveValor(valor));
+}
+
+void TJsonObjeto::Add(const QString& nome, const TJsonObjeto& objeto)
+{
+    addRaw(nome, objeto.ToJson());
+}
+
+void TJsonObjeto::Add(const QString& nome, const QList<TJsonObjeto>& lista)
+{
+    QByteArray texto("[");
+    for (int i = 0; i < lista.size(); ++i) {
+        if (i > 0)
+            texto += ',';
+        texto += lista.at(i).ToJson();
+    }
+    texto += ']';
+    addRaw(nome, texto);
+}
+
+QByteArray TJsonObjeto::ToJson() const
+{
+    QByteArray texto("{");
+    for (int i = 0; i < membros_.size(); ++i) {
+        if (i > 0)
+            texto += ',';
+        texto += escreveValor(QJsonValue(membros_.at(i).first));
+        texto += ':';
+        texto += membros_.at(i).second;
+    }
+    texto += '}';
+    return texto;
+}
+
+QString TJsonObjeto::ToString() const
+{
+    return QString::fromUtf8(ToJson());
+}
+
+QJsonValue ValorJson(const korvel::Variant& valor, bool data)
+{
+    using T = korvel::Variant::Type;
+    if (data && (valor.type() == T::Date || valor.IsNumeric()))
+        return QJsonValue(korvel::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), valor.AsDateTime()));
+    switch (valor.type()) {
+    case T::Null:
+        return QJsonValue(QJsonValue::Null);
+    case T::Integer:
+        return QJsonValue(valor.AsInteger());
+    case T::Double:
+    case T::Currency: {
+        const double numero = valor.AsFloat();
+        // Whole numbers are written without a fraction and without losing digits.
+        if (numero == double(qint64(numero)) && std::abs(numero) < 9007199254740992.0)
+            return QJsonValue(qint64(numero));
+        return QJsonValue(numero);
+    }
+    case T::Date:
+        return QJsonValue(korvel::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), valor.AsDateTime()));
+    case T::Boolean:
+        return QJsonValue(valor.AsBoolean());
+    case T::String:
+    case T::Bytes:
+        break;
+    }
+    return QJsonValue(valor.AsString());
+}
+
+TJsonObjeto RegistroJson(const korvel::TDataSet& dados)
+{
+    TJsonObjeto objeto;
+    for (int i = 0; i < dados.FieldCount(); ++i) {
+        korvel::TField* campo = dados.Fields(i);
+        const auto tipo = campo->DataType();
+        const bool data = tipo == korvel::ftDate || tipo == korvel::ftDateTime;
+        objeto.Add(campo->FieldName().toLower(), ValorJson(campo->Value(), data));
+    }
+    return objeto;
+}
+
+QList<TJsonObjeto> RegistrosJson(korvel::TDataSet& dados)
+{
+    QList<TJsonObjeto> lista;
+    dados.First();
+    while (!dados.Eof()) {
+        lista.append(RegistroJson(dados));
+        dados.Next();
+    }
+    return lista;
+}
+
+TJsonObjeto RetornaJsonErro(const QString& texto)
+{
+    TJsonObjeto objeto;
+    objeto.Add(QStringLiteral("errorCode"), QJsonValue(QStringLiteral("404")));
+    objeto.Add(QStringLiteral("status"), QJsonValue(QStringLiteral("Erro")));
+    objeto.Add(QStringLiteral("message"), QJsonValue(texto));
+    return objeto;
+}
+
+} // namespace Integracao_Console
