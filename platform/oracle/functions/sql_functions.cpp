@@ -53,7 +53,7 @@ struct Args {
         case SQLITE_INTEGER:
             return QString::number(sqlite3_value_int64(argv[i]));
         case SQLITE_FLOAT:
-            return numberText(sqlite3_value_double(argv[i]), nls);
+            return numberText(valueDecimal(argv[i], nls), nls);
         case SQLITE_NULL:
             return QString();
         case SQLITE_BLOB:
@@ -77,9 +77,9 @@ struct Args {
     }
     Decimal decimal(int i) const
     {
-        if (type(i) == SQLITE_INTEGER)
-            return Decimal::fromInteger(sqlite3_value_int64(argv[i]));
-        return Decimal::fromDouble(number(i));
+        if (type(i) == SQLITE_NULL || type(i) == SQLITE_BLOB)
+            invalidNumber();
+        return valueDecimal(argv[i], nls);
     }
     // A count or position: the number truncated, kept within a range every caller can use.
     qint64 integer(int i) const
@@ -117,7 +117,7 @@ struct Args {
         else
             sqlite3_result_double(ctx, v);
     }
-    void setDecimal(const Decimal& d) const { setNumber(d.toDouble()); }
+    void setDecimal(const Decimal& d) const { resultDecimal(ctx, d); }
     void setDate(double v) const { sqlite3_result_double(ctx, v); }
     void setValue(int i) const
     {
@@ -538,22 +538,6 @@ void fnLike(Args& a)
 // ---------------------------------------------------------------------------------------------
 // Numbers
 
-void fnDiv(Args& a)
-{
-    if (a.anyNull())
-        return a.setNull();
-    const double divisor = a.number(1);
-    if (divisor == 0)
-        throwError(1476, "divisor is equal to zero");
-    if (a.type(0) == SQLITE_INTEGER && a.type(1) == SQLITE_INTEGER) {
-        const qint64 x = sqlite3_value_int64(a.argv[0]);
-        const qint64 y = sqlite3_value_int64(a.argv[1]);
-        if (y != -1 && x % y == 0)
-            return a.setInteger(x / y);
-    }
-    a.setNumber(a.number(0) / divisor);
-}
-
 void fnMod(Args& a)
 {
     if (a.anyNull())
@@ -860,7 +844,6 @@ const Registration kFunctions[] = {
     {"CHR", 1, 1, call<fnChr>, true},
     {"ASCII", 1, 1, call<fnAscii>, true},
     {"ORA_LIKE", 2, 3, call<fnLike>, true},
-    {"ORA_DIV", 2, 2, call<fnDiv>, true},
     {"MOD", 2, 2, call<fnMod>, true},
     {"ABS", 1, 1, call<fnAbs>, true},
     {"SIGN", 1, 1, call<fnSign>, true},
@@ -898,6 +881,7 @@ void registerOracleFunctions(sqlite3* db, const NlsSettings* nls)
         for (int n = r.minArgs; n <= r.maxArgs; ++n)
             sqlite3_create_function_v2(db, r.name, n, flags, userData, r.fn, nullptr, nullptr, nullptr);
     }
+    registerDecimalFunctions(db, userData);
 }
 
 } // namespace oracle
