@@ -264,8 +264,9 @@ struct Database::Impl : public Catalog {
     void endTransaction(Session::Impl& s, bool commit);
     void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
-    [[noreturn]] void raiseSqlite(int rc, const QString& sql);
-    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql);
+    // `oracleText` is the statement as the caller wrote it, for the message.
+    [[noreturn]] void raiseSqlite(int rc, const QString& sql, const QString& oracleText = QString());
+    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText = QString());
     void registerPipelined();
     void saveUndo(const Session::Impl& s, size_t from);
     void recoverUndo();
@@ -459,12 +460,12 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 } // namespace
 
-void Database::Impl::raiseSqlite(int rc, const QString& sql)
+void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& oracleText)
 {
-    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql, oracleText);
 }
 
-void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql)
+void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText)
 {
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
@@ -495,7 +496,8 @@ void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QStr
     if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
     if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    raiseOra(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(msg, sql.simplified()));
+    // Anything else is a construct the translation does not carry over: named with the statement.
+    raiseOra(3001, QStringLiteral("unimplemented feature: %1 in \"%2\"").arg(msg, (oracleText.isEmpty() ? sql : oracleText).simplified()));
 }
 
 void Database::Impl::exec(const QString& sql)
@@ -1668,7 +1670,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(d->stmt);
                 d->stmt = nullptr;
-                di.raiseSqlite(rc, d->tr->sql);
+                di.raiseSqlite(rc, d->tr->sql, d->sql);
             }
         }
     }
@@ -1868,7 +1870,7 @@ void Statement::execute()
         const int ext = sqlite3_extended_errcode(di.db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
         endSavepoint(false);
-        di.raiseSqlite(rc, ext, msg, tr.sql);
+        di.raiseSqlite(rc, ext, msg, tr.sql, d->sql);
     }
     if (di.rowConflict) {
         // A row another session's open transaction holds: the statement is undone, as Oracle's
@@ -1918,7 +1920,7 @@ bool Statement::next()
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
-        di.raiseSqlite(rc, d->tr->sql);
+        di.raiseSqlite(rc, d->tr->sql, d->sql);
     }
     sqlite3_reset(d->stmt);
     return false;

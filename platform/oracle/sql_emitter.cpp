@@ -194,6 +194,8 @@ private:
     const Catalog& cat_;
     Translation& out_;
     int aliasCounter_ = 0;
+    QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
+    QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
 
     [[noreturn]] void unsupported(const QString& what) const
     {
@@ -364,7 +366,7 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
             if (last == QLatin1String("USER")) return {QStringLiteral("KRV_USER()"), {ColumnType::Text, 30}};
             if (last == QLatin1String("UID")) return {QStringLiteral("KRV_UID()"), {ColumnType::Number}};
             if (last == QLatin1String("SESSIONTIMEZONE")) return {QStringLiteral("KRV_TIMEZONE()"), {ColumnType::Text}};
-            if (last == QLatin1String("ROWNUM")) return {QStringLiteral("ROW_NUMBER() OVER ()"), {ColumnType::Number}};
+            if (last == QLatin1String("ROWNUM")) return {rownumSql_.isEmpty() ? QStringLiteral("ROW_NUMBER() OVER ()") : rownumSql_, {ColumnType::Number}};
             if (last == QLatin1String("ROWID")) {
                 if (scope && scope->sources.size() == 1 && scope->sources[0].isTable)
                     return {quoteId(scope->sources[0].alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
@@ -395,7 +397,11 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         if (seq.size() == 1) seq.prepend(cat_.currentSchema());
         const QString name = seq.join(QLatin1Char('.'));
         if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
-        return {QStringLiteral("KRV_%1(%2)").arg(last, quoteText(name)), {ColumnType::Number}};
+        // NEXTVAL steps once per row: later references of the same row read the value drawn.
+        QString fn = last;
+        if (last == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
+        if (last == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+        return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
     }
     // A registered function called without parentheses.
     Expr call(Expr::K::Func);
@@ -977,54 +983,79 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
 {
     Scope scope;
     scope.parent = parent;
+    // ROWNUM belongs to its own query block: a subquery numbers its own rows.
+    struct OwnRownum {
+        QString& current;
+        QString outer;
+        explicit OwnRownum(QString& c) : current(c), outer(c) { current.clear(); }
+        ~OwnRownum() { current = outer; }
+    } ownRownum{rownumSql_};
     ExprP where = c.where;
     QString from = fromClause(c, scope, where);
 
     // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
     QString limit;
+    bool grouped = !c.groupBy.empty() || c.distinct;
+    bool rownumAggregated = false;   // ROWNUM inside an aggregate (MAX(ROWNUM))
+    for (const auto& it : c.items) {
+        if (hasAggregate(it.expr)) grouped = true;
+        if (hasAggregate(it.expr) && hasRownum(it.expr)) rownumAggregated = true;
+    }
+    if (c.having && hasRownum(c.having)) rownumAggregated = true;
     if (hasRownum(where)) {
         std::vector<ExprP> conds, rest;
         conjuncts(where, conds);
-        bool grouped = !c.groupBy.empty() || c.distinct || (orderBy && !orderBy->empty());
-        for (const auto& it : c.items)
-            if (hasAggregate(it.expr)) grouped = true;
+        // No bound at all: every row.
+        const QString all = QStringLiteral("9223372036854775807");
         for (const auto& cnd : conds) {
             if (!hasRownum(cnd)) { rest.push_back(cnd); continue; }
             if (cnd->k != Expr::K::Compare) unsupported(QStringLiteral("ROWNUM in this condition"));
             ExprP bound;
             QString op = cnd->text;
-            if (isRownum(cnd->args[0])) bound = cnd->args[1];
-            else if (isRownum(cnd->args[1])) {
+            if (isRownum(cnd->args[0])) {
+                bound = cnd->args[1];
+            } else if (isRownum(cnd->args[1])) {
+                // b op ROWNUM is ROWNUM op' b.
                 bound = cnd->args[0];
-                if (op == QLatin1String(">=")) op = QStringLiteral("<=");
-                else if (op == QLatin1String(">")) op = QStringLiteral("<");
-                else if (op != QLatin1String("=")) op = QStringLiteral("?");
+                static const QHash<QString, QString> mirror = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                               {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+                op = mirror.value(op, op);
             } else {
                 unsupported(QStringLiteral("ROWNUM in this condition"));
             }
             if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
             const QString b = expr(bound, &scope, ColumnType::Number).sql;
+            // ROWNUM counts the rows that pass, so a condition that fails the first row fails
+            // them all: ROWNUM > 0 keeps every row, ROWNUM > 1 none.
             QString l;
-            if (op == QLatin1String("<=")) l = b;
-            else if (op == QLatin1String("<")) l = QStringLiteral("(%1) - 1").arg(b);
+            if (op == QLatin1String("<=")) l = QStringLiteral("CAST(FLOOR(%1) AS INTEGER)").arg(b);
+            else if (op == QLatin1String("<")) l = QStringLiteral("CAST(CEIL(%1) AS INTEGER) - 1").arg(b);
             else if (op == QLatin1String("=")) l = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(b);
+            else if (op == QLatin1String(">")) l = QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
             else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
             limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);
-        if (grouped) {
-            // ROWNUM counts rows before grouping and sorting: the bounded rows of the one table
-            // become a derived table under the same alias, and the block works on those.
-            if (c.from.size() != 1 || c.from[0]->k != TableRef::K::Table || scope.sources.size() != 1)
-                unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or ORDER BY over a join"));
-            QString inner = QStringLiteral("SELECT * FROM ") + from;
-            if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
-            from = QStringLiteral("(%1 LIMIT %2) AS %3").arg(inner, limit, quoteId(scope.sources[0].alias));
-            where = nullptr;
-            limit.clear();
-        }
     }
-
+    // ROWNUM counts rows before grouping and sorting: the rows of the one table, filtered, bounded
+    // and numbered, become a derived table under the same alias, and the block works on those.
+    // Over a join without grouping, the bound applies after sorting: Oracle does not say which
+    // rows come first, and these are rows it may give.
+    const bool singleTable = c.from.size() == 1 && c.from[0]->k == TableRef::K::Table && scope.sources.size() == 1;
+    const bool sorted = orderBy && !orderBy->empty();
+    if ((!limit.isEmpty() && (grouped || (sorted && singleTable))) || rownumAggregated) {
+        if (!singleTable) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or an aggregate over a join"));
+        QString inner = QStringLiteral("SELECT *") + (rownumAggregated ? QStringLiteral(", ROW_NUMBER() OVER () AS \"KRV$ROWNUM\"") : QString())
+                      + QStringLiteral(" FROM ") + from;
+        if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
+        if (!limit.isEmpty()) inner += QStringLiteral(" LIMIT ") + limit;
+        from = QStringLiteral("(%1) AS %2").arg(inner, quoteId(scope.sources[0].alias));
+        where = nullptr;
+        limit.clear();
+        if (rownumAggregated) rownumSql_ = quoteId(scope.sources[0].alias) + QStringLiteral(".\"KRV$ROWNUM\"");
+    }
     QStringList items;
     for (const auto& it : c.items) {
         if (it.expr->k == Expr::K::Star) {

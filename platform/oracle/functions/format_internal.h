@@ -78,6 +78,13 @@ double composeDate(const QDate& date, qint64 msecOfDay);
 double truncDate(double value, const QString& fmt);
 double roundDate(double value, const QString& fmt);
 
+// The day of the week (Monday 1 .. Sunday 7) a name of NEXT_DAY stands for; ORA-01846 otherwise.
+int weekDayNamed(const QString& name, const NlsSettings& nls);
+
+// NLS settings changed by the third argument of TO_CHAR, TO_NUMBER and TO_DATE
+// ("NLS_NUMERIC_CHARACTERS = ',.'", "NLS_DATE_LANGUAGE = AMERICAN"...); ORA-12702 on anything else.
+NlsSettings withNlsParameters(const NlsSettings& base, const QString& parameters);
+
 // INITCAP: each word (a run of letters and digits) capitalised, the rest in lower case.
 QString initCap(const QString& text);
 

@@ -327,3 +327,72 @@ TEST_F(Semantics, DeepAndLongStatements)
     const QString fine = QStringLiteral("SELECT ") + QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
     EXPECT_EQ(rows(fine), QStringList{"1"});
 }
+
+TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
+{
+    runCases(*this, {
+        {"ROWNUM > 0 keeps every row", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 0", {}, {"4"}},
+        {"ROWNUM > 1 keeps none", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 1", {}, {"0"}},
+        {"1 >= ROWNUM", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE 1 >= ROWNUM", {}, {"1"}},
+        {"ROWNUM < 3 over a join with ORDER BY",
+         "SELECT P.VALOR FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.PARCELA P WHERE P.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+         " AND ROWNUM < 3 ORDER BY P.VALOR", {}, {"0,1", "0,2"}},
+        {"MAX(ROWNUM)", "SELECT MAX(ROWNUM) FROM KORVEL_MAT.PARCELA WHERE VALOR > 0.15", {}, {"3"}},
+        {"NEXTVAL twice in one row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL A, KORVEL_MAT.SQ_PARCELA.NEXTVAL B FROM DUAL", {}, {"1|1"}},
+        {"and once per row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL - PARCELA FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY PARCELA", {}, {"1", "1"}},
+        {"CHAR literals compare blank-padded", "SELECT CASE WHEN 'a' = 'a ' THEN 1 ELSE 0 END, CASE WHEN 'a' = ' a' THEN 1 ELSE 0 END FROM DUAL", {}, {"1|0"}},
+        {"NULLIF", "SELECT NULLIF(1, 1), NULLIF(2, 1) FROM DUAL", {}, {"<null>|2"}},
+        {"NEXT_DAY by the date language", "SELECT NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'SEGUNDA'), NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'qui') FROM DUAL",
+         {}, {"21/12/2026|24/12/2026"}},
+        {"REGEXP_LIKE", "SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE REGEXP_LIKE(NOME, '^sit', 'i')", {}, {"Sitio Alegre"}},
+        {"REGEXP_REPLACE", "SELECT REGEXP_REPLACE('11.222.333/0001-44', '[^0-9]'), REGEXP_REPLACE('ab12cd', '([a-z]+)([0-9]+)', '\\2\\1', 1, 1) FROM DUAL",
+         {}, {"11222333000144|12abcd"}},
+        {"REGEXP_SUBSTR", "SELECT REGEXP_SUBSTR('NF 123 serie 4', '[0-9]+', 1, 2), REGEXP_SUBSTR('x', '[0-9]+') FROM DUAL", {}, {"4|<null>"}},
+        {"the NLS argument of TO_CHAR", "SELECT TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS = ''.,''') FROM DUAL", {}, {"1,234.50"}},
+        {"the NLS argument of TO_NUMBER", "SELECT TO_NUMBER('1,234.5', '9G999D9', 'NLS_NUMERIC_CHARACTERS=''.,''') FROM DUAL", {}, {"1234,5"}},
+        {"the NLS argument of TO_DATE", "SELECT TO_DATE('17-DEC-2026', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", {}, {"17/12/2026"}},
+    });
+    runErrors(*this, {
+        {"NEXT_DAY of no day", "SELECT NEXT_DAY(SYSDATE, 'XYZ') FROM DUAL", {}, "ORA-01846"},
+        {"an NLS argument that is none", "SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", {}, "ORA-12702"},
+        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL", {}, "ORA-03001: unimplemented feature: misuse of aggregate"},
+    });
+    EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL")));
+    // NEXTVAL in one INSERT row: the key and its copy are the same value.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, PARCELA) VALUES (KORVEL_MAT.SQ_PARCELA.NEXTVAL, KORVEL_MAT.SQ_PARCELA.NEXTVAL)"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = PARCELA AND PARCELA > 3")), QStringList{"1"});
+}
+
+TEST_F(Semantics, PlsqlCaseStatement)
+{
+    const QString block = QStringLiteral(
+        "BEGIN\n"
+        "  CASE :TIPO\n"
+        "    WHEN 'E' THEN :R := 'entrada';\n"
+        "    WHEN 'S' THEN :R := 'saida';\n"
+        "    ELSE :R := 'outro';\n"
+        "  END CASE;\n"
+        "  CASE WHEN :V > 10 THEN :F := 'alto'; WHEN :V > 5 THEN :F := 'medio'; END CASE;\n"
+        "END;");
+    struct { const char* tipo; int v; const char* r; const char* f; } cases[] = {
+        {"E", 20, "entrada", "alto"}, {"S", 7, "saida", "medio"}, {"X", 11, "outro", "alto"},
+    };
+    for (const auto& c : cases) {
+        auto st = s->prepare(block);
+        st->bind(QStringLiteral("TIPO"), c.tipo);
+        st->bind(QStringLiteral("V"), c.v);
+        st->execute();
+        EXPECT_EQ(st->parameterValue(QStringLiteral("R")).AsString(), QString::fromUtf8(c.r));
+        EXPECT_EQ(st->parameterValue(QStringLiteral("F")).AsString(), QString::fromUtf8(c.f));
+    }
+    // No branch and no ELSE: CASE_NOT_FOUND.
+    auto st = s->prepare(block);
+    st->bind(QStringLiteral("TIPO"), "E");
+    st->bind(QStringLiteral("V"), 1);
+    try {
+        st->execute();
+        ADD_FAILURE() << "no error";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 6592);
+    }
+}
