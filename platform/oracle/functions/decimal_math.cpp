@@ -227,15 +227,28 @@ Decimal divide(const Decimal& x, const Decimal& y)
     const int extra = std::max(0, 43 - int(a.digits.size()) + int(b.digits.size()));
     std::string num = a.digits + std::string(size_t(extra), '0');
     std::string quotient, rem;
-    for (char c : num) {
-        rem.push_back(c);
-        strip(rem);
-        int q = 0;
-        while (compareMag(rem, b.digits) >= 0) {
-            rem = subMag(rem, b.digits);
-            ++q;
+    quotient.reserve(num.size());
+    if (b.digits.size() <= 18) {
+        // A divisor of up to 18 digits (every amount): the remainder fits a machine integer.
+        const unsigned long long divisor = std::stoull(b.digits);
+        unsigned __int128 r = 0;
+        for (char c : num) {
+            r = r * 10 + unsigned(c - '0');
+            quotient.push_back(char('0' + int(r / divisor)));
+            r %= divisor;
         }
-        quotient.push_back(char('0' + q));
+        if (r != 0) rem = "1";
+    } else {
+        for (char c : num) {
+            rem.push_back(c);
+            strip(rem);
+            int q = 0;
+            while (compareMag(rem, b.digits) >= 0) {
+                rem = subMag(rem, b.digits);
+                ++q;
+            }
+            quotient.push_back(char('0' + q));
+        }
     }
     strip(quotient);
     // A remainder left over means more digits follow: one sticky digit keeps the rounding right.

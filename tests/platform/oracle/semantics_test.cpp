@@ -133,6 +133,8 @@ TEST_F(Semantics, NumbersAreDecimal)
         {"1/3 has Oracle's 40 digits", "SELECT TO_CHAR(1/3) FROM DUAL", {}, {",3333333333333333333333333333333333333333"}},
         {"10/3 has 39", "SELECT TO_CHAR(10/3) FROM DUAL", {}, {"3,33333333333333333333333333333333333333"}},
         {"2/3 rounds its last digit", "SELECT TO_CHAR(2/3) FROM DUAL", {}, {",6666666666666666666666666666666666666667"}},
+        {"a full quotient read by the next operator", "SELECT TO_CHAR(1/(1/3)) FROM DUAL", {}, {"3"}},
+        {"digits beyond a double's", "SELECT TO_CHAR(0.1 + 1E-20), TO_CHAR(123456789012.34 * 1000.001) FROM DUAL", {}, {",10000000000000000001|123456912469129,01234"}},
         {"ROUND(2.675, 2)", "SELECT ROUND(2.675, 2) FROM DUAL", {}, {"2,68"}},
         {"TO_NUMBER with groups", "SELECT TO_NUMBER('1.234,56','9G999D99') FROM DUAL", {}, {"1234,56"}},
         {"a product of amounts", "SELECT 1.15 * 3 FROM DUAL", {}, {"3,45"}},
@@ -190,6 +192,7 @@ TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
         {"a number bind in ||", "SELECT 'R$ ' || :V FROM DUAL", {{"V", 7.25}}, {"R$ 7,25"}},
         {"CONCAT", "SELECT CONCAT('Nota ', 1.5), CONCAT(TRUNC(SYSDATE), NULL) FROM DUAL", {}, {"Nota 1,5|17/12/2026"}},
         {"a date against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = TRUNC(SYSDATE)", {}, {"2"}},
+        {"a date bind against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = :D", {{"D", Variant::FromDate(korvel::EncodeDate(2026, 12, 17))}}, {"2"}},
     });
     s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = VALOR_TOTAL WHERE NOTA_ENTRADA = 501"));
     s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = DATA_ENTRADA WHERE NOTA_ENTRADA = 500"));
