@@ -1035,6 +1035,8 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
             else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
             else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
+            // A Null bound is unknown for every row: none passes.
+            l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
             limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);

@@ -337,6 +337,7 @@ TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
         {"ROWNUM > 0 keeps every row", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 0", {}, {"4"}},
         {"ROWNUM > 1 keeps none", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 1", {}, {"0"}},
         {"1 >= ROWNUM", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE 1 >= ROWNUM", {}, {"1"}},
+        {"ROWNUM <= a Null bind", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM <= :N", {{"N", Variant()}}, {"0"}},
         {"ROWNUM < 3 over a join with ORDER BY",
          "SELECT P.VALOR FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.PARCELA P WHERE P.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
          " AND ROWNUM < 3 ORDER BY P.VALOR", {}, {"0,1", "0,2"}},
