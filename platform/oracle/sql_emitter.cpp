@@ -1174,6 +1174,9 @@ void Emitter::insert(const SqlStatement& st)
         extraCols << quoteId(sessionColumnName());
         extraVals << QStringLiteral("KRV_SID()");
     }
+    // The defaults are written after the row's values but were emitted first: a NEXTVAL of the
+    // values still draws its own value.
+    nextvalDrawn_.clear();
     QStringList colSql;
     for (const auto* m : metas) colSql << quoteId(m->name);
     colSql << extraCols;
