@@ -298,8 +298,18 @@ private:
         return out;
     }
 
+    // Nested blocks, IFs and loops are bounded, so that a block nested too deeply is refused
+    // instead of exhausting the stack.
+    int depth_ = 0;
+    static constexpr int kMaxDepth = 255;
+
     PStmtP statement()
     {
+        struct Nest {
+            int& d;
+            ~Nest() { --d; }
+        } nest{++depth_};
+        if (depth_ > kMaxDepth) raiseOra(6550, QStringLiteral("PLS-00123: program too large (nested more than %1 levels)").arg(kMaxDepth));
         auto s = std::make_shared<PStmt>();
         s->line = text_.left(peek().pos).count(QLatin1Char('\n')) + 1;
         if (isKw("BEGIN") || isKw("DECLARE")) {

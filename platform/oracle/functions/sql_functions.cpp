@@ -768,7 +768,10 @@ void fnToNumber(Args& a)
         return a.setNull();
     if (a.isNumeric(0))
         return a.setValue(0);
-    a.setNumber(toNumber(a.text(0), a.argc > 1 ? a.text(1) : QString(), a.nls));
+    // Without a model the text is read exactly, with every digit it has.
+    if (a.argc < 2)
+        return a.setDecimal(implicitDecimal(a.text(0), a.nls));
+    a.setNumber(toNumber(a.text(0), a.text(1), a.nls));
 }
 
 void fnToDate(Args& a)

@@ -137,6 +137,7 @@ TEST_F(Semantics, NumbersAreDecimal)
         {"digits beyond a double's", "SELECT TO_CHAR(0.1 + 1E-20), TO_CHAR(123456789012.34 * 1000.001) FROM DUAL", {}, {",10000000000000000001|123456912469129,01234"}},
         {"ROUND(2.675, 2)", "SELECT ROUND(2.675, 2) FROM DUAL", {}, {"2,68"}},
         {"TO_NUMBER with groups", "SELECT TO_NUMBER('1.234,56','9G999D99') FROM DUAL", {}, {"1234,56"}},
+        {"TO_NUMBER keeps every digit", "SELECT TO_CHAR(TO_NUMBER('0,12345678901234567890123')) FROM DUAL", {}, {",12345678901234567890123"}},
         {"a product of amounts", "SELECT 1.15 * 3 FROM DUAL", {}, {"3,45"}},
         {"a difference of amounts", "SELECT 12730.4 - 0.3 - 12730.1 FROM DUAL", {}, {"0"}},
         {"SUM and AVG", "SELECT SUM(VALOR), AVG(VALOR), COUNT(*) FROM KORVEL_MAT.PARCELA", {}, {"3,6|0,9|4"}},
@@ -327,6 +328,11 @@ TEST_F(Semantics, DeepAndLongStatements)
     EXPECT_TRUE(error(nested).contains(QLatin1String("nested more than"))) << error(nested).left(100).toStdString();
     QStringList plus(20000, QStringLiteral("1"));
     EXPECT_TRUE(error(QStringLiteral("SELECT ") + plus.join(QLatin1Char('+')) + QStringLiteral(" FROM DUAL")).contains(QLatin1String("nested more than")));
+    QString block;
+    for (int i = 0; i < 3000; ++i) block += QStringLiteral("BEGIN ");
+    block += QStringLiteral("NULL; ");
+    for (int i = 0; i < 3000; ++i) block += QStringLiteral("END; ");
+    EXPECT_TRUE(error(block).contains(QLatin1String("PLS-00123"))) << error(block).left(100).toStdString();
     const QString fine = QStringLiteral("SELECT ") + QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
     EXPECT_EQ(rows(fine), QStringList{"1"});
 }
