@@ -406,3 +406,27 @@ TEST_F(Semantics, PlsqlCaseStatement)
         EXPECT_EQ(e.code(), 6592);
     }
 }
+
+TEST_F(Semantics, SumsOfManyAmountsAreExact)
+{
+    // Amounts of two places as the dataset binds them (doubles); the exact total in cents is known.
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LANCAMENTO (ID NUMBER, VALOR NUMBER(15,2), PESO NUMBER(15,3))"));
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.LANCAMENTO VALUES (:1, :2, :3)"));
+    qint64 cents = 0, weighted = 0;   // weighted: cents x thousandths
+    quint32 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const qint64 c = qint64(seed % 10000000) - 2000000;   // -20.000,00 .. 79.999,99
+        const qint64 w = qint64(seed / 7 % 5000);
+        cents += c;
+        weighted += c * w;
+        ins->bind(0, i);
+        ins->bind(1, double(c) / 100.0);
+        ins->bind(2, double(w) / 1000.0);
+        ins->execute();
+    }
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(VALOR) FROM KORVEL_MAT.LANCAMENTO")).AsFloat(), double(cents) / 100.0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(VALOR * PESO) FROM KORVEL_MAT.LANCAMENTO")).AsFloat(), double(weighted) / 100000.0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE VALOR + PESO - PESO <> VALOR")).AsInteger(), 0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE ROUND(VALOR * 3 / 3, 2) <> VALOR")).AsInteger(), 0);
+}
