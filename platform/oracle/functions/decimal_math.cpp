@@ -183,24 +183,39 @@ Decimal Decimal::normalized() const
 bool scaledInteger(double value, qint64& coef, int& scale)
 {
     if (!std::isfinite(value)) return false;
-    const double mag = std::fabs(value);
     if (value == 0) {
         coef = 0;
         scale = 0;
         return true;
     }
+    const double mag = std::fabs(value);
     if (mag >= 1e15 || mag < 1e-7) return false;
-    for (int k = 0; k <= 15; ++k) {
-        const double t = value * kPow10[k];
-        const double r = std::nearbyint(t);
-        if (std::fabs(r) > double(kMaxExactCoef)) return false;
-        if (r / kPow10[k] == value) {
-            coef = qint64(r);
-            scale = k;
-            return true;
-        }
+    if (value == std::trunc(value)) {
+        coef = qint64(value);
+        scale = 0;
+        return true;
     }
-    return false;
+    // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
+    // decimal's digits exactly (the product's error is far below one half); its trailing zeros
+    // go, and the division checks that the double is indeed that decimal's.
+    int e = 0;   // 10^e <= mag < 10^(e+1), near enough
+    if (mag >= 1) {
+        while (e < 14 && mag >= kPow10[e + 1]) ++e;
+    } else {
+        while (e > -7 && mag * kPow10[-e] < 1) --e;
+    }
+    int k = 14 - e;
+    const double r = std::nearbyint(value * kPow10[k]);
+    if (std::fabs(r) >= 9007199254740992.0) return false;
+    qint64 c = qint64(r);
+    while (k > 0 && c % 10 == 0) {
+        c /= 10;
+        --k;
+    }
+    if ((c < 0 ? -c : c) > kMaxExactCoef || double(c) / kPow10[k] != value) return false;
+    coef = c;
+    scale = k;
+    return true;
 }
 
 Decimal add(const Decimal& a, const Decimal& b) { return addSigned(a, b, false); }
