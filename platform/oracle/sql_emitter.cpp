@@ -463,7 +463,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
             argHint = ColumnType::Text;
         }
         Emitted a = expr(e.args[i], scope, argHint);
-        if (name == QLatin1String("CONCAT")) a.sql = textOf(a);
+        // Functions of text take a date as its text in the NLS date format.
+        static const QSet<QString> ofText = {
+            QStringLiteral("CONCAT"), QStringLiteral("SUBSTR"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"), QStringLiteral("UPPER"),
+            QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
+            QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+            QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
+        if (ofText.contains(name)) a.sql = textOf(a);
         args.push_back(a);
     }
     TypeInfo type{it->type};
@@ -689,7 +695,10 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), {ColumnType::Number}};
     }
     case Expr::K::Like: {
+        // LIKE compares text: a number or a date is matched as its NLS text.
         Emitted a = expr(e.args[0], scope);
+        if (a.type.type == ColumnType::Number) a.sql = QStringLiteral("TO_CHAR(%1)").arg(a.sql);
+        else a.sql = textOf(a);
         Emitted pat = expr(e.args[1], scope, ColumnType::Text);
         QString s = QStringLiteral("(%1 %2LIKE %3").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), pat.sql);
         if (e.args.size() > 2) s += QStringLiteral(" ESCAPE ") + expr(e.args[2], scope, ColumnType::Text).sql;

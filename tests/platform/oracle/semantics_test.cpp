@@ -195,6 +195,8 @@ TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
         {"a number bind in ||", "SELECT 'R$ ' || :V FROM DUAL", {{"V", 7.25}}, {"R$ 7,25"}},
         {"CONCAT", "SELECT CONCAT('Nota ', 1.5), CONCAT(TRUNC(SYSDATE), NULL) FROM DUAL", {}, {"Nota 1,5|17/12/2026"}},
         {"a date against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = TRUNC(SYSDATE)", {}, {"2"}},
+        {"a date in functions of text", "SELECT SUBSTR(TRUNC(SYSDATE), 4, 2), LENGTH(DATA_ENTRADA) FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"12|10"}},
+        {"LIKE over a number and a date", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL LIKE '%,4' OR DATA_ENTRADA LIKE '03/%' ORDER BY 1", {}, {"501", "502"}},
         {"a date bind against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = :D", {{"D", Variant::FromDate(korvel::EncodeDate(2026, 12, 17))}}, {"2"}},
     });
     s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = VALOR_TOTAL WHERE NOTA_ENTRADA = 501"));
