@@ -162,9 +162,13 @@ Decimal addSigned(const Decimal& x, const Decimal& y, bool negateY)
 
 // ---- results that wait for the function that reads them
 
+// The slots are reused in a clock: each read gives a slot another turn (up to a few), each pass
+// of the hand takes one away, so a constant the statement computed once and reads on every row
+// keeps its digits while the results read once make room.
 struct Slot {
     double value = 0;
     Decimal decimal;
+    int turns = 0;
 };
 thread_local std::array<Slot, 256> waiting;
 thread_local unsigned nextSlot = 0;
@@ -350,7 +354,10 @@ Decimal valueDecimal(sqlite3_value* v, const NlsSettings& nls)
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
         const unsigned k = sqlite3_value_subtype(v);
-        if (k != 0 && k < waiting.size() && sameBits(waiting[k].value, d)) return waiting[k].decimal;
+        if (k != 0 && k < waiting.size() && sameBits(waiting[k].value, d)) {
+            waiting[k].turns = std::min(waiting[k].turns + 1, 3);
+            return waiting[k].decimal;
+        }
         return decimalOfDouble(d);
     }
     case SQLITE_TEXT:
@@ -376,7 +383,12 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d)
     const double v = d.toDouble();
     sqlite3_result_double(ctx, v);
     if (d.digits.size() > 15) {
-        nextSlot = nextSlot % (waiting.size() - 1) + 1;
+        for (;;) {
+            nextSlot = nextSlot % (waiting.size() - 1) + 1;
+            if (waiting[nextSlot].turns == 0) break;
+            --waiting[nextSlot].turns;
+        }
+        waiting[nextSlot].turns = 1;   // a fresh result outlives one pass of the hand: its reader comes
         waiting[nextSlot].value = v;
         waiting[nextSlot].decimal = d;
         sqlite3_result_subtype(ctx, nextSlot);

@@ -433,4 +433,7 @@ TEST_F(Semantics, SumsOfManyAmountsAreExact)
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(VALOR * PESO) FROM KORVEL_MAT.LANCAMENTO")).AsFloat(), double(weighted) / 100000.0);
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE VALOR + PESO - PESO <> VALOR")).AsInteger(), 0);
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE ROUND(VALOR * 3 / 3, 2) <> VALOR")).AsInteger(), 0);
+    // A constant of full precision keeps its digits on every row, among many others.
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(DISTINCT TO_CHAR(1/3 + VALOR * 0)) || '/' || MIN(LENGTH(TO_CHAR(1/3 + VALOR * 0))) || '/' || COUNT(TO_CHAR(VALOR / 7)) FROM KORVEL_MAT.LANCAMENTO")).AsString(),
+              QStringLiteral("1/41/2000"));
 }
