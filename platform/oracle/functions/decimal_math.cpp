@@ -388,7 +388,7 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d)
             if (waiting[nextSlot].turns == 0) break;
             --waiting[nextSlot].turns;
         }
-        waiting[nextSlot].turns = 1;   // a fresh result outlives one pass of the hand: its reader comes
+        waiting[nextSlot].turns = 1;   // a fresh result survives one pass of the hand, until its reader comes
         waiting[nextSlot].value = v;
         waiting[nextSlot].decimal = d;
         sqlite3_result_subtype(ctx, nextSlot);
