@@ -297,7 +297,9 @@ private:
         if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) return QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
         return v.sql;
     }
-    Emitted function(const Expr& e, Scope* scope);
+    // `hint` is the type the call's value meets (a column it is written into, the other side of a
+    // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
+    Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());
@@ -425,7 +427,7 @@ QString Emitter::window(const WindowSpec& w, Scope* scope)
     return QStringLiteral("OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
+Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
 {
     const QString name = e.text;
     // Registered routines of the database side first: they are named with their owner.
@@ -446,19 +448,24 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     // Arguments that Oracle converts to the type of another: NVL's and GREATEST's to the first,
     // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
+    const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
     for (size_t i = 0; i < e.args.size(); ++i) {
         ColumnType argHint = ColumnType::Unknown;
-        auto typed = [&](size_t k) {
+        // The type of an argument already written, when it is one text converts to.
+        auto own = [&](size_t k) {
             const ColumnType t = k < args.size() ? args[k].type.type : ColumnType::Unknown;
             return t == ColumnType::Number || t == ColumnType::Date ? t : ColumnType::Unknown;
         };
-        if (i > 0 && (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
-                      || name == QLatin1String("LEAST") || name == QLatin1String("NULLIF")))
-            argHint = typed(0);
+        auto typed = [&](size_t k) { return own(k) != ColumnType::Unknown ? own(k) : outer; };
+        if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
+            || name == QLatin1String("LEAST") || name == QLatin1String("NULLIF"))
+            argHint = i == 0 ? outer : typed(0);
+        else if (name == QLatin1String("NVL2"))
+            argHint = i == 0 ? ColumnType::Unknown : outer;
         else if (i > 0 && name == QLatin1String("DECODE")) {
             const bool isDefault = i == e.args.size() - 1 && e.args.size() % 2 == 0;
-            if (i % 2 == 1 && !isDefault) argHint = typed(0);
-            else if (i > 2) argHint = typed(2);
+            if (i % 2 == 1 && !isDefault) argHint = own(0);
+            else argHint = i == 2 ? outer : typed(2);
         } else if (name == QLatin1String("CONCAT")) {
             argHint = ColumnType::Text;
         }
@@ -551,7 +558,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         unsupported(QStringLiteral("* in an expression"));
     case Expr::K::Func:
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function call"));
-        return function(e, scope);
+        return function(e, scope, hint);
     case Expr::K::Unary: {
         Emitted a = expr(e.args[0], scope, hint == ColumnType::Date ? ColumnType::Date : ColumnType::Number);
         if (e.text == QLatin1String("+")) return a;

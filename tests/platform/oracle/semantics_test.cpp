@@ -182,6 +182,11 @@ TEST_F(Semantics, TextMeetsNumbersByNls)
     s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET PARCELA = :P WHERE SEQUENCIAL_NOTA_ENTRADA = 9"), {{"P", "2"}});
     EXPECT_EQ(rows(QStringLiteral("SELECT PARCELA, VALOR * 2 FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 9")), QStringList{"2|25"});
     EXPECT_TRUE(error(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (VALOR) VALUES ('doze')")).startsWith(QLatin1String("ORA-01722")));
+    // Through NVL and DECODE, as the module's update statements write their binds.
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = NVL(:V, 0), PARCELA = DECODE(:P, 'x', 0, :P) WHERE SEQUENCIAL_NOTA_ENTRADA = 9"),
+               {{"V", "7,5"}, {"P", "3"}});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PARCELA + 1, VALOR * 2 FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 9")), QStringList{"4|15"});
+    EXPECT_TRUE(error(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = NVL(:V, 0)"), {{"V", "sete"}}).startsWith(QLatin1String("ORA-01722")));
 }
 
 TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
