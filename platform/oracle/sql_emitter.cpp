@@ -636,16 +636,25 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         QString s = QStringLiteral("CASE");
         TypeInfo t;
         std::vector<TypeInfo> results;
-        if (e.args.front()) s += QLatin1Char(' ') + expr(e.args.front(), scope).sql;
+        // The values compared take the operand's type, the results the type the CASE meets or
+        // else the first result's, as Oracle converts text to them.
+        auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
+        ColumnType operand = ColumnType::Unknown;
+        if (e.args.front()) {
+            const Emitted op = expr(e.args.front(), scope);
+            operand = convertible(op.type.type);
+            s += QLatin1Char(' ') + op.sql;
+        }
+        auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope).sql;
-            Emitted then = expr(e.args[i + 1], scope);
+            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope, operand).sql;
+            Emitted then = expr(e.args[i + 1], scope, resultHint());
             if (t.type == ColumnType::Unknown) t = then.type;
             results.push_back(then.type);
             s += QStringLiteral(" THEN ") + then.sql;
         }
         if (e.args.back()) {
-            Emitted el = expr(e.args.back(), scope);
+            Emitted el = expr(e.args.back(), scope, resultHint());
             if (t.type == ColumnType::Unknown) t = el.type;
             results.push_back(el.type);
             s += QStringLiteral(" ELSE ") + el.sql;

@@ -168,6 +168,8 @@ TEST_F(Semantics, TextMeetsNumbersByNls)
         {"GREATEST", "SELECT GREATEST(1, '2,5') FROM DUAL", {}, {"2,5"}},
         {"a numeric function", "SELECT ROUND('2,45', 1), ABS('-3') FROM DUAL", {}, {"2,5|3"}},
         {"a sign", "SELECT -'1,5' FROM DUAL", {}, {"-1,5"}},
+        {"CASE results and compared values", "SELECT CASE VALOR_TOTAL WHEN '3,3' THEN 1 ELSE 0 END, CASE WHEN 1 = 1 THEN 2 ELSE '0,5' END + 1"
+         " FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"1|3"}},
     });
     runErrors(*this, {
         {"text that is no number in arithmetic", "SELECT 'abc' + 1 FROM DUAL", {}, "ORA-01722"},
