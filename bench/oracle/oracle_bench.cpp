@@ -91,4 +91,53 @@ void BM_DirectSqliteSelect(benchmark::State& state)
 }
 BENCHMARK(BM_DirectSqliteSelect);
 
+// SUM, AVG and an arithmetic expression over 100k amounts, through the engine's decimal
+// aggregates, and SQLite's own double aggregates over the same rows for comparison.
+constexpr int kAmounts = 100000;
+
+void seedAmounts(oracle::Session& s)
+{
+    s.execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
+    auto ins = s.prepare("INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (:1, :2, :3)");
+    for (int i = 1; i <= kAmounts; ++i) {
+        ins->bind(0, i);
+        ins->bind(1, (i % 100000 + 1) / 100.0);   // the double of a two-place amount, as stored
+        ins->bind(2, (i % 7) + 0.125);
+        ins->execute();
+    }
+    s.commit();
+}
+
+void BM_EngineAggregateAmounts(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    seedAmounts(*s);
+    const QString sql = QStringLiteral("SELECT SUM(VALOR), AVG(VALOR), SUM(VALOR * QUANTIDADE) FROM KORVEL_MAT.ITEM_VALOR");
+    for (auto _ : state) {
+        auto st = s->prepare(sql);
+        st->execute();
+        st->next();
+        benchmark::DoNotOptimize(st->value(0).AsFloat() + st->value(1).AsFloat() + st->value(2).AsFloat());
+    }
+}
+BENCHMARK(BM_EngineAggregateAmounts)->Unit(benchmark::kMillisecond);
+
+void BM_DirectSqliteAggregateAmounts(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    seedAmounts(*s);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v3(db->handle(), "SELECT SUM(VALOR), AVG(VALOR), SUM(VALOR * QUANTIDADE) FROM \"KORVEL_MAT.ITEM_VALOR\"", -1,
+                       SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    for (auto _ : state) {
+        sqlite3_reset(st);
+        sqlite3_step(st);
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 0) + sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
+    }
+    sqlite3_finalize(st);
+}
+BENCHMARK(BM_DirectSqliteAggregateAmounts)->Unit(benchmark::kMillisecond);
+
 } // namespace

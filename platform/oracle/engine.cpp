@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <condition_variable>
 #include <map>
@@ -198,6 +199,9 @@ struct Session::Impl {
     bool replication = false;
     QHash<QString, Variant> packageValues;
     std::vector<UndoEntry> undo;
+    // Savepoints: a name and the length of the undo log when it was taken.
+    std::vector<std::pair<QString, size_t>> savepoints;
+    quint64 transactionNo = 0;        // counts ends of transactions, so a block sees a COMMIT it ran
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
     std::vector<std::pair<QString, qint64>> ownedRows;   // rows this session's transaction locked
@@ -279,9 +283,11 @@ struct Database::Impl : public Catalog {
     void saveTableMeta(const TableMeta& t);
     void applyUndo(std::vector<UndoEntry>& undo, size_t downTo);
     void endTransaction(Session::Impl& s, bool commit);
+    void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
-    [[noreturn]] void raiseSqlite(int rc, const QString& sql);
-    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql);
+    // `oracleText` is the statement as the caller wrote it, for the message.
+    [[noreturn]] void raiseSqlite(int rc, const QString& sql, const QString& oracleText = QString());
+    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText = QString());
     void registerPipelined();
     void saveUndo(const Session::Impl& s, size_t from);
     void recoverUndo();
@@ -473,12 +479,12 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 } // namespace
 
-void Database::Impl::raiseSqlite(int rc, const QString& sql)
+void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& oracleText)
 {
-    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+    raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql, oracleText);
 }
 
-void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql)
+void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText)
 {
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
@@ -509,7 +515,8 @@ void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QStr
     if (msg.startsWith(QLatin1String("wrong number of arguments"))) raiseOra(909, QStringLiteral("invalid number of arguments"));
     if (msg.startsWith(QLatin1String("no such function"))) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg.section(QLatin1String(": "), 1)));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    raiseOra(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(msg, sql.simplified()));
+    // Anything else is a construct the translation does not carry over: named with the statement.
+    raiseOra(3001, QStringLiteral("unimplemented feature: %1 in \"%2\"").arg(msg, (oracleText.isEmpty() ? sql : oracleText).simplified()));
 }
 
 void Database::Impl::exec(const QString& sql)
@@ -1112,6 +1119,8 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         applyUndo(s.undo, 0);
     }
     s.undo.clear();
+    s.savepoints.clear();
+    ++s.transactionNo;
     s.dirty = false;
     for (const auto& [table, rowid] : s.ownedRows) {
         auto it = rowOwner.find(table);
@@ -1132,6 +1141,23 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         for (const auto& t : s.locks) lockOwner.remove(t);
         s.locks.clear();
         lockCv.notify_all();
+    }
+}
+
+// Undoes the session's changes after the first `mark` entries of its log; the transaction stays
+// open with what came before (ROLLBACK TO SAVEPOINT, a failed block).
+void Database::Impl::rollbackTo(Session::Impl& s, size_t mark)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    while (!s.savepoints.empty() && s.savepoints.back().second > mark) s.savepoints.pop_back();
+    if (mark >= s.undo.size()) return;
+    if (persistUndo) {
+        sqlite3_exec(db, "SAVEPOINT krv_part", nullptr, nullptr, nullptr);
+        applyUndo(s.undo, mark);
+        sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1 AND SEQ >= %2; RELEASE krv_part").arg(s.id).arg(qulonglong(mark)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    } else {
+        applyUndo(s.undo, mark);
     }
 }
 
@@ -1618,29 +1644,26 @@ struct CurrentSession {
     }
 };
 
-// Text bound where a number or a date is expected converts by the session's NLS settings.
+// A bind converts to the type of what it meets, by the session's NLS settings: text to a number
+// or a date (ORA-01722 and the date errors when it is neither, never a comparison that lets every
+// row through), and numbers and dates to text.
 Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
 {
+    if (hint == ColumnType::Text && (v.IsNumeric() || v.type() == Variant::Type::Date)) {
+        if (v.type() == Variant::Type::Date) return Variant(toCharDate(v.AsDateTime(), QString(), nls));
+        if (v.type() == Variant::Type::Integer) return Variant(QString::number(v.AsInteger()));
+        return Variant(toCharNumber(v.AsFloat(), QString(), nls));
+    }
     if (v.type() != Variant::Type::String) return v;
     const QString s = v.AsString().trimmed();
+    if (s.isEmpty()) return v;
     if (hint == ColumnType::Number) {
-        QString t = s;
-        t.replace(nls.decimalChar, QLatin1Char('.'));
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (ok) {
-            if (d == double(qint64(d)) && !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return Variant(qint64(d));
-            return Variant(d);
-        }
-        return v;
+        const double d = toNumber(s, QString(), nls);
+        const bool whole = !s.contains(nls.decimalChar) && !s.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        if (whole && std::fabs(d) < 9.0e15) return Variant(qint64(d));
+        return Variant(d);
     }
-    if (hint == ColumnType::Date) {
-        try {
-            return Variant::FromDate(toDate(s, QString(), nls));
-        } catch (const std::exception&) {
-            return v;
-        }
-    }
+    if (hint == ColumnType::Date) return Variant::FromDate(toDate(s, QString(), nls));
     return v;
 }
 
@@ -1726,7 +1749,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(d->stmt);
                 d->stmt = nullptr;
-                di.raiseSqlite(rc, d->tr->sql);
+                di.raiseSqlite(rc, d->tr->sql, d->sql);
             }
         }
     }
@@ -1798,6 +1821,25 @@ void Statement::execute()
     case Translation::Kind::Rollback:
         d->session->rollback();
         return;
+    case Translation::Kind::Savepoint: {
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        // A name used again moves the savepoint, as on Oracle.
+        auto& sp = s.savepoints;
+        sp.erase(std::remove_if(sp.begin(), sp.end(), [&](const auto& p) { return p.first == tr.savepoint; }), sp.end());
+        sp.emplace_back(tr.savepoint, s.undo.size());
+        return;
+    }
+    case Translation::Kind::RollbackTo: {
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        auto it = std::find_if(s.savepoints.begin(), s.savepoints.end(), [&](const auto& p) { return p.first == tr.savepoint; });
+        if (it == s.savepoints.end())
+            raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
+        const size_t mark = it->second;
+        di.rollbackTo(s, mark);
+        // The savepoint itself stays, so the same ROLLBACK TO can run again.
+        s.savepoints.erase(it + 1, s.savepoints.end());
+        return;
+    }
     case Translation::Kind::SetRole:
         // The embedded engine has no database roles: what a user may do is kept in the
         // database side's own tables, so enabling the application role changes nothing.
@@ -1818,7 +1860,16 @@ void Statement::execute()
         if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(d->sql.simplified()));
         std::vector<std::pair<QString, Variant>> binds;
         for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], d->values[i]);
-        di.runner(*d->session, d->sql, binds);
+        // A block is atomic: one that ends with an unhandled exception leaves nothing it changed
+        // (since its last COMMIT), and the work done before it stays pending.
+        const size_t mark = s.undo.size();
+        const quint64 transaction = s.transactionNo;
+        try {
+            di.runner(*d->session, d->sql, binds);
+        } catch (...) {
+            di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
+            throw;
+        }
         for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) d->values[i] = binds[i].second;
         return;
     }
@@ -1899,7 +1950,7 @@ void Statement::execute()
         const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
         endSavepoint(false);
         di.saveSequences();
-        di.raiseSqlite(rc, ext, msg, tr.sql);
+        di.raiseSqlite(rc, ext, msg, tr.sql, d->sql);
     }
     if (di.rowConflict) {
         // A row another session's open transaction holds: the statement is undone, as Oracle's
@@ -1950,7 +2001,7 @@ bool Statement::next()
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
-        di.raiseSqlite(rc, d->tr->sql);
+        di.raiseSqlite(rc, d->tr->sql, d->sql);
     }
     sqlite3_reset(d->stmt);
     return false;
@@ -1994,8 +2045,11 @@ Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nl
         const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
         if (s.isEmpty()) return Variant();
         if (t == ColumnType::Date) {
-            const Variant conv = convertBind(Variant(s), ColumnType::Date, nls);
-            if (conv.type() == Variant::Type::Date) return conv;
+            try {
+                return convertBind(Variant(s), ColumnType::Date, nls);
+            } catch (const OracleError&) {
+                // Text kept in a date's place is shown as it is.
+            }
         }
         return Variant(s);
     }

@@ -13,6 +13,10 @@
 // row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
 // never undoes someone else's work.
 //
+// NUMBER values are stored as SQLite integers and doubles, so indexes order them; arithmetic,
+// SUM and AVG are computed in decimal to Oracle's 40 digits, and text meets numbers and dates by
+// the session's NLS settings (ORA-01722 when it is no number).
+//
 // Oracle names map to SQLite tables named "SCHEMA.TABLE" (a quoted name holding the dot), so
 // KORVEL_MAT.NOTA_ENTRADA is the table "KORVEL_MAT.NOTA_ENTRADA"; a database link (TABLE@MASTER)
 // is another database file attached under the link's name.

@@ -43,7 +43,7 @@ struct TypeInfo {
 };
 
 struct Translation {
-    enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole };
+    enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole, Savepoint, RollbackTo };
     Kind kind = Kind::Query;
     QString sql;                       // SQLite text (Query, Dml)
     QStringList params;                // bind names in order of first appearance; SQLite ?1..?n
@@ -51,6 +51,7 @@ struct Translation {
     std::vector<ColumnInfo> columns;   // result columns of a query
     std::shared_ptr<sql::Statement> ast;   // DDL and LOCK run from the tree
     QStringList writeTables;           // sqlite names of tables a DML statement writes
+    QString savepoint;                 // SAVEPOINT name, ROLLBACK TO name
     quint64 catalogVersion = 0;
 };
 

@@ -40,7 +40,7 @@ struct Handler {
 struct PStmt {
     enum class K {
         Null, Assign, If, Loop, While, ForRange, ForQuery, Exit, Sql, SelectInto, Call, Commit, Rollback,
-        Raise, Block, Open, Fetch, Close, Return
+        Raise, Block, Open, Fetch, Close, Return, Savepoint
     };
     K k = K::Null;
     QString target;              // Assign: variable key or ":BIND"; loops: loop variable
@@ -67,6 +67,7 @@ int exceptionCode(const QString& name)
         {QStringLiteral("ZERO_DIVIDE"), 1476}, {QStringLiteral("DUP_VAL_ON_INDEX"), 1},
         {QStringLiteral("VALUE_ERROR"), 6502}, {QStringLiteral("INVALID_NUMBER"), 1722},
         {QStringLiteral("INVALID_CURSOR"), 1001}, {QStringLiteral("CURSOR_ALREADY_OPEN"), 6511},
+        {QStringLiteral("CASE_NOT_FOUND"), 6592},
     };
     return codes.value(name, 0);
 }
@@ -82,6 +83,7 @@ QString exceptionText(int code)
     case 1722: return QStringLiteral("invalid number");
     case 1001: return QStringLiteral("invalid cursor");
     case 6511: return QStringLiteral("PL/SQL: cursor already open");
+    case 6592: return QStringLiteral("CASE not found while executing CASE statement");
     default: return QStringLiteral("unhandled user-defined exception");
     }
 }
@@ -296,8 +298,18 @@ private:
         return out;
     }
 
+    // Nested blocks, IFs and loops are bounded, so that a block nested too deeply is refused
+    // instead of exhausting the stack.
+    int depth_ = 0;
+    static constexpr int kMaxDepth = 255;
+
     PStmtP statement()
     {
+        struct Nest {
+            int& d;
+            ~Nest() { --d; }
+        } nest{++depth_};
+        if (depth_ > kMaxDepth) raiseOra(6550, QStringLiteral("PLS-00123: program too large (nested more than %1 levels)").arg(kMaxDepth));
         auto s = std::make_shared<PStmt>();
         s->line = text_.left(peek().pos).count(QLatin1Char('\n')) + 1;
         if (isKw("BEGIN") || isKw("DECLARE")) {
@@ -307,13 +319,22 @@ private:
         }
         if (acceptKw("NULL")) { expectSym(";"); return s; }
         if (acceptKw("COMMIT")) { acceptKw("WORK"); expectSym(";"); s->k = PStmt::K::Commit; return s; }
+        if (isKw("SAVEPOINT") || (isKw("ROLLBACK") && (isKw("TO", 1) || (isKw("WORK", 1) && isKw("TO", 2))))) {
+            // Savepoints belong to the session's transaction: the SQL engine keeps them.
+            s->k = PStmt::K::Savepoint;
+            const size_t end = scanTo({}, {";"});
+            s->sql = sqlText(p_, end);
+            p_ = end;
+            expectSym(";");
+            return s;
+        }
         if (acceptKw("ROLLBACK")) {
             acceptKw("WORK");
-            if (isKw("TO")) unsupported(QStringLiteral("ROLLBACK TO SAVEPOINT"));
             expectSym(";");
             s->k = PStmt::K::Rollback;
             return s;
         }
+        if (acceptKw("CASE")) return caseStatement(s);
         if (acceptKw("RETURN")) { expectSym(";"); s->k = PStmt::K::Return; return s; }
         if (acceptKw("IF")) {
             s->k = PStmt::K::If;
@@ -456,6 +477,42 @@ private:
         p_ = end;
         expectSym(";");
         s->k = PStmt::K::SelectInto;
+        return s;
+    }
+
+    // CASE [selector] WHEN ... THEN ... [ELSE ...] END CASE: the branches of an IF; without ELSE,
+    // no match raises CASE_NOT_FOUND.
+    PStmtP caseStatement(PStmtP s)
+    {
+        s->k = PStmt::K::If;
+        QString selector;
+        if (!isKw("WHEN")) {
+            const size_t end = scanTo({"WHEN"});
+            selector = sqlText(p_, end);
+            p_ = end;
+        }
+        if (!isKw("WHEN")) error(QStringLiteral("expected WHEN"));
+        while (acceptKw("WHEN")) {
+            const size_t end = scanTo({"THEN"});
+            if (end == p_) error(QStringLiteral("expression expected"));
+            const QString e = sqlText(p_, end);
+            p_ = end;
+            expectKw("THEN");
+            const QString cond = selector.isEmpty() ? e : QStringLiteral("(%1) = (%2)").arg(selector, e);
+            s->branches.emplace_back(QStringLiteral("SELECT CASE WHEN ") + cond + QStringLiteral(" THEN 1 ELSE 0 END FROM DUAL"), statements());
+        }
+        if (acceptKw("ELSE")) {
+            s->branches.emplace_back(QString(), statements());
+        } else {
+            auto raise = std::make_shared<PStmt>();
+            raise->k = PStmt::K::Raise;
+            raise->target = QStringLiteral("CASE_NOT_FOUND");
+            s->branches.emplace_back(QString(), PBody{raise});
+        }
+        expectKw("END");
+        expectKw("CASE");
+        if (peek().t == Token::T::Ident) take();
+        expectSym(";");
         return s;
     }
 
@@ -676,6 +733,9 @@ private:
             return Flow::Normal;
         case PStmt::K::Return:
             return Flow::Return;
+        case PStmt::K::Savepoint:
+            prepare(st.sql)->execute();
+            return Flow::Normal;
         case PStmt::K::Sql: {
             auto q = prepare(st.sql);
             q->execute();

@@ -5,6 +5,7 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 namespace oracle {
@@ -165,6 +166,13 @@ const QHash<QString, FuncType>& builtinFunctions()
         {QStringLiteral("EMPTY_CLOB"), {ColumnType::Clob, -1}},
         {QStringLiteral("EMPTY_BLOB"), {ColumnType::Blob, -1}},
         {QStringLiteral("SYS_GUID"), {ColumnType::Blob, -1}},
+        {QStringLiteral("CONCAT"), {ColumnType::Text, -1}},
+        {QStringLiteral("NULLIF"), {ColumnType::Unknown, 0}},
+        {QStringLiteral("NEXT_DAY"), {ColumnType::Date, -1}},
+        {QStringLiteral("REGEXP_LIKE"), {ColumnType::Number, -1}},
+        {QStringLiteral("REGEXP_REPLACE"), {ColumnType::Text, -1}},
+        {QStringLiteral("REGEXP_SUBSTR"), {ColumnType::Text, -1}},
+        {QStringLiteral("REGEXP_INSTR"), {ColumnType::Number, -1}},
     };
     return f;
 }
@@ -186,6 +194,8 @@ private:
     const Catalog& cat_;
     Translation& out_;
     int aliasCounter_ = 0;
+    QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
+    QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
 
     [[noreturn]] void unsupported(const QString& what) const
     {
@@ -269,7 +279,27 @@ private:
     };
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     Emitted column(const Expr& e, Scope* scope);
-    Emitted function(const Expr& e, Scope* scope);
+    QString logicalChain(const Expr& e, Scope* scope);
+    // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in
+    // the functions that take text).
+    static QString textOf(const Emitted& v)
+    {
+        if (v.type.type == ColumnType::Date) return QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(v.sql);
+        return v.sql;
+    }
+    // A value written into a column: converted to the column's type as Oracle converts it.
+    QString assigned(const ColumnMeta& m, const Emitted& v)
+    {
+        if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
+            if (v.type.type == ColumnType::Date) return textOf(v);
+            if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) return QStringLiteral("TO_CHAR(%1)").arg(v.sql);
+        }
+        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) return QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
+        return v.sql;
+    }
+    // `hint` is the type the call's value meets (a column it is written into, the other side of a
+    // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
+    Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());
@@ -338,7 +368,7 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
             if (last == QLatin1String("USER")) return {QStringLiteral("KRV_USER()"), {ColumnType::Text, 30}};
             if (last == QLatin1String("UID")) return {QStringLiteral("KRV_UID()"), {ColumnType::Number}};
             if (last == QLatin1String("SESSIONTIMEZONE")) return {QStringLiteral("KRV_TIMEZONE()"), {ColumnType::Text}};
-            if (last == QLatin1String("ROWNUM")) return {QStringLiteral("ROW_NUMBER() OVER ()"), {ColumnType::Number}};
+            if (last == QLatin1String("ROWNUM")) return {rownumSql_.isEmpty() ? QStringLiteral("ROW_NUMBER() OVER ()") : rownumSql_, {ColumnType::Number}};
             if (last == QLatin1String("ROWID")) {
                 if (scope && scope->sources.size() == 1 && scope->sources[0].isTable)
                     return {quoteId(scope->sources[0].alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
@@ -369,7 +399,11 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         if (seq.size() == 1) seq.prepend(cat_.currentSchema());
         const QString name = seq.join(QLatin1Char('.'));
         if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
-        return {QStringLiteral("KRV_%1(%2)").arg(last, quoteText(name)), {ColumnType::Number}};
+        // NEXTVAL steps once per row: later references of the same row read the value drawn.
+        QString fn = last;
+        if (last == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
+        if (last == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+        return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
     }
     // A registered function called without parentheses.
     Expr call(Expr::K::Func);
@@ -393,7 +427,7 @@ QString Emitter::window(const WindowSpec& w, Scope* scope)
     return QStringLiteral("OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
+Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
 {
     const QString name = e.text;
     // Registered routines of the database side first: they are named with their owner.
@@ -411,8 +445,40 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     if (e.parts.size() > 1) invalidIdentifier(e.parts);
     auto it = builtinFunctions().find(name);
     if (it == builtinFunctions().end()) invalidIdentifier(e.parts);
+    // Arguments that Oracle converts to the type of another: NVL's and GREATEST's to the first,
+    // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
-    for (const auto& a : e.args) args.push_back(expr(a, scope));
+    const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
+    for (size_t i = 0; i < e.args.size(); ++i) {
+        ColumnType argHint = ColumnType::Unknown;
+        // The type of an argument already written, when it is one text converts to.
+        auto own = [&](size_t k) {
+            const ColumnType t = k < args.size() ? args[k].type.type : ColumnType::Unknown;
+            return t == ColumnType::Number || t == ColumnType::Date ? t : ColumnType::Unknown;
+        };
+        auto typed = [&](size_t k) { return own(k) != ColumnType::Unknown ? own(k) : outer; };
+        if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
+            || name == QLatin1String("LEAST") || name == QLatin1String("NULLIF"))
+            argHint = i == 0 ? outer : typed(0);
+        else if (name == QLatin1String("NVL2"))
+            argHint = i == 0 ? ColumnType::Unknown : outer;
+        else if (i > 0 && name == QLatin1String("DECODE")) {
+            const bool isDefault = i == e.args.size() - 1 && e.args.size() % 2 == 0;
+            if (i % 2 == 1 && !isDefault) argHint = own(0);
+            else argHint = i == 2 ? outer : typed(2);
+        } else if (name == QLatin1String("CONCAT")) {
+            argHint = ColumnType::Text;
+        }
+        Emitted a = expr(e.args[i], scope, argHint);
+        // Functions of text take a date as its text in the NLS date format.
+        static const QSet<QString> ofText = {
+            QStringLiteral("CONCAT"), QStringLiteral("SUBSTR"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"), QStringLiteral("UPPER"),
+            QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
+            QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+            QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
+        if (ofText.contains(name)) a.sql = textOf(a);
+        args.push_back(a);
+    }
     TypeInfo type{it->type};
     if (it->followArg >= 0 && it->followArg < int(args.size())) type = args[it->followArg].type;
     if (name == QLatin1String("DECODE") && type.type == ColumnType::Unknown && args.size() > 3) type = args[3].type;
@@ -436,6 +502,9 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope)
     for (const auto& a : args) argSql << a.sql;
     QString fn = name;
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
+    else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
+    else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
+    else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
@@ -468,11 +537,20 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // '' is Null in Oracle.
         if (e.text.isEmpty()) return {QStringLiteral("NULL"), {ColumnType::Text}};
         if (hint == ColumnType::Date) return {QStringLiteral("TO_DATE(%1)").arg(quoteText(e.text)), {ColumnType::Date}};
+        // Converted when the statement runs, by the NLS settings of the session that runs it.
+        if (hint == ColumnType::Number) return {QStringLiteral("TO_NUMBER(%1)").arg(quoteText(e.text)), {ColumnType::Number}};
         return {quoteText(e.text), {ColumnType::Text, int(e.text.size())}};
     case Expr::K::Null:
         return {QStringLiteral("NULL"), {}};
-    case Expr::K::Bind:
+    case Expr::K::Bind: {
+        // Inside a PL/SQL block's SQL a column wins over a variable of the same name, as on Oracle.
+        static const QString plsqlVariable = QStringLiteral("KRV$V_");
+        if (e.text.startsWith(plsqlVariable) && e.text.indexOf(QLatin1Char('$'), plsqlVariable.size()) < 0 && scope) {
+            Emitted col;
+            if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
+        }
         return {QStringLiteral("?%1").arg(param(e.text, hint)), {hint}};
+    }
     case Expr::K::Column:
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
         return column(e, scope);
@@ -480,10 +558,13 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         unsupported(QStringLiteral("* in an expression"));
     case Expr::K::Func:
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function call"));
-        return function(e, scope);
+        return function(e, scope, hint);
     case Expr::K::Unary: {
-        Emitted a = expr(e.args[0], scope, hint);
-        return {QStringLiteral("(%1%2)").arg(e.text, a.sql), {ColumnType::Number}};
+        Emitted a = expr(e.args[0], scope, hint == ColumnType::Date ? ColumnType::Date : ColumnType::Number);
+        if (e.text == QLatin1String("+")) return a;
+        // Text meets a sign as a number, by the session's decimal character.
+        if (a.type.type == ColumnType::Number || a.type.type == ColumnType::Date) return {QStringLiteral("(-%1)").arg(a.sql), {ColumnType::Number}};
+        return {QStringLiteral("ORA_SUB(0, %1)").arg(a.sql), {ColumnType::Number}};
     }
     case Expr::K::Binary: {
         if (e.text == QLatin1String("||")) {
@@ -500,22 +581,27 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             collect(e.args[0]);
             collect(e.args[1]);
             QStringList parts;
-            for (const auto& x : chain) parts << expr(x, scope).sql;
+            for (const auto& x : chain) parts << textOf(expr(x, scope, ColumnType::Text));
             return {QStringLiteral("ORA_CONCAT(%1)").arg(parts.join(QStringLiteral(", "))), {ColumnType::Text}};
         }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
-        if (e.text == QLatin1String("/")) return {QStringLiteral("ORA_DIV(%1, %2)").arg(a.sql, b.sql), {ColumnType::Number}};
-        TypeInfo t{ColumnType::Number};
-        // Date arithmetic: date +/- days is a date, date - date a number of days.
-        if (e.text == QLatin1String("+") && (a.type.type == ColumnType::Date || b.type.type == ColumnType::Date)) t = {ColumnType::Date};
-        if (e.text == QLatin1String("-") && a.type.type == ColumnType::Date && b.type.type != ColumnType::Date) t = {ColumnType::Date};
-        return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), t};
+        const bool dates = a.type.type == ColumnType::Date || b.type.type == ColumnType::Date;
+        if (dates && (e.text == QLatin1String("+") || e.text == QLatin1String("-"))) {
+            // Date arithmetic: date +/- days is a date, date - date a number of days (the stored
+            // day fractions, as they are).
+            TypeInfo t{ColumnType::Number};
+            if (e.text == QLatin1String("+") || b.type.type != ColumnType::Date) t = {ColumnType::Date};
+            return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), t};
+        }
+        // NUMBER arithmetic is decimal; text operands convert by NLS or raise ORA-01722.
+        const QString fn = e.text == QLatin1String("+") ? QStringLiteral("ORA_ADD") : e.text == QLatin1String("-") ? QStringLiteral("ORA_SUB")
+                         : e.text == QLatin1String("*") ? QStringLiteral("ORA_MUL") : QStringLiteral("ORA_DIV");
+        return {QStringLiteral("%1(%2, %3)").arg(fn, a.sql, b.sql), {ColumnType::Number}};
     }
     case Expr::K::And:
-        return {QStringLiteral("(%1 AND %2)").arg(expr(e.args[0], scope).sql, expr(e.args[1], scope).sql), {ColumnType::Number}};
     case Expr::K::Or:
-        return {QStringLiteral("(%1 OR %2)").arg(expr(e.args[0], scope).sql, expr(e.args[1], scope).sql), {ColumnType::Number}};
+        return {logicalChain(e, scope), {ColumnType::Number}};
     case Expr::K::Not:
         return {QStringLiteral("(NOT %1)").arg(expr(e.args[0], scope).sql), {ColumnType::Number}};
     case Expr::K::Compare: {
@@ -529,22 +615,46 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             a = expr(e.args[0], scope);
             b = expr(e.args[1], scope, a.type.type);
         }
+        // Two text literals compare blank-padded, as Oracle's CHAR literals do ('a' = 'a ').
+        if (e.args[0]->k == Expr::K::String && e.args[1]->k == Expr::K::String && !e.args[0]->text.isEmpty() && !e.args[1]->text.isEmpty()) {
+            auto unpadded = [](QString t) {
+                while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+                return quoteText(t);
+            };
+            a.sql = unpadded(e.args[0]->text);
+            b.sql = unpadded(e.args[1]->text);
+        }
+        // A number against text compares as numbers (the text converted by NLS, never silently).
+        if (a.type.type == ColumnType::Number && b.type.type == ColumnType::Text) b.sql = QStringLiteral("TO_NUMBER(%1)").arg(b.sql);
+        else if (b.type.type == ColumnType::Number && a.type.type == ColumnType::Text) a.sql = QStringLiteral("TO_NUMBER(%1)").arg(a.sql);
+        // A date against text compares as text in the NLS date format.
+        else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
+        else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
     }
     case Expr::K::Case: {
         QString s = QStringLiteral("CASE");
         TypeInfo t;
         std::vector<TypeInfo> results;
-        if (e.args.front()) s += QLatin1Char(' ') + expr(e.args.front(), scope).sql;
+        // The values compared take the operand's type, the results the type the CASE meets or
+        // else the first result's, as Oracle converts text to them.
+        auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
+        ColumnType operand = ColumnType::Unknown;
+        if (e.args.front()) {
+            const Emitted op = expr(e.args.front(), scope);
+            operand = convertible(op.type.type);
+            s += QLatin1Char(' ') + op.sql;
+        }
+        auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope).sql;
-            Emitted then = expr(e.args[i + 1], scope);
+            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope, operand).sql;
+            Emitted then = expr(e.args[i + 1], scope, resultHint());
             if (t.type == ColumnType::Unknown) t = then.type;
             results.push_back(then.type);
             s += QStringLiteral(" THEN ") + then.sql;
         }
         if (e.args.back()) {
-            Emitted el = expr(e.args.back(), scope);
+            Emitted el = expr(e.args.back(), scope, resultHint());
             if (t.type == ColumnType::Unknown) t = el.type;
             results.push_back(el.type);
             s += QStringLiteral(" ELSE ") + el.sql;
@@ -601,7 +711,10 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), {ColumnType::Number}};
     }
     case Expr::K::Like: {
+        // LIKE compares text: a number or a date is matched as its NLS text.
         Emitted a = expr(e.args[0], scope);
+        if (a.type.type == ColumnType::Number) a.sql = QStringLiteral("TO_CHAR(%1)").arg(a.sql);
+        else a.sql = textOf(a);
         Emitted pat = expr(e.args[1], scope, ColumnType::Text);
         QString s = QStringLiteral("(%1 %2LIKE %3").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), pat.sql);
         if (e.args.size() > 2) s += QStringLiteral(" ESCAPE ") + expr(e.args[2], scope, ColumnType::Text).sql;
@@ -613,6 +726,24 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         unsupported(QStringLiteral("INTERVAL"));
     }
     unsupported(QStringLiteral("expression"));
+}
+
+// A flat AND/OR chain is written without inner parentheses; SQLite's parser stack takes a long
+// flat chain, but not one parenthesis per operator. Very long chains are grouped, so that the
+// expression tree SQLite builds stays far from its depth limit.
+QString Emitter::logicalChain(const Expr& e, Scope* scope)
+{
+    const QString op = e.k == Expr::K::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList terms;
+    terms.reserve(int(e.args.size()));
+    for (const auto& a : e.args) terms << expr(a, scope).sql;
+    constexpr int kGroup = 64;
+    while (terms.size() > kGroup) {
+        QStringList grouped;
+        for (int i = 0; i < terms.size(); i += kGroup) grouped << QLatin1Char('(') + terms.mid(i, kGroup).join(op) + QLatin1Char(')');
+        terms = grouped;
+    }
+    return QLatin1Char('(') + terms.join(op) + QLatin1Char(')');
 }
 
 // ------------------------------------------------------------------ queries
@@ -709,8 +840,7 @@ void conjuncts(const ExprP& e, std::vector<ExprP>& out)
 {
     if (!e) return;
     if (e->k == Expr::K::And) {
-        conjuncts(e->args[0], out);
-        conjuncts(e->args[1], out);
+        for (const auto& a : e->args) conjuncts(a, out);
     } else {
         out.push_back(e);
     }
@@ -718,14 +848,11 @@ void conjuncts(const ExprP& e, std::vector<ExprP>& out)
 
 ExprP joinAnd(const std::vector<ExprP>& parts)
 {
-    ExprP r;
-    for (const auto& p : parts) {
-        if (!r) { r = p; continue; }
-        auto a = std::make_shared<Expr>(Expr::K::And);
-        a->args = {r, p};
-        r = a;
-    }
-    return r;
+    if (parts.empty()) return nullptr;
+    if (parts.size() == 1) return parts.front();
+    auto a = std::make_shared<Expr>(Expr::K::And);
+    a->args = parts;
+    return a;
 }
 
 // Qualifiers of the columns marked (+) and of the other columns in an expression.
@@ -881,54 +1008,81 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
 {
     Scope scope;
     scope.parent = parent;
+    // ROWNUM belongs to its own query block: a subquery numbers its own rows.
+    struct OwnRownum {
+        QString& current;
+        QString outer;
+        explicit OwnRownum(QString& c) : current(c), outer(c) { current.clear(); }
+        ~OwnRownum() { current = outer; }
+    } ownRownum{rownumSql_};
     ExprP where = c.where;
     QString from = fromClause(c, scope, where);
 
     // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
     QString limit;
+    bool grouped = !c.groupBy.empty() || c.distinct;
+    bool rownumAggregated = false;   // ROWNUM inside an aggregate (MAX(ROWNUM))
+    for (const auto& it : c.items) {
+        if (hasAggregate(it.expr)) grouped = true;
+        if (hasAggregate(it.expr) && hasRownum(it.expr)) rownumAggregated = true;
+    }
+    if (c.having && hasRownum(c.having)) rownumAggregated = true;
     if (hasRownum(where)) {
         std::vector<ExprP> conds, rest;
         conjuncts(where, conds);
-        bool grouped = !c.groupBy.empty() || c.distinct || (orderBy && !orderBy->empty());
-        for (const auto& it : c.items)
-            if (hasAggregate(it.expr)) grouped = true;
+        // No bound at all: every row.
+        const QString all = QStringLiteral("9223372036854775807");
         for (const auto& cnd : conds) {
             if (!hasRownum(cnd)) { rest.push_back(cnd); continue; }
             if (cnd->k != Expr::K::Compare) unsupported(QStringLiteral("ROWNUM in this condition"));
             ExprP bound;
             QString op = cnd->text;
-            if (isRownum(cnd->args[0])) bound = cnd->args[1];
-            else if (isRownum(cnd->args[1])) {
+            if (isRownum(cnd->args[0])) {
+                bound = cnd->args[1];
+            } else if (isRownum(cnd->args[1])) {
+                // b op ROWNUM is ROWNUM op' b.
                 bound = cnd->args[0];
-                if (op == QLatin1String(">=")) op = QStringLiteral("<=");
-                else if (op == QLatin1String(">")) op = QStringLiteral("<");
-                else if (op != QLatin1String("=")) op = QStringLiteral("?");
+                static const QHash<QString, QString> mirror = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                               {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+                op = mirror.value(op, op);
             } else {
                 unsupported(QStringLiteral("ROWNUM in this condition"));
             }
             if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
             const QString b = expr(bound, &scope, ColumnType::Number).sql;
+            // ROWNUM counts the rows that pass, so a condition that fails the first row fails
+            // them all: ROWNUM > 0 keeps every row, ROWNUM > 1 none.
             QString l;
-            if (op == QLatin1String("<=")) l = b;
-            else if (op == QLatin1String("<")) l = QStringLiteral("(%1) - 1").arg(b);
+            if (op == QLatin1String("<=")) l = QStringLiteral("CAST(FLOOR(%1) AS INTEGER)").arg(b);
+            else if (op == QLatin1String("<")) l = QStringLiteral("CAST(CEIL(%1) AS INTEGER) - 1").arg(b);
             else if (op == QLatin1String("=")) l = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(b);
+            else if (op == QLatin1String(">")) l = QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
             else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
+            // A Null bound is unknown for every row: none passes.
+            l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
             limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);
-        if (grouped) {
-            // ROWNUM counts rows before grouping and sorting: the bounded rows of the one table
-            // become a derived table under the same alias, and the block works on those.
-            if (c.from.size() != 1 || c.from[0]->k != TableRef::K::Table || scope.sources.size() != 1)
-                unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or ORDER BY over a join"));
-            QString inner = QStringLiteral("SELECT * FROM ") + from;
-            if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
-            from = QStringLiteral("(%1 LIMIT %2) AS %3").arg(inner, limit, quoteId(scope.sources[0].alias));
-            where = nullptr;
-            limit.clear();
-        }
     }
-
+    // ROWNUM counts rows before grouping and sorting: the rows of the one table, filtered, bounded
+    // and numbered, become a derived table under the same alias, and the block works on those.
+    // Over a join without grouping, the bound applies after sorting: Oracle does not say which
+    // rows come first, and these are rows it may give.
+    const bool singleTable = c.from.size() == 1 && c.from[0]->k == TableRef::K::Table && scope.sources.size() == 1;
+    const bool sorted = orderBy && !orderBy->empty();
+    if ((!limit.isEmpty() && (grouped || (sorted && singleTable))) || rownumAggregated) {
+        if (!singleTable) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or an aggregate over a join"));
+        QString inner = QStringLiteral("SELECT *") + (rownumAggregated ? QStringLiteral(", ROW_NUMBER() OVER () AS \"KRV$ROWNUM\"") : QString())
+                      + QStringLiteral(" FROM ") + from;
+        if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
+        if (!limit.isEmpty()) inner += QStringLiteral(" LIMIT ") + limit;
+        from = QStringLiteral("(%1) AS %2").arg(inner, quoteId(scope.sources[0].alias));
+        where = nullptr;
+        limit.clear();
+        if (rownumAggregated) rownumSql_ = quoteId(scope.sources[0].alias) + QStringLiteral(".\"KRV$ROWNUM\"");
+    }
     QStringList items;
     for (const auto& it : c.items) {
         if (it.expr->k == Expr::K::Star) {
@@ -1045,6 +1199,9 @@ void Emitter::insert(const SqlStatement& st)
         extraCols << quoteId(sessionColumnName());
         extraVals << QStringLiteral("KRV_SID()");
     }
+    // The defaults are written after the row's values but were emitted first: a NEXTVAL of the
+    // values still draws its own value.
+    nextvalDrawn_.clear();
     QStringList colSql;
     for (const auto* m : metas) colSql << quoteId(m->name);
     colSql << extraCols;
@@ -1056,7 +1213,7 @@ void Emitter::insert(const SqlStatement& st)
             if (row.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
             QStringList vals;
             Scope scope;
-            for (size_t i = 0; i < row.size(); ++i) vals << expr(row[i], &scope, metas[i]->type).sql;
+            for (size_t i = 0; i < row.size(); ++i) vals << assigned(*metas[i], expr(row[i], &scope, metas[i]->type));
             vals << extraVals;
             rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
@@ -1065,9 +1222,25 @@ void Emitter::insert(const SqlStatement& st)
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
-        if (extraVals.isEmpty()) s += q.sql;
+        // The query's values convert to the columns' types as written values do.
+        QStringList converted;
+        bool convert = false;
+        QSet<QString> names;
+        for (size_t i = 0; i < q.columns.size(); ++i) {
+            const Emitted v{quoteId(QStringLiteral("KRV$I")) + QLatin1Char('.') + quoteId(q.columns[i].name), {q.columns[i].type}};
+            const QString a = assigned(*metas[i], v);
+            convert = convert || a != v.sql;
+            converted << a;
+            names.insert(q.columns[i].name.toUpper());
+        }
+        QString rowsSql = q.sql;
+        if (convert) {
+            if (names.size() != int(q.columns.size())) unsupported(QStringLiteral("INSERT ... SELECT converting columns of the same name"));
+            rowsSql = QStringLiteral("SELECT %1 FROM (%2) AS %3").arg(converted.join(QStringLiteral(", ")), q.sql, quoteId(QStringLiteral("KRV$I")));
+        }
+        if (extraVals.isEmpty()) s += rowsSql;
         // The engine's own values follow the query's columns, which keep their order.
-        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + q.sql + QStringLiteral(")");
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")");
     }
     out_.sql = s;
 }
@@ -1085,7 +1258,7 @@ void Emitter::update(const SqlStatement& st)
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
             if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
-            sets << quoteId(m->name) + QStringLiteral(" = ") + expr(a.value, &scope, m->type).sql;
+            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(*m, expr(a.value, &scope, m->type));
         } else {
             QStringList cs;
             for (const auto& c : a.cols) {
@@ -1152,7 +1325,12 @@ void Emitter::statement(const SqlStatement& st)
         out_.kind = Translation::Kind::Commit;
         break;
     case SqlStatement::K::Rollback:
-        out_.kind = Translation::Kind::Rollback;
+        out_.kind = st.name.isEmpty() ? Translation::Kind::Rollback : Translation::Kind::RollbackTo;
+        if (!st.name.isEmpty()) out_.savepoint = st.name.first();
+        break;
+    case SqlStatement::K::Savepoint:
+        out_.kind = Translation::Kind::Savepoint;
+        out_.savepoint = st.name.first();
         break;
     case SqlStatement::K::SetRole:
         out_.kind = Translation::Kind::SetRole;

@@ -31,8 +31,11 @@ std::vector<Token> tokenize(const QString& sql)
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            // An open comment never swallows the rest of the statement (a WHERE commented out
+            // by accident would otherwise widen a DELETE to the whole table).
             const int close = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
+            if (close < 0) raiseOra(1742, QStringLiteral("comment not properly terminated"));
+            i = close + 2;
             continue;
         }
         Token t;
@@ -167,6 +170,24 @@ private:
     const QString& sql_;
     std::vector<Token> toks_;
     size_t p_ = 0;
+    int depth_ = 0;
+
+    // Nesting (parentheses, subqueries, calls, NOT and signs) is bounded, so that a statement
+    // nested too deeply is refused with an error instead of exhausting the stack.
+    // A chain of binary operators is a tree as deep as it is long, so each operator counts as a level.
+    static constexpr int kMaxDepth = 1000;
+    struct Nest {
+        Parser& p;
+        int levels = 0;
+        explicit Nest(Parser& parser) : p(parser) { deeper(); }
+        void deeper()
+        {
+            ++levels;
+            if (++p.depth_ > kMaxDepth)
+                raiseOra(3001, QStringLiteral("unimplemented feature: statement nested more than %1 levels deep in \"%2...\"").arg(kMaxDepth).arg(p.sql_.left(120).simplified()));
+        }
+        ~Nest() { p.depth_ -= levels; }
+    };
 
     const Token& peek(int ahead = 0) const { return toks_[std::min(p_ + ahead, toks_.size() - 1)]; }
     const Token& take() { const Token& t = toks_[p_]; if (p_ + 1 < toks_.size()) ++p_; return t; }
@@ -306,13 +327,19 @@ std::shared_ptr<Statement> Parser::statement()
     } else if (isKw("ROLLBACK")) {
         take();
         acceptKw("WORK");
-        if (isKw("TO")) unsupported(QStringLiteral("ROLLBACK TO SAVEPOINT"));
         st = std::make_shared<Statement>();
         st->k = Statement::K::Rollback;
+        if (acceptKw("TO")) {
+            acceptKw("SAVEPOINT");
+            st->name = QStringList{plainIdentifier()};
+        }
     } else if (isKw("MERGE")) {
         unsupported(QStringLiteral("MERGE"));
     } else if (isKw("SAVEPOINT")) {
-        unsupported(QStringLiteral("SAVEPOINT"));
+        take();
+        st = std::make_shared<Statement>();
+        st->k = Statement::K::Savepoint;
+        st->name = QStringList{plainIdentifier()};
     } else if (atEnd()) {
         raiseOra(900, QStringLiteral("invalid SQL statement: empty statement"));
     } else {
@@ -456,6 +483,7 @@ QString Parser::optionalAlias(bool allowAs)
 
 TableRefP Parser::tablePrimary()
 {
+    Nest nest(*this);
     auto t = std::make_shared<TableRef>();
     if (isSym("(")) {
         take();
@@ -515,32 +543,31 @@ TableRefP Parser::tableRef()
     return left;
 }
 
+// AND and OR chains are kept flat (one node with every term), so that a long list of terms
+// costs no depth in the tree, the emitter or SQLite's parser.
 ExprP Parser::orExpr()
 {
     ExprP left = andExpr();
-    while (isKw("OR")) {
-        take();
-        auto e = make(Expr::K::Or, left->srcBegin);
-        e->args = {left, andExpr()};
-        left = finish(e);
-    }
-    return left;
+    if (!isKw("OR")) return left;
+    auto e = make(Expr::K::Or, left->srcBegin);
+    e->args.push_back(left);
+    while (acceptKw("OR")) e->args.push_back(andExpr());
+    return finish(e);
 }
 
 ExprP Parser::andExpr()
 {
     ExprP left = notExpr();
-    while (isKw("AND")) {
-        take();
-        auto e = make(Expr::K::And, left->srcBegin);
-        e->args = {left, notExpr()};
-        left = finish(e);
-    }
-    return left;
+    if (!isKw("AND")) return left;
+    auto e = make(Expr::K::And, left->srcBegin);
+    e->args.push_back(left);
+    while (acceptKw("AND")) e->args.push_back(notExpr());
+    return finish(e);
 }
 
 ExprP Parser::notExpr()
 {
+    Nest nest(*this);
     if (isKw("NOT")) {
         const int begin = take().pos;
         auto e = make(Expr::K::Not, begin);
@@ -623,8 +650,10 @@ ExprP Parser::predicate()
 
 ExprP Parser::additive()
 {
+    Nest nest(*this);
     ExprP left = multiplicative();
     while (isSym("+") || isSym("-") || isSym("||")) {
+        nest.deeper();
         auto e = make(Expr::K::Binary, left->srcBegin);
         e->text = take().text;
         e->args = {left, multiplicative()};
@@ -635,8 +664,10 @@ ExprP Parser::additive()
 
 ExprP Parser::multiplicative()
 {
+    Nest nest(*this);
     ExprP left = unary();
     while (isSym("*") || isSym("/")) {
+        nest.deeper();
         auto e = make(Expr::K::Binary, left->srcBegin);
         e->text = take().text;
         e->args = {left, unary()};
@@ -647,6 +678,7 @@ ExprP Parser::multiplicative()
 
 ExprP Parser::unary()
 {
+    Nest nest(*this);
     if (isSym("-") || isSym("+")) {
         const Token& t = take();
         auto e = make(Expr::K::Unary, t.pos);

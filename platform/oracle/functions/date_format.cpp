@@ -195,6 +195,27 @@ const Names& namesFor(const NlsSettings& nls)
     return english;
 }
 
+} // namespace
+
+namespace detail {
+
+// NEXT_DAY's day name: the full name or its abbreviation in the date language; what follows a
+// valid abbreviation is ignored, as Oracle reads it.
+int weekDayNamed(const QString& name, const NlsSettings& nls)
+{
+    const Names& n = namesFor(nls);
+    const QString upper = name.trimmed().toUpper();
+    for (int i = 0; i < 7; ++i) {
+        if (upper.startsWith(n.daysShort[i]) || upper == n.days[i])
+            return i == 0 ? 7 : i;
+    }
+    throw OracleError(1846, QStringLiteral("not a valid day of the week"));
+}
+
+} // namespace detail
+
+namespace {
+
 // A name takes the case of its element: MONTH gives JANEIRO, Month Janeiro, month janeiro.
 QString withCase(const QString& upperName, const QString& element)
 {

@@ -7,6 +7,10 @@
 #include <QString>
 #include <string>
 
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
 namespace oracle::detail {
 
 // A number as Oracle keeps it: decimal digits, so rounding to places is done on digits and 2.675
@@ -23,6 +27,7 @@ struct Decimal {
     Decimal rounded(int places) const;   // half away from zero; places may be negative
     Decimal truncated(int places) const;
     double toDouble() const;
+    Decimal normalized() const;
     std::string integerDigits() const;   // "" when the integer part is zero
     std::string fractionDigits(int count) const;
 
@@ -39,6 +44,27 @@ QString numberText(double value, const NlsSettings& nls);
 // character, an exponent. Anything else is ORA-01722.
 double implicitNumber(const QString& text, const NlsSettings& nls);
 
+// Exact arithmetic; results keep Oracle's precision (20 base-100 digits, 39 or 40 decimal ones).
+Decimal add(const Decimal& a, const Decimal& b);
+Decimal subtract(const Decimal& a, const Decimal& b);
+Decimal multiply(const Decimal& a, const Decimal& b);
+Decimal divide(const Decimal& a, const Decimal& b);   // ORA-01476 on a zero divisor
+int compare(const Decimal& a, const Decimal& b);
+// The implicit conversion of text, read exactly.
+Decimal implicitDecimal(const QString& text, const NlsSettings& nls);
+// value = coef / 10^scale with at most 15 digits, when the double is the nearest one of such a
+// decimal (every amount the system keeps); false otherwise.
+bool scaledInteger(double value, qint64& coef, int& scale);
+// The decimal a double stands for: its shortest reading of at most 15 significant digits.
+Decimal decimalOfDouble(double value);
+// A SQLite value as a decimal (text by the NLS settings; ORA-01722 when it is no number), and a
+// decimal as a SQLite result (an integer when whole, else a double carrying its full digits to
+// the function that reads it).
+Decimal valueDecimal(sqlite3_value* v, const NlsSettings& nls);
+void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+// ORA_ADD, ORA_SUB, ORA_MUL, ORA_DIV and the aggregates ORA_SUM and ORA_AVG.
+void registerDecimalFunctions(sqlite3* db, void* nls);
+
 // TO_CHAR of an integer, formatted from its exact digits.
 QString toCharInteger(qint64 value, const QString& fmt, const NlsSettings& nls);
 
@@ -51,6 +77,13 @@ void splitDate(double value, QDate& date, qint64& msecOfDay);
 double composeDate(const QDate& date, qint64 msecOfDay);
 double truncDate(double value, const QString& fmt);
 double roundDate(double value, const QString& fmt);
+
+// The day of the week (Monday 1 .. Sunday 7) a name of NEXT_DAY stands for; ORA-01846 otherwise.
+int weekDayNamed(const QString& name, const NlsSettings& nls);
+
+// NLS settings changed by the third argument of TO_CHAR, TO_NUMBER and TO_DATE
+// ("NLS_NUMERIC_CHARACTERS = ',.'", "NLS_DATE_LANGUAGE = AMERICAN"...); ORA-12702 on anything else.
+NlsSettings withNlsParameters(const NlsSettings& base, const QString& parameters);
 
 // INITCAP: each word (a run of letters and digits) capitalised, the rest in lower case.
 QString initCap(const QString& text);

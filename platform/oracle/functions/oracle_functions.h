@@ -15,7 +15,9 @@ namespace oracle {
 //
 // Besides Oracle's own functions, the helpers that stand for syntax:
 //   ORA_CONCAT(a, b, ...)          a || b: Nulls skipped, numbers in Oracle's text, '' comes back Null
-//   ORA_DIV(a, b)                  a / b, ORA-01476 on a zero divisor
+//   ORA_ADD, ORA_SUB, ORA_MUL(a, b) a + b, a - b, a * b in decimal (text operands by NLS)
+//   ORA_DIV(a, b)                  a / b in decimal, ORA-01476 on a zero divisor
+//   ORA_SUM(x), ORA_AVG(x)         SUM and AVG in decimal, also as analytic functions
 //   ORA_EXTRACT(part, d)           EXTRACT(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND FROM d)
 //   ORA_TRIM(mode, char|Null, s)   TRIM(LEADING|TRAILING|BOTH c FROM s)
 //   ORA_LIKE(s, pattern[, esc])    case-sensitive LIKE, 1 or 0 (Null when an operand is Null)

@@ -4,6 +4,7 @@
 #include "platform/oracle/functions/oracle_functions.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -53,7 +54,7 @@ struct Args {
         case SQLITE_INTEGER:
             return QString::number(sqlite3_value_int64(argv[i]));
         case SQLITE_FLOAT:
-            return numberText(sqlite3_value_double(argv[i]), nls);
+            return numberText(valueDecimal(argv[i], nls), nls);
         case SQLITE_NULL:
             return QString();
         case SQLITE_BLOB:
@@ -77,9 +78,9 @@ struct Args {
     }
     Decimal decimal(int i) const
     {
-        if (type(i) == SQLITE_INTEGER)
-            return Decimal::fromInteger(sqlite3_value_int64(argv[i]));
-        return Decimal::fromDouble(number(i));
+        if (type(i) == SQLITE_NULL || type(i) == SQLITE_BLOB)
+            invalidNumber();
+        return valueDecimal(argv[i], nls);
     }
     // A count or position: the number truncated, kept within a range every caller can use.
     qint64 integer(int i) const
@@ -117,7 +118,7 @@ struct Args {
         else
             sqlite3_result_double(ctx, v);
     }
-    void setDecimal(const Decimal& d) const { setNumber(d.toDouble()); }
+    void setDecimal(const Decimal& d) const { resultDecimal(ctx, d); }
     void setDate(double v) const { sqlite3_result_double(ctx, v); }
     void setValue(int i) const
     {
@@ -538,22 +539,6 @@ void fnLike(Args& a)
 // ---------------------------------------------------------------------------------------------
 // Numbers
 
-void fnDiv(Args& a)
-{
-    if (a.anyNull())
-        return a.setNull();
-    const double divisor = a.number(1);
-    if (divisor == 0)
-        throwError(1476, "divisor is equal to zero");
-    if (a.type(0) == SQLITE_INTEGER && a.type(1) == SQLITE_INTEGER) {
-        const qint64 x = sqlite3_value_int64(a.argv[0]);
-        const qint64 y = sqlite3_value_int64(a.argv[1]);
-        if (y != -1 && x % y == 0)
-            return a.setInteger(x / y);
-    }
-    a.setNumber(a.number(0) / divisor);
-}
-
 void fnMod(Args& a)
 {
     if (a.anyNull())
@@ -783,7 +768,10 @@ void fnToNumber(Args& a)
         return a.setNull();
     if (a.isNumeric(0))
         return a.setValue(0);
-    a.setNumber(toNumber(a.text(0), a.argc > 1 ? a.text(1) : QString(), a.nls));
+    // Without a model the text is read exactly, with every digit it has.
+    if (a.argc < 2)
+        return a.setDecimal(implicitDecimal(a.text(0), a.nls));
+    a.setNumber(toNumber(a.text(0), a.text(1), a.nls));
 }
 
 void fnToDate(Args& a)
@@ -804,6 +792,156 @@ void fnToDate(Args& a)
         return a.setDate(toDate(asText, fmt, a.nls));
     }
     a.setDate(toDate(a.text(0), fmt, a.nls));
+}
+
+// The third argument of the conversions: NLS settings for this call only.
+template <void (*F)(Args&)>
+void withNls(Args& a)
+{
+    if (a.argc < 3 || a.isNull(2))
+        return F(a);
+    const NlsSettings local = withNlsParameters(a.nls, a.text(2));
+    Args b{a.ctx, 2, a.argv, local};
+    F(b);
+}
+
+void fnNextDay(Args& a)
+{
+    if (a.anyNull())
+        return a.setNull();
+    QDate d;
+    qint64 ms;
+    splitDate(a.date(0), d, ms);
+    const int wanted = weekDayNamed(a.text(1), a.nls);
+    QDate next = d.addDays(1);
+    while (next.dayOfWeek() != wanted)
+        next = next.addDays(1);
+    a.setDate(composeDate(next, ms));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Regular expressions (Oracle's POSIX syntax with its Perl-style classes, which PCRE reads alike)
+
+QRegularExpression regexOf(const QString& pattern, const QString& match)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    for (const QChar c : match) {
+        switch (c.unicode()) {
+        case 'i': options |= QRegularExpression::CaseInsensitiveOption; break;
+        case 'c': options &= ~QRegularExpression::CaseInsensitiveOption; break;
+        case 'n': options |= QRegularExpression::DotMatchesEverythingOption; break;
+        case 'm': options |= QRegularExpression::MultilineOption; break;
+        case 'x': options |= QRegularExpression::ExtendedPatternSyntaxOption; break;
+        default: throwError(1760, "illegal argument for function");
+        }
+    }
+    QRegularExpression re(pattern, options);
+    if (!re.isValid())
+        throw OracleError(12726, QStringLiteral("invalid regular expression: %1").arg(re.errorString()));
+    return re;
+}
+
+// The occurrence-th match at or after position (both from 1); an invalid match when there is none.
+QRegularExpressionMatch nthMatch(const QRegularExpression& re, const QString& s, qint64 position, qint64 occurrence)
+{
+    if (position < 1 || occurrence < 1)
+        outOfRange(QString::number(position < 1 ? position : occurrence));
+    auto it = re.globalMatch(s, qsizetype(position - 1));
+    QRegularExpressionMatch m;
+    for (qint64 k = 0; k < occurrence; ++k) {
+        if (!it.hasNext())
+            return QRegularExpressionMatch();
+        m = it.next();
+    }
+    return m;
+}
+
+void fnRegexpLike(Args& a)
+{
+    if (a.isNull(0) || a.isNull(1))
+        return a.setNull();
+    const QRegularExpression re = regexOf(a.text(1), a.argc > 2 && !a.isNull(2) ? a.text(2) : QString());
+    a.setInteger(re.match(a.text(0)).hasMatch() ? 1 : 0);
+}
+
+// REGEXP_REPLACE(s, pattern [, replacement [, position [, occurrence [, match]]]]): occurrence 0
+// replaces every match; \1..\9 in the replacement stand for the groups.
+void fnRegexpReplace(Args& a)
+{
+    if (a.isNull(0))
+        return a.setNull();
+    const QString s = a.text(0);
+    if (a.isNull(1))
+        return a.setText(s);
+    const QString replacement = a.argc > 2 && !a.isNull(2) ? a.text(2) : QString();
+    const qint64 position = a.argc > 3 ? a.integer(3) : 1;
+    const qint64 occurrence = a.argc > 4 ? a.integer(4) : 0;
+    if (position < 1 || occurrence < 0)
+        outOfRange(QString::number(position < 1 ? position : occurrence));
+    const QRegularExpression re = regexOf(a.text(1), a.argc > 5 && !a.isNull(5) ? a.text(5) : QString());
+    auto expand = [&](const QRegularExpressionMatch& m) {
+        QString out;
+        for (qsizetype i = 0; i < replacement.size(); ++i) {
+            if (replacement[i] == QLatin1Char('\\') && i + 1 < replacement.size() && replacement[i + 1].isDigit()) {
+                out += m.captured(replacement[i + 1].digitValue());
+                ++i;
+            } else {
+                out += replacement[i];
+            }
+        }
+        return out;
+    };
+    QString out = s.left(qsizetype(position - 1));
+    qsizetype at = qsizetype(position - 1);
+    qint64 seen = 0;
+    auto it = re.globalMatch(s, at);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        ++seen;
+        if (occurrence != 0 && seen != occurrence)
+            continue;
+        out += s.mid(at, m.capturedStart() - at) + expand(m);
+        at = m.capturedEnd();
+        if (occurrence != 0)
+            break;
+    }
+    out += s.mid(at);
+    a.setText(out);
+}
+
+// REGEXP_SUBSTR(s, pattern [, position [, occurrence [, match [, group]]]]).
+void fnRegexpSubstr(Args& a)
+{
+    if (a.isNull(0) || a.isNull(1))
+        return a.setNull();
+    const qint64 position = a.argc > 2 ? a.integer(2) : 1;
+    const qint64 occurrence = a.argc > 3 ? a.integer(3) : 1;
+    const QRegularExpression re = regexOf(a.text(1), a.argc > 4 && !a.isNull(4) ? a.text(4) : QString());
+    const qint64 group = a.argc > 5 ? a.integer(5) : 0;
+    if (group < 0 || group > re.captureCount())
+        outOfRange(QString::number(group));
+    const QRegularExpressionMatch m = nthMatch(re, a.text(0), position, occurrence);
+    if (!m.hasMatch())
+        return a.setNull();
+    a.setText(m.captured(int(group)));
+}
+
+// REGEXP_INSTR(s, pattern [, position [, occurrence [, return_option [, match [, group]]]]]).
+void fnRegexpInstr(Args& a)
+{
+    if (a.isNull(0) || a.isNull(1))
+        return a.setNull();
+    const qint64 position = a.argc > 2 ? a.integer(2) : 1;
+    const qint64 occurrence = a.argc > 3 ? a.integer(3) : 1;
+    const qint64 after = a.argc > 4 ? a.integer(4) : 0;
+    const QRegularExpression re = regexOf(a.text(1), a.argc > 5 && !a.isNull(5) ? a.text(5) : QString());
+    const qint64 group = a.argc > 6 ? a.integer(6) : 0;
+    if (group < 0 || group > re.captureCount())
+        outOfRange(QString::number(group));
+    const QRegularExpressionMatch m = nthMatch(re, a.text(0), position, occurrence);
+    if (!m.hasMatch())
+        return a.setInteger(0);
+    a.setInteger((after ? m.capturedEnd(int(group)) : m.capturedStart(int(group))) + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -860,7 +998,6 @@ const Registration kFunctions[] = {
     {"CHR", 1, 1, call<fnChr>, true},
     {"ASCII", 1, 1, call<fnAscii>, true},
     {"ORA_LIKE", 2, 3, call<fnLike>, true},
-    {"ORA_DIV", 2, 2, call<fnDiv>, true},
     {"MOD", 2, 2, call<fnMod>, true},
     {"ABS", 1, 1, call<fnAbs>, true},
     {"SIGN", 1, 1, call<fnSign>, true},
@@ -874,14 +1011,53 @@ const Registration kFunctions[] = {
     {"LAST_DAY", 1, 1, call<fnLastDay>, true},
     {"MONTHS_BETWEEN", 2, 2, call<fnMonthsBetween>, true},
     {"ORA_EXTRACT", 2, 2, call<fnExtract>, true},
-    {"TO_CHAR", 1, 2, call<fnToChar>, true},
-    {"ORA_TO_CHAR_DATE", 1, 2, call<fnToCharDate>, true},
-    {"TO_NUMBER", 1, 2, call<fnToNumber>, true},
+    {"TO_CHAR", 1, 3, call<withNls<fnToChar>>, true},
+    {"ORA_TO_CHAR_DATE", 1, 3, call<withNls<fnToCharDate>>, true},
+    {"TO_NUMBER", 1, 3, call<withNls<fnToNumber>>, true},
+    {"NEXT_DAY", 2, 2, call<fnNextDay>, true},
+    {"REGEXP_LIKE", 2, 3, call<fnRegexpLike>, true},
+    {"REGEXP_REPLACE", 2, 6, call<fnRegexpReplace>, true},
+    {"REGEXP_SUBSTR", 2, 6, call<fnRegexpSubstr>, true},
+    {"REGEXP_INSTR", 2, 7, call<fnRegexpInstr>, true},
     // The current year and month fill what a date format leaves out, so TO_DATE reads the clock.
-    {"TO_DATE", 1, 2, call<fnToDate>, false},
+    {"TO_DATE", 1, 3, call<withNls<fnToDate>>, false},
 };
 
 } // namespace
+
+namespace detail {
+
+NlsSettings withNlsParameters(const NlsSettings& base, const QString& parameters)
+{
+    static const QRegularExpression item(QStringLiteral("\\G\\s*([A-Za-z_]+)\\s*=\\s*(?:'((?:[^']|'')*)'|([^\\s']+))\\s*"));
+    NlsSettings nls = base;
+    qsizetype at = 0;
+    auto invalid = [] { throwError(12702, "invalid NLS parameter string used in SQL function"); };
+    while (at < parameters.size()) {
+        const QRegularExpressionMatch m = item.match(parameters, at);
+        if (!m.hasMatch() || m.capturedLength() == 0)
+            invalid();
+        const QString name = m.captured(1).toUpper();
+        QString value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+        value.replace(QLatin1String("''"), QLatin1String("'"));
+        if (name == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
+            if (value.size() != 2 || value[0] == value[1])
+                invalid();
+            nls.decimalChar = value[0];
+            nls.groupChar = value[1];
+        } else if (name == QLatin1String("NLS_DATE_LANGUAGE")) {
+            nls.language = value.toUpper();
+        } else if (name == QLatin1String("NLS_CURRENCY")) {
+            nls.currency = value;
+        } else {
+            invalid();
+        }
+        at = m.capturedEnd();
+    }
+    return nls;
+}
+
+} // namespace detail
 
 void registerOracleFunctions(sqlite3* db, const NlsSettings* nls)
 {
@@ -898,6 +1074,7 @@ void registerOracleFunctions(sqlite3* db, const NlsSettings* nls)
         for (int n = r.minArgs; n <= r.maxArgs; ++n)
             sqlite3_create_function_v2(db, r.name, n, flags, userData, r.fn, nullptr, nullptr, nullptr);
     }
+    registerDecimalFunctions(db, userData);
 }
 
 } // namespace oracle

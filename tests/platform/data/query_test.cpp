@@ -268,3 +268,21 @@ TEST_F(Notas, BlockAndStoredProcedureOutParameters)
     sp.SetStoredProcName(QStringLiteral("KORVEL_NFE.NAO_EXISTE"));
     EXPECT_THROW(sp.ExecProc(), EDatabaseError);
 }
+
+TEST_F(Notas, DecimalAmountsReachTheFieldsExactly)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("DATA_BASE"));
+    q.SQL().Add(QStringLiteral("SELECT ROUND(2.675, 2) A, TO_NUMBER('1.234,56','9G999D99') B, 0.1 + 0.2 C, :V * 2 D, SUM(VALOR_TOTAL) + 0.1 E"));
+    q.SQL().Add(QStringLiteral("FROM KORVEL_MAT.NOTA_ENTRADA"));
+    q.ParamByName(QStringLiteral("V"))->SetAsString(QStringLiteral("1,05"));
+    q.Open();
+    const struct { const char* field; double value; const char* text; } expected[] = {
+        {"A", 2.68, "2,68"}, {"B", 1234.56, "1234,56"}, {"C", 0.3, "0,3"}, {"D", 2.1, "2,1"}, {"E", 170.6, "170,6"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(q.FieldByName(QString::fromUtf8(e.field))->AsFloat(), e.value);
+        EXPECT_EQ(q.FieldByName(QString::fromUtf8(e.field))->AsString(), QString::fromUtf8(e.text));
+    }
+}

@@ -1,0 +1,615 @@
+// NUMBER arithmetic as Oracle does it: in decimal, to 40 significant digits. Values are stored in
+// SQLite as integers and doubles (so that indexes and comparisons keep working on them); a double
+// stands for the shortest decimal of at most 15 digits that it is the nearest double of, which is
+// every amount the system keeps. Arithmetic reads its operands that way and computes exactly, so
+// 0.1 + 0.2 gives the double of 0.3, the same double a stored 0.3 is.
+//
+// A result with more digits than a double holds (1/3) is still returned as its nearest double, but
+// the function that reads it directly (TO_CHAR, ||, ROUND, another operator) gets the full decimal:
+// the result carries a SQLite subtype naming a slot where the decimal waits, checked against the
+// double itself. Stored or compared, it is just the double.
+#include "platform/oracle/functions/format_internal.h"
+#include "platform/oracle/functions/oracle_functions.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <sqlite3.h>
+
+namespace oracle::detail {
+
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr qint64 kMaxExactCoef = 999999999999999;   // 15 digits
+using i128 = __int128;
+
+i128 pow10i(int n)
+{
+    i128 r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+// ---- magnitudes as decimal digit strings without leading zeros ("" is zero)
+
+int compareMag(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void strip(std::string& s)
+{
+    size_t lead = 0;
+    while (lead < s.size() && s[lead] == '0') ++lead;
+    s.erase(0, lead);
+}
+
+std::string addMag(const std::string& a, const std::string& b)
+{
+    std::string r;
+    r.reserve(std::max(a.size(), b.size()) + 1);
+    int carry = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+        int d = carry;
+        if (i < a.size()) d += a[a.size() - 1 - i] - '0';
+        if (i < b.size()) d += b[b.size() - 1 - i] - '0';
+        r.push_back(char('0' + d % 10));
+        carry = d / 10;
+    }
+    std::reverse(r.begin(), r.end());
+    strip(r);
+    return r;
+}
+
+// a - b with a >= b.
+std::string subMag(const std::string& a, const std::string& b)
+{
+    std::string r(a.size(), '0');
+    int borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = d < 0;
+        if (d < 0) d += 10;
+        r[a.size() - 1 - i] = char('0' + d);
+    }
+    strip(r);
+    return r;
+}
+
+std::string mulMag(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) return {};
+    std::vector<int> acc(a.size() + b.size(), 0);
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (size_t k = acc.size(); k-- > 1;) {
+        acc[k - 1] += acc[k] / 10;
+        acc[k] %= 10;
+    }
+    std::string r;
+    r.reserve(acc.size());
+    for (int d : acc) r.push_back(char('0' + d));
+    strip(r);
+    return r;
+}
+
+// A Decimal as an integer of digits and a power of ten: value = digits x 10^exp.
+struct Scaled {
+    bool negative = false;
+    std::string digits;
+    int exp = 0;
+};
+
+Scaled scaledOf(const Decimal& d)
+{
+    return {d.negative, d.digits, d.point - int(d.digits.size())};
+}
+
+Decimal decimalOf(const Scaled& s)
+{
+    Decimal d;
+    d.negative = s.negative;
+    d.digits = s.digits;
+    d.point = int(s.digits.size()) + s.exp;
+    return d.normalized();
+}
+
+// Oracle keeps 20 base-100 digits: 40 decimal digits when the first pair is full, 39 otherwise.
+Decimal toOraclePrecision(const Decimal& d)
+{
+    if (d.isZero()) return d;
+    const int significant = (d.point % 2 == 0) ? 40 : 39;
+    if (int(d.digits.size()) <= significant) return d;
+    return d.rounded(significant - d.point);
+}
+
+Decimal addSigned(const Decimal& x, const Decimal& y, bool negateY)
+{
+    Scaled a = scaledOf(x), b = scaledOf(y);
+    if (negateY && !y.isZero()) b.negative = !b.negative;
+    if (x.isZero()) return decimalOf(b);
+    if (y.isZero()) return x;
+    const int exp = std::min(a.exp, b.exp);
+    // Operands far apart in magnitude: the smaller one only matters for rounding.
+    if (std::abs(a.exp - b.exp) > 200) {
+        const Decimal& big = (a.exp + int(a.digits.size()) > b.exp + int(b.digits.size())) ? x : y;
+        return &big == &x ? x : decimalOf(b);
+    }
+    a.digits += std::string(size_t(a.exp - exp), '0');
+    b.digits += std::string(size_t(b.exp - exp), '0');
+    Scaled r;
+    r.exp = exp;
+    if (a.negative == b.negative) {
+        r.negative = a.negative;
+        r.digits = addMag(a.digits, b.digits);
+    } else {
+        const int c = compareMag(a.digits, b.digits);
+        if (c == 0) return Decimal();
+        r.negative = c > 0 ? a.negative : b.negative;
+        r.digits = c > 0 ? subMag(a.digits, b.digits) : subMag(b.digits, a.digits);
+    }
+    return toOraclePrecision(decimalOf(r));
+}
+
+// ---- results that wait for the function that reads them
+
+// The slots are reused in a clock: each read gives a slot another turn (up to a few), each pass
+// of the hand takes one away, so a constant the statement computed once and reads on every row
+// keeps its digits while the results read once make room.
+struct Slot {
+    double value = 0;
+    Decimal decimal;
+    int turns = 0;
+};
+thread_local std::array<Slot, 256> waiting;
+thread_local unsigned nextSlot = 0;
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+Decimal Decimal::normalized() const
+{
+    Decimal d = *this;
+    d.normalize();
+    return d;
+}
+
+bool scaledInteger(double value, qint64& coef, int& scale)
+{
+    if (!std::isfinite(value)) return false;
+    if (value == 0) {
+        coef = 0;
+        scale = 0;
+        return true;
+    }
+    const double mag = std::fabs(value);
+    if (mag >= 1e15 || mag < 1e-7) return false;
+    if (value == std::trunc(value)) {
+        coef = qint64(value);
+        scale = 0;
+        return true;
+    }
+    // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
+    // decimal's digits exactly (the product's error is far below one half); its trailing zeros
+    // go, and the division checks that the double is indeed that decimal's.
+    int e = 0;   // 10^e <= mag < 10^(e+1), near enough
+    if (mag >= 1) {
+        while (e < 14 && mag >= kPow10[e + 1]) ++e;
+    } else {
+        while (e > -7 && mag * kPow10[-e] < 1) --e;
+    }
+    int k = 14 - e;
+    const double r = std::nearbyint(value * kPow10[k]);
+    if (std::fabs(r) >= 9007199254740992.0) return false;
+    qint64 c = qint64(r);
+    while (k > 0 && c % 10 == 0) {
+        c /= 10;
+        --k;
+    }
+    if ((c < 0 ? -c : c) > kMaxExactCoef || double(c) / kPow10[k] != value) return false;
+    coef = c;
+    scale = k;
+    return true;
+}
+
+Decimal add(const Decimal& a, const Decimal& b) { return addSigned(a, b, false); }
+Decimal subtract(const Decimal& a, const Decimal& b) { return addSigned(a, b, true); }
+
+Decimal multiply(const Decimal& x, const Decimal& y)
+{
+    if (x.isZero() || y.isZero()) return Decimal();
+    Scaled a = scaledOf(x), b = scaledOf(y);
+    Scaled r;
+    r.negative = a.negative != b.negative;
+    r.digits = mulMag(a.digits, b.digits);
+    r.exp = a.exp + b.exp;
+    return toOraclePrecision(decimalOf(r));
+}
+
+Decimal divide(const Decimal& x, const Decimal& y)
+{
+    if (y.isZero()) throwError(1476, "divisor is equal to zero");
+    if (x.isZero()) return Decimal();
+    Scaled a = scaledOf(x), b = scaledOf(y);
+    // Enough quotient digits for Oracle's precision and its rounding digit: the dividend is
+    // widened so that the integer quotient has at least 42 digits.
+    const int extra = std::max(0, 43 - int(a.digits.size()) + int(b.digits.size()));
+    std::string num = a.digits + std::string(size_t(extra), '0');
+    std::string quotient, rem;
+    quotient.reserve(num.size());
+    if (b.digits.size() <= 18) {
+        // A divisor of up to 18 digits (every amount): the remainder fits a machine integer.
+        const unsigned long long divisor = std::stoull(b.digits);
+        unsigned __int128 r = 0;
+        for (char c : num) {
+            r = r * 10 + unsigned(c - '0');
+            quotient.push_back(char('0' + int(r / divisor)));
+            r %= divisor;
+        }
+        if (r != 0) rem = "1";
+    } else {
+        for (char c : num) {
+            rem.push_back(c);
+            strip(rem);
+            int q = 0;
+            while (compareMag(rem, b.digits) >= 0) {
+                rem = subMag(rem, b.digits);
+                ++q;
+            }
+            quotient.push_back(char('0' + q));
+        }
+    }
+    strip(quotient);
+    // A remainder left over means more digits follow: one sticky digit keeps the rounding right.
+    Scaled r;
+    r.negative = a.negative != b.negative;
+    r.digits = quotient;
+    r.exp = a.exp - extra - b.exp;
+    if (!rem.empty()) {
+        r.digits.push_back('1');
+        r.exp -= 1;
+    }
+    return toOraclePrecision(decimalOf(r));
+}
+
+int compare(const Decimal& a, const Decimal& b)
+{
+    const Decimal d = subtract(a, b);
+    return d.isZero() ? 0 : d.negative ? -1 : 1;
+}
+
+Decimal implicitDecimal(const QString& text, const NlsSettings& nls)
+{
+    const QString s = text.trimmed();
+    Decimal d;
+    int i = 0;
+    const int n = int(s.size());
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) d.negative = s[i++] == QLatin1Char('-');
+    std::string digits;
+    int intDigits = 0, mantissa = 0;
+    auto isDigit = [&](int k) { return k < n && s[k].unicode() >= '0' && s[k].unicode() <= '9'; };
+    while (isDigit(i)) {
+        digits.push_back(char(s[i++].unicode()));
+        ++intDigits;
+        ++mantissa;
+    }
+    if (i < n && s[i] == nls.decimalChar) {
+        ++i;
+        while (isDigit(i)) {
+            digits.push_back(char(s[i++].unicode()));
+            ++mantissa;
+        }
+    }
+    if (mantissa == 0) invalidNumber();
+    long exponent = 0;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        bool negExp = false;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) negExp = s[i++] == QLatin1Char('-');
+        int expDigits = 0;
+        while (isDigit(i)) {
+            exponent = std::min(exponent * 10 + (s[i++].unicode() - '0'), 100000L);
+            ++expDigits;
+        }
+        if (expDigits == 0) invalidNumber();
+        if (negExp) exponent = -exponent;
+    }
+    if (i != n) invalidNumber();
+    if (exponent > 125 || exponent < -130) {
+        if (exponent > 0) throwError(1426, "numeric overflow");
+        return Decimal();
+    }
+    d.digits = digits;
+    d.point = intDigits + int(exponent);
+    return toOraclePrecision(d.normalized());
+}
+
+Decimal decimalOfDouble(double value)
+{
+    qint64 coef;
+    int scale;
+    if (scaledInteger(value, coef, scale)) {
+        Decimal d = Decimal::fromInteger(coef);
+        if (!d.isZero()) d.point -= scale;
+        return d;
+    }
+    return Decimal::fromDouble(value);
+}
+
+Decimal valueDecimal(sqlite3_value* v, const NlsSettings& nls)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        const unsigned k = sqlite3_value_subtype(v);
+        if (k != 0 && k < waiting.size() && sameBits(waiting[k].value, d)) {
+            waiting[k].turns = std::min(waiting[k].turns + 1, 3);
+            return waiting[k].decimal;
+        }
+        return decimalOfDouble(d);
+    }
+    case SQLITE_TEXT:
+        return implicitDecimal(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)), nls);
+    default:
+        invalidNumber();
+    }
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d)
+{
+    if (d.isZero()) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    if (d.point > 125) throwError(1426, "numeric overflow");
+    if (d.point >= int(d.digits.size()) && d.point <= 18) {
+        const std::string whole = d.integerDigits();
+        const qint64 v = qint64(std::stoll(whole));
+        sqlite3_result_int64(ctx, d.negative ? -v : v);
+        return;
+    }
+    const double v = d.toDouble();
+    sqlite3_result_double(ctx, v);
+    if (d.digits.size() > 15) {
+        for (;;) {
+            nextSlot = nextSlot % (waiting.size() - 1) + 1;
+            if (waiting[nextSlot].turns == 0) break;
+            --waiting[nextSlot].turns;
+        }
+        waiting[nextSlot].turns = 1;   // a fresh result survives one pass of the hand, until its reader comes
+        waiting[nextSlot].value = v;
+        waiting[nextSlot].decimal = d;
+        sqlite3_result_subtype(ctx, nextSlot);
+    }
+}
+
+namespace {
+
+// value = coef / 10^scale, both exact.
+void resultScaled(sqlite3_context* ctx, i128 coef, int scale)
+{
+    while (scale > 0 && coef % 10 == 0) {
+        coef /= 10;
+        --scale;
+    }
+    const i128 mag = coef < 0 ? -coef : coef;
+    if (scale == 0 && mag <= i128(std::numeric_limits<qint64>::max())) {
+        sqlite3_result_int64(ctx, qint64(coef));
+        return;
+    }
+    if (mag <= kMaxExactCoef && scale <= 22) {
+        sqlite3_result_double(ctx, double(qint64(coef)) / kPow10[scale]);
+        return;
+    }
+    Scaled s;
+    s.negative = coef < 0;
+    std::string digits;
+    for (i128 m = mag; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
+    std::reverse(digits.begin(), digits.end());
+    s.digits = digits;
+    s.exp = -scale;
+    resultDecimal(ctx, toOraclePrecision(decimalOf(s)));
+}
+
+// An operand as an exact scaled integer, when it is one (the common case of amounts).
+bool fastOperand(sqlite3_value* v, qint64& coef, int& scale)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const qint64 i = sqlite3_value_int64(v);
+        if (i > (qint64(1) << 62) || i < -(qint64(1) << 62)) return false;
+        coef = i;
+        scale = 0;
+        return true;
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_value_subtype(v) == 0 && scaledInteger(sqlite3_value_double(v), coef, scale);
+    default:
+        return false;
+    }
+}
+
+bool isNullArg(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || ((t == SQLITE_TEXT || t == SQLITE_BLOB) && sqlite3_value_bytes(v) == 0);
+}
+
+const NlsSettings& nlsOf(sqlite3_context* ctx) { return *static_cast<const NlsSettings*>(sqlite3_user_data(ctx)); }
+
+void reportError(sqlite3_context* ctx, const OracleError& e)
+{
+    const QByteArray message = e.message().toUtf8();
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
+}
+
+enum class Op { Add, Sub, Mul, Div };
+
+template <Op op>
+void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0]) || isNullArg(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        qint64 ca, cb;
+        int sa, sb;
+        if (op != Op::Div && fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+            if (op == Op::Mul) return resultScaled(ctx, i128(ca) * cb, sa + sb);
+            const int scale = std::max(sa, sb);
+            const i128 a = i128(ca) * pow10i(scale - sa), b = i128(cb) * pow10i(scale - sb);
+            return resultScaled(ctx, op == Op::Add ? a + b : a - b, scale);
+        }
+        if (op == Op::Div && sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const qint64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
+            if (y == 0) throwError(1476, "divisor is equal to zero");
+            if (y != -1 && x % y == 0) return sqlite3_result_int64(ctx, x / y);
+        }
+        const NlsSettings& nls = nlsOf(ctx);
+        const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
+        switch (op) {
+        case Op::Add: return resultDecimal(ctx, add(a, b));
+        case Op::Sub: return resultDecimal(ctx, subtract(a, b));
+        case Op::Mul: return resultDecimal(ctx, multiply(a, b));
+        case Op::Div: return resultDecimal(ctx, divide(a, b));
+        }
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// SUM and AVG: an exact scaled sum while every value is an amount, the general decimal otherwise.
+struct SumState {
+    bool exact = true;
+    i128 sum = 0;
+    int scale = 0;
+    qint64 count = 0;
+    Decimal* slow = nullptr;
+    ~SumState() { delete slow; }
+};
+
+// SQLite's aggregate memory is only 8-byte aligned: it holds a pointer to the state.
+SumState* sumState(sqlite3_context* ctx, bool create)
+{
+    auto** p = static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(SumState*)) : 0));
+    if (!p) return nullptr;
+    if (!*p && create) *p = new SumState();
+    return *p;
+}
+
+constexpr i128 kSumLimit = i128(1000000000000000000LL) * 1000000000000000000LL;   // 10^36
+
+void toSlow(SumState& st)
+{
+    if (st.slow) return;
+    Scaled s;
+    s.negative = st.sum < 0;
+    std::string digits;
+    for (i128 m = st.sum < 0 ? -st.sum : st.sum; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
+    std::reverse(digits.begin(), digits.end());
+    s.digits = digits;
+    s.exp = -st.scale;
+    st.slow = new Decimal(digits.empty() ? Decimal() : decimalOf(s));
+    st.exact = false;
+}
+
+void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    if (isNullArg(v)) return;
+    SumState* st = nullptr;
+    try {
+        st = sumState(ctx, true);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!st) return sqlite3_result_error_nomem(ctx);
+    try {
+        st->count += sign;
+        qint64 c;
+        int k;
+        if (st->exact && fastOperand(v, c, k)) {
+            if (k > st->scale) {
+                const i128 f = pow10i(k - st->scale);
+                if (st->sum > kSumLimit / f || st->sum < -kSumLimit / f) {
+                    toSlow(*st);
+                } else {
+                    st->sum *= f;
+                    st->scale = k;
+                }
+            }
+            if (st->exact) {
+                const i128 add = i128(c) * pow10i(st->scale - k) * sign;
+                if (st->sum + add > kSumLimit || st->sum + add < -kSumLimit) toSlow(*st);
+                else {
+                    st->sum += add;
+                    return;
+                }
+            }
+        }
+        toSlow(*st);
+        const Decimal d = valueDecimal(v, nlsOf(ctx));
+        *st->slow = sign > 0 ? add(*st->slow, d) : subtract(*st->slow, d);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], 1); }
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], -1); }
+
+template <bool average>
+void sumValue(sqlite3_context* ctx)
+{
+    SumState* st = sumState(ctx, false);
+    if (!st || st->count == 0) return sqlite3_result_null(ctx);
+    try {
+        if (!average) {
+            if (st->exact) return resultScaled(ctx, st->sum, st->scale);
+            return resultDecimal(ctx, *st->slow);
+        }
+        if (st->exact && st->sum % st->count == 0) return resultScaled(ctx, st->sum / st->count, st->scale);
+        toSlow(*st);
+        resultDecimal(ctx, divide(*st->slow, Decimal::fromInteger(st->count)));
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+}
+
+template <bool average>
+void sumFinal(sqlite3_context* ctx)
+{
+    sumValue<average>(ctx);
+    if (auto** p = static_cast<SumState**>(sqlite3_aggregate_context(ctx, 0))) {
+        delete *p;
+        *p = nullptr;
+    }
+}
+
+} // namespace
+
+void registerDecimalFunctions(sqlite3* db, void* nls)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
+    sqlite3_create_function_v2(db, "ORA_ADD", 2, flags, nls, arithmetic<Op::Add>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SUB", 2, flags, nls, arithmetic<Op::Sub>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, nls, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, nls, arithmetic<Op::Div>, nullptr, nullptr, nullptr);
+    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
+}
+
+} // namespace oracle::detail

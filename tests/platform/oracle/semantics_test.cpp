@@ -1,0 +1,446 @@
+// Oracle's own answers where SQLite's would differ: decimal NUMBER, text meeting numbers and
+// dates through the session's NLS settings, atomic statements and blocks, savepoints, comments,
+// deep statements and the smaller functions the module's searches use.
+#include "platform/oracle/engine.h"
+
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+using Binds = std::vector<std::pair<QString, Variant>>;
+
+const char* const kSchema[] = {
+    "CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) PRIMARY KEY, NOTA_ENTRADA NUMBER(10),"
+    " DATA_ENTRADA DATE, VALOR_TOTAL NUMBER(15,2), OBSERVACAO VARCHAR2(60))",
+    "CREATE TABLE KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10), PARCELA NUMBER(3), VALOR NUMBER(15,2), TEXTO VARCHAR2(20))",
+    "CREATE TABLE KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR NUMBER(8) PRIMARY KEY, NOME VARCHAR2(60))",
+    "CREATE SEQUENCE KORVEL_MAT.SQ_PARCELA START WITH 1 INCREMENT BY 1",
+};
+
+const char* const kSeed[] = {
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 500, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 3.3, NULL)",
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 501, TO_DATE('02/12/2026', 'DD/MM/YYYY'), 12730.4, NULL)",
+    "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (3, 502, TO_DATE('03/12/2026', 'DD/MM/YYYY'), 0.3, NULL)",
+    "INSERT INTO KORVEL_MAT.PARCELA VALUES (1, 1, 1.1, '12,5')",
+    "INSERT INTO KORVEL_MAT.PARCELA VALUES (1, 2, 2.2, '17/12/2026')",
+    "INSERT INTO KORVEL_MAT.PARCELA VALUES (3, 1, 0.1, NULL)",
+    "INSERT INTO KORVEL_MAT.PARCELA VALUES (3, 2, 0.2, NULL)",
+    "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (10, 'Fazenda Boa Vista')",
+    "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (11, 'Sitio Alegre')",
+};
+
+// A value as the dataset layer shows it: numbers with the decimal comma, dates DD/MM/YYYY.
+QString cell(const Variant& v)
+{
+    if (v.IsNull()) return QStringLiteral("<null>");
+    if (v.type() == Variant::Type::Date) return korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("dd/MM/yyyy"));
+    return v.AsString();
+}
+
+struct Semantics : ::testing::Test {
+    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<Session> s = db->openSession();
+
+    void SetUp() override
+    {
+        s->setSysdate(korvel::EncodeDate(2026, 12, 17) + korvel::EncodeTime(9, 15, 0));
+        for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
+        for (const char* sql : kSeed) s->execute(QString::fromUtf8(sql));
+        s->commit();
+    }
+
+    QStringList rows(const QString& sql, const Binds& binds = {})
+    {
+        auto st = s->prepare(sql);
+        for (const auto& [n, v] : binds) st->bind(n, v);
+        st->execute();
+        QStringList out;
+        while (st->next()) {
+            QStringList line;
+            for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
+            out << line.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    QString error(const QString& sql, const Binds& binds = {})
+    {
+        try {
+            rows(sql, binds);
+        } catch (const OracleError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    }
+
+    int count(const QString& table) { return int(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).AsInteger()); }
+};
+
+struct Case {
+    const char* what;
+    const char* sql;
+    Binds binds;
+    QStringList rows;
+};
+
+void runCases(Semantics& t, const std::vector<Case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            EXPECT_EQ(t.rows(QString::fromUtf8(c.sql), c.binds), c.rows) << c.sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.sql << ": " << e.what();
+        }
+    }
+}
+
+struct ErrorCase {
+    const char* what;
+    const char* sql;
+    Binds binds;
+    const char* prefix;   // the start of the error's message
+};
+
+void runErrors(Semantics& t, const std::vector<ErrorCase>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(t.error(QString::fromUtf8(c.sql), c.binds).startsWith(QLatin1String(c.prefix))) << c.sql << " gave " << t.error(QString::fromUtf8(c.sql), c.binds).toStdString();
+    }
+}
+
+} // namespace
+
+TEST_F(Semantics, NumbersAreDecimal)
+{
+    runCases(*this, {
+        {"0.1 + 0.2 = 0.3", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END X FROM DUAL", {}, {"1"}},
+        {"a total equals the SUM of its shares", "SELECT N.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.PARCELA P"
+         " WHERE P.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA GROUP BY N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL"
+         " HAVING N.VALOR_TOTAL = SUM(P.VALOR) ORDER BY 1", {}, {"1", "3"}},
+        {"a sum compared with a stored amount", "SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = 1.1 + 2.2", {}, {"1"}},
+        {"1/3 has Oracle's 40 digits", "SELECT TO_CHAR(1/3) FROM DUAL", {}, {",3333333333333333333333333333333333333333"}},
+        {"10/3 has 39", "SELECT TO_CHAR(10/3) FROM DUAL", {}, {"3,33333333333333333333333333333333333333"}},
+        {"2/3 rounds its last digit", "SELECT TO_CHAR(2/3) FROM DUAL", {}, {",6666666666666666666666666666666666666667"}},
+        {"a full quotient read by the next operator", "SELECT TO_CHAR(1/(1/3)) FROM DUAL", {}, {"3"}},
+        {"digits beyond a double's", "SELECT TO_CHAR(0.1 + 1E-20), TO_CHAR(123456789012.34 * 1000.001) FROM DUAL", {}, {",10000000000000000001|123456912469129,01234"}},
+        {"ROUND(2.675, 2)", "SELECT ROUND(2.675, 2) FROM DUAL", {}, {"2,68"}},
+        {"TO_NUMBER with groups", "SELECT TO_NUMBER('1.234,56','9G999D99') FROM DUAL", {}, {"1234,56"}},
+        {"TO_NUMBER keeps every digit", "SELECT TO_CHAR(TO_NUMBER('0,12345678901234567890123')) FROM DUAL", {}, {",12345678901234567890123"}},
+        {"a product of amounts", "SELECT 1.15 * 3, -1.15 * 3 FROM DUAL", {}, {"3,45|-3,45"}},
+        {"small and large magnitudes", "SELECT TO_CHAR(0.0000001 + 0.0000002), TO_CHAR(99999999999999.9 + 0.1), TO_CHAR(0.000000001 * 3) FROM DUAL", {},
+         {",0000003|100000000000000|,000000003"}},
+        {"a difference of amounts", "SELECT 12730.4 - 0.3 - 12730.1 FROM DUAL", {}, {"0"}},
+        {"SUM and AVG", "SELECT SUM(VALOR), AVG(VALOR), COUNT(*) FROM KORVEL_MAT.PARCELA", {}, {"3,6|0,9|4"}},
+        {"SUM over no rows is Null", "SELECT SUM(VALOR) FROM KORVEL_MAT.PARCELA WHERE 1 = 0", {}, {"<null>"}},
+        {"analytic SUM", "SELECT PARCELA, SUM(VALOR) OVER (PARTITION BY SEQUENCIAL_NOTA_ENTRADA ORDER BY PARCELA) FROM KORVEL_MAT.PARCELA"
+         " WHERE SEQUENCIAL_NOTA_ENTRADA = 3 ORDER BY PARCELA", {}, {"1|0,1", "2|0,3"}},
+        {"division by zero", "SELECT CASE WHEN 1 = 0 THEN 1/0 ELSE 2 END FROM DUAL", {}, {"2"}},
+    });
+    runErrors(*this, {{"a zero divisor", "SELECT 1 / 0 FROM DUAL", {}, "ORA-01476"}});
+    // The dataset layer gets the double of the exact decimal.
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT ROUND(2.675, 2) FROM DUAL")).AsFloat(), 2.68);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT TO_NUMBER('1.234,56','9G999D99') FROM DUAL")).AsFloat(), 1234.56);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 0.1 + 0.2 FROM DUAL")).AsFloat(), 0.3);
+}
+
+TEST_F(Semantics, TextMeetsNumbersByNls)
+{
+    runCases(*this, {
+        {"text literal plus a number", "SELECT '12,5' + 1 FROM DUAL", {}, {"13,5"}},
+        {"text bind times a number", "SELECT :V * 2 FROM DUAL", {{"V", "1,5"}}, {"3"}},
+        {"text literal against a NUMBER column", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = '12730,4'", {}, {"501"}},
+        {"text bind against a NUMBER column", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V", {{"V", "12730,4"}}, {"501"}},
+        {"text column against a number", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE PARCELA = 1 AND TEXTO = 12.5", {}, {"1"}},
+        {"NVL takes the first argument's type", "SELECT NVL(VALOR_TOTAL, '2,5') + 1 FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"4,3"}},
+        {"DECODE's search values", "SELECT DECODE(VALOR_TOTAL, '3,3', 'sim', 'nao') FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"sim"}},
+        {"GREATEST", "SELECT GREATEST(1, '2,5') FROM DUAL", {}, {"2,5"}},
+        {"a numeric function", "SELECT ROUND('2,45', 1), ABS('-3') FROM DUAL", {}, {"2,5|3"}},
+        {"a sign", "SELECT -'1,5' FROM DUAL", {}, {"-1,5"}},
+        {"CASE results and compared values", "SELECT CASE VALOR_TOTAL WHEN '3,3' THEN 1 ELSE 0 END, CASE WHEN 1 = 1 THEN 2 ELSE '0,5' END + 1"
+         " FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"1|3"}},
+    });
+    runErrors(*this, {
+        {"text that is no number in arithmetic", "SELECT 'abc' + 1 FROM DUAL", {}, "ORA-01722"},
+        {"text that is no number against a NUMBER column", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL < 'abc'", {}, "ORA-01722"},
+        {"a bind that is no number", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V", {{"V", "abc"}}, "ORA-01722"},
+        {"a point where the comma belongs", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V", {{"V", "1.5"}}, "ORA-01722"},
+        {"a bind that is no number in arithmetic", "SELECT :V * 2 FROM DUAL", {{"V", "x"}}, "ORA-01722"},
+        {"a text column that is no number", "SELECT * FROM KORVEL_MAT.PARCELA WHERE TEXTO = 12.5 AND PARCELA = 2", {}, "ORA-01722"},
+    });
+    // Text written into a NUMBER column is a number.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, VALOR) VALUES (9, '1', '12,5')"));
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET PARCELA = :P WHERE SEQUENCIAL_NOTA_ENTRADA = 9"), {{"P", "2"}});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PARCELA, VALOR * 2 FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 9")), QStringList{"2|25"});
+    EXPECT_TRUE(error(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (VALOR) VALUES ('doze')")).startsWith(QLatin1String("ORA-01722")));
+    // Through NVL and DECODE, as the module's update statements write their binds.
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = NVL(:V, 0), PARCELA = DECODE(:P, 'x', 0, :P) WHERE SEQUENCIAL_NOTA_ENTRADA = 9"),
+               {{"V", "7,5"}, {"P", "3"}});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PARCELA + 1, VALOR * 2 FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 9")), QStringList{"4|15"});
+    EXPECT_TRUE(error(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = NVL(:V, 0)"), {{"V", "sete"}}).startsWith(QLatin1String("ORA-01722")));
+}
+
+TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
+{
+    runCases(*this, {
+        {"a number in ||", "SELECT 12.5 || '' , 'x' || 0.5 FROM DUAL", {}, {"12,5|x,5"}},
+        {"TRUNC(SYSDATE) in ||", "SELECT trunc(sysdate) || ' - ' FROM DUAL", {}, {"17/12/2026 - "}},
+        {"a DATE column in ||", "SELECT 'Entrada ' || DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"Entrada 01/12/2026"}},
+        {"TO_DATE and date arithmetic in ||", "SELECT TO_DATE('05/01/2027', 'DD/MM/YYYY') || '/' || (TRUNC(SYSDATE) + 1) FROM DUAL", {}, {"05/01/2027/18/12/2026"}},
+        {"a date bind in ||", "SELECT 'em ' || :D FROM DUAL", {{"D", Variant::FromDate(korvel::EncodeDate(2026, 12, 24))}}, {"em 24/12/2026"}},
+        {"a number bind in ||", "SELECT 'R$ ' || :V FROM DUAL", {{"V", 7.25}}, {"R$ 7,25"}},
+        {"CONCAT", "SELECT CONCAT('Nota ', 1.5), CONCAT(TRUNC(SYSDATE), NULL) FROM DUAL", {}, {"Nota 1,5|17/12/2026"}},
+        {"a date against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = TRUNC(SYSDATE)", {}, {"2"}},
+        {"a date in functions of text", "SELECT SUBSTR(TRUNC(SYSDATE), 4, 2), LENGTH(DATA_ENTRADA) FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"12|10"}},
+        {"LIKE over a number and a date", "SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL LIKE '%,4' OR DATA_ENTRADA LIKE '03/%' ORDER BY 1", {}, {"501", "502"}},
+        {"a date bind against a text column", "SELECT PARCELA FROM KORVEL_MAT.PARCELA WHERE TEXTO = :D", {{"D", Variant::FromDate(korvel::EncodeDate(2026, 12, 17))}}, {"2"}},
+    });
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = VALOR_TOTAL WHERE NOTA_ENTRADA = 501"));
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = DATA_ENTRADA WHERE NOTA_ENTRADA = 500"));
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACAO = :V WHERE NOTA_ENTRADA = 502"), {{"V", 0.75}});
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, TEXTO) VALUES (8, SYSDATE)"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT OBSERVACAO FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 1")), (QStringList{",75", "01/12/2026", "12730,4"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TEXTO FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 8")), QStringList{"17/12/2026"});
+}
+
+TEST_F(Semantics, FailedBlocksAndStatementsLeaveNothing)
+{
+    // Work done before the block stays pending; the block's own changes go with its exception.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (20, 'Antes do bloco')"));
+    const QString block = QStringLiteral(
+        "BEGIN\n"
+        "  INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (21, 'No bloco');\n"
+        "  UPDATE KORVEL_MAT.FORNECEDOR SET NOME = 'Mudado' WHERE CODIGO_FORNECEDOR = 10;\n"
+        "  DELETE FROM KORVEL_MAT.PARCELA;\n"
+        "  RAISE_APPLICATION_ERROR(-20001, 'Falhou');\n"
+        "END;");
+    EXPECT_TRUE(error(block).startsWith(QLatin1String("ORA-20001")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT CODIGO_FORNECEDOR, NOME FROM KORVEL_MAT.FORNECEDOR ORDER BY 1")),
+              (QStringList{"10|Fazenda Boa Vista", "11|Sitio Alegre", "20|Antes do bloco"}));
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.PARCELA")), 4);
+    EXPECT_TRUE(s->inTransaction());
+    s->rollback();
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 2);
+
+    // A handled exception keeps the block's work.
+    s->execute(QStringLiteral("BEGIN INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (22, 'Tratado'); RAISE NO_DATA_FOUND; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; END;"));
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 3);
+    s->rollback();
+
+    // What a block committed stays; what it did after the COMMIT goes.
+    EXPECT_TRUE(error(QStringLiteral("BEGIN INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (23, 'Gravado'); COMMIT;"
+                                     " INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (24, 'Perdido'); RAISE NO_DATA_FOUND; END;"))
+                    .startsWith(QLatin1String("ORA-01403")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR > 20")), QStringList{"23"});
+
+    // A failing statement changes none of its rows.
+    EXPECT_TRUE(error(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = VALOR / (PARCELA - 2)")).startsWith(QLatin1String("ORA-01476")));
+    EXPECT_TRUE(error(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL) SELECT 10 + PARCELA, TEXTO FROM KORVEL_MAT.PARCELA"))
+                    .startsWith(QLatin1String("ORA-01722")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(VALOR) FROM KORVEL_MAT.PARCELA")), QStringList{"3,6"});
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.NOTA_ENTRADA")), 3);
+}
+
+TEST_F(Semantics, SavepointsUndoPartOfATransaction)
+{
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (30, 'Um')"));
+    s->execute(QStringLiteral("SAVEPOINT antes_dois"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (31, 'Dois')"));
+    s->execute(QStringLiteral("SAVEPOINT antes_tres"));
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET NOME = 'Tres' WHERE CODIGO_FORNECEDOR = 30"));
+    s->execute(QStringLiteral("ROLLBACK TO SAVEPOINT antes_tres"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR >= 30 ORDER BY 1")), (QStringList{"Dois", "Um"}));
+    s->execute(QStringLiteral("ROLLBACK TO antes_dois"));
+    // A later savepoint is gone with the rollback to an earlier one.
+    EXPECT_TRUE(error(QStringLiteral("ROLLBACK TO antes_tres")).startsWith(QLatin1String("ORA-01086")));
+    s->commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR >= 30")), QStringList{"Um"});
+    EXPECT_TRUE(error(QStringLiteral("ROLLBACK TO antes_dois")).startsWith(QLatin1String("ORA-01086")));
+
+    // In a block.
+    s->execute(QStringLiteral("BEGIN INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (32, 'Fica'); SAVEPOINT p;"
+                              " INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (33, 'Sai'); ROLLBACK TO p; END;"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR > 31")), QStringList{"Fica"});
+    s->rollback();
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 3);
+}
+
+TEST(SemanticsOnFile, ARollbackToASavepointIsKeptOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sp.db"));
+    {
+        auto db = Database::open(path);
+        auto s = db->openSession();
+        s->execute(QStringLiteral("CREATE TABLE KORVEL.T (ID NUMBER)"));
+        s->execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (1)"));
+        s->execute(QStringLiteral("SAVEPOINT a"));
+        s->execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (2)"));
+        s->execute(QStringLiteral("ROLLBACK TO a"));
+        s->execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (3)"));
+        EXPECT_THROW(s->execute(QStringLiteral("BEGIN INSERT INTO KORVEL.T VALUES (4); RAISE NO_DATA_FOUND; END;")), OracleError);
+        s->commit();
+        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(ID) FROM KORVEL.T")).AsInteger(), 4);
+    }
+    auto db = Database::open(path);
+    auto s = db->openSession();
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(ID) FROM KORVEL.T")).AsInteger(), 4);
+}
+
+TEST_F(Semantics, AColumnWinsOverAVariableInABlocksSql)
+{
+    auto st = s->prepare(QStringLiteral(
+        "DECLARE\n"
+        "  nome VARCHAR2(60) := 'variavel';\n"
+        "  codigo_fornecedor NUMBER := 11;\n"
+        "BEGIN\n"
+        "  SELECT nome INTO nome FROM KORVEL_MAT.FORNECEDOR WHERE codigo_fornecedor = 10;\n"
+        "  :R := nome;\n"
+        "  :N := codigo_fornecedor;\n"
+        "END;"));
+    st->execute();
+    EXPECT_EQ(st->parameterValue(QStringLiteral("R")).AsString(), QStringLiteral("Fazenda Boa Vista"));
+    EXPECT_EQ(st->parameterValue(QStringLiteral("N")).AsInteger(), 11);
+}
+
+TEST_F(Semantics, AnOpenCommentIsAnError)
+{
+    EXPECT_TRUE(error(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR /* WHERE CODIGO_FORNECEDOR = 10")).startsWith(QLatin1String("ORA-01742")));
+    EXPECT_TRUE(error(QStringLiteral("SELECT /*+ FIRST_ROWS * FROM DUAL")).startsWith(QLatin1String("ORA-01742")));
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT /* a */ 1 /**/ FROM DUAL /* b */")), QStringList{"1"});
+}
+
+TEST_F(Semantics, DeepAndLongStatements)
+{
+    // Long flat chains run.
+    for (int terms : {90, 1000, 11600}) {
+        SCOPED_TRACE(terms);
+        QStringList ors, ands;
+        for (int i = 0; i < terms; ++i) ors << QStringLiteral("CODIGO_FORNECEDOR = %1").arg(i + 1);
+        for (int i = 0; i < terms; ++i) ands << QStringLiteral("CODIGO_FORNECEDOR <> %1").arg(i + 1000);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR WHERE ") + ors.join(QStringLiteral(" OR "))), QStringList{"2"});
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR WHERE ") + ands.join(QStringLiteral(" AND "))), QStringList{"2"});
+    }
+    // Nesting beyond the engine's bound is refused with an error, never a crash.
+    const int depth = 5500;
+    const QString nested = QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
+    EXPECT_TRUE(error(nested).contains(QLatin1String("nested more than"))) << error(nested).left(100).toStdString();
+    QStringList plus(20000, QStringLiteral("1"));
+    EXPECT_TRUE(error(QStringLiteral("SELECT ") + plus.join(QLatin1Char('+')) + QStringLiteral(" FROM DUAL")).contains(QLatin1String("nested more than")));
+    QString block;
+    for (int i = 0; i < 3000; ++i) block += QStringLiteral("BEGIN ");
+    block += QStringLiteral("NULL; ");
+    for (int i = 0; i < 3000; ++i) block += QStringLiteral("END; ");
+    EXPECT_TRUE(error(block).contains(QLatin1String("PLS-00123"))) << error(block).left(100).toStdString();
+    const QString fine = QStringLiteral("SELECT ") + QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
+    EXPECT_EQ(rows(fine), QStringList{"1"});
+}
+
+TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
+{
+    runCases(*this, {
+        {"ROWNUM > 0 keeps every row", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 0", {}, {"4"}},
+        {"ROWNUM > 1 keeps none", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 1", {}, {"0"}},
+        {"1 >= ROWNUM", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE 1 >= ROWNUM", {}, {"1"}},
+        {"ROWNUM <= a Null bind", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM <= :N", {{"N", Variant()}}, {"0"}},
+        {"ROWNUM < 3 over a join with ORDER BY",
+         "SELECT P.VALOR FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.PARCELA P WHERE P.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+         " AND ROWNUM < 3 ORDER BY P.VALOR", {}, {"0,1", "0,2"}},
+        {"MAX(ROWNUM)", "SELECT MAX(ROWNUM) FROM KORVEL_MAT.PARCELA WHERE VALOR > 0.15", {}, {"3"}},
+        {"NEXTVAL twice in one row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL A, KORVEL_MAT.SQ_PARCELA.NEXTVAL B FROM DUAL", {}, {"1|1"}},
+        {"and once per row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL - PARCELA FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY PARCELA", {}, {"1", "1"}},
+        {"CHAR literals compare blank-padded", "SELECT CASE WHEN 'a' = 'a ' THEN 1 ELSE 0 END, CASE WHEN 'a' = ' a' THEN 1 ELSE 0 END FROM DUAL", {}, {"1|0"}},
+        {"NULLIF", "SELECT NULLIF(1, 1), NULLIF(2, 1) FROM DUAL", {}, {"<null>|2"}},
+        {"NEXT_DAY by the date language", "SELECT NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'SEGUNDA'), NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'qui') FROM DUAL",
+         {}, {"21/12/2026|24/12/2026"}},
+        {"REGEXP_LIKE", "SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE REGEXP_LIKE(NOME, '^sit', 'i')", {}, {"Sitio Alegre"}},
+        {"REGEXP_REPLACE", "SELECT REGEXP_REPLACE('11.222.333/0001-44', '[^0-9]'), REGEXP_REPLACE('ab12cd', '([a-z]+)([0-9]+)', '\\2\\1', 1, 1) FROM DUAL",
+         {}, {"11222333000144|12abcd"}},
+        {"REGEXP_SUBSTR", "SELECT REGEXP_SUBSTR('NF 123 serie 4', '[0-9]+', 1, 2), REGEXP_SUBSTR('x', '[0-9]+') FROM DUAL", {}, {"4|<null>"}},
+        {"the NLS argument of TO_CHAR", "SELECT TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS = ''.,''') FROM DUAL", {}, {"1,234.50"}},
+        {"the NLS argument of TO_NUMBER", "SELECT TO_NUMBER('1,234.5', '9G999D9', 'NLS_NUMERIC_CHARACTERS=''.,''') FROM DUAL", {}, {"1234,5"}},
+        {"the NLS argument of TO_DATE", "SELECT TO_DATE('17-DEC-2026', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", {}, {"17/12/2026"}},
+    });
+    runErrors(*this, {
+        {"NEXT_DAY of no day", "SELECT NEXT_DAY(SYSDATE, 'XYZ') FROM DUAL", {}, "ORA-01846"},
+        {"an NLS argument that is none", "SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", {}, "ORA-12702"},
+        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL", {}, "ORA-03001: unimplemented feature: misuse of aggregate"},
+    });
+    EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL")));
+    // NEXTVAL in one INSERT row: the key and its copy are the same value.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, PARCELA) VALUES (KORVEL_MAT.SQ_PARCELA.NEXTVAL, KORVEL_MAT.SQ_PARCELA.NEXTVAL)"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = PARCELA AND PARCELA > 3")), QStringList{"1"});
+}
+
+TEST_F(Semantics, PlsqlCaseStatement)
+{
+    const QString block = QStringLiteral(
+        "BEGIN\n"
+        "  CASE :TIPO\n"
+        "    WHEN 'E' THEN :R := 'entrada';\n"
+        "    WHEN 'S' THEN :R := 'saida';\n"
+        "    ELSE :R := 'outro';\n"
+        "  END CASE;\n"
+        "  CASE WHEN :V > 10 THEN :F := 'alto'; WHEN :V > 5 THEN :F := 'medio'; END CASE;\n"
+        "END;");
+    struct { const char* tipo; int v; const char* r; const char* f; } cases[] = {
+        {"E", 20, "entrada", "alto"}, {"S", 7, "saida", "medio"}, {"X", 11, "outro", "alto"},
+    };
+    for (const auto& c : cases) {
+        auto st = s->prepare(block);
+        st->bind(QStringLiteral("TIPO"), c.tipo);
+        st->bind(QStringLiteral("V"), c.v);
+        st->execute();
+        EXPECT_EQ(st->parameterValue(QStringLiteral("R")).AsString(), QString::fromUtf8(c.r));
+        EXPECT_EQ(st->parameterValue(QStringLiteral("F")).AsString(), QString::fromUtf8(c.f));
+    }
+    // No branch and no ELSE: CASE_NOT_FOUND.
+    auto st = s->prepare(block);
+    st->bind(QStringLiteral("TIPO"), "E");
+    st->bind(QStringLiteral("V"), 1);
+    try {
+        st->execute();
+        ADD_FAILURE() << "no error";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 6592);
+    }
+}
+
+TEST_F(Semantics, SumsOfManyAmountsAreExact)
+{
+    // Amounts of two places as the dataset binds them (doubles); the exact total in cents is known.
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LANCAMENTO (ID NUMBER, VALOR NUMBER(15,2), PESO NUMBER(15,3))"));
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.LANCAMENTO VALUES (:1, :2, :3)"));
+    qint64 cents = 0, weighted = 0;   // weighted: cents x thousandths
+    quint32 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const qint64 c = qint64(seed % 10000000) - 2000000;   // -20.000,00 .. 79.999,99
+        const qint64 w = qint64(seed / 7 % 5000);
+        cents += c;
+        weighted += c * w;
+        ins->bind(0, i);
+        ins->bind(1, double(c) / 100.0);
+        ins->bind(2, double(w) / 1000.0);
+        ins->execute();
+    }
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(VALOR) FROM KORVEL_MAT.LANCAMENTO")).AsFloat(), double(cents) / 100.0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(VALOR * PESO) FROM KORVEL_MAT.LANCAMENTO")).AsFloat(), double(weighted) / 100000.0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE VALOR + PESO - PESO <> VALOR")).AsInteger(), 0);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.LANCAMENTO WHERE ROUND(VALOR * 3 / 3, 2) <> VALOR")).AsInteger(), 0);
+    // A constant of full precision keeps its digits on every row, among many others.
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(DISTINCT TO_CHAR(1/3 + VALOR * 0)) || '/' || MIN(LENGTH(TO_CHAR(1/3 + VALOR * 0))) || '/' || COUNT(TO_CHAR(VALOR / 7)) FROM KORVEL_MAT.LANCAMENTO")).AsString(),
+              QStringLiteral("1/41/2000"));
+}
