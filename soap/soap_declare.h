@@ -37,10 +37,10 @@
 #define SOAP_END_ALONE(Cls) \
         static constexpr int kCount_ = __COUNTER__ - kFirst_ - 1; \
     };
-#define SOAP_MEMBER_(Name, Get, Set, Type, Field) \
+#define SOAP_MEMBER_(Name, ToValue, ToField, Type, Field) \
     static constexpr int k##Name = __COUNTER__ - kFirst_ - 1; \
-    Type Name() const { return Get(soap_value(k##Name).Field); } \
-    void Set##Name(Type v) { soap_slot(k##Name).Field = Set(v); soap_mark(k##Name); } \
+    Type Name() const { return ToValue(soap_value(k##Name).Field); } \
+    void Set##Name(Type v) { soap_slot(k##Name).Field = ToField(v); soap_mark(k##Name); } \
     bool Name##_Specified() const { return soap_assigned(k##Name); }
 #define SOAP_S(Name, F) \
     static constexpr int k##Name = __COUNTER__ - kFirst_ - 1; \
