@@ -300,8 +300,31 @@ struct Writer {
 
 struct Reader {
     bool rpc = false;
+    pugi::xml_node body;  // where multi-reference values of an encoded reply stand
+
+    // An encoded reply may give a value by reference (href="#id") to an element of the body.
+    pugi::xml_node Dereference(pugi::xml_node e) {
+        const char* href = e.attribute("href").value();
+        if (!body || href[0] != '#') return e;
+        pugi::xml_node target = body.find_node([&](pugi::xml_node n) {
+            return n.type() == pugi::node_element && std::strcmp(n.attribute("id").value(), href + 1) == 0;
+        });
+        if (!target) throw ESOAPConvertError(QStringLiteral("Reference %1 not found in the reply").arg(Q(href)));
+        return target;
+    }
+
+    int depth = 0;
 
     void Value(pugi::xml_node e, Kind kind, const void* type, SoapValue& out) {
+        // References may form a cycle; no contract of a service nests this deep.
+        struct Depth {
+            int& d;
+            explicit Depth(int& v) : d(v) {
+                if (++d > 100) throw ESOAPConvertError(QStringLiteral("The reply nests values too deeply"));
+            }
+            ~Depth() { --d; }
+        } guard(depth);
+        e = Dereference(e);
         const bool nil = IsNil(e);
         switch (kind) {
         case Kind::String: out.text = nil ? QString() : Text(e); return;
@@ -447,6 +470,7 @@ TRemotable* ContractFromXml(const QByteArray& xml, const ClassInfo& cls) {
     pugi::xml_document doc;
     Load(doc, xml);
     Reader r;
+    r.body = Root(doc);
     return r.Contract(Root(doc), cls);
 }
 
@@ -565,6 +589,7 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
 
     Reader r;
     r.rpc = c.rpc;
+    r.body = body;
     const QString returnName = ReturnName(c);
     bool resultRead = false;
     for (pugi::xml_node ch : reply.children()) {

@@ -5,6 +5,7 @@
 #include "platform/net/http.h"
 #include "platform/net/soap.h"
 #include "soap/InvoiceCareServices1.h"
+#include "soap/WSCargas.h"
 #include "soap/WS_CEP.h"
 #include "xml_view.h"
 
@@ -187,4 +188,50 @@ TEST(SoapClient, AnOperationThatTheInterfaceDoesNotHaveIsRefusedBeforeAnythingIs
     EXPECT_THROW(rio.Invoke(korvel::soap::WS_CEP::ISDMCep_Info, "Inexistente", {}, &r), korvel::Exception);
     EXPECT_THROW(rio.Invoke(korvel::soap::WS_CEP::ISDMCep_Info, "ConsultaCep", {}, &r), korvel::Exception);
     EXPECT_EQ(service.RequestCount(), 0);
+}
+
+TEST(SoapClient, RecordsGivenByReferenceInAnEncodedReplyAreResolved) {
+    FakeService service;
+    const QByteArray head = "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\" "
+                            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:ActionWebService\">";
+    service.Reply(Xml(Envelope(head +
+        "<return xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"NS2:CepStruct[2]\">"
+        "<item href=\"#2\"/><item href=\"#1\"/></return></NS1:ConsultaCepResponse>"
+        "<NS2:CepStruct id=\"1\" xsi:type=\"NS2:CepStruct\"><cep>11111-111</cep></NS2:CepStruct>"
+        "<NS2:CepStruct id=\"2\" xsi:type=\"NS2:CepStruct\"><cep>22222-222</cep></NS2:CepStruct>")));
+    service.Reply(Xml(Envelope(head + "<return><item href=\"#404\"/></return></NS1:ConsultaCepResponse>")));
+    THTTPRIO rio(service.BaseUrl() + "/cep");
+    korvel::soap::WS_CEP::ISDMCep proxy(rio);
+    const auto records = proxy.ConsultaCep("h", "1", "i");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0]->cep(), "22222-222");
+    EXPECT_EQ(records[1]->cep(), "11111-111");
+    qDeleteAll(records);
+    const int live = TRemotable::LiveCount();
+    EXPECT_THROW(proxy.ConsultaCep("h", "1", "i"), ESOAPConvertError) << "a reference to nothing";
+    EXPECT_EQ(TRemotable::LiveCount(), live);
+}
+
+namespace {
+const ParamInfo kContaParams[] = {
+    {"conta", Kind::Enumeration, &korvel::soap::WSCargas::TipoContaBanco_Info, ParamDir::In},
+};
+const OperationInfo kContaOps[] = {
+    {"Conta", kContaParams, 1, true, {"", Kind::Enumeration, &korvel::soap::WSCargas::TipoContaBanco_Info, ParamDir::Out}},
+};
+const InterfaceInfo kConta{"IConta", "{00000000-0000-0000-0000-000000000002}", kContaOps, 1};
+} // namespace
+
+TEST(SoapClient, AnEnumerationTravelsAsItsIdentifierInUtf8) {
+    InvRegistry().RegisterInterface(kConta, "urn:conta", "utf-8");
+    InvRegistry().RegisterDefaultSOAPAction(kConta, "urn:conta#%operationName%");
+    FakeService service;
+    service.Reply(Xml(Envelope("<c:ContaResponse xmlns:c=\"urn:conta\"><return>Poupança</return></c:ContaResponse>")));
+    THTTPRIO rio(service.BaseUrl());
+    SoapValue conta, result;
+    conta.integer = int(korvel::soap::WSCargas::TipoContaBanco::Poupança);
+    rio.Invoke(kConta, "Conta", {{&conta}}, &result);
+    EXPECT_EQ(result.integer, 2);
+    const QByteArray body = service.Requests().first().body;
+    EXPECT_TRUE(body.contains(">Poupan\xc3\xa7" "a</conta>")) << body.constData();
 }

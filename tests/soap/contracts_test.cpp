@@ -331,6 +331,18 @@ TEST(SoapContracts, AReplyValueThatDoesNotConvertRaises) {
                  ESOAPConvertError);
     EXPECT_EQ(TRemotable::LiveCount(), base) << "a reply that fails half way leaves nothing behind";
 
+    // A record given by a reference to itself is refused instead of followed for ever.
+    EXPECT_THROW(delete ContractFromXml("<Fronteira id='1'><FronteiraOutroLado href='#1'/></Fronteira>",
+                                        cargo::Fronteira2::kInfo), ESOAPConvertError);
+    std::unique_ptr<TRemotable> chained(ContractFromXml(
+        "<Fronteira><FronteiraOutroLado href='#2'/><x id='2'><Descricao>outro lado</Descricao></x></Fronteira>",
+        cargo::Fronteira2::kInfo));
+    auto* outro = static_cast<cargo::Fronteira2*>(chained.get())->FronteiraOutroLado();
+    ASSERT_NE(outro, nullptr);
+    EXPECT_EQ(outro->Descricao(), "outro lado");
+    chained.reset();
+    EXPECT_EQ(TRemotable::LiveCount(), base);
+
     // Letter case of an identifier does not matter on reading; undeclared elements are skipped.
     std::unique_ptr<TRemotable> c(ContractFromXml(
         QString("<Componente xmlns='%1'><Extra>1</Extra><TipoComponenteFrete>valorkm</TipoComponenteFrete></Componente>")
