@@ -1,0 +1,20 @@
+// Table pass 1 (no include guard: included once per table): forward declarations of the classes.
+#define SOAP_ENUM(Name, Xml, Ns, ...)
+#define SOAP_ARRAY(Name, Item, Xml, Ns, ItemXml)
+#define SOAP_ARRAY_ENUM(Name, Item, Xml, Ns, ItemXml)
+#define SOAP_ARRAY_SCALAR(Name, CppType, ItemKind, Xml, Ns, ItemXml)
+#define SOAP_ALIAS(Name, CppType, BaseKind, Xml, Ns)
+#define SOAP_CLASS(Cls, Xml, Ns) class Cls;
+#define SOAP_END(Cls, Elem) class Elem;
+#define SOAP_END_ALONE(Cls)
+#define SOAP_S(Name, F)
+#define SOAP_I(Name, F)
+#define SOAP_L(Name, F)
+#define SOAP_D(Name, F)
+#define SOAP_B(Name, F)
+#define SOAP_DT(Name, F)
+#define SOAP_DEC(Name, F)
+#define SOAP_ANY(Name, F)
+#define SOAP_E(Name, E, F)
+#define SOAP_O(Name, C, F)
+#define SOAP_A(Name, A, F, Item)

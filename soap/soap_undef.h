@@ -1,0 +1,20 @@
+// Ends a table pass.
+#undef SOAP_ENUM
+#undef SOAP_ARRAY
+#undef SOAP_ARRAY_ENUM
+#undef SOAP_ARRAY_SCALAR
+#undef SOAP_ALIAS
+#undef SOAP_CLASS
+#undef SOAP_END
+#undef SOAP_END_ALONE
+#undef SOAP_S
+#undef SOAP_I
+#undef SOAP_L
+#undef SOAP_D
+#undef SOAP_B
+#undef SOAP_DT
+#undef SOAP_DEC
+#undef SOAP_ANY
+#undef SOAP_E
+#undef SOAP_O
+#undef SOAP_A

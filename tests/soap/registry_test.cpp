@@ -1,0 +1,289 @@
+// What the proxy units leave in the two registries once the module's libraries are loaded: every
+// class, array, enumeration and alias by name, XML name and namespace; the interfaces with their
+// namespaces, actions and styles; and nothing more on a second initialization.
+#include "platform/net/soap.h"
+#include "soap/InvoiceCareServices1.h"
+#include "soap/WSCargas.h"
+#include "soap/WS_CEP.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace korvel::net::soap;
+
+namespace {
+
+const QString kDc = QStringLiteral("http://schemas.datacontract.org/2004/07/");
+const QString kArrays = QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
+const QString kTempuri = QStringLiteral("http://tempuri.org/");
+
+struct Pair {
+    const char* member;
+    const char* element;
+    const char* xml;
+    const char* clr;
+};
+
+// The cargo endpoint's contract pairs of the places, organisations, freight, tax and accounting records.
+const Pair kPairs[] = {
+    {"Empresa4", "Empresa2", "Empresa", "Dominio.ObjetosDeValor"},
+    {"Filial3", "Filial", "Filial", "Dominio.ObjetosDeValor"},
+    {"Motorista5", "Motorista2", "Motorista", "Dominio.ObjetosDeValor"},
+    {"Localidade2", "Localidade", "Localidade", "Dominio.ObjetosDeValor"},
+    {"Cliente2", "Cliente", "Cliente", "Dominio.ObjetosDeValor"},
+    {"Pais2", "Pais", "Pais", "Dominio.ObjetosDeValor.Embarcador.Localidade"},
+    {"Regiao2", "Regiao", "Regiao", "Dominio.ObjetosDeValor.Embarcador.Localidade"},
+    {"EnderecoDadosComplementares2", "EnderecoDadosComplementares", "EnderecoDadosComplementares",
+     "Dominio.ObjetosDeValor.Embarcador.Localidade"},
+    {"Endereco2", "Endereco", "Endereco", "Dominio.ObjetosDeValor.Embarcador.Localidade"},
+    {"Fronteira2", "Fronteira", "Fronteira", "Dominio.ObjetosDeValor.Embarcador.Logistica"},
+    {"SubareaCliente2", "SubareaCliente", "SubareaCliente", "Dominio.ObjetosDeValor.Embarcador.Logistica"},
+    {"Filial4", "Filial2", "Filial", "Dominio.ObjetosDeValor.Embarcador.Filial"},
+    {"PerfilAcesso2", "PerfilAcesso", "PerfilAcesso", "Dominio.ObjetosDeValor.Embarcador.Usuarios"},
+    {"MesoRegiao2", "MesoRegiao", "MesoRegiao", "Dominio.ObjetosDeValor.WebService"},
+    {"InformacoesAdicionais2", "InformacoesAdicionais", "InformacoesAdicionais", "Dominio.ObjetosDeValor.WebService"},
+    {"TipoDT2", "TipoDT", "TipoDT", "Dominio.ObjetosDeValor.WebService"},
+    {"UnidadeNegocio2", "UnidadeNegocio", "UnidadeNegocio", "Dominio.ObjetosDeValor.WebService"},
+    {"TipoPercurso2", "TipoPercurso", "TipoPercurso", "Dominio.ObjetosDeValor.WebService"},
+    {"FreteValor2", "FreteValor", "FreteValor", "Dominio.ObjetosDeValor.Embarcador.Frete"},
+    {"Componente2", "Componente", "Componente", "Dominio.ObjetosDeValor.Embarcador.Frete"},
+    {"ComponenteAdicional2", "ComponenteAdicional", "ComponenteAdicional", "Dominio.ObjetosDeValor.Embarcador.Frete"},
+    {"FreteRota2", "FreteRota", "FreteRota", "Dominio.ObjetosDeValor.Embarcador.Frete"},
+    {"ICMS2", "ICMS", "ICMS", "Dominio.ObjetosDeValor.Embarcador.ICMS"},
+    {"ISS2", "ISS", "ISS", "Dominio.ObjetosDeValor.Embarcador.ISS"},
+    {"PlanoDeConta2", "PlanoDeConta", "PlanoDeConta", "Dominio.ObjetosDeValor.Embarcador.Financeiro"},
+    {"CentroResultado3", "CentroResultado", "CentroResultado", "Dominio.ObjetosDeValor.Embarcador.Financeiro"},
+    {"Justificativa2", "Justificativa", "Justificativa", "Dominio.ObjetosDeValor.Embarcador.Financeiro"},
+    {"ContaContabil2", "ContaContabil", "ContaContabil", "Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil"},
+    {"CentroResultado4", "CentroResultado2", "CentroResultado", "Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil"},
+};
+
+struct Arr {
+    const char* name;
+    const char* xml;
+    QString ns;
+};
+
+const Arr kArraysOfCargo[] = {
+    {"ArrayOfstring", "ArrayOfstring", kArrays},
+    {"ArrayOfint", "ArrayOfint", kArrays},
+    {"ArrayOfanyType", "ArrayOfanyType", kArrays},
+    {"ArrayOfDiaSemana", "ArrayOfDiaSemana", kDc + "Dominio.ObjetosDeValor.Embarcador.Enumeradores"},
+    {"ArrayOfMotorista3", "ArrayOfMotorista", kDc + "Dominio.ObjetosDeValor"},
+    {"ArrayOfSubareaCliente", "ArrayOfSubareaCliente", kDc + "Dominio.ObjetosDeValor.Embarcador.Logistica"},
+    {"ArrayOfComponenteAdicional", "ArrayOfComponenteAdicional", kDc + "Dominio.ObjetosDeValor.Embarcador.Frete"},
+    {"ArrayOfContaContabil", "ArrayOfContaContabil", kDc + "Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil"},
+};
+
+// Enumerations by namespace, with the number of values of each.
+const std::map<QString, std::map<QString, int>> kEnums = {
+    {"Dominio.ObjetosDeValor.Enumerador", {{"OrgaoEmissorRG", 17}}},
+    {"Dominio.Enumeradores",
+     {{"TipoCTE", 5}, {"TipoServico", 8}, {"TipoTomador", 7}, {"TipoPagamento", 3}, {"TipoImpressao", 2},
+      {"TipoAmbiente", 3}, {"TipoDocumentoCTe", 3}, {"TipoDocumentoAnulacao", 3}, {"OpcaoSimNao", 3},
+      {"TipoSeguro", 6}, {"UnidadeMedida2", 7}, {"TipoPropostaFeeder", 4}, {"TipoRateioProdutos", 3},
+      {"StatusMDFe", 13}, {"TipoAverbacaoCTe", 2}, {"TipoDocumentoAverbacao", 2}, {"FormaAverbacaoCTE", 2},
+      {"StatusAverbacaoCTe", 8}, {"TipoPessoa", 2}, {"TipoProprietarioVeiculo", 3}}},
+    {"Dominio.ObjetosDeValor.Embarcador.Enumeradores",
+     {{"SituacaoCarga", 17}, {"SituacaoCancelamentoCarga", 14}, {"TipoCancelamentoCarga", 2},
+      {"RetornoSolicitacaoCancelamento", 4}, {"AcondicionamentoCarga", 6}, {"TipoServicoCarga", 9},
+      {"TipoCalculoCargaFracionada", 3}, {"IndicativoColetaEntrega", 3}, {"TipoPedido", 3}, {"TipoProbe", 3},
+      {"StatusPedidoEmbarcador", 8}, {"StatusEXP", 8}, {"SituacaoAlteracaoPedido", 4}, {"TipoComponenteFrete", 13},
+      {"SituacaoRetornoFreteRota", 6}, {"ParametroRateioFormula", 12}, {"TipoEmissaoCTeDocumentos", 6},
+      {"ModalidadePagamentoFrete", 4}, {"TipoInclusaoPedagioBaseCalculoICMS", 3}, {"ModoCompraValePedagioTarget", 4},
+      {"TipoIntegracao", 117}, {"TipoUltimoPontoRoteirizacao", 4}, {"Vazio", 3}, {"TipoArea", 3},
+      {"TipoTipoSubareaCliente", 6}, {"DiaSemana", 7}, {"DirecaoViagemMultimodal", 5}, {"TipoVeiculo", 2},
+      {"TipoRodado", 7}, {"TipoCarroceria", 8}, {"TipoPropriedadeVeiculo", 2}, {"TipoModeloVeicularCarga", 5},
+      {"TipoMotorista", 3}, {"TipoParentesco", 18}, {"EstadoCivil", 6}, {"Escolaridade", 7}, {"TipoComercial", 9},
+      {"TipoContaBanco", 4}, {"RegimeTributario", 4}, {"IndicadorIE", 3}, {"TipoFavorecidoCIOT", 2},
+      {"TipoPagamentoCIOT", 4}, {"TipoFilial", 3}, {"SituacaoFilial", 9}, {"UsoMaterial", 4}, {"TipoModal", 7},
+      {"TipoEmbarcacao", 56}, {"TipoPropriedadeContainer", 3}, {"TipoCobrancaMultimodal", 6},
+      {"ModalPropostaMultimodal", 5}, {"TipoServicoMultimodal", 7}, {"TipoPropostaMultimodal", 9},
+      {"FretePrepaid", 3}, {"PagamentoMaritimo", 4}, {"TipoTrackingDocumentacao", 3},
+      {"SituacaoTrackingDocumentacao", 3}, {"TipoIMO", 3}, {"SituacaoCTeSefaz", 18}, {"TipoTrafego", 4},
+      {"FerroviaResponsavel", 2}, {"InformacaoManuseio", 16}, {"UnidadeDeMedidaCTeAereo", 5},
+      {"TipoOutroDocumento", 3}, {"ModeloNotaFiscal", 2}, {"ClassificacaoNFe", 9}, {"TipoOperacaoNotaFiscal", 2},
+      {"SituacaoNFeSefaz", 3}, {"TipoCanhoto", 5}, {"SituacaoDigitalizacaoCanhoto", 6}, {"SituacaoCanhoto", 9}}},
+};
+
+std::vector<const RegisteredType*> OfUnit(const QString& unit, TypeCategory category) {
+    std::vector<const RegisteredType*> out;
+    for (const auto& t : RemClassRegistry().Types())
+        if (t.unit == unit && t.category == category) out.push_back(&t);
+    return out;
+}
+
+int IndexOf(const QString& unit, const QString& name) {
+    const auto& types = RemClassRegistry().Types();
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].unit == unit && types[i].name == name) return int(i);
+    return -1;
+}
+
+} // namespace
+
+TEST(SoapRegistry, TheCargoEndpointRegistersEveryContractPairOnceUnderItsXmlNameAndNamespace) {
+    const auto classes = OfUnit("WSCargas", TypeCategory::Class);
+    std::set<QString> expected, got;
+    for (const Pair& p : kPairs) {
+        const QString ns = kDc + p.clr;
+        expected.insert(QString("%1|%2|%3").arg(p.member, p.xml, ns));
+        expected.insert(QString("%1|%2|%3").arg(p.element, p.xml, ns));
+        const int member = IndexOf("WSCargas", p.member), element = IndexOf("WSCargas", p.element);
+        ASSERT_GE(member, 0) << p.member;
+        ASSERT_GE(element, 0) << p.element;
+        EXPECT_LT(member, element) << p.member << " is registered before its element class";
+        const auto& e = RemClassRegistry().Types()[size_t(element)];
+        // An element class names its XML type only where its name is numbered.
+        EXPECT_EQ(e.externalName, QString(p.element) == p.xml ? QString() : QString(p.xml)) << p.element;
+        EXPECT_EQ(RemClassRegistry().Types()[size_t(member)].externalName, QString(p.xml)) << p.member;
+        const auto* cls = static_cast<const ClassInfo*>(e.info);
+        ASSERT_NE(cls->memberClass, nullptr);
+        EXPECT_EQ(QString(cls->memberClass->name), QString(p.member));
+    }
+    for (const auto* t : classes) got.insert(QString("%1|%2|%3").arg(t->name, t->XmlName(), t->ns));
+    EXPECT_EQ(classes.size(), 2 * std::size(kPairs));
+    EXPECT_EQ(got, expected);
+}
+
+TEST(SoapRegistry, TheCargoEndpointRegistersItsArraysAndEnumerations) {
+    std::set<QString> expected, got;
+    for (const Arr& a : kArraysOfCargo) expected.insert(QString("%1|%2|%3").arg(a.name, a.xml, a.ns));
+    for (const auto* t : OfUnit("WSCargas", TypeCategory::Array)) got.insert(QString("%1|%2|%3").arg(t->name, t->XmlName(), t->ns));
+    EXPECT_EQ(got, expected);
+
+    std::set<QString> expectedEnums, gotEnums;
+    size_t count = 0;
+    for (const auto& [clr, enums] : kEnums)
+        for (const auto& [name, values] : enums) {
+            ++count;
+            const QString xml = name == "UnidadeMedida2" ? QString("UnidadeMedida") : name;
+            expectedEnums.insert(QString("%1|%2|%3|%4").arg(name, xml, kDc + clr).arg(values));
+        }
+    const auto enums = OfUnit("WSCargas", TypeCategory::Enumeration);
+    for (const auto* t : enums)
+        gotEnums.insert(QString("%1|%2|%3|%4").arg(t->name, t->XmlName(), t->ns)
+                            .arg(static_cast<const EnumInfo*>(t->info)->Values().size()));
+    EXPECT_EQ(count, 91u);
+    EXPECT_EQ(enums.size(), 91u);
+    EXPECT_EQ(gotEnums, expectedEnums);
+}
+
+TEST(SoapRegistry, ArrayMembersCarryTheirItemNames) {
+    using namespace korvel::soap::WSCargas;
+    struct Case { const ClassInfo& cls; const char* member; const char* item; };
+    const Case cases[] = {
+        {FreteValor2::kInfo, "ComponentesAdicionais", "ComponenteAdicional"},
+        {Cliente2::kInfo, "Cidades", "anyType"},
+        {Cliente2::kInfo, "Subareas", "SubareaCliente"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemClassRegistry().ExternalPropName(c.cls, c.member), QString(c.item)) << c.member;
+    EXPECT_EQ(RemClassRegistry().ExternalPropName(Cliente2::kInfo, "Nome"), QString());
+}
+
+TEST(SoapRegistry, ThePostalCodeAndNFeDataServicesRegisterTheirTypesAndInterfaces) {
+    const auto cep = OfUnit("WS_CEP", TypeCategory::Class);
+    ASSERT_EQ(cep.size(), 1u);
+    EXPECT_EQ(cep[0]->name, "CepStruct");
+    EXPECT_EQ(cep[0]->externalName, QString());
+    EXPECT_EQ(cep[0]->ns, "urn:ActionWebService");
+    const auto cepArrays = OfUnit("WS_CEP", TypeCategory::Array);
+    ASSERT_EQ(cepArrays.size(), 1u);
+    EXPECT_EQ(cepArrays[0]->name, "CepStructArray");
+    EXPECT_EQ(cepArrays[0]->ns, "urn:ActionWebService");
+    EXPECT_LT(IndexOf("WS_CEP", "CepStruct"), IndexOf("WS_CEP", "CepStructArray"));
+
+    const auto aliases = OfUnit("InvoiceCareServices1", TypeCategory::Alias);
+    ASSERT_EQ(aliases.size(), 2u);
+    EXPECT_EQ(aliases[0]->name, "ObterDadosNFeResult");
+    EXPECT_EQ(aliases[1]->name, "ObterListagemNFeResult");
+    for (const auto* a : aliases) EXPECT_EQ(a->ns, kTempuri);
+    EXPECT_TRUE(OfUnit("InvoiceCareServices1", TypeCategory::Class).empty());
+
+    const RegisteredInterface* isdm = InvRegistry().Find(korvel::soap::WS_CEP::ISDMCep_Info);
+    ASSERT_NE(isdm, nullptr);
+    EXPECT_EQ(isdm->ns, "urn:U_SDM-ISDMCep");
+    EXPECT_EQ(isdm->encoding, "utf-8");
+    EXPECT_EQ(isdm->options, unsigned(ioDefault));
+    EXPECT_TRUE(isdm->methods.empty());
+    EXPECT_EQ(isdm->ActionFor("ConsultaEndereco"), "urn:U_SDM-ISDMCep#ConsultaEndereco");
+
+    const RegisteredInterface* care = InvRegistry().Find(korvel::soap::InvoiceCareServices1::InvoiceCareServicesSoap_Info);
+    ASSERT_NE(care, nullptr);
+    EXPECT_EQ(care->ns, kTempuri);
+    EXPECT_EQ(care->options, unsigned(ioDocument));
+    EXPECT_TRUE(care->methods.empty());
+    EXPECT_EQ(care->ActionFor("ObterListagemNFe"), "http://tempuri.org/ObterListagemNFe");
+
+    // The units initialize in the order postal-code service, NF-e data service, cargo endpoint.
+    EXPECT_LT(IndexOf("WS_CEP", "CepStruct"), IndexOf("InvoiceCareServices1", "ObterDadosNFeResult"));
+    EXPECT_LT(IndexOf("InvoiceCareServices1", "ObterDadosNFeResult"), IndexOf("WSCargas", "ArrayOfstring"));
+}
+
+TEST(SoapRegistry, ASecondInitializationRegistersNothing) {
+    const int types = RemClassRegistry().RegistrationCount();
+    const int interfaces = InvRegistry().RegistrationCount();
+    korvel::soap::WS_CEP::Initialization();
+    korvel::soap::InvoiceCareServices1::Initialization();
+    korvel::soap::WSCargas::Initialization();
+    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
+    EXPECT_EQ(InvRegistry().RegistrationCount(), interfaces);
+    // Finalization unregisters nothing either.
+    korvel::soap::WSCargas::Finalization();
+    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
+    korvel::soap::WSCargas::Initialization();  // balances the finalization
+}
+
+TEST(SoapRegistry, EnumerationValuesKeepTheirIdentifiersAndOrdinals) {
+    using namespace korvel::soap::WSCargas;
+    struct Case { const EnumInfo& e; const char* id; int ordinal; };
+    const Case cases[] = {
+        {TipoContaBanco_Info, "Poupança", 2},
+        {InformacaoManuseio_Info, "Im01", 0},
+        {InformacaoManuseio_Info, "Im99", 15},
+        {SituacaoCarga_Info, "Todas", 15},
+        {SituacaoCarga_Info, "PermiteCTeManual", 16},
+        {TipoIntegracao_Info, "NaoInformada", 0},
+        {TipoIntegracao_Info, "BrasilRisk", 10},
+        {TipoIntegracao_Info, "DodazArurerevavCIOT", 20},
+        {TipoIntegracao_Info, "Logiun", 30},
+        {TipoIntegracao_Info, "QuintaroFourKites", 40},
+        {TipoIntegracao_Info, "SmartTracking", 50},
+        {TipoIntegracao_Info, "Intercement", 60},
+        {TipoIntegracao_Info, "GVSAT", 70},
+        {TipoIntegracao_Info, "Emillenium", 80},
+        {TipoIntegracao_Info, "Cobasi", 90},
+        {TipoIntegracao_Info, "DPA", 100},
+        {TipoIntegracao_Info, "Traffilog", 110},
+        {TipoIntegracao_Info, "Deca", 116},
+        {TipoEmbarcacao_Info, "ChataTanque", 10},
+        {TipoEmbarcacao_Info, "ManuseioDeEspias", 20},
+        {TipoEmbarcacao_Info, "MultiProposito", 30},
+        {TipoEmbarcacao_Info, "Dsv", 40},
+        {TipoEmbarcacao_Info, "LançamentoDeLinhas", 50},
+        {TipoEmbarcacao_Info, "Psv", 55},
+        {ParametroRateioFormula_Info, "todos", 0},
+        {ParametroRateioFormula_Info, "porFracionadaMetroCubico", 9},
+        {ParametroRateioFormula_Info, "Volume", 11},
+        {TipoComponenteFrete_Info, "ValorKMExcedente", 9},
+        {TipoPagamento_Info, "A_Pagar", 1},
+        {UnidadeMedida2_Info, "M3_ST", 6},
+        {TipoSeguro_Info, "Tomador_Servico", 5},
+        {TipoCTE_Info, "Normal", 1},
+        {TipoServico_Info, "Normal", 0},
+        {TipoCarroceria_Info, "Todos", 7},
+        {TipoModeloVeicularCarga_Info, "Todos", 1},
+        {SituacaoDigitalizacaoCanhoto_Info, "AgAprovocao", 2},
+        {TipoPropostaMultimodal_Info, "TAkePayCabotagem", 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.e.Ordinal(QString::fromUtf8(c.id)), c.ordinal) << c.e.name << "." << c.id;
+        EXPECT_EQ(c.e.Values().value(c.ordinal), QString::fromUtf8(c.id)) << c.e.name;
+    }
+    EXPECT_EQ(int(TipoContaBanco::Salario), 3);
+    EXPECT_EQ(int(InformacaoManuseio::Im99), 15);
+    EXPECT_EQ(TipoIntegracao_Info.Ordinal("NoSuchPartner"), -1);
+}
