@@ -23,4 +23,13 @@ void ImprimeNotaEntradaSondrelContinuo(QObject* Owner, TRDprint* Printer, double
 void ImprimeNotaEntradaSondrelFarnelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaSondrelVarelda(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 
+// The supplier-register forms: a single page whose duplicates flow along the lines, and a
+// goods-and-services form over as many pages as needed, shown in the preview first.
+void ImprimeNotaEntradaDunvale(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaCelvora(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+// A single page numbered, on the first print, from the company's invoice series; and a single
+// page whose mark follows the company's sales parameters.
+void ImprimeNotaEntradaBrestovaCP(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaTusquel(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
 } // namespace U_Impressao_Matricial

@@ -155,7 +155,7 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         const char* chave;
         const char* mensagem;
     } casos[] = {
-        {"ex_imprime_nota_entrada_tusquel", "9101", "não está disponível nesta versão do módulo"},
+        {"ex_imprime_nota_entrada_morvane", "9101", "não está disponível nesta versão do módulo"},
         {"ex_imprime_nota_entrada_sondrel", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         {"ex_ImpressaoNotaEntradaGandolimPirelva", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         {"ex_imprime_nota_entrada_inexistente", "9101", "the module exports no print entry point named ex_imprime_nota_entrada_inexistente"},
