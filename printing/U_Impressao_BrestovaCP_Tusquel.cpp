@@ -314,10 +314,13 @@ void imprimeTusquel(QObject* owner, TRDprint* p, double chave)
     if (contador > 13)
         limiteExcedido();
 
+    // Cut as stored, line breaks counted; a break sent to the printer would feed the paper and
+    // push the totals below it off their boxes, so it prints as a blank.
     const QString obs = texto("OBSERVACOES");
-    p->Imp(41, 7, obs.mid(0, 80));
-    p->Imp(42, 7, obs.mid(80, 80));
-    p->Imp(43, 7, obs.mid(160, 80).trimmed());
+    auto semQuebra = [](QString t) { return t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    p->Imp(41, 7, semQuebra(obs.mid(0, 80)));
+    p->Imp(42, 7, semQuebra(obs.mid(80, 80)));
+    p->Imp(43, 7, semQuebra(obs.mid(160, 80).trimmed()));
 
     static const int colunas[19] = {26, 60, 90, 120, 148, 9, 92, 103, 138, 9, 79, 122, 138, 20, 34, 130, 152, 0, 0};
     totaisETransportadora(p, *cab, 45, 47, 50, 52, 54, colunas, false);
