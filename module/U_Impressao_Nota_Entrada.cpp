@@ -15,9 +15,7 @@ void LayoutIndisponivel(const char* Rotina)
 // Layouts that are not part of this version: nothing reaches the printer, the caller gets the refusal.
 void ImprimeNotaEntradaTrovila(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovila"); }
 void ImprimeNotaEntradaTrovilaNovo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovilaNovo"); }
-void ImprimeNotaEntradaCalvesto(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaCalvesto"); }
 void ImprimeNotaEntradaFerlupa(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaFerlupa"); }
-void ImprimeNotaEntradaJurmelo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaJurmelo"); }
 void ImprimeNotaEntradaMorvane(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaMorvane"); }
 void ImprimeNotaEntradaPelbrano(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaPelbrano"); }
 
@@ -34,5 +32,7 @@ void ImprimeNotaEntradaDunvale(QObject* o, TRDprint* p, double k) { U_Impressao_
 void ImprimeNotaEntradaCelvora(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaCelvora(o, p, k); }
 void ImprimeNotaEntradaBrestovaCP(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaBrestovaCP(o, p, k); }
 void ImprimeNotaEntradaTusquel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaTusquel(o, p, k); }
+void ImprimeNotaEntradaCalvesto(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaCalvesto(o, p, k); }
+void ImprimeNotaEntradaJurmelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaJurmelo(o, p, k); }
 
 } // namespace U_Impressao_Nota_Entrada

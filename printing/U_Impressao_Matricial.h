@@ -32,4 +32,8 @@ void ImprimeNotaEntradaCelvora(QObject* Owner, TRDprint* Printer, double Sequenc
 void ImprimeNotaEntradaBrestovaCP(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaTusquel(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 
+// One single-page form with two sets of positions; company 3's invoices go to its own form.
+void ImprimeNotaEntradaCalvesto(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaJurmelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
 } // namespace U_Impressao_Matricial

@@ -269,30 +269,37 @@ TEST_F(Fornecedor, TusquelMarcaPelosParametrosEPedeAImpressoraEmCadaImpressao)
     EXPECT_EQ(printer.Tag, 1);
 }
 
-TEST_F(Fornecedor, AcimaDeTrezeLinhasDeItensAvisaENaoImprime)
+TEST_F(Fornecedor, AcimaDoLimiteDaAreaDeItensAvisaENaoImprime)
 {
     using Rotina = void (*)(QObject*, TRDprint*, double);
     struct Caso {
         const char* nome;
         Rotina rotina;
         int chave;
-        int extras;        // items added to the invoice's own
-        bool observacao;   // keeps the invoice's observation
+        int extras;          // items added to the invoice's own
+        int observacao;      // length of the observation, 0 for none
         bool cabe;
     } casos[] = {
-        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 10, false, true},
-        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 10, true, false},
-        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 11, false, false},
+        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 10, 0, true},
+        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 10, 20, false},
+        {"Dunvale", impressao::ImprimeNotaEntradaDunvale, 9301, 11, 0, false},
         // Tusquel counts items only
-        {"Tusquel", impressao::ImprimeNotaEntradaTusquel, 9304, 10, true, true},
-        {"Tusquel", impressao::ImprimeNotaEntradaTusquel, 9304, 11, true, false},
+        {"Tusquel", impressao::ImprimeNotaEntradaTusquel, 9304, 10, 20, true},
+        {"Tusquel", impressao::ImprimeNotaEntradaTusquel, 9304, 11, 20, false},
+        // Calvesto: twenty lines of items and observation pieces of 133
+        {"Calvesto", impressao::ImprimeNotaEntradaCalvesto, 9304, 17, 0, true},
+        {"Calvesto", impressao::ImprimeNotaEntradaCalvesto, 9304, 15, 266, true},
+        {"Calvesto", impressao::ImprimeNotaEntradaCalvesto, 9304, 15, 300, false},
+        // company 3 through Jurmelo: its own form, observation pieces of 80
+        {"Jurmelo", impressao::ImprimeNotaEntradaJurmelo, 9301, 15, 160, true},
+        {"Jurmelo", impressao::ImprimeNotaEntradaJurmelo, 9301, 15, 161, false},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message() << c.nome << " +" << c.extras << (c.observacao ? " with observation" : ""));
+        SCOPED_TRACE(testing::Message() << c.nome << " +" << c.extras << " observation " << c.observacao);
         executa(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_MATERIAL > 9200 "
                                "AND CODIGO_MATERIAL < 9300").arg(c.chave));
         executa(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET USO_INTERNO = NULL, OBSERVACOES = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                    .arg(c.observacao ? QStringLiteral("'Entrega conferida.'") : QStringLiteral("NULL")).arg(c.chave));
+                    .arg(c.observacao ? QStringLiteral("RPAD('x', %1, 'y')").arg(c.observacao) : QStringLiteral("NULL")).arg(c.chave));
         for (int i = 0; i < c.extras; ++i)
             session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                                             "CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL) "
@@ -309,6 +316,10 @@ TEST_F(Fornecedor, AcimaDeTrezeLinhasDeItensAvisaENaoImprime)
             c.rotina(&owner, &printer, c.chave);
             EXPECT_EQ(recorder->Documents.size(), 1u);
             EXPECT_EQ(campo(c.chave, "USO_INTERNO"), QStringLiteral("I"));
+            if (c.chave == 9301 && c.rotina == impressao::ImprimeNotaEntradaJurmelo) {
+                EXPECT_EQ(em(0, 7, 116, 2), QStringLiteral("XX")) << "company 3's own form";
+                EXPECT_EQ(em(0, 22, 58, 8), QStringLiteral("DEZENOVE"));
+            }
         } else {
             EXPECT_THROW(c.rotina(&owner, &printer, c.chave), EAbort);
             EXPECT_TRUE(recorder->Documents.empty());

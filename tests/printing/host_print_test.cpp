@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // never printed: the next number of company 4's series 2, stored with the mark
                       CasoForm{"ex_imprime_nota_entrada_brestovaCP", "9303", "brestova_cp", 1},
                       // company 5's parameters ask for the mark; an item of zeros printed whole
-                      CasoForm{"ex_imprime_nota_entrada_tusquel", "9304", "tusquel", 1}),
+                      CasoForm{"ex_imprime_nota_entrada_tusquel", "9304", "tusquel", 1},
+                      CasoForm{"ex_imprime_nota_entrada_calvesto", "9304", "calvesto", 1},
+                      CasoForm{"ex_ImprimeNotaEntradaJurmelo", "9304", "jurmelo", 1},
+                      // company 3 through the Jurmelo entry point: its own form, amount in words, two duplicates
+                      CasoForm{"ex_ImprimeNotaEntradaJurmelo", "9301", "calvesto_empresa3", 1}),
     [](const ::testing::TestParamInfo<CasoForm>& i) { return std::string(i.param.golden); });
 
 TEST(FormularioImpressoCodigos, AsFontesDoFormularioSaoLigadasEmVoltaDosTextos)
