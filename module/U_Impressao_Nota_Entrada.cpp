@@ -15,8 +15,6 @@ void LayoutIndisponivel(const char* Rotina)
 // Layouts that are not part of this version: nothing reaches the printer, the caller gets the refusal.
 void ImprimeNotaEntradaTrovila(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovila"); }
 void ImprimeNotaEntradaTrovilaNovo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovilaNovo"); }
-void ImprimeNotaEntradaFerlupa(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaFerlupa"); }
-void ImprimeNotaEntradaMorvane(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaMorvane"); }
 void ImprimeNotaEntradaPelbrano(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaPelbrano"); }
 
 // The layouts of this version.
@@ -34,5 +32,7 @@ void ImprimeNotaEntradaBrestovaCP(QObject* o, TRDprint* p, double k) { U_Impress
 void ImprimeNotaEntradaTusquel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaTusquel(o, p, k); }
 void ImprimeNotaEntradaCalvesto(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaCalvesto(o, p, k); }
 void ImprimeNotaEntradaJurmelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaJurmelo(o, p, k); }
+void ImprimeNotaEntradaFerlupa(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaFerlupa(o, p, k); }
+void ImprimeNotaEntradaMorvane(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaMorvane(o, p, k); }
 
 } // namespace U_Impressao_Nota_Entrada

@@ -36,4 +36,9 @@ void ImprimeNotaEntradaTusquel(QObject* Owner, TRDprint* Printer, double Sequenc
 void ImprimeNotaEntradaCalvesto(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaJurmelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 
+// One single-page form with two sets of positions: the client and the fall-back carrier of the
+// owner's current invoice record (its published Q_Nota_Entrada), shown in the preview first.
+void ImprimeNotaEntradaFerlupa(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaMorvane(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
 } // namespace U_Impressao_Matricial

@@ -16,3 +16,19 @@ ALTER TABLE KORVEL_VEN.PARAMETROS ADD (
   SERIE                    VARCHAR2(3),
   IMPRIME_TIPO_NOTA        NUMBER(2)
 );
+
+-- The client's own address and registration, printed by the forms that name the client the
+-- clerk chose for the print.
+ALTER TABLE KORVEL_FIN.CLIENTE ADD (
+  TIPO_PESSOA         VARCHAR2(1),
+  ENDERECO            VARCHAR2(100),
+  NUMERO              VARCHAR2(10),
+  BAIRRO              VARCHAR2(60),
+  CIDADE              VARCHAR2(60),
+  CEP                 VARCHAR2(8),
+  FONE                VARCHAR2(20),
+  FAX                 VARCHAR2(20),
+  INSCRICAO_ESTADUAL  VARCHAR2(20)
+);
+
+ALTER TABLE KORVEL_MAT.NOTA_ENTRADA ADD (SEQUENCIAL_LANCAMENTO NUMBER(12));

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "module/U_Impressao_Nota_Entrada.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/forms.h"
@@ -325,6 +326,116 @@ TEST_F(Fornecedor, AcimaDoLimiteDaAreaDeItensAvisaENaoImprime)
             EXPECT_TRUE(recorder->Documents.empty());
             EXPECT_FALSE(printer.Aberto());
             EXPECT_EQ(campo(c.chave, "USO_INTERNO"), QString());
+        }
+    }
+}
+
+// The client-block forms read the caller's current invoice record.
+class FornecedorCliente : public Fornecedor {
+protected:
+    // The record as the pre-print dialog leaves it: its client and carrier.
+    void registro(int chave, const QString& cliente, const QString& transportadora)
+    {
+        nota = std::make_unique<TQuery>(&owner);
+        nota->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+        nota->SetDatabaseName(QStringLiteral("Data_Base"));
+        nota->SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, %1 CODIGO_CLIENTE, %2 SEQUENCIAL_TRANSPORTADORA "
+                                       "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %3")
+                            .arg(cliente, transportadora).arg(chave));
+        nota->Open();
+    }
+    void imprimeComPrevia(void (*rotina)(QObject*, TRDprint*, double), double chave, int resultado = ui::mrOk)
+    {
+        ui::UiScript script;
+        script.ExpectModal(QStringLiteral("RDprintPreview"), [resultado](ui::TForm* f) { f->SetModalResult(resultado); });
+        rotina(&owner, &printer, chave);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    void comparaGolden(const char* nome, double colunasPorPolegada)
+    {
+        ASSERT_EQ(recorder->Streams.size(), 1);
+        const test::ImpressaoLida lida = test::LeImpressao(recorder->Streams.at(0), colunasPorPolegada);
+        const QString arquivo = test::sourceDir() + QStringLiteral("/tests/printing/golden/%1.txt").arg(QLatin1String(nome));
+        if (qEnvironmentVariableIsSet("KORVEL_GRAVA_GOLDEN")) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(lida.Texto().toUtf8());
+        }
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList a = lida.Texto().split(QLatin1Char('\n')), b = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            ASSERT_EQ(a.value(i).toStdString(), b.value(i).toStdString()) << nome << ", line " << i;
+    }
+    std::unique_ptr<TQuery> nota;
+};
+
+TEST_F(FornecedorCliente, FerlupaSaiIgualAoGoldenComOClienteDoRegistro)
+{
+    registro(9301, QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
+    imprimeComPrevia(impressao::ImprimeNotaEntradaFerlupa, 9301);
+    comparaGolden("ferlupa", 10);
+    EXPECT_EQ(campo(9301, "USO_INTERNO"), QStringLiteral("I"));
+}
+
+TEST_F(FornecedorCliente, MorvaneSemTransportadoraUsaADoRegistroEOClienteEscolhido)
+{
+    // Invoice 9302 has no carrier of its own: the record's carrier 9101 and client 9103 print.
+    registro(9302, QStringLiteral("9103"), QStringLiteral("9101"));
+    imprimeComPrevia(impressao::ImprimeNotaEntradaMorvane, 9302);
+    comparaGolden("morvane", 20);
+    EXPECT_EQ(em(0, 67, 2, 33), QStringLiteral("Transportes Boiadeiro Goiano Ltda"));
+    EXPECT_EQ(em(0, 15, 2, 14), QStringLiteral("Cooperativa Ag"));
+    EXPECT_EQ(campo(9302, "USO_INTERNO"), QStringLiteral("I"));
+
+    // The invoice's own carrier wins over the record's; a foreign client prints no registration.
+    executa(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_TRANSPORTADORA = 9102 WHERE SEQUENCIAL_NOTA_ENTRADA = 9302"));
+    executa(QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET UF = 'EX' WHERE CODIGO_CLIENTE = 9103"));
+    recorder->Documents.clear();
+    imprimeComPrevia(impressao::ImprimeNotaEntradaMorvane, 9302);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(em(0, 67, 2, 7), QStringLiteral("PROPRIO"));
+    EXPECT_EQ(em(0, 17, 130, 8).trimmed(), QString());
+    EXPECT_EQ(em(0, 20, 103, 20).trimmed(), QString());
+}
+
+TEST_F(FornecedorCliente, PreviaFechadaSemImprimirNaoMarcaELimiteDeItensRecusa)
+{
+    registro(9301, QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
+    imprimeComPrevia(impressao::ImprimeNotaEntradaFerlupa, 9301, ui::mrCancel);
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_EQ(campo(9301, "USO_INTERNO"), QString());
+
+    struct Caso {
+        void (*rotina)(QObject*, TRDprint*, double);
+        int extras;  // added to the invoice's three items
+        bool cabe;
+    } casos[] = {{impressao::ImprimeNotaEntradaFerlupa, 8, true},
+                 {impressao::ImprimeNotaEntradaFerlupa, 9, false},
+                 {impressao::ImprimeNotaEntradaMorvane, 17, true},
+                 {impressao::ImprimeNotaEntradaMorvane, 18, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.extras);
+        executa(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9301 AND CODIGO_MATERIAL > 9200"));
+        executa(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET USO_INTERNO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9301"));
+        for (int i = 0; i < c.extras; ++i)
+            session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                                            "CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL) "
+                                            "VALUES (KORVEL_MAT.SQ_ITEM_ENTRADA.NEXTVAL, 9301, %1, 1, 'CAB', 10, 10)")
+                                 .arg(9201 + i));
+        session->commit();
+        recorder->Documents.clear();
+        if (c.cabe) {
+            imprimeComPrevia(c.rotina, 9301);
+            EXPECT_EQ(recorder->Documents.size(), 1u);
+            EXPECT_EQ(campo(9301, "USO_INTERNO"), QStringLiteral("I"));
+        } else {
+            ui::UiScript script;
+            script.ExpectMessage(QStringLiteral("A nota possui mais itens que o permitido!"), ui::mrOk);
+            EXPECT_THROW(c.rotina(&owner, &printer, 9301), EAbort);
+            EXPECT_TRUE(recorder->Documents.empty());
+            EXPECT_FALSE(printer.Aberto());
+            EXPECT_EQ(campo(9301, "USO_INTERNO"), QString());
         }
     }
 }
