@@ -10,10 +10,13 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
+#include "module/U_Modulo.h"
+#include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QObject>
 
@@ -438,6 +441,60 @@ TEST_F(FornecedorCliente, PreviaFechadaSemImprimirNaoMarcaELimiteDeItensRecusa)
             EXPECT_EQ(campo(9301, "USO_INTERNO"), QString());
         }
     }
+}
+
+// The numbering on a database file, where other connections can hold the invoices table.
+class FornecedorArquivo : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        path = QDir(test::freshTempDir("printing_numeracao")).filePath("numeracao.db");
+        auto opened = database::openDatabase(path, true);
+        database = opened.database;
+        handle = oracle::handleForSession(database->openSession());
+        session = oracle::sessionFromHandle(handle);
+        U_Modulo::InicializaModulo();
+        WriteSessionRow(QStringLiteral("*BDE*SERVER NAME"), path, 1);
+        WriteSessionRow(QStringLiteral("*BDE*USER NAME"), QStringLiteral("KORVEL"), 2);
+        session->commit();
+        Attach();
+        printer.SetSaida(recorder);
+        printer.Tag = 1;
+    }
+    QString numero(oracle::Session& s, int chave)
+    {
+        return s.selectValue(QStringLiteral("SELECT NOTA_ENTRADA || '/' || USO_INTERNO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :k"),
+                             {{QStringLiteral("k"), chave}}).AsString();
+    }
+    QString path;
+    std::shared_ptr<TRDprintRecorder> recorder = std::make_shared<TRDprintRecorder>();
+    QObject owner;
+    TRDprint printer{&owner};
+};
+
+TEST_F(FornecedorArquivo, BrestovaEsperaQuemNumeraENaoLevaAsMudancasPendentesDeOutroForm)
+{
+    // Another workstation numbering: the invoices table is locked, the print gives up without a number.
+    database->setLockTimeoutMs(50);
+    auto outra = database->openSession();
+    outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"));
+    EXPECT_THROW(U_Impressao_Nota_Entrada::ImprimeNotaEntradaBrestovaCP(&owner, &printer, 9303), std::exception);
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_FALSE(printer.Aberto());
+    outra->rollback();
+    EXPECT_EQ(numero(*outra, 9303), QStringLiteral("880/"));
+
+    // Another form's change pending on the shared connection: the number and the mark are
+    // committed on their own, the pending change stays pending.
+    session->execute(QStringLiteral("UPDATE KORVEL_MAT.MATERIAL SET NOME = 'Nome pendente' WHERE CODIGO_MATERIAL = 9101"));
+    U_Impressao_Nota_Entrada::ImprimeNotaEntradaBrestovaCP(&owner, &printer, 9303);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(numero(*outra, 9303), QStringLiteral("881/I"));
+    EXPECT_TRUE(session->inTransaction()) << "the other form's change was committed by the print";
+    session->rollback();
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NOME FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = 9101")).AsString(),
+              QStringLiteral("Boi magro para recria"));
+    EXPECT_EQ(numero(*session, 9303), QStringLiteral("881/I"));
 }
 
 } // namespace
