@@ -33,8 +33,10 @@ void limiteExcedido()
     Abort();
 }
 
+// Totals, carrier and volumes: the two totals lines share their columns; c holds the five totals
+// columns, then the carrier's four and four, then the volumes line's four.
 void totaisETransportadora(TRDprint* p, TQuery& cab, int lTotais1, int lTotais2, int lTransp1, int lTransp2, int lVolumes,
-                           const int (&c)[19], bool semAcentoTransportadora)
+                           const int (&c)[17], bool semAcentoTransportadora)
 {
     auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
     auto valor = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsFloat(); };
@@ -226,7 +228,7 @@ void imprimeBrestova(QObject* owner, TRDprint* p, double chave)
     p->Imp(34, 7, obs.mid(80, 80));
     p->Imp(35, 7, obs.mid(160, 80).trimmed());
 
-    static const int colunas[19] = {12, 44, 80, 110, 138, 2, 99, 102, 128, 2, 82, 120, 128, 12, 20, 116, 142, 0, 0};
+    static const int colunas[17] = {12, 44, 80, 110, 138, 2, 99, 102, 128, 2, 82, 120, 128, 12, 20, 116, 142};
     totaisETransportadora(p, *cab, 39, 41, 44, 46, 48, colunas, true);
     p->ImpF(62, 144, NumeroNota(numero.numero), {comp12});
 
@@ -322,7 +324,7 @@ void imprimeTusquel(QObject* owner, TRDprint* p, double chave)
     p->Imp(42, 7, semQuebra(obs.mid(80, 80)));
     p->Imp(43, 7, semQuebra(obs.mid(160, 80).trimmed()));
 
-    static const int colunas[19] = {26, 60, 90, 120, 148, 9, 92, 103, 138, 9, 79, 122, 138, 20, 34, 130, 152, 0, 0};
+    static const int colunas[17] = {26, 60, 90, 120, 148, 9, 92, 103, 138, 9, 79, 122, 138, 20, 34, 130, 152};
     totaisETransportadora(p, *cab, 45, 47, 50, 52, 54, colunas, false);
     p->ImpF(68, 107, NumeroNota(cab->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat()), {comp12});
 

@@ -5,8 +5,6 @@
 #include "printing/U_Impressao_Matricial.h"
 #include "printing/quadro_matricial.h"
 
-#include "framework/core/U_Rotinas_BD.h"
-#include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
@@ -24,8 +22,6 @@ namespace {
 const QString kTagDunvale = QStringLiteral("/*PRG#7783*/");
 const QString kTagCelvora = QStringLiteral("/*PRG #8153*/");
 const QString kDataBase = QStringLiteral("Data_Base");
-
-using Campo = std::function<QString(const char*)>;
 
 void limiteExcedido()
 {
@@ -227,7 +223,8 @@ void cabecalhoCelvora(TRDprint* p, TQuery& cab)
     p->Imp(18, 63, texto("IE_FORNECEDOR"));
 }
 
-// Composes every page of the invoice; true once the last page's totals are placed.
+// Composes every page of the invoice: goods and services in their areas, the carry-over between
+// pages, and the last page's totals.
 void compoeCelvora(QObject* owner, TRDprint* p, double chave, TQuery& cab, std::unique_ptr<TQuery>& produtos,
                    std::unique_ptr<TQuery>& servicos)
 {
