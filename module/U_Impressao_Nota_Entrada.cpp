@@ -13,16 +13,8 @@ void LayoutIndisponivel(const char* Rotina)
 }
 
 // Layouts that are not part of this version: nothing reaches the printer, the caller gets the refusal.
-void ImprimeNotaEntradaDunvale(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaDunvale"); }
-void ImprimeNotaEntradaCelvora(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaCelvora"); }
 void ImprimeNotaEntradaTrovila(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovila"); }
 void ImprimeNotaEntradaTrovilaNovo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovilaNovo"); }
-void ImprimeNotaEntradaBrestovaCP(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaBrestovaCP"); }
-void ImprimeNotaEntradaCalvesto(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaCalvesto"); }
-void ImprimeNotaEntradaFerlupa(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaFerlupa"); }
-void ImprimeNotaEntradaJurmelo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaJurmelo"); }
-void ImprimeNotaEntradaMorvane(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaMorvane"); }
-void ImprimeNotaEntradaTusquel(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTusquel"); }
 void ImprimeNotaEntradaPelbrano(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaPelbrano"); }
 
 // The layouts of this version.
@@ -33,5 +25,14 @@ void ImprimeNotaEntradaGandolimPirelva(QObject* o, TRDprint* p, double k) { U_Im
 void ImprimeNotaEntradaSondrelContinuo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelContinuo(o, p, k); }
 void ImprimeNotaEntradaSondrelFarnelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelFarnelo(o, p, k); }
 void ImprimeNotaEntradaSondrelVarelda(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelVarelda(o, p, k); }
+
+void ImprimeNotaEntradaDunvale(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaDunvale(o, p, k); }
+void ImprimeNotaEntradaCelvora(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaCelvora(o, p, k); }
+void ImprimeNotaEntradaBrestovaCP(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaBrestovaCP(o, p, k); }
+void ImprimeNotaEntradaTusquel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaTusquel(o, p, k); }
+void ImprimeNotaEntradaCalvesto(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaCalvesto(o, p, k); }
+void ImprimeNotaEntradaJurmelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaJurmelo(o, p, k); }
+void ImprimeNotaEntradaFerlupa(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaFerlupa(o, p, k); }
+void ImprimeNotaEntradaMorvane(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaMorvane(o, p, k); }
 
 } // namespace U_Impressao_Nota_Entrada

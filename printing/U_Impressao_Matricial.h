@@ -23,4 +23,22 @@ void ImprimeNotaEntradaSondrelContinuo(QObject* Owner, TRDprint* Printer, double
 void ImprimeNotaEntradaSondrelFarnelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaSondrelVarelda(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 
+// The supplier-register forms: a single page whose duplicates flow along the lines, and a
+// goods-and-services form over as many pages as needed, shown in the preview first.
+void ImprimeNotaEntradaDunvale(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaCelvora(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+// A single page numbered, on the first print, from the company's invoice series; and a single
+// page whose mark follows the company's sales parameters.
+void ImprimeNotaEntradaBrestovaCP(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaTusquel(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
+// One single-page form with two sets of positions; company 3's invoices go to its own form.
+void ImprimeNotaEntradaCalvesto(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaJurmelo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
+// One single-page form with two sets of positions: the client and the fall-back carrier of the
+// owner's current invoice record (its published Q_Nota_Entrada), shown in the preview first.
+void ImprimeNotaEntradaFerlupa(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+void ImprimeNotaEntradaMorvane(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
 } // namespace U_Impressao_Matricial

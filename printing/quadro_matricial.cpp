@@ -101,6 +101,26 @@ QStringList SQLCabecalho(const QString& tag)
     };
 }
 
+QStringList SQLCabecalhoFornecedor(const QString& tag)
+{
+    QStringList sql;
+    for (const QString& linha : SQLCabecalho(tag)) {
+        if (linha.contains(QLatin1String("HORA_ENTRADA")))
+            continue;
+        if (linha.trimmed() == QLatin1String("KORVEL_FIN.CLIENTE CL,"))
+            sql << QStringLiteral("       KORVEL_MAT.FORNECEDOR F,");
+        else if (linha.contains(QLatin1String("NOTA_ENTRADA.CODIGO_CLIENTE = CL.CODIGO_CLIENTE")))
+            sql << QStringLiteral("   AND NOTA_ENTRADA.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR");
+        else if (linha.contains(QLatin1String("CL.ID_ENTIDADE = E.ID_ENTIDADE")))
+            sql << QStringLiteral("   AND F.ID_ENTIDADE = E.ID_ENTIDADE");
+        else
+            sql << linha;
+    }
+    if (tag.isEmpty())
+        sql[0] = QStringLiteral("SELECT NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA,");
+    return sql;
+}
+
 QStringList SQLItens(const QString& tag, bool quantidadeItens)
 {
     QStringList sql = {
@@ -252,6 +272,38 @@ void NotaSemCabecalho(double chave)
                              faltas.join(QStringLiteral("; "))));
 }
 
+void NotaSemCabecalhoFornecedor(double chave)
+{
+    TQuery q;
+    q.SetDatabaseName(kDataBase);
+    q.SQL().Add(QStringLiteral("SELECT N.NOTA_ENTRADA, N.CODIGO_FORNECEDOR, N.CODIGO_EMPRESA, N.SEQUENCIAL_CATEGORIA_ENTRADA,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E"));
+    q.SQL().Add(QStringLiteral("         WHERE F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR AND E.ID_ENTIDADE = F.ID_ENTIDADE) TEM_FORNECEDOR,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA EM WHERE EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA) TEM_EMPRESA,"));
+    q.SQL().Add(QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CA"));
+    q.SQL().Add(QStringLiteral("         WHERE CA.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA) TEM_CATEGORIA"));
+    q.SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N"));
+    q.SQL().Add(QStringLiteral(" WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetAsFloat(chave);
+    q.Open();
+    const QString chaveTexto = QString::number(qint64(std::llround(chave)));
+    if (q.IsEmpty())
+        throw Exception(QStringLiteral("Nota de entrada %1 não encontrada para impressão.").arg(chaveTexto));
+    auto campo = [&](const char* nome) { return q.FieldByName(QString::fromLatin1(nome)); };
+    QStringList faltas;
+    if (campo("TEM_FORNECEDOR")->AsInteger() == 0)
+        faltas << QStringLiteral("o fornecedor %1 ou sua entidade não está cadastrado").arg(campo("CODIGO_FORNECEDOR")->AsString());
+    if (campo("TEM_EMPRESA")->AsInteger() == 0)
+        faltas << QStringLiteral("a empresa %1 não está cadastrada").arg(campo("CODIGO_EMPRESA")->AsString());
+    if (campo("TEM_CATEGORIA")->AsInteger() == 0)
+        faltas << QStringLiteral("a categoria não está cadastrada");
+    if (faltas.isEmpty())
+        faltas << QStringLiteral("seus dados não foram encontrados");
+    throw Exception(QStringLiteral("A nota de entrada %1 não pode ser impressa: %2.")
+                        .arg(campo("NOTA_ENTRADA")->IsNull() ? chaveTexto : campo("NOTA_ENTRADA")->AsString(),
+                             faltas.join(QStringLiteral("; "))));
+}
+
 QString NumeroNota(double v) { return FormatFloat(QStringLiteral("000000"), v); }
 QString Dinheiro(double v) { return FormatFloat(QStringLiteral("###,###,##0.00"), v); }
 QString DinheiroAlinhado(double v) { return U_Utilitarios_Texto::PreencheEspacosEsquerda(Dinheiro(v), 10); }
@@ -264,6 +316,11 @@ QString MascaraCGC(const QString& s)
         return s.mid(0, 2) + QLatin1Char('.') + s.mid(2, 3) + QLatin1Char('.') + s.mid(5, 3) + QLatin1Char('/') +
                s.mid(8, 4) + QLatin1Char('-') + s.mid(12, 2);
     return s.mid(0, 3) + QLatin1Char('.') + s.mid(3, 3) + QLatin1Char('.') + s.mid(6, 3) + QLatin1Char('-') + s.mid(9, 2);
+}
+
+QString AlinhaDireita(const QString& texto, int largura)
+{
+    return texto.size() >= largura ? texto : QString(largura - texto.size(), QLatin1Char(' ')) + texto;
 }
 
 QStringList PedacosObservacao(const QString& observacoes, int largura)

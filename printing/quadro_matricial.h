@@ -38,6 +38,9 @@ void ConfiguraPagina(TRDprint* printer, const TPagina& pagina);
 
 // The statements by role, with the layout's tag comment ("/*PRG#7783*/").
 QStringList SQLCabecalho(const QString& tag);
+// The same header with the partner from the supplier register and without the time of printing;
+// an empty tag leaves the statement untagged.
+QStringList SQLCabecalhoFornecedor(const QString& tag);
 QStringList SQLItens(const QString& tag, bool quantidadeItens);
 QStringList SQLDuplicatas(const QString& tag);
 
@@ -55,6 +58,8 @@ void MarcaImpressa(double chave, const QString& linhaUpdate);
 // Raised instead of printing nothing when the header query finds no row: names what the
 // invoice lacks (the invoice itself, its client, the client's entity, company or category).
 [[noreturn]] void NotaSemCabecalho(double chave);
+// The same for the forms that take the partner from the supplier register.
+[[noreturn]] void NotaSemCabecalhoFornecedor(double chave);
 
 // Number formats of the forms.
 QString NumeroNota(double v);           // "000000"
@@ -63,6 +68,8 @@ QString DinheiroAlinhado(double v);     // money right-aligned in 10
 QString Quantidade(double v);           // "00#.###"
 QString Aliquota(double v);             // "#0.0"
 QString MascaraCGC(const QString& cgc); // CNPJ or CPF separators
+// Blanks in front of the text up to the width; a text as long or longer comes back unchanged.
+QString AlinhaDireita(const QString& texto, int largura);
 
 // The observation text joined into one line and cut into up to three pieces of the width.
 QStringList PedacosObservacao(const QString& observacoes, int largura);

@@ -95,7 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoForm{"ex_ImpressaoNotaEntradaGandolimPirelva", "9104", "gandolim_pirelva", 2},
                       CasoForm{"ex_imprime_nota_entrada_sondrel_continuo", "9105", "sondrel_continuo", 1},
                       CasoForm{"ex_imprime_nota_entrada_sondrel_farnelo", "9106", "sondrel_farnelo", 1},
-                      CasoForm{"ex_imprime_nota_entrada_sondrel_varelda", "9107", "sondrel_varelda", 1}),
+                      CasoForm{"ex_imprime_nota_entrada_sondrel_varelda", "9107", "sondrel_varelda", 1},
+                      // five duplicates flowing onto a second line
+                      CasoForm{"ex_ImpressaoNotaEntradaDunvale", "9301", "dunvale", 1},
+                      // never printed: the next number of company 4's series 2, stored with the mark
+                      CasoForm{"ex_imprime_nota_entrada_brestovaCP", "9303", "brestova_cp", 1},
+                      // company 5's parameters ask for the mark; an item of zeros printed whole
+                      CasoForm{"ex_imprime_nota_entrada_tusquel", "9304", "tusquel", 1},
+                      CasoForm{"ex_imprime_nota_entrada_calvesto", "9304", "calvesto", 1},
+                      CasoForm{"ex_ImprimeNotaEntradaJurmelo", "9304", "jurmelo", 1},
+                      // company 3 through the Jurmelo entry point: its own form, amount in words, two duplicates
+                      CasoForm{"ex_ImprimeNotaEntradaJurmelo", "9301", "calvesto_empresa3", 1}),
     [](const ::testing::TestParamInfo<CasoForm>& i) { return std::string(i.param.golden); });
 
 TEST(FormularioImpressoCodigos, AsFontesDoFormularioSaoLigadasEmVoltaDosTextos)
@@ -155,9 +165,14 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         const char* chave;
         const char* mensagem;
     } casos[] = {
-        {"ex_imprime_nota_entrada_tusquel", "9101", "não está disponível nesta versão do módulo"},
+        {"ex_imprime_nota_entrada_pelbrano", "9101", "não está disponível nesta versão do módulo"},
+        // The client-block forms read the caller's invoice record, which the host's owner does not have.
+        {"ex_imprime_nota_entrada_morvane", "9301", "precisa da nota de entrada aberta no formulário que a chamou"},
         {"ex_imprime_nota_entrada_sondrel", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         {"ex_ImpressaoNotaEntradaGandolimPirelva", "424242", "Nota de entrada 424242 não encontrada para impressão."},
+        // The goods-and-services form shows its preview, which a host without a display closes
+        // unprinted: nothing goes out and the invoice is not marked.
+        {"ex_imprime_nota_entrada_celvora", "9302", "returned without printing anything"},
         {"ex_imprime_nota_entrada_inexistente", "9101", "the module exports no print entry point named ex_imprime_nota_entrada_inexistente"},
     };
     for (const Caso& c : casos) {
