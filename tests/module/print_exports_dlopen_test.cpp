@@ -44,14 +44,14 @@ TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndRefusesWithoutItsLayo
     korvel::dotmatrix::TRDprint printer;
     printer.SetSaida(recorder);
     QObject owner;
-    auto tusquel = reinterpret_cast<PrintEntry>(dlsym(lib, "ex_imprime_nota_entrada_tusquel"));
-    ASSERT_NE(tusquel, nullptr);
+    auto pelbrano = reinterpret_cast<PrintEntry>(dlsym(lib, "ex_imprime_nota_entrada_pelbrano"));
+    ASSERT_NE(pelbrano, nullptr);
     try {
-        tusquel(&owner, &printer, 1234);
+        pelbrano(&owner, &printer, 1234);
         ADD_FAILURE() << "the entry point printed without a layout";
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
-        EXPECT_TRUE(text.contains(QStringLiteral("\"ImprimeNotaEntradaTusquel\""))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"ImprimeNotaEntradaPelbrano\""))) << e.what();
         EXPECT_TRUE(text.contains(QStringLiteral("não está disponível nesta versão do módulo"))) << e.what();
     }
     EXPECT_TRUE(recorder->Documents.empty());
