@@ -43,9 +43,8 @@ TEST_F(PrintLookup, TheConfiguredExportIsFoundAndItsRefusalReachesTheExceptionWi
     });
     QObject owner;
     EXPECT_FALSE(ui::RunHandler(&owner, [&] { imprime(&owner, nullptr, 42); }));
-    EXPECT_EQ(shown, QString::fromUtf8(
-                         "O layout de impressão da nota de entrada \"ImprimeNotaEntradaCelvora\" não está disponível nesta "
-                         "versão do módulo."));
+    // The layout is built: an invoice that does not exist is its refusal.
+    EXPECT_EQ(shown, QString::fromUtf8("Nota de entrada 42 não encontrada para impressão."));
 }
 
 TEST_F(PrintLookup, OnlyExactNamesOfTheModulesOwnExportsAreFound)
