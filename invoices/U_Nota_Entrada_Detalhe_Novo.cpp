@@ -1563,7 +1563,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         b_add_item->SetEnabled(!recebida);
         b_exclui_item->SetEnabled(!recebida);
     }
-    // 20. The category exit, with the form as sender.
+    // 20. The category exit, with the form as sender. A saved invoice shown is its category and
+    // model as they stand: opening it must not put the category's transport defaults over it.
+    if (!inserindo) {
+        v_codigo_modelo_documento_old = MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString();
+        v_sequencial_categoria_entrada_old = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsFloat();
+    }
     if (DBEdit28->OnExit)
         DBEdit28->OnExit(this);
     // 21. Category and currency are chosen only for a new invoice.

@@ -261,8 +261,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(QObject*)
                   {{QStringLiteral("id_propriedade_rural"), f("ID_PROPRIEDADE_RURAL")->Value()}});
     if (q->IsEmpty())
         return;
-    // The city's state: the property's own columns come first in the row, the joined state last.
-    f("UF_CLIENTE_FORNECEDOR")->SetValue(q->Fields(q->FieldCount() - 1)->Value());
+    // The first state of the row is the property's own; the city's follows it.
+    f("UF_CLIENTE_FORNECEDOR")->SetValue(q->FieldByName(QStringLiteral("UF"))->Value());
     f("DESC_PROPRIEDADE_RURAL")->SetValue(q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
 }
 

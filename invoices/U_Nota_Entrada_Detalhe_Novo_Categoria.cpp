@@ -54,6 +54,23 @@ void habilita(TControl* c, bool on)
 int inteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
 int inteiro(TField* f) { return !f || f->IsNull() ? 0 : int(f->AsInteger()); }
 
+void poe(TField* f, const Variant& v)
+{
+    const Variant atual = f->Value();
+    if (atual.IsNull() && v.IsNull())
+        return;
+    if (!atual.IsNull() && !v.IsNull() && atual == v && f->AsString() == v.AsString())
+        return;
+    f->SetValue(v);
+}
+
+void limpa(TField* f)
+{
+    if (!f->IsNull()) {
+        f->Clear();
+    }
+}
+
 Variant configuracao(const char* chave)
 {
     Variant v;
@@ -310,9 +327,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
         auto q = abre({QStringLiteral("SELECT t.descricao, t.nota_complemento FROM KORVEL_MAT.Categoria_Nota_Entrada t WHERE t.Sequencial_Categoria_Entrada =:Sequencial_Categoria_Entrada AND t.ATIVA = 1 AND ((T.UTILIZA_PERMISSAO_USUARIO = 0) OR (T.UTILIZA_PERMISSAO_USUARIO = 1 AND EXISTS(SELECT 1 FROM KORVEL_MAT.CATEGORIA_ENTRADA_USUARIO Z WHERE Z.SEQUENCIAL_CATEGORIA_ENTRADA = T.SEQUENCIAL_CATEGORIA_ENTRADA AND Z.USUARIO = USER)))")},
                       {{QStringLiteral("Sequencial_Categoria_Entrada"), categoria}});
         if (!q->IsEmpty())
-            f("NOME_CATEGORIA")->SetValue(q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
+            poe(f("NOME_CATEGORIA"), q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
         else
-            f("NOME_CATEGORIA")->Clear();
+            limpa(f("NOME_CATEGORIA"));
     }
     // 6.
     auto cat = abre({QStringLiteral("SELECT /*PRG #1754*/ CN.*,"),
@@ -344,17 +361,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
         FsolicitarBoletimOcorrencia = ci("SOLICITAR_BOLETIM_OCORRENCIA");
         // 9.
         if (novo) {
-            f("EH_FRETE")->SetValue(c("FRETE")->Value());
-            f("CREDITO_CIAP")->SetValue(c("CREDITO_CIAP")->Value());
-            f("EXIGE_OS_MNT_APLICACAO_DIRETA")->SetValue(c("EXIGE_OS_MNT_APLICACAO_DIRETA")->Value());
+            poe(f("EH_FRETE"), c("FRETE")->Value());
+            poe(f("CREDITO_CIAP"), c("CREDITO_CIAP")->Value());
+            poe(f("EXIGE_OS_MNT_APLICACAO_DIRETA"), c("EXIGE_OS_MNT_APLICACAO_DIRETA")->Value());
         }
-        f("IMPRIME_NOTA")->SetValue(c("IMPRIME_NOTA_DEVOLUCAO")->Value());
+        poe(f("IMPRIME_NOTA"), c("IMPRIME_NOTA_DEVOLUCAO")->Value());
         // 10.
         if (novo) {
-            f("CODIGO_MODELO_DOCUMENTO")->SetValue(c("CODIGO_MODELO_DOCUMENTO_EFD")->Value());
-            f("DESCRICAO_MODELO_DOCUMENTO")->SetValue(c("DESC_MODELO_DOCUMENTO_EFD")->Value());
-            f("ID_MODELO_DOCUMENTO_EFD")->SetValue(c("ID_MODELO_DOCUMENTO_EFD")->Value());
-            f("SERIE")->SetValue(c("SERIE_PADRAO")->Value());
+            poe(f("CODIGO_MODELO_DOCUMENTO"), c("CODIGO_MODELO_DOCUMENTO_EFD")->Value());
+            poe(f("DESCRICAO_MODELO_DOCUMENTO"), c("DESC_MODELO_DOCUMENTO_EFD")->Value());
+            poe(f("ID_MODELO_DOCUMENTO_EFD"), c("ID_MODELO_DOCUMENTO_EFD")->Value());
+            poe(f("SERIE"), c("SERIE_PADRAO")->Value());
             v_codigo_modelo_documento_old = f("CODIGO_MODELO_DOCUMENTO")->AsString();
         }
         // 11.
@@ -364,8 +381,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
         // 13.
         if (vNFE_Produtor_Rural == 1) {
             reabre(Q_Parametros);
-            f("ESPECIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-            f("SERIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+            poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+            poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
         }
         // 14.
         {
@@ -375,7 +392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
                 {DBEdit29, "VALOR_SERVICO"}, {DBEdit10, "VALOR_TOTAL"}};
             for (const auto& [edit, campo] : totais) {
                 if (ativo)
-                    f(campo)->SetAsFloat(0);
+                    poe(f(campo), Variant(0.0));
                 habilita(edit, !ativo);
             }
             const bool titulos = !ativo && v_credito_icms_ativo_permanente == 0;
@@ -405,7 +422,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
             lblUFDestino->SetVisible(false);
             edtUFDestino->SetVisible(false);
             Q_UF->Close();
-            f("UF_DESTINO")->Clear();
+            limpa(f("UF_DESTINO"));
         }
         // 19.
         if (ci("LIVRO_FISCAL") == 0 && ci("CONTA_DEBITO") == 0) {
@@ -492,7 +509,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
         // 25.
         if (ci("DEVOLUCAO") == 1) {
             HabilitaFornecedorOuCliente(1);
-            f("CODIGO_FORNECEDOR")->Clear();
+            limpa(f("CODIGO_FORNECEDOR"));
             if (novo && ci("IMPRIME_NOTA_DEVOLUCAO") == 1) {
                 reabre(Q_Parametros);
                 auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
@@ -503,25 +520,25 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
                         Q_EspecieSerie->Open();
                         auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
                         if (!e("SERIE_PADRAO")->IsNull())
-                            f("SERIE")->SetValue(e("SERIE_PADRAO")->Value());
-                        f("ESPECIE")->SetValue(e("ESPECIE_PADRAO")->Value());
+                            poe(f("SERIE"), e("SERIE_PADRAO")->Value());
+                        poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
                         if (!e("FORMATO_SERIE")->IsNull())
-                            f("SERIE")->SetValue(e("SERIE_FORMATADA")->Value());
+                            poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
                         if (vNFE_Produtor_Rural == 1) {
-                            f("ESPECIE")->SetValue(p("ESPECIE_NFE_ENT_PRODUTOR_RURAL")->Value());
-                            f("SERIE")->SetValue(p("SERIE_NFE_ENT_PRODUTOR_RURAL")->Value());
+                            poe(f("ESPECIE"), p("ESPECIE_NFE_ENT_PRODUTOR_RURAL")->Value());
+                            poe(f("SERIE"), p("SERIE_NFE_ENT_PRODUTOR_RURAL")->Value());
                         }
                     }
                 } else {
                     // The number itself is drawn once, when the invoice is saved under the table
                     // lock: a number drawn here could be taken by another clerk meanwhile.
-                    f("SERIE")->SetValue(p("SERIE_MATERIA_PRIMA")->Value());
-                    f("ESPECIE")->SetValue(p("ESPECIE_MATERIA_PRIMA")->Value());
+                    poe(f("SERIE"), p("SERIE_MATERIA_PRIMA")->Value());
+                    poe(f("ESPECIE"), p("ESPECIE_MATERIA_PRIMA")->Value());
                 }
             }
         } else {
             HabilitaFornecedorOuCliente(0);
-            f("CODIGO_CLIENTE")->Clear();
+            limpa(f("CODIGO_CLIENTE"));
         }
         // 26.
         {
@@ -529,8 +546,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
             for (TControl* ctl : std::initializer_list<TControl*>{LblNFOrigem, dbNFOrigem, b_NF_Origem, LblSerieComplemento, dbSerieOrigem})
                 ctl->SetVisible(complemento);
             if (!complemento) {
-                f("NOTA_COMPLEMENTO")->Clear();
-                f("SERIE_COMPLEMENTO")->Clear();
+                limpa(f("NOTA_COMPLEMENTO"));
+                limpa(f("SERIE_COMPLEMENTO"));
             }
         }
         // 27. / 28.
@@ -541,34 +558,35 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
                 auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
                 if (vNFE_Produtor_Rural != 1) {
                     const bool devolucao = ci("DEVOLUCAO") == 1;
-                    f("SERIE")->SetValue(p(devolucao ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA")->Value());
-                    f("ESPECIE")->SetValue(p(devolucao ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA")->Value());
+                    poe(f("SERIE"), p(devolucao ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA")->Value());
+                    poe(f("ESPECIE"), p(devolucao ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA")->Value());
                 }
                 // The number comes from GERAR_NUMERO_NFE at the save, once and under the lock.
-                f("NOTA_ENTRADA")->Clear();
-                f("ORIGEM")->SetAsString(QStringLiteral("D"));
+                limpa(f("NOTA_ENTRADA"));
+                poe(f("ORIGEM"), QStringLiteral("D"));
             }
             for (TDBEdit* e : numeracao)
                 habilita(e, false);
         } else {
             if (novo)
-                f("ORIGEM")->SetAsString(QStringLiteral("M"));
+                poe(f("ORIGEM"), QStringLiteral("M"));
             for (TDBEdit* e : numeracao)
                 habilita(e, true);
             const QString situacao = browse ? browse->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
             if (situacao != QLatin1String("F")) {
                 Q_EspecieSerie->Close();
                 Q_EspecieSerie->Open();
+                // A saved invoice keeps its series and species: the model's defaults fill new ones.
                 auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
-                if (!e("SERIE_PADRAO")->IsNull())
-                    f("SERIE")->SetValue(e("SERIE_PADRAO")->Value());
+                if (novo && !e("SERIE_PADRAO")->IsNull())
+                    poe(f("SERIE"), e("SERIE_PADRAO")->Value());
                 if (novo && !e("ESPECIE_PADRAO")->IsNull())
-                    f("ESPECIE")->SetValue(e("ESPECIE_PADRAO")->Value());
-                if (!e("FORMATO_SERIE")->IsNull() && !e("SERIE_PADRAO")->IsNull())
-                    f("SERIE")->SetValue(e("SERIE_FORMATADA")->Value());
-                if (vNFE_Produtor_Rural == 1) {
-                    f("ESPECIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-                    f("SERIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+                    poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
+                if (novo && !e("FORMATO_SERIE")->IsNull() && !e("SERIE_PADRAO")->IsNull())
+                    poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
+                if (novo && vNFE_Produtor_Rural == 1) {
+                    poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+                    poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
                 }
             }
         }
@@ -622,7 +640,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
     SpeedButton9->SetEnabled(emEdicao(nota) && solicita_boletim_ocorrencia == 1);
     // 37.
     if (f("CODIGO_MODELO_DOCUMENTO")->AsString() == QLatin1String("55") && novo)
-        f("ESPECIE")->SetAsString(QStringLiteral("NFe"));
+        poe(f("ESPECIE"), QStringLiteral("NFe"));
     // 38.
     if (Sender == DBEdit28) {
         for (TControl* ctl : std::initializer_list<TControl*>{DBEdtCNPJPessoa, edtNotaEntrada, edtDocumento, edtNumeroComplemento,
@@ -746,7 +764,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaTransporte()
             if (!Q_ModalidadeFrete->Active())
                 Q_ModalidadeFrete->Open();
             if (!mesmos)
-                f("TIPO_FRETE")->SetAsString(tipoFrete);
+                poe(f("TIPO_FRETE"), tipoFrete);
         } else {
             cbTipoFrete->SetEnabled(true);
             cbTipoFrete->SetColor(clWindow());
@@ -758,7 +776,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaTransporte()
                 // The category names the modality by its key; the edit shows its code.
                 auto m = abre({QStringLiteral("SELECT codigo_modalidade_transporte FROM KORVEL_MAT.modalidade_transporte WHERE id_modalidade_transporte = :id")},
                               {{QStringLiteral("id"), Q_ModalidadeTransporte->FieldByName(QStringLiteral("id_modalidade_transporte"))->Value()}});
-                f("CODIGO_MODALIDADE_TRANSPORTE")->SetValue(m->IsEmpty() ? Variant(modalidade) : m->Fields(0)->Value());
+                poe(f("CODIGO_MODALIDADE_TRANSPORTE"), m->IsEmpty() ? Variant(modalidade) : m->Fields(0)->Value());
                 DBEdit17Exit(this);
             }
             const QString primeira = situacao.left(1);
@@ -781,9 +799,11 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia()
     TDataSet* nota = MainTable;
     auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
     if (!modeloEnergia(f("CODIGO_MODELO_DOCUMENTO")->AsString())) {
+        // Empty counts as no connection type and no voltage group already.
         if (emEdicao(nota)) {
-            f("CODIGO_TIPO_LIGACAO")->SetAsInteger(0);
-            f("CODIGO_GRUPO_TENSAO")->SetAsInteger(0);
+            for (const char* campo : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"})
+                if (inteiro(f(campo)) != 0)
+                    poe(f(campo), 0);
         }
         tbsEnergia->SetTabVisible(false);
         return;
@@ -796,7 +816,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia()
     for (const char* campo : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"}) {
         TField* padrao = q->FieldByName(QString::fromLatin1(campo));
         if (inteiro(f(campo)) == 0 && inteiro(padrao) > 0)
-            f(campo)->SetValue(padrao->Value());
+            poe(f(campo), padrao->Value());
     }
 }
 
@@ -835,16 +855,16 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(QObject*)
         auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ Descricao, id_modelo_documento_efd FROM KORVEL_fis.modelo_documento_efd WHERE codigo = :codigo")},
                       {{QStringLiteral("codigo"), Variant(modelo)}});
         if (!q->IsEmpty()) {
-            f("DESCRICAO_MODELO_DOCUMENTO")->SetValue(q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
-            f("ID_MODELO_DOCUMENTO_EFD")->SetValue(q->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value());
+            poe(f("DESCRICAO_MODELO_DOCUMENTO"), q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
+            poe(f("ID_MODELO_DOCUMENTO_EFD"), q->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value());
             configuraAbaEnergia();
             if (modelo != v_codigo_modelo_documento_old) {
                 if (!modeloTransporte(modelo) && NFeEstorno != 1) {
                     tbsTransporte->SetTabVisible(false);
                     if (modeloTransporte(v_codigo_modelo_documento_old)) {
-                        f("TIPO_FRETE")->Clear();
-                        f("CODIGO_MODALIDADE_TRANSPORTE")->Clear();
-                        f("DESCRICAO_MODALIDADE_TRANSP")->Clear();
+                        limpa(f("TIPO_FRETE"));
+                        limpa(f("CODIGO_MODALIDADE_TRANSPORTE"));
+                        limpa(f("DESCRICAO_MODALIDADE_TRANSP"));
                     }
                 } else {
                     tbsTransporte->SetTabVisible(true);
@@ -855,8 +875,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(QObject*)
             sugereTransportadoraCTe();
             v_codigo_modelo_documento_old = modelo;
         } else {
-            f("DESCRICAO_MODELO_DOCUMENTO")->Clear();
-            f("ID_MODELO_DOCUMENTO_EFD")->Clear();
+            limpa(f("DESCRICAO_MODELO_DOCUMENTO"));
+            limpa(f("ID_MODELO_DOCUMENTO_EFD"));
             MessageDlg(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"), mtWarning, {mbOK});
             if (edtModeloDocumento->CanFocus())
                 edtModeloDocumento->SetFocus();
@@ -864,8 +884,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(QObject*)
         }
     } else {
         // 2.
-        f("DESCRICAO_MODELO_DOCUMENTO")->Clear();
-        f("ID_MODELO_DOCUMENTO_EFD")->Clear();
+        limpa(f("DESCRICAO_MODELO_DOCUMENTO"));
+        limpa(f("ID_MODELO_DOCUMENTO_EFD"));
     }
     // 3.
     ExibeChaveAcesso();

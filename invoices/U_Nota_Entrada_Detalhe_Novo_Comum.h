@@ -35,6 +35,10 @@ void habilita(ui::TControl* c, bool on);
 int inteiro(const Variant& v);
 int inteiro(TField* f);
 Variant configuracao(const char* chave);
+// Writes a field only when the value differs, so that a rule restating a value leaves the row
+// unmodified.
+void poe(TField* f, const Variant& v);
+void limpa(TField* f);
 // F3, the search key of every code edit.
 constexpr int kF3 = 114;
 

@@ -101,7 +101,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(QObject* Sender)
             auto p = abre({QStringLiteral("SELECT /*PRG #6753*/ p.*, c.uf from KORVEL_ven.v_propriedade_rural p, KORVEL_fin.cep cep, KORVEL_fin.cidade c WHERE p.CEP = cep.cep (+) AND cep.codigo_cidade = c.id_cidade (+) AND p.id_propriedade_rural = :id_propriedade_rural")},
                           {{QStringLiteral("id_propriedade_rural"), f("ID_PROPRIEDADE_RURAL")->Value()}});
             if (!p->IsEmpty())
-                f("UF_CLIENTE_FORNECEDOR")->SetValue(p->Fields(p->FieldCount() - 1)->Value());
+                f("UF_CLIENTE_FORNECEDOR")->SetValue(p->FieldByName(QStringLiteral("UF"))->Value());
         }
         // 5.
         if (f("CODIGO_CLIENTE")->AsFloat() != v_codigo_cliente_old || f("CODIGO_FORNECEDOR")->AsFloat() != v_codigo_fornecedor_old)
@@ -352,8 +352,8 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeCliente()
 void TF_Nota_Entrada_Detalhe_Novo::exibePropriedadeRural(bool exibe)
 {
     if (!exibe && emEdicao(MainTable)) {
-        MainTable->FieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->Clear();
-        MainTable->FieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL"))->Clear();
+        limpa(MainTable->FieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")));
+        limpa(MainTable->FieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")));
     }
     panel_propriedade->SetVisible(exibe);
     DBEdit32->SetEnabled(exibe);
