@@ -337,7 +337,16 @@ TEST_F(DetalheNota, OpenDivergencesQuestionNoKeepsTheFormOpenWithTheRowInEdit)
 TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
 {
     run("INSERT INTO KORVEL_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, ATIVO) VALUES (1, 1, 1)");
+    // The audit log on, and a clerk's database user (the system user's changes are never logged).
+    run("UPDATE KORVEL.CONFIG_KORVEL SET ATIVA_LOG_AUDITORIA = 0");
     run("COMMIT");
+    session->setUser(QStringLiteral("ANA.SOUZA"));
+    const bool auditoria = U_Rotinas_BD::LogAuditoriaAtivo;
+    U_Rotinas_BD::LogAuditoriaAtivo = true;
+    struct Restaura {
+        bool valor;
+        ~Restaura() { U_Rotinas_BD::LogAuditoriaAtivo = valor; }
+    } restaura{auditoria};
     nota(401, "A", 902);
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
@@ -367,8 +376,13 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT PESO_BRUTO, NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 401"))[0],
               (std::vector<QString>{"777", "903"}));
-    EXPECT_TRUE(form->Log_Korvel.startsWith(QStringLiteral("(Alteração) Numero Antigo da Nota: 902 - Numero Novo da Nota: 903 - Usuário: KORVEL - Data: ")))
-        << form->Log_Korvel.toStdString();
+    const auto log = Rows(QStringLiteral("SELECT USUARIO, FORM, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL"));
+    ASSERT_EQ(log.size(), 1u) << "one audit row for the changed number";
+    EXPECT_EQ(log[0][0], QStringLiteral("ANA.SOUZA"));
+    EXPECT_EQ(log[0][1], QStringLiteral("F_Nota_Entrada_Detalhe"));
+    EXPECT_EQ(log[0][2], QStringLiteral("update"));
+    EXPECT_TRUE(log[0][3].startsWith(QStringLiteral("(Alteração) Numero Antigo da Nota: 902 - Numero Novo da Nota: 903 - Usuário: ANA.SOUZA - Data: ")))
+        << log[0][3].toStdString();
 }
 
 // A divergence verdict belongs to the invoice it was found on.
