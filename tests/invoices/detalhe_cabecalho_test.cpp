@@ -426,8 +426,11 @@ TEST_F(Cabecalho, TheSupplierIsFoundByCodeByTaxNumberAndBySearch)
         script.ExpectMessage("Atenção! Esse Fornecedor encontra-se inativado no Sistema.", mrOk);
         digita(d, d->DBEdit1, "16");
         EXPECT_EQ(campo(d, "CODIGO_FORNECEDOR"), "");
+        d->DBEdit1->SetText(QString());
     });
-    EXPECT_EQ(script.Shown().last().icon, mtError);
+    const auto& shown = script.Shown();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(shown.size() - 2).icon, mtError) << "the refusal, before the close question";
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
@@ -450,7 +453,7 @@ TEST_F(Cabecalho, SuppliersSharingATaxNumberAreChosenInAListAndClientsTakeTheFir
         EXPECT_EQ(campo(d, "RAZAO_SOCIAL_FORNECEDOR"), "Embalagens Minuano Filial Bento");
         // Cancelling the list leaves the supplier empty.
         script.ExpectModal("F_PesquisaGlobal5", [&](TForm*) { clica(framework::F_PesquisaGlobal5->B_Cancela); });
-        d->vCGCFornecedorold = "0";
+        d->MainTable->FieldByName("CODIGO_FORNECEDOR")->Clear();
         digita(d, d->DBEdtCNPJPessoa, "61590328000108");
         EXPECT_EQ(campo(d, "CODIGO_FORNECEDOR"), "");
     });
@@ -502,16 +505,19 @@ TEST_F(Cabecalho, TheWarehouseCheckNamesTheWarehouseOrSaysWhy)
 
 TEST_F(Cabecalho, AFreightInvoiceLinksTheGoodsInvoicesItCarried)
 {
-    // Invoice 4 is the freight invoice; invoices 2 and 3 of supplier 11 share the number 5005.
+    // Invoice 903 is the carrier's freight invoice; invoices 901 and 902 of supplier 11 share the number 5005.
     run("BEGIN INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, ID_MODELO_DOCUMENTO_EFD, CODIGO_INDICE, SITUACAO, ORIGEM) "
+        "VALUES (903, 1, 77, '1', 'CTe', 12, TRUNC(SYSDATE), TRUNC(SYSDATE), 90, 90, 3, 3, 1, 'A', 'M'); "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, SITUACAO) "
         "VALUES (901, 1, 5005, '1', 'NFe', 11, TRUNC(SYSDATE) - 9, TRUNC(SYSDATE) - 8, 700, 2, 1, 'F'); "
         "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, SITUACAO) "
         "VALUES (902, 1, 5005, '2', 'NFe', 11, TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, 300, 2, 1, 'F'); END;");
-    const QString entradaFrete = valor("SELECT TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4");
+    const QString entradaFrete = valor("SELECT TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 903");
     abreLista();
-    posiciona(4);
+    posiciona(903);
     QStringList ordem;
     script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
         auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
@@ -551,7 +557,7 @@ TEST_F(Cabecalho, AFreightInvoiceLinksTheGoodsInvoicesItCarried)
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(ordem, (QStringList{"902", "901"})) << "newest issue first";
     EXPECT_EQ(Rows("SELECT SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.FRETE_NOTA_ENTRADA"),
-              (std::vector<std::vector<QString>>{{"4", "901"}}));
+              (std::vector<std::vector<QString>>{{"903", "901"}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
