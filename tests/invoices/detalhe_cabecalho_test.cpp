@@ -562,3 +562,69 @@ TEST_F(Cabecalho, AFreightInvoiceLinksTheGoodsInvoicesItCarried)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cabecalho, AReceptionIsOfferedAndAcceptedOnlyWhileNoInvoiceHoldsIt)
+{
+    run("BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1; "
+        "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO) "
+        "VALUES (71, 1, 6001, '1', 2, TRUNC(SYSDATE), 310); "
+        "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO) "
+        "VALUES (72, 1, 6002, '1', 2, TRUNC(SYSDATE), 311); "
+        "INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO) "
+        "VALUES (73, 1, 6003, '1', 3, TRUNC(SYSDATE), 312); "
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 72 WHERE SEQUENCIAL_NOTA_ENTRADA = 1; END;");
+    QStringList oferecidas;
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        digita(d, d->DBEdit28, "1");
+        EXPECT_TRUE(d->PnRecepcao->Visible());
+        digita(d, d->DBEdit1, "11");
+        script.ExpectModal("F_PesquisaGlobal5", [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            oferecidas = colunaDaPesquisa(p->Query, "Código Recepção");
+            ASSERT_TRUE(p->Query->Locate("Código Recepção", Variant(71)));
+            clica(p->B_OK);
+        });
+        clica(d->SpeedButton7);
+        EXPECT_EQ(campo(d, "ID_RECEPCAO_PRODUTO"), "71");
+        // Taken by another invoice, or another supplier's: refused and cleared.
+        for (const char* recepcao : {"72", "73"}) {
+            script.ExpectMessage("Recepção do Produto não informada no Sistema!", mrOk);
+            digita(d, d->DBEdit16, recepcao);
+            EXPECT_EQ(campo(d, "ID_RECEPCAO_PRODUTO"), "") << recepcao;
+        }
+    });
+    EXPECT_EQ(oferecidas, QStringList{"71"}) << "the supplier's receptions that no invoice holds";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Cabecalho, TheOriginInvoiceOfAComplementComesFromTheSuppliersInvoices)
+{
+    run("BEGIN INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, SITUACAO) "
+        "VALUES (905, 1, 6006, '4', 'NFe', 11, TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 4, 800, 2, 1, 'F'); "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, SITUACAO) "
+        "VALUES (906, 1, 6007, '4', 'NFe', 13, TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 4, 800, 2, 1, 'F'); END;");
+    QStringList chaves;
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        digita(d, d->DBEdit28, "26");
+        digita(d, d->DBEdit1, "11");
+        script.ExpectModal("F_PesquisaGlobal5", [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            chaves = colunaDaPesquisa(p->Query, "Chave NF");
+            ASSERT_TRUE(p->Query->Locate("Chave NF", Variant(905)));
+            clica(p->B_OK);
+        });
+        f3(d->dbNFOrigem);
+        EXPECT_EQ(campo(d, "NOTA_COMPLEMENTO"), "6006");
+        EXPECT_EQ(campo(d, "SERIE_COMPLEMENTO"), "4");
+        EXPECT_EQ(campo(d, "CODIGO_FORNECEDOR"), "11");
+    });
+    EXPECT_TRUE(chaves.contains("905"));
+    EXPECT_FALSE(chaves.contains("906")) << "another supplier's invoice";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
