@@ -20,8 +20,6 @@ using namespace detalhe;
 
 namespace {
 
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
-
 const QString kFornecedor = QStringLiteral(
     " SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVEL_MAT.FORNECEDOR  WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ");
 const QString kCliente = QStringLiteral(
@@ -412,17 +410,133 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadoraCTe()
 
 // --- commission closings ------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(QObject*) { throw Exception(kNaoDisponivel); }
+namespace {
+
+QString condicaoOutraNota(const char* coluna)
+{
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM KORVEL_mat.nota_entrada n WHERE n.") + QString::fromLatin1(coluna)
+           + QStringLiteral(" = ") + (QString::fromLatin1(coluna) == QLatin1String("id_conta_corrente_agente")
+                                          ? QStringLiteral("cca.id_conta_corrente_agente")
+                                          : QStringLiteral("cce.id_conta_corrente_entidade"))
+           + QStringLiteral(" AND n.sequencial_nota_entrada <> :sequencial_nota_entrada)");
+}
+
+const QString kAgente = QStringLiteral(
+    "SELECT cca.codigo_representante \"Código Representante\", r.nome_fantasia \"Nome Fantasia\", cca.valor \"Valor\", "
+    "cca.id_conta_corrente_agente \"Código Fechamento Comissão\", f.codigo_fornecedor "
+    "FROM KORVEL_fin.conta_corrente_agente cca, KORVEL_fin.representante r, KORVEL_mat.fornecedor f, KORVEL.config_korvel c "
+    "WHERE cca.codigo_representante = r.codigo_representante AND f.id_entidade = r.id_entidade "
+    "AND cca.id_historico_calculo_comissao IS NOT NULL");
+
+const QString kEntidade = QStringLiteral(
+    "SELECT e.codigo_entidade \"Código Entidade\", e.fantasia \"Nome Fantasia\", cce.valor \"Valor\", "
+    "cce.id_conta_corrente_entidade \"Código Fechamento Comissão\", f.codigo_fornecedor "
+    "FROM KORVEL_ven.conta_corrente_entidade cce, KORVEL_ven.entidade e, KORVEL_mat.fornecedor f, KORVEL_fin.especie_comissao ec, KORVEL.config_korvel c "
+    "WHERE cce.id_entidade          = e.id_entidade AND f.id_entidade            = e.id_entidade "
+    "AND ec.sequencial_especie_comissao = cce.sequencial_especie_comissao AND ec.gerar_titulo = 0 "
+    "AND cce.sequencial_titulo_pagar IS NULL AND cce.tipo = :tipo "
+    "AND ((cce.id_historico_comissao_entidade IS NOT NULL) OR (cce.origem = 'E'))");
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(QObject*)
+{
+    TField* fornecedor = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    if (fornecedor->IsNull()) {
+        MessageDlg(QStringLiteral("Informe o Fornecedor!"), mtWarning, {mbOK});
+        if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        return;
+    }
+    const Variant r = pesquisaGlobal5(
+        kAgente + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cca.data_criacao  >= trunc(c.inicio_fechamento_comissao)")
+            + condicaoOutraNota("id_conta_corrente_agente"),
+        4, 1, 1,
+        {{QStringLiteral("codigo_fornecedor"), fornecedor->Value()},
+         {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
+    if (r.IsNull())
+        return;
+    if (!emEdicao(MainTable))
+        MainTable->Edit();
+    MainTable->FieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE"))->SetValue(r);
+    DBContaCorrenteExit(SbtContaCorrente);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(QObject*)
 {
-    if (!edtContaCorrenteAgente->Text().trimmed().isEmpty())
-        throw Exception(kNaoDisponivel);
+    TField* fechamento = MainTable->FieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE"));
+    if (fechamento->IsNull() || !emEdicao(MainTable))
+        return;
+    auto q = abre({kAgente + QStringLiteral(" AND cca.data_criacao  >= c.inicio_fechamento_comissao AND cca.id_conta_corrente_agente = :id_conta_corrente_Agente")
+                   + condicaoOutraNota("id_conta_corrente_agente")},
+                  {{QStringLiteral("id_conta_corrente_Agente"), fechamento->Value()},
+                   {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
+    QString aviso;
+    if (q->IsEmpty())
+        aviso = QStringLiteral("Comissão de Fechamento inválida ou não foi fechada a comissão!");
+    else if (!(q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value() == MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()))
+        aviso = QStringLiteral("Fornecedor informado na nota diferente do representante informado no fechamento da comissão!");
+    if (aviso.isEmpty())
+        return;
+    MessageDlg(aviso, mtWarning, {mbOK});
+    fechamento->Clear();
+    if (edtContaCorrenteAgente->CanFocus())
+        edtContaCorrenteAgente->SetFocus();
 }
-void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(QObject*) { throw Exception(kNaoDisponivel); }
+
+void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(QObject*)
+{
+    TField* fornecedor = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    if (fornecedor->IsNull()) {
+        MessageDlg(QStringLiteral("Informe o Fornecedor!"), mtWarning, {mbOK});
+        if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        return;
+    }
+    const QString tipo = valida_comissao_compra ? QStringLiteral("CG") : QStringLiteral("FG");
+    const Variant r = pesquisaGlobal5(
+        kEntidade + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cce.data_criacao  >= trunc(c.ini_fechamento_comissao_compra)")
+            + condicaoOutraNota("id_conta_corrente_entidade"),
+        4, 1, 1,
+        {{QStringLiteral("tipo"), Variant(tipo)},
+         {QStringLiteral("codigo_fornecedor"), fornecedor->Value()},
+         {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
+    if (r.IsNull())
+        return;
+    if (!emEdicao(MainTable))
+        MainTable->Edit();
+    MainTable->FieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE"))->SetValue(r);
+    DBE_ComissaoEntidadeExit(b_comissaoentidade);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(QObject*)
 {
-    if (!DBE_ComissaoEntidade->Text().trimmed().isEmpty() && (valida_comissao_compra || valida_fechamento_frete_compra))
-        throw Exception(kNaoDisponivel);
+    TField* fechamento = MainTable->FieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE"));
+    if (fechamento->IsNull() || !emEdicao(MainTable) || !(valida_comissao_compra || valida_fechamento_frete_compra))
+        return;
+    const bool compra = valida_comissao_compra;
+    auto q = abre({kEntidade + QStringLiteral(" AND cce.data_criacao  >= c.ini_fechamento_comissao_compra AND cce.id_conta_corrente_entidade = :id_conta_corrente_entidade")
+                   + condicaoOutraNota("id_conta_corrente_entidade")},
+                  {{QStringLiteral("tipo"), Variant(compra ? QStringLiteral("CG") : QStringLiteral("FG"))},
+                   {QStringLiteral("id_conta_corrente_entidade"), fechamento->Value()},
+                   {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
+    QString aviso;
+    if (q->IsEmpty()) {
+        aviso = QStringLiteral("Código de Fechamento não Localizado!") + QLatin1Char('\n') + QStringLiteral("Verifique se ")
+                + (compra ? QStringLiteral("a Comissão Compra foi fechada ou ") : QStringLiteral("o Frete Compra foi fechado ou "))
+                + QLatin1Char('\n') + QStringLiteral("Se este fechamento já foi relacionado a um outra Nota Entrada ou ") + QLatin1Char('\n')
+                + QStringLiteral("Se está setado a Data de Início do Processo de Fechamento de ")
+                + (compra ? QStringLiteral("Comissão de Compra") : QStringLiteral("Frete Compra")) + QStringLiteral(" no Config do Sistema ou ")
+                + QLatin1Char('\n') + QStringLiteral("Se a Espécie de Comissão de Fechamento está configurada para gerar título a pagar!");
+    } else if (!(q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value() == MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value())) {
+        aviso = QStringLiteral("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!");
+    }
+    if (aviso.isEmpty())
+        return;
+    MessageDlg(aviso, mtWarning, {mbOK});
+    fechamento->Clear();
+    if (DBE_ComissaoEntidade->CanFocus())
+        DBE_ComissaoEntidade->SetFocus();
 }
 
 // --- warehouse ----------------------------------------------------------------------------------

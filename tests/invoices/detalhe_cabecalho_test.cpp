@@ -628,3 +628,72 @@ TEST_F(Cabecalho, TheOriginInvoiceOfAComplementComesFromTheSuppliersInvoices)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cabecalho, ASaleCommissionClosingBelongsToTheSuppliersRepresentative)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    QStringList oferecidos;
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        digita(d, d->DBEdit28, "2");
+        EXPECT_TRUE(d->PnlContaCorrente->Visible());
+        EXPECT_FALSE(d->Pnl_FechamentoComissaEntidade->Visible());
+        script.ExpectMessage("Informe o Fornecedor!", mrOk);
+        clica(d->SbtContaCorrente);
+        digita(d, d->DBEdit1, "11");
+        // The search compares with the start day; the check with the stored start, time included.
+        script.ExpectModal("F_PesquisaGlobal5", [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            oferecidos = colunaDaPesquisa(p->Query, "Código Fechamento Comissão");
+            ASSERT_TRUE(p->Query->Locate("Código Fechamento Comissão", Variant(802)));
+            clica(p->B_OK);
+        });
+        script.ExpectMessage("Comissão de Fechamento inválida ou não foi fechada a comissão!", mrOk);
+        f3(d->edtContaCorrenteAgente);
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "");
+        digita(d, d->edtContaCorrenteAgente, "801");
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "801");
+        // Another supplier's invoice cannot carry it.
+        d->MainTable->FieldByName("CODIGO_FORNECEDOR")->SetAsInteger(13);
+        script.ExpectMessage("Fornecedor informado na nota diferente do representante informado no fechamento da comissão!", mrOk);
+        digita(d, d->edtContaCorrenteAgente, "801");
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "");
+    });
+    EXPECT_EQ(oferecidos, (QStringList{"801", "802"}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Cabecalho, APurchaseCommissionClosingMustBeClosedWithoutTitleAndBelongToTheSupplier)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO_COMPRA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5");
+    QStringList oferecidos;
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        digita(d, d->DBEdit28, "5");
+        EXPECT_TRUE(d->Pnl_FechamentoComissaEntidade->Visible());
+        EXPECT_EQ(d->Lb_ComissaoEntidade->Caption(), "Fechamento Comissão Compra");
+        digita(d, d->DBEdit1, "11");
+        script.ExpectModal("F_PesquisaGlobal5", [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            oferecidos = colunaDaPesquisa(p->Query, "Código Fechamento Comissão");
+            ASSERT_TRUE(p->Query->Locate("Código Fechamento Comissão", Variant(851)));
+            clica(p->B_OK);
+        });
+        f3(d->DBE_ComissaoEntidade);
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_ENTIDADE"), "851");
+        script.ExpectMessage("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!", mrOk);
+        digita(d, d->DBE_ComissaoEntidade, "853");
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_ENTIDADE"), "");
+        script.ExpectMessage("Código de Fechamento não Localizado!\nVerifique se a Comissão Compra foi fechada ou \n"
+                             "Se este fechamento já foi relacionado a um outra Nota Entrada ou \n"
+                             "Se está setado a Data de Início do Processo de Fechamento de Comissão de Compra no Config do Sistema ou \n"
+                             "Se a Espécie de Comissão de Fechamento está configurada para gerar título a pagar!",
+                             mrOk);
+        digita(d, d->DBE_ComissaoEntidade, "852");
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_ENTIDADE"), "");
+    });
+    EXPECT_EQ(oferecidos, QStringList{"851"}) << "closed, of the supplier's entity, and not paid by a title";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
