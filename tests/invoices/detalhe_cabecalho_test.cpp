@@ -697,3 +697,41 @@ TEST_F(Cabecalho, APurchaseCommissionClosingMustBeClosedWithoutTitleAndBelongToT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cabecalho, ChangingAReturnShowsItsClientAndANewInvoiceItsSupplier)
+{
+    abreLista();
+    lista->CkbFechadas->SetChecked(true);
+    clica(lista->btnLocaliza);
+    posiciona(10);
+    ASSERT_EQ(lista->Q_Nota_Entrada->FieldByName("DEVOLUCAO")->AsInteger(), 1);
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        EXPECT_EQ(d->Label1->Caption(), "Cliente");
+        EXPECT_EQ(d->DBEdit1->DataField(), "CODIGO_CLIENTE");
+        EXPECT_EQ(d->DBEdtCNPJPessoa->DataField(), "CGC_CLIENTE");
+        EXPECT_EQ(d->lblNomeFornecedor->DataField(), "RAZAO_SOCIAL_CLIENTE");
+        EXPECT_EQ(d->DBEdit1->Text(), "500");
+        clica(d->B_Sair);
+    });
+    clica(lista->B_Altera);
+    EXPECT_EQ(script.Pending(), 0);
+    // A new invoice starts in supplier mode, and its empty partner edits show their placeholders.
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_EQ(d->Label1->Caption(), "Fornecedor");
+        EXPECT_EQ(d->DBEdit1->DataField(), "CODIGO_FORNECEDOR");
+        d->SetActiveControl(d->memoObservacoes);
+        d->exibeCamposTransparentes();
+        EXPECT_TRUE(d->edtCodTransparente->Visible());
+        EXPECT_TRUE(d->edtCNPJTransparente->Visible());
+        // Entering a placeholder hands the focus to its partner edit.
+        d->edtCNPJTransparente->SetFocus();
+        EXPECT_TRUE(d->DBEdtCNPJPessoa->Focused());
+        EXPECT_FALSE(d->edtCNPJTransparente->Visible());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
