@@ -22,8 +22,6 @@ using namespace detalhe;
 
 namespace {
 
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
-
 bool modeloTransporte(const QString& m)
 {
     return m == QLatin1String("57") || m == QLatin1String("63") || m == QLatin1String("67");
@@ -33,8 +31,6 @@ bool modeloEnergia(const QString& m)
 {
     return m == QLatin1String("06") || m == QLatin1String("28") || m == QLatin1String("29") || m == QLatin1String("66");
 }
-
-QString txtCategoria(const char* t) { return QString::fromUtf8(t); }
 
 } // namespace
 
@@ -90,7 +86,6 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
     lblDescricaoModalidade->SetVisible(false);
     lblNomeTransportadora = texto(tbsTransporte, "lblNomeTransportadora", "RAZAO_SOCIAL", 0, 0, 0);
     lblNomeTransportadora->SetVisible(false);
-    DBEdit17->setToolTip(QStringLiteral("F3 pesquisa"));
 
     SpeedButton7 = new TSpeedButton(PnRecepcao);
     SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
