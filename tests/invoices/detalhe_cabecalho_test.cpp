@@ -735,3 +735,53 @@ TEST_F(Cabecalho, ChangingAReturnShowsItsClientAndANewInvoiceItsSupplier)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cabecalho, ChangingTheCarriersPartnerOfASavedCteAsksBeforeReplacingItsCarrier)
+{
+    run("BEGIN INSERT INTO KORVEL_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL) VALUES (3, 4, 'Química Bandeirantes Frota'); "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, ID_MODELO_DOCUMENTO_EFD, CODIGO_INDICE, "
+        "SITUACAO, ORIGEM, SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE) "
+        "VALUES (907, 1, 78, '1', 'CTe', 11, TRUNC(SYSDATE), TRUNC(SYSDATE), 90, 90, 3, 2, 1, 'A', 'M', 3, 'F'); END;");
+    abreLista();
+    posiciona(907);
+    for (const int resposta : {mrNo, mrYes}) {
+        script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&, resposta](TForm* f) {
+            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+            ASSERT_EQ(campo(d, "CODIGO_MODELO_DOCUMENTO"), "57");
+            EXPECT_EQ(campo(d, "TIPO_FRETE"), "F");
+            script.ExpectMessage("Deseja alterar a Transportadora da aba de Transporte ?", resposta);
+            digita(d, d->DBEdit1, "12");
+            EXPECT_EQ(campo(d, "SEQUENCIAL_TRANSPORTADORA"), resposta == mrYes ? "1" : "3");
+            script.ExpectMessage("Dados alterados. Deseja gravar o registro?", mrNo);
+            clica(d->B_Sair);
+        });
+        clica(lista->B_Altera);
+        EXPECT_EQ(script.Pending(), 0);
+        posiciona(907);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Cabecalho, ASupplierTypedOverReleasesTheCommissionClosingsOfTheInvoice)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    novaNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        digita(d, d->DBEdit28, "2");
+        digita(d, d->DBEdit1, "11");
+        digita(d, d->edtContaCorrenteAgente, "801");
+        ASSERT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "801");
+        // Written by code, away from the code edit, the closing stays.
+        d->DBEdit1->SetText("13");
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "801");
+        d->DBEdit1->SetFocus();
+        d->DBEdit1->setText("12");   // typed by the clerk
+        EXPECT_EQ(campo(d, "ID_CONTA_CORRENTE_AGENTE"), "");
+        d->DBEdit1->SetText("11");
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
