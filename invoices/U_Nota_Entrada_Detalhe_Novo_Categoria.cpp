@@ -82,10 +82,16 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
     DBEdit22->SetBounds(474, 34, 56, 24);
     btnCidadeDestino->SetBounds(532, 34, 24, 24);
     lblCidadeDestino = texto(PnlTransporte, "lblCidadeDestino", "CID_DEST_DESC", 560, 38, 170);
-    lblDescricaoModalidade = texto(tbsTransporte, "lblDescricaoModalidade", "DESCRICAO_MODALIDADE_TRANSP", 0, 0, 0);
-    lblDescricaoModalidade->SetVisible(false);
-    lblNomeTransportadora = texto(tbsTransporte, "lblNomeTransportadora", "RAZAO_SOCIAL", 0, 0, 0);
-    lblNomeTransportadora->SetVisible(false);
+    // First row: each code with its description beside it.
+    PnlTransporte->SetWidth(1180);
+    lblDescricaoModalidade = texto(PnlTransporte, "lblDescricaoModalidade", "DESCRICAO_MODALIDADE_TRANSP", 378, 10, 110);
+    lblTransportadora->SetBounds(494, 10, 90, 18);
+    DBEdit13->SetBounds(586, 6, 56, 24);
+    b_transportadora->SetBounds(644, 6, 24, 24);
+    lblNomeTransportadora = texto(PnlTransporte, "lblNomeTransportadora", "RAZAO_SOCIAL", 672, 10, 200);
+    lblPlacaVeiculo->SetBounds(880, 10, 110, 18);
+    edtPlacaVeiculo->SetBounds(992, 6, 80, 24);
+    edtUFPlaca->SetBounds(1076, 6, 36, 24);
 
     SpeedButton7 = new TSpeedButton(PnRecepcao);
     SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
@@ -379,7 +385,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
             if (tbsTransporte->TabVisible()) {
                 reabre(Q_ModalidadeFrete);
                 for (TControl* ctl : veiculo)
-                    ctl->SetVisible(ctl != lblNomeTransportadora && ctl != lblDescricaoModalidade);
+                    ctl->SetVisible(true);
             }
         } else {
             PnlTransporte->SetVisible(true);
