@@ -575,11 +575,11 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     DS_Outra_Tributacao = fonte(this, QStringLiteral("DS_Outra_Tributacao"), Q_Outra_Tributacao);
 
     Q_Frete_Nota = consulta(this, QStringLiteral("Q_Frete_Nota"), {
-        "SELECT /*PRG #1754*/ F.* FROM KORVEL_MAT.FRETE_NOTA_ENTRADA F WHERE F.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+        "select /*PRG #1754*/ a.*, N.nota_entrada, N.Serie, N.Especie, N.Data_entrada, N.valor_total, F.Razao_Social, F.codigo_fornecedor from KORVEL_MAT.frete_nota_entrada a, KORVEL_MAT.nota_entrada N, KORVEL_MAT.fornecedor F where a.sequencial_nota_frete = :sequencial_nota_entrada and N.sequencial_nota_entrada = a.sequencial_nota_entrada and F.codigo_fornecedor = N.codigo_fornecedor"});
     Upd_Frete_Nota = atualizacao(Q_Frete_Nota, QStringLiteral("Upd_Frete_Nota"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA_FRETE, VALOR_FRETE) VALUES (:SEQUENCIAL_FRETE_NOTA, :SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA_FRETE, :VALOR_FRETE)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.FRETE_NOTA_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA_FRETE = :SEQUENCIAL_NOTA_ENTRADA_FRETE, VALOR_FRETE = :VALOR_FRETE WHERE SEQUENCIAL_FRETE_NOTA = :OLD_SEQUENCIAL_FRETE_NOTA",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA = :OLD_SEQUENCIAL_FRETE_NOTA");
+        "insert into KORVEL_MAT.frete_nota_entrada (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA) values (:SEQUENCIAL_FRETE_NOTA_ENTRADA, :SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)",
+        "update KORVEL_MAT.frete_nota_entrada set SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA where SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA",
+        "delete from KORVEL_MAT.frete_nota_entrada where SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
     DS_Frete_Nota = fonte(this, QStringLiteral("DS_Frete_Nota"), Q_Frete_Nota);
 
     Q_Titulo_Pagar = consulta(this, QStringLiteral("Q_Titulo_Pagar"), {
@@ -599,8 +599,12 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "DELETE /*PRG #1754*/ FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
     Q_VerificaTransportadora = consulta(this, QStringLiteral("Q_VerificaTransportadora"), {
         "SELECT /*PRG #1754*/ N.SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    // The contractual discount of the payable generation; that generation is not in this form yet.
     Q_TaxaDescontoContratual = consulta(this, QStringLiteral("Q_TaxaDescontoContratual"), {
-        "SELECT /*PRG #1754*/ 0 TAXA FROM DUAL"});
+        "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL,0)) DESCONTO_CONTRATUAL FROM KORVEL_VEN.ITEM_PEDIDO IP WHERE 1 = 0"});
+    Q_TaxaDescontoContratual->BeforeOpen = [](TDataSet*) {
+        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    };
     Q_Empenho = consulta(this, QStringLiteral("Q_Empenho"), {
         "SELECT /*PRG #1754*/ E.CODIGO_EMPENHO, E.DESCRICAO FROM KORVEL_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO"});
     Q_ParametrosFinanceiro = consulta(this, QStringLiteral("Q_ParametrosFinanceiro"), {
@@ -765,7 +769,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     TimerSefaz->SetInterval(6000);
     TimerSefaz->SetEnabled(false);
     Q_Parametros = consulta(this, QStringLiteral("Q_Parametros"), {
-        "SELECT /*PRG #1754*/ P.SERIE_PADRAO, P.ESPECIE_PADRAO, P.CONTROLA_NUMERACAO, P.SERIE_PRODUTOR, P.ESPECIE_PRODUTOR,",
+        "SELECT /*PRG #1754*/ P.SERIE_MATERIA_PRIMA, P.ESPECIE_MATERIA_PRIMA, P.CONTROLA_NUMERACAO_NOTA,",
+        "       P.SERIE_DEVOLUCAO_SAIDA, P.ESPECIE_DEVOLUCAO_SAIDA, P.SERIE_NFE_ENT_PRODUTOR_RURAL, P.ESPECIE_NFE_ENT_PRODUTOR_RURAL,",
         "       P.LIMITE_QUEBRA_PESO, NVL(p.versao_xml_nfe, '3.10') VERSAO_XML_NFE, F.UTILIZA_COMPENSACAO_FINANCEIRA",
         "  FROM KORVEL_VEN.PARAMETROS P, KORVEL_FIN.PARAMETROS F",
         " WHERE P.CODIGO_EMPRESA = :codigo_empresa",
@@ -778,20 +783,20 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         " WHERE cf.sequencial_carta_frete = :sequencial_carta_frete",
         "   AND cte.id_cte = cf.id_cte AND e.codigo_empresa = cte.codigo_empresa"});
     DS_CartaFrete = fonte(this, QStringLiteral("DS_CartaFrete"), Q_CartaFrete);
-    Q_UF = consulta(this, QStringLiteral("Q_UF"), {"SELECT /*PRG #1754*/ UF, NOME FROM KORVEL_MAT.ESTADO ORDER BY UF"});
+    Q_UF = consulta(this, QStringLiteral("Q_UF"), {
+        "SELECT /*PRG #1754*/ UF FROM KORVEL_MAT.ESTADO UNION SELECT CAST(NULL AS VARCHAR2(2)) UF FROM DUAL ORDER BY 1"});
     Q_ModalidadeFrete = consulta(this, QStringLiteral("Q_ModalidadeFrete"), {
-        "SELECT /*PRG #1754*/ 'C' CODIGO, '0 - Emitente' DESCRICAO FROM DUAL UNION ALL SELECT 'F', '1 - Destinatário' FROM DUAL"});
+        "SELECT N.CODIGO_MODALIDADE_FRETE, SUBSTR(N.CODIGO_MODALIDADE_FRETE||' - '||N.DESCRICAO,1,120) DESCRICAO, DECODE(N.CODIGO_MODALIDADE_FRETE,0,'C',1,'F',TO_CHAR(N.CODIGO_MODALIDADE_FRETE)) CODIGO FROM KORVEL_FIS.MODALIDADE_FRETE_NFE N WHERE (CODIGO_MODALIDADE_FRETE IN (0,1,2,3,4,9) or TO_NUMBER((SUBSTR(:VERSAO_XML_NFE, 1,1))) > 3)"});
     Q_ModalidadeTransporte = consulta(this, QStringLiteral("Q_ModalidadeTransporte"), {
-        "SELECT /*PRG #1754*/ M.* FROM KORVEL_MAT.MODALIDADE_TRANSPORTE M ORDER BY M.CODIGO_MODALIDADE_TRANSPORTE"});
+        "select sequencial_categoria_entrada, tipo_frete, id_modalidade_transporte from KORVEL_MAT.categoria_nota_entrada where ( (tipo_frete is not null) or (id_modalidade_transporte is not null) ) and sequencial_categoria_entrada = :sequencial_categoria_entrada"});
     Q_EspecieSerie = consulta(this, QStringLiteral("Q_EspecieSerie"), {
-        "SELECT /*PRG #1754*/ E.ESPECIE, E.SERIE FROM KORVEL_FIS.ESPECIE_SERIE E WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+        "SELECT E.ESPECIE_PADRAO, E.SERIE_PADRAO, (SELECT LTRIM(TO_CHAR(TO_NUMBER(EF.SERIE_PADRAO), EF.FORMATO_SERIE)) FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD EF WHERE EF.CODIGO = E.CODIGO) SERIE_FORMATADA, E.FORMATO_SERIE FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD E WHERE E.CODIGO = :CODIGO"});
     Q_NumeroNFe = consulta(this, QStringLiteral("Q_NumeroNFe"), {
-        "SELECT /*PRG #1754*/ NVL(MAX(N.NOTA_ENTRADA), 0) + 1 NUMERO FROM KORVEL_MAT.NOTA_ENTRADA N",
-        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.SERIE = :SERIE"});
+        "SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL"});
     qryTipoLigacao = consulta(this, QStringLiteral("qryTipoLigacao"), {
-        "SELECT /*PRG #1754*/ T.CODIGO_TIPO_LIGACAO, T.DESCRICAO FROM KORVEL_MAT.TIPO_LIGACAO T ORDER BY 1"});
+        "SELECT /*PRG #1754*/ T.CODIGO, T.DESCRICAO FROM KORVEL_FIS.V_TIPO_LIGACAO T ORDER BY CODIGO"});
     qryGrupoTensao = consulta(this, QStringLiteral("qryGrupoTensao"), {
-        "SELECT /*PRG #1754*/ G.CODIGO_GRUPO_TENSAO, G.DESCRICAO FROM KORVEL_MAT.GRUPO_TENSAO G ORDER BY 1"});
+        "SELECT /*PRG #1754*/ G.CODIGO, G.DESCRICAO FROM KORVEL_FIS.V_GRUPO_TENSAO G ORDER BY CODIGO"});
 
     // --- header link boxes with their grids ---------------------------------------------------
     SpeedButton8 = botao(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("+"), 6, 18, 24);
@@ -1111,6 +1116,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     siLang_F_Nota_Entrada_Detalhe_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Detalhe_Novo"),
                                                                       tabelaTraducao());
     OnCreate = [this](QObject* s) { FormCreate(s); };
+    montaCabecalho();
     OnShow = [this](QObject* s) { FormShow(s); };
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](QObject* s) { FormDestroy(s); };
@@ -1499,8 +1505,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     qryGrupoTensao->Close();
     qryGrupoTensao->Open();
     // 7.
-    if (configuraAbaEnergia)
-        configuraAbaEnergia();
+    configuraAbaEnergia();
     // 8.
     Q_Grid_Tributacao->FieldByName(QStringLiteral("base_calculo"))->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
     Q_Grid_Tributacao->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
@@ -1596,7 +1601,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         b_add_item->SetEnabled(!recebida);
         b_exclui_item->SetEnabled(!recebida);
     }
-    // 20. The category exit, with the form as sender.
+    // 20. The category exit, with the form as sender. A saved invoice shown is its category and
+    // model as they stand: opening it must not put the category's transport defaults over it.
+    if (!inserindo) {
+        v_codigo_modelo_documento_old = MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString();
+        v_sequencial_categoria_entrada_old = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsFloat();
+    }
     if (DBEdit28->OnExit)
         DBEdit28->OnExit(this);
     // 21. Category and currency are chosen only for a new invoice.
@@ -1759,8 +1769,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         }
     }
     // 38.
-    if (exibeCamposTransparentes)
-        exibeCamposTransparentes();
+    exibeCamposTransparentes();
     if (verificaWorkflow)
         verificaWorkflow();
     habilitaDesabilitaCampos();
@@ -1768,7 +1777,6 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
                       && situacao != QLatin1String("O"));
     exibePageControlInferior();
     Q_EspecieSerie->Close();
-    Q_EspecieSerie->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     Q_EspecieSerie->Open();
     // 39.
     if (GRB_RegraFinanceira->Visible())
@@ -1787,8 +1795,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     exibeConsultaSefaz();
     if (verificaHistoricoOrdemCompra)
         verificaHistoricoOrdemCompra();
-    if (verificaPropriedadeRuralParticipante)
-        verificaPropriedadeRuralParticipante();
+    verificaPropriedadeRural();
     // 42.
     if (encontrouDivergencia) {
         PageControl1->SetActivePage(TabSheetConferencia);

@@ -8,6 +8,7 @@
 #include <functional>
 
 namespace korvel {
+class TDataSet;
 class TDataSource;
 class TQuery;
 class TUpdateSQL;
@@ -513,13 +514,120 @@ public:
     // units of this form supply; a step left unset is skipped.
     std::function<void()> Verifica_Divergencia;
     std::function<void(bool)> EnviaWebHookReclassificacao;
-    std::function<void()> configuraAbaEnergia;
-    std::function<void()> exibeCamposTransparentes;
     std::function<void()> verificaWorkflow;
     std::function<void(const Variant&)> verifica_conta_contabil;
     std::function<void()> verificaHistoricoOrdemCompra;
-    std::function<void()> verificaPropriedadeRuralParticipante;
 
+
+    // --- header: category, model and series (U_Nota_Entrada_Detalhe_Novo_Categoria.cpp) ------
+    ui::TLabel* lblUFDestino = nullptr;
+    ui::TLabel* LblNFOrigem = nullptr;
+    ui::TLabel* lblModalidadeFrete = nullptr;
+    ui::TLabel* lblModalidadeTransporte = nullptr;
+    ui::TLabel* lblTransportadora = nullptr;
+    ui::TLabel* lblMunicipioOrigem = nullptr;
+    ui::TLabel* lblMunicipioDestino = nullptr;
+    ui::TLabel* lblQuantidadeVolumes = nullptr;
+    ui::TLabel* lblEspecieVolumes = nullptr;
+    ui::TDBText* lblDescricaoModalidade = nullptr;
+    ui::TDBText* lblNomeTransportadora = nullptr;
+    ui::TDBText* lblCidadeOrigem = nullptr;
+    ui::TDBText* lblCidadeDestino = nullptr;
+    ui::TSpeedButton* SpeedButton7 = nullptr;
+    ui::TSpeedButton* SbtContaCorrente = nullptr;
+    ui::TSpeedButton* b_comissaoentidade = nullptr;
+    ui::TGroupBox* grpRecepcaoFisica = nullptr;
+
+    void DBEdit28Exit(QObject* Sender);
+    void b_categoriaClick(QObject* Sender);
+    void DBEdit28KeyDown(QObject* Sender, int& Key);
+    void HabilitaFornecedorOuCliente(int Devolucao);
+    void configuraAbaTransporte();
+    void habilitaTransporte();
+    void desabilitaTransporte();
+    void configuraAbaEnergia();
+    void ExibeChaveAcesso();
+    bool usaRegraFinanceiraDevolucao();
+    void DBEdtModeloDocumentoExit(QObject* Sender);
+    void DBEdit3Exit(QObject* Sender);
+
+    // --- header lookups and validations (U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp) ----------
+    void b_empresaClick(QObject* Sender);
+    void DBEdit5Exit(QObject* Sender);
+    void b_moedaClick(QObject* Sender);
+    void DBEdit31Exit(QObject* Sender);
+    void b_transportadoraClick(QObject* Sender);
+    void DBEdit13Exit(QObject* Sender);
+    void b_modalidadeClick(QObject* Sender);
+    void DBEdit17Exit(QObject* Sender);
+    void btnCidadeOrigemClick(QObject* Sender);
+    void btnCidadeDestinoClick(QObject* Sender);
+    void DBEdit19Exit(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);
+    void b_propriedadeClick(QObject* Sender);
+    void DBEdit32Exit(QObject* Sender);
+    void b_solicitanteClick(QObject* Sender);
+    void DBEdit11Exit(QObject* Sender);
+    void SpeedButton7Click(QObject* Sender);
+    void DBEdit16Exit(QObject* Sender);
+    void b_NF_OrigemClick(QObject* Sender);
+    void DBEdit_ChaveAcessoNFeExit(QObject* Sender);
+    void DBEdit7Enter(QObject* Sender);
+    void DBEdit7Exit(QObject* Sender);
+    void DBEdit9Enter(QObject* Sender);
+    void DBEdit9Exit(QObject* Sender);
+    void DBEdit8Exit(QObject* Sender);
+    void totalExit(QObject* Sender);   // freight, IPI, service value and ICMS substitution
+    void DBEdit10Enter(QObject* Sender);
+    void DBDateEdit1Enter(QObject* Sender);
+    void dbDataEmissaoEnter(QObject* Sender);
+    void DBDateEdit1Exit(QObject* Sender);
+    // The invoice total and the items' tax recalculation that the totals edits start.
+    void Valor_Total();
+    void RecalculaImpostoItens();
+
+    // --- partner, closings and warehouse (U_Nota_Entrada_Detalhe_Novo_Parceiro.cpp) ----------
+    void DBEdit1Exit(QObject* Sender);
+    void DBEdit1Enter(QObject* Sender);
+    void DBEdit1Change(QObject* Sender);
+    void b_fornecedorClick(QObject* Sender);
+    void edtCodTransparenteEnter(QObject* Sender);
+    void edtCNPJTransparenteEnter(QObject* Sender);
+    void edtCodTransparenteExit(QObject* Sender);
+    void buscaFornecedor();
+    void buscaCliente();
+    void escolheFornecedorPorCNPJ(const QString& cnpj, Variant& codigo, Variant& uf, Variant& nome);
+    void exibeCamposTransparentes();
+    void verificaPropriedadeRural();
+    void verificaPropriedadeFornecedor();
+    void verificaPropriedadeCliente();
+    void exibePropriedadeRural(bool exibe);
+    void sugereTransportadoraCTe();
+    void SbtContaCorrenteClick(QObject* Sender);
+    void DBContaCorrenteExit(QObject* Sender);
+    void b_comissaoentidadeClick(QObject* Sender);
+    void DBE_ComissaoEntidadeExit(QObject* Sender);
+    QString ValidaAlmoxarifado(double Material, double Empresa, double Almoxarifado);
+
+    // --- freight apportionment (U_Nota_Entrada_Detalhe_Novo_Frete.cpp) ------------------------
+    void Q_Frete_NotaAfterOpen(TDataSet* DataSet);
+    void Q_Frete_NotaAfterInsert(TDataSet* DataSet);
+    void Q_Frete_NotaBeforePost(TDataSet* DataSet);
+    void B_Adiciona_NotaClick(QObject* Sender);
+    void B_Exclui_NotaClick(QObject* Sender);
+    void Q_ModalidadeFreteBeforeOpen(TDataSet* DataSet);
+    void Q_ModalidadeTransporteBeforeOpen(TDataSet* DataSet);
+    void Q_EspecieSerieBeforeOpen(TDataSet* DataSet);
+
+private:
+    // Builds the header controls that the lookups need and binds every header handler.
+    void montaCabecalho();
+    void ligaCabecalho();
+    void ligaParceiro();
+    void ligaFrete();
+    // Moving the focus out of the category edit from its own exit leaves the edit again.
+    bool saindoCategoria_ = false;
+public:
 private:
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);

@@ -232,7 +232,7 @@ QStringList sqlNotaEntrada()
         QStringLiteral("       :ELIMINAR_FILTRO_DATA ELIMINAR_FILTRO_DATA"),
         QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N"),
         QStringLiteral("  JOIN KORVEL_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"),
-        QStringLiteral("  JOIN KORVEL_FIS.PAIS P ON P.CODIGO_PAIS = E.CODIGO_PAIS"),
+        QStringLiteral("  JOIN KORVEL_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"),
         QStringLiteral("  JOIN KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"),
         QStringLiteral("  JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = N.CODIGO_INDICE"),
         QStringLiteral("  LEFT JOIN KORVEL_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"),
@@ -990,6 +990,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject*)
     habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
     F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
     vNotaImportacaoXML = false;
+    F_Detalhe->HabilitaFornecedorOuCliente(int(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger()));
     TQuery* tabela = Q_Nota_Entrada;
     F_Detalhe->AlteraRegistro(tabela);
 }
@@ -1020,7 +1021,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
     campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
     auto e = consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
                        QStringLiteral("  FROM KORVEL_FIS.EMPRESA E, KORVEL_FIS.PAIS P"),
-                       QStringLiteral(" WHERE P.CODIGO_PAIS = E.CODIGO_PAIS AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+                       QStringLiteral(" WHERE E.ID_PAIS = P.ID_PAIS AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     e->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
     e->Open();
     campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
@@ -1042,6 +1043,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
     campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
     for (const char* f : {"RATEIO_MANUAL", "VOUCHER", "VOUCHER_UTILIZADO", "VALOR_RESSARCIMENTO"})
         campo(DataSet, f)->SetAsFloat(0);
+    // 7.
+    if (F_Detalhe)
+        F_Detalhe->HabilitaFornecedorOuCliente(0);
 }
 
 TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF)
@@ -1386,11 +1390,15 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         const QString tipo = categoriaDevolucao ? QStringLiteral("DS")
                              : detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
                                                                  : QStringLiteral("NE");
-        auto n = consulta({QStringLiteral("SELECT KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA, :TIPO_NOTA) NUMERO FROM DUAL")});
+        // Drawn here only, once per saved invoice, inside the transaction that holds the lock.
+        auto proprio = consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
+        TQuery* n = F_Detalhe ? F_Detalhe->Q_NumeroNFe : proprio.get();
+        n->Close();
         n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
         n->ParamByName(QStringLiteral("TIPO_NOTA"))->SetAsString(tipo);
         n->Open();
-        f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO"))->Value());
+        f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO_NOTA"))->Value());
+        n->Close();
     }
 
     // 20. Cattle purchase orders the category asks for.

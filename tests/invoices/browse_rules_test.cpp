@@ -94,11 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
     Recusa{"no document model", nullptr, [](TQuery* q) { q->FieldByName("CODIGO_MODELO_DOCUMENTO")->Clear(); },
            "É necessário informar o Modelo do Documento na Aba Dados!", mtError},
     Recusa{"electronic model without key", nullptr,
-           [](TQuery* q) { q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1); q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("55"); },
+           [](TQuery* q) {
+               q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1);
+               q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("55");
+               invoices::F_Nota_Entrada_Detalhe_Novo->ExibeChaveAcesso();   // the key edit follows the model
+           },
            "Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!", mtWarning},
     Recusa{"electronic model with a letter series", nullptr,
            [](TQuery* q) {
                q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1);
+               invoices::F_Nota_Entrada_Detalhe_Novo->ExibeChaveAcesso();
                q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52260116000000000100550010000012051000012050");
                q->FieldByName("SERIE")->SetAsString("A");
            },
@@ -107,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
            [](TQuery* q) {
                q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(1);
                q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("55");
+               invoices::F_Nota_Entrada_Detalhe_Novo->ExibeChaveAcesso();
                q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52240608152437000152550010000482111482110006");
            },
            "Divergencia entre Chave de Acesso e Informação Digitada na Nota", mtWarning},
@@ -320,6 +326,12 @@ TEST_P(UpdateObject, WritesTheChangeByTheColumnRules)
 
 INSTANTIATE_TEST_SUITE_P(Browse, UpdateObject, ::testing::Values(
     Escrita{"a change keeps supplier 0", 10, [](TQuery* q) {
+                // The partner edits locked, as on an invoice with items: no partner lookup runs
+                // over the code written below.
+                TF_Nota_Entrada_Detalhe_Novo* d = invoices::F_Nota_Entrada_Detalhe_Novo;
+                d->SetActiveControl(d->edtPesoBruto);
+                d->DBEdit1->SetEnabled(false);
+                d->DBEdtCNPJPessoa->SetEnabled(false);
                 q->FieldByName("CODIGO_FORNECEDOR")->SetAsInteger(0);
                 q->FieldByName("ID_MODELO_DOCUMENTO_EFD")->SetAsInteger(3);
                 q->FieldByName("CODIGO_MODELO_DOCUMENTO")->SetAsString("01");
@@ -568,7 +580,7 @@ namespace {
 TEST_F(BrowseRules, TheKeyOfAPropertyWithoutItsOwnNumberIsCheckedAgainstItsProducer)
 {
     run("BEGIN INSERT INTO KORVEL_PEC.PECUARISTA (ID_PECUARISTA, NOME, POSSUI_CNPJ, CPF_CNPJ) VALUES (1, 'José Carlos Pereira', 0, '31874602590'); "
-        "INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_PECUARISTA, DESCRICAO, UF) VALUES (1, 1, 'Fazenda Boa Esperança', 'GO'); "
+        "INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_PECUARISTA, ID_ENTIDADE, DESCRICAO, UF) VALUES (1, 1, 6, 'Fazenda Boa Esperança', 'GO'); "
         "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 1, ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 30; END;");
     struct Caso { const char* chave; bool salva; };
     const Caso casos[] = {

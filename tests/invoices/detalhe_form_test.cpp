@@ -34,9 +34,18 @@ struct ListaNotas {
                  "SELECT N.*, N.SITUACAO SITUACAO_NOTA,",
                  "       CAST(DECODE(N.SITUACAO, 'A', 'ABERTA', 'D', 'DIVERGÊNCIAS', 'V', 'ADVERTÊNCIAS', 'C', 'CANCELADA',",
                  "              'R', 'DENEGADA', 'O', 'AG. ANÁLISE', 'L', 'ANALISADO', 'FECHADA') AS VARCHAR2(20)) DESCRICAO_SITUACAO,",
-                 "       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, F.RAZAO_SOCIAL NOME_CLIENTE_FORNECEDOR, F.CGC CGC_FORNECEDOR,",
-                 "       CAST(NULL AS VARCHAR2(14)) CGC_CLIENTE, 'J' TIPO_ENTIDADE,",
+                 "       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, E.UF UF_EMPRESA, CAST(NULL AS NUMBER(5)) CODIGO_PAIS,",
+                 "       F.RAZAO_SOCIAL NOME_CLIENTE_FORNECEDOR, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.CGC CGC_FORNECEDOR,",
+                 "       N.CODIGO_FORNECEDOR CODIGO_CLIENTE_FORNECEDOR, F.UF UF_CLIENTE_FORNECEDOR, F.ID_ENTIDADE,",
+                 "       CAST(NULL AS VARCHAR2(14)) CGC_CLIENTE, CAST(NULL AS VARCHAR2(100)) RAZAO_SOCIAL_CLIENTE, 'J' TIPO_ENTIDADE,",
                  "       SUBSTR(C.DESCRICAO, 1, 40) NOME_CATEGORIA, C.EH_FRETE, C.DEVOLUCAO, '55' CODIGO_MODELO_DOCUMENTO,",
+                 "       C.IMPRIME_NOTA_DEVOLUCAO IMPRIME_NOTA, C.CREDITO_CIAP, C.EXIGE_OS_MNT_APLICACAO_DIRETA,",
+                 "       CAST(NULL AS VARCHAR2(100)) DESCRICAO_MODELO_DOCUMENTO, CAST(NULL AS VARCHAR2(60)) DESCRICAO_INDICE,",
+                 "       CAST(NULL AS VARCHAR2(100)) RAZAO_SOCIAL, CAST(NULL AS VARCHAR2(5)) CODIGO_MODALIDADE_TRANSPORTE,",
+                 "       CAST(NULL AS VARCHAR2(100)) DESCRICAO_MODALIDADE_TRANSP, CAST(NULL AS VARCHAR2(60)) CID_ORIG_DESC,",
+                 "       CAST(NULL AS VARCHAR2(60)) CID_DEST_DESC, CAST(NULL AS VARCHAR2(100)) NOME,",
+                 "       CAST(NULL AS VARCHAR2(100)) DESC_PROPRIEDADE_RURAL, CAST(NULL AS VARCHAR2(100)) DESCRICAO_CONTRATO,",
+                 "       CAST(NULL AS NUMBER(15,2)) VALOR_TITULO,",
                  "       1 UTILIZA_PLACA, CAST(NULL AS NUMBER(12)) SEQUENCIAL_CARTA_FRETE, CAST(NULL AS VARCHAR2(20)) NUMERO_TITULO",
                  "  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIS.EMPRESA E, KORVEL_MAT.FORNECEDOR F, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C",
                  " WHERE E.CODIGO_EMPRESA(+) = N.CODIGO_EMPRESA AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
@@ -82,8 +91,10 @@ protected:
         UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
         Attach();
         SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
-        run("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorífico Araguaia S/A')");
-        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC) VALUES (10, 'Embalagens Minuano Ltda', '61590328000108')");
+        run("INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'Brasil')");
+        run("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ID_PAIS) VALUES (1, 'Frigorífico Araguaia S/A', 1)");
+        run("INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA) VALUES (1, 'Embalagens Minuano Ltda', 1)");
+        run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC) VALUES (10, 1, 'Embalagens Minuano Ltda', '61590328000108')");
         run("INSERT INTO KORVEL_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, OBRIGATORIO_ORDEM_COMPRA) "
             "VALUES (5, 'Compra de embalagens', 0)");
         run("INSERT INTO KORVEL.CONFIG_KORVEL (GERAR_ITEM_ENTRADA, PLANO_CONTAS_UNIFICADO, DOCUMENTO_NOTA_ENTRADA) VALUES (1, 0, 1)");
@@ -326,7 +337,16 @@ TEST_F(DetalheNota, OpenDivergencesQuestionNoKeepsTheFormOpenWithTheRowInEdit)
 TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
 {
     run("INSERT INTO KORVEL_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, ATIVO) VALUES (1, 1, 1)");
+    // The audit log on, and a clerk's database user (the system user's changes are never logged).
+    run("UPDATE KORVEL.CONFIG_KORVEL SET ATIVA_LOG_AUDITORIA = 0");
     run("COMMIT");
+    session->setUser(QStringLiteral("ANA.SOUZA"));
+    const bool auditoria = U_Rotinas_BD::LogAuditoriaAtivo;
+    U_Rotinas_BD::LogAuditoriaAtivo = true;
+    struct Restaura {
+        bool valor;
+        ~Restaura() { U_Rotinas_BD::LogAuditoriaAtivo = valor; }
+    } restaura{auditoria};
     nota(401, "A", 902);
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
@@ -356,8 +376,13 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT PESO_BRUTO, NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 401"))[0],
               (std::vector<QString>{"777", "903"}));
-    EXPECT_TRUE(form->Log_Korvel.startsWith(QStringLiteral("(Alteração) Numero Antigo da Nota: 902 - Numero Novo da Nota: 903 - Usuário: KORVEL - Data: ")))
-        << form->Log_Korvel.toStdString();
+    const auto log = Rows(QStringLiteral("SELECT USUARIO, FORM, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL"));
+    ASSERT_EQ(log.size(), 1u) << "one audit row for the changed number";
+    EXPECT_EQ(log[0][0], QStringLiteral("ANA.SOUZA"));
+    EXPECT_EQ(log[0][1], QStringLiteral("F_Nota_Entrada_Detalhe"));
+    EXPECT_EQ(log[0][2], QStringLiteral("update"));
+    EXPECT_TRUE(log[0][3].startsWith(QStringLiteral("(Alteração) Numero Antigo da Nota: 902 - Numero Novo da Nota: 903 - Usuário: ANA.SOUZA - Data: ")))
+        << log[0][3].toStdString();
 }
 
 // A divergence verdict belongs to the invoice it was found on.
@@ -402,6 +427,9 @@ TEST_F(DetalheNota, DivergenceFoundOnOneInvoiceDoesNotOpenTheConferenceOfTheNext
 TEST_F(DetalheNota, ImportInvoicesTotalDifferentFromTheInvoiceAsksBeforeClosing)
 {
     nota(901, "A", 950);
+    // The category of the invoice asks for its import invoices.
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5");
+    run("COMMIT");
     form->valor_total_invoice = Variant(100.0);
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
@@ -433,6 +461,8 @@ TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDiv
             EXPECT_EQ(form->DBEdit5->Color(), clWindow());
             clica(form->B_Sair);
         });
+        // The new NF-e already holds the species of its model.
+        script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
         TQuery* q = naNota(601);
         form->AlteraRegistro(q);
         EXPECT_EQ(script.Pending(), 0);
@@ -474,8 +504,12 @@ TEST_F(DetalheNota, TaxAuthorityConsultPanelOnlyForANewInvoiceWhoseCompanyAsksFo
             EXPECT_EQ(form->TimerSefaz->Enabled(), visivel);
             EXPECT_FALSE(form->SBConsultaSEFAZ->Enabled());
             EXPECT_EQ(form->ErroChaveAcessoSefaz, QStringLiteral("N"));
+            // A new NF-e takes its species from the model.
+            EXPECT_EQ(form->MainTable->FieldByName(QStringLiteral("ESPECIE"))->AsString(), novo ? QStringLiteral("NFe") : QString());
             clica(form->B_Sair);
         });
+        if (novo)
+            script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
         TQuery* q = naNota(701);
         if (novo) {
             form->NovoRegistro(q);

@@ -1,0 +1,127 @@
+// The short-lived queries, the search forms with bound values and the small field helpers that
+// the header sources of the invoice detail form share.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+
+#include "framework/bases/U_PesquisaGlobal.h"
+#include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/bases/U_PesquisaGlobal5.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+
+namespace detalhe {
+
+std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valores)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& l : linhas)
+        q->SQL().Add(l);
+    for (const auto& [nome, valor] : valores)
+        q->ParamByName(nome)->SetValue(valor);
+    return q;
+}
+
+std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
+{
+    auto q = consulta(linhas, valores);
+    q->Open();
+    return q;
+}
+
+bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
+
+void cor(TControl* c, bool editavel) { c->SetColor(editavel ? clWindow() : clMenu()); }
+
+void habilita(TControl* c, bool on)
+{
+    c->SetEnabled(on);
+    cor(c, on);
+}
+
+int inteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
+int inteiro(TField* f) { return !f || f->IsNull() ? 0 : int(f->AsInteger()); }
+
+void poe(TField* f, const Variant& v)
+{
+    const Variant atual = f->Value();
+    if (atual.IsNull() && v.IsNull())
+        return;
+    if (!atual.IsNull() && !v.IsNull() && atual == v && f->AsString() == v.AsString())
+        return;
+    f->SetValue(v);
+}
+
+void limpa(TField* f)
+{
+    if (!f->IsNull()) {
+        f->Clear();
+    }
+}
+
+Variant configuracao(const char* chave)
+{
+    Variant v;
+    U_Rotinas_BD::BuscaConfiguracao(QString::fromLatin1(chave), v);
+    return v;
+}
+
+namespace {
+// The search forms keep a parameter's value when their statement is rewritten with the same
+// name: the values are bound on a statement naming them before the form assembles its own.
+void vinculaValores(TQuery* q, const Valores& valores)
+{
+    if (valores.empty())
+        return;
+    QString nomes;
+    for (const auto& v : valores)
+        nomes += (nomes.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char(':') + v.first;
+    q->Close();
+    q->SQL().Clear();
+    q->SQL().Add(QStringLiteral("SELECT ") + nomes + QStringLiteral(" FROM DUAL"));
+    for (const auto& [nome, valor] : valores)
+        q->ParamByName(nome)->SetValue(valor);
+}
+} // namespace
+
+Variant pesquisaGlobal(const QStringList& sql, int coluna, bool palavra, const Valores& valores)
+{
+    framework::TF_PesquisaGlobal* p = framework::F_PesquisaGlobal;
+    p->Query->Close();
+    p->Query->SQL().Clear();
+    for (const QString& l : sql)
+        p->Query->SQL().Add(l);
+    for (const auto& [nome, valor] : valores)
+        p->Query->ParamByName(nome)->SetValue(valor);
+    p->ResultField = coluna;
+    p->WordSearch = palavra;
+    Variant r;
+    p->Open(r);
+    return r;
+}
+
+Variant pesquisaGlobal5(const QString& sql, int coluna, const Variant& operador, const Variant& campo, const Valores& valores)
+{
+    framework::TF_PesquisaGlobal5* p = framework::F_PesquisaGlobal5;
+    vinculaValores(p->Query, valores);
+    Variant r;
+    p->Open(sql, coluna, r, QString(), framework::pgWordSearch, operador, campo);
+    return r;
+}
+
+Variant pesquisaGlobal2(const QString& sql, int coluna, const Variant& operador, const Variant& campo, const Valores& valores)
+{
+    framework::TF_PesquisaGlobal2* p = framework::F_PesquisaGlobal2;
+    vinculaValores(p->Query, valores);
+    Variant r;
+    p->Open(sql, coluna, r, framework::pgWordSearch, operador, campo);
+    return r;
+}
+
+} // namespace detalhe
+
+} // namespace korvel::invoices

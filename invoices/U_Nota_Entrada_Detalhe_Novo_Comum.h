@@ -1,0 +1,53 @@
+#pragma once
+// What the header sources of the invoice detail form share: short-lived queries on the
+// module's connection, the search forms with bound values, and the small state tests.
+#include "platform/core/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace korvel {
+class TDataSet;
+class TField;
+class TQuery;
+namespace ui {
+class TControl;
+}
+} // namespace korvel
+
+namespace korvel::invoices::detalhe {
+
+using Valores = std::vector<std::pair<QString, Variant>>;
+
+// A query on Data_Base with the given lines and bound values, not yet opened.
+std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valores = {});
+// The same, opened.
+std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores = {});
+
+bool emEdicao(TDataSet* ds);
+// White while it can be typed in, the menu grey when locked.
+void cor(ui::TControl* c, bool editavel);
+void habilita(ui::TControl* c, bool on);
+// Integer of a value, 0 for Null.
+int inteiro(const Variant& v);
+int inteiro(TField* f);
+Variant configuracao(const char* chave);
+// Writes a field only when the value differs, so that a rule restating a value leaves the row
+// unmodified.
+void poe(TField* f, const Variant& v);
+void limpa(TField* f);
+// F3, the search key of every code edit.
+constexpr int kF3 = 114;
+
+// The search forms. Values are bound by name before the statement opens; the result column is
+// 1-based; an empty Variant when nothing was chosen.
+Variant pesquisaGlobal(const QStringList& sql, int coluna, bool palavra, const Valores& valores = {});
+Variant pesquisaGlobal5(const QString& sql, int coluna, const Variant& operador, const Variant& campo,
+                        const Valores& valores = {});
+Variant pesquisaGlobal2(const QString& sql, int coluna, const Variant& operador, const Variant& campo,
+                        const Valores& valores = {});
+
+} // namespace korvel::invoices::detalhe
