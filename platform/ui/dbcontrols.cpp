@@ -367,7 +367,23 @@ bool hasDigit(const QString& s)
 
 TDBEdit::TDBEdit(QWidget* parent) : TCustomMaskEdit(parent), TDBControlBinding(this)
 {
-    connect(this, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!reshaping_)
+            ValueChanged();
+    });
+}
+
+void TDBEdit::SetEditMask(const QString& mask)
+{
+    if (mask == EditMask())
+        return;
+    const bool typed = FieldModified();
+    reshaping_ = true;
+    TCustomMaskEdit::SetEditMask(mask);
+    reshaping_ = false;
+    // What the clerk typed stays as the mask keeps it; otherwise the field is shown anew.
+    if (!typed)
+        Reset();
 }
 
 void TDBEdit::DoEnter()
@@ -386,7 +402,7 @@ void TDBEdit::LoadValue(TField* field, bool editing)
 {
     const QString mask = field ? field->EditMask() : QString();
     if (mask != EditMask())
-        SetEditMask(mask);
+        TCustomMaskEdit::SetEditMask(mask);
     if (field && field->DataType() == korvel::ftString && field->Size() > 0)
         SetMaxLength(field->Size());
     SetText(!field ? QString() : editing ? field->Text() : field->DisplayText());

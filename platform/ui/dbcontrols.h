@@ -87,10 +87,15 @@ public:
     explicit TDBEdit(QWidget* parent);
     void DoEnter() override;
     void DoExit() override;
+    // A new mask shows the field's value again through it; the text it reshapes is no change.
+    void SetEditMask(const QString& mask);
 
 protected:
     void LoadValue(korvel::TField* field, bool editing) override;
     void StoreValue(korvel::TField* field) override;
+
+private:
+    bool reshaping_ = false;
 };
 
 // A date typed as dd/mm/yyyy into a masked edit; an empty mask is Null.

@@ -175,7 +175,7 @@ TEST_F(TelasDaNota, TheDetailReadsWholeOnAnOpenAndOnAClosedInvoice)
             TcxGridDataController* itens = d->view_ItensEntrada->DataController();
             const int total = d->view_ItensEntradaVALOR_TOTAL->Index();
             for (int r = 0; r < itens->RecordCount(); ++r)
-                EXPECT_EQ(itens->DisplayText(r, total), d->DBEdit7->Text()) << "the invoice's only item";
+                EXPECT_EQ(itens->DisplayText(r, total), d->MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->DisplayText()) << "the invoice's only item";
             EXPECT_TRUE(SaveScreenshot(d, foto(QString::fromLatin1(c.foto))));
             clica(d->B_Sair);
         });

@@ -141,6 +141,29 @@ TEST_F(DataControls, AnEditShowsItsFieldAndTypingThenLeavingWritesIt)
     EXPECT_EQ(stored("SELECT SERIE || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "U2/322");
 }
 
+TEST_F(DataControls, ANewMaskOnABoundEditIsNoTypedChange)
+{
+    Q_Nota.Open();
+    Cabecalho f(&DS_Nota);
+    showActive(&f);
+    Q_Nota.Edit();
+    // A form that switches the mask of a plate or a series while showing a record.
+    f.DBEdit_Serie->SetEditMask(QStringLiteral(">LLL;0; "));
+    EXPECT_FALSE(ControlsHoldChange(&Q_Nota)) << "a reshaped text is not a typed one";
+    EXPECT_FALSE(f.DBEdit_Serie->FieldModified());
+    f.DBEdit_Serie->SetEditMask(QString());
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "1");
+
+    // A text the clerk typed is kept through a new mask and still counts.
+    f.DBEdit_Serie->SetFocus();
+    f.DBEdit_Serie->selectAll();
+    QTest::keyClicks(f.DBEdit_Serie, "AB");
+    f.DBEdit_Serie->SetEditMask(QStringLiteral(">LL;0; "));
+    EXPECT_TRUE(ControlsHoldChange(&Q_Nota));
+    EXPECT_EQ(f.DBEdit_Serie->Text(), "AB");
+    Q_Nota.Cancel();
+}
+
 TEST_F(DataControls, ARefusedValueKeepsTheFocusAndStaysInTheEdit)
 {
     Q_Nota.Open();
