@@ -475,6 +475,7 @@ public:
         }
         int rows = 0;
         const int code = codeOf(s, sql, &rows);
+        tally[sql.section(QLatin1Char(' '), 0, 0).simplified() + QLatin1Char(':') + QString::number(code)]++;
         if (code != expected.code || (checkRows && code == 0 && rows != expected.rows))
             return QStringLiteral("session %1: %2 gave code %3 (%4 rows), the model says %5 (%6 rows)")
                 .arg(si).arg(sql).arg(code).arg(rows).arg(expected.code).arg(expected.rows);
@@ -522,6 +523,9 @@ public:
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
+    // How often each kind of statement ended with each code ("DELETE:54").
+    std::map<QString, int> tally;
+
 private:
     std::mt19937& rng_;
     Model& m_;
@@ -529,9 +533,11 @@ private:
 
 // Steps over the sessions; after each, the table is the model's and the file is sound. Empty, or
 // what went wrong (with the step).
-QString runSteps(Database& db, std::vector<std::unique_ptr<Session>>& sessions, Model& model, std::mt19937& rng, int steps, bool mayClose)
+QString runSteps(Database& db, std::vector<std::unique_ptr<Session>>& sessions, Model& model, std::mt19937& rng, int steps, bool mayClose,
+                 std::map<QString, int>* tally = nullptr)
 {
     Run run(rng, model);
+    struct Keep { Run& r; std::map<QString, int>* t; ~Keep() { if (t) for (const auto& [k, n] : r.tally) (*t)[k] += n; } } keep{run, tally};
     for (int i = 0; i < steps; ++i) {
         const int si = run.pick(0, int(sessions.size()) - 1);
         if (mayClose && run.pick(0, 99) == 0) {
@@ -555,7 +561,8 @@ constexpr unsigned kSeed = 20261217;
 
 TEST(RandomSessions, InMemoryEveryStepIsWhatTheRulePromises)
 {
-    for (unsigned round = 0; round < 4; ++round) {
+    std::map<QString, int> tally;
+    for (unsigned round = 0; round < 6; ++round) {
         const unsigned seed = kSeed + round;
         std::mt19937 rng(seed);
         auto db = Database::open(QStringLiteral(":memory:"));
@@ -567,9 +574,13 @@ TEST(RandomSessions, InMemoryEveryStepIsWhatTheRulePromises)
         std::vector<std::unique_ptr<Session>> sessions;
         sessions.push_back(std::move(first));
         while (int(sessions.size()) < count) sessions.push_back(db->openSession());
-        const QString wrong = runSteps(*db, sessions, model, rng, 1500, true);
+        const QString wrong = runSteps(*db, sessions, model, rng, 1500, true, &tally);
         ASSERT_TRUE(wrong.isEmpty()) << "seed " << seed << ", " << count << " sessions, " << wrong.toStdString();
     }
+    // The runs met every outcome the rule has, not only the easy ones.
+    for (const char* seen : {"INSERT:0", "INSERT:1", "INSERT:54", "UPDATE:0", "UPDATE:1", "UPDATE:54", "DELETE:0", "DELETE:54",
+                             "TRUNCATE:0", "TRUNCATE:54", "BEGIN:0", "BEGIN:1", "BEGIN:54", "ROLLBACK:0", "ROLLBACK:1086", "SAVEPOINT:0"})
+        EXPECT_GT(tally[QString::fromLatin1(seen)], 0) << seen;
 }
 
 // On a file the sessions run in a child process that kills itself between random steps; the next
@@ -584,7 +595,7 @@ TEST(RandomSessions, OnAFileKillsRecoverExactlyTheCommittedRows)
     const QString report = freshTempDir(QStringLiteral("random_sessions_report")) + QStringLiteral("/report.txt");
     Model model;
     int openAtKill = 0;
-    for (unsigned round = 0; round < 10; ++round) {
+    for (unsigned round = 0; round < 16; ++round) {
         const unsigned seed = kSeed + 100 + round;
         const int count = 2 + int(round % 2);
         QFile::remove(report);
