@@ -2161,14 +2161,17 @@ void Statement::execute()
         // A row another session's open transaction holds: the statement is undone, as Oracle's
         // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
         sqlite3_reset(d->stmt);
-        try {
-            di.applyUndo(s.undo, mark);
-        } catch (...) {
-            keepClaimed();
-            di.reusedRowids.clear();
-            endSavepoint(true);
-            if (di.persistUndo) di.saveUndo(s, mark);
-            throw;
+        if (di.persistUndo) {
+            // The statement's savepoint puts its rows back; its entries leave the log.
+            for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        } else {
+            try {
+                di.applyUndo(s.undo, mark);
+            } catch (...) {
+                keepClaimed();
+                di.reusedRowids.clear();
+                throw;
+            }
         }
         releaseClaimed();
         endSavepoint(false);

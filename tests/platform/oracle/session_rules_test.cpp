@@ -216,9 +216,13 @@ TEST_P(Where, ARowidAnOpenTransactionFreedIsNotReused)
 TEST_P(Where, ARollbackRestoresExactlyOrRaisesAndChangesNothing)
 {
     ASSERT_EQ(codeOf(*a, "UPDATE KORVEL.T SET V = 11 WHERE K = 1"), 0);
+    ASSERT_EQ(codeOf(*a, "SAVEPOINT SP"), 0);
+    ASSERT_EQ(codeOf(*a, "UPDATE KORVEL.T SET V = 21 WHERE K = 2"), 0);
     ASSERT_EQ(codeOf(*a, "DELETE FROM KORVEL.T WHERE K = 3"), 0);
     char* err = nullptr;
     ASSERT_EQ(sqlite3_exec(db->handle(), "INSERT INTO \"KORVEL.T\" (K, V) VALUES (3, 99)", nullptr, nullptr, &err), SQLITE_OK) << err;
+    EXPECT_EQ(codeOf(*a, "ROLLBACK TO SAVEPOINT SP"), 600);
+    EXPECT_EQ(rowsOf(*b), QStringList({"1=11", "2=21", "3=99"})) << "nothing half undone back to the savepoint";
     try {
         a->rollback();
         ADD_FAILURE() << "the rollback reported success";
@@ -226,8 +230,10 @@ TEST_P(Where, ARollbackRestoresExactlyOrRaisesAndChangesNothing)
         EXPECT_EQ(e.code(), 600);
     }
     EXPECT_TRUE(a->inTransaction());
-    EXPECT_EQ(rowsOf(*b), QStringList({"1=11", "2=20", "3=99"})) << "nothing half undone";
+    EXPECT_EQ(rowsOf(*b), QStringList({"1=11", "2=21", "3=99"})) << "nothing half undone";
     ASSERT_EQ(sqlite3_exec(db->handle(), "DELETE FROM \"KORVEL.T\" WHERE V = 99", nullptr, nullptr, &err), SQLITE_OK) << err;
+    EXPECT_EQ(codeOf(*a, "ROLLBACK TO SAVEPOINT SP"), 0);
+    EXPECT_EQ(rowsOf(*b), QStringList({"1=11", "2=20", "3=30"}));
     a->rollback();
     EXPECT_FALSE(a->inTransaction());
     EXPECT_EQ(rowsOf(*b), QStringList({"1=10", "2=20", "3=30"}));
