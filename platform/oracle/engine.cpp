@@ -205,6 +205,7 @@ struct Session::Impl {
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
     std::vector<std::pair<QString, qint64>> ownedRows;   // rows this session's transaction locked
+    std::vector<std::pair<QString, QByteArray>> ownedKeys;   // unique key values it took away or gave
     QHash<QString, qint64> currval;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
@@ -247,6 +248,16 @@ struct Database::Impl : public Catalog {
     QHash<QString, QHash<qint64, int>> rowOwner;
     bool rowConflict = false;
     std::vector<std::pair<QString, qint64>> claimed;      // rows first locked by the running statement
+    // Unique key values a transaction removed or gave a row: no other session may take or change
+    // them meanwhile, since the holder's rollback has to put the old value back where it was.
+    QHash<QString, QHash<QByteArray, int>> keyOwner;
+    std::vector<std::pair<QString, QByteArray>> claimedKeys;   // first locked by the running statement
+    // The column positions of each table's unique keys, read before a statement writes the table
+    // (the hook that sees the change may not query the connection).
+    QHash<QString, std::vector<std::vector<int>>> uniqueKeys;
+    // Rows the running statement inserted at a rowid another session's undo entry still refers
+    // to: they move to a fresh rowid before the statement ends (table key, index in the undo log).
+    std::vector<std::pair<QString, size_t>> reusedRowids;
     // Table locks between sessions.
     std::mutex lockMutex;
     std::condition_variable lockCv;
@@ -291,6 +302,12 @@ struct Database::Impl : public Catalog {
     void registerPipelined();
     void saveUndo(const Session::Impl& s, size_t from);
     void recoverUndo();
+    void loadUniqueKeys(const QString& table);
+    // ORA-00054 when another session's open transaction changed or locked the table.
+    void refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t);
+    // Gives the running statement's rows that took a rowid still referred to by another session's
+    // undo entry a rowid nobody refers to.
+    void moveReusedRowids(Session::Impl& s);
     void storeSequence(const QString& name, const Sequence& seq);
     void saveSequences();
 };
@@ -331,7 +348,52 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
             }
         };
         if (op != SQLITE_INSERT) claim(iKey1);
-        if (op != SQLITE_DELETE && (op == SQLITE_INSERT || iKey2 != iKey1)) claim(iKey2);
+        if (op == SQLITE_INSERT) {
+            // SQLite hands out the rowid after the highest present one, which may be a row that
+            // another session deleted and may put back: not a conflict, the row moves afterwards.
+            const auto& owners = d->rowOwner[key];
+            auto it = owners.constFind(iKey2);
+            if (it != owners.constEnd() && *it != d->current->id) d->reusedRowids.emplace_back(key, d->current->undo.size());
+            else claim(iKey2);
+        } else if (op == SQLITE_UPDATE && iKey2 != iKey1) {
+            claim(iKey2);
+        }
+        auto uk = d->uniqueKeys.constFind(key);
+        if (uk != d->uniqueKeys.constEnd()) {
+            auto claimKey = [&](const QByteArray& value) {
+                auto& owners = d->keyOwner[key];
+                auto it = owners.find(value);
+                if (it == owners.end()) {
+                    owners.insert(value, d->current->id);
+                    d->claimedKeys.emplace_back(key, value);
+                } else if (*it != d->current->id) {
+                    d->rowConflict = true;
+                }
+            };
+            // A key with a Null part binds nothing (SQLite's unique indexes let Nulls repeat).
+            auto pack = [&](const std::vector<int>& cols, int which, int no, QByteArray& out) {
+                out.clear();
+                out.append(char(no));
+                for (int c : cols) {
+                    sqlite3_value* v = nullptr;
+                    if ((which ? sqlite3_preupdate_new(db, c, &v) : sqlite3_preupdate_old(db, c, &v)) != SQLITE_OK || !v
+                        || sqlite3_value_type(v) == SQLITE_NULL)
+                        return false;
+                    packValue(out, v);
+                }
+                return true;
+            };
+            int no = 0;
+            for (const auto& cols : *uk) {
+                QByteArray oldValue, newValue;
+                const bool hasOld = op != SQLITE_INSERT && pack(cols, 0, no, oldValue);
+                const bool hasNew = op != SQLITE_DELETE && pack(cols, 1, no, newValue);
+                ++no;
+                if (hasOld && hasNew && oldValue == newValue) continue;
+                if (hasOld) claimKey(oldValue);
+                if (hasNew) claimKey(newValue);
+            }
+        }
     }
     d->current->undo.push_back(std::move(e));
 }
@@ -730,6 +792,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     const bool wasCapturing = capture;
     capture = false;
     struct Restore { bool& c; bool v; ~Restore() { c = v; } } restore{capture, wasCapturing};
+    uniqueKeys.clear();
     exec(QStringLiteral("SAVEPOINT krv_ddl"));
     try {
         switch (st.k) {
@@ -948,6 +1011,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             const bool view = st.objectKind == QLatin1String("VIEW");
             if (!t || (view != (t->kind == TableMeta::Kind::View)) || t->schema == QLatin1String("SYS"))
                 raiseMissingObject(st.name);
+            if (!view) refuseIfHeldByOthers(s, *t);
             const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
             exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
             exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
@@ -960,6 +1024,9 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         case K::Truncate: {
             const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
             if (!t || t->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
+            // Emptying a table under another session's open transaction would let its rollback
+            // bring rows back into it, or leave it unable to restore what it changed.
+            if (t->kind != TableMeta::Kind::TemporaryTable) refuseIfHeldByOthers(s, *t);
             if (t->kind == TableMeta::Kind::TemporaryTable)
                 exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id));
             else
@@ -1021,7 +1088,8 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.count + 2);
         }
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+        int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
             if (e.op == SQLITE_INSERT) {
                 sqlite3_bind_int64(st, 1, e.newKey);
             } else {
@@ -1029,9 +1097,19 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
                 bindPacked(st, 2, e.old, e.count);
                 if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
             }
-            sqlite3_step(st);
+            rc = sqlite3_step(st);
         }
+        // Every step puts back exactly one row; anything else leaves the rows as they were and
+        // the log whole, so that nothing is ever half undone.
+        const QString why = rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errmsg(db))
+                            : sqlite3_changes(db) != 1 ? QStringLiteral("the row is no longer there") : QString();
         sqlite3_finalize(st);
+        if (!why.isEmpty()) {
+            sqlite3_exec(db, "ROLLBACK TO krv_undo; RELEASE krv_undo", nullptr, nullptr, nullptr);
+            capture = was;
+            raiseOra(600, QStringLiteral("internal error code, arguments: [undo], [%1], [%2]: the change of row %2 cannot be undone (%3)")
+                              .arg(e.table).arg(e.op == SQLITE_INSERT ? e.newKey : e.oldKey).arg(why));
+        }
     }
     sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
     undo.erase(undo.begin() + downTo, undo.end());
@@ -1104,7 +1182,13 @@ void Database::Impl::recoverUndo()
     sqlite3_finalize(st);
     if (pending.empty()) return;
     exec(QStringLiteral("SAVEPOINT krv_recover"));
-    applyUndo(pending, 0);
+    try {
+        applyUndo(pending, 0);
+    } catch (const OracleError& e) {
+        // The file stays as it was, the dead program's work still listed, for a later open.
+        sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
+        dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
+    }
     exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"; RELEASE krv_recover"));
 }
 
@@ -1113,7 +1197,14 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     std::lock_guard<std::recursive_mutex> g(mutex);
     if (persistUndo && !s.undo.empty()) {
         sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
-        if (!commit) applyUndo(s.undo, 0);
+        if (!commit) {
+            try {
+                applyUndo(s.undo, 0);
+            } catch (...) {
+                sqlite3_exec(db, "ROLLBACK TO krv_end; RELEASE krv_end", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
         sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
     } else if (!commit) {
         applyUndo(s.undo, 0);
@@ -1127,6 +1218,11 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         if (it != rowOwner.end() && it->value(rowid) == s.id) it->remove(rowid);
     }
     s.ownedRows.clear();
+    for (const auto& [table, value] : s.ownedKeys) {
+        auto it = keyOwner.find(table);
+        if (it != keyOwner.end() && it->value(value) == s.id) it->remove(value);
+    }
+    s.ownedKeys.clear();
     // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end.
     const bool was = capture;
     capture = false;
@@ -1153,12 +1249,96 @@ void Database::Impl::rollbackTo(Session::Impl& s, size_t mark)
     if (mark >= s.undo.size()) return;
     if (persistUndo) {
         sqlite3_exec(db, "SAVEPOINT krv_part", nullptr, nullptr, nullptr);
-        applyUndo(s.undo, mark);
+        try {
+            applyUndo(s.undo, mark);
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK TO krv_part; RELEASE krv_part", nullptr, nullptr, nullptr);
+            throw;
+        }
         sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1 AND SEQ >= %2; RELEASE krv_part").arg(s.id).arg(qulonglong(mark)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
     } else {
         applyUndo(s.undo, mark);
     }
+}
+
+void Database::Impl::loadUniqueKeys(const QString& table)
+{
+    const QString key = QStringLiteral("main:") + table;
+    if (uniqueKeys.contains(key)) return;
+    std::vector<std::vector<int>> keys;
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(db, QStringLiteral("PRAGMA main.index_list(%1)").arg(quoteId(table)).toUtf8().constData(), -1, &list, nullptr);
+    while (list && sqlite3_step(list) == SQLITE_ROW) {
+        if (sqlite3_column_int(list, 2) != 1) continue;
+        const QString index = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+        std::vector<int> cols;
+        bool plain = true;
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("PRAGMA main.index_info(%1)").arg(quoteId(index)).toUtf8().constData(), -1, &info, nullptr);
+        while (info && sqlite3_step(info) == SQLITE_ROW) {
+            const int cid = sqlite3_column_int(info, 1);
+            if (cid < 0) plain = false;
+            cols.push_back(cid);
+        }
+        sqlite3_finalize(info);
+        if (plain && !cols.empty()) keys.push_back(std::move(cols));
+    }
+    sqlite3_finalize(list);
+    uniqueKeys.insert(key, std::move(keys));
+}
+
+void Database::Impl::refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t)
+{
+    const QString key = t.dbAlias + QLatin1Char(':') + t.sqliteName;
+    bool held = false;
+    auto rows = rowOwner.constFind(key);
+    if (rows != rowOwner.constEnd())
+        for (int owner : *rows) held = held || owner != s.id;
+    auto keys = keyOwner.constFind(key);
+    if (keys != keyOwner.constEnd())
+        for (int owner : *keys) held = held || owner != s.id;
+    {
+        std::lock_guard<std::mutex> lg(lockMutex);
+        auto it = lockOwner.constFind(t.sqliteName);
+        held = held || (it != lockOwner.constEnd() && *it != s.id);
+    }
+    if (held) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+}
+
+void Database::Impl::moveReusedRowids(Session::Impl& s)
+{
+    const bool was = capture;
+    capture = false;
+    struct Restore { bool& c; bool v; ~Restore() { c = v; } } restore{capture, was};
+    for (const auto& [key, index] : reusedRowids) {
+        if (index >= s.undo.size() || s.undo[index].op != SQLITE_INSERT) continue;
+        UndoEntry& e = s.undo[index];
+        const QString target = quoteId(e.db) + QLatin1Char('.') + quoteId(e.table);
+        sqlite3_int64 top = 0;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, QStringLiteral("SELECT MAX(rowid) FROM %1").arg(target).toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            top = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        auto& owners = rowOwner[key];
+        for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) top = std::max<sqlite3_int64>(top, it.key());
+        const sqlite3_int64 to = top + 1;
+        st = nullptr;
+        int rc = sqlite3_prepare_v2(db, QStringLiteral("UPDATE %1 SET rowid = ?1 WHERE rowid = ?2").arg(target).toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, to);
+            sqlite3_bind_int64(st, 2, e.newKey);
+            rc = sqlite3_step(st);
+        }
+        const bool moved = rc == SQLITE_DONE && sqlite3_changes(db) == 1;
+        sqlite3_finalize(st);
+        if (!moved) raiseOra(600, QStringLiteral("internal error code, arguments: [rowid], [%1], [%2]").arg(e.table).arg(e.newKey));
+        e.newKey = to;
+        owners.insert(to, s.id);
+        claimed.emplace_back(key, to);
+    }
+    reusedRowids.clear();
 }
 
 void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, int waitSeconds)
@@ -1504,7 +1684,14 @@ Session::~Session()
     Database::Impl& di = d->db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
     // An open transaction ends with the session, rolled back as Oracle does on a lost session.
-    if (inTransaction()) di.endTransaction(*d, false);
+    if (inTransaction()) {
+        // A destructor cannot raise: a rollback that cannot be done exactly leaves the rows and
+        // their undo entries as they are (locked, and undone by the file's next owner).
+        try {
+            di.endTransaction(*d, false);
+        } catch (const OracleError&) {
+        }
+    }
     const bool was = di.capture;
     di.capture = false;
     for (const auto& t : di.tables) {
@@ -1913,20 +2100,28 @@ void Statement::execute()
     }
     CurrentSession cs(di, &s);
     const size_t mark = s.undo.size();
+    for (const auto& t : tr.writeTables) di.loadUniqueKeys(t);
     // A statement run from inside another (a registered function doing DML) keeps the outer one's
     // row claims apart from its own.
     struct OuterClaims {
         Database::Impl& d;
         std::vector<std::pair<QString, qint64>> claimed;
+        std::vector<std::pair<QString, QByteArray>> claimedKeys;
+        std::vector<std::pair<QString, size_t>> reused;
         bool conflict;
-        explicit OuterClaims(Database::Impl& db) : d(db), claimed(std::move(db.claimed)), conflict(db.rowConflict)
+        explicit OuterClaims(Database::Impl& db)
+            : d(db), claimed(std::move(db.claimed)), claimedKeys(std::move(db.claimedKeys)), reused(std::move(db.reusedRowids)), conflict(db.rowConflict)
         {
             d.claimed.clear();
+            d.claimedKeys.clear();
+            d.reusedRowids.clear();
             d.rowConflict = false;
         }
         ~OuterClaims()
         {
             d.claimed = std::move(claimed);
+            d.claimedKeys = std::move(claimedKeys);
+            d.reusedRowids = std::move(reused);
             d.rowConflict = conflict;
         }
     } outer(di);
@@ -1940,6 +2135,16 @@ void Statement::execute()
     auto releaseClaimed = [&] {
         for (const auto& [table, rowid] : di.claimed) di.rowOwner[table].remove(rowid);
         di.claimed.clear();
+        for (const auto& [table, value] : di.claimedKeys) di.keyOwner[table].remove(value);
+        di.claimedKeys.clear();
+        di.reusedRowids.clear();
+    };
+    // The statement's changes stay (its undo could not run): so do the claims that cover them.
+    auto keepClaimed = [&] {
+        s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
+        di.claimed.clear();
+        s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
+        di.claimedKeys.clear();
     };
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // SQLite undid the failed statement itself; its rows leave the undo log too.
@@ -1956,14 +2161,39 @@ void Statement::execute()
         // A row another session's open transaction holds: the statement is undone, as Oracle's
         // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
         sqlite3_reset(d->stmt);
-        di.applyUndo(s.undo, mark);
+        if (di.persistUndo) {
+            // The statement's savepoint puts its rows back; its entries leave the log.
+            for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        } else {
+            try {
+                di.applyUndo(s.undo, mark);
+            } catch (...) {
+                keepClaimed();
+                di.reusedRowids.clear();
+                throw;
+            }
+        }
         releaseClaimed();
         endSavepoint(false);
         di.saveSequences();
         raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
-    s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
-    di.claimed.clear();
+    if (!di.reusedRowids.empty()) {
+        try {
+            di.moveReusedRowids(s);
+        } catch (...) {
+            sqlite3_reset(d->stmt);
+            if (di.persistUndo) {
+                for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+                releaseClaimed();
+                endSavepoint(false);
+            } else {
+                keepClaimed();
+            }
+            throw;
+        }
+    }
+    keepClaimed();
     if (di.persistUndo) di.saveUndo(s, mark);
     endSavepoint(true);
     d->rows = changes;

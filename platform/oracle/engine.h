@@ -10,8 +10,10 @@
 // the change, and opening the file rolls back what a process that died left open; so one process
 // owns a file while it has it open (an exclusive lock), and another is refused with its name.
 // Sessions of one Database read each other's uncommitted rows (there is no read isolation), but a
-// row that another session's open transaction changed cannot be changed (ORA-00054), so a rollback
-// never undoes someone else's work.
+// session may not change a row, a unique key value or a table (TRUNCATE, DROP) that another
+// session's open transaction has changed: it gets ORA-00054 at once. So a rollback never undoes
+// someone else's work, and it restores exactly or raises, changing nothing; rowids are never handed
+// out again while an undo entry refers to them.
 //
 // NUMBER values are stored as SQLite integers and doubles, so indexes order them; arithmetic,
 // SUM and AVG are computed in decimal to Oracle's 40 digits, and text meets numbers and dates by
