@@ -548,7 +548,7 @@ QString TCieloCheckout::executa(const TOperacao& op, const QString& AIdPedido, Q
         TTolvexCheckoutConn conn;
         if (op.atualizaPercentual && !AIdPedido.trimmed().isEmpty() && AIdPedido.trimmed() != QLatin1String("0")) {
             bloco(conn, [&] {
-                ::Cielo::API::Checkout::executa(conn, QStringLiteral("BEGIN KORVEL_VEN.PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO(p_sequencial_pedido => :p); END;"),
+                ::Cielo::API::Checkout::executa(conn, QStringLiteral("BEGIN KORVEL_VEN.PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO(:p); END;"),
                                                 {{"p", korvel::Variant(AIdPedido.trimmed().toDouble())}});
             });
         }
