@@ -45,6 +45,7 @@ TF_Notify::TF_Notify(QWidget* owner)
 {
     setObjectName(QStringLiteral("F_Notify"));
     setWindowTitle(QStringLiteral("Notificação"));
+    montaTela();
 }
 
 QString TF_Notify::SubstituiVariavelMensagem(const TListaNomeada<TTag>& ListaTags, const QString& mensagemOriginal) const
@@ -216,16 +217,6 @@ QString TF_Notify::formatarTamanhoArquivo(qint64 bytes) const
 QString TF_Notify::getTamanhoArquivoFormatado(const QString& Caminho) const
 {
     return formatarTamanhoArquivo(TamanhoArquivoBytes(Caminho));
-}
-
-void TF_Notify::gerenciarNotificacoes(double, const QString&, const TListaNomeada<TEntidade>&, double, bool)
-{
-    throw korvel::Exception(kNaoDisponivel);
-}
-
-void TF_Notify::btnEnviarClick(QObject*)
-{
-    throw korvel::Exception(kNaoDisponivel);
 }
 
 } // namespace F_Notify

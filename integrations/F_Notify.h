@@ -8,6 +8,20 @@
 
 #include <QString>
 
+class QTableWidget;
+class QTreeWidget;
+
+namespace korvel::ui {
+class TButton;
+class TComboBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPanel;
+class TSpeedButton;
+} // namespace korvel::ui
+
 namespace F_Notify {
 
 using U_Notificacoes::TListaNotificacoes;
@@ -33,11 +47,51 @@ public:
     qint64 TamanhoArquivoBytes(const QString& arquivo) const;
     QString formatarTamanhoArquivo(qint64 bytes) const;
 
-    // The composer screen.
+    // The composer screen: prepared for a process, the table to record and the entities to offer,
+    // then shown by its opener.
     void gerenciarNotificacoes(double idTipoProcesso, const QString& tabela,
                                const U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade>& ListaEntidade,
                                double vCodigoEmpresa, bool vExibiListaAnexos);
+    bool adicionarAnexo(const U_Notificacoes::TAnexo& anexo, const korvel::Variant& idEntidade);
+    void removerAnexo(const QString& arquivo);
+
+    void FormShow(QObject* Sender);
     void btnEnviarClick(QObject* Sender);
+    void btnEmailDestinatarioClick(QObject* Sender);
+    void btnLocalizarAssuntoClick(QObject* Sender);
+    void btnAnexarArquivoClick(QObject* Sender);
+    void btnRemoverAnexoClick(QObject* Sender);
+    void lvAnexosDblClick(QObject* Sender);
+    void b_SelecionarTodosClick(QObject* Sender);
+    void b_DesmarcarTodosClick(QObject* Sender);
+    void b_InverterSelecaoClick(QObject* Sender);
+
+    korvel::ui::TSpeedButton* btnEnviar;
+    korvel::ui::TComboBox* cmbRemetente;
+    QTableWidget* gridDestinatarios;  // SELECIONADO, CODIGO_CLIENTE, RAZAO_SOCIAL, EMAIL; ID_ENTIDADE kept with the row
+    korvel::ui::TButton* btnEmailDestinatario;
+    korvel::ui::TButton* b_SelecionarTodos;
+    korvel::ui::TButton* b_DesmarcarTodos;
+    korvel::ui::TButton* b_InverterSelecao;
+    korvel::ui::TEdit* edtAssunto;
+    korvel::ui::TButton* btnLocalizarAssunto;
+    korvel::ui::TMemo* meMensagens;
+    korvel::ui::TPanel* pnlAnexo;
+    QTreeWidget* lvAnexos;
+    korvel::ui::TButton* btnAnexarArquivo;
+    korvel::ui::TButton* btnRemoverAnexo;
+
+private:
+    void montaTela();
+    void alimentarGridDestinatario(const U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade>& ListaEntidade);
+    TListaNotificacoes alimentarListaNotificacoes();
+    void gravarEmailsEntidade(const TListaNotificacoes& lista);
+    bool existeDestinatarioSelecionado() const;
+    void listarAnexos();
+    QString tipoEmailDoProcesso() const;
+    void marca(int modo);
+
+    U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade> ListaEntidades;
 };
 
 } // namespace F_Notify

@@ -4,7 +4,13 @@
 #include "qstring_print.h"
 
 #include "integrations/F_Notify.h"
+#include "platform/oracle/engine.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
+
+#include <QTableWidget>
+#include <QTreeWidget>
 #include "test_support.h"
 
 #include <QDir>
@@ -180,15 +186,122 @@ TEST_F(Notify, FileSizeText)
         EXPECT_EQ(form.formatarTamanhoArquivo(bytes), texto) << bytes;
 }
 
-TEST_F(Notify, ComposerScreenIsNotAvailableYet)
+// The composer as a clerk uses it: two customers offered, one unmarked, a typed address added,
+// subject and message with tags, one attachment.
+TEST_F(Notify, ClerkComposesAndQueues)
 {
-    TF_Notify form;
-    try {
-        form.gerenciarNotificacoes(1, "KORVEL_FIN.TITULO_RECEBER", {}, 1, true);
-        ADD_FAILURE() << "the screen was prepared";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "não disponível nesta versão do módulo");
+    Insert("KORVEL.PROCESSO_NOTIFICACAO", {{"ID_PROCESSO_NOTIFICACAO", 1}, {"DESCRICAO", "Cobrança"},
+                                          {"REMETENTE_DEFAULT", "cobranca@frigorifico.com.br"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 31}, {"CODIGO_ENTIDADE", 1031}, {"NOME", "Açougue Central"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 32}, {"CODIGO_ENTIDADE", 1032}, {"NOME", "Mercado Bom Preço"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 40}, {"CODIGO_ENTIDADE", 9040}, {"NOME", "Maria Clerk"}});
+    Insert("KORVEL_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"NOME", "Maria Clerk"}, {"USERNAME", " KORVEL "}, {"ID_ENTIDADE", 40}});
+    const std::tuple<int, int, const char*, const char*> emails[] = {
+        {101, 31, "FI", "financeiro@acougue.com.br"}, {102, 31, "CO", "vendas@acougue.com.br"},
+        {103, 32, "FI", "contas@bompreco.com.br"}, {104, 40, "PE", "maria@frigorifico.com.br"}};
+    for (const auto& [id, entidade, tipo, email] : emails)
+        Insert("KORVEL_VEN.ENTIDADE_EMAIL", {{"ID_ENTIDADE_EMAIL", id}, {"ID_ENTIDADE", entidade}, {"TIPO_MAIL", tipo}, {"EMAIL", email}});
+    session->commit();
+
+    U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade> entidades;
+    for (const auto& [id, nome] : {std::pair{31, "Açougue Central"}, std::pair{32, "Mercado Bom Preço"}, std::pair{77, "Sem cadastro"}}) {
+        auto e = std::make_shared<U_Notificacoes::TEntidade>();
+        e->idEntidade = id;
+        e->adicionarTag("<CLIENTE_RAZAO_SOCIAL>", QString::fromUtf8(nome));
+        e->adicionarTag("<LISTA_ANEXO>", "");
+        entidades.emplace_back(QString::number(id), e);
     }
+
+    TF_Notify form;
+    TAnexo tabela;
+    tabela.nomeArquivo = "tabela_precos.pdf";
+    tabela.caminhoArquivo = Arquivo("tabela_precos.pdf", QByteArray(1536, 'p'));
+    tabela.tamanhoArquivo = form.getTamanhoArquivoFormatado(tabela.caminhoArquivo.AsString());
+    ASSERT_TRUE(form.adicionarAnexo(tabela, 0));
+    {
+        ui::UiScript script;
+        script.ExpectMessage("ATENÇÃO: O Arquivo \" TABELA_PRECOS.PDF\" já foi anexado. Por favor verifique.", ui::mrOk);
+        TAnexo repetido = tabela;
+        repetido.nomeArquivo = "TABELA_PRECOS.PDF";
+        EXPECT_FALSE(form.adicionarAnexo(repetido, 0));
+    }
+    form.gerenciarNotificacoes(1, "KORVEL_VEN.ENTIDADE", entidades, 1, true);
+    form.show();
+
+    ASSERT_EQ(form.cmbRemetente->count(), 2);
+    EXPECT_EQ(form.cmbRemetente->itemText(0), "cobranca@frigorifico.com.br");
+    EXPECT_EQ(form.cmbRemetente->itemText(1), "maria@frigorifico.com.br");
+    EXPECT_EQ(form.cmbRemetente->currentText(), "cobranca@frigorifico.com.br");
+    ASSERT_EQ(form.gridDestinatarios->rowCount(), 2) << "an entity not registered gives no row";
+    EXPECT_EQ(form.gridDestinatarios->item(0, 1)->text(), "1031");
+    EXPECT_EQ(form.gridDestinatarios->item(0, 3)->text(), "financeiro@acougue.com.br");
+    EXPECT_EQ(form.gridDestinatarios->item(1, 2)->text(), "Mercado Bom Preço");
+    ASSERT_EQ(form.lvAnexos->topLevelItemCount(), 1);
+    EXPECT_EQ(form.lvAnexos->topLevelItem(0)->text(1), "1,5 Kb");
+
+    form.b_InverterSelecao->Click();
+    EXPECT_EQ(form.gridDestinatarios->item(0, 0)->checkState(), Qt::Unchecked);
+    form.b_SelecionarTodos->Click();
+    form.gridDestinatarios->item(1, 0)->setCheckState(Qt::Unchecked);
+    form.gridDestinatarios->item(0, 3)->setText("financeiro@acougue.com.br;Diretoria@Acougue.com.br");
+    form.edtAssunto->SetText("Nova tabela para <cliente_razao_social>");
+    form.meMensagens->SetText("Prezado <CLIENTE_RAZAO_SOCIAL>,\nsegue em anexo: <LISTA_ANEXO>.");
+    ASSERT_TRUE(ui::SaveScreenshot(&form, "/tmp/w2/notify_composer.png"));
+
+    ui::UiScript script;
+    script.ExpectMessage("Deseja Enviar as Notificações?", ui::mrYes);
+    script.ExpectMessage("Notificações Geradas com Sucesso!", ui::mrOk);
+    form.btnEnviar->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Rows("select remetente, destinatario, assunto, mensagem, tabela, chave, enviado from korvel.notificacao"),
+              (Tabela{{"cobranca@frigorifico.com.br", "financeiro@acougue.com.br;Diretoria@Acougue.com.br",
+                       "Nova tabela para Açougue Central", "Prezado Açougue Central,\nsegue em anexo: tabela_precos.pdf.",
+                       "KORVEL_VEN.ENTIDADE", "31", "0"}}));
+    EXPECT_EQ(Rows("select nome_arquivo, length(anexo) from korvel.notificacao_anexo"), (Tabela{{"tabela_precos.pdf", "1536"}}));
+    // The typed address is kept with the process's kind, in lower case; the known one is not doubled.
+    EXPECT_EQ(Rows("select id_entidade, tipo_mail, email from korvel_ven.entidade_email where id_entidade = 31 order by email"),
+              (Tabela{{"31", "FI", "diretoria@acougue.com.br"}, {"31", "FI", "financeiro@acougue.com.br"},
+                      {"31", "CO", "vendas@acougue.com.br"}}));
+}
+
+TEST_F(Notify, FailedCheckKeepsTheComposerOpen)
+{
+    Insert("KORVEL.PROCESSO_NOTIFICACAO", {{"ID_PROCESSO_NOTIFICACAO", 3}, {"REMETENTE_DEFAULT", "avisos@frigorifico.com.br"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 31}, {"CODIGO_ENTIDADE", 1031}, {"NOME", "Açougue Central"}});
+    Insert("KORVEL_VEN.ENTIDADE_EMAIL", {{"ID_ENTIDADE_EMAIL", 101}, {"ID_ENTIDADE", 31}, {"TIPO_MAIL", "FI"}, {"EMAIL", "financeiro@acougue.com.br"}});
+    session->commit();
+    U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade> entidades;
+    entidades.emplace_back("31", std::make_shared<U_Notificacoes::TEntidade>());
+
+    TF_Notify form;
+    form.gerenciarNotificacoes(3, "KORVEL_VEN.ENTIDADE", entidades, 1, false);
+    form.show();
+    // Another process offers no address in advance.
+    EXPECT_EQ(form.gridDestinatarios->item(0, 3)->text(), "");
+    EXPECT_FALSE(form.pnlAnexo->isVisible());
+    form.edtAssunto->SetText("Aviso");
+    form.meMensagens->SetText("Texto digitado com cuidado");
+    {
+        ui::UiScript script;
+        script.ExpectMessage("Deseja Enviar as Notificações?", ui::mrYes);
+        script.ExpectMessage("É Necessário informar o Email para a Entidade: 31 - Açougue Central!", ui::mrOk);
+        form.btnEnviar->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.meMensagens->Text(), "Texto digitado com cuidado");
+    {
+        ui::UiScript script;
+        script.ExpectMessage("Deseja Enviar as Notificações?", ui::mrYes);
+        script.ExpectMessage("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique.", ui::mrOk);
+        form.b_DesmarcarTodos->Click();
+        form.btnEnviar->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Rows("select count(*) from korvel.notificacao")[0][0], "0");
+    EXPECT_EQ(Rows("select count(*) from korvel_ven.entidade_email")[0][0], "1");
 }
 
 } // namespace
