@@ -5,6 +5,7 @@
 #include "qstring_print.h"
 
 #include "integrations/Cielo.API.Checkout.h"
+#include "integrations/TolvexCheckout.API.Conn.h"
 #include "platform/core/datetime.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/services.h"
@@ -370,6 +371,68 @@ TEST(CheckoutStatus, WordsGiveTheirCodes)
         {"CHARGEBACK", 8}, {"CAPTURED", 0}, {"", 0}};
     for (const auto& [palavra, codigo] : cases)
         EXPECT_EQ(RetornaStatusCielo(QString::fromUtf8(palavra)), codigo) << palavra;
+}
+
+} // namespace
+
+namespace {
+
+using TolvexCheckout::API::Conn::TAutenticacao;
+using TolvexCheckout::API::Conn::TTolvexCheckoutConn;
+
+TEST_F(Checkout, ConnectionJudgesTheStatusAndLogsTheCall)
+{
+    struct Case {
+        const char* what;
+        QString api;
+        int status;
+        QByteArray body;
+        bool dataVigente;
+        QString parametro;
+        QString result;
+        int statusOut;
+        QString path;
+        int logs;  // log rows written by the call
+    };
+    const QString erroUrl = QString::fromUtf8(R"({"errorCode":"404","status":"Erro","message":"URL API não informado."})");
+    const Case cases[] = {
+        {"API without a row", "8", 0, "", false, "", erroUrl, 500, "", 0},
+        {"299 succeeds", "7", 299, R"({"a":1})", false, "x1", "OK", 299, "/api/public/v1/products/x1", 1},
+        {"300 fails", "7", 300, "movido", false, "x1", R"({"errorCode":"404","status":"Erro","message":"Erro ao executar movido"})",
+         300, "/api/public/v1/products/x1", 1},
+        {"expired payment", "7", 404, "", false, "", "OK", 404, "/api/public/v1/products", 1},
+        {"404 of a valid authorisation", "7", 404, "", true, "", R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})",
+         404, "/api/public/v1/products", 1},
+        {"404 with a body", "7", 404, "nada", false, "", R"({"errorCode":"404","status":"Erro","message":"Erro ao executar nada"})",
+         404, "/api/public/v1/products", 1},
+    };
+    for (const Case& c : cases) {
+        if (!c.path.isEmpty())
+            service->Reply(c.status, c.body);
+        const int antes = LogCount();
+        const int pedidos = service->RequestCount();
+        TTolvexCheckoutConn conn;
+        int status = 0;
+        QString reply;
+        const QString result = conn.RequestJson(c.api, "G", "v1/products", "ConsultarLinkPagamento", "500", {}, c.parametro,
+                                                status, reply, "G", TAutenticacao::OAUTH2, true, c.dataVigente);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(status, c.statusOut) << c.what;
+        EXPECT_EQ(LogCount() - antes, c.logs) << c.what;
+        if (c.path.isEmpty()) {
+            EXPECT_EQ(service->RequestCount(), pedidos) << c.what;
+            EXPECT_EQ(reply, erroUrl) << c.what;
+            continue;
+        }
+        EXPECT_EQ(service->Requests().back().path, c.path) << c.what;
+        if (QString(c.what) == "expired payment") {
+            EXPECT_TRUE(reply.startsWith(R"({"$id":"1","productId":"","createdDate":")")) << reply.toStdString();
+            EXPECT_TRUE(reply.contains(R"("orderNumber":"")")) << reply.toStdString();
+            EXPECT_TRUE(reply.endsWith(R"(Z","status":"EXPIRED"}}]})")) << reply.toStdString();
+            EXPECT_EQ(Rows("select situacao, json_retorno from korvel_mat.integracao_log order by id_integracao_log desc")[0],
+                      (std::vector<QString>{"Integração Pendente (Cliente)", ""}));
+        }
+    }
 }
 
 } // namespace
