@@ -15,6 +15,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelMatDetalhe(registry);
     standins::registerImpressaoNotaEntrada(registry);
     standins::registerImpressaoCliente(registry);
+    standins::registerKorvelVenCartao(registry);
 }
 
 } // namespace korvel::database
