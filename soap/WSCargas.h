@@ -2,6 +2,7 @@
 // The cargo endpoint's proxy: its enumerations, array types and data contracts, as declared by
 // the table WSCargas_types.def.
 #include "platform/net/soap.h"
+#include "soap/soap_object.h"
 
 namespace korvel::soap::WSCargas {
 

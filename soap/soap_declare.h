@@ -55,6 +55,8 @@
 #define SOAP_DEC(Name, F) SOAP_MEMBER_(Name, , , ::korvel::net::soap::TXSDecimal*, decimal)
 #define SOAP_E(Name, E, F) SOAP_MEMBER_(Name, static_cast<SOAP_Q E>, qint64, SOAP_Q E, integer)
 #define SOAP_O(Name, C, F) SOAP_MEMBER_(Name, static_cast<SOAP_Q C*>, , SOAP_Q C*, object)
+// A nested record whose class stands later in the table (see soap_object.h).
+#define SOAP_OF(Name, C, F) SOAP_MEMBER_(Name, ::korvel::soap::AsContract<SOAP_Q C>, ::korvel::soap::AsRemotable, SOAP_Q C*, object)
 #define SOAP_ANY(Name, F) \
     static constexpr int k##Name = __COUNTER__ - kFirst_ - 1; \
     ::korvel::Variant Name() const { return soap_value(k##Name).any; } \

@@ -42,4 +42,5 @@
 #define SOAP_ANY(Name, F) SOAP_ROW_(Name, AnyType, F, nullptr, nullptr)
 #define SOAP_E(Name, E, F) SOAP_ROW_(Name, Enumeration, F, &E##_Info, nullptr)
 #define SOAP_O(Name, C, F) SOAP_ROW_(Name, Contract, F, &C::kInfo, nullptr)
+#define SOAP_OF(Name, C, F) SOAP_O(Name, C, F)
 #define SOAP_A(Name, A, F, Item) SOAP_ROW_(Name, Array, F, &A##_Info, Item)

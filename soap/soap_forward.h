@@ -17,4 +17,5 @@
 #define SOAP_ANY(Name, F)
 #define SOAP_E(Name, E, F)
 #define SOAP_O(Name, C, F)
+#define SOAP_OF(Name, C, F)
 #define SOAP_A(Name, A, F, Item)

@@ -17,4 +17,5 @@
 #undef SOAP_ANY
 #undef SOAP_E
 #undef SOAP_O
+#undef SOAP_OF
 #undef SOAP_A

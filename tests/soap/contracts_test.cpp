@@ -21,7 +21,7 @@ namespace {
 const QString kDc = QStringLiteral("http://schemas.datacontract.org/2004/07/");
 
 // Fills every member of a contract with a value that tells members apart; nested contracts go two
-// levels deep, the third is nil.
+// levels deep, the third is nil, and arrays of contracts below that depth are empty.
 void Fill(TRemotable& c, int depth, int seed);
 
 TRemotable* NewFilled(const ClassInfo& cls, int depth, int seed) {
@@ -47,7 +47,8 @@ void Fill(TRemotable& c, int depth, int seed) {
     for (int i = 0; i < cls.memberCount; ++i) {
         const MemberInfo& m = cls.members[i];
         SoapValue& v = c.soap_slot(i);
-        const int s = seed * 31 + i;
+        // Bounded, so that seeds of records nested many levels deep do not overflow.
+        const int s = int((qint64(seed) * 31 + i) % 1000003);
         switch (m.kind) {
         case Kind::String: v.text = QStringLiteral("%1 — São João & <%2>").arg(m.name).arg(s); break;
         case Kind::Int: v.integer = -s; break;
@@ -76,6 +77,8 @@ void Fill(TRemotable& c, int depth, int seed) {
             const auto* a = static_cast<const ArrayInfo*>(m.type);
             switch (a->itemKind) {
             case Kind::Contract:
+                // Records that hold arrays of themselves (trailers of a vehicle) stop at the same depth.
+                if (depth >= 3) break;
                 v.objects = {NewFilled(*static_cast<const ClassInfo*>(a->itemType), depth + 1, s), nullptr,
                              NewFilled(*static_cast<const ClassInfo*>(a->itemType), depth + 1, s + 1)};
                 break;
@@ -158,7 +161,7 @@ TEST(SoapContracts, EveryRegisteredClassTravelsAndComesBackEqual) {
         }
         EXPECT_EQ(TRemotable::LiveCount(), liveBefore) << cls.name << " frees what it owns";
     }
-    EXPECT_EQ(classes, 58 + 1);
+    EXPECT_EQ(classes, 58 + 214 + 1);
     EXPECT_EQ(TXSDecimal::LiveCount(), 0);
     EXPECT_EQ(TXSDateTime::LiveCount(), 0);
 }
