@@ -14,6 +14,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerNotaEntrada(registry);
     standins::registerKorvelMatDetalhe(registry);
     standins::registerImpressaoNotaEntrada(registry);
+    standins::registerItensNotaEntrada(registry);
 }
 
 } // namespace korvel::database
