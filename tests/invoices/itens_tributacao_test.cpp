@@ -309,4 +309,256 @@ TEST_F(ItensNota, OtherTaxChecksRefuseEachFault)
               (std::vector<std::vector<QString>>{{"21", "1"}, {"22", "0"}}));
 }
 
+// A new item takes its defaults, and the tax codes of the invoice's item with the highest key.
+TEST_F(ItensNota, NewItemTakesTheDefaultsAndTheTaxCodesOfTheLastItem)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    q->First();
+    q->Insert();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger(), 500);
+    EXPECT_GT(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), 5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString(), QStringLiteral("2.101"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->AsString(), QStringLiteral("040"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS"))->AsString(), QStringLiteral("70"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QStringLiteral("0"));
+    q->Cancel();
+}
+
+// The refusals that come before the item editor's own validations, shown or, in the driven
+// multi-CT-e import, raised.
+TEST_F(ItensNota, ItemPostRefusesAStocklessQuantityAndAnImpossibleDeferral)
+{
+    notasExemplo();
+    naNota(500);
+    form->Estoque = 1;
+    struct Caso {
+        double quantidade, diferido;
+        bool multiCte;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {0, 0, false, "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra"},
+        {2, 100.01, false, "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"},
+        {2, -0.01, false, "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"},
+        {0, 0, true, nullptr},
+        {2, 150, true, nullptr},
+    };
+    TQuery* q = form->Q_Item_Entrada;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.diferido);
+        vImportacaoMultiCTe = c.multiCte;
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        q->Insert();
+        q->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(Variant(1001));
+        q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->SetValue(Variant(1));
+        q->FieldByName(QStringLiteral("QUANTIDADE_UND"))->SetValue(Variant(c.quantidade));
+        q->FieldByName(QStringLiteral("ICMS_DIFERIDO"))->SetValue(Variant(c.diferido));
+        if (c.mensagem) {
+            EXPECT_THROW(q->Post(), EAbort);
+        } else {
+            try {
+                q->Post();
+                ADD_FAILURE() << "posted";
+            } catch (const EAbort&) {
+                ADD_FAILURE() << "silent abort";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Multi CTe importado com inconsistências."));
+            }
+        }
+        EXPECT_EQ(q->State(), dsInsert);
+        EXPECT_EQ(script.Pending(), 0);
+        q->Cancel();
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")), QStringLiteral("3"));
+}
+
+// The shared posting rules on an item in edit: the stock quantity by the unit's factor, the ICMS
+// substitution data each refusal asks for, and the PIS rate and code copied to COFINS.
+TEST_F(ItensNota, SharedPostingRulesDeriveTheStockQuantityAndRefuseMissingSubstitutionData)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(3)));
+    struct Caso {
+        const char* cst;
+        const char* unidade;
+        double base, aliquota, valor;
+        const char* formato;   // nullptr: none
+        double baseRetida, valorRetido;
+        const char* mensagem;
+        const char* quantidade;   // after an accepted post
+        const char* valorFinal;
+    };
+    const Caso casos[] = {
+        {"010", "PCT", 0, 18, 9, nullptr, 0, 0, "Informe Base Calculo ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 0, 9, nullptr, 0, 0, "Informe Aliquota ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 18, 0, nullptr, 0, 0, "Informe Valor ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 18, 9, nullptr, 0, 0, nullptr, "24", "9"},
+        {"040", "PCT", 0, 0, 5, nullptr, 0, 0,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o Formato!", nullptr, nullptr},
+        {"040", "PCT", 0, 0, 5, "2", 0, 3,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no Estabecimento, é Obrigatório "
+         "Informar Base de Calculo, Aliquota e Valor!", nullptr, nullptr},
+        {"040", "PCT", 0, 0, 5, "1", 0, 0,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de ICMS ST!", nullptr, nullptr},
+        {"040", "DZ", 0, 0, 5, "2", 40, 3, nullptr, "7", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem ? c.mensagem : c.cst);
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        q->Edit();
+        auto poe = [q](const char* campo, const Variant& v) { q->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+        poe("CODIGO_SITUACAO_TRIBUTARIA", QString::fromLatin1(c.cst));
+        poe("UNIDADE_ENTRADA", QString::fromLatin1(c.unidade));
+        poe("QUANTIDADE_UND", 2);
+        poe("QUANTIDADE_CONVERSAO", 7);
+        poe("BASE_CALCULO_ICMS_ST", c.base);
+        poe("ALIQUOTA_ICMS_ST", c.aliquota);
+        poe("VALOR_ICMS_ST", c.valor);
+        poe("FORMATO_ICMS_ST_RETIDO", c.formato ? Variant(QString::fromLatin1(c.formato)) : Variant());
+        poe("BASE_CALCULO_ICMS_ST_RETIDO", c.baseRetida);
+        poe("ALIQUOTA_ICMS_ST_RETIDO", c.baseRetida > 0 ? 12 : 0);
+        poe("VALOR_ICMS_ST_RETIDO", c.valorRetido);
+        poe("SITUACAO_TRIBUTARIA_PIS", QStringLiteral("50"));
+        poe("ALIQUOTA_PERCENTUAL_PIS", 1.65);
+        poe("ALIQUOTA_PERCENTUAL_COFINS", 7.6);
+        poe("BASE_CALCULO_PIS", 250);
+        if (c.mensagem) {
+            EXPECT_THROW(form->BeforePostItemEntrada(), EAbort);
+        } else {
+            form->BeforePostItemEntrada();
+            EXPECT_EQ(q->FieldByName(QStringLiteral("QUANTIDADE"))->AsString(), QString::fromLatin1(c.quantidade));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QString::fromLatin1(c.valorFinal));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_COFINS"))->AsString(), QStringLiteral("50"));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("ALIQUOTA_COFINS"))->AsFloat(), 7.6);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("BASE_CALCULO_COFINS"))->AsFloat(), 250.0);
+        }
+        EXPECT_EQ(script.Pending(), 0);
+        q->Cancel();
+    }
+}
+
+// Deleting selected items takes their additions, asset rows and locations with them; a refused
+// confirmation leaves item and rows alone.
+TEST_F(ItensNota, DeletingSelectedItemsTakesTheirDependentRowsWithThem)
+{
+    notasExemplo();
+    for (const char* s : {"INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, VALOR) VALUES (2, 1, 10)",
+                          "INSERT INTO KORVEL_MAT.ITEM_ENTRADA_BEM (SEQUENCIAL_ITEM_ENTRADA, ID_BEM) VALUES (2, 77)",
+                          "INSERT INTO KORVEL_FIS.LOCALIZACAO_BEM (SEQUENCIAL_ITEM_ENTRADA, ID_LOCAL) VALUES (2, 3)",
+                          "INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, VALOR) VALUES (1, 1, 10)",
+                          "INSERT INTO KORVEL_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, LOTE, ETIQUETA_IMPRESSA) VALUES (1, 1, 'L1', 1)",
+                          "COMMIT"})
+        run(s);
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    auto marca = [&](int item) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(item)));
+        q->Edit();
+        q->FieldByName(QStringLiteral("SELECIONADO"))->SetValue(Variant(1));
+        form->vSelecao = true;
+        q->Post();
+        form->vSelecao = false;
+    };
+    auto dependentes = [&](int item) {
+        return um(QStringLiteral("SELECT (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = %1) + "
+                                 "(SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1) + "
+                                 "(SELECT COUNT(*) FROM KORVEL_FIS.LOCALIZACAO_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1) FROM DUAL").arg(item));
+    };
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Não há ítens selecionados!"), mrOk);
+        form->b_exclui_itemClick(nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    marca(2);
+    EXPECT_EQ(form->ContaItensSelecionados(), 1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja excluir todos os registros selecionados?"), mrYes);
+        form->b_exclui_itemClick(nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 2")), QStringLiteral("0"));
+    EXPECT_EQ(dependentes(2), QStringLiteral("0"));
+    marca(1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja excluir todos os registros selecionados?"), mrYes);
+        script.ExpectMessage(QStringLiteral("Existem etiquetas impressas para o lote de validade!"), mrNo);
+        EXPECT_THROW(form->b_exclui_itemClick(nullptr), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")), QStringLiteral("2"));
+    EXPECT_EQ(dependentes(1), QStringLiteral("1"));
+    // An invoice imported from XML only lets all of its items go at once.
+    naNota(501);
+    marca(4);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Selecione Todos os itens para realizar a exclusão."), mrOk);
+        EXPECT_THROW(form->b_exclui_itemClick(nullptr), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 501")), QStringLiteral("2"));
+}
+
+// A header change re-apportions only items whose manual-change flag is set at all; expenses
+// need a products or services amount; a refused reprocessing restores the header amounts.
+TEST_F(ItensNota, HeaderChangeReprocessingIsAskedForOnlyWhenItApplies)
+{
+    notasExemplo();
+    naNota(500);
+    form->old_total_produtos = form->new_total_produtos = 1750;
+    form->old_descontos = 30;
+    form->new_descontos = 40;
+    form->old_despesas_acessorias = form->new_despesas_acessorias = 10;
+    // No item has the flag: nothing is reprocessed.
+    form->RecalculaImpostoItens();
+    EXPECT_EQ(form->old_descontos, 30.0);
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("COMMIT");
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Existem tributações que foram alteradas manualmente"), mrNo);
+        Q_Nota->Edit();
+        Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->SetValue(Variant(40));
+        form->RecalculaImpostoItens();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->AsFloat(), 30.0);
+    EXPECT_EQ(Q_Nota->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat(), 1750.0);
+    EXPECT_EQ(form->new_descontos, 30.0);
+    Q_Nota->Cancel();
+    // Expenses on an invoice without products: refused unless it has a services amount.
+    struct Caso {
+        int chave;
+        bool recusa;
+    };
+    for (const Caso c : {Caso{500, true}, Caso{501, false}}) {
+        SCOPED_TRACE(c.chave);
+        naNota(c.chave);
+        form->old_total_produtos = 10;
+        form->new_total_produtos = 0;
+        form->old_despesas_acessorias = 0;
+        form->new_despesas_acessorias = 5;
+        form->old_descontos = form->new_descontos = 0;
+        UiScript script;
+        if (c.recusa) {
+            script.ExpectMessage(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"), mrOk);
+            EXPECT_THROW(form->RecalculaImpostoItens(), EAbort);
+        } else {
+            form->RecalculaImpostoItens();
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+}
+
 } // namespace
