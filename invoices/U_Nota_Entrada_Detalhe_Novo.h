@@ -521,6 +521,7 @@ public:
     double ValorNotaTransferenciaICMS(double sequencial);
     void RecalculaImpostoItens();
     void ReprocessaImpostoItens();
+    void AjustaArredondamentoRateio(double desconto, double despesas, double sequencial);
     // Replaces the generated tax lines of the invoice in one transaction: a failing generation
     // keeps the previous lines.
     void GeraTributacaoAutomatica(const Variant& nota);

@@ -137,6 +137,22 @@ Variant quantidadeConvertida(Session& session, const std::vector<Variant>& args)
     return convertida.IsNull() ? Variant(0) : convertida;
 }
 
+// After an item's share of the header discount or expenses changed, its cost distribution
+// follows: the row with the highest id takes the change of the amount to distribute.
+void atualizarDistribuicaoFinanc(Session& session, std::vector<Variant>& args)
+{
+    const double diferenca = (arg(args, 4).IsNull() ? 0.0 : arg(args, 4).AsFloat()) - (arg(args, 2).IsNull() ? 0.0 : arg(args, 2).AsFloat())
+                             - ((arg(args, 3).IsNull() ? 0.0 : arg(args, 3).AsFloat()) - (arg(args, 1).IsNull() ? 0.0 : arg(args, 1).AsFloat()));
+    if (diferenca == 0)
+        return;
+    session.execute(
+        QStringLiteral("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = ROUND(VALOR + :DIF, 2) WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = "
+                       "(SELECT MAX(O.ID_OBJETO_CUSTO_ITEM_ENTRADA) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA O, KORVEL_MAT.ITEM_ENTRADA I "
+                       "WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM AND O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+                       "AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND O.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO)"),
+        {{QStringLiteral("DIF"), diferenca}, {QStringLiteral("ITEM"), arg(args, 0)}});
+}
+
 } // namespace
 
 void registerItensNotaEntrada(oracle::Registry& registry) {
@@ -145,6 +161,7 @@ void registerItensNotaEntrada(oracle::Registry& registry) {
     addFunction(registry, QStringLiteral("KORVEL_MAT.CALCULA_VALOR_UNITARIO"), calculaValorUnitario, oracle::ColumnType::Number, 4);
     addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA"), quantidadeConvertida,
                 oracle::ColumnType::Number, 3);
+    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC"), atualizarDistribuicaoFinanc, 5);
 }
 
 } // namespace korvel::database::standins

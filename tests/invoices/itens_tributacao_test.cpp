@@ -561,4 +561,65 @@ TEST_F(ItensNota, HeaderChangeReprocessingIsAskedForOnlyWhenItApplies)
     }
 }
 
+// A new header discount shared over the items: 10.00 over 100.01, 100.00 and 99.99 gives 3.33
+// each, the missing 0.01 goes to the item of highest value and to its distribution row of
+// highest id; when the items do not add up to the products total nothing is placed.
+TEST_F(ItensNota, ReprocessingSharesTheHeaderDiscountAndPlacesTheRoundingRemainder)
+{
+    struct Caso {
+        double totalProdutos;
+        QStringList descontos;
+        QStringList distribuicao;
+    };
+    const Caso casos[] = {
+        {300, {"3.34", "3.33", "3.33"}, {"60.00", "36.67"}},
+        {310, {"3.23", "3.23", "3.23"}, {"60.00", "36.78"}},
+    };
+    int chave = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.totalProdutos);
+        ++chave;
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
+                           "SERIE, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, "
+                           "DESPESAS_ACESSORIAS, DESCONTOS, IMPORTADA) VALUES (%1, 1, 10, %1, '1', TRUNC(SYSDATE), 5, 'A', %2, 0, 0, 10, 0)")
+                .arg(chave).arg(c.totalProdutos));
+        const char* valores[] = {"100.01", "100", "99.99"};
+        for (int i = 0; i < 3; ++i)
+            run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                               "CODIGO_ALMOXARIFADO, QUANTIDADE, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_NATUREZA_OPERACAO, "
+                               "CODIGO_SITUACAO_TRIBUTARIA, ICMS, BASE_CALCULO_ICMS, DESCONTO_NOTA, DESPESAS_ACESSORIAS, "
+                               "TRIBUTACAO_ALTERADA_MANUAL, LIBERADO_VALOR_ICMS_NFE) VALUES (%1, %2, %3, 1, 1, 1, %4, %4, '1.101', '000', "
+                               "12, %4, 0, 0, 0, 1)")
+                    .arg(chave * 10 + i).arg(chave).arg(1001 + i).arg(QString::fromLatin1(valores[i])));
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %2, 1001, 1, 60)").arg(chave * 10 + 1).arg(chave));
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %2, 1001, 1, 40.01)").arg(chave * 10 + 2).arg(chave));
+        run("COMMIT");
+        naNota(chave);
+        form->old_total_produtos = form->new_total_produtos = c.totalProdutos;
+        form->old_despesas_acessorias = form->new_despesas_acessorias = 0;
+        form->old_descontos = 0;
+        form->new_descontos = 10;
+        form->RecalculaImpostoItens();
+        QStringList descontos, distribuicao;
+        for (const auto& r : Rows(QStringLiteral("SELECT TO_CHAR(DESCONTO_NOTA, 'FM990.00'), TRIBUTACAO_ALTERADA_MANUAL, "
+                                                 "LIBERADO_VALOR_ICMS_NFE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+                                                 "ORDER BY SEQUENCIAL_ITEM_ENTRADA").arg(chave))) {
+            descontos << r[0];
+            EXPECT_EQ(r[1], QStringLiteral("0"));
+            EXPECT_EQ(r[2], QStringLiteral("0"));
+        }
+        for (const auto& r : Rows(QStringLiteral("SELECT TO_CHAR(VALOR, 'FM990.00') FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+                                                 "WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA").arg(chave)))
+            distribuicao << r[0];
+        EXPECT_EQ(descontos, c.descontos);
+        EXPECT_EQ(distribuicao, c.distribuicao);
+        EXPECT_EQ(form->old_descontos, 10.0);
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND "
+                                    "CODIGO_TIPO_IMPOSTO = 1").arg(chave)),
+                  QStringLiteral("1"));
+    }
+}
+
 } // namespace
