@@ -622,4 +622,72 @@ TEST_F(ItensNota, ReprocessingSharesTheHeaderDiscountAndPlacesTheRoundingRemaind
     }
 }
 
+// The tax-line grid: ICMS reads "IVA" for a company of country 5860 and a freight invoice hides
+// its ISS lines; a line typed by hand takes the CFOP of the combo, the caption of its taxation
+// type and the standard observation, and survives a regeneration.
+TEST_F(ItensNota, TaxLineGridAndTypedLines)
+{
+    notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('1102', 'Compra revenda', 'DE')");
+    run("INSERT INTO KORVEL_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+        "CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 2, NULL, 'Isenção conforme regulamento')");
+    run("INSERT INTO KORVEL_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+        "CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 3, 2, 'Só da empresa 2')");
+    run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (91, 500, '1.101', 11, 1, 100, 5, 5, 'A')");
+    run("COMMIT");
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (92, 500, '1.101', 11, 1, 100, 5, 5, 'M')");
+    run("COMMIT");
+    TQuery* g = form->Q_Grid_Tributacao;
+    auto tipos = [&](int frete) {
+        g->Close();
+        g->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(Variant(500));
+        g->ParamByName(QStringLiteral("frete"))->SetValue(Variant(frete));
+        g->Open();
+        QStringList out;
+        for (g->First(); !g->Eof(); g->Next())
+            out << g->FieldByName(QStringLiteral("TIPO_IMPOSTO"))->AsString() + QLatin1Char('/') + g->FieldByName(QStringLiteral("TRIBUTACAO"))->AsString();
+        // The statement orders by tax only.
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(tipos(0), (QStringList{"ICMS/Diferença", "ICMS/Isentas", "ICMS/Tributado", "IPI/Tributado", "ISS/Tributado", "PIS/Tributado"}));
+    EXPECT_EQ(tipos(1).filter(QStringLiteral("ISS")), QStringList());
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860");
+    run("COMMIT");
+    EXPECT_EQ(tipos(1).filter(QStringLiteral("IVA")).size(), 3);
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 55");
+    run("COMMIT");
+    tipos(0);
+    form->Edit1->SetText(QStringLiteral("1102"));
+    form->Label32->SetCaption(QStringLiteral("Compra revenda"));
+    struct Caso {
+        int tributacao;
+        const char* observacao;
+    };
+    for (const Caso c : {Caso{2, "Isenção conforme regulamento"}, Caso{3, ""}}) {
+        g->Insert();
+        EXPECT_EQ(g->FieldByName(QStringLiteral("ORIGEM"))->AsString(), QStringLiteral("M"));
+        g->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(Variant(1));
+        g->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))->SetValue(Variant(c.tributacao));
+        g->FieldByName(QStringLiteral("BASE_CALCULO"))->SetValue(Variant(40));
+        g->Post();
+        EXPECT_EQ(g->FieldByName(QStringLiteral("OBSERVACOES"))->AsString(), QString::fromUtf8(c.observacao));
+        EXPECT_EQ(g->FieldByName(QStringLiteral("TRIBUTACAO"))->AsString(), c.tributacao == 2 ? QStringLiteral("Isentas") : QStringLiteral("Outras"));
+    }
+    g->ApplyUpdates();
+    g->CommitUpdates();
+    run("COMMIT");
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, TO_CHAR(BASE_CALCULO, 'FM990.00'), OBSERVACOES "
+                                  "FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' AND CODIGO_TIPO_IMPOSTO = 1 ORDER BY 2")),
+              (std::vector<std::vector<QString>>{{"1102", "2", "40.00", "Isenção conforme regulamento"}, {"1102", "3", "40.00", ""}}));
+    // The generated ISS line is gone with the others, the typed one stays.
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '/' || MIN(SEQUENCIAL_TRIBUTACAO_ENTRADA) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE CODIGO_TIPO_IMPOSTO = 11")),
+              QStringLiteral("1/92"));
+}
+
 } // namespace
