@@ -69,7 +69,7 @@ protected:
         Q_Nota = new TQuery(dono.get());
         Q_Nota->SetDatabaseName(QStringLiteral("Data_Base"));
         Q_Nota->SQL().Add(QStringLiteral(
-            "SELECT N.*, 55 CODIGO_PAIS, C.EH_FRETE FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C "
+            "SELECT N.*, 55 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C "
             "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
         Q_Nota->SetCachedUpdates(true);
         auto* upd = new TUpdateSQL(dono.get());
@@ -688,6 +688,51 @@ TEST_F(ItensNota, TaxLineGridAndTypedLines)
     // The generated ISS line is gone with the others, the typed one stays.
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '/' || MIN(SEQUENCIAL_TRIBUTACAO_ENTRADA) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE CODIGO_TIPO_IMPOSTO = 11")),
               QStringLiteral("1/92"));
+}
+
+// An item's cost distribution against the amount it must add up to (total less its discount
+// share, plus freight and expenses): a difference of a cent only warns; agreeing amounts with a
+// maintenance-order quantity that differs are refused where the category requires orders,
+// unless the invoice is closed.
+TEST_F(ItensNota, CostDistributionCheckWarnsOnAmountsAndRefusesOrderQuantities)
+{
+    notasExemplo();
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = VALOR_TOTAL, DESCONTO_NOTA = 17.14, DESPESAS_ACESSORIAS = 5.71, "
+        "QUANTIDADE_CONVERSAO = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("COMMIT");
+    struct Caso {
+        const char* valor;
+        int quantidadeOs, exige;
+        const char* situacao;
+        const char* mensagem;   // nullptr: none
+        bool resultado;
+    };
+    // 1000.00 - 17.14 + 20.00 + 5.71 = 1008.57
+    const Caso casos[] = {
+        {"1008.57", 100, 1, "A", nullptr, true},
+        {"1008.56", 0, 0, "A", "O total do rateio custo ( 1.008,56 ) não confere com o \nvalor da nota ( 1.008,57 ) !", true},
+        {"1008.57", 60, 1, "A", "A quantidade ( 60 ) da ordem de serviço na distribuição não confere com a \nquantidade do item ( 100 ) !", false},
+        {"1008.57", 60, 0, "A", nullptr, true},
+        {"1008.57", 60, 1, "F", nullptr, true},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem ? c.mensagem : c.valor);
+        run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR, QUANTIDADE_OS_MANUTENCAO) VALUES (%1, 500, 1001, 1, %2, %3)")
+                .arg(++id).arg(QString::fromLatin1(c.valor)).arg(c.quantidadeOs));
+        run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_OS_MNT_APLICACAO_DIRETA = %1").arg(c.exige));
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 500").arg(QString::fromLatin1(c.situacao)));
+        run("COMMIT");
+        naNota(500);
+        ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        EXPECT_EQ(form->Verifica_RateioItem(), c.resultado);
+        EXPECT_EQ(script.Pending(), 0);
+    }
 }
 
 } // namespace
