@@ -16,6 +16,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerImpressaoNotaEntrada(registry);
     standins::registerImpressaoCliente(registry);
     standins::registerKorvelVenCartao(registry);
+    standins::registerItensNotaEntrada(registry);
 }
 
 } // namespace korvel::database

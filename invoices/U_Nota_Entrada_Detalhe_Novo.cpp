@@ -1124,6 +1124,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     EnviaWebHookReclassificacao = [this](bool exclusao) { enviaWebHookReclassificacao(exclusao); };
 
+    configuraItensTributacao();
     SetDS_Nota_Entrada(notaEntrada);
 }
 

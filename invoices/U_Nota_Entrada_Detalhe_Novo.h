@@ -502,6 +502,38 @@ public:
     void enviaWebHookReclassificacao(bool exclusao);
     bool possuiItemComposto(double sequencialNotaEntrada);
 
+    // --- items, totals and tax lines (sources _Itens, _Totais, _Tributacao) ------------------------
+    // Statements and events of the item, tax-line and other-tax datasets; run by the constructor.
+    void configuraItensTributacao();
+    void Q_Item_EntradaAfterInsert();
+    void Q_Item_EntradaBeforePost();
+    void Q_Item_EntradaAfterPost();
+    void Q_Item_EntradaBeforeDelete();
+    void Q_Item_EntradaAfterDelete();
+    void BeforePostItemEntrada();
+    bool Verifica_RateioItem();
+    void b_exclui_itemClick(QObject* Sender);
+    void MarcaDesmarcaItens(int valor);
+    int ContaItensSelecionados();
+    bool validar_emissao_compra();
+    void Valor_Total(QObject* Sender);
+    void AtualizaValorNota();
+    void PesoNota();
+    double ValorNotaTransferenciaICMS(double sequencial);
+    void RecalculaImpostoItens();
+    void ReprocessaImpostoItens();
+    void AjustaArredondamentoRateio(double desconto, double despesas, double sequencial);
+    // Replaces the generated tax lines of the invoice in one transaction: a failing generation
+    // keeps the previous lines.
+    void GeraTributacaoAutomatica(const Variant& nota);
+    void b_gera_tributacaoClick(QObject* Sender);
+    void Q_Grid_TributacaoAfterInsert();
+    void Q_Grid_TributacaoBeforePost();
+    Variant Observacao_Imposto(double empresa, double tipoTributacao, double tipoImposto, double cfop);
+    void Q_Outra_TributacaoAfterInsert();
+    void Q_Outra_TributacaoBeforePost();
+    void Q_Outra_TributacaoAfterPost();
+
     // --- handlers --------------------------------------------------------------------------------
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -582,9 +614,8 @@ public:
     void DBDateEdit1Enter(QObject* Sender);
     void dbDataEmissaoEnter(QObject* Sender);
     void DBDateEdit1Exit(QObject* Sender);
-    // The invoice total and the items' tax recalculation that the totals edits start.
-    void Valor_Total();
-    void RecalculaImpostoItens();
+    // The invoice total and the items' tax recalculation that the totals edits start are with the
+    // items' totals (U_Nota_Entrada_Detalhe_Novo_Totais.cpp).
 
     // --- partner, closings and warehouse (U_Nota_Entrada_Detalhe_Novo_Parceiro.cpp) ----------
     void DBEdit1Exit(QObject* Sender);

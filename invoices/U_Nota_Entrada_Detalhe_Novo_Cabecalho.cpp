@@ -413,52 +413,6 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(QObject*)
 
 // --- totals and dates ---------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Novo::Valor_Total()
-{
-    if (v_nf_importacao_cat108)
-        return;
-    TDataSet* nota = MainTable;
-    if (!emEdicao(nota))
-        nota->Edit();
-    TField* total = nota->FieldByName(QStringLiteral("VALOR_TOTAL"));
-    try {
-        double soma = 0;
-        for (const char* c : {"TOTAL_PRODUTOS", "VALOR_SERVICO", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_IPI", "SUBSTITUICAO_ICMS"})
-            soma += nota->FieldByName(QString::fromLatin1(c))->AsFloat();
-        soma -= nota->FieldByName(QStringLiteral("DESCONTOS"))->AsFloat();
-        total->SetAsFloat(std::round(soma * 100) / 100);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        // The total never stops the clerk: a failing computation leaves it at zero.
-        total->SetAsFloat(0);
-    }
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()
-{
-    TDataSet* nota = MainTable;
-    // 1.
-    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && nota->FieldByName(QStringLiteral("VALOR_SERVICO"))->AsFloat() == 0) {
-        MessageDlg(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"), mtError, {mbOK});
-        foca(DBEdit7);
-        Abort();
-    }
-    // 2.
-    const bool mudou = new_total_produtos != old_total_produtos || new_despesas_acessorias != old_despesas_acessorias
-                       || new_descontos != old_descontos;
-    const bool haRateio = new_despesas_acessorias > 0 || old_despesas_acessorias > 0 || new_descontos > 0 || old_descontos > 0;
-    if (!mudou || !haRateio)
-        return;
-    // 3.
-    auto q = abre({QStringLiteral(" SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, COUNT(tributacao_alterada_manual) qtd_itens FROM KORVEL_MAT.item_entrada WHERE sequencial_nota_entrada = :sequencial_nota_entrada")},
-                  {{QStringLiteral("sequencial_nota_entrada"), nota->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
-    if (inteiro(q->FieldByName(QStringLiteral("QTD_ITENS"))) == 0)
-        return;
-    // 4. Re-apportioning the header amounts over the items belongs to the item-tax unit.
-    throw Exception(kNaoDisponivel);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter(QObject*)
 {
     if (!emEdicao(MainTable))
@@ -481,7 +435,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit(QObject*)
         return;
     TField* total = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"));
     if (total->AsFloat() > 0)
-        Valor_Total();
+        Valor_Total(nullptr);
     new_total_produtos = total->IsNull() ? 0 : total->AsFloat();
     RecalculaImpostoItens();
 }
@@ -501,7 +455,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit(QObject*)
     TField* d = MainTable->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"));
     new_despesas_acessorias = d->IsNull() ? 0 : d->AsFloat();
     if (MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat() > 0)
-        Valor_Total();
+        Valor_Total(nullptr);
     RecalculaImpostoItens();
 }
 
@@ -514,17 +468,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(QObject*)
     if (F_Nota_Entrada_Detalhe_Item_Novo)
         F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(new_descontos <= 0 ? QStringLiteral("S") : QStringLiteral("N"), 0, 0);
     if (MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat() > 0)
-        Valor_Total();
+        Valor_Total(nullptr);
     RecalculaImpostoItens();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::totalExit(QObject*)
 {
     if (emEdicao(MainTable))
-        Valor_Total();
+        Valor_Total(nullptr);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter(QObject*) { Valor_Total(); }
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter(QObject*) { Valor_Total(nullptr); }
 
 namespace {
 void datasComBoletim(TF_Nota_Entrada_Detalhe_Novo* f, TDBDateEdit* edit, const QString& mensagem)

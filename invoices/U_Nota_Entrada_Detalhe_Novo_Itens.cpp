@@ -1,0 +1,596 @@
+// The items of an invoice: the item query and its update object, the defaults of a new item,
+// the checks before an item is stored, what follows a store or a delete, the selection of
+// items and the bulk delete; also the statements of the two tax-line datasets.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+
+#include <cmath>
+#include <memory>
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+
+namespace {
+
+const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
+
+std::unique_ptr<TQuery> sql(const QString& texto)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(texto);
+    return q;
+}
+
+void texto(TStrings& destino, std::initializer_list<const char*> linhas)
+{
+    destino.Clear();
+    for (const char* l : linhas)
+        destino.Add(QString::fromUtf8(l));
+}
+
+TField* f(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+double num(TDataSet* ds, const char* nome)
+{
+    TField* c = f(ds, nome);
+    return c->IsNull() ? 0.0 : c->AsFloat();
+}
+bool vazio(TDataSet* ds, const char* nome) { return f(ds, nome)->IsNull() || f(ds, nome)->AsString().trimmed().isEmpty(); }
+
+// Columns the item's change and insert write from the field of the same name; the amounts
+// listed in kZeroParaNulo store 0 for an empty field.
+const char* const kColunasItem[] = {
+    "CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "VALOR_TOTAL", "UTILIZACAO", "ICMS", "IPI", "QUANTIDADE", "VALOR_UNITARIO",
+    "REDUCAO_ICMS", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "VALOR_IPI", "VALOR_UNITARIO_ITEM",
+    "VALOR_DESCONTO_ITEM", "QUANTIDADE_UND", "UNIDADE_ENTRADA", "QUANTIDADE_CAIXA", "DETALHES", "CODIGO_SITUACAO_TRIBUTARIA",
+    "CODIGO_NATUREZA_OPERACAO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "SITUACAO_TRIBUTARIA_IPI", "BASE_CALCULO_ICMS_ST",
+    "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE",
+    "DIFERENCIAL_ALIQUOTA", "VALOR_FRETE", "BASE_CALCULO_IPI", "VALOR_IPI_NFE", "ALIQUOTA_ICMS_INTERNO",
+    "SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "ALIQUOTA_PERCENTUAL_PIS",
+    "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "DESPESAS_ACESSORIAS",
+    "TRIBUTACAO_ALTERADA_MANUAL", "DESTACA_IPI_BASE_CALCULO_ICMS", "VALOR_IMPOSTO_IMPORTACAO", "FORMATO_ICMS_ST_RETIDO",
+    "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO",
+    "IMPRIME_OBS_LIVROS", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
+    "IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_REDUCAO", "NAO_CONSIDERA_DESCONTO", "SEQUENCIAL_NOTA_SAIDA",
+    "VALOR_ICMS_DESTACADO_NFE", "ICMS_DIFERIDO"};
+const char* const kZeroParaNulo[] = {"VALOR_TOTAL", "ICMS", "IPI", "QUANTIDADE", "VALOR_UNITARIO", "REDUCAO_ICMS",
+                                     "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "VALOR_IPI", "QUANTIDADE_UND"};
+const char* const kLiberados[] = {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_PIS_NFE",
+                                  "LIBERADO_VALOR_COFINS_NFE", "LIBERADO_VALOR_ISS"};
+
+QString valorDe(const char* coluna)
+{
+    for (const char* z : kZeroParaNulo)
+        if (qstrcmp(z, coluna) == 0)
+            return QStringLiteral("NVL(:%1, 0)").arg(QString::fromLatin1(coluna));
+    return QStringLiteral(":%1").arg(QString::fromLatin1(coluna));
+}
+
+void montaAtualizacaoItem(TUpdateSQL* u)
+{
+    QStringList sets, cols, vals;
+    for (const char* c : kColunasItem) {
+        const QString nome = QString::fromLatin1(c);
+        sets << QStringLiteral("%1 = %2").arg(nome, valorDe(c));
+        cols << nome;
+        vals << valorDe(c);
+    }
+    for (const char* c : kLiberados) {
+        const QString nome = QString::fromLatin1(c);
+        const QString parametro = QStringLiteral(":") + nome + QStringLiteral("1");
+        sets << nome + QStringLiteral(" = ") + parametro;
+        cols << nome;
+        vals << parametro;
+    }
+    u->ModifySQL().Clear();
+    u->ModifySQL().Add(QStringLiteral("UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = "
+                                      ":OLD_SEQUENCIAL_ITEM_ENTRADA").arg(sets.join(QStringLiteral(", "))));
+    u->InsertSQL().Clear();
+    u->InsertSQL().Add(QStringLiteral("INSERT /*PRG #1754*/ INTO KORVEL_MAT.ITEM_ENTRADA(SEQUENCIAL_NOTA_ENTRADA, "
+                                      "SEQUENCIAL_ITEM_ENTRADA, %1) VALUES(:SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_ITEM_ENTRADA, %2)")
+                           .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+    u->DeleteSQL().Clear();
+    u->DeleteSQL().Add(QStringLiteral("DELETE /*PRG #1754*/ FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = "
+                                      ":OLD_SEQUENCIAL_ITEM_ENTRADA"));
+}
+
+[[noreturn]] void naoDisponivel() { throw Exception(kNaoDisponivel); }
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
+{
+    texto(Q_Item_Entrada->SQL(), {
+        "SELECT /*PRG #1754*/ I.*, 0 SELECIONADO,",
+        "       NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,",
+        "       NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,",
+        "       NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1,",
+        "       MATERIAL.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", A.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",",
+        "       I.VALOR_TOTAL \"I.VALOR_TOTAL\",",
+        "       MATERIAL.NOME NOME_MATERIAL, MATERIAL.NOME DESCRICAO_MATERIAL,",
+        "       MATERIAL.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,",
+        "       DECODE(MATERIAL.UTILIZA_LOTE_VALIDADE, 1, 'S', 'N') UTILIZA_LOTE_VALIDADE,",
+        "       A.NOME NOME_ALMOXARIFADO,",
+        "       KORVEL_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, SYSDATE, N.CODIGO_EMPRESA) CUSTO_MEDIO,",
+        "       (SELECT MAX(MF.CODIGO_PRODUTO_FORNECEDOR) FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF",
+        "         WHERE MF.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR) CODIGO_MATERIAL_FORNECEDOR,",
+        "       N.CODIGO_EMPRESA, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,",
+        "       N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA, N.CODIGO_FORNECEDOR,",
+        "       SUBSTR(TO_CHAR(MATERIAL.CODIGO_MATERIAL, 'FM000009') || ' - ' || MATERIAL.NOME, 1, 200) MATERIAL,",
+        "       SUBSTR(TO_CHAR(A.CODIGO_ALMOXARIFADO, 'FM0009') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,",
+        "       ST.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, NAT.NOME DESCRICAO_NATUREZA_OPERACAO,",
+        "       ST.CODIGO_TIPO_TRIBUTACAO,",
+        "       0 PREV_TOTAL_PRINCIPAL, 0 PREV_TOTAL_ADICIONAL, 0 PREV_TOTAL_GERAL,",
+        "       NS.NOTA_SAIDA NOTA_REMESSA,",
+        "       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ICMS_INTERNO > 0",
+        "            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM",
+        "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.MATERIAL MATERIAL, KORVEL_MAT.ALMOXARIFADO A,",
+        "       KORVEL_FIS.SITUACAO_TRIBUTARIA ST, KORVEL_MAT.NATUREZA_OPERACAO NAT, KORVEL_MAT.NOTA_SAIDA NS",
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "   AND I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0",
+        "   AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA",
+        "   AND MATERIAL.CODIGO_MATERIAL = I.CODIGO_MATERIAL",
+        "   AND A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO",
+        "   AND ST.CODIGO_SITUACAO_TRIBUTARIA(+) = I.CODIGO_SITUACAO_TRIBUTARIA",
+        "   AND NAT.CODIGO_NATUREZA_OPERACAO(+) = I.CODIGO_NATUREZA_OPERACAO",
+        "   AND NS.SEQUENCIAL_NOTA_SAIDA(+) = I.SEQUENCIAL_NOTA_SAIDA",
+        " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
+    montaAtualizacaoItem(Upd_Item_Entrada);
+    Q_Item_Entrada->BeforeInsert = [this](TDataSet*) { vSelecao = false; };
+    Q_Item_Entrada->BeforeEdit = [this](TDataSet*) { vSelecao = false; };
+    Q_Item_Entrada->AfterInsert = [this](TDataSet*) { Q_Item_EntradaAfterInsert(); };
+    Q_Item_Entrada->BeforePost = [this](TDataSet*) { Q_Item_EntradaBeforePost(); };
+    Q_Item_Entrada->AfterPost = [this](TDataSet*) { Q_Item_EntradaAfterPost(); };
+    Q_Item_Entrada->BeforeDelete = [this](TDataSet*) { Q_Item_EntradaBeforeDelete(); };
+    Q_Item_Entrada->AfterDelete = [this](TDataSet*) { Q_Item_EntradaAfterDelete(); };
+    b_exclui_item->OnClick = [this](QObject* s) { b_exclui_itemClick(s); };
+    b_seleciona_todos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
+    b_seleciona_nenhum->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
+
+    texto(Q_Grid_Tributacao->SQL(), {
+        "select /*PRG #1754*/ decode(v.codigo_tipo_imposto, 1, decode(c.codigo_pais_empresa,5860,'IVA','ICMS'),2,'IPI',3,'PIS',"
+        "4,'COFINS',11,'ISS') TIPO_IMPOSTO, v.* from KORVEL_MAT.v_tributacao_entrada v, KORVEL.config_korvel c where "
+        "sequencial_nota_entrada = :sequencial_nota_entrada and ((codigo_tipo_imposto in (1,2,3,4,11) AND (:frete = 0)) OR "
+        "(codigo_tipo_imposto in (1,2,3,4) AND (:frete = 1))) and codigo_tipo_tributacao in (1,2,3,4,5) order by tipo_imposto"});
+    texto(UpdateSQL1->ModifySQL(), {
+        "update KORVEL_MAT.TRIBUTACAO_ENTRADA set SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO = "
+        ":CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO = "
+        ":CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA, IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, "
+        "OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS, IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, "
+        "ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP where "
+        "SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
+    texto(UpdateSQL1->InsertSQL(), {
+        "insert into KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, "
+        "CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES, "
+        "REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM) values (:SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+        ":SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO, :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, "
+        ":ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS, :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)"});
+    texto(UpdateSQL1->DeleteSQL(), {
+        "delete from KORVEL_MAT.TRIBUTACAO_ENTRADA where SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
+    Q_Grid_Tributacao->AfterInsert = [this](TDataSet*) { Q_Grid_TributacaoAfterInsert(); };
+    Q_Grid_Tributacao->BeforePost = [this](TDataSet*) { Q_Grid_TributacaoBeforePost(); };
+    b_processar->OnClick = [this](QObject* s) { b_gera_tributacaoClick(s); };
+
+    texto(Q_Outra_Tributacao->SQL(), {
+        "select /*PRG #1754*/ v.*, t.descricao nome_imposto, t.retencao_fonte retencao_fonte_imposto, t.base_calculo_cumulativa, "
+        "t.tipo_aliquota_imp_retencao from KORVEL_FIS.tipo_imposto t, KORVEL_MAT.v_tributacao_entrada v where "
+        "t.codigo_tipo_imposto = v.codigo_tipo_imposto and v.sequencial_nota_entrada = :sequencial_nota_entrada and "
+        "(((:codigo_pais = 55) and (v.codigo_tipo_imposto not in (1,2,3,4,11)) or (:codigo_pais <> 55))OR ((:frete = 1) AND "
+        "(v.codigo_tipo_imposto NOT IN (1,2,3,4)))) and v.codigo_tipo_tributacao = 1"});
+    // Typed lines are written with their origin, so that a regeneration keeps them.
+    texto(Upd_Outra_Tributacao->ModifySQL(), {
+        "update KORVEL_MAT.tributacao_entrada set SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO = "
+        ":CODIGO_TIPO_IMPOSTO, BASE_CALCULO = NVL(:BASE_CALCULO, 0), ALIQUOTA = NVL(:ALIQUOTA, 0), IMPOSTO_CREDITADO = "
+        "NVL(:IMPOSTO_CREDITADO, 0), DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF, "
+        "LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO, ORIGEM = 'M' where SEQUENCIAL_TRIBUTACAO_ENTRADA = "
+        ":OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
+    texto(Upd_Outra_Tributacao->InsertSQL(), {
+        "insert into KORVEL_MAT.tributacao_entrada (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, "
+        "CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, CODIGO_NATUREZA_OPERACAO, DESTACADO, "
+        "ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM) values (:SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+        ":SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, NVL(:BASE_CALCULO, 0), NVL(:ALIQUOTA, 0), NVL(:IMPOSTO_CREDITADO, 0), "
+        ":CODIGO_NATUREZA_OPERACAO, :DESTACADO, :ID_TIPO_RETENCAO_IRRF, :LIBERADO_IMPOSTO_CREDITADO, 'M')"});
+    texto(Upd_Outra_Tributacao->DeleteSQL(), {
+        "delete from KORVEL_MAT.tributacao_entrada where SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
+    Q_Outra_Tributacao->AfterInsert = [this](TDataSet*) { Q_Outra_TributacaoAfterInsert(); };
+    Q_Outra_Tributacao->BeforePost = [this](TDataSet*) { Q_Outra_TributacaoBeforePost(); };
+    Q_Outra_Tributacao->AfterPost = [this](TDataSet*) { Q_Outra_TributacaoAfterPost(); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
+{
+    TQuery* q = Q_Item_Entrada;
+    const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    // 2. Credit flags of the invoice category.
+    auto cat = sql(QStringLiteral("Select /*PRG #1754*/ credita_ipi, credita_icms from KORVEL_MAT.categoria_nota_entrada where "
+                                  "sequencial_categoria_entrada = :sequencial"));
+    cat->ParamByName(QStringLiteral("sequencial"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    cat->Open();
+    if (!cat->IsEmpty()) {
+        if (TField* c = q->FindField(QStringLiteral("CREDITA_ICMS")))
+            c->SetValue(cat->FieldByName(QStringLiteral("credita_icms"))->Value());
+        if (TField* c = q->FindField(QStringLiteral("CREDITA_IPI")))
+            c->SetValue(cat->FieldByName(QStringLiteral("credita_ipi"))->Value());
+    } else {
+        if (TField* c = q->FindField(QStringLiteral("CREDITA_ICMS")))
+            c->SetValue(Variant(1));
+        if (TField* c = q->FindField(QStringLiteral("CREDITA_IPI")))
+            c->SetValue(Variant(0));
+    }
+    // 3.
+    f(q, "SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
+    f(q, "SEQUENCIAL_ITEM_ENTRADA")->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.sq_item_entrada"))));
+    // 4.
+    for (const char* c : {"VALOR_UNITARIO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST",
+                          "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
+                          "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE",
+                          "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_IMPOSTO_IMPORTACAO", "DESTACA_IPI_BASE_CALCULO_ICMS",
+                          "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS", "NAO_CONSIDERA_DESCONTO",
+                          "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
+                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE"})
+        f(q, c)->SetValue(Variant(0));
+    // 9. Tax codes of the item with the highest key of the invoice.
+    auto ant = sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
+                                  "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM "
+                                  "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA )"));
+    ant->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
+    ant->Open();
+    if (!ant->IsEmpty()) {
+        if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull())
+            f(q, "CODIGO_NATUREZA_OPERACAO")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value());
+        if (!ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->IsNull())
+            f(q, "CODIGO_SITUACAO_TRIBUTARIA")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->Value());
+    }
+    // 10.
+    f(q, "SITUACAO_TRIBUTARIA_PIS")->SetValue(Variant(QStringLiteral("70")));
+    f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(Variant(QStringLiteral("70")));
+}
+
+// Before an item is stored. Refusals show their message and abort silently; in the driven
+// multi-CT-e import the marked ones raise instead.
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
+{
+    TQuery* q = Q_Item_Entrada;
+    auto recusa = [](const QString& texto, bool multiCte) {
+        if (multiCte && vImportacaoMultiCTe)
+            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
+        MessageDlg(texto, mtError, {mbOK});
+        Abort();
+    };
+    // 1.
+    if (vazio(q, "UTILIZACAO"))
+        f(q, "UTILIZACAO")->SetValue(Variant(QStringLiteral("C")));
+    // 2.
+    TField* sel = f(q, "SELECIONADO");
+    if ((!sel->IsNull() && q->OldValueOf(sel).AsString() != sel->AsString() && q->State() == dsEdit) || vSelecao)
+        return;
+    // 3.
+    if (f(q, "CODIGO_MATERIAL")->IsNull())
+        return;
+    // 4.
+    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa != 0))
+        recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+                              "conversão(Cadastro do Material) da unidade de medida informada!"),
+               true);
+    // 5. The CFOP, credit and tax-code validations of a domestic supplier's item belong to the
+    // item editor.
+    if (num(MainTable, "CODIGO_PAIS") == 55) {
+        if (num(q, "ICMS_DIFERIDO") > 100)
+            recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
+        if (num(q, "ICMS_DIFERIDO") < 0)
+            recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
+                   true);
+        naoDisponivel();
+    }
+    // 8.-9. The asset routines and the unit-cost and tax-field recomputation are the item
+    // editor's.
+    naoDisponivel();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
+{
+    TQuery* q = Q_Item_Entrada;
+    // 1.
+    auto conv = sql(QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,"
+                                   ":QUANTIDADE,:UNIDADE) QTDE FROM DUAL"));
+    conv->ParamByName(QStringLiteral("MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
+    conv->ParamByName(QStringLiteral("QUANTIDADE"))->SetValue(f(q, "QUANTIDADE_UND")->Value());
+    conv->ParamByName(QStringLiteral("UNIDADE"))->SetValue(f(q, "UNIDADE_ENTRADA")->Value());
+    conv->Open();
+    const double qtde = conv->FieldByName(QStringLiteral("QTDE"))->AsFloat();
+    f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : f(q, "QUANTIDADE_CONVERSAO")->Value());
+    // 2. The lot quantities are kept by the item editor.
+    if (f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit)
+        naoDisponivel();
+    // 5.
+    auto ress = sql(QStringLiteral("select ressarcimento_st from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada "
+                                   "= :sequencial_categoria_entrada"));
+    ress->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    ress->Open();
+    if (!ress->IsEmpty() && ress->FieldByName(QStringLiteral("ressarcimento_st"))->AsInteger() == 0) {
+        auto erro = [](const QString& texto) {
+            MessageDlg(texto, mtError, {mbOK});
+            Abort();
+        };
+        auto st = sql(QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st where "
+                                     "st.codigo_situacao_tributaria = :situacao_icms "));
+        st->ParamByName(QStringLiteral("situacao_icms"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
+        st->Open();
+        if (!st->IsEmpty() && st->FieldByName(QStringLiteral("substituicao_tributaria"))->AsInteger() == 1) {
+            if (num(q, "BASE_CALCULO_ICMS_ST") == 0)
+                erro(QStringLiteral("Informe Base Calculo ICMS ST "));
+            if (num(q, "ALIQUOTA_ICMS_ST") == 0)
+                erro(QStringLiteral("Informe Aliquota ICMS ST "));
+            if (num(q, "VALOR_ICMS_ST") == 0)
+                erro(QStringLiteral("Informe Valor ICMS ST "));
+            f(q, "FORMATO_ICMS_ST_RETIDO")->Clear();
+            for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
+                f(q, c)->SetValue(Variant(0));
+        } else {
+            for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
+                f(q, c)->SetValue(Variant(0));
+            const qint64 formato = f(q, "FORMATO_ICMS_ST_RETIDO")->IsNull() ? 0 : f(q, "FORMATO_ICMS_ST_RETIDO")->AsInteger();
+            if (formato == 2 || f(q, "VALOR_ICMS_ST")->IsNull())
+                f(q, "VALOR_ICMS_ST")->SetValue(Variant(0));
+            if (num(q, "VALOR_ICMS_ST") > 0 && formato != 1 && formato != 2)
+                erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório "
+                                    "Informar o Formato!"));
+            if (formato == 2 && (num(q, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || num(q, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
+                erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no "
+                                    "Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"));
+            if ((formato == 1 || formato == 2) && num(q, "VALOR_ICMS_ST_RETIDO") == 0)
+                erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o "
+                                    "valor de ICMS ST!"));
+        }
+    }
+    // 6.
+    f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
+    f(q, "ALIQUOTA_PIS")->SetValue(f(q, "ALIQUOTA_PERCENTUAL_PIS")->Value());
+    f(q, "ALIQUOTA_COFINS")->SetValue(f(q, "ALIQUOTA_PERCENTUAL_COFINS")->Value());
+    // 7.
+    if (num(q, "VALOR_ICMS_DESTACADO_NFE") == 0)
+        f(q, "BASE_CALCULO_COFINS")->SetValue(f(q, "BASE_CALCULO_PIS")->Value());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
+{
+    TQuery* q = Q_Item_Entrada;
+    TField* sel = f(q, "SELECIONADO");
+    if (q->OldValueOf(sel).AsString() != sel->AsString() && !q->OldValueOf(sel).IsNull())
+        return;
+    if (f(q, "CODIGO_MATERIAL")->IsNull() || num(q, "VALOR_UNITARIO_ITEM") <= 0 || num(q, "VALOR_MERCADORIA") <= 0)
+        return;
+    const Variant chave = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+    // 1.
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    // 2.
+    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
+    // 3.
+    AtualizaValorNota();
+    Valor_Total(q);
+    // 6. The item write and the new tax lines become permanent together.
+    GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    // 7.
+    AtualizaValorNota();
+    Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
+{
+    TQuery* q = Q_Item_Entrada;
+    vSelecao = false;
+    const Variant item = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+    // 2.
+    auto lote = sql(QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.LOTE_VALIDADE WHERE ETIQUETA_IMPRESSA = 1 AND "
+                                   "SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
+    lote->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
+    lote->Open();
+    if (!lote->IsEmpty()
+        && MessageDlg(QStringLiteral("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar a exclusão as etiquetas "
+                                     "deverão ser substituídas!Deseja continuar?"),
+                      mtConfirmation, {mbYes, mbNo}) != mrYes)
+        Abort();
+    // 3.
+    auto ajuste = sql(QStringLiteral("select 1 from KORVEL_MAT.conta_corrente_estoque_ajuste WHERE codigo_material = :codigo_material "
+                                     "AND sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA"));
+    ajuste->ParamByName(QStringLiteral("codigo_material"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
+    ajuste->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    ajuste->Open();
+    if (!ajuste->IsEmpty()
+        && MessageDlg(QStringLiteral("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
+                                     "também. Deseja Continuar?"),
+                      mtConfirmation, {mbYes, mbNo}) != mrYes)
+        Abort();
+    // 4.
+    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("S"), -num(q, "VALOR_DESCONTO_ITEM"), 0);
+    // 5. The dependent rows go in the item's own transaction: the apply of the delete commits
+    // them with the item, a failing delete keeps them.
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    if (db && !db->InTransaction())
+        db->StartTransaction();
+    for (const char* tabela : {"KORVEL_MAT.ITEM_ENTRADA_ADICAO", "KORVEL_MAT.ITEM_ENTRADA_BEM", "KORVEL_FIS.LOCALIZACAO_BEM"}) {
+        auto apaga = sql(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")
+                             .arg(QString::fromLatin1(tabela)));
+        apaga->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
+        apaga->ExecSQL();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete()
+{
+    if (!Q_Item_Entrada->IsEmpty())
+        return;
+    auto p = sql(QStringLiteral("select nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal from KORVEL_MAT.parametro_materiais pm "
+                                "where pm.codigo_empresa = :codigo_empresa"));
+    p->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(f(MainTable, "CODIGO_EMPRESA")->Value());
+    p->Open();
+    if (p->IsEmpty() || p->FieldByName(QStringLiteral("gerar_titulo_pagar_difal"))->AsInteger() != 1)
+        return;
+    auto apaga = sql(QStringLiteral(
+        "delete from KORVEL_FIN.titulo_pagar where sequencial_nota_entrada = :sequencial_nota_entrada and sequencial_tributacao_entrada in "
+        "(select t.sequencial_tributacao_entrada from KORVEL_MAT.tributacao_entrada t where t.sequencial_nota_entrada = "
+        ":sequencial_nota_entrada and t.codigo_tipo_tributacao = 4 and t.diferencial_aliquota is not null and t.codigo_tipo_imposto = 1)"));
+    apaga->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    apaga->ExecSQL();
+}
+
+int TF_Nota_Entrada_Detalhe_Novo::ContaItensSelecionados()
+{
+    int n = 0;
+    TQuery* q = Q_Item_Entrada;
+    const int rec = q->RecNo();
+    for (q->First(); !q->Eof(); q->Next())
+        if (f(q, "SELECIONADO")->AsInteger() == 1)
+            ++n;
+    if (rec > 0)
+        q->SetRecNo(rec);
+    return n;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MarcaDesmarcaItens(int valor)
+{
+    TQuery* q = Q_Item_Entrada;
+    const int rec = q->RecNo();
+    try {
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            f(q, "SELECIONADO")->SetValue(Variant(valor));
+            vSelecao = true;
+            q->Post();
+        }
+    } catch (...) {
+        if (rec > 0)
+            q->SetRecNo(rec);
+        vSelecao = false;
+        throw;
+    }
+    if (rec > 0)
+        q->SetRecNo(rec);
+    vSelecao = false;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick(QObject*)
+{
+    TQuery* q = Q_Item_Entrada;
+    if (!q->Active() || q->IsEmpty() || !b_exclui_item->Enabled())
+        return;
+    const int selecionados = ContaItensSelecionados();
+    if (f(MainTable, "IMPORTADA")->AsInteger() == 1 && selecionados != q->RecordCount()) {
+        MessageDlg(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens "
+                                  "individuais quando a Nota Fiscal for importada por XML"),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    if (selecionados == 0) {
+        MessageDlg(QStringLiteral("Não há ítens selecionados!"), mtInformation, {mbOK});
+        return;
+    }
+    if (MessageDlg(QStringLiteral("Deseja excluir todos os registros selecionados?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    q->First();
+    while (!q->Eof()) {
+        if (f(q, "SELECIONADO")->AsInteger() != 1) {
+            q->Next();
+            continue;
+        }
+        try {
+            q->Delete();
+            q->ApplyUpdates();
+            q->CommitUpdates();
+            if (db && db->InTransaction())
+                db->Commit();
+        } catch (...) {
+            q->CancelUpdates();
+            if (db && db->InTransaction())
+                db->Rollback();
+            throw;
+        }
+    }
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra()
+{
+    auto q = sql(QStringLiteral("select c.validar_emissao_ordem_compra from KORVEL_MAT.categoria_nota_entrada c where "
+                                "c.sequencial_categoria_entrada = :sequencial_categoria"));
+    q->ParamByName(QStringLiteral("sequencial_categoria"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    q->Open();
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("validar_emissao_ordem_compra"))->AsInteger() == 1;
+}
+
+// The cost distribution of an item against the amount it must add up to. Both are compared as
+// amounts in cents; the message shows them formatted.
+bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
+{
+    TQuery* q = Q_Item_Entrada;
+    auto formata = [](double v) {
+        QString t = QString::number(v, 'f', 2);
+        const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+        QString inteiro = t.left(ponto), grupos;
+        const bool negativo = inteiro.startsWith(QLatin1Char('-'));
+        if (negativo)
+            inteiro.remove(0, 1);
+        while (inteiro.size() > 3) {
+            grupos = QStringLiteral(".") + inteiro.right(3) + grupos;
+            inteiro.chop(3);
+        }
+        return (negativo ? QStringLiteral("-") : QString()) + inteiro + grupos + QStringLiteral(",") + t.mid(ponto + 1);
+    };
+    auto centavos = [](double v) { return qint64(std::nearbyint(v * 100.0)); };
+    auto rateio = sql(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) "
+                                     "QUANTIDADE_OS_MANUTENCAO FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = "
+                                     ":sequencial_nota_entrada and codigo_material = :codigo_material and codigo_almoxarifado = "
+                                     ":codigo_almoxarifado"));
+    rateio->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    rateio->ParamByName(QStringLiteral("codigo_material"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
+    rateio->ParamByName(QStringLiteral("codigo_almoxarifado"))->SetValue(f(q, "CODIGO_ALMOXARIFADO")->Value());
+    rateio->Open();
+    const double distribuido = rateio->FieldByName(QStringLiteral("TOTAL"))->AsFloat();
+    // 1.
+    if (num(q, "VALOR_MERCADORIA") == 0) {
+        if (distribuido != 0 || rateio->FieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->AsFloat() != 0)
+            MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( 0,00 ) !").arg(formata(distribuido)),
+                       mtWarning, {mbOK});
+        return true;
+    }
+    // 2.
+    double esperado = num(q, "VALOR_TOTAL");
+    if (num(MainTable, "DESCONTOS") > 0 && num(MainTable, "TOTAL_PRODUTOS") + num(MainTable, "VALOR_SERVICO") > 0)
+        esperado -= num(q, "DESCONTO_NOTA");
+    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
+    if (num(q, "VALOR_ICMS_ST") <= 0)
+        esperado += num(q, "VALOR_ICMS_ST_RETIDO");
+    const bool semTotal = num(q, "VALOR_TOTAL") == 0;
+    // 4. An item without a total has no expected amount to agree with.
+    if (semTotal || centavos(esperado) != centavos(distribuido)) {
+        MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( %2 ) !")
+                       .arg(formata(distribuido), semTotal ? QString() : formata(esperado)),
+                   mtWarning, {mbOK});
+        return true;
+    }
+    // 5.
+    const double qtdeOs = rateio->FieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->AsFloat();
+    if (num(q, "QUANTIDADE_CONVERSAO") == qtdeOs || num(MainTable, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1
+        || f(MainTable, "SITUACAO")->AsString() == QLatin1String("F"))
+        return true;
+    MessageDlg(QStringLiteral("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \nquantidade do item ( %2 ) ! "
+                              "Por Favor verifique!")
+                   .arg(QString::number(qtdeOs), QString::number(num(q, "QUANTIDADE_CONVERSAO"))),
+               mtError, {mbOK});
+    return false;
+}
+
+} // namespace korvel::invoices

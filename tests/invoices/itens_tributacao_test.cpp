@@ -1,0 +1,738 @@
+// The items of an invoice and what follows from them: header totals and weights, the tax lines
+// generated from the items beside the typed and withheld ones, and the checks that refuse an
+// item or another tax. Invoices are written as the item editor stores them, then the detail
+// form's routines run on the browse row as the clerk's actions do.
+#include "module_fixture.h"
+#include "ui_test_support.h"
+
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/oracle/engine.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+
+using namespace korvel;
+using namespace korvel::invoices;
+using namespace korvel::ui;
+
+namespace {
+
+class ItensNota : public korvel::test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+        Attach();
+        for (const char* s : {
+                 "INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorífico Araguaia S/A')",
+                 "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC) VALUES (10, 'Embalagens Minuano Ltda', '61590328000108')",
+                 "INSERT INTO KORVEL_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, RESSARCIMENTO_ST) VALUES (5, 'Compras', 0)",
+                 "INSERT INTO KORVEL.CONFIG_KORVEL (GERAR_ITEM_ENTRADA, CODIGO_PAIS_EMPRESA) VALUES (1, 55)",
+                 "INSERT INTO KORVEL_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME) VALUES (1, 1, 'Central')",
+                 "INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (1001, 'Bandeja isopor', 'UN')",
+                 "INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (1002, 'Sal grosso', 'KG')",
+                 "INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (1003, 'Luvas nitrílicas', 'CX')",
+                 "INSERT INTO KORVEL_MAT.MATERIAL_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (1003, 'PCT', 12)",
+                 "INSERT INTO KORVEL_VEN.EMBALAGEM (ID_EMBALAGEM, DESCRICAO, PESO) VALUES (1, 'Caixa', 0.2)",
+                 "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, APURACAO_QUANTIDADE_EXPEDIDA, PESO_LIQUIDO, "
+                 "QUANTIDADE_EMBALAGEM, EMBALAGEM_INDIVIDUAL, EMBALAGEM_COLETIVA, ID_EMBALAGEM) VALUES ('BAND', 1001, 0, 2.5, 10, 0.05, 0.3, 1)",
+                 "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, APURACAO_QUANTIDADE_EXPEDIDA, PESO_LIQUIDO) "
+                 "VALUES ('SAL', 1002, 0, 1)",
+                 "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('1.101', 'Compra', 'DE')",
+                 "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('2.101', 'Compra FE', 'FE')",
+                 "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "SUBSTITUICAO_TRIBUTARIA) VALUES ('000', 'Tributada', 1, 0)",
+                 "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "SUBSTITUICAO_TRIBUTARIA) VALUES ('040', 'Isenta', 2, 0)",
+                 "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "SUBSTITUICAO_TRIBUTARIA) VALUES ('010', 'Com ST', 1, 1)",
+                 "INSERT INTO KORVEL_FIS.PAIS (CODIGO_PAIS, NOME, ID_PAIS) VALUES (55, 'Brasil', 1)",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, INCLUIR_DIRF, ENTRADA) VALUES (1, 'ICMS', 0, 0, 1)",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, INCLUIR_DIRF, ENTRADA) VALUES (20, 'IRRF', 1, 1, 1)",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, INCLUIR_DIRF, ENTRADA) VALUES (21, 'Taxa', 0, 0, 1)",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, INCLUIR_DIRF, ENTRADA, "
+                 "BASE_CALCULO_CUMULATIVA) VALUES (22, 'INSS', 1, 0, 1, 1)",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, INCLUIR_DIRF, ENTRADA) VALUES (23, 'Fora', 0, 0, 1)",
+                 "INSERT INTO KORVEL_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 20)",
+                 "INSERT INTO KORVEL_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 21)",
+                 "INSERT INTO KORVEL_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 22)",
+                 "INSERT INTO KORVEL_FIS.TIPO_RETENCAO_IRRF (ID_TIPO_RETENCAO_IRRF, CODIGO_RETENCAO, DESCRICAO) VALUES (7, 1708, 'Serviços')",
+                 "INSERT INTO KORVEL_FIS.TIPO_RETENCAO_IRRF (ID_TIPO_RETENCAO_IRRF, CODIGO_RETENCAO, DESCRICAO) VALUES (8, 5952, 'CSRF')",
+                 "INSERT INTO KORVEL_FIS.TIPO_IMPOSTO_RET_PERMITIDO (CODIGO_TIPO_IMPOSTO, ID_TIPO_RETENCAO_IRRF) VALUES (20, 7)",
+                 "COMMIT"})
+            run(s);
+        dono = std::make_unique<QObject>();
+        Q_Nota = new TQuery(dono.get());
+        Q_Nota->SetDatabaseName(QStringLiteral("Data_Base"));
+        Q_Nota->SQL().Add(QStringLiteral(
+            "SELECT N.*, 55 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C "
+            "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+        Q_Nota->SetCachedUpdates(true);
+        auto* upd = new TUpdateSQL(dono.get());
+        upd->ModifySQL().Add(QStringLiteral(
+            "UPDATE KORVEL_MAT.NOTA_ENTRADA SET VALOR_TOTAL = :VALOR_TOTAL, FRETE = :FRETE, SUBSTITUICAO_ICMS = :SUBSTITUICAO_ICMS, "
+            "VALOR_IMPOSTO_IMPORTACAO = :VALOR_IMPOSTO_IMPORTACAO, PESO_BRUTO = :PESO_BRUTO, PESO_LIQUIDO = :PESO_LIQUIDO, "
+            "DESCONTOS = :DESCONTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
+        Q_Nota->SetUpdateObject(upd);
+        ds = new TDataSource(dono.get());
+        ds->SetDataSet(Q_Nota);
+        F_Nota_Entrada_Detalhe_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Novo>(nullptr, ds);
+        form = F_Nota_Entrada_Detalhe_Novo;
+        form->MainTable = Q_Nota;
+    }
+    void TearDown() override
+    {
+        vImportacaoMultiCTe = false;
+        if (form)
+            form->Free();
+        dono.reset();
+        UiScript::SetFailureReporter({});
+        ModuleFixture::TearDown();
+    }
+    void run(const char* s) { session->execute(QString::fromUtf8(s)); }
+    void run(const QString& s) { session->execute(s); }
+    QString um(const QString& s)
+    {
+        const auto r = Rows(s);
+        return r.empty() ? QStringLiteral("<none>") : r[0][0];
+    }
+    // Puts the browse row on the invoice and opens the items for it.
+    void naNota(int chave)
+    {
+        if (Q_Nota->Active())
+            Q_Nota->Close();
+        Q_Nota->Open();
+        ASSERT_TRUE(Q_Nota->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)));
+        form->Q_Item_Entrada->Close();
+        form->Q_Item_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(Variant(chave));
+        form->Q_Item_Entrada->Open();
+    }
+    QStringList linhas(int chave)
+    {
+        QStringList out;
+        for (const auto& r : Rows(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, "
+                                                 "TO_CHAR(ALIQUOTA, 'FM990.00'), TO_CHAR(BASE_CALCULO, 'FM999990.00'), "
+                                                 "TO_CHAR(IMPOSTO_CREDITADO, 'FM999990.00'), NVL(ORIGEM, 'A') FROM KORVEL_MAT.TRIBUTACAO_ENTRADA "
+                                                 "WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY 7, 1, 2, 3, 4").arg(chave)))
+            out << QStringList(r.begin(), r.end()).join(QLatin1Char(' '));
+        return out;
+    }
+    // Invoice 500: three items in two CFOPs, one exempt, with IPI, PIS, DIFAL, ST, freight and
+    // import tax. Invoice 501: one item and a service amount.
+    void notasExemplo()
+    {
+        for (const char* s : {
+                 "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+                 "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+                 "DESCONTOS, IMPORTADA) VALUES (500, 1, 10, 7001, '1', TRUNC(SYSDATE), 5, 'A', 1750, 0, 10, 50, 30, 0)",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, QUANTIDADE_CAIXA, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, "
+                 "BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, IPI, BASE_CALCULO_IPI, VALOR_IPI_NFE, VALOR_IPI, VALOR_ICMS_ST, VALOR_FRETE) "
+                 "VALUES (1, 500, 1001, 1, 'UN', 100, 10, 1000, '1.101', '000', 1000, 12, 120, 5, 1000, 50, 50, 15, 20)",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, "
+                 "ICMS, VALOR_ICMS_NFE, DIFERENCIAL_ALIQUOTA, ALIQUOTA_PERCENTUAL_PIS, BASE_CALCULO_PIS, VALOR_PIS_NFE, VALOR_FRETE) "
+                 "VALUES (2, 500, 1002, 1, 'KG', 250.5, 500, '1.101', '000', 500, 12, 60, 6, 1.65, 500, 8.25, 10)",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, "
+                 "VALOR_FRETE, VALOR_ICMS_ST, VALOR_IMPOSTO_IMPORTACAO) VALUES (3, 500, 1003, 1, 'CX', 5, 250, '2.101', '040', 0, 5.55, 4.45, 12.34)",
+                 "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+                 "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+                 "DESCONTOS, IMPORTADA) VALUES (501, 1, 10, 7002, '1', TRUNC(SYSDATE), 5, 'A', 80, 20, 0, 0, 0, 1)",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, "
+                 "ICMS, VALOR_ICMS_NFE) VALUES (4, 501, 1001, 1, 'UN', 4, 80, '1.101', '000', 80, 7, 5.6)",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_TOTAL) VALUES (5, 501, 1002, 1, 'KG', 3, 0)",
+                 "COMMIT"})
+            run(s);
+    }
+
+    std::unique_ptr<QObject> dono;
+    TQuery* Q_Nota = nullptr;
+    TDataSource* ds = nullptr;
+    TF_Nota_Entrada_Detalhe_Novo* form = nullptr;
+};
+
+// Worked by hand. 500: ST 15 + 4.45; freight 20 + 10 + 5.55; total 1750 + 35.55 + 10 + 50 +
+// 19.45 - 30; net weight 10 boxes x 2.5 + 250.5 KG (the gloves are no sales product), tare
+// 10 x 0.05 + 0.2 + 0.3 once for the trays. 501: 4 trays without boxes weigh 4 x 2.5, the
+// products and services 80 + 20.
+TEST_F(ItensNota, TotalsAndWeightsOfTheInvoicesComeFromTheirStoredItems)
+{
+    notasExemplo();
+    struct Caso {
+        int chave;
+        const char *st, *frete, *importacao, *total, *liquido, *bruto, *icmsCreditado;
+    };
+    const Caso casos[] = {
+        {500, "19.45", "35.55", "12.34", "1835.00", "275.50", "276.50", "210.00"},
+        {501, "0.00", "0.00", "0.00", "100.00", "13.00", "14.00", "5.60"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        naNota(c.chave);
+        form->AtualizaValorNota();
+        form->Valor_Total(nullptr);
+        form->PesoNota();
+        form->Grava();
+        form->b_gera_tributacaoClick(nullptr);
+        const auto r = Rows(QStringLiteral("SELECT TO_CHAR(SUBSTITUICAO_ICMS, 'FM99990.00'), TO_CHAR(FRETE, 'FM99990.00'), "
+                                           "TO_CHAR(VALOR_IMPOSTO_IMPORTACAO, 'FM99990.00'), TO_CHAR(VALOR_TOTAL, 'FM99990.00'), "
+                                           "TO_CHAR(PESO_LIQUIDO, 'FM99990.00'), TO_CHAR(PESO_BRUTO, 'FM99990.00') "
+                                           "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(c.chave));
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0], (std::vector<QString>{c.st, c.frete, c.importacao, c.total, c.liquido, c.bruto}));
+        EXPECT_EQ(QString::number(form->ValorNotaTransferenciaICMS(c.chave), 'f', 2), QString::fromLatin1(c.icmsCreditado));
+    }
+    EXPECT_EQ(form->ValorNotaTransferenciaICMS(0), 0.0);
+}
+
+// One line per tax, CFOP, taxation type and rate: the exempt item's ICMS line carries its total
+// and no tax, the DIFAL line 6 % of its item's ICMS base.
+TEST_F(ItensNota, GeneratedTaxLinesGroupTheItemsByTaxCfopTypeAndRate)
+{
+    notasExemplo();
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(linhas(500), (QStringList{"1 1.101 1 12.00 1500.00 180.00 A", "1 1.101 4 6.00 500.00 30.00 A",
+                                        "1 2.101 2 0.00 250.00 0.00 A", "2 1.101 1 5.00 1000.00 50.00 A",
+                                        "3 1.101 1 1.65 500.00 8.25 A"}));
+    EXPECT_EQ(linhas(501), QStringList());
+}
+
+// A typed other tax is stored as a typed line: generating again replaces every generated line,
+// changed items included, and keeps it.
+TEST_F(ItensNota, RegenerationReplacesGeneratedLinesAndKeepsTypedOnes)
+{
+    notasExemplo();
+    naNota(500);
+    form->Valor_Total(nullptr);
+    form->Grava();
+    form->b_gera_tributacaoClick(nullptr);
+    run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) "
+        "VALUES (90, 500, '1.101', 1, 3, 40, 0, 0, 'M')");
+    run("COMMIT");
+    TQuery* q = form->Q_Outra_Tributacao;
+    q->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(Variant(500));
+    q->ParamByName(QStringLiteral("codigo_pais"))->SetValue(Variant(55));
+    q->ParamByName(QStringLiteral("frete"))->SetValue(Variant(0));
+    q->Open();
+    q->Insert();
+    q->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(Variant(20));
+    q->FieldByName(QStringLiteral("CODIGO_RETENCAO"))->SetValue(Variant(1708));
+    q->FieldByName(QStringLiteral("BASE_CALCULO"))->SetValue(Variant(1000));
+    q->FieldByName(QStringLiteral("ALIQUOTA"))->SetValue(Variant(1.5));
+    q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->SetValue(Variant(15));
+    q->Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DESTACADO, ID_TIPO_RETENCAO_IRRF, ORIGEM, CODIGO_TIPO_TRIBUTACAO FROM KORVEL_MAT.TRIBUTACAO_ENTRADA "
+                                  "WHERE CODIGO_TIPO_IMPOSTO = 20")),
+              (std::vector<std::vector<QString>>{{"0", "7", "M", "1"}}));
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_ICMS_NFE = 100, BASE_CALCULO_ICMS = 1000, ICMS = 10 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("COMMIT");
+    form->b_gera_tributacaoClick(nullptr);
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(linhas(500), (QStringList{"1 1.101 1 10.00 1000.00 100.00 A", "1 1.101 1 12.00 500.00 60.00 A",
+                                        "1 1.101 4 6.00 500.00 30.00 A", "1 2.101 2 0.00 250.00 0.00 A",
+                                        "2 1.101 1 5.00 1000.00 50.00 A", "3 1.101 1 1.65 500.00 8.25 A",
+                                        "1 1.101 3 0.00 40.00 0.00 M", "20  1 1.50 1000.00 15.00 M"}));
+}
+
+// A generation that fails leaves the previous lines: the delete and the generation are one step.
+TEST_F(ItensNota, FailingGenerationKeepsThePreviousLines)
+{
+    notasExemplo();
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    const QStringList antes = linhas(500);
+    ASSERT_EQ(antes.size(), 5);
+    run("DROP SEQUENCE KORVEL_MAT.SQ_TRIBUTACAO_ENTRADA");
+    EXPECT_THROW(form->b_gera_tributacaoClick(nullptr), std::exception);
+    EXPECT_EQ(linhas(500), antes);
+}
+
+// Each refusal of another tax, and the base that passes once both amounts are rounded to cents.
+TEST_F(ItensNota, OtherTaxChecksRefuseEachFault)
+{
+    notasExemplo();
+    naNota(500);
+    form->AtualizaValorNota();
+    form->Valor_Total(nullptr);
+    form->Grava();
+    struct Caso {
+        int tipo;
+        int retencao;   // 0: none
+        double base;
+        const char* mensagem;   // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {23, 0, 100, "Tipo imposto inválido !"},
+        {1, 0, 100, "Tipo imposto inválido !"},
+        {20, 0, 100, "Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."},
+        {20, 5952, 100, "Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!"},
+        {21, 0, 1835.01, "ATENÇÃO: a base de cálculo informada (1835,01) está maior que o total da nota (1835,00)"},
+        {21, 0, 1835.004, nullptr},
+        {22, 0, 5000, nullptr},
+    };
+    TQuery* q = form->Q_Outra_Tributacao;
+    q->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(Variant(500));
+    q->ParamByName(QStringLiteral("codigo_pais"))->SetValue(Variant(55));
+    q->ParamByName(QStringLiteral("frete"))->SetValue(Variant(0));
+    q->Open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        q->Insert();
+        q->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(Variant(c.tipo));
+        if (c.retencao)
+            q->FieldByName(QStringLiteral("CODIGO_RETENCAO"))->SetValue(Variant(c.retencao));
+        q->FieldByName(QStringLiteral("BASE_CALCULO"))->SetValue(Variant(c.base));
+        if (c.mensagem) {
+            EXPECT_THROW(q->Post(), EAbort);
+            EXPECT_EQ(q->State(), dsInsert);
+            q->Cancel();
+        } else {
+            q->Post();
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M'")), QStringLiteral("2"));
+    // The withheld tax is not part of the supplier's invoice; the other keeps its default.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, DESTACADO FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' ORDER BY 1")),
+              (std::vector<std::vector<QString>>{{"21", "1"}, {"22", "0"}}));
+}
+
+// A new item takes its defaults, and the tax codes of the invoice's item with the highest key.
+TEST_F(ItensNota, NewItemTakesTheDefaultsAndTheTaxCodesOfTheLastItem)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    q->First();
+    q->Insert();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger(), 500);
+    EXPECT_GT(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), 5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString(), QStringLiteral("2.101"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->AsString(), QStringLiteral("040"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS"))->AsString(), QStringLiteral("70"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QStringLiteral("0"));
+    q->Cancel();
+}
+
+// The refusals that come before the item editor's own validations, shown or, in the driven
+// multi-CT-e import, raised.
+TEST_F(ItensNota, ItemPostRefusesAStocklessQuantityAndAnImpossibleDeferral)
+{
+    notasExemplo();
+    naNota(500);
+    form->Estoque = 1;
+    struct Caso {
+        double quantidade, diferido;
+        bool multiCte;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {0, 0, false, "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra"},
+        {2, 100.01, false, "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"},
+        {2, -0.01, false, "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"},
+        {0, 0, true, nullptr},
+        {2, 150, true, nullptr},
+    };
+    TQuery* q = form->Q_Item_Entrada;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.diferido);
+        vImportacaoMultiCTe = c.multiCte;
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        q->Insert();
+        q->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(Variant(1001));
+        q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->SetValue(Variant(1));
+        q->FieldByName(QStringLiteral("QUANTIDADE_UND"))->SetValue(Variant(c.quantidade));
+        q->FieldByName(QStringLiteral("ICMS_DIFERIDO"))->SetValue(Variant(c.diferido));
+        if (c.mensagem) {
+            EXPECT_THROW(q->Post(), EAbort);
+        } else {
+            try {
+                q->Post();
+                ADD_FAILURE() << "posted";
+            } catch (const EAbort&) {
+                ADD_FAILURE() << "silent abort";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Multi CTe importado com inconsistências."));
+            }
+        }
+        EXPECT_EQ(q->State(), dsInsert);
+        EXPECT_EQ(script.Pending(), 0);
+        q->Cancel();
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")), QStringLiteral("3"));
+}
+
+// The shared posting rules on an item in edit: the stock quantity by the unit's factor, the ICMS
+// substitution data each refusal asks for, and the PIS rate and code copied to COFINS.
+TEST_F(ItensNota, SharedPostingRulesDeriveTheStockQuantityAndRefuseMissingSubstitutionData)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(3)));
+    struct Caso {
+        const char* cst;
+        const char* unidade;
+        double base, aliquota, valor;
+        const char* formato;   // nullptr: none
+        double baseRetida, valorRetido;
+        const char* mensagem;
+        const char* quantidade;   // after an accepted post
+        const char* valorFinal;
+    };
+    const Caso casos[] = {
+        {"010", "PCT", 0, 18, 9, nullptr, 0, 0, "Informe Base Calculo ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 0, 9, nullptr, 0, 0, "Informe Aliquota ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 18, 0, nullptr, 0, 0, "Informe Valor ICMS ST ", nullptr, nullptr},
+        {"010", "PCT", 50, 18, 9, nullptr, 0, 0, nullptr, "24", "9"},
+        {"040", "PCT", 0, 0, 5, nullptr, 0, 0,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o Formato!", nullptr, nullptr},
+        {"040", "PCT", 0, 0, 5, "2", 0, 3,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no Estabecimento, é Obrigatório "
+         "Informar Base de Calculo, Aliquota e Valor!", nullptr, nullptr},
+        {"040", "PCT", 0, 0, 5, "1", 0, 0,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de ICMS ST!", nullptr, nullptr},
+        {"040", "DZ", 0, 0, 5, "2", 40, 3, nullptr, "7", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem ? c.mensagem : c.cst);
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        q->Edit();
+        auto poe = [q](const char* campo, const Variant& v) { q->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+        poe("CODIGO_SITUACAO_TRIBUTARIA", QString::fromLatin1(c.cst));
+        poe("UNIDADE_ENTRADA", QString::fromLatin1(c.unidade));
+        poe("QUANTIDADE_UND", 2);
+        poe("QUANTIDADE_CONVERSAO", 7);
+        poe("BASE_CALCULO_ICMS_ST", c.base);
+        poe("ALIQUOTA_ICMS_ST", c.aliquota);
+        poe("VALOR_ICMS_ST", c.valor);
+        poe("FORMATO_ICMS_ST_RETIDO", c.formato ? Variant(QString::fromLatin1(c.formato)) : Variant());
+        poe("BASE_CALCULO_ICMS_ST_RETIDO", c.baseRetida);
+        poe("ALIQUOTA_ICMS_ST_RETIDO", c.baseRetida > 0 ? 12 : 0);
+        poe("VALOR_ICMS_ST_RETIDO", c.valorRetido);
+        poe("SITUACAO_TRIBUTARIA_PIS", QStringLiteral("50"));
+        poe("ALIQUOTA_PERCENTUAL_PIS", 1.65);
+        poe("ALIQUOTA_PERCENTUAL_COFINS", 7.6);
+        poe("BASE_CALCULO_PIS", 250);
+        if (c.mensagem) {
+            EXPECT_THROW(form->BeforePostItemEntrada(), EAbort);
+        } else {
+            form->BeforePostItemEntrada();
+            EXPECT_EQ(q->FieldByName(QStringLiteral("QUANTIDADE"))->AsString(), QString::fromLatin1(c.quantidade));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QString::fromLatin1(c.valorFinal));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_COFINS"))->AsString(), QStringLiteral("50"));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("ALIQUOTA_COFINS"))->AsFloat(), 7.6);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("BASE_CALCULO_COFINS"))->AsFloat(), 250.0);
+        }
+        EXPECT_EQ(script.Pending(), 0);
+        q->Cancel();
+    }
+}
+
+// Deleting selected items takes their additions, asset rows and locations with them; a refused
+// confirmation leaves item and rows alone.
+TEST_F(ItensNota, DeletingSelectedItemsTakesTheirDependentRowsWithThem)
+{
+    notasExemplo();
+    for (const char* s : {"INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, VALOR) VALUES (2, 1, 10)",
+                          "INSERT INTO KORVEL_MAT.ITEM_ENTRADA_BEM (SEQUENCIAL_ITEM_ENTRADA, ID_BEM) VALUES (2, 77)",
+                          "INSERT INTO KORVEL_FIS.LOCALIZACAO_BEM (SEQUENCIAL_ITEM_ENTRADA, ID_LOCAL) VALUES (2, 3)",
+                          "INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, VALOR) VALUES (1, 1, 10)",
+                          "INSERT INTO KORVEL_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, LOTE, ETIQUETA_IMPRESSA) VALUES (1, 1, 'L1', 1)",
+                          "COMMIT"})
+        run(s);
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    auto marca = [&](int item) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(item)));
+        q->Edit();
+        q->FieldByName(QStringLiteral("SELECIONADO"))->SetValue(Variant(1));
+        form->vSelecao = true;
+        q->Post();
+        form->vSelecao = false;
+    };
+    auto dependentes = [&](int item) {
+        return um(QStringLiteral("SELECT (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = %1) + "
+                                 "(SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1) + "
+                                 "(SELECT COUNT(*) FROM KORVEL_FIS.LOCALIZACAO_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1) FROM DUAL").arg(item));
+    };
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Não há ítens selecionados!"), mrOk);
+        form->b_exclui_itemClick(nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    marca(2);
+    EXPECT_EQ(form->ContaItensSelecionados(), 1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja excluir todos os registros selecionados?"), mrYes);
+        form->b_exclui_itemClick(nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 2")), QStringLiteral("0"));
+    EXPECT_EQ(dependentes(2), QStringLiteral("0"));
+    marca(1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja excluir todos os registros selecionados?"), mrYes);
+        script.ExpectMessage(QStringLiteral("Existem etiquetas impressas para o lote de validade!"), mrNo);
+        EXPECT_THROW(form->b_exclui_itemClick(nullptr), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")), QStringLiteral("2"));
+    EXPECT_EQ(dependentes(1), QStringLiteral("1"));
+    // An invoice imported from XML only lets all of its items go at once.
+    naNota(501);
+    marca(4);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Selecione Todos os itens para realizar a exclusão."), mrOk);
+        EXPECT_THROW(form->b_exclui_itemClick(nullptr), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 501")), QStringLiteral("2"));
+}
+
+// A header change re-apportions only items whose manual-change flag is set at all; expenses
+// need a products or services amount; a refused reprocessing restores the header amounts.
+TEST_F(ItensNota, HeaderChangeReprocessingIsAskedForOnlyWhenItApplies)
+{
+    notasExemplo();
+    naNota(500);
+    form->old_total_produtos = form->new_total_produtos = 1750;
+    form->old_descontos = 30;
+    form->new_descontos = 40;
+    form->old_despesas_acessorias = form->new_despesas_acessorias = 10;
+    // No item has the flag: nothing is reprocessed.
+    form->RecalculaImpostoItens();
+    EXPECT_EQ(form->old_descontos, 30.0);
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("COMMIT");
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Existem tributações que foram alteradas manualmente"), mrNo);
+        Q_Nota->Edit();
+        Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->SetValue(Variant(40));
+        form->RecalculaImpostoItens();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->AsFloat(), 30.0);
+    EXPECT_EQ(Q_Nota->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat(), 1750.0);
+    EXPECT_EQ(form->new_descontos, 30.0);
+    Q_Nota->Cancel();
+    // Expenses on an invoice without products: refused unless it has a services amount.
+    struct Caso {
+        int chave;
+        bool recusa;
+    };
+    for (const Caso c : {Caso{500, true}, Caso{501, false}}) {
+        SCOPED_TRACE(c.chave);
+        naNota(c.chave);
+        form->old_total_produtos = 10;
+        form->new_total_produtos = 0;
+        form->old_despesas_acessorias = 0;
+        form->new_despesas_acessorias = 5;
+        form->old_descontos = form->new_descontos = 0;
+        UiScript script;
+        if (c.recusa) {
+            script.ExpectMessage(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"), mrOk);
+            EXPECT_THROW(form->RecalculaImpostoItens(), EAbort);
+        } else {
+            form->RecalculaImpostoItens();
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+}
+
+// A new header discount shared over the items: 10.00 over 100.01, 100.00 and 99.99 gives 3.33
+// each, the missing 0.01 goes to the item of highest value and to its distribution row of
+// highest id; when the items do not add up to the products total nothing is placed.
+TEST_F(ItensNota, ReprocessingSharesTheHeaderDiscountAndPlacesTheRoundingRemainder)
+{
+    struct Caso {
+        double totalProdutos;
+        QStringList descontos;
+        QStringList distribuicao;
+    };
+    const Caso casos[] = {
+        {300, {"3.34", "3.33", "3.33"}, {"60.00", "36.67"}},
+        {310, {"3.23", "3.23", "3.23"}, {"60.00", "36.78"}},
+    };
+    int chave = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.totalProdutos);
+        ++chave;
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
+                           "SERIE, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, "
+                           "DESPESAS_ACESSORIAS, DESCONTOS, IMPORTADA) VALUES (%1, 1, 10, %1, '1', TRUNC(SYSDATE), 5, 'A', %2, 0, 0, 10, 0)")
+                .arg(chave).arg(c.totalProdutos));
+        const char* valores[] = {"100.01", "100", "99.99"};
+        for (int i = 0; i < 3; ++i)
+            run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                               "CODIGO_ALMOXARIFADO, QUANTIDADE, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_NATUREZA_OPERACAO, "
+                               "CODIGO_SITUACAO_TRIBUTARIA, ICMS, BASE_CALCULO_ICMS, DESCONTO_NOTA, DESPESAS_ACESSORIAS, "
+                               "TRIBUTACAO_ALTERADA_MANUAL, LIBERADO_VALOR_ICMS_NFE) VALUES (%1, %2, %3, 1, 1, 1, %4, %4, '1.101', '000', "
+                               "12, %4, 0, 0, 0, 1)")
+                    .arg(chave * 10 + i).arg(chave).arg(1001 + i).arg(QString::fromLatin1(valores[i])));
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %2, 1001, 1, 60)").arg(chave * 10 + 1).arg(chave));
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %2, 1001, 1, 40.01)").arg(chave * 10 + 2).arg(chave));
+        run("COMMIT");
+        naNota(chave);
+        form->old_total_produtos = form->new_total_produtos = c.totalProdutos;
+        form->old_despesas_acessorias = form->new_despesas_acessorias = 0;
+        form->old_descontos = 0;
+        form->new_descontos = 10;
+        form->RecalculaImpostoItens();
+        QStringList descontos, distribuicao;
+        for (const auto& r : Rows(QStringLiteral("SELECT TO_CHAR(DESCONTO_NOTA, 'FM990.00'), TRIBUTACAO_ALTERADA_MANUAL, "
+                                                 "LIBERADO_VALOR_ICMS_NFE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+                                                 "ORDER BY SEQUENCIAL_ITEM_ENTRADA").arg(chave))) {
+            descontos << r[0];
+            EXPECT_EQ(r[1], QStringLiteral("0"));
+            EXPECT_EQ(r[2], QStringLiteral("0"));
+        }
+        for (const auto& r : Rows(QStringLiteral("SELECT TO_CHAR(VALOR, 'FM990.00') FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+                                                 "WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA").arg(chave)))
+            distribuicao << r[0];
+        EXPECT_EQ(descontos, c.descontos);
+        EXPECT_EQ(distribuicao, c.distribuicao);
+        EXPECT_EQ(form->old_descontos, 10.0);
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND "
+                                    "CODIGO_TIPO_IMPOSTO = 1").arg(chave)),
+                  QStringLiteral("1"));
+    }
+}
+
+// The tax-line grid: ICMS reads "IVA" for a company of country 5860 and a freight invoice hides
+// its ISS lines; a line typed by hand takes the CFOP of the combo, the caption of its taxation
+// type and the standard observation, and survives a regeneration.
+TEST_F(ItensNota, TaxLineGridAndTypedLines)
+{
+    notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('1102', 'Compra revenda', 'DE')");
+    run("INSERT INTO KORVEL_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+        "CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 2, NULL, 'Isenção conforme regulamento')");
+    run("INSERT INTO KORVEL_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+        "CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 3, 2, 'Só da empresa 2')");
+    run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (91, 500, '1.101', 11, 1, 100, 5, 5, 'A')");
+    run("COMMIT");
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (92, 500, '1.101', 11, 1, 100, 5, 5, 'M')");
+    run("COMMIT");
+    TQuery* g = form->Q_Grid_Tributacao;
+    auto tipos = [&](int frete) {
+        g->Close();
+        g->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(Variant(500));
+        g->ParamByName(QStringLiteral("frete"))->SetValue(Variant(frete));
+        g->Open();
+        QStringList out;
+        for (g->First(); !g->Eof(); g->Next())
+            out << g->FieldByName(QStringLiteral("TIPO_IMPOSTO"))->AsString() + QLatin1Char('/') + g->FieldByName(QStringLiteral("TRIBUTACAO"))->AsString();
+        // The statement orders by tax only.
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(tipos(0), (QStringList{"ICMS/Diferença", "ICMS/Isentas", "ICMS/Tributado", "IPI/Tributado", "ISS/Tributado", "PIS/Tributado"}));
+    EXPECT_EQ(tipos(1).filter(QStringLiteral("ISS")), QStringList());
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860");
+    run("COMMIT");
+    EXPECT_EQ(tipos(1).filter(QStringLiteral("IVA")).size(), 3);
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 55");
+    run("COMMIT");
+    tipos(0);
+    form->Edit1->SetText(QStringLiteral("1102"));
+    form->Label32->SetCaption(QStringLiteral("Compra revenda"));
+    struct Caso {
+        int tributacao;
+        const char* observacao;
+    };
+    for (const Caso c : {Caso{2, "Isenção conforme regulamento"}, Caso{3, ""}}) {
+        g->Insert();
+        EXPECT_EQ(g->FieldByName(QStringLiteral("ORIGEM"))->AsString(), QStringLiteral("M"));
+        g->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(Variant(1));
+        g->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))->SetValue(Variant(c.tributacao));
+        g->FieldByName(QStringLiteral("BASE_CALCULO"))->SetValue(Variant(40));
+        g->Post();
+        EXPECT_EQ(g->FieldByName(QStringLiteral("OBSERVACOES"))->AsString(), QString::fromUtf8(c.observacao));
+        EXPECT_EQ(g->FieldByName(QStringLiteral("TRIBUTACAO"))->AsString(), c.tributacao == 2 ? QStringLiteral("Isentas") : QStringLiteral("Outras"));
+    }
+    g->ApplyUpdates();
+    g->CommitUpdates();
+    run("COMMIT");
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, TO_CHAR(BASE_CALCULO, 'FM990.00'), OBSERVACOES "
+                                  "FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M' AND CODIGO_TIPO_IMPOSTO = 1 ORDER BY 2")),
+              (std::vector<std::vector<QString>>{{"1102", "2", "40.00", "Isenção conforme regulamento"}, {"1102", "3", "40.00", ""}}));
+    // The generated ISS line is gone with the others, the typed one stays.
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '/' || MIN(SEQUENCIAL_TRIBUTACAO_ENTRADA) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE CODIGO_TIPO_IMPOSTO = 11")),
+              QStringLiteral("1/92"));
+}
+
+// An item's cost distribution against the amount it must add up to (total less its discount
+// share, plus freight and expenses): a difference of a cent only warns; agreeing amounts with a
+// maintenance-order quantity that differs are refused where the category requires orders,
+// unless the invoice is closed.
+TEST_F(ItensNota, CostDistributionCheckWarnsOnAmountsAndRefusesOrderQuantities)
+{
+    notasExemplo();
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = VALOR_TOTAL, DESCONTO_NOTA = 17.14, DESPESAS_ACESSORIAS = 5.71, "
+        "QUANTIDADE_CONVERSAO = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("COMMIT");
+    struct Caso {
+        const char* valor;
+        int quantidadeOs, exige;
+        const char* situacao;
+        const char* mensagem;   // nullptr: none
+        bool resultado;
+    };
+    // 1000.00 - 17.14 + 20.00 + 5.71 = 1008.57
+    const Caso casos[] = {
+        {"1008.57", 100, 1, "A", nullptr, true},
+        {"1008.56", 0, 0, "A", "O total do rateio custo ( 1.008,56 ) não confere com o \nvalor da nota ( 1.008,57 ) !", true},
+        {"1008.57", 60, 1, "A", "A quantidade ( 60 ) da ordem de serviço na distribuição não confere com a \nquantidade do item ( 100 ) !", false},
+        {"1008.57", 60, 0, "A", nullptr, true},
+        {"1008.57", 60, 1, "F", nullptr, true},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem ? c.mensagem : c.valor);
+        run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR, QUANTIDADE_OS_MANUTENCAO) VALUES (%1, 500, 1001, 1, %2, %3)")
+                .arg(++id).arg(QString::fromLatin1(c.valor)).arg(c.quantidadeOs));
+        run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_OS_MNT_APLICACAO_DIRETA = %1").arg(c.exige));
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 500").arg(QString::fromLatin1(c.situacao)));
+        run("COMMIT");
+        naNota(500);
+        ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        EXPECT_EQ(form->Verifica_RateioItem(), c.resultado);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+}
+
+} // namespace
