@@ -62,7 +62,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     if (!root)
         return false;
 
-    // The entry of an element with its attributes; false for a second colon in the name.
+    // The entry of an element; false for a second colon in its name.
     auto add = [&](pugi::xml_node el) {
         const char* name = el.name();
         std::size_t len = 0, localOff = 0;
