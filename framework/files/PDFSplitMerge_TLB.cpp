@@ -37,7 +37,9 @@ void Executa(F&& f)
 
 void Grava(QPDF& pdf, const QString& saida)
 {
-    QPDFWriter writer(pdf, QFile::encodeName(saida).constData());
+    // The writer keeps the name it is given (it names the file in its messages) until it is done.
+    const QByteArray nome = QFile::encodeName(saida);
+    QPDFWriter writer(pdf, nome.constData());
     writer.setStaticID(false);
     writer.write();
 }

@@ -1,6 +1,7 @@
 #include "platform/core/datetime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace korvel {
 
@@ -11,6 +12,13 @@ constexpr double kMsecPerDay = 86400000.0;
 // 1899-12-29 06:00, as the original date type defines it.
 void split(TDateTime value, qint64& days, qint64& msecOfDay)
 {
+    // Past any date a QDate holds (and for NaN): a day no conversion overflows on, an invalid date.
+    constexpr double kFarDays = 1.0e15;
+    if (!(std::fabs(value) < kFarDays)) {
+        days = std::numeric_limits<qint64>::min() / 2;
+        msecOfDay = 0;
+        return;
+    }
     double whole = std::trunc(value);
     double frac = std::fabs(value - whole);
     qint64 ms = qint64(std::llround(frac * kMsecPerDay));

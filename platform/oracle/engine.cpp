@@ -513,6 +513,12 @@ void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!s) return;
     const RoutineInfo* r = d->reg.at(sqlite3_value_int(argv[0]));
     if (!r || !r->function) { sqlite3_result_error(ctx, "ORA-00904: invalid identifier", -1); return; }
+    // The routines read their arguments by position: a call the statement did not check stops here.
+    if (r->argCount >= 0 && r->argCount != argc - 1) {
+        const QByteArray text = QStringLiteral("ORA-06553: PLS-306: wrong number or types of arguments in call to '%1'").arg(r->name.section(QLatin1Char('.'), -1)).toUtf8();
+        sqlite3_result_error(ctx, text.constData(), -1);
+        return;
+    }
     std::vector<Variant> args;
     args.reserve(argc - 1);
     for (int i = 1; i < argc; ++i) args.push_back(valueVariant(argv[i]));

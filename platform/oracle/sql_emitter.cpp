@@ -438,6 +438,8 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     }
     if (routine) {
         if (!routine->function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
+        if (routine->argCount >= 0 && routine->argCount != int(e.args.size()))
+            raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
         QStringList args{QString::number(cat_.registry().idOf(routine->name))};
         for (const auto& a : e.args) args << expr(a, scope).sql;
         return {QStringLiteral("KRV_CALL(%1)").arg(args.join(QStringLiteral(", "))), {routine->resultType}};
@@ -808,6 +810,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         const RoutineInfo* routine = cat_.registry().find(f.text);
         if (!routine && f.parts.size() < 3) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + f.text);
         if (!routine || !routine->pipelined) invalidIdentifier(f.parts);
+        if (routine->argCount >= 0 && routine->argCount != int(f.args.size()))
+            raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(f.text.section(QLatin1Char('.'), -1)));
         QStringList args;
         for (const auto& a : f.args) args << expr(a, &scope).sql;
         Source s;

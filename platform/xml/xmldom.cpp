@@ -36,50 +36,20 @@ bool NameMatches(const char* qname, const char* name) {
     return colon && std::strcmp(colon + 1, name) == 0;
 }
 
-// Whether n bytes agree, a byte at a time: names past sixteen bytes, which are rare.
-[[gnu::noinline]] bool SameNameBytes(const char* a, const char* b, std::size_t n) {
+// Whether n bytes agree.
+// A loop: names are short, and a library call costs more than their compare.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
     return true;
 }
 
-// Whether n bytes agree where neither side has bytes behind it: two words at once when the reads
-// stay within both memory pages (a library call costs more than the compare of a short name).
-[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
-    auto inPage = [](const char* p) { return (reinterpret_cast<std::uintptr_t>(p) & 4095u) <= 4096u - 16u; };
-    if (n <= 16 && inPage(a) && inPage(b)) {
-        std::uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&a1, a + 8, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&b1, b + 8, 8);
-        auto low = [](std::size_t k) { return k >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * k)) - 1u; };
-        return ((a0 ^ b0) & low(n)) == 0 && ((a1 ^ b1) & (n > 8 ? low(n - 8) : 0u)) == 0;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
-
-// Whether the index's text at a (which may be read sixteen bytes on) holds the name, a name without
-// a colon; up to sixteen bytes from the name's own words.
-[[gnu::always_inline]] inline bool SameName(const char* a, const TXMLName& name) {
-    const std::size_t n = name.len;
-    if (n > 16)
-        return SameNameBytes(a, name.str, n);
-    std::uint64_t x;
-    std::memcpy(&x, a, 8);
-    if (n < 8)
-        return ((x ^ name.head) & ((std::uint64_t(1) << (8 * n)) - 1u)) == 0;
-    std::uint64_t y;
-    std::memcpy(&y, a + n - 8, 8);
-    return x == name.head && (n == 8 || y == name.tail);
-}
-
-// Whether a child entry is in its owner's namespace without looking further: it declares nothing
+// Whether a child entry is in its owner's namespace without looking further: it has no attributes
 // and has the owner's prefix, as most children do.
-[[gnu::always_inline]] inline bool InOwnersNs(const TXMLIndex& ix, const TXMLEntry& e, const TXMLEntry& owner) {
-    return !(e.flags & TXMLEntry::kDeclares) && e.localOff == owner.localOff &&
-           (!e.localOff || XMLSamePadded(ix.Str(owner.name), ix.Str(e.name), e.localOff));
+inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
+    return !(e.flags & TXMLEntry::kAttributes) && e.localOff == owner.localOff &&
+           (!e.localOff || SameBytes(owner.name, e.name, e.localOff));
 }
 
 [[noreturn]] void NotFound(const char* name) {
@@ -150,8 +120,7 @@ QByteArray ToUtf8(const QByteArray& bytes) {
     return QString(dec(bytes)).toUtf8();
 }
 
-// A short ASCII name of a QString, in registers: up to sixteen characters, read at once where the
-// reads stay within the string's memory page.
+// A short ASCII name of a QString, in registers: up to sixteen characters.
 struct TShortName {
     __m128i bytes;      // the name's bytes, zeros after them
     std::uint64_t lo;   // XMLNameHead
@@ -160,15 +129,14 @@ struct TShortName {
     unsigned colons;    // one bit per ':'
     [[gnu::always_inline]] bool Take(const QString& s) {
         n = std::size_t(s.size());
-        const auto* w = reinterpret_cast<const char16_t*>(s.constData());
-        if (n > 16 || (reinterpret_cast<std::uintptr_t>(w) & 4095u) > 4096u - 32u)
+        if (n > 16)
             return false;
+        // Copied first: only the string's own characters are read.
+        char16_t w[16] = {};
+        std::memcpy(w, s.constData(), n * sizeof(char16_t));
         // A character above 0x7F keeps (or, packed, gets) its top bit.
-        static constexpr unsigned char kLive[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        const __m128i packed = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
-        bytes = _mm_and_si128(packed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLive + 16 - n)));
+        bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
         if (_mm_movemask_epi8(bytes))
             return false;
         colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
@@ -199,7 +167,7 @@ public:
         str_ = buf_;
         if (t.colons) {
             const int local = 32 - __builtin_clz(t.colons);
-            name_ = TXMLName{buf_, std::uint32_t(t.n), XMLLocalKeyPadded(buf_ + local, t.n - std::size_t(local)), true,
+            name_ = TXMLName{buf_, std::uint32_t(t.n), XMLLocalKey(buf_ + local, t.n - std::size_t(local)), true,
                              false};
             return;
         }
@@ -222,7 +190,7 @@ public:
             if (i == n) {
                 std::memset(buf_ + n, 0, 8);
                 str_ = buf_;
-                name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKeyPadded(buf_ + local, std::size_t(n - local)),
+                name_ = TXMLName{buf_, std::uint32_t(n), XMLLocalKey(buf_ + local, std::size_t(n - local)),
                                  local != 0, false, XMLNameHead(buf_, std::size_t(n)), XMLNameTail(buf_, std::size_t(n))};
                 return;
             }
@@ -242,82 +210,18 @@ private:
     TXMLName name_;
 };
 
-// Reads of pugixml's node records on the lookup paths. The library keeps the records private and
-// its accessors out of line; where a check on a parsed sample finds the record layout this code
-// expects, the fields are read directly, otherwise through the accessors.
+// The parsed nodes, through pugixml's own interface.
 namespace dom {
 using Node = pugi::xml_node_struct;
 using Attr = pugi::xml_attribute_struct;
-bool gDirect = false;
-
-template <class T>
-inline T Field(const void* record, std::size_t index) {
-    T value;
-    std::memcpy(&value, static_cast<const char*>(record) + index * sizeof(void*), sizeof(T));
-    return value;
-}
-// Node record: header, name, value, parent, first child, previous sibling, next sibling, first
-// attribute. Attribute record: header, name, value, previous, next. The type is in the header's
-// low four bits.
-inline pugi::xml_node_type Type(Node* n) {
-    return gDirect ? pugi::xml_node_type(Field<std::uintptr_t>(n, 0) & 15u) : xml_node(n).type();
-}
-inline const char* Name(Node* n) {
-    if (!gDirect)
-        return xml_node(n).name();
-    const char* s = Field<const char*>(n, 1);
-    return s ? s : "";
-}
-inline const char* Value(Node* n) {
-    if (!gDirect)
-        return xml_node(n).value();
-    const char* s = Field<const char*>(n, 2);
-    return s ? s : "";
-}
-inline Node* FirstChild(Node* n) { return gDirect ? Field<Node*>(n, 4) : xml_node(n).first_child().internal_object(); }
-inline Node* NextSibling(Node* n) { return gDirect ? Field<Node*>(n, 6) : xml_node(n).next_sibling().internal_object(); }
-inline Attr* FirstAttribute(Node* n) {
-    return gDirect ? Field<Attr*>(n, 7) : xml_node(n).first_attribute().internal_object();
-}
-inline const char* AttrName(Attr* a) {
-    if (!gDirect)
-        return pugi::xml_attribute(a).name();
-    const char* s = Field<const char*>(a, 1);
-    return s ? s : "";
-}
-inline Attr* NextAttribute(Attr* a) {
-    return gDirect ? Field<Attr*>(a, 4) : pugi::xml_attribute(a).next_attribute().internal_object();
-}
-
-bool SameTree(xml_node n) {
-    Node* r = n.internal_object();
-    if (Field<std::uintptr_t>(r, 0) % 16u != unsigned(n.type()) ||
-        (n.type() == pugi::node_element && Field<const char*>(r, 1) != n.name()) ||
-        (n.type() == pugi::node_pcdata && Field<const char*>(r, 2) != n.value()) ||
-        Field<Node*>(r, 4) != n.first_child().internal_object() ||
-        Field<Node*>(r, 6) != n.next_sibling().internal_object() ||
-        Field<Attr*>(r, 7) != n.first_attribute().internal_object())
-        return false;
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        if (Field<const char*>(a.internal_object(), 1) != a.name() ||
-            Field<Attr*>(a.internal_object(), 4) != a.next_attribute().internal_object())
-            return false;
-    for (xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (!SameTree(c))
-            return false;
-    return true;
-}
-
-// Once per process, before the first document is parsed.
-void CheckLayout() {
-    static const bool checked = [] {
-        static const char sample[] = "<a xmlns:p=\"urn:p\" x=\"1\"><p:b y=\"2\">t</p:b><c/>u<d><e>v</e></d></a>";
-        pugi::xml_document doc;
-        gDirect = doc.load_buffer(sample, sizeof(sample) - 1) && SameTree(doc.document_element());
-        return true;
-    }();
-    (void)checked;
-}
+inline pugi::xml_node_type Type(Node* n) { return xml_node(n).type(); }
+inline const char* Name(Node* n) { return xml_node(n).name(); }
+inline const char* Value(Node* n) { return xml_node(n).value(); }
+inline Node* FirstChild(Node* n) { return xml_node(n).first_child().internal_object(); }
+inline Node* NextSibling(Node* n) { return xml_node(n).next_sibling().internal_object(); }
+inline Attr* FirstAttribute(Node* n) { return xml_node(n).first_attribute().internal_object(); }
+inline const char* AttrName(Attr* a) { return pugi::xml_attribute(a).name(); }
+inline Attr* NextAttribute(Attr* a) { return pugi::xml_attribute(a).next_attribute().internal_object(); }
 }  // namespace dom
 
 struct StringWriter : pugi::xml_writer {
@@ -330,21 +234,18 @@ struct StringWriter : pugi::xml_writer {
 // ---- document core and trees ----------------------------------------------------------------------
 
 // The parsed document with its options and interned names; shared by the document and its trees.
-// A document read through its index (ix) has its full model parsed from the same text by EnsureDom,
-// the first time anything but a read through the bindings asks for it.
+// A document read through its index (ix) leaves it for the model's child lists in EnsureDom, the
+// first time anything but a read through the bindings asks for them.
 struct TXMLDocCore {
-    TXMLDocCore() { dom::CheckLayout(); }
     pugi::xml_document doc;
     TXMLDocOptions options = 0;
     std::unique_ptr<TXMLIndex> ix;
-    QByteArray source;  // the text, while the model is still to be parsed
-    unsigned parseFlags = 0;
     std::vector<TXMLTree*> trees;  // the live trees, whose node objects then move to the model
     void EnsureDom() {
         if (ix)
-            ParseDom();
+            DropIndex();
     }
-    void ParseDom();
+    void DropIndex();
     // The namespace an entry's prefix is bound to: the XML namespace for "xml", else the nearest
     // declaration on the entry or, from the parent up, on the node objects' entries.
     const TXMLNs* IndexNs(std::uint32_t entry, const TXMLNode* parent);
@@ -386,12 +287,13 @@ private:
     struct Block {
         void* p;
         std::size_t size;
+        std::size_t align;
     };
     void* do_allocate(std::size_t bytes, std::size_t align) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             for (std::size_t i = 0; i < free_.size(); ++i)
-                if (free_[i].size == bytes) {
+                if (free_[i].size == bytes && free_[i].align == std::max(align, alignof(std::max_align_t))) {
                     void* p = free_[i].p;
                     kept_ -= bytes;
                     free_.erase(free_.begin() + std::ptrdiff_t(i));
@@ -401,10 +303,10 @@ private:
         return ::operator new(bytes, std::align_val_t(std::max(align, alignof(std::max_align_t))));
     }
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-        {
+        if (!closed_) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (kept_ + bytes <= kKeep) {
-                free_.push_back(Block{p, bytes});
+                free_.push_back(Block{p, bytes, std::max(align, alignof(std::max_align_t))});
                 kept_ += bytes;
                 return;
             }
@@ -413,9 +315,19 @@ private:
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    // The blocks kept are given back at exit; a tree released later gives its own back at once.
+    ~TXMLBlockPool() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Block& b : free_)
+            ::operator delete(b.p, std::align_val_t(b.align));
+        free_.clear();
+        closed_ = true;
+    }
+
     std::mutex mutex_;
     std::vector<Block> free_;
     std::size_t kept_ = 0;
+    bool closed_ = false;
 };
 
 struct TXMLTree final : RefControl {
@@ -479,28 +391,6 @@ struct TXMLTree final : RefControl {
         --textsLeft;
         return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
     }
-    // The same for a text of the index, which may be read sixteen bytes past its end: a short ASCII
-    // text is widened in one step.
-    [[gnu::always_inline]] QString TextPadded(const char* s) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i zero = _mm_setzero_si128();
-        const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        if (nul && textCap - textUsed >= qsizetype(kTextMax) + 1) {
-            const unsigned n = unsigned(__builtin_ctz(nul));
-            if (n && !(unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1u))) {
-                char16_t* d = text.data() + textUsed;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
-                d[n] = 0;
-                textUsed += qsizetype(n) + 1;
-                --textsLeft;
-                return QString(QString::DataPointer(text.d_ptr(), d, qsizetype(n)));
-            }
-        }
-        return TextOutOfLine(s);
-    }
-    // The rest of a padded read, kept out of the readers' inline paths.
-    [[gnu::noinline]] QString TextOutOfLine(const char* s) { return Text(s); }
     void RetireTextBlock() {
         if (text.d_ptr() && textsLeft)
             text.d_ptr()->ref_.fetchAndSubRelaxed(textsLeft);
@@ -583,50 +473,13 @@ void TXMLDocCore::Settle() {
         lazyTree->SettleAll();
 }
 
-void TXMLDocCore::ParseDom() {
+void TXMLDocCore::DropIndex() {
     std::unique_ptr<TXMLIndex> index = std::move(ix);  // from here on every path is the model's
-    const auto result = doc.load_buffer(source.constData(), std::size_t(source.size()), parseFlags, pugi::encoding_utf8);
-    if (!result)
-        throw EDOMParseError(QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset)));
-    source = QByteArray();
-    // The model's elements in document order are the index's entries: a walk with the parsed
-    // records read directly, each element checked against its entry (its name's first byte, and
-    // the number of them).
-    std::vector<pugi::xml_node_struct*> domOf(index->count);
-    dom::Node* root = nullptr;
-    for (dom::Node* c = dom::FirstChild(doc.internal_object()); c; c = dom::NextSibling(c))
-        if (dom::Type(c) == pugi::node_element)
-            root = c;
-    auto element = [](dom::Node* n) {
-        while (n && dom::Type(n) != pugi::node_element)
-            n = dom::NextSibling(n);
-        return n;
-    };
-    std::vector<dom::Node*> open;  // the elements whose later siblings are still to come
-    std::size_t i = 0;
-    for (dom::Node* n = root; n;) {
-        if (i >= domOf.size() || *dom::Name(n) != *index->Str(index->entries[i].name))
-            throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
-        domOf[i++] = n;
-        if (dom::Node* c = element(dom::FirstChild(n))) {
-            open.push_back(n);
-            n = c;
-            continue;
-        }
-        n = n == root ? nullptr : element(dom::NextSibling(n));
-        while (!n && !open.empty()) {
-            dom::Node* up = open.back();
-            open.pop_back();
-            n = up == root ? nullptr : element(dom::NextSibling(up));
-        }
-    }
-    if (i != domOf.size())
-        throw EXMLDocError(QStringLiteral("The document's index does not match its text"));
     // Every node object first gets its parsed node (child lists resolve namespaces through the
     // parents'), then the hosts their child lists.
     for (TXMLTree* t : trees)
         for (TXMLNode* n : t->ixNodes)
-            n->node_ = domOf[n->entry_];
+            n->node_ = index->entries[n->entry_].node;
     for (TXMLTree* t : trees)
         t->LeaveIndex();
 }
@@ -1030,8 +883,8 @@ TXMLName XMLRuntimeName(const char* name) {
     const std::size_t off = colon ? std::size_t(colon - qname) + 1 : 0;
     slot.name = qname;
     slot.key = XMLNameKey(qname, std::size_t(p - qname));
-    slot.localOff = std::uint8_t(off);
-    slot.localLen = std::uint16_t(std::size_t(p - qname) - off);
+    slot.localOff = std::uint32_t(off);
+    slot.localLen = std::uint32_t(std::size_t(p - qname) - off);
     // Most children declare nothing and share the owner's prefix: they are in the owner's namespace.
     TXMLNode* owner = host_;
     if (!dom::FirstAttribute(child) && owner->node_ && owner->localOff_ == off &&
@@ -1099,13 +952,13 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index) {
 // prefix, otherwise from the nearest declaration of its prefix.
 [[gnu::always_inline]] inline const TXMLNs* TXMLNode::IxChildNs(std::uint32_t c) {
     const TXMLIndex& ix = *Tree()->ix;
-    return InOwnersNs(ix, ix.entries[c], ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c);
+    return InOwnersNs(ix.entries[c], ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c);
 }
 
 const TXMLNs* TXMLNode::IxDeclaredNs(std::uint32_t c) { return Tree()->core->IndexNs(c, host_); }
 
 const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
-    const char* name = ix->Str(ix->entries[e].name);
+    const char* name = ix->entries[e].name;
     const std::size_t localOff = ix->entries[e].localOff;
     const std::size_t prefixLen = localOff ? localOff - 1u : 0u;
     if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
@@ -1124,12 +977,12 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
                                                       bool compareNs) {
     const TXMLIndex& ix = *Tree()->ix;
     const TXMLEntry& e = ix.entries[c];
-    const char* q = ix.Str(e.name);
-    if (name.qualified ? std::strcmp(q, name.str) != 0 : (e.localLen != name.len || !SameName(q + e.localOff, name)))
+    const char* q = e.name;
+    if (name.qualified ? std::strcmp(q, name.str) != 0 : (e.localLen != name.len || !SameBytes(q + e.localOff, name.str, name.len)))
         return false;
     if (!compareNs)
         return true;
-    return (InOwnersNs(ix, e, ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c)) == ns;
+    return (InOwnersNs(e, ix.entries[host_->entry_]) ? host_->ns_ : IxDeclaredNs(c)) == ns;
 }
 
 // Looks the name up among the parsed children: true with the entry (0: none of them), false where
@@ -1192,7 +1045,7 @@ TXMLNode* TXMLNode::IxChildAt(std::uint32_t c) {
     const TXMLIndex& ix = *tree->ix;
     const TXMLEntry& e = ix.entries[c];
     const TXMLNs* ns = IxChildNs(c);
-    TXMLNode* node = h->ClassFor(ix.Str(e.name), e.localOff, e.localLen, e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
+    TXMLNode* node = h->ClassFor(e.name, e.localOff, e.localLen, e.key, ns)(TXMLNodeInit{tree, nullptr, h, ns, c});
     node->localOff_ = e.localOff;
     tree->SetObjectOf(c, node);
     node->AfterConstruction();
@@ -1213,11 +1066,11 @@ bool TXMLNode::IxChildElement(const TXMLName& name, const TXMLNs* ns, bool compa
     const TXMLIndex& ix = *Tree()->ix;
     const TXMLEntry& e = ix.entries[c];
     if (e.flags & TXMLEntry::kText) {
-        *out = Tree()->TextPadded(ix.Str(e.value));
+        *out = Tree()->Text(e.value);
         return true;
     }
     if (e.flags & TXMLEntry::kChildren)
-        NotSingleText(ix.Str(e.name));
+        NotSingleText(e.name);
     return false;
 }
 
@@ -1263,7 +1116,7 @@ void TXMLNode::AddPendingText(const TXMLName& name) {
     slot.ns = h->ns_;
     slot.name = name.str;
     slot.key = name.key;
-    slot.localLen = std::uint16_t(name.len);
+    slot.localLen = name.len;
     slot.localOff = 0;
     slot.firstOfKey = false;
     slot.pending = true;
@@ -1387,7 +1240,7 @@ void TXMLNode::AddPendingChildren() {
         el.append_child(pugi::node_pcdata);  // the empty text its first read gave it
         s.dom = el.internal_object();
         s.name = el.name();
-        s.localOff = std::uint8_t(prefix);
+        s.localOff = std::uint32_t(prefix);
         s.pending = false;
     }
     h->pendingCount_ = 0;
@@ -1488,12 +1341,12 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
         if (c) {
             const TXMLEntry& e = es[c];
-            const char* q = ix->Str(e.name);
+            const char* q = e.name;
             if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
-                !name.qualified && e.localLen == name.len && SameName(q + e.localOff, name) &&
-                InOwnersNs(*ix, e, owner) && !tree->HasObject(c)) {
+                !name.qualified && e.localLen == name.len && SameBytes(q + e.localOff, name.str, name.len) &&
+                InOwnersNs(e, owner) && !tree->HasObject(c)) {
                 h->cursor_ = c;
-                return tree->TextPadded(ix->Str(e.value));
+                return tree->Text(e.value);
             }
         }
         return SearchChildText(name, true);
@@ -1596,9 +1449,9 @@ QString TXMLNode::AttrText(const char* name) {
         const std::uint32_t e = host_->entry_;
         if (const char* v = ix->Attribute(e, name))
             return QString::fromUtf8(v);
-        for (std::uint32_t a = ix->entries[e].attrs; a && ix->attrs[a].name; ++a)
-            if (std::strcmp(LocalPart(ix->Str(ix->attrs[a].name)), name) == 0)
-                return QString::fromUtf8(ix->Str(ix->attrs[a].value));
+        for (pugi::xml_attribute a = xml_node(ix->entries[e].node).first_attribute(); a; a = a.next_attribute())
+            if (std::strcmp(LocalPart(a.name()), name) == 0)
+                return QString::fromUtf8(a.value());
         Extra* x = host_->extra_;
         for (Extra::Created* c = x ? x->created : nullptr; c; c = c->next)
             if (std::strcmp(c->name, name) == 0)
@@ -1671,7 +1524,7 @@ void TXMLNode::RegisterChildNode(const char* tagName, TXMLNodeClass childNodeCla
     }
     const_cast<Registration*>(h->regs_)[h->nregs_++] =
         Registration{tagName, namespaceURI, childNodeClass, XMLRuntimeName(tagName).key,
-                     std::uint16_t(std::strlen(tagName)), XMLRuntimeName(tagName).qualified};
+                     std::uint32_t(std::strlen(tagName)), XMLRuntimeName(tagName).qualified};
 }
 
 void TXMLNode::RegisterChildNodes(const Registration* table, std::size_t count) {
@@ -1706,7 +1559,7 @@ void TXMLNode::RegisterChildNode(const QString& tagName, TXMLNodeClass childNode
 
 QString TXMLNode::NodeName() {
     if (const TXMLIndex* ix = Tree()->ix; ix && !Attr())
-        return FromUtf8(ix->Str(ix->entries[host_->entry_].name));
+        return FromUtf8(ix->entries[host_->entry_].name);
     if (Attr())
         return FromUtf8(pugi::xml_attribute(Attr()).name());
     switch (xml_node(DomNode()).type()) {
@@ -1939,9 +1792,9 @@ bool TXMLNodeCollection::IxItems() {
         const TXMLEntry& e = ix.entries[c];
         if (e.key != item.key)
             continue;
-        const char* q = ix.Str(e.name);
+        const char* q = e.name;
         if (item.qualified ? !NameMatches(q, item.str)
-                           : (e.localLen != item.len || !SameName(q + e.localOff, item)))
+                           : (e.localLen != item.len || !SameBytes(q + e.localOff, item.str, item.len)))
             continue;
         if (h->ns_ && IxChildNs(c) != h->ns_)
             continue;
@@ -2093,22 +1946,18 @@ public:
                              pugi::parse_doctype;
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
-            core->parseFlags = flags;
-            // Read through an index first: the model is parsed from the same text when needed.
-            auto index = std::make_unique<TXMLIndex>();
-            if (XMLBuildIndex(pending_, *index, parseOptions_ & poPreserveWhiteSpace)) {
-                core->ix = std::move(index);
-                core->source = pending_;
-            }
-        }
-        if (!pending_.isEmpty() && !core->ix) {
-            const unsigned flags = core->parseFlags;
             auto result = core->doc.load_buffer(pending_.constData(), std::size_t(pending_.size()), flags,
                                                 pugi::encoding_utf8);
             if (!result)
                 throw EDOMParseError(QStringLiteral("%1 (offset %2)")
                                          .arg(QString::fromUtf8(result.description()))
                                          .arg(qint64(result.offset)));
+            // Read through an index of the parsed document first: the model's child lists are
+            // built when needed.
+            auto index = std::make_unique<TXMLIndex>();
+            if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
+                              std::size_t(pending_.size())))
+                core->ix = std::move(index);
         }
         core_ = std::move(core);
         active_ = true;
@@ -2136,7 +1985,7 @@ public:
             if (!tree_->root) {
                 const TXMLEntry& e = ix->entries[0];
                 const TXMLNs* ns = core_->IndexNs(0, nullptr);
-                tree_->root = BoundClass(ix->Str(e.name), ns)(TXMLNodeInit{tree_, nullptr, nullptr, ns, 0});
+                tree_->root = BoundClass(e.name, ns)(TXMLNodeInit{tree_, nullptr, nullptr, ns, 0});
                 tree_->root->SetPrefixLength(e.localOff ? e.localOff - 1u : 0u);
                 tree_->root->AfterConstruction();
             }

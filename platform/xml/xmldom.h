@@ -5,10 +5,11 @@
 //
 // How a binding unit declares its classes: see platform/xml/xmlbinding.h (one table line per member).
 //
-// Reading: a loaded document is first read through a one-pass index of its elements
-// (platform/xml/xmlindex.h), which answers lookups by name, texts, attributes and lists; the full
-// model is parsed from the same text, and the node objects made so far moved onto it, the first time
-// anything else is asked (a child list by position, a write, the document's text, ...).
+// Reading: pugixml parses a loaded document at once and alone decides whether it is well formed; it is
+// then first read through a one-pass index of the parsed elements (platform/xml/xmlindex.h), which
+// answers lookups by name, texts, attributes and lists; the model's child lists are built from the
+// parsed nodes, and the node objects made so far moved onto them, the first time anything else is
+// asked (a child list by position, a write, the document's text, ...).
 //
 // Ownership: every node object of one document tree lives in that tree's arena; a reference to any
 // of them keeps the whole tree (and the parsed document under it) alive. Rebinding a document drops
@@ -275,7 +276,7 @@ public:
 Ref<IXMLDocument> NewXMLDocument();
 // A document loaded from a file (active).
 Ref<IXMLDocument> LoadXMLDocument(const QString& fileName);
-// Whether an active document is still read through its index (its full model not parsed yet).
+// Whether an active document is still read through its index (the model's child lists not built yet).
 bool XMLReadThroughIndex(const Ref<IXMLDocument>& doc);
 
 // ---- node classes ---------------------------------------------------------------------------------
@@ -305,8 +306,7 @@ struct TXMLName {
     std::uint32_t key;
     bool qualified;  // holds a colon: matched against the whole qualified name as well
     bool literal;    // a literal: outlives every tree
-    // Of a name without a colon, XMLNameHead and XMLNameTail: the index's names are compared with
-    // these words, without a read of the name itself.
+    // Of a name without a colon, XMLNameHead and XMLNameTail: the words its key is made of.
     std::uint64_t head = 0, tail = 0;
 };
 constexpr bool XMLNameQualified(const char* name, std::size_t len) {
@@ -360,8 +360,8 @@ struct TXMLChildSlot {
     const TXMLNs* ns;
     const char* name;        // qualified name (a pending slot: the local name, a literal)
     std::uint32_t key;
-    std::uint16_t localLen;  // length of the local name
-    std::uint8_t localOff;   // where the local name starts in the qualified name
+    std::uint32_t localLen;  // length of the local name
+    std::uint32_t localOff;  // where the local name starts in the qualified name
     bool firstOfKey : 1;     // no earlier child has the same key
     bool pending : 1;
 };
@@ -401,7 +401,7 @@ public:
         const char* ns;
         TXMLNodeClass cls;
         std::uint32_t key;  // the tag's lookup key
-        std::uint16_t len;  // the tag's length
+        std::uint32_t len;  // the tag's length
         bool qualified;     // the tag holds a prefix
     };
 
@@ -464,7 +464,7 @@ public:
     C* CreateCollection(TInterfaceID itemInterface, const TXMLName& itemTag, TXMLNodeClass itemClass = nullptr);
 
     // Internal state shared with the collections and lists. The parsed node: a document read
-    // through its index is parsed in full first.
+    // through its index leaves it first.
     pugi::xml_node_struct* DomNode();
     pugi::xml_node_struct* RawDomNode() const { return host_->node_; }
     std::uint32_t Entry() const { return host_->entry_; }
@@ -472,7 +472,7 @@ public:
     TXMLTree* Tree() const { return tree_; }
     const TXMLNs* Ns() const { return ns_; }
     std::size_t PrefixLength() const { return localOff_ ? localOff_ - 1u : 0u; }
-    void SetPrefixLength(std::size_t n) { localOff_ = std::uint8_t(n ? n + 1 : 0); }
+    void SetPrefixLength(std::size_t n) { localOff_ = std::uint32_t(n ? n + 1 : 0); }
     TXMLNodeClass NodeClass() const { return cls_; }
     void SetNodeClass(TXMLNodeClass cls) { cls_ = cls; }
     TXMLNode* HostNode() const { return host_; }
@@ -579,7 +579,7 @@ protected:
     std::uint16_t nregs_ = 0;
     std::uint16_t capregs_ = 0;  // 0 while regs_ is a class's static table
     bool built_ = false;
-    std::uint8_t localOff_ = 0;  // where the local name starts in the qualified name
+    std::uint32_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
     std::uint32_t cursor_ = 0;        // where the next lookup by name starts (slot, or entry): members read in order
     std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan

@@ -15,8 +15,23 @@ namespace detail {
 
 constexpr qint64 kMsecPerDay = 86400000;
 
+namespace {
+// The days of the first and last dates a DATE holds, -4713-01-01 and 9999-12-31, counted as the
+// values count them.
+const double kFirstDay = double(QDate(-4713, 1, 1).toJulianDay() - korvel::kDateTimeEpochJulianDay);
+const double kLastDay = double(QDate(9999, 12, 31).toJulianDay() - korvel::kDateTimeEpochJulianDay);
+
+[[noreturn]] void yearOutOfRange()
+{
+    throwError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+}
+} // namespace
+
 void splitDate(double value, QDate& date, qint64& msecOfDay)
 {
+    // Checked before any conversion: a value far out of range does not fit the day count.
+    if (!(value > kFirstDay - 1.0 && value < kLastDay + 1.0))
+        yearOutOfRange();
     const double whole = std::trunc(value);
     qint64 days = qint64(whole);
     qint64 ms = qint64(std::llround(std::fabs(value - whole) * double(kMsecPerDay)));
@@ -49,6 +64,8 @@ double composeDate(const QDate& date, qint64 msecOfDay)
     QDate d = date.addDays(msecOfDay / kMsecPerDay);
     msecOfDay %= kMsecPerDay;
     const double day = double(d.toJulianDay() - korvel::kDateTimeEpochJulianDay);
+    if (!d.isValid() || day < kFirstDay || day > kLastDay)
+        yearOutOfRange();
     const double t = double(msecOfDay) / double(kMsecPerDay);
     return day >= 0 ? day + t : day - t;
 }

@@ -327,6 +327,13 @@ TEST_F(Engine, ErrorsCarryOracleNumbers)
               "ORA-01400: cannot insert NULL into (\"KORVEL_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\")");
     EXPECT_EQ(oraError("SELECT KORVEL_MAT.SQ_NAO_EXISTE.NEXTVAL FROM DUAL"), "ORA-02289: sequence does not exist");
     EXPECT_EQ(oraError("SELECT CODIGO_EMPRESA FROM KORVEL_FIS.EMPRESA, KORVEL_MAT.NOTA_ENTRADA"), "ORA-00918: column ambiguously defined");
+    // A registered routine takes exactly the arguments it was registered with.
+    const QString arity = "ORA-06553: PLS-306: wrong number or types of arguments in call to 'LIBERACAOVENCIMENTOPAGAR'";
+    EXPECT_EQ(oraError("SELECT KORVEL_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR(1) FROM DUAL"), arity);
+    EXPECT_EQ(oraError("SELECT KORVEL_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR FROM DUAL"), arity);
+    EXPECT_EQ(oraError("SELECT KORVEL_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR(1, 2, 3, 4, SYSDATE, 6) FROM DUAL"), arity);
+    EXPECT_EQ(oraError("SELECT KORVEL.PKG_KORVEL.GET_EMPRESA(1) FROM DUAL"),
+              "ORA-06553: PLS-306: wrong number or types of arguments in call to 'GET_EMPRESA'");
     // An unsupported construct names itself and shows the statement.
     const QString e = oraError("SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3");
     EXPECT_TRUE(e.startsWith("ORA-03001: unimplemented feature: CONNECT BY")) << e.toStdString();

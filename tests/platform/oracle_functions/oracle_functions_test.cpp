@@ -526,6 +526,30 @@ TEST_F(OracleFunctions, DateArithmetic)
         EXPECT_EQ(eval(c.expr), QString::fromUtf8(c.expected)) << c.expr.toStdString();
 }
 
+// A date past the years a DATE holds is refused wherever it is converted, however far out it lies.
+TEST_F(OracleFunctions, DatesOutOfRangeAreRefused)
+{
+    const char* year = "error ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+    const Case cases[] = {
+        {"TO_CHAR(TO_DATE('31/12/9999', 'DD/MM/YYYY') + 0.5, 'DD/MM/YYYY HH24:MI')", "'31/12/9999 12:00'"},
+        {"TO_CHAR(TO_DATE('31/12/9999', 'DD/MM/YYYY') + 1, 'DD/MM/YYYY')", year},
+        {"TO_CHAR(-2500000, 'DD/MM/YYYY')", year},
+        {"TO_CHAR(1e300, 'DD/MM/YYYY')", year},
+        {"TO_CHAR(-1e300, 'DD/MM/YYYY')", year},
+        {"TO_CHAR(9.3e18, 'DD/MM/YYYY')", year},
+        {"TRUNC(1e19, 'MM')", year},
+        {"ROUND(TO_DATE('31/12/9999', 'DD/MM/YYYY'), 'YYYY')", year},
+        {"ADD_MONTHS(1e300, 1)", year},
+        {"ADD_MONTHS(TO_DATE('01/12/9999', 'DD/MM/YYYY'), 1)", year},
+        {"LAST_DAY(-1e20)", year},
+        {"MONTHS_BETWEEN(1e300, 1)", year},
+        {"ORA_EXTRACT('YEAR', 4e18)", year},
+        {"ORA_TO_CHAR_DATE(1e300)", year},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.expected)) << c.expr;
+}
+
 // The NLS settings are read at each call: a session that changes them sees the change at once.
 TEST_F(OracleFunctions, SettingsAreReadAtEachCall)
 {

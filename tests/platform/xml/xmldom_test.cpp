@@ -540,8 +540,6 @@ TEST(XmlIndex, DocumentsItLeavesToTheFullModelReadAsBefore) {
         QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><?pi x?><xOrig>SAO</xOrig></fluxo></root>"),
         QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo>solto<xOrig>SAO</xOrig></fluxo></root>"),
         QStringLiteral("<!DOCTYPE root><root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"),
-        QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"a&amp;b\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"),
-        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>S&nbsp;O</xOrig></fluxo></root>"),
         QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>SAO</xOrig><xDest><![CDATA[a]]>b</xDest></fluxo></root>"),
     };
     for (const QString& xml : taken) {
@@ -550,6 +548,18 @@ TEST(XmlIndex, DocumentsItLeavesToTheFullModelReadAsBefore) {
         QStringList plain, parsed;
         EXPECT_EQ(ErrorOf([&] { plain = ReadAll(doc); }), ErrorOf([&] { parsed = ReadAll(LoadParsed(xml, 0)); }));
         EXPECT_EQ(plain, parsed) << xml.toStdString();
+    }
+    // Escapes in attributes and references the parser keeps as written: the index reads the parsed values.
+    const QString parsedValues[] = {
+        QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"a&amp;b\"><fluxo><xOrig>SAO</xOrig></fluxo></root>"),
+        QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><xOrig>S&nbsp;O</xOrig></fluxo></root>"),
+    };
+    for (const QString& xml : parsedValues) {
+        Ref<IXMLDocument> doc = Load(xml, 0);
+        EXPECT_TRUE(XMLReadThroughIndex(doc)) << xml.toStdString();
+        QStringList viaIndex, viaModel;
+        EXPECT_EQ(ErrorOf([&] { viaIndex = ReadAll(doc); }), ErrorOf([&] { viaModel = ReadAll(LoadParsed(xml, 0)); }));
+        EXPECT_EQ(viaIndex, viaModel) << xml.toStdString();
     }
     // Malformed texts fail with the parser's own words, wherever the index stopped.
     for (const char* bad : {"<root><a></root>", "<root><a></a>", "<root x=1/>", "<root></roo>", "<root><a b=\"1></a></root>"}) {
@@ -647,5 +657,48 @@ TEST(XmlIndex, NamesThatDifferInOneByte) {
         }
         for (const char* absent : {"abcdefZ", "abcdefgZ", "abcdefghZjklmnopq", "abcdefghijklmnoZ"})
             EXPECT_FALSE(kids->FindNode(QString::fromLatin1(absent))) << absent;
+    }
+}
+
+// Texts the parser refuses are refused at load, whatever their shape: cut short after a long name,
+// a NUL byte inside a text or a name, a close tag of another name. The document stays inactive.
+TEST(XmlDocument, MalformedTextsAreRefusedAtLoad) {
+    const QByteArray bad[] = {
+        QByteArray("<r><aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa></"),
+        QByteArray("<r><aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>"),
+        QByteArray("<r><a>"),
+        QByteArray("<r><a>x\0y</a></r>", 17),
+        QByteArray("<r><a\0b>x</a\0b></r>", 19),
+        QByteArray("<r xmlns=\"urn:korvel:test\"><fluxo><xOrig>x</xOrig>\0</fluxo></r>", 63),
+        QByteArray("<r><abcdefghijklmnopq>1</abcdefghijklmnopX></r>"),
+    };
+    for (const QByteArray& bytes : bad) {
+        for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+            Ref<IXMLDocument> doc = NewXMLDocument();
+            doc->SetParseOptions(parse);
+            const QString error = ErrorOf([&] { doc->LoadFromBytes(bytes); });
+            EXPECT_TRUE(error.contains(QStringLiteral("(offset "))) << bytes.toStdString() << ": " << error.toStdString();
+            EXPECT_FALSE(doc->Active()) << bytes.toStdString();
+        }
+    }
+}
+
+// An element is found by its local name and namespace however long its prefix is.
+TEST(XmlIndex, LongPrefixesAreFoundLikeShortOnes) {
+    for (int length : {1, 254, 255, 256, 300, 70000}) {
+        const QString p(length, QLatin1Char('p'));
+        const QString xml = QStringLiteral("<%1:root xmlns:%1=\"urn:korvel:test\" versao=\"2\"><%1:fluxo><%1:xOrig>SAO</%1:xOrig>"
+                                           "<%1:pass><%1:xPass>CWB</%1:xPass></%1:pass></%1:fluxo></%1:root>")
+                                .arg(p);
+        for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+            Ref<IXMLRoot> root = GetRoot(doc);
+            ASSERT_TRUE(root->ChildNodes()->FindNode(QStringLiteral("fluxo"))) << length;
+            EXPECT_EQ(root->Get_fluxo()->Get_xOrig(), QStringLiteral("SAO")) << length;
+            ASSERT_EQ(root->Get_fluxo()->Get_pass()->Count(), 1) << length;
+            EXPECT_EQ(root->Get_fluxo()->Get_pass()->Get_Item(0)->Get_xPass(), QStringLiteral("CWB")) << length;
+            EXPECT_EQ(root->Get_fluxo()->LocalName(), QStringLiteral("fluxo")) << length;
+            EXPECT_EQ(root->Get_fluxo()->Prefix(), p) << length;
+            EXPECT_EQ(root->Get_versao(), QStringLiteral("2")) << length;
+        }
     }
 }
