@@ -5,11 +5,11 @@
 # instead of compiling its own. The compiler cache takes them with the sloppiness settings of the
 # top CMakeLists.txt.
 option(KORVEL_PCH "Precompiled headers shared between targets" ON)
-# Unity builds: a library's sources compiled a batch at a time, so each batch parses the Qt and
-# project headers once. The batch size is what measured cheapest on a cold two-core build. Test
-# binaries are not batched: their sources each open the namespace of what they test and repeat
-# small private helpers, which clash in one translation unit.
-option(KORVEL_UNITY "Unity builds of the project's libraries" ON)
+# Unity builds: a target's sources compiled a batch at a time, so each batch parses the project
+# headers once and the compiler's fixed cost is paid once. Batches of 8 measured as cheap as larger
+# ones for the libraries of large sources and keep the chain of libraries on two jobs; a test
+# binary whose sources repeat private helpers or open clashing namespaces turns it off for itself.
+option(KORVEL_UNITY "Unity builds of the project's targets" ON)
 set(KORVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
 set(KORVEL_PCH_HEADERS
@@ -65,7 +65,7 @@ function(korvel_build_defaults target)
       target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${qt},INTERFACE_INCLUDE_DIRECTORIES>)
     endforeach()
   endif()
-  if(KORVEL_UNITY AND NOT K_TEST)
+  if(KORVEL_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
   endif()
 endfunction()
