@@ -23,6 +23,7 @@ void TXMLDocAnt::AfterConstruction() {
     SetItemInterface(::korvel::IID<IXMLEmiDocAnt>);
     TXMLNodeCollection::AfterConstruction();
 }
+KXML_BIND_AS(DocAnt)
 
 Ref<IXMLCteProc> GetcteProc(const Ref<IXMLDocument>& Doc) {
     return ::korvel::IntfCast<IXMLCteProc>(Doc->GetDocBinding(

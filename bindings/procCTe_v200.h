@@ -469,8 +469,7 @@ using ::korvel::IXMLDocument;
 using ::korvel::IXMLNode;
 using ::korvel::Ref;
 
-class IXMLDocAnt;
-class TXMLDocAnt;
+KXML_FORWARD_NODE(procCTe_v200, DocAnt)
 
 // Qt defines `emit` as an empty macro, which would swallow the issuer's member name while the tables
 // expand; it is set aside around every expansion of this unit's tables.

@@ -41,9 +41,8 @@
 // `Transforms` and `Transform` are themselves the collections of their repeated child.
 #define KXML_SIGNATURE_INTERFACES()                                                                  \
     KXMLSIG_NODES(KXML_FORWARD_NODE, KXMLSIG)                                                        \
-    class IXMLTransformsType;                                                                        \
+    KXML_FORWARD_NODE(KXMLSIG, TransformsType)                                                       \
     class IXMLTransformType;                                                                         \
-    class TXMLTransformsType;                                                                        \
     class TXMLTransformType;                                                                         \
     KXMLSIG_NODES(KXML_NODE_INTERFACE, KXMLSIG)                                                      \
     class IXMLTransformsType : public virtual ::korvel::IXMLNodeCollection {                         \
@@ -103,4 +102,5 @@
         SetItemInterface(::korvel::IID<IXMLTransformType>);                                               \
         TXMLNodeCollection::AfterConstruction();                                                          \
     }                                                                                                     \
+    KXML_BIND_AS(TransformsType)                                                                          \
     KXMLSIG_NODES(KXML_NODE_CLASS_INIT, KXMLSIG)

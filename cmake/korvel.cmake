@@ -1,17 +1,73 @@
-# Shared build helpers of the project.
+# Build speed defaults, applied by korvel_library(), korvel_test() and korvel_bench() to every target.
+#
+# Precompiled headers: one header set, compiled once for the libraries (korvel_pch) and once more
+# with the test framework for the tests (korvel_test_pch); every other target reuses those two
+# instead of compiling its own. The compiler cache takes them with the sloppiness settings of the
+# top CMakeLists.txt.
+option(KORVEL_PCH "Precompiled headers shared between targets" ON)
+# Unity builds: a target's sources compiled a batch at a time, so each batch parses the project
+# headers once and the compiler's fixed cost is paid once. Batches of 8 measured as cheap as larger
+# ones for the libraries of large sources and keep the chain of libraries on two jobs; a test
+# binary whose sources repeat private helpers or open clashing namespaces turns it off for itself.
+option(KORVEL_UNITY "Unity builds of the project's targets" ON)
+set(KORVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
-# Precompiled Qt headers keep the many Qt-using sources quick to build.
-# Off by default: one precompiled header per target costs more than it saves, and the compiler
-# cache cannot share precompiled headers between checkouts.
-option(KORVEL_PCH "Precompiled Qt headers per target" OFF)
-function(korvel_qt_pch target)
-  if(NOT KORVEL_PCH)
-    return()
+set(KORVEL_PCH_HEADERS
+  <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional> <set> <string>
+  <utility> <variant> <vector>
+  <QtCore/QByteArray> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile>
+  <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QRegularExpression> <QtCore/QSet> <QtCore/QString>
+  <QtCore/QStringList> <QtCore/QTextStream> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QPainter>
+  <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox> <QtWidgets/QFrame>
+  <QtWidgets/QHeaderView> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPlainTextEdit>
+  <QtWidgets/QPushButton> <QtWidgets/QTableView> <QtWidgets/QTabWidget> <QtWidgets/QWidget>)
+set(KORVEL_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets)
+
+# The compiler takes a precompiled header only where every macro defined when it was made is
+# defined alike: the producers get the Qt include paths and QT_NO_DEBUG but none of the per-module
+# QT_*_LIB macros, which some targets lack and the headers never read.
+function(korvel_pch_producer name)
+  add_library(${name} STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch.cpp)
+  foreach(qt IN LISTS KORVEL_PCH_QT)
+    target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${qt},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:Qt6::Core,INTERFACE_COMPILE_OPTIONS>)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+if(KORVEL_PCH)
+  korvel_pch_producer(korvel_pch ${KORVEL_PCH_HEADERS})
+  korvel_pch_producer(korvel_test_pch ${KORVEL_PCH_HEADERS} <gtest/gtest.h>)
+  # The test framework's own macro, which every test target has through GTest::gtest.
+  target_compile_definitions(korvel_test_pch PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+  target_compile_options(korvel_test_pch PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  target_include_directories(korvel_test_pch SYSTEM PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_INCLUDE_DIRECTORIES>)
+endif()
+
+# korvel_build_defaults(TARGET [TEST]): the shared precompiled header (the tests' one with TEST)
+# and the unity build. A target keeps one of its sources out of the batches with the source
+# property SKIP_UNITY_BUILD_INCLUSION.
+function(korvel_build_defaults target)
+  cmake_parse_arguments(K "TEST" "" "" ${ARGN})
+  if(KORVEL_PCH)
+    set(producer korvel_pch)
+    if(K_TEST)
+      set(producer korvel_test_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${producer})
+    # Where the precompiled header does not fit (other flags), the compiler reads the headers
+    # themselves: the target needs their include paths.
+    foreach(qt IN LISTS KORVEL_PCH_QT)
+      target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${qt},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
   endif()
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
-    <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime> <QtCore/QObject>
-    <memory> <vector> <string> <functional>)
+  if(KORVEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
+  endif()
 endfunction()
 
 # korvel_library(NAME [SHARED] SOURCES ... [LIBS ...]): a static library of one area.
@@ -27,7 +83,7 @@ function(korvel_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${K_LIBS})
-  korvel_qt_pch(${name})
+  korvel_build_defaults(${name})
   set_property(GLOBAL APPEND PROPERTY KORVEL_LIBRARIES ${name})
 endfunction()
 
@@ -37,7 +93,7 @@ function(korvel_test name)
   cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE korvel_test_support ${K_LIBS})
-  korvel_qt_pch(${name})
+  korvel_build_defaults(${name} TEST)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVEL_BINARY_DIR=${CMAKE_BINARY_DIR}"
@@ -53,4 +109,5 @@ function(korvel_bench name)
   endif()
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${K_LIBS})
+  korvel_build_defaults(${name})
 endfunction()

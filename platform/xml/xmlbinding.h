@@ -22,8 +22,9 @@
 //      Qt defines `emit` as an empty macro and the layouts have an element of that name: wrap both
 //      expansions in #pragma push_macro("emit") / #undef emit / #pragma pop_macro("emit").
 //
-// Every interface declares the reads of all its members in member order, then the writes of its
-// attribute and text members; a list interface declares Add, Insert and Get_Item. Each node class
+// Every interface has the reads of all its members in member order, then the writes of its
+// attribute and text members: inline calls into the node object, except the list members' reads,
+// which are virtual; a list interface declares Add, Insert and Get_Item. Each node class
 // registers its node and list members' classes at construction, in member order, then runs the
 // inherited construction step; a list member's collection is made when the member is first read.
 #include "platform/xml/xmldom.h"
@@ -63,31 +64,51 @@ public:
 
 // ---- interface side -------------------------------------------------------------------------------
 
+// An interface reads and writes its attribute, text and child members through the node object
+// behind it (XMLSelf_, the one virtual of the interface's own), with one line of inline code per
+// member: the member names and kinds stay data for the node's shared lookups instead of becoming a
+// virtual function, its override and the override's thunks per member in every binding unit.
+// A list member is a virtual read: its collection is a field of the node class.
 #define KXML_IREAD(kind, ...) KXML_IREAD_##kind(__VA_ARGS__)
-#define KXML_IREAD_Attr(n) virtual QString Get_##n() = 0;
-#define KXML_IREAD_Text(n) virtual QString Get_##n() = 0;
-#define KXML_IREAD_Node(n, T) virtual ::korvel::Ref<IXML##T> Get_##n() = 0;
-#define KXML_IREAD_NodeNS(n, T, ns) virtual ::korvel::Ref<IXML##T> Get_##n() = 0;
+#define KXML_IREAD_Attr(n) QString Get_##n() { return XMLSelf_()->AttrText(#n); }
+#define KXML_IREAD_Text(n) QString Get_##n() { return XMLSelf_()->ChildText(::korvel::XMLLiteralName(#n)); }
+#define KXML_IREAD_Node(n, T) \
+    ::korvel::Ref<IXML##T> Get_##n() { return XMLBindAs(static_cast<IXML##T*>(nullptr), XMLSelf_()->ChildElement(::korvel::XMLLiteralName(#n))); }
+#define KXML_IREAD_NodeNS(n, T, ns)                                                        \
+    ::korvel::Ref<IXML##T> Get_##n() {                                                     \
+        return XMLBindAs(static_cast<IXML##T*>(nullptr), XMLSelf_()->ChildElementNS(::korvel::XMLLiteralName(#n), ns)); \
+    }
 #define KXML_IREAD_List(n, Item, F) virtual ::korvel::Ref<IXML##Item##List> Get_##n() = 0;
 #define KXML_IREAD_TextList(n, L, F) virtual ::korvel::Ref<IXML##L> Get_##n() = 0;
 
 #define KXML_IWRITE(kind, ...) KXML_IWRITE_##kind(__VA_ARGS__)
-#define KXML_IWRITE_Attr(n) virtual void Set_##n(const QString& Value) = 0;
-#define KXML_IWRITE_Text(n) virtual void Set_##n(const QString& Value) = 0;
+#define KXML_IWRITE_Attr(n) void Set_##n(const QString& Value) { XMLSelf_()->SetAttr(#n, Value); }
+#define KXML_IWRITE_Text(n) \
+    void Set_##n(const QString& Value) { XMLSelf_()->SetChildText(::korvel::XMLLiteralName(#n), Value); }
 #define KXML_IWRITE_Node(...)
 #define KXML_IWRITE_NodeNS(...)
 #define KXML_IWRITE_List(...)
 #define KXML_IWRITE_TextList(...)
 
-#define KXML_FORWARD_NODE(U, Name) class IXML##Name; class TXML##Name;
+// XMLBindAs(IXML<Type>*, node): the node as that type's interface (the pointer only picks the
+// overload); one out-of-line function per element type, defined with the unit's classes.
+#define KXML_FORWARD_NODE(U, Name) \
+    class IXML##Name; class TXML##Name; ::korvel::Ref<IXML##Name> XMLBindAs(IXML##Name*, ::korvel::TXMLNode* node);
 #define KXML_FORWARD_LIST(U, Item) class IXML##Item##List; class TXML##Item##List;
 #define KXML_FORWARD_TEXTLIST(U, L, Read) class IXML##L; class TXML##L;
+#define KXML_BIND_AS(Name)                                                          \
+    ::korvel::Ref<IXML##Name> XMLBindAs(IXML##Name*, ::korvel::TXMLNode* node) {    \
+        return ::korvel::NodeAs<IXML##Name, TXML##Name>(node);                      \
+    }
 
 #define KXML_INTERFACE(Name, TABLE)                                   \
     class IXML##Name : public virtual ::korvel::IXMLNode {            \
     public:                                                           \
         TABLE(KXML_IREAD)                                             \
         TABLE(KXML_IWRITE)                                            \
+                                                                      \
+    private:                                                          \
+        virtual ::korvel::TXMLNode* XMLSelf_() = 0;                   \
     };
 #define KXML_NODE_INTERFACE(U, Name) KXML_INTERFACE(Name, U##_##Name)
 
@@ -120,13 +141,10 @@ public:
 // ---- class side -----------------------------------------------------------------------------------
 
 #define KXML_CREAD(kind, ...) KXML_CREAD_##kind(__VA_ARGS__)
-#define KXML_CREAD_Attr(n) QString Get_##n() override { return AttrText(#n); }
-#define KXML_CREAD_Text(n) \
-    QString Get_##n() override { return ChildText(::korvel::XMLLiteralName(#n)); }
-#define KXML_CREAD_Node(n, T) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElement(::korvel::XMLLiteralName(#n))); }
-#define KXML_CREAD_NodeNS(n, T, ns) \
-    ::korvel::Ref<IXML##T> Get_##n() override { return ::korvel::NodeAs<IXML##T, TXML##T>(ChildElementNS(::korvel::XMLLiteralName(#n), ns)); }
+#define KXML_CREAD_Attr(...)
+#define KXML_CREAD_Text(...)
+#define KXML_CREAD_Node(...)
+#define KXML_CREAD_NodeNS(...)
 // A list member's collection is made on its first read: it has no effect on the document or the owner.
 #define KXML_CREAD_List(n, Item, F)                                                      \
     ::korvel::Ref<IXML##Item##List> Get_##n() override {                                 \
@@ -141,15 +159,6 @@ public:
             F = CreateCollection<TXML##L>(::korvel::IID<::korvel::IXMLNode>, ::korvel::XMLLiteralName(#n)); \
         return F;                                                                        \
     }
-
-#define KXML_CWRITE(kind, ...) KXML_CWRITE_##kind(__VA_ARGS__)
-#define KXML_CWRITE_Attr(n) void Set_##n(const QString& Value) override { SetAttr(#n, Value); }
-#define KXML_CWRITE_Text(n) \
-    void Set_##n(const QString& Value) override { SetChildText(::korvel::XMLLiteralName(#n), Value); }
-#define KXML_CWRITE_Node(...)
-#define KXML_CWRITE_NodeNS(...)
-#define KXML_CWRITE_List(...)
-#define KXML_CWRITE_TextList(...)
 
 #define KXML_CFIELD(kind, ...) KXML_CFIELD_##kind(__VA_ARGS__)
 #define KXML_CFIELD_Attr(...)
@@ -175,10 +184,10 @@ public:
     public:                                                                       \
         using TXMLNode::TXMLNode;                                                 \
         TABLE(KXML_CREAD)                                                         \
-        TABLE(KXML_CWRITE)                                                        \
         void AfterConstruction() override;                                        \
                                                                                   \
     private:                                                                      \
+        ::korvel::TXMLNode* XMLSelf_() override { return this; }                  \
         TABLE(KXML_CFIELD)                                                        \
     };
 #define KXML_CLASS_INIT(Name, TABLE)                   \
@@ -189,7 +198,7 @@ public:
         TXMLNode::AfterConstruction();                                                  \
     }
 #define KXML_NODE_CLASS(U, Name) KXML_CLASS(Name, U##_##Name)
-#define KXML_NODE_CLASS_INIT(U, Name) KXML_CLASS_INIT(Name, U##_##Name)
+#define KXML_NODE_CLASS_INIT(U, Name) KXML_CLASS_INIT(Name, U##_##Name) KXML_BIND_AS(Name)
 #define KXML_LIST_CLASS(U, Item)                                                                  \
     class TXML##Item##List : public ::korvel::TXMLTypedList<IXML##Item##List, IXML##Item, TXML##Item> { \
     public:                                                                                       \
