@@ -1592,12 +1592,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     // 19.
     {
         const bool recebida = MainTable->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("R");
-        const bool titulos = !recebida && v_credito_icms_ativo_permanente == 0;
-        for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
-            b->SetEnabled(titulos);
-        for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
-            m->SetEnabled(titulos);
-        grd_Titulo_Pagar->SetEnabled(true);
+        HabilitaTitulos(!recebida && v_credito_icms_ativo_permanente == 0);
         GroupBox1->SetEnabled(!recebida);
         b_add_item->SetEnabled(!recebida);
         b_exclui_item->SetEnabled(!recebida);
@@ -1953,4 +1948,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     // 6.
     TimerSefaz->SetEnabled(false);
 }
+// The payable titles' buttons and menu items follow one switch; the grid stays readable.
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaTitulos(bool habilita)
+{
+    for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+        b->SetEnabled(habilita);
+    for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
+        m->SetEnabled(habilita);
+    grd_Titulo_Pagar->SetEnabled(true);
+}
+
 } // namespace korvel::invoices

@@ -614,6 +614,7 @@ public:
     void DBDateEdit1Enter(QObject* Sender);
     void dbDataEmissaoEnter(QObject* Sender);
     void DBDateEdit1Exit(QObject* Sender);
+    void HabilitaTitulos(bool habilita);
     // The invoice total and the items' tax recalculation that the totals edits start are with the
     // items' totals (U_Nota_Entrada_Detalhe_Novo_Totais.cpp).
 

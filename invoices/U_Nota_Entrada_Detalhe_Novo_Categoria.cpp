@@ -282,12 +282,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
                     poe(f(campo), Variant(0.0));
                 habilita(edit, !ativo);
             }
-            const bool titulos = !ativo && v_credito_icms_ativo_permanente == 0;
-            for (TSpeedButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
-                b->SetEnabled(titulos);
-            for (TMenuItem* m : {AdicionaTitulo1, ModificaTitulo1, ExcluiTitulo1})
-                m->SetEnabled(titulos);
-            grd_Titulo_Pagar->SetEnabled(true);
+            HabilitaTitulos(!ativo && v_credito_icms_ativo_permanente == 0);
         }
         // 15.
         grpInformacoesfisco->SetVisible(false);

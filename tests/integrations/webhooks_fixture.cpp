@@ -1,5 +1,7 @@
 #include "webhooks_fixture.h"
 
+#include "module_fixture.h"
+
 #include "database/database.h"
 #include "module/U_Modulo.h"
 #include "platform/oracle/c_api.h"
@@ -60,16 +62,7 @@ void WebhookFixture::Insert(const QString& table, const std::vector<std::pair<QS
 std::vector<std::vector<QString>> WebhookFixture::Rows(const QString& sql)
 {
     auto reader = database->openSession();
-    std::vector<std::vector<QString>> rows;
-    auto st = reader->prepare(sql);
-    st->execute();
-    while (st->next()) {
-        std::vector<QString> row;
-        for (int i = 0; i < st->columnCount(); ++i)
-            row.push_back(st->value(i).AsString());
-        rows.push_back(row);
-    }
-    return rows;
+    return korvel::test::RowsOf(*reader, sql);
 }
 
 int WebhookFixture::LogCount()

@@ -36,10 +36,10 @@ void ModuleFixture::Attach()
     U_Modulo::DBSync(handle);
 }
 
-std::vector<std::vector<QString>> ModuleFixture::Rows(const QString& sql)
+std::vector<std::vector<QString>> RowsOf(oracle::Session& session, const QString& sql)
 {
     std::vector<std::vector<QString>> rows;
-    auto st = session->prepare(sql);
+    auto st = session.prepare(sql);
     st->execute();
     while (st->next()) {
         std::vector<QString> row;
@@ -49,5 +49,7 @@ std::vector<std::vector<QString>> ModuleFixture::Rows(const QString& sql)
     }
     return rows;
 }
+
+std::vector<std::vector<QString>> ModuleFixture::Rows(const QString& sql) { return RowsOf(*session, sql); }
 
 } // namespace korvel::test

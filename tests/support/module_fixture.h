@@ -15,6 +15,9 @@ namespace oracle { class Database; class Session; }
 
 namespace korvel::test {
 
+// Rows of a query on a session, each row's columns as text.
+std::vector<std::vector<QString>> RowsOf(oracle::Session& session, const QString& sql);
+
 class ModuleFixture : public ::testing::Test {
 protected:
     void SetUp() override;
