@@ -628,7 +628,10 @@ void roundOrTrunc(Args& a, bool round)
             places = a.integer(1);
         } else {
             try {
-                places = qint64(std::trunc(implicitNumber(a.text(1), a.nls)));
+                // Places past any number's digits mean the same as the widest: clamp before the
+                // conversion, which is undefined for a double outside qint64's range.
+                const double v = std::trunc(implicitNumber(a.text(1), a.nls));
+                places = std::isnan(v) ? 0 : qint64(std::clamp(v, -4.0e18, 4.0e18));
             } catch (const OracleError&) {
                 datePath = true;
             }

@@ -167,6 +167,8 @@ TEST_F(Semantics, TextMeetsNumbersByNls)
         {"DECODE's search values", "SELECT DECODE(VALOR_TOTAL, '3,3', 'sim', 'nao') FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"sim"}},
         {"GREATEST", "SELECT GREATEST(1, '2,5') FROM DUAL", {}, {"2,5"}},
         {"a numeric function", "SELECT ROUND('2,45', 1), ABS('-3') FROM DUAL", {}, {"2,5|3"}},
+        {"places as text past any number's digits", "SELECT ROUND(2.45, '1000000000000000000000000'), TRUNC(2.45, '-1000000000000000000000000') FROM DUAL",
+         {}, {"2,45|0"}},
         {"a sign", "SELECT -'1,5' FROM DUAL", {}, {"-1,5"}},
         {"CASE results and compared values", "SELECT CASE VALOR_TOTAL WHEN '3,3' THEN 1 ELSE 0 END, CASE WHEN 1 = 1 THEN 2 ELSE '0,5' END + 1"
          " FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"1|3"}},
