@@ -1,5 +1,7 @@
 #include "integrations/F_Notify.h"
 
+#include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/bases/pesquisas_globais.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -45,6 +47,9 @@ TF_Notify::TF_Notify(QWidget* owner)
 {
     setObjectName(QStringLiteral("F_Notify"));
     setWindowTitle(QStringLiteral("Notificação"));
+    // The pickers use the shared search form; the module's start creates it, a lone use may not have.
+    if (!korvel::framework::F_PesquisaGlobal2)
+        korvel::framework::CriaPesquisasGlobais(nullptr);
     montaTela();
 }
 

@@ -90,6 +90,10 @@ private:
     void listarAnexos();
     QString tipoEmailDoProcesso() const;
     void marca(int modo);
+    // The shared search form over a statement with bound values (Null ones left unbound); the
+    // first column of the chosen row, or Null.
+    korvel::Variant pesquisa(const QString& sql, const std::vector<std::pair<QString, korvel::Variant>>& valores);
+    void gravarEdicaoPendente();
 
     U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade> ListaEntidades;
 };

@@ -1,6 +1,8 @@
 // The composer screen of TF_Notify: recipients, sender, subject, message and attachments.
 #include "integrations/F_Notify.h"
 
+#include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/bases/pesquisas_globais.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
 #include "platform/core/exceptions.h"
@@ -26,7 +28,6 @@ using namespace U_Notificacoes;
 namespace {
 
 const QString kDataBase = QStringLiteral("Data_Base");
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 enum Coluna { colSelecionado, colCodigo, colRazao, colEmail };
 
 TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y)
@@ -322,6 +323,7 @@ void TF_Notify::btnEnviarClick(QObject*)
 {
     if (MessageDlg(QStringLiteral("Deseja Enviar as Notificações?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
+    gravarEdicaoPendente();
     if (!existeDestinatarioSelecionado()) {
         MessageDlg(QStringLiteral("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique."), mtWarning, {mbOK});
         return;
@@ -378,8 +380,71 @@ void TF_Notify::lvAnexosDblClick(QObject*)
             QDesktopServices::openUrl(QUrl::fromLocalFile(anexo->caminhoArquivo.AsString()));
 }
 
-// Both pick from the shared search form, which this module does not carry yet.
-void TF_Notify::btnEmailDestinatarioClick(QObject*) { throw korvel::Exception(kNaoDisponivel); }
-void TF_Notify::btnLocalizarAssuntoClick(QObject*) { throw korvel::Exception(kNaoDisponivel); }
+void TF_Notify::btnEmailDestinatarioClick(QObject*)
+{
+    gravarEdicaoPendente();
+    const int linha = gridDestinatarios->currentRow();
+    if (linha < 0)
+        return;
+    const double entidade = gridDestinatarios->item(linha, colSelecionado)->data(Qt::UserRole).toDouble();
+    QString sql = QStringLiteral("SELECT EMAIL \"Email\", TIPO_MAIL \"Tipo de Email\" FROM KORVEL_VEN.ENTIDADE_EMAIL"
+                                 " WHERE ID_ENTIDADE = :ID_ENTIDADE");
+    const QString tipo = tipoEmailDoProcesso();
+    if (!tipo.isEmpty())
+        sql += QStringLiteral(" AND TIPO_MAIL <> :TIPO_MAIL");
+    const Variant escolhido = pesquisa(sql, {{QStringLiteral("ID_ENTIDADE"), Variant(entidade)},
+                                             {QStringLiteral("TIPO_MAIL"), tipo.isEmpty() ? Variant() : Variant(tipo)}});
+    if (escolhido.IsNull())
+        return;
+    QTableWidgetItem* celula = gridDestinatarios->item(linha, colEmail);
+    const QString atual = celula->text();
+    celula->setText(atual.trimmed().isEmpty() ? escolhido.AsString() : atual + QLatin1Char(';') + escolhido.AsString());
+}
+
+void TF_Notify::btnLocalizarAssuntoClick(QObject*)
+{
+    const Variant escolhido = pesquisa(QStringLiteral("SELECT ID_AUTO_TEXTO \"Código\", ASSUNTO \"Assunto\", MENSAGEM \"Mensagem\""
+                                                      " FROM KORVEL.AUTO_TEXTO WHERE ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO"),
+                                       {{QStringLiteral("ID_PROCESSO"), Variant(idProcesso)}});
+    if (escolhido.IsNull())
+        return;
+    const QString doProcesso = QStringLiteral("ID_PROCESSO_NOTIFICACAO = %1").arg(idProcesso, 0, 'f', 0);
+    Variant assunto, mensagem;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL.AUTO_TEXTO"), QStringLiteral("ASSUNTO"), QStringLiteral("ID_AUTO_TEXTO"),
+                                  assunto, escolhido, doProcesso);
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL.AUTO_TEXTO"), QStringLiteral("MENSAGEM"), QStringLiteral("ID_AUTO_TEXTO"),
+                                  mensagem, escolhido, doProcesso);
+    edtAssunto->SetText(assunto.AsString());
+    QStringList linhas = meMensagens->Lines();
+    linhas += mensagem.AsString().split(QLatin1Char('\n'));
+    meMensagens->SetLines(linhas);
+}
+
+Variant TF_Notify::pesquisa(const QString& sql, const std::vector<std::pair<QString, Variant>>& valores)
+{
+    using korvel::framework::F_PesquisaGlobal2;
+    TQuery* q = F_PesquisaGlobal2->Query;
+    q->Close();
+    // The values go in bound: the search keeps the parameters of the statement it wraps.
+    q->SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        if (!valor.IsNull())
+            q->ParamByName(nome)->SetValue(valor);
+    Variant resultado;
+    F_PesquisaGlobal2->Open(sql, 1, resultado, korvel::framework::pgWordSearch, Variant(1), Variant(1));
+    return resultado;
+}
+
+// An address being typed into the grid counts before anything reads the grid.
+void TF_Notify::gravarEdicaoPendente()
+{
+    // The open cell editor is the viewport's visible child.
+    QAbstractItemDelegate* delegado = gridDestinatarios->itemDelegate();
+    for (QWidget* editor : gridDestinatarios->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (editor->isVisible()) {
+            emit delegado->commitData(editor);
+            emit delegado->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+}
 
 } // namespace F_Notify

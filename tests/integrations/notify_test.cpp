@@ -3,12 +3,14 @@
 #include "webhooks_fixture.h"
 #include "qstring_print.h"
 
+#include "framework/bases/U_PesquisaGlobal2.h"
 #include "integrations/F_Notify.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include "test_support.h"
@@ -302,6 +304,97 @@ TEST_F(Notify, FailedCheckKeepsTheComposerOpen)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(Rows("select count(*) from korvel.notificacao")[0][0], "0");
     EXPECT_EQ(Rows("select count(*) from korvel_ven.entidade_email")[0][0], "1");
+}
+
+// The pickers of the composer: an address of the row's entity (not of the kind the process already
+// offers) added to the typed ones, and a template whose subject replaces the typed one and whose
+// message is added below the typed lines.
+TEST_F(Notify, ClerkPicksAnAddressAndATemplate)
+{
+    Insert("KORVEL.PROCESSO_NOTIFICACAO", {{"ID_PROCESSO_NOTIFICACAO", 1}, {"REMETENTE_DEFAULT", "cobranca@frigorifico.com.br"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 31}, {"CODIGO_ENTIDADE", 1031}, {"NOME", "Açougue Central"}});
+    Insert("KORVEL_VEN.ENTIDADE", {{"ID_ENTIDADE", 32}, {"CODIGO_ENTIDADE", 1032}, {"NOME", "Mercado Bom Preço"}});
+    const std::tuple<int, int, const char*, const char*> emails[] = {
+        {101, 31, "FI", "financeiro@acougue.com.br"}, {102, 31, "CO", "vendas@acougue.com.br"},
+        {103, 31, "PE", "dono@acougue.com.br"}, {104, 32, "CO", "compras@bompreco.com.br"}};
+    for (const auto& [id, entidade, tipo, email] : emails)
+        Insert("KORVEL_VEN.ENTIDADE_EMAIL", {{"ID_ENTIDADE_EMAIL", id}, {"ID_ENTIDADE", entidade}, {"TIPO_MAIL", tipo}, {"EMAIL", email}});
+    Insert("KORVEL.AUTO_TEXTO", {{"ID_AUTO_TEXTO", 5}, {"ID_PROCESSO_NOTIFICACAO", 1}, {"ASSUNTO", "Boletos em aberto"},
+                                 {"MENSAGEM", "Prezado <CLIENTE_RAZAO_SOCIAL>,\nsegue a lista."}});
+    Insert("KORVEL.AUTO_TEXTO", {{"ID_AUTO_TEXTO", 6}, {"ID_PROCESSO_NOTIFICACAO", 2}, {"ASSUNTO", "Pedido de compra"}, {"MENSAGEM", "Outro processo"}});
+    session->commit();
+    U_Notificacoes::TListaNomeada<U_Notificacoes::TEntidade> entidades;
+    for (int id : {31, 32})
+        entidades.emplace_back(QString::number(id), std::make_shared<U_Notificacoes::TEntidade>());
+
+    TF_Notify form;
+    form.gerenciarNotificacoes(1, "KORVEL_VEN.ENTIDADE", entidades, 1, false);
+    form.show();
+    ASSERT_EQ(form.gridDestinatarios->rowCount(), 2);
+
+    // Each search answers by the row whose first column is given; nullopt cancels it.
+    QStringList vistos;
+    auto escolhe = [&](std::optional<QString> valor) {
+        return [&vistos, valor](ui::TForm* f) {
+            auto* busca = static_cast<framework::TF_PesquisaGlobal2*>(f);
+            QStringList linhas;
+            for (busca->Query->First(); !busca->Query->Eof(); busca->Query->Next())
+                linhas << busca->Query->Fields(0)->AsString();
+            vistos << linhas.join(',');
+            if (!valor) {
+                f->SetModalResult(ui::mrCancel);
+                return;
+            }
+            EXPECT_TRUE(busca->Query->Locate(busca->Query->Fields(0)->FieldName(), Variant(*valor)));
+            f->SetModalResult(ui::mrOk);
+        };
+    };
+    {
+        ui::UiScript script;
+        script.ExpectModal("F_PesquisaGlobal2", escolhe(QString("dono@acougue.com.br")));
+        script.ExpectModal("F_PesquisaGlobal2", escolhe(std::nullopt));
+        form.gridDestinatarios->setCurrentCell(0, 3);
+        form.btnEmailDestinatario->Click();
+        form.btnEmailDestinatario->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(form.gridDestinatarios->item(0, 3)->text(), "financeiro@acougue.com.br;dono@acougue.com.br");
+    {
+        // A blank cell takes the address alone.
+        ui::UiScript script;
+        script.ExpectModal("F_PesquisaGlobal2", escolhe(QString("compras@bompreco.com.br")));
+        form.gridDestinatarios->setCurrentCell(1, 3);
+        form.btnEmailDestinatario->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(form.gridDestinatarios->item(1, 3)->text(), "compras@bompreco.com.br");
+    {
+        // An address still being typed in the cell is kept, and the pick goes after it.
+        form.gridDestinatarios->editItem(form.gridDestinatarios->item(1, 3));
+        auto editores = form.gridDestinatarios->viewport()->findChildren<QLineEdit*>();
+        ASSERT_EQ(editores.size(), 1);
+        editores[0]->setText("diretor@bompreco.com.br");
+        ui::UiScript script;
+        script.ExpectModal("F_PesquisaGlobal2", escolhe(QString("compras@bompreco.com.br")));
+        form.btnEmailDestinatario->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(form.gridDestinatarios->item(1, 3)->text(), "diretor@bompreco.com.br;compras@bompreco.com.br");
+    EXPECT_EQ(vistos, (QStringList{"vendas@acougue.com.br,dono@acougue.com.br", "vendas@acougue.com.br,dono@acougue.com.br",
+                                   "compras@bompreco.com.br", "compras@bompreco.com.br"}))
+        << "only the row's entity, and not the kind the process offers already";
+
+    form.edtAssunto->SetText("Assunto digitado");
+    form.meMensagens->SetText("Bom dia.");
+    {
+        ui::UiScript script;
+        script.ExpectModal("F_PesquisaGlobal2", escolhe(QString("5")));
+        form.btnLocalizarAssunto->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(vistos.last(), "5") << "only the process's templates";
+    EXPECT_EQ(form.edtAssunto->Text(), "Boletos em aberto");
+    EXPECT_EQ(form.meMensagens->Text(), "Bom dia.\nPrezado <CLIENTE_RAZAO_SOCIAL>,\nsegue a lista.");
 }
 
 } // namespace
