@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QUrl>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <cstdio>
@@ -38,6 +41,7 @@ QString kindName(DialogRequest::Kind k)
     case DialogRequest::Folder: return QStringLiteral("folder dialog");
     case DialogRequest::Print: return QStringLiteral("print dialog");
     case DialogRequest::ModalForm: return QStringLiteral("modal form");
+    case DialogRequest::Shell: return QStringLiteral("shell request");
     }
     return {};
 }
@@ -323,6 +327,26 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
     return true;
 }
 
+bool ShellExecuteFile(const QString& verb, const QString& file)
+{
+    DialogRequest r;
+    r.kind = DialogRequest::Shell;
+    r.caption = file;
+    r.text = verb;
+    r.value = file;
+    if (UiScript* s = UiScript::Active()) {
+        auto a = s->Take(r);
+        return a.matched && a.result != 0;
+    }
+    if (headless()) {
+        scriptOrHeadless(r);
+        return false;
+    }
+    if (verb == QLatin1String("print"))
+        return QProcess::startDetached(QStringLiteral("lp"), {QStringLiteral("--"), file});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
 bool PrintDialog(QString& Printer, int& Copies)
 {
     DialogRequest r;
@@ -423,6 +447,14 @@ UiScript& UiScript::ExpectPrint(std::optional<QString> printer, int copies)
     a.value = std::move(printer);
     a.result = copies;
     queue_.push_back({DialogRequest::Print, QString(), a});
+    return *this;
+}
+
+UiScript& UiScript::ExpectShell(const QString& verb, bool done)
+{
+    Answer a;
+    a.result = done ? 1 : 0;
+    queue_.push_back({DialogRequest::Shell, verb, a});
     return *this;
 }
 

@@ -59,10 +59,13 @@ bool SaveDialog(const FileDialogOptions& options, QString& file);
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
 // The printer dialog; Printer receives the chosen printer's name, Copies the copies.
 bool PrintDialog(QString& Printer, int& Copies);
+// Hands a file to the desktop: the verb "open" shows it with the program its type has, "print"
+// sends it to the default printer. False when the desktop could not do it.
+bool ShellExecuteFile(const QString& verb, const QString& file);
 
 // What a dialog asked, as a script sees it.
 struct DialogRequest {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Print, ModalForm };
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Print, ModalForm, Shell };
     Kind kind = Message;
     QString caption;
     QString text;  // message, prompt, or the modal form's caption
@@ -71,6 +74,7 @@ struct DialogRequest {
     QString value;  // default value of an input, file name of a file dialog
     QString filter;
     QString formName;  // objectName of a modal form
+    // Shell: the verb is the text, the file the value.
     QString Describe() const;
 };
 
@@ -92,6 +96,8 @@ public:
     UiScript& ExpectSaveFile(const QString& file);
     UiScript& ExpectFolder(const QString& folder);
     UiScript& ExpectPrint(std::optional<QString> printer, int copies = 1);
+    // A file handed to the desktop with this verb; done tells whether the desktop managed.
+    UiScript& ExpectShell(const QString& verb, bool done = true);
     // A modal form of this object name: the callback gets the shown form and ends it (sets a
     // modal result or clicks its button).
     UiScript& ExpectModal(const QString& formName, std::function<void(TForm*)> answer);
