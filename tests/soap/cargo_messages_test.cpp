@@ -472,6 +472,19 @@ TEST(SoapCargoMessages, RecordsFreeTheirArraysFirstThenTheirSingleObjectsInDecla
              return e;
          }, "pagina (0 dates, 0 decimals)\ncarregamento 1 (0 dates, 0 decimals)\ncarregamento 2 (0 dates, 0 decimals)\n"
             "carregamento 3 (0 dates, 0 decimals)\n"},
+        {"an envelope of a page of int: the page, which owns nothing", [] {
+             auto* page = new Noted<cargo::PaginacaoOfint2>("pagina de int");
+             page->SetItens({1, 2, 3});
+             auto* e = new cargo::RetornoOfPaginacaoOfint51p1vPsU2;
+             e->SetObjeto(page);
+             return e;
+         }, "pagina de int (0 dates, 0 decimals)\n"},
+        {"cancellation details: nothing to free but themselves", [] {
+             auto* c = new cargo::CargaCancelamento4;
+             c->SetSituacaoCancelamento(cargo::RetornoSolicitacaoCancelamento::EmCancelamento);
+             c->SetUsuarioZererorozivar("joao");
+             return c;
+         }, ""},
         {"an envelope of strings: nothing to free but itself", [] {
              auto* e = new cargo::RetornoOfArrayOfstringuHEDJ7Dj2;
              e->SetObjeto({"a", "b"});
