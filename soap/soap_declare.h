@@ -1,7 +1,9 @@
 // Table pass 2 (no include guard): the C++ types. A contract's members become inline accessors over
 // the slots of its member table: a getter under the member's name, a setter that stores the value
 // and sets the assigned flag, and the stored query <Name>_Specified. SOAP_Q qualifies the unit's
-// own types, so that a member may bear the name of its type.
+// own types, so that a member may bear the name of its type. The accessors of an array member are
+// templates with a defaulted argument: the list code of each array type is then made only in the
+// sources that call them, not in every source that includes a proxy's header.
 #define SOAP_ENUM(Name, Xml, Ns, ...) \
     enum class Name : int { __VA_ARGS__ }; \
     extern const ::korvel::net::soap::EnumInfo Name##_Info;
@@ -64,6 +66,8 @@
     bool Name##_Specified() const { return soap_assigned(k##Name); }
 #define SOAP_A(Name, A, F, Item) \
     static constexpr int k##Name = __COUNTER__ - kFirst_ - 1; \
-    SOAP_Q A Name() const { return soap_array<SOAP_Q A>(k##Name); } \
-    void Set##Name(const SOAP_Q A& v) { soap_set_array(k##Name, v); } \
+    template <class Q_ = void> \
+    SOAP_Q A Name() const { return soap_array<typename ::korvel::soap::Lazy<Q_, SOAP_Q A>::type>(k##Name); } \
+    template <class Q_ = void> \
+    void Set##Name(const SOAP_Q A& v) { soap_set_array<typename ::korvel::soap::Lazy<Q_, SOAP_Q A>::type>(k##Name, v); } \
     bool Name##_Specified() const { return soap_assigned(k##Name); }

@@ -3,6 +3,7 @@
 // parameters are registered (return name, parameter namespace and item names).
 #include "fake_service.h"
 #include "platform/net/soap.h"
+#include "soap/soap_object.h"
 #include "xml_view.h"
 
 #include <gtest/gtest.h>

@@ -171,6 +171,108 @@ const Pair kPairs[] = {
     {"CTeAnteriorNota2", "CTeAnteriorNota", "CTeAnteriorNota", "Dominio.ObjetosDeValor.WebService.CTe"},
     {"Documentacao2", "Documentacao", "Documentacao", "Dominio.ObjetosDeValor.Embarcador.Documentos"},
     {"Protocolos3", "Protocolos", "Protocolos", "Dominio.ObjetosDeValor.Embarcador.Documentos"},
+    // The cancellation, grouping, summary, REST, yard and loading records.
+    {"JustificativaCancelamento2", "JustificativaCancelamento", "JustificativaCancelamento", "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"EnvioCancelamentoCarga2", "EnvioCancelamentoCarga", "EnvioCancelamentoCarga", "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"EnvioCancelamentoCTe2", "EnvioCancelamentoCTe", "EnvioCancelamentoCTe", "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"EnvioCancelamentoAverbacaoCTe2", "EnvioCancelamentoAverbacaoCTe", "EnvioCancelamentoAverbacaoCTe", "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"CargaCancelamento3", "CargaCancelamento", "CargaCancelamento", "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"Agrupador2", "Agrupador", "Agrupador", "Dominio.ObjetosDeValor.WebService.Carga.Agrupamento"},
+    {"PedidoAgrupamento2", "PedidoAgrupamento", "PedidoAgrupamento", "Dominio.ObjetosDeValor.WebService.Carga.Agrupamento"},
+    {"Roteirizacao2", "Roteirizacao", "Roteirizacao", "Dominio.ObjetosDeValor.WebService.Carga.Agrupamento"},
+    {"Carga3", "Carga", "Carga", "Dominio.ObjetosDeValor.WebService.Carga.Resumo"},
+    {"Pedido6", "Pedido2", "Pedido", "Dominio.ObjetosDeValor.WebService.Carga.Resumo"},
+    {"Documento2", "Documento", "Documento", "Dominio.ObjetosDeValor.WebService.Carga.Resumo"},
+    {"Veiculo3", "Veiculo", "Veiculo", "Dominio.ObjetosDeValor.WebService.Rest"},
+    {"DocumentoTransporte2", "DocumentoTransporte", "DocumentoTransporte", "Dominio.ObjetosDeValor.WebService.Rest"},
+    {"Motorista4", "Motorista", "Motorista", "Dominio.ObjetosDeValor.WebService.Rest"},
+    {"Pedido5", "Pedido", "Pedido", "Dominio.ObjetosDeValor.WebService.Rest.Quintaro"},
+    {"Stage2", "Stage", "Stage", "Dominio.ObjetosDeValor.WebService.Rest.Quintaro"},
+    {"AtualizacaoStatusEtapa2", "AtualizacaoStatusEtapa", "AtualizacaoStatusEtapa", "Dominio.ObjetosDeValor.WebService.GestaoPatio"},
+    {"Carregamento4", "Carregamento", "Carregamento", "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira"},
+    {"Pedido8", "Pedido4", "Pedido", "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira"},
+    {"Produto4", "Produto2", "Produto", "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira"},
+    // The cargo integration records and their keys.
+    {"DadosTransporteMaritimo2", "DadosTransporteMaritimo", "DadosTransporteMaritimo", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Despachante2", "Despachante", "Despachante", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Especie2", "Especie", "Especie", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"InLand2", "InLand", "InLand", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"NavioViagem2", "NavioViagem", "NavioViagem", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"PortoViagem2", "PortoViagem", "PortoViagem", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ViaTransporte2", "ViaTransporte", "ViaTransporte", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaIntegracao2", "CargaIntegracao", "CargaIntegracao", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Pedido7", "Pedido3", "Pedido", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"NotaFiscal4", "NotaFiscal", "NotaFiscal", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Protocolos4", "Protocolos2", "Protocolos", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CodigosIntegracao2", "CodigosIntegracao", "CodigosIntegracao", "Dominio.ObjetosDeValor.WebService.Carga"},
+    // The cargo queries, updates, tolls and bookings.
+    {"Carga4", "Carga2", "Carga", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaIntegracaoCompleta2", "CargaIntegracaoCompleta", "CargaIntegracaoCompleta", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"DadosTransporte2", "DadosTransporte", "DadosTransporte", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaPreCalculoFrete2", "CargaPreCalculoFrete", "CargaPreCalculoFrete", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaPreCalculoFreteDadosPedido2", "CargaPreCalculoFreteDadosPedido", "CargaPreCalculoFreteDadosPedido", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaRotaFrete2", "CargaRotaFrete", "CargaRotaFrete", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ValePedagio2", "ValePedagio", "ValePedagio", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"PracaValePedagio2", "PracaValePedagio", "PracaValePedagio", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaSituacao2", "CargaSituacao", "CargaSituacao", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaAgrupadaAguardandoIntegracao2", "CargaAgrupadaAguardandoIntegracao", "CargaAgrupadaAguardandoIntegracao", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaFilhaAguardandoIntegracao2", "CargaFilhaAguardandoIntegracao", "CargaFilhaAguardandoIntegracao", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaCancelamento4", "CargaCancelamento2", "CargaCancelamento", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaDocumentos2", "CargaDocumentos", "CargaDocumentos", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaAtualizacaoRolagem2", "CargaAtualizacaoRolagem", "CargaAtualizacaoRolagem", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"AjusteDatasPedido2", "AjusteDatasPedido", "AjusteDatasPedido", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"EmbarqueContainer2", "EmbarqueContainer", "EmbarqueContainer", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"PostagemCorreios2", "PostagemCorreios", "PostagemCorreios", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"RetornoBooking2", "RetornoBooking", "RetornoBooking", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingStatusMaritme2", "BookingStatusMaritme", "BookingStatusMaritme", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingStatusAir2", "BookingStatusAir", "BookingStatusAir", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingStatus2", "BookingStatus", "BookingStatus", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingPortageFreight2", "BookingPortageFreight", "BookingPortageFreight", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingPortageRoutingInformation2", "BookingPortageRoutingInformation", "BookingPortageRoutingInformation", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingPortageCargoDetails2", "BookingPortageCargoDetails", "BookingPortageCargoDetails", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingPortage2", "BookingPortage", "BookingPortage", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingContainerDetails2", "BookingContainerDetails", "BookingContainerDetails", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"BookingContainer2", "BookingContainer", "BookingContainer", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Booking2", "Booking", "Booking", "Dominio.ObjetosDeValor.WebService.Carga"},
+    // The pages and the result envelopes.
+    {"PaginacaoOfCarregamentoYCIsJlsP2", "PaginacaoOfCarregamentoYCIsJlsP", "PaginacaoOfCarregamentoYCIsJlsP", "DUV.WebService"},
+    {"PaginacaoOfModeloVeicularYCIsJlsP2", "PaginacaoOfModeloVeicularYCIsJlsP", "PaginacaoOfModeloVeicularYCIsJlsP", "DUV.WebService"},
+    {"PaginacaoOfProtocolosVQbIXuKl2", "PaginacaoOfProtocolosVQbIXuKl", "PaginacaoOfProtocolosVQbIXuKl", "DUV.WebService"},
+    {"PaginacaoOfProtocolosoGuvdyq52", "PaginacaoOfProtocolosoGuvdyq5", "PaginacaoOfProtocolosoGuvdyq5", "DUV.WebService"},
+    {"PaginacaoOfRetornoAlteracaoPedidoR2jBdO9H2", "PaginacaoOfRetornoAlteracaoPedidoR2jBdO9H", "PaginacaoOfRetornoAlteracaoPedidoR2jBdO9H", "DUV.WebService"},
+    {"PaginacaoOfTipoCargaEmbarcadorYCIsJlsP2", "PaginacaoOfTipoCargaEmbarcadorYCIsJlsP", "PaginacaoOfTipoCargaEmbarcadorYCIsJlsP", "DUV.WebService"},
+    {"PaginacaoOfTipoOperacaoYCIsJlsP2", "PaginacaoOfTipoOperacaoYCIsJlsP", "PaginacaoOfTipoOperacaoYCIsJlsP", "DUV.WebService"},
+    {"PaginacaoOfValePedagioVQbIXuKl2", "PaginacaoOfValePedagioVQbIXuKl", "PaginacaoOfValePedagioVQbIXuKl", "DUV.WebService"},
+    {"PaginacaoOfint2", "PaginacaoOfint", "PaginacaoOfint", "DUV.WebService"},
+    {"RetornoOfAgrupamentoCargaYCIsJlsP2", "RetornoOfAgrupamentoCargaYCIsJlsP", "RetornoOfAgrupamentoCargaYCIsJlsP", "DUV.WebService"},
+    {"RetornoOfArrayOfCargaAgrupadaAguardandoIntegracaoVQbIXuKl2", "RetornoOfArrayOfCargaAgrupadaAguardandoIntegracaoVQbIXuKl", "RetornoOfArrayOfCargaAgrupadaAguardandoIntegracaoVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfArrayOfCargaCancelamentog6I2ue_Sm2", "RetornoOfArrayOfCargaCancelamentog6I2ue_Sm", "RetornoOfArrayOfCargaCancelamentog6I2ue_Sm", "DUV.WebService"},
+    {"RetornoOfArrayOfCargaIntegracaoVQbIXuKl2", "RetornoOfArrayOfCargaIntegracaoVQbIXuKl", "RetornoOfArrayOfCargaIntegracaoVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfArrayOfCargaSituacaoVQbIXuKl2", "RetornoOfArrayOfCargaSituacaoVQbIXuKl", "RetornoOfArrayOfCargaSituacaoVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfArrayOfCargaVQbIXuKl2", "RetornoOfArrayOfCargaVQbIXuKl", "RetornoOfArrayOfCargaVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfArrayOfDocumentacaooGuvdyq52", "RetornoOfArrayOfDocumentacaooGuvdyq5", "RetornoOfArrayOfDocumentacaooGuvdyq5", "DUV.WebService"},
+    {"RetornoOfArrayOfEDINotfisYCIsJlsP2", "RetornoOfArrayOfEDINotfisYCIsJlsP", "RetornoOfArrayOfEDINotfisYCIsJlsP", "DUV.WebService"},
+    {"RetornoOfArrayOfProtocolosVQbIXuKl2", "RetornoOfArrayOfProtocolosVQbIXuKl", "RetornoOfArrayOfProtocolosVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfArrayOfRateioFreteProdutoknUzgH842", "RetornoOfArrayOfRateioFreteProdutoknUzgH84", "RetornoOfArrayOfRateioFreteProdutoknUzgH84", "DUV.WebService"},
+    {"RetornoOfArrayOfstringuHEDJ7Dj2", "RetornoOfArrayOfstringuHEDJ7Dj", "RetornoOfArrayOfstringuHEDJ7Dj", "DUV.WebService"},
+    {"RetornoOfCargaCancelamentoVQbIXuKl2", "RetornoOfCargaCancelamentoVQbIXuKl", "RetornoOfCargaCancelamentoVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfCargaVQbIXuKl2", "RetornoOfCargaVQbIXuKl", "RetornoOfCargaVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfCargapqvO6z3K2", "RetornoOfCargapqvO6z3K", "RetornoOfCargapqvO6z3K", "DUV.WebService"},
+    {"RetornoOfCarregamentoPreCargaYCIsJlsP2", "RetornoOfCarregamentoPreCargaYCIsJlsP", "RetornoOfCarregamentoPreCargaYCIsJlsP", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfCarregamentoYCIsJlsP51p1vPsU2", "RetornoOfPaginacaoOfCarregamentoYCIsJlsP51p1vPsU", "RetornoOfPaginacaoOfCarregamentoYCIsJlsP51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfModeloVeicularYCIsJlsP51p1vPsU2", "RetornoOfPaginacaoOfModeloVeicularYCIsJlsP51p1vPsU", "RetornoOfPaginacaoOfModeloVeicularYCIsJlsP51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2", "RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU", "RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfProtocolosoGuvdyq551p1vPsU2", "RetornoOfPaginacaoOfProtocolosoGuvdyq551p1vPsU", "RetornoOfPaginacaoOfProtocolosoGuvdyq551p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfRetornoAlteracaoPedidoR2jBdO9H51p1vPsU2", "RetornoOfPaginacaoOfRetornoAlteracaoPedidoR2jBdO9H51p1vPsU", "RetornoOfPaginacaoOfRetornoAlteracaoPedidoR2jBdO9H51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfTipoCargaEmbarcadorYCIsJlsP51p1vPsU2", "RetornoOfPaginacaoOfTipoCargaEmbarcadorYCIsJlsP51p1vPsU", "RetornoOfPaginacaoOfTipoCargaEmbarcadorYCIsJlsP51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfTipoOperacaoYCIsJlsP51p1vPsU2", "RetornoOfPaginacaoOfTipoOperacaoYCIsJlsP51p1vPsU", "RetornoOfPaginacaoOfTipoOperacaoYCIsJlsP51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfValePedagioVQbIXuKl51p1vPsU2", "RetornoOfPaginacaoOfValePedagioVQbIXuKl51p1vPsU", "RetornoOfPaginacaoOfValePedagioVQbIXuKl51p1vPsU", "DUV.WebService"},
+    {"RetornoOfPaginacaoOfint51p1vPsU2", "RetornoOfPaginacaoOfint51p1vPsU", "RetornoOfPaginacaoOfint51p1vPsU", "DUV.WebService"},
+    {"RetornoOfProtocolosVQbIXuKl2", "RetornoOfProtocolosVQbIXuKl", "RetornoOfProtocolosVQbIXuKl", "DUV.WebService"},
+    {"RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX2", "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX", "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX", "DUV.WebService"},
+    {"RetornoOfboolean2", "RetornoOfboolean", "RetornoOfboolean", "DUV.WebService"},
+    {"RetornoOfint2", "RetornoOfint", "RetornoOfint", "DUV.WebService"},
+    {"RetornoOfstring2", "RetornoOfstring", "RetornoOfstring", "DUV.WebService"},
 };
 
 struct Arr {
@@ -248,6 +350,35 @@ const Arr kArraysOfCargo[] = {
     {"ArrayOfDocumentacao", "ArrayOfDocumentacao", kDc + "Dominio.ObjetosDeValor.Embarcador.Documentos"},
     {"ArrayOfDocumentosCTe", "ArrayOfDocumentosCTe", kDc + "Dominio.ObjetosDeValor.WebService.CTe"},
     {"ArrayOfProtocolos", "ArrayOfProtocolos", kDc + "Dominio.ObjetosDeValor.Embarcador.Documentos"},
+    // The cancellation, grouping, summary, REST, yard and loading records.
+    {"ArrayOfAtualizacaoStatusEtapa", "ArrayOfAtualizacaoStatusEtapa", kDc + "Dominio.ObjetosDeValor.WebService.GestaoPatio"},
+    {"ArrayOfCargaCancelamento", "ArrayOfCargaCancelamento", kDc + "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"ArrayOfDocumento", "ArrayOfDocumento", kDc + "Dominio.ObjetosDeValor.WebService.Carga.Resumo"},
+    {"ArrayOfEnvioCancelamentoAverbacaoCTe", "ArrayOfEnvioCancelamentoAverbacaoCTe", kDc + "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"ArrayOfEnvioCancelamentoCTe", "ArrayOfEnvioCancelamentoCTe", kDc + "Dominio.ObjetosDeValor.WebService.CargaCancelamento"},
+    {"ArrayOfMotorista", "ArrayOfMotorista", kDc + "Dominio.ObjetosDeValor.WebService.Rest"},
+    {"ArrayOfPedido2", "ArrayOfPedido", kDc + "Dominio.ObjetosDeValor.WebService.Rest.Quintaro"},
+    {"ArrayOfPedido3", "ArrayOfPedido", kDc + "Dominio.ObjetosDeValor.WebService.Carga.Resumo"},
+    {"ArrayOfPedido4", "ArrayOfPedido", kDc + "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira"},
+    {"ArrayOfPedidoAgrupamento", "ArrayOfPedidoAgrupamento", kDc + "Dominio.ObjetosDeValor.WebService.Carga.Agrupamento"},
+    {"ArrayOfProduto2", "ArrayOfProduto", kDc + "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira"},
+    {"ArrayOfRoteirizacao", "ArrayOfRoteirizacao", kDc + "Dominio.ObjetosDeValor.WebService.Carga.Agrupamento"},
+    {"ArrayOfStage", "ArrayOfStage", kDc + "Dominio.ObjetosDeValor.WebService.Rest.Quintaro"},
+    {"ArrayOfVeiculo", "ArrayOfVeiculo", kDc + "Dominio.ObjetosDeValor.WebService.Rest"},
+    // The cargo integration records.
+    {"ArrayOfCargaIntegracao", "ArrayOfCargaIntegracao", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfNotaFiscal", "ArrayOfNotaFiscal", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfPedido", "ArrayOfPedido", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfProtocolos2", "ArrayOfProtocolos", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    // The cargo queries, updates, tolls and bookings.
+    {"ArrayOfCarga", "ArrayOfCarga", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfCargaAgrupadaAguardandoIntegracao", "ArrayOfCargaAgrupadaAguardandoIntegracao", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfCargaFilhaAguardandoIntegracao", "ArrayOfCargaFilhaAguardandoIntegracao", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfCargaPreCalculoFreteDadosPedido", "ArrayOfCargaPreCalculoFreteDadosPedido", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfCargaSituacao", "ArrayOfCargaSituacao", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfPostagemCorreios", "ArrayOfPostagemCorreios", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfPracaValePedagio", "ArrayOfPracaValePedagio", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"ArrayOfValePedagio", "ArrayOfValePedagio", kDc + "Dominio.ObjetosDeValor.WebService.Carga"},
 };
 
 // Enumerations by namespace, with the number of values of each.
@@ -317,7 +448,8 @@ TEST(SoapRegistry, TheCargoEndpointRegistersEveryContractPairOnceUnderItsXmlName
         EXPECT_EQ(QString(cls->memberClass->name), QString(p.member));
     }
     for (const auto* t : classes) got.insert(QString("%1|%2|%3").arg(t->name, t->XmlName(), t->ns));
-    EXPECT_EQ(std::size(kPairs), 29u + 35 + 14 + 21 + 31 + 6);
+    EXPECT_EQ(std::size(kPairs), 29u + 35 + 14 + 21 + 31 + 6 + 20 + 12 + 28 + 38);
+    EXPECT_EQ(std::size(kPairs), 234u);
     EXPECT_EQ(classes.size(), 2 * std::size(kPairs));
     EXPECT_EQ(got, expected);
 }
@@ -327,7 +459,8 @@ TEST(SoapRegistry, TheCargoEndpointRegistersItsArraysAndEnumerations) {
     for (const Arr& a : kArraysOfCargo) expected.insert(QString("%1|%2|%3").arg(a.name, a.xml, a.ns));
     const auto arrays = OfUnit("WSCargas", TypeCategory::Array);
     EXPECT_EQ(arrays.size(), std::size(kArraysOfCargo));
-    EXPECT_EQ(std::size(kArraysOfCargo), 8u + 18 + 3 + 10 + 18 + 6);
+    EXPECT_EQ(std::size(kArraysOfCargo), 8u + 18 + 3 + 10 + 18 + 6 + 14 + 4 + 8);
+    EXPECT_EQ(std::size(kArraysOfCargo), 89u);
     for (const auto* t : arrays) got.insert(QString("%1|%2|%3").arg(t->name, t->XmlName(), t->ns));
     EXPECT_EQ(got, expected);
 
