@@ -1,0 +1,360 @@
+// The forms the company numbers itself, driven in process with the invoice list's record as
+// their owner: the first print takes the next number of the company's series, a reprint keeps
+// it, the series is held by one numbering at a time, and long invoices carry their total.
+#include "module_fixture.h"
+#include "pagina_impressa.h"
+#include "test_support.h"
+
+#include "database/database.h"
+#include "module/U_Impressao_Nota_Entrada.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/dotmatrix/rdprint.h"
+#include "platform/oracle/engine.h"
+#include "platform/ui/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QVariant>
+
+namespace {
+
+using namespace korvel;
+using namespace korvel::dotmatrix;
+namespace imp = U_Impressao_Nota_Entrada;
+using Rotina = void (*)(QObject*, TRDprint*, double);
+
+class NotaNumerada : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        database::loadDemo(*session);
+        Attach();
+        session->commit();
+        printer.SetSaida(recorder);
+        printer.Tag = 1;
+    }
+
+    // The list's record of the invoice, as the pre-print dialog leaves it: its client, its
+    // carrier and the property chosen for the print.
+    void registro(int chave, double propriedade = 0, const QString& cliente = QStringLiteral("CODIGO_CLIENTE"),
+                  const QString& transportadora = QStringLiteral("SEQUENCIAL_TRANSPORTADORA"))
+    {
+        nota.reset();
+        nota = std::make_unique<TQuery>(&owner);
+        nota->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+        nota->SetDatabaseName(QStringLiteral("Data_Base"));
+        nota->SetCachedUpdates(true);
+        nota->SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, %1 CODIGO_CLIENTE, %2 SEQUENCIAL_TRANSPORTADORA "
+                                       "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %3")
+                            .arg(cliente, transportadora).arg(chave));
+        nota->Open();
+        owner.setProperty("id_propriedade", propriedade);
+    }
+    QString valor(const QString& sql) { return session->selectValue(sql).AsString(); }
+    QString numeroEMarca(int chave)
+    {
+        return valor(QStringLiteral("SELECT NVL(TO_CHAR(NOTA_ENTRADA), '-') || '/' || USO_INTERNO FROM KORVEL_MAT.NOTA_ENTRADA "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
+    }
+    QString serie(int empresa)
+    {
+        return valor(QStringLiteral("SELECT MAX(SEQUENCIA_NOTA) FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = %1").arg(empresa));
+    }
+    // The DOCUMENTO of the invoice's ledger rows, joined, and of the row of no invoice.
+    QString documentos(int chave)
+    {
+        QStringList r;
+        for (const auto& row : Rows(QStringLiteral("SELECT NVL(TO_CHAR(C.DOCUMENTO), '-') FROM KORVEL_MAT.CONTA_CORRENTE_ESTOQUE C, KORVEL_MAT.ITEM_ENTRADA I "
+                                                   "WHERE C.SEQUENCIAL_MATERIAL = I.SEQUENCIAL_MATERIAL AND I.SEQUENCIAL_NOTA_ENTRADA = %1 "
+                                                   "ORDER BY C.SEQUENCIAL_MATERIAL").arg(chave)))
+            r << row.at(0);
+        r.removeDuplicates();
+        return r.join(QLatin1Char(','));
+    }
+    void executa(const QString& sql)
+    {
+        session->execute(sql);
+        session->commit();
+    }
+    // Replaces the invoice's items by n items of the given value each.
+    void itens(int chave, int n, double valorItem = 100)
+    {
+        session->execute(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
+        for (int i = 0; i < n; ++i)
+            session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                                            "CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL, ICMS) "
+                                            "VALUES (KORVEL_MAT.SQ_ITEM_ENTRADA.NEXTVAL, %1, %2, 1, 'CAB', %3, %3, 12)")
+                                 .arg(chave).arg(9201 + i % 40).arg(valorItem));
+        session->commit();
+    }
+    QStringList pagina(int pag, int doc = 0) const
+    {
+        const TRDDocument& d = recorder->Documents.at(doc);
+        return d.Pages.at(pag).Lines(d.Linhas);
+    }
+    int paginas(int doc = 0) const { return int(recorder->Documents.at(doc).Pages.size()); }
+    QString em(int pag, int linha, int coluna, int tamanho, int doc = 0) const
+    {
+        return pagina(pag, doc).value(linha - 1).mid(coluna - 1, tamanho);
+    }
+    // Lines (1-based) of a page whose text at the column starts with the given text.
+    QList<int> linhasCom(int pag, int coluna, const QString& inicio, int doc = 0) const
+    {
+        QList<int> r;
+        const QStringList linhas = pagina(pag, doc);
+        for (int i = 0; i < linhas.size(); ++i)
+            if (linhas[i].mid(coluna - 1).startsWith(inicio))
+                r << i + 1;
+        return r;
+    }
+    // The pages of the last document as placed on the form, compared with the golden ones.
+    void comparaGoldenNumerada(const char* nome)
+    {
+        ASSERT_FALSE(recorder->Documents.empty());
+        test::ImpressaoLida lida;
+        const TRDDocument& d = recorder->Documents.back();
+        for (const TRDPage& pagina : d.Pages) {
+            QStringList linhas = pagina.Lines(d.Linhas);
+            for (QString& l : linhas)
+                while (l.endsWith(QLatin1Char(' ')))
+                    l.chop(1);
+            lida.paginas.push_back(linhas);
+        }
+        const QString arquivo = test::sourceDir() + QStringLiteral("/tests/printing/golden/%1.txt").arg(QLatin1String(nome));
+        if (qEnvironmentVariableIsSet("KORVEL_GRAVA_GOLDEN")) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(lida.Texto().toUtf8());
+        }
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        const QStringList a = lida.Texto().split(QLatin1Char('\n')), b = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            ASSERT_EQ(a.value(i).toStdString(), b.value(i).toStdString()) << nome << ", line " << i;
+    }
+    void pelbrano(double chave, bool confirma = true)
+    {
+        ui::UiScript script;
+        script.ExpectPrint(confirma ? std::optional<QString>(QStringLiteral("Matricial")) : std::nullopt, 1);
+        if (confirma)
+            imp::ImprimeNotaEntradaPelbrano(&owner, &printer, chave);
+        else
+            EXPECT_THROW(imp::ImprimeNotaEntradaPelbrano(&owner, &printer, chave), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+
+    std::shared_ptr<TRDprintRecorder> recorder = std::make_shared<TRDprintRecorder>();
+    QObject owner;
+    TRDprint printer{&owner};
+    std::unique_ptr<TQuery> nota;
+};
+
+TEST_F(NotaNumerada, PrimeiraImpressaoNumeraPelaSerieDaEmpresaEAReimpressaoGuardaONumero)
+{
+    struct Caso {
+        const char* golden;
+        Rotina rotina;
+        int chave, empresa;
+        const char* numero;      // after the first print
+        const char* serie;       // the company's series after it
+        int paginas;
+        bool pelbrano;
+    } casos[] = {
+        // three items, an entry time, an item without ICMS rate
+        {"trovila_novo", imp::ImprimeNotaEntradaTrovilaNovo, 9401, 2, "1235/I", "1235", 1, false},
+        // printed already: its stored number, last six digits, over two forms
+        {"trovila", imp::ImprimeNotaEntradaTrovila, 9402, 3, "1234567/I", "4780", 2, false},
+        // company 5's series stands at 999999: 1000000 is skipped
+        {"pelbrano", imp::ImprimeNotaEntradaPelbrano, 9403, 5, "1000001/I", "1000001", 2, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.golden);
+        recorder->Documents.clear();
+        recorder->Streams.clear();
+        // Invoice 9403 has no carrier of its own: the record's carrier prints.
+        registro(c.chave, 0, QStringLiteral("CODIGO_CLIENTE"), c.pelbrano ? QStringLiteral("9101") : QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
+        const QString documentosAntes = documentos(c.chave);
+        if (c.pelbrano)
+            pelbrano(c.chave);
+        else
+            c.rotina(&owner, &printer, c.chave);
+        ASSERT_EQ(recorder->Documents.size(), 1u);
+        EXPECT_EQ(paginas(), c.paginas);
+        comparaGoldenNumerada(c.golden);
+        EXPECT_EQ(numeroEMarca(c.chave), QString::fromLatin1(c.numero));
+        EXPECT_EQ(serie(c.empresa), QString::fromLatin1(c.serie));
+        const QString numero = QString::fromLatin1(c.numero).section(QLatin1Char('/'), 0, 0);
+        if (c.chave == 9402) {
+            EXPECT_EQ(documentos(c.chave), documentosAntes) << "a reprint writes nothing";
+        } else {
+            EXPECT_EQ(documentos(c.chave), numero) << "every ledger row of the invoice's items";
+            EXPECT_EQ(nota->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString(), numero) << "the record shows the number";
+            EXPECT_EQ(nota->UpdatesPending(), false);
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT NVL(TO_CHAR(DOCUMENTO), '-') FROM KORVEL_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = 940999")),
+                  QStringLiteral("-"));
+        EXPECT_FALSE(session->inTransaction());
+
+        // Printed again: the same pages, nothing written.
+        const QByteArray primeira = recorder->Streams.last();
+        recorder->Documents.clear();
+        if (c.pelbrano)
+            pelbrano(c.chave);
+        else
+            c.rotina(&owner, &printer, c.chave);
+        ASSERT_EQ(recorder->Documents.size(), 1u);
+        EXPECT_EQ(recorder->Streams.last(), primeira);
+        EXPECT_EQ(numeroEMarca(c.chave), QString::fromLatin1(c.numero));
+        EXPECT_EQ(serie(c.empresa), QString::fromLatin1(c.serie));
+    }
+}
+
+TEST_F(NotaNumerada, ONumeroSaltaOsSeisZerosEEmpresaSemSerieERecusada)
+{
+    struct Caso {
+        const char* serie;   // the company's highest number, nullptr for no series row
+        const char* numero;  // stored on the invoice, or the refusal
+        const char* impresso;
+    } casos[] = {{"1234", "1235", "1235"},
+                 {"99999", "100000", "100000"},
+                 {"999999", "1000001", "000001"},
+                 {"1999999", "2000001", "000001"},
+                 {"1234566", "1234567", "234567"},
+                 {nullptr, nullptr, nullptr}};
+    for (Rotina rotina : {imp::ImprimeNotaEntradaTrovila, imp::ImprimeNotaEntradaTrovilaNovo}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.serie ? c.serie : "no series");
+            executa(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET USO_INTERNO = NULL, NOTA_ENTRADA = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9401"));
+            executa(QStringLiteral("DELETE FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = 2"));
+            executa(QStringLiteral("UPDATE KORVEL_MAT.CONTA_CORRENTE_ESTOQUE SET DOCUMENTO = NULL"));
+            if (c.serie)
+                executa(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA_SEQUENCIA (CODIGO_EMPRESA, SEQUENCIA_NOTA) VALUES (2, %1)").arg(QLatin1String(c.serie)));
+            registro(9401);
+            recorder->Documents.clear();
+            if (c.numero) {
+                rotina(&owner, &printer, 9401);
+                ASSERT_EQ(recorder->Documents.size(), 1u);
+                EXPECT_EQ(numeroEMarca(9401), QString::fromLatin1(c.numero) + QStringLiteral("/I"));
+                EXPECT_EQ(serie(2), QString::fromLatin1(c.numero));
+                EXPECT_EQ(em(0, 3, 130, 8).trimmed(), QString::fromLatin1(c.impresso));
+                EXPECT_EQ(em(0, 64, 124, 8).trimmed(), QString::fromLatin1(c.impresso));
+            } else {
+                ui::UiScript script;
+                script.ExpectMessage(QStringLiteral("A empresa 2 não possui sequência de notas fiscais cadastrada"), ui::mrOk);
+                EXPECT_THROW(rotina(&owner, &printer, 9401), EAbort);
+                EXPECT_TRUE(recorder->Documents.empty());
+                EXPECT_FALSE(printer.Aberto());
+                EXPECT_EQ(numeroEMarca(9401), QStringLiteral("-/"));
+                EXPECT_EQ(documentos(9401), QStringLiteral("-"));
+                EXPECT_TRUE(nota->FieldByName(QStringLiteral("NOTA_ENTRADA"))->IsNull()) << "the record's change is dropped";
+                EXPECT_FALSE(session->inTransaction());
+            }
+        }
+    }
+}
+
+TEST_F(NotaNumerada, APropriedadeEscolhidaSubstituiOEnderecoDoClienteEFicaNaNota)
+{
+    struct Caso {
+        double propriedade;
+        const char* endereco;
+        const char* bairro;     // line 13, column 81
+        const char* cidadeUf;   // line 15: city at 24, state at 92
+        const char* documento;  // line 11, column 101
+        const char* inscricao;  // line 15, column 102
+        const char* gravada;    // ID_PROPRIEDADE_RURAL of the invoice after the first print
+    } casos[] = {
+        {0, "Rua Goiás 1250", "Centro", "Rio Verde|GO", "36821497000156", "104662918", ""},
+        // no such property: the client's
+        {424242, "Rua Goiás 1250", "Centro", "Rio Verde|GO", "36821497000156", "104662918", ""},
+        {9201, "Sítio Rio Claro, Estrada Municipal MIN-020", "Zona Rural", "Mineiros|GO", "07412953000297", "109551842-PR", "9201"},
+        // no district, city, state or CNPJ: empty places and the client's document
+        {9202, "Fazenda Santa Luzia, GO-244 Km 8", "", "|", "36821497000156", "109384756", "9202"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.propriedade);
+        executa(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET USO_INTERNO = NULL, ID_PROPRIEDADE_RURAL = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9401"));
+        registro(9401, c.propriedade);
+        recorder->Documents.clear();
+        imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9401);
+        ASSERT_EQ(recorder->Documents.size(), 1u);
+        EXPECT_EQ(em(0, 13, 24, 50).trimmed(), QString::fromUtf8(c.endereco));
+        EXPECT_EQ(em(0, 13, 81, 25).trimmed(), QString::fromUtf8(c.bairro));
+        EXPECT_EQ(em(0, 15, 24, 40).trimmed() + QLatin1Char('|') + em(0, 15, 92, 8).trimmed(), QString::fromUtf8(c.cidadeUf));
+        EXPECT_EQ(em(0, 11, 101, 20).trimmed(), QString::fromLatin1(c.documento));
+        EXPECT_EQ(em(0, 15, 102, 20).trimmed(), QString::fromLatin1(c.inscricao));
+        EXPECT_EQ(valor(QStringLiteral("SELECT ID_PROPRIEDADE_RURAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9401")),
+                  QString::fromLatin1(c.gravada));
+    }
+    // A foreign client without a property: no registration, postal code or state.
+    executa(QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET UF = 'EX' WHERE CODIGO_CLIENTE = 9101"));
+    registro(9401);
+    recorder->Documents.clear();
+    imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9401);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(em(0, 13, 109, 10).trimmed(), QString());
+    EXPECT_EQ(em(0, 15, 92, 30).trimmed(), QString());
+}
+
+TEST_F(NotaNumerada, NovaEdicaoMostraQuantidadeEAliquotaDoIpiInteiras)
+{
+    registro(9401);
+    imp::ImprimeNotaEntradaTrovilaNovo(&owner, &printer, 9401);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    // The items by material name: Bezerro (2.5, no rates), Boi (12, 12% and 5%), Saco (40, 7% and 10%).
+    EXPECT_EQ(em(0, 19, 89, 17), QStringLiteral("  2,500  1.780,50"));
+    EXPECT_EQ(em(0, 20, 89, 17), QStringLiteral(" 12,000  2.350,00"));
+    EXPECT_EQ(em(0, 20, 123, 15), QStringLiteral("12% 5% 1.410,00"));
+    EXPECT_EQ(em(0, 21, 123, 15), QStringLiteral(" 7%10%    15,00"));
+    EXPECT_EQ(em(0, 19, 123, 6), QStringLiteral("  %  %"));
+}
+
+TEST_F(NotaNumerada, ConfiguracaoCanceladaNaoNumeraNemImprime)
+{
+    registro(9403, 0, QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("9101"));
+    pelbrano(9403, false);
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_FALSE(printer.Aberto());
+    EXPECT_EQ(numeroEMarca(9403), QStringLiteral("-/"));
+    EXPECT_EQ(serie(5), QStringLiteral("999999"));
+    // Asked again on the next print, whatever the component's flag says.
+    pelbrano(9403);
+    EXPECT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(numeroEMarca(9403), QStringLiteral("1000001/I"));
+}
+
+TEST_F(NotaNumerada, SemORegistroDaListaOuSemClienteRecusaSemImprimir)
+{
+    struct Caso {
+        Rotina rotina;
+        const char* cliente;
+        const char* mensagem;
+    } casos[] = {
+        {imp::ImprimeNotaEntradaTrovila, nullptr, "precisa da nota de entrada aberta no formulário que a chamou"},
+        {imp::ImprimeNotaEntradaPelbrano, nullptr, "precisa da nota de entrada aberta no formulário que a chamou"},
+        {imp::ImprimeNotaEntradaTrovilaNovo, "424242", "o cliente 424242 não está cadastrado"},
+        {imp::ImprimeNotaEntradaTrovila, "NULL", "o cliente não foi informado"},
+        {imp::ImprimeNotaEntradaPelbrano, "9102", "a transportadora 0 não está cadastrada"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        nota.reset();
+        if (c.cliente)
+            registro(9403, 0, QString::fromLatin1(c.cliente));
+        try {
+            c.rotina(&owner, &printer, 9403);
+            ADD_FAILURE() << "printed";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.mensagem))) << e.what();
+        }
+        EXPECT_TRUE(recorder->Documents.empty());
+        EXPECT_FALSE(printer.Aberto());
+        EXPECT_EQ(numeroEMarca(9403), QStringLiteral("-/"));
+    }
+}
+
+} // namespace
