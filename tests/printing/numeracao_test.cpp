@@ -357,4 +357,141 @@ TEST_F(NotaNumerada, SemORegistroDaListaOuSemClienteRecusaSemImprimir)
     }
 }
 
+// Each page as "<first item line>-<last item line>|in<carry-in line>|out<carry-out line>", 0 for
+// none, "-" for a page without items; the pages joined by blanks.
+struct ItensDaPagina {
+    QString resumo;
+    int itens = 0;
+    QList<int> obsAte;  // the last item line of each page, for the checks of the totals' place
+};
+
+class NotaNumeradaPaginas : public NotaNumerada {
+protected:
+    ItensDaPagina le(int colunaCodigo, int larguraCodigo, int colunaEntrada, int colunaSaida, int primeira, int ultima)
+    {
+        ItensDaPagina r;
+        QStringList paginasLidas;
+        for (int pg = 0; pg < paginas(); ++pg) {
+            int de = 0, ate = 0, entrada = 0, saida = 0;
+            for (int l = primeira; l <= ultima; ++l) {
+                bool numero = false;
+                em(pg, l, colunaCodigo, larguraCodigo).trimmed().toInt(&numero);
+                if (numero) {
+                    if (!de)
+                        de = l;
+                    ate = l;
+                    ++r.itens;
+                }
+                if (em(pg, l, colunaEntrada, 13) == QLatin1String("DE TRANSPORTE"))
+                    entrada = l;
+                if (em(pg, l, colunaSaida, 13) == QLatin1String("A TRANSPORTAR"))
+                    saida = l;
+            }
+            r.obsAte << ate;
+            paginasLidas << (de ? QStringLiteral("%1-%2").arg(de).arg(ate) : QStringLiteral("-")) +
+                                QStringLiteral("|in%1|out%2").arg(entrada).arg(saida);
+        }
+        r.resumo = paginasLidas.join(QLatin1Char(' '));
+        return r;
+    }
+    void observacao(int chave, const QString& texto)
+    {
+        session->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET OBSERVACOES = :o, USO_INTERNO = 'I' WHERE SEQUENCIAL_NOTA_ENTRADA = :k"),
+                         {{QStringLiteral("o"), texto}, {QStringLiteral("k"), chave}});
+        session->commit();
+    }
+};
+
+TEST_F(NotaNumeradaPaginas, TrovilaNuncaSobrepoeItensTransportesEObservacao)
+{
+    struct Caso {
+        int itens;
+        bool obs;
+        double valorItem;
+        const char* paginas;  // nullptr: only the rules below
+    } casos[] = {
+        {0, true, 100, "-|in0|out0"},
+        {17, false, 100, "19-35|in0|out0"},
+        {20, false, 100, "19-38|in0|out0"},
+        {21, false, 100, "19-37|in0|out38 20-21|in19|out0"},
+        {37, false, 100, "19-37|in0|out38 20-37|in19|out38 -|in0|out0"},
+        // the observation's lines 36 to 38 stay free on the last page
+        {17, true, 100, "19-35|in0|out0"},
+        {20, true, 100, "19-35|in0|out36 20-22|in19|out0"},
+        {36, true, 100, "19-37|in0|out38 20-35|in19|out36 20-20|in19|out0"},
+        // nothing carried while the total is 0: 19 items on every full page
+        {40, false, 0, "19-37|in0|out38 19-37|in0|out38 19-20|in0|out0"},
+        // past the pages worked out up front the form still goes on to a new page
+        {200, true, 10, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.itens << " items" << (c.obs ? " and an observation" : ""));
+        itens(9402, c.itens, c.valorItem);
+        observacao(9402, c.obs ? QStringLiteral("Observação da nota") : QString());
+        registro(9402);
+        recorder->Documents.clear();
+        imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9402);
+        ASSERT_EQ(recorder->Documents.size(), 1u);
+        const ItensDaPagina lido = le(24, 7, 32, 32, 17, 40);
+        EXPECT_EQ(lido.itens, c.itens) << "every item once";
+        if (c.paginas)
+            EXPECT_EQ(lido.resumo, QString::fromLatin1(c.paginas));
+        const int ultima = paginas() - 1;
+        for (int pg = 0; pg <= ultima; ++pg) {
+            EXPECT_LE(lido.obsAte.at(pg), 38) << "page " << pg + 1;
+            EXPECT_EQ(em(pg, 3, 130, 6), QStringLiteral("234567")) << "page " << pg + 1;
+            EXPECT_EQ(em(pg, 41, 24, 6) == QLatin1String("******"), pg < ultima) << "page " << pg + 1;
+        }
+        if (c.obs) {
+            EXPECT_LT(lido.obsAte.at(ultima), 36);
+            EXPECT_EQ(em(ultima, 36, 33, 18), QStringLiteral("Observação da nota"));
+        }
+        if (c.itens == 200)
+            EXPECT_EQ(paginas(), 12);
+    }
+}
+
+TEST_F(NotaNumeradaPaginas, PelbranoLevaAObservacaoParaDepoisDosItens)
+{
+    struct Caso {
+        int itens;
+        int linhasObs;
+        const char* paginas;
+        int primeiraObs;  // line of the observation's first line on the last page, 0 for none
+    } casos[] = {
+        {15, 0, "22-36|in0|out0", 0},
+        {16, 0, "22-35|in0|out36 24-25|in23|out0", 0},
+        {27, 0, "22-35|in0|out36 24-36|in23|out37 -|in0|out0", 0},
+        // the form's own place for the text (line 27 plus the pages) while the items leave it free
+        {3, 2, "22-24|in0|out0", 28},
+        {16, 2, "22-35|in0|out36 24-25|in23|out0", 29},
+        // below the items when they reach that place
+        {15, 2, "22-36|in0|out0", 37},
+        // a text that does not fit above the totals goes to a page of its own
+        {14, 8, "22-35|in0|out36 -|in0|out0", 28},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.itens << " items, " << c.linhasObs << " observation lines");
+        itens(9403, c.itens);
+        QStringList obs;
+        for (int k = 0; k < c.linhasObs; ++k)
+            obs << QStringLiteral("Linha %1 da observação").arg(k + 1);
+        observacao(9403, obs.join(QLatin1Char('\n')));
+        registro(9403, 0, QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("9101"));
+        recorder->Documents.clear();
+        pelbrano(9403);
+        ASSERT_EQ(recorder->Documents.size(), 1u);
+        const ItensDaPagina lido = le(1, 5, 1, 28, 20, 41);
+        EXPECT_EQ(lido.itens, c.itens);
+        EXPECT_EQ(lido.resumo, QString::fromLatin1(c.paginas));
+        const int ultima = paginas() - 1;
+        if (c.primeiraObs) {
+            EXPECT_EQ(linhasCom(ultima, 20, QStringLiteral("Linha 1 da")), QList<int>{c.primeiraObs});
+            EXPECT_EQ(linhasCom(ultima, 20, QStringLiteral("Linha %1 da").arg(c.linhasObs)), QList<int>{c.primeiraObs + c.linhasObs - 1});
+        }
+        for (int pg = 0; pg <= ultima; ++pg)
+            EXPECT_EQ(em(pg, 42, 8, 6) == QLatin1String("******"), pg < ultima) << "page " << pg + 1;
+    }
+}
+
 } // namespace
