@@ -11,6 +11,8 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
+#include "module/U_Modulo.h"
+#include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/services.h"
 
@@ -18,6 +20,9 @@
 #include <QFile>
 #include <QObject>
 #include <QVariant>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -492,6 +497,120 @@ TEST_F(NotaNumeradaPaginas, PelbranoLevaAObservacaoParaDepoisDosItens)
         for (int pg = 0; pg <= ultima; ++pg)
             EXPECT_EQ(em(pg, 42, 8, 6) == QLatin1String("******"), pg < ultima) << "page " << pg + 1;
     }
+}
+
+// On a database file, where another workstation's session can hold the series.
+class NotaNumeradaArquivo : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        path = QDir(test::freshTempDir("printing_serie")).filePath("serie.db");
+        auto opened = database::openDatabase(path, true);
+        database = opened.database;
+        handle = oracle::handleForSession(database->openSession());
+        session = oracle::sessionFromHandle(handle);
+        U_Modulo::InicializaModulo();
+        WriteSessionRow(QStringLiteral("*BDE*SERVER NAME"), path, 1);
+        WriteSessionRow(QStringLiteral("*BDE*USER NAME"), QStringLiteral("KORVEL"), 2);
+        session->commit();
+        Attach();
+        printer.SetSaida(recorder);
+        printer.Tag = 1;
+        nota = std::make_unique<TQuery>(&owner);
+        nota->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+        nota->SetDatabaseName(QStringLiteral("Data_Base"));
+        nota->SetCachedUpdates(true);
+        nota->SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CODIGO_CLIENTE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9401"));
+        nota->Open();
+        session->commit();
+    }
+    QString numero(oracle::Session& s)
+    {
+        return s.selectValue(QStringLiteral("SELECT NVL(TO_CHAR(NOTA_ENTRADA), '-') || '/' || USO_INTERNO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9401"))
+            .AsString();
+    }
+    QString path;
+    std::shared_ptr<TRDprintRecorder> recorder = std::make_shared<TRDprintRecorder>();
+    QObject owner;
+    TRDprint printer{&owner};
+    std::unique_ptr<TQuery> nota;
+};
+
+TEST_F(NotaNumeradaArquivo, OutraEstacaoNumerandoFazEsperarEDaNumerosDiferentes)
+{
+    // The other workstation numbers an invoice of company 2 and commits a moment later: the print
+    // waits at the lock and then takes the number after the other one's.
+    auto outra = database->openSession();
+    std::promise<void> travou;
+    std::thread estacao([&] {
+        outra->execute(QStringLiteral("BEGIN lock table korvel_mat.nota_saida_sequencia in exclusive mode; END;"));
+        const Variant n = outra->selectValue(QStringLiteral("SELECT MAX(SEQUENCIA_NOTA) + 1 FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = 2"));
+        outra->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :n WHERE CODIGO_EMPRESA = 2"), {{QStringLiteral("n"), n}});
+        travou.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        outra->commit();
+    });
+    travou.get_future().wait();
+    imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9401);
+    estacao.join();
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(numero(*outra), QStringLiteral("1236/I")) << "the other workstation had 1235";
+    EXPECT_EQ(outra->selectValue(QStringLiteral("SELECT MAX(SEQUENCIA_NOTA) FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = 2")).AsString(),
+              QStringLiteral("1236"));
+}
+
+TEST_F(NotaNumeradaArquivo, SerieTravadaAlemDaEsperaPedeParaTentarDeNovoSemNumerar)
+{
+    database->setLockTimeoutMs(100);
+    auto outra = database->openSession();
+    outra->execute(QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
+    try {
+        imp::ImprimeNotaEntradaTrovilaNovo(&owner, &printer, 9401);
+        ADD_FAILURE() << "numbered while the series was held";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("tente imprimir novamente"))) << e.what();
+    }
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_FALSE(printer.Aberto());
+    EXPECT_TRUE(nota->FieldByName(QStringLiteral("NOTA_ENTRADA"))->IsNull());
+    EXPECT_FALSE(session->inTransaction());
+    outra->rollback();
+    EXPECT_EQ(numero(*outra), QStringLiteral("-/"));
+
+    // Free again: the same print goes through.
+    imp::ImprimeNotaEntradaTrovilaNovo(&owner, &printer, 9401);
+    EXPECT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(numero(*outra), QStringLiteral("1235/I"));
+}
+
+TEST_F(NotaNumeradaArquivo, ComOutraTransacaoAbertaNumeraSobUmPontoDeSalvamentoSemConfirmala)
+{
+    // Another form's change is pending on the shared connection: the numbering does not commit it.
+    session->execute(QStringLiteral("UPDATE KORVEL_MAT.MATERIAL SET NOME = 'Nome pendente' WHERE CODIGO_MATERIAL = 9101"));
+    imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9401);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_TRUE(session->inTransaction()) << "the other form's transaction is left to it";
+    EXPECT_EQ(numero(*session), QStringLiteral("1235/I"));
+    session->commit();
+    auto outra = database->openSession();
+    EXPECT_EQ(numero(*outra), QStringLiteral("1235/I"));
+
+    // A refused numbering undoes only its own part of that transaction.
+    session->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET USO_INTERNO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9401"));
+    session->execute(QStringLiteral("DELETE FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = 2"));
+    session->commit();
+    session->execute(QStringLiteral("UPDATE KORVEL_MAT.MATERIAL SET NOME = 'Outro nome pendente' WHERE CODIGO_MATERIAL = 9101"));
+    recorder->Documents.clear();
+    {
+        ui::UiScript script;
+        script.ExpectMessage(QStringLiteral("não possui sequência de notas fiscais"), ui::mrOk);
+        EXPECT_THROW(imp::ImprimeNotaEntradaTrovila(&owner, &printer, 9401), EAbort);
+    }
+    EXPECT_TRUE(recorder->Documents.empty());
+    EXPECT_TRUE(session->inTransaction());
+    EXPECT_EQ(session->selectValue(QStringLiteral("SELECT NOME FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = 9101")).AsString(),
+              QStringLiteral("Outro nome pendente"));
+    session->rollback();
 }
 
 } // namespace
