@@ -190,6 +190,11 @@ TEST_F(NotaNumerada, PrimeiraImpressaoNumeraPelaSerieDaEmpresaEAReimpressaoGuard
         ASSERT_EQ(recorder->Documents.size(), 1u);
         EXPECT_EQ(paginas(), c.paginas);
         comparaGoldenNumerada(c.golden);
+        if (c.pelbrano) {
+            // Its first item: 2.5 head without an ICMS rate.
+            EXPECT_EQ(em(0, 22, 55, 6), QStringLiteral(" 002,5"));
+            EXPECT_EQ(em(0, 22, 91, 6), QStringLiteral("    0%"));
+        }
         EXPECT_EQ(numeroEMarca(c.chave), QString::fromLatin1(c.numero));
         EXPECT_EQ(serie(c.empresa), QString::fromLatin1(c.serie));
         const QString numero = QString::fromLatin1(c.numero).section(QLatin1Char('/'), 0, 0);
