@@ -444,8 +444,9 @@ TEST_F(NotaNumeradaPaginas, TrovilaNuncaSobrepoeItensTransportesEObservacao)
         ASSERT_EQ(recorder->Documents.size(), 1u);
         const ItensDaPagina lido = le(24, 7, 32, 32, 17, 40);
         EXPECT_EQ(lido.itens, c.itens) << "every item once";
-        if (c.paginas)
+        if (c.paginas) {
             EXPECT_EQ(lido.resumo, QString::fromLatin1(c.paginas));
+        }
         const int ultima = paginas() - 1;
         for (int pg = 0; pg <= ultima; ++pg) {
             EXPECT_LE(lido.obsAte.at(pg), 38) << "page " << pg + 1;
@@ -456,8 +457,9 @@ TEST_F(NotaNumeradaPaginas, TrovilaNuncaSobrepoeItensTransportesEObservacao)
             EXPECT_LT(lido.obsAte.at(ultima), 36);
             EXPECT_EQ(em(ultima, 36, 33, 18), QStringLiteral("Observação da nota"));
         }
-        if (c.itens == 200)
+        if (c.itens == 200) {
             EXPECT_EQ(paginas(), 12);
+        }
     }
 }
 
