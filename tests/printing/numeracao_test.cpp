@@ -6,6 +6,8 @@
 #include "test_support.h"
 
 #include "database/database.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "ui_test_support.h"
 #include "module/U_Impressao_Nota_Entrada.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
@@ -14,6 +16,7 @@
 #include "module/U_Modulo.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
 #include <QDir>
@@ -221,6 +224,25 @@ TEST_F(NotaNumerada, PrimeiraImpressaoNumeraPelaSerieDaEmpresaEAReimpressaoGuard
         EXPECT_EQ(numeroEMarca(c.chave), QString::fromLatin1(c.numero));
         EXPECT_EQ(serie(c.empresa), QString::fromLatin1(c.serie));
     }
+}
+
+TEST_F(NotaNumerada, NaListaDeNotasORegistroMostraONumeroSemNadaPendente)
+{
+    session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(2); END;"));
+    session->commit();
+    auto* lista = ui::CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    test::showActive(lista);
+    ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(9401))));
+    lista->setProperty("id_propriedade", 9201.0);
+    imp::ImprimeNotaEntradaTrovila(lista, &printer, 9401);
+    ASSERT_EQ(recorder->Documents.size(), 1u);
+    EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString(), QStringLiteral("1235"));
+    EXPECT_FALSE(lista->Q_Nota_Entrada->UpdatesPending());
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_EQ(numeroEMarca(9401), QStringLiteral("1235/I"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_PROPRIEDADE_RURAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9401")), QStringLiteral("9201"));
+    EXPECT_EQ(em(0, 13, 24, 15), QStringLiteral("Sítio Rio Claro"));
+    lista->Free();
 }
 
 TEST_F(NotaNumerada, ONumeroSaltaOsSeisZerosEEmpresaSemSerieERecusada)
