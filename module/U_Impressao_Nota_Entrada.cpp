@@ -12,11 +12,6 @@ void LayoutIndisponivel(const char* Rotina)
             .arg(QLatin1String(Rotina)));
 }
 
-// Layouts that are not part of this version: nothing reaches the printer, the caller gets the refusal.
-void ImprimeNotaEntradaTrovila(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovila"); }
-void ImprimeNotaEntradaTrovilaNovo(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaTrovilaNovo"); }
-void ImprimeNotaEntradaPelbrano(QObject*, TRDprint*, double) { LayoutIndisponivel("ImprimeNotaEntradaPelbrano"); }
-
 // The layouts of this version.
 void ImprimeNotaEntradaSondrel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrel(o, p, k); }
 void ImprimeNotaEntradaSondrelLostreno(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelLostreno(o, p, k); }
@@ -34,5 +29,8 @@ void ImprimeNotaEntradaCalvesto(QObject* o, TRDprint* p, double k) { U_Impressao
 void ImprimeNotaEntradaJurmelo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaJurmelo(o, p, k); }
 void ImprimeNotaEntradaFerlupa(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaFerlupa(o, p, k); }
 void ImprimeNotaEntradaMorvane(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaMorvane(o, p, k); }
+void ImprimeNotaEntradaTrovila(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaTrovila(o, p, k); }
+void ImprimeNotaEntradaTrovilaNovo(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaTrovilaNovo(o, p, k); }
+void ImprimeNotaEntradaPelbrano(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaPelbrano(o, p, k); }
 
 } // namespace U_Impressao_Nota_Entrada

@@ -41,4 +41,13 @@ void ImprimeNotaEntradaJurmelo(QObject* Owner, TRDprint* Printer, double Sequenc
 void ImprimeNotaEntradaFerlupa(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaMorvane(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 
+// The company's own numbered forms, reached from the invoice list: the client (or the rural
+// property chosen for the print) of the owner's current invoice record; the first print gives
+// the invoice the next number of its company's series. Long invoices carry the running total.
+void ImprimeNotaEntradaTrovila(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+// The same form with the item's IPI rate and value.
+void ImprimeNotaEntradaTrovilaNovo(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+// The client-block form of 166 columns, which asks for the printer on every print.
+void ImprimeNotaEntradaPelbrano(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
+
 } // namespace U_Impressao_Matricial

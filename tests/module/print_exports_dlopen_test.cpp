@@ -24,7 +24,7 @@ const char* const kPrintExports[] = {
     "ex_imprime_nota_entrada_tusquel",         "ex_imprime_nota_entrada_pelbrano",
 };
 
-TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndRefusesWithoutItsLayout)
+TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndReachesItsLayout)
 {
     void* lib = dlopen(KORVEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
@@ -39,7 +39,8 @@ TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndRefusesWithoutItsLayo
     // The layout routines themselves are not part of the interface.
     EXPECT_EQ(dlsym(lib, "ImprimeNotaEntradaTusquel"), nullptr);
 
-    // The host's printer object: nothing may reach it when the layout is missing.
+    // The host's printer object and a bare owner: the layout itself answers, asking for the
+    // invoice list's record it prints from, and nothing reaches the printer.
     auto recorder = std::make_shared<korvel::dotmatrix::TRDprintRecorder>();
     korvel::dotmatrix::TRDprint printer;
     printer.SetSaida(recorder);
@@ -48,11 +49,10 @@ TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndRefusesWithoutItsLayo
     ASSERT_NE(pelbrano, nullptr);
     try {
         pelbrano(&owner, &printer, 1234);
-        ADD_FAILURE() << "the entry point printed without a layout";
+        ADD_FAILURE() << "the entry point printed without the invoice list's record";
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
-        EXPECT_TRUE(text.contains(QStringLiteral("\"ImprimeNotaEntradaPelbrano\""))) << e.what();
-        EXPECT_TRUE(text.contains(QStringLiteral("não está disponível nesta versão do módulo"))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("precisa da nota de entrada aberta no formulário que a chamou"))) << e.what();
     }
     EXPECT_TRUE(recorder->Documents.empty());
 

@@ -165,9 +165,12 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         const char* chave;
         const char* mensagem;
     } casos[] = {
-        {"ex_imprime_nota_entrada_pelbrano", "9101", "não está disponível nesta versão do módulo"},
-        // The client-block forms read the caller's invoice record, which the host's owner does not have.
+        // The client-block and numbered forms read the caller's invoice record, which the host's
+        // owner does not have.
         {"ex_imprime_nota_entrada_morvane", "9301", "precisa da nota de entrada aberta no formulário que a chamou"},
+        {"ex_imprime_nota_entrada_pelbrano", "9403", "precisa da nota de entrada aberta no formulário que a chamou"},
+        {"ex_imprime_nota_entrada_trovila", "9401", "precisa da nota de entrada aberta no formulário que a chamou"},
+        {"ex_ImprimeNotaEntradaTrovilaNovo", "9401", "precisa da nota de entrada aberta no formulário que a chamou"},
         {"ex_imprime_nota_entrada_sondrel", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         {"ex_ImpressaoNotaEntradaGandolimPirelva", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         // The goods-and-services form shows its preview, which a host without a display closes
