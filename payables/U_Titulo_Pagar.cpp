@@ -219,7 +219,7 @@ QString formataValor(const Variant& v)
 {
     // "###,###,##0.00" in the session's Brazilian notation.
     static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    return br.toString(v.IsNull() ? 0.0 : v.AsDouble(), 'f', 2);
+    return br.toString(v.IsNull() ? 0.0 : v.AsFloat(), 'f', 2);
 }
 
 QString formataData(TField* f)

@@ -53,9 +53,11 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
 
     Variant atual;
     U_Rotinas_BD::RetornaEmpresaAtual(atual);
+    // The company chosen in the list, the current one under "<Todas>".
     Variant empresa = atual;
-    if (Q_Empresa->Active() && !Q_Empresa->IsEmpty() && inteiro(Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) != 0)
-        empresa = Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+    const Variant escolhida = Combo_Empresa->KeyValue();
+    if (inteiro(escolhida) != 0)
+        empresa = escolhida;
     f("CODIGO_EMPRESA")->SetValue(empresa);
     Variant nome;
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("codigo_empresa"),

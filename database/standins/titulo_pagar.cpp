@@ -113,7 +113,7 @@ Variant valorLiquidado(Session& session, const std::vector<Variant>& args)
     Variant total = 0;
     for (const auto& [data, valor] : pagamentos) {
         Variant taxa = indice.IsNull() ? Variant(1) : valorIndice(session, {indice, data});
-        if (taxa.IsNull() || taxa.AsDouble() == 0)
+        if (taxa.IsNull() || taxa.AsFloat() == 0)
             taxa = 1;
         total = session.selectValue(QStringLiteral("SELECT :T + :V / :X FROM DUAL"),
                                     {{QStringLiteral("T"), total}, {QStringLiteral("V"), valor}, {QStringLiteral("X"), taxa}});

@@ -1,0 +1,180 @@
+// The payable detail form opened from the list on each demo title: the record state it opens in
+// and the controls it leaves editable.
+#include "payables_fixture.h"
+
+using namespace korvel;
+using namespace korvel::payables;
+using namespace korvel::ui;
+
+namespace {
+
+class Detalhe : public korvel::test::PayablesFixture {
+protected:
+    // Opens the title with the change button; the callback looks at the shown form.
+    void abre(int chave, const std::function<void(TF_Titulo_Pagar_Detalhe*)>& olha)
+    {
+        if (!lista) {
+            abreLista();
+            marca(true, true, true);
+            lista->B_Pesquisa->Click();
+        }
+        posiciona(chave);
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+            auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+            olha(d);
+            d->MainTable->Cancel();
+            QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
+    static bool item(TF_Titulo_Pagar_Detalhe* d, const char* codigo)
+    {
+        return d->RG_Origem->Buttons(d->IndiceOrigem(QString::fromLatin1(codigo)))->isEnabled();
+    }
+};
+
+TEST_F(Detalhe, EachTitleOpensInTheStateItsApprovalAllows)
+{
+    struct Caso {
+        int chave;
+        TDataSetState estado;
+        bool ativa;
+        bool valor, numero, moeda, especie, vencimento, obsPagFor, obs;
+    };
+    // Company 1 keeps approved and endorsed titles from being changed; company 2 allows it.
+    const Caso casos[] = {
+        {2, dsEdit, true, true, true, true, true, true, true, true},        // pending other expense
+        {3, dsBrowse, false, false, false, false, false, false, false, false}, // endorsed, company 1
+        {4, dsBrowse, false, false, false, false, false, false, false, false}, // approved and settled
+        {5, dsEdit, true, true, true, true, true, true, true, true},        // approved forecast, company 2
+        {6, dsEdit, true, false, false, false, false, false, true, false},   // payroll
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        abre(c.chave, [&](TF_Titulo_Pagar_Detalhe* d) {
+            EXPECT_EQ(d->MainTable, lista->Q_TituloPagar);
+            EXPECT_EQ(d->MainTable->State(), c.estado);
+            EXPECT_EQ(d->AtivaOuDesativa, c.ativa);
+            EXPECT_EQ(d->DBEdit7->Enabled(), c.valor);
+            EXPECT_EQ(d->DBEdit1->Enabled(), c.numero);
+            EXPECT_EQ(d->DBEdit4->Enabled(), c.moeda);
+            EXPECT_EQ(d->DBEdit15->Enabled(), c.especie);
+            EXPECT_EQ(d->DBDateEdit3->Enabled(), c.vencimento);
+            EXPECT_EQ(!d->edmObservacaoPagEletronico->ReadOnly() && d->edmObservacaoPagEletronico->Enabled(), c.obsPagFor);
+            EXPECT_EQ(!d->edmObservacao->ReadOnly() && d->edmObservacao->Enabled(), c.obs);
+            EXPECT_EQ(d->DBEdit7->Color(), c.valor ? clWindow() : clBtnFace());
+            // "Conversão" is never offered; "Folha Pagamento" not while editing.
+            EXPECT_FALSE(item(d, "O"));
+            if (c.estado == dsEdit)
+                EXPECT_FALSE(item(d, "L"));
+            EXPECT_FALSE(item(d, "A"));
+            if (c.chave == 2) {
+                EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_detail_edit.png"))));
+            }
+            if (c.chave == 4) {
+                EXPECT_TRUE(d->b_imprimir->Enabled());
+                EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_detail_settled.png"))));
+            }
+        });
+    }
+}
+
+TEST_F(Detalhe, PaymentsLockTheCurrencyAndTheApprovalTabFollowsTheParameters)
+{
+    // Company 2 allows changing approved titles: the settled title opens for change, currency locked.
+    run("UPDATE KORVEL_FIN.TITULO_PAGAR SET CODIGO_EMPRESA = 2, CODIGO_EMPRESA_LOCAL = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 4");
+    abre(4, [](TF_Titulo_Pagar_Detalhe* d) {
+        EXPECT_EQ(d->MainTable->State(), dsEdit);
+        EXPECT_FALSE(d->DBEdit4->Enabled());
+        EXPECT_EQ(d->DBEdit4->Color(), clBtnFace());
+        EXPECT_FALSE(d->b_indice->Enabled());
+        // Company 2 counts one approval level: no approval history tab.
+        EXPECT_FALSE(d->TabSheetAprovacao->TabVisible());
+    });
+    abre(2, [](TF_Titulo_Pagar_Detalhe* d) {
+        EXPECT_TRUE(d->DBEdit4->Enabled());
+        EXPECT_TRUE(d->TabSheetAprovacao->TabVisible());
+        EXPECT_FALSE(d->b_imprimir->Enabled());
+    });
+}
+
+TEST_F(Detalhe, WithoutPaymentApprovalTheDocumentFieldsFollowOnlyTheEditState)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET APROVACAO_PAGAMENTO = 0");
+    run("UPDATE KORVEL_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 1");
+    abre(3, [](TF_Titulo_Pagar_Detalhe* d) {
+        EXPECT_EQ(d->MainTable->State(), dsEdit);
+        EXPECT_TRUE(d->DBEdit7->Enabled());
+        EXPECT_TRUE(d->AdrockDBCalcEdit4->Enabled());
+    });
+}
+
+TEST_F(Detalhe, ATaxTitleAndATitleOfAClosedInvoiceAreFrozen)
+{
+    struct Caso { bool fechada; };
+    for (const Caso c : {Caso{true}, Caso{false}}) {
+        SCOPED_TRACE(c.fechada);
+        if (!c.fechada)
+            run("UPDATE KORVEL_FIN.TITULO_PAGAR SET SEQUENCIAL_TRIBUTACAO_ENTRADA = 3 WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+        abreLista();
+        marca(true, true, true);
+        lista->B_Pesquisa->Click();
+        lista->F_Detalhe->v_nota_entrada_fechado = c.fechada;
+        abre(2, [&](TF_Titulo_Pagar_Detalhe* d) {
+            EXPECT_FALSE(d->DBEdit7->Enabled() && !d->DBEdit7->ReadOnly());
+            EXPECT_TRUE(d->b_modifica->Enabled());
+            EXPECT_TRUE(d->SpeedButton2->Enabled());
+            EXPECT_FALSE(d->b_adiciona->Enabled());
+            EXPECT_FALSE(d->b_exclui->Enabled());
+            EXPECT_FALSE(d->b_parcela->Enabled());
+            EXPECT_EQ(d->SpeedButton3->Enabled(), !c.fechada);
+            EXPECT_EQ(d->b_add_ocorrencia->Enabled(), !c.fechada);
+            EXPECT_EQ(!d->edmObservacao->ReadOnly(), !c.fechada);
+        });
+        lista->Free();
+        lista = nullptr;
+    }
+}
+
+TEST_F(Detalhe, OriginLayoutWithTheAcademicItem)
+{
+    struct Caso { int academico; QStringList itens; };
+    const Caso casos[] = {
+        {0, {"Notas de Entradas", "Contratos", "Adiantamento", "Outras Despesas", "Previsões", "Conversão", "Folha Pagamento"}},
+        {1, {"Notas de Entradas", "Contratos", "Adiantamento", "Outras Despesas", "Previsões", "Acadêmico", "Conversão", "Folha Pagamento"}},
+    };
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET UTILIZA_ACADEMICO = %1").arg(c.academico));
+        abreLista();
+        EXPECT_EQ(lista->F_Detalhe->RG_Origem->Items(), c.itens);
+        EXPECT_EQ(lista->F_Detalhe->IndiceOrigem(QStringLiteral("O")), c.academico ? 6 : 5);
+        lista->Free();
+        lista = nullptr;
+    }
+}
+
+TEST_F(Detalhe, AChequeRequestIsAnnouncedAndTheFormOpensAllTheSame)
+{
+    run("UPDATE KORVEL_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    abreLista();
+    marca(true, true, true);
+    lista->B_Pesquisa->Click();
+    posiciona(2);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"), mrOk);
+    bool aberto = false;
+    script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+        aberto = true;
+        auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        d->MainTable->Cancel();
+        QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+} // namespace
