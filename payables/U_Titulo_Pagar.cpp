@@ -537,6 +537,10 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(TDataSet*)
 {
     TQuery& q = *Q_TituloPagar;
     U_Rotinas_BD::AtivaTrechoSQL(q, blocosCriterio(), false);
+    // Parameters of the blocks not in use are bound as Null.
+    for (int i = 0; i < q.Params().Count(); ++i)
+        if (!q.Params()[i]->Bound())
+            q.Params()[i]->SetValue(Variant());
     const TDateTime hoje = std::floor(U_Rotinas_BD::RetornaDataServidor());
     q.ParamByName(QStringLiteral("HOJE"))->SetAsDateTime(hoje);
     QString usuario;

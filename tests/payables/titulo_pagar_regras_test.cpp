@@ -10,7 +10,8 @@ using namespace korvel::ui;
 namespace {
 
 class Regras : public korvel::test::PayablesFixture {
-protected:
+public:
+    using PayablesFixture::run;
     TQuery* titulos()
     {
         auto* f = abreLista();
