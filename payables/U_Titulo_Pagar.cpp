@@ -513,12 +513,18 @@ void TF_Titulo_Pagar::CheckBox4Click(QObject*)
 {
     if (!CheckBox4->Checked())
         return;
+    marcandoPagFor_ = true;
     CheckBox1->SetChecked(true);
     CheckBox3->SetChecked(true);
     CheckBox2->SetChecked(false);
+    marcandoPagFor_ = false;
 }
 
-void TF_Titulo_Pagar::CheckBox2Click(QObject*) { CheckBox4->SetChecked(false); }
+void TF_Titulo_Pagar::CheckBox2Click(QObject*)
+{
+    if (!marcandoPagFor_)
+        CheckBox4->SetChecked(false);
+}
 
 void TF_Titulo_Pagar::ComboBox1Change(QObject*)
 {

@@ -120,6 +120,8 @@ public:
     void AbreTitulos(const Variant& Empresa, const Variant& Chave);
 
 private:
+    // Set while ticking "PagFor" clears "Liquidados", whose own click would untick "PagFor".
+    bool marcandoPagFor_ = false;
     void composLog(bool exclusao);
     void origensComoEmEdicao();
 };

@@ -276,7 +276,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
             liga({AdrockDBCalcEdit4, DBComboBox1}, false);
         } else {
             somenteLeitura({edmObservacao, edmObservacaoPagEletronico}, false);
-            liga({SpeedButton3, TabSheet5, b_add_ocorrencia, b_del_ocorrencia}, true);
+            liga({edmObservacao, edmObservacaoPagEletronico, SpeedButton3, TabSheet5, b_add_ocorrencia, b_del_ocorrencia}, true);
         }
     }
 
@@ -457,8 +457,12 @@ void TF_Titulo_Pagar_Detalhe::ExibeFechamentoCambio()
     // A title in the national currency has no exchange closing.
     TField* data = t->FieldByName(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
     TField* valor = t->FieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
-    if (data->IsNull() && !valor->IsNull() && valor->AsFloat() == 0)
+    // Nothing to clear: a title shown for viewing is not put into edit for it.
+    if (data->IsNull() && (valor->IsNull() || valor->AsFloat() == 0)) {
+        if (emEdicao(t) && valor->IsNull())
+            valor->SetValue(Variant(0));
         return;
+    }
     if (!emEdicao(t))
         t->Edit();
     data->Clear();

@@ -132,7 +132,7 @@ TEST_F(Detalhe, ATaxTitleAndATitleOfAClosedInvoiceAreFrozen)
             EXPECT_FALSE(d->b_parcela->Enabled());
             EXPECT_EQ(d->SpeedButton3->Enabled(), !c.fechada);
             EXPECT_EQ(d->b_add_ocorrencia->Enabled(), !c.fechada);
-            EXPECT_EQ(!d->edmObservacao->ReadOnly(), !c.fechada);
+            EXPECT_EQ(d->edmObservacao->Enabled() && !d->edmObservacao->ReadOnly(), !c.fechada);
         });
         lista->Free();
         lista = nullptr;
@@ -164,7 +164,6 @@ TEST_F(Detalhe, AChequeRequestIsAnnouncedAndTheFormOpensAllTheSame)
     lista->B_Pesquisa->Click();
     posiciona(2);
     UiScript script;
-    script.ExpectMessage(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"), mrOk);
     bool aberto = false;
     script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
         aberto = true;
@@ -172,6 +171,8 @@ TEST_F(Detalhe, AChequeRequestIsAnnouncedAndTheFormOpensAllTheSame)
         d->MainTable->Cancel();
         QTest::mouseClick(d->B_Sair, Qt::LeftButton);
     });
+    // The notice comes while the form prepares its show.
+    script.ExpectMessage(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"), mrOk);
     QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
     EXPECT_TRUE(aberto);
     EXPECT_EQ(script.Pending(), 0);
