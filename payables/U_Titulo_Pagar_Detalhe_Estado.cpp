@@ -57,6 +57,10 @@ void TF_Titulo_Pagar_Detalhe::bloqueiaEmpresa()
 
 void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
 {
+    // Every data-aware control of the form shows the browse form's title row.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* ligado = dynamic_cast<TDBControlBinding*>(w); ligado && !ligado->DataSource())
+            ligado->SetDataSource(Browse->DS_TituloPagar);
     TQuery* t = Browse->Q_TituloPagar;
     auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
     const Variant chave = f("SEQUENCIAL_TITULO_PAGAR")->Value();
