@@ -68,8 +68,9 @@ TEST_F(Detalhe, EachTitleOpensInTheStateItsApprovalAllows)
             EXPECT_EQ(d->DBEdit7->Color(), c.valor ? clWindow() : clBtnFace());
             // "Conversão" is never offered; "Folha Pagamento" not while editing.
             EXPECT_FALSE(item(d, "O"));
-            if (c.estado == dsEdit)
+            if (c.estado == dsEdit) {
                 EXPECT_FALSE(item(d, "L"));
+            }
             EXPECT_FALSE(item(d, "A"));
             if (c.chave == 2) {
                 EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_detail_edit.png"))));

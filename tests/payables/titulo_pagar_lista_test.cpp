@@ -104,8 +104,9 @@ TEST_F(Lista, FieldSearchBindsTheTextByOperatorAndCase)
         f->Word_Search->SetText(QString::fromUtf8(c.texto));
         f->B_Pesquisa->Click();
         EXPECT_EQ(chaves(), c.esperadas);
-        if (*c.valor)
+        if (*c.valor) {
             EXPECT_EQ(f->Q_TituloPagar->ParamByName(QString::fromLatin1(c.parametro))->AsString(), QString::fromUtf8(c.valor));
+        }
     }
     // "Contendo" compares with LIKE.
     f->ComboBox1->SetItemIndex(0);
