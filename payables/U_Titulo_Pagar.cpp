@@ -7,7 +7,9 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/grids.h"
@@ -288,6 +290,37 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     Q_ValidaEmpresa->setObjectName(QStringLiteral("Q_ValidaEmpresa"));
     Q_ValidaEmpresa->SetDatabaseName(QStringLiteral("Data_Base"));
     Q_ValidaEmpresa->SQL().Add(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) QTDE FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP WHERE EP.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+
+    // The cheque request of the chosen titles: mora for the days past due, and the discount as a
+    // percentage or as a value by its type.
+    Q_Relatorio = new TQuery(this);
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Relatorio->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const char* l : {"SELECT /*PRG #4043*/ V.SEQUENCIAL_TITULO_PAGAR, V.NUMERO_TITULO, F.RAZAO_SOCIAL, V.DATA_VENCIMENTO, T.VALOR,",
+                          "       NVL(T.MORA_DIARIA, 0) * GREATEST(TRUNC(SYSDATE) - TRUNC(V.DATA_VENCIMENTO), 0) VALOR_MORA,",
+                          "       CASE WHEN T.TIPO_DESCONTO = 'V' THEN NVL(T.DESCONTO, 0) ELSE T.VALOR * NVL(T.DESCONTO, 0) / 100 END VALOR_DESCONTO",
+                          "  FROM KORVEL_FIN.V_TITULO_PAGAR V",
+                          "  JOIN KORVEL_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR",
+                          "  LEFT JOIN KORVEL_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = V.CODIGO_FORNECEDOR",
+                          " WHERE V.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = :CHAVE)",
+                          " ORDER BY V.DATA_VENCIMENTO, V.SEQUENCIAL_TITULO_PAGAR"})
+        Q_Relatorio->SQL().Add(QString::fromUtf8(l));
+    QR_SolicitacaoCheque = new report::TQuickRep(this);
+    QR_SolicitacaoCheque->setObjectName(QStringLiteral("QR_SolicitacaoCheque"));
+    QR_SolicitacaoCheque->DataSet = Q_Relatorio;
+    QR_SolicitacaoCheque->PrintIfEmpty = false;
+    QR_SolicitacaoCheque->Page.TopMargin = QR_SolicitacaoCheque->Page.BottomMargin = 10;
+    QR_SolicitacaoCheque->Page.LeftMargin = QR_SolicitacaoCheque->Page.RightMargin = 10;
+    auto* detalhe = QR_SolicitacaoCheque->CreateBand(report::rbDetail);
+    detalhe->Height = 20;
+    const std::pair<const char*, int> camposCheque[] = {{"SEQUENCIAL_TITULO_PAGAR", 60}, {"NUMERO_TITULO", 90}, {"RAZAO_SOCIAL", 250},
+                                                        {"DATA_VENCIMENTO", 80}, {"VALOR", 80}, {"VALOR_MORA", 70}, {"VALOR_DESCONTO", 70}};
+    for (const auto& [nome, largura] : camposCheque) {
+        auto* t = detalhe->Add<report::TQRDBText>();
+        t->DataSet = Q_Relatorio;
+        t->DataField = QString::fromLatin1(nome);
+        t->Width = largura;
+    }
 
     // Filters above the grid.
     Panel1 = new TPanel(this);
@@ -712,7 +745,60 @@ void TF_Titulo_Pagar::B_PrintClick(QObject*) { naoDisponivel(); }
 
 void TF_Titulo_Pagar::B_ReciboClick(QObject*) { naoDisponivel(); }
 
-void TF_Titulo_Pagar::b_solicitacaoClick(QObject*) { naoDisponivel(); }
+void TF_Titulo_Pagar::b_solicitacaoClick(QObject*)
+{
+    if (!Q_TituloPagar->Active() || Q_TituloPagar->IsEmpty())
+        return;
+    QString impressora = QR_SolicitacaoCheque->PrinterSettings.PrinterName;
+    int copias = QR_SolicitacaoCheque->PrinterSettings.Copies;
+    if (!PrintDialog(impressora, copias))
+        return;
+    QR_SolicitacaoCheque->PrinterSettings.PrinterName = impressora;
+    QR_SolicitacaoCheque->PrinterSettings.Copies = copias;
+
+    std::vector<Variant> chaves;
+    Q_TituloPagar->DisableControls();
+    try {
+        const TBookmark marca = Q_TituloPagar->GetBookmark();
+        for (int i = 0; i < DBGrid1->SelectedRowsCount(); ++i) {
+            DBGrid1->GotoSelectedRow(i);
+            chaves.push_back(Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value());
+        }
+        Q_TituloPagar->GotoBookmark(marca);
+    } catch (...) {
+        Q_TituloPagar->EnableControls();
+        throw;
+    }
+    Q_TituloPagar->EnableControls();
+    if (chaves.empty())
+        return;
+
+    // The key list lives in the session's private rows.
+    constexpr int kChaveSolicitacao = 4043;
+    U_Rotinas_BD::LimpaClausulaIn(kChaveSolicitacao);
+    for (const Variant& c : chaves)
+        U_Rotinas_BD::InsereClausulaIn(kChaveSolicitacao, c);
+    Q_Relatorio->Close();
+    Q_Relatorio->ParamByName(QStringLiteral("CHAVE"))->SetValue(Variant(kChaveSolicitacao));
+    Q_Relatorio->Open();
+    // A print that fails marks nothing: the request is recorded only for what was printed.
+    if (!QR_SolicitacaoCheque->Print())
+        return;
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    if (!db)
+        throw Exception(QStringLiteral("Conexão Data_Base não encontrada."));
+    db->StartTransaction();
+    try {
+        for (const Variant& c : chaves)
+            executa({QStringLiteral("UPDATE /*PRG #4043*/ KORVEL_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE")},
+                    {{QStringLiteral("CHAVE"), c}});
+        db->Commit();
+    } catch (...) {
+        if (db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
 
 void TF_Titulo_Pagar::DBGrid1MouseUp(QObject*)
 {

@@ -13,6 +13,9 @@ class TDataSource;
 class TQuery;
 class TUpdateSQL;
 }
+namespace korvel::report {
+class TQuickRep;
+}
 namespace korvel::ui {
 class TDBGrid;
 class TDBLookupComboBox;
@@ -44,6 +47,9 @@ public:
     TQuery* Q_BloqueiaAlteracaoTitulo;
     TQuery* Q_Ocorrencias;
     TQuery* Q_ValidaEmpresa;
+    // The cheque request: its rows and its print form.
+    TQuery* Q_Relatorio;
+    report::TQuickRep* QR_SolicitacaoCheque;
 
     // Filters and search.
     ui::TPanel* Panel1;

@@ -11,12 +11,14 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
 
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <set>
 

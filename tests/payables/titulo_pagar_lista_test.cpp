@@ -198,3 +198,74 @@ TEST_F(Lista, ColoursOfOverdueOpenAndSettledTitles)
 }
 
 } // namespace
+
+namespace {
+
+class SolicitacaoCheque : public korvel::test::PayablesFixture {
+protected:
+    void escolhe(std::initializer_list<int> chavesEscolhidas)
+    {
+        TQuery* q = lista->Q_TituloPagar;
+        int linha = 0;
+        for (q->First(); !q->Eof(); q->Next(), ++linha)
+            for (int c : chavesEscolhidas)
+                if (q->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsInteger() == c)
+                    lista->DBGrid1->selectionModel()->select(lista->DBGrid1->model()->index(linha, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString pedidos()
+    {
+        QStringList out;
+        for (const auto& linha : Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVEL_FIN.TITULO_PAGAR WHERE PEDIDO_CHEQUE = 1 ORDER BY 1")))
+            out << linha[0];
+        return out.join(QLatin1Char(','));
+    }
+};
+
+TEST_F(SolicitacaoCheque, TheChosenTitlesAreMarkedOnlyOnceTheirRequestPrinted)
+{
+    run("UPDATE KORVEL_FIN.TITULO_PAGAR SET DESCONTO = 50, TIPO_DESCONTO = 'V' WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    auto* f = abreLista();
+    marca(true, true, true);
+    f->B_Pesquisa->Click();
+    escolhe({2, 3});
+
+    // A cancelled printer dialog, then a printer that fails: nothing is marked.
+    {
+        UiScript script;
+        script.ExpectPrint(std::nullopt);
+        f->b_solicitacao->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    {
+        UiScript script;
+        script.ExpectPrint(QStringLiteral("Impressora Inexistente"), 1);
+        EXPECT_THROW(f->b_solicitacao->Click(), Exception);
+    }
+    EXPECT_EQ(pedidos(), QString());
+
+    // Mora for the days past due, and the discount by its type.
+    TQuery* r = f->Q_Relatorio;
+    ASSERT_TRUE(r->Active());
+    ASSERT_EQ(r->RecordCount(), 2);
+    ASSERT_TRUE(r->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), Variant(qint64(2))));
+    EXPECT_NEAR(r->FieldByName(QStringLiteral("VALOR_MORA"))->AsFloat(), 5 * 1.22, 1e-9);
+    EXPECT_NEAR(r->FieldByName(QStringLiteral("VALOR_DESCONTO"))->AsFloat(), 50, 1e-9);
+    ASSERT_TRUE(r->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), Variant(qint64(3))));
+    EXPECT_NEAR(r->FieldByName(QStringLiteral("VALOR_MORA"))->AsFloat(), 0, 1e-9);
+    EXPECT_NEAR(r->FieldByName(QStringLiteral("VALOR_DESCONTO"))->AsFloat(), 6400 * 2 / 100.0, 1e-9);
+
+    const QString pdf = foto(QStringLiteral("payables_cheque_request.pdf"));
+    QFile::remove(pdf);
+    f->QR_SolicitacaoCheque->PrinterSettings.OutputFileName = pdf;
+    {
+        UiScript script;
+        script.ExpectPrint(QStringLiteral("Laser"), 1);
+        f->b_solicitacao->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(pedidos(), QStringLiteral("2,3"));
+}
+
+} // namespace
