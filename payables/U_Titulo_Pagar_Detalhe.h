@@ -156,6 +156,7 @@ public:
     void DBEdit13Exit(QObject* Sender);
     void DBEdit20Exit(QObject* Sender);
     void SugereLocalCobranca();
+    void VerificaEmpresaPermitida(const Variant& Empresa, ui::TControl* Controle);
     void ExibeFechamentoCambio();
     void habilita_origem_previsao();
     void VerificaTitulosCompensados();

@@ -414,9 +414,43 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
         naoDisponivel();
 }
 
-void TF_Titulo_Pagar_Detalhe::DBEdit13Exit(QObject*) { naoDisponivel(); }
+void TF_Titulo_Pagar_Detalhe::VerificaEmpresaPermitida(const Variant& Empresa, TControl* Controle)
+{
+    auto q = abreConsulta({QStringLiteral("select * from TABLE(korvel.empresas_permitidas()) where codigo_empresa = :codigo_empresa")},
+                          {{QStringLiteral("codigo_empresa"), Empresa}});
+    if (!q->IsEmpty())
+        return;
+    if (Controle && Controle->CanFocus())
+        Controle->SetFocus();
+    throw Exception(QStringLiteral("Empresa não permitida!"));
+}
 
-void TF_Titulo_Pagar_Detalhe::DBEdit20Exit(QObject*) { naoDisponivel(); }
+void TF_Titulo_Pagar_Detalhe::DBEdit13Exit(QObject*)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    if (DBEdit13->Text().trimmed().isEmpty() || !emEdicao(t))
+        return;
+    const Variant local = t->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"))->Value();
+    VerificaEmpresaPermitida(local, DBEdit13);
+    Variant nome;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
+                                  nome, local);
+    t->FieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL"))->SetAsString(nome.IsNull() ? QString() : nome.AsString());
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit20Exit(QObject*)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    if (DBEdit20->Text().trimmed().isEmpty() || !emEdicao(t))
+        return;
+    const Variant empresa = t->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+    VerificaEmpresaPermitida(empresa, DBEdit20);
+    SugereLocalCobranca();
+    Variant nome;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.EMPRESA"), QStringLiteral("Razao_social"), QStringLiteral("Codigo_Empresa"),
+                                  nome, empresa);
+    t->FieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))->SetAsString(nome.IsNull() ? QString() : nome.AsString());
+}
 
 void TF_Titulo_Pagar_Detalhe::SugereLocalCobranca()
 {

@@ -180,3 +180,58 @@ TEST_F(Detalhe, AChequeRequestIsAnnouncedAndTheFormOpensAllTheSame)
 }
 
 } // namespace
+
+namespace {
+
+using Gravacao = korvel::test::PayablesFixture;
+
+TEST_F(Gravacao, ChangingATitleWritesItsRowAndTheAuditRowTogether)
+{
+    run("UPDATE KORVEL_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = NULL, MULTA = NULL, DESPESAS = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    abreLista();
+    marca(true, true, true);
+    lista->B_Pesquisa->Click();
+    posiciona(2);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+        auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        ASSERT_EQ(d->MainTable->State(), dsEdit);
+        d->MainTable->FieldByName(QStringLiteral("VALOR"))->SetValue(Variant(1900.55));
+        d->MainTable->FieldByName(QStringLiteral("DESC_TIPO_DESCONTO"))->SetAsString(QStringLiteral("$"));
+        QTest::mouseClick(d->B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const auto linha = Rows(QStringLiteral("SELECT VALOR, NUMERO_TITULO_BANCO, MULTA, DESPESAS, TIPO_DESCONTO, DESCONTO FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
+    ASSERT_EQ(linha.size(), 1u);
+    // Null charges are stored as 0, a null bank number as "."; the discount type follows its symbol.
+    EXPECT_EQ(linha[0], (std::vector<QString>{"1900,55", ".", "0", "0", "V", "0"}));
+    EXPECT_EQ(valor("SELECT ACTION || ': ' || OBSERVACAO FROM KORVEL.LOG_KORVEL WHERE FORM = 'F_Titulo_Pagar'"),
+              QStringLiteral("Alteração: Chave: 2; Emissao: 26/12/2025; Vencimento: 10/01/2026; Valor: 1.830,40; Baixa: ; Valor Pago: 0,00; Local de cobrança: 1"));
+}
+
+TEST_F(Gravacao, ARefusedSaveKeepsTheFormOpenAndWritesNothing)
+{
+    abreLista();
+    marca(true, true, true);
+    lista->B_Pesquisa->Click();
+    posiciona(2);
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+        auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        d->MainTable->FieldByName(QStringLiteral("DESCONTO"))->SetValue(Variant(3));
+        QTest::mouseClick(d->B_Grava, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->MainTable->State(), dsEdit);
+        d->MainTable->Cancel();
+        QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+    });
+    script.ExpectMessage(QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto"), mrOk);
+    QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(valor("SELECT DESCONTO FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"), QStringLiteral("0"));
+}
+
+} // namespace
