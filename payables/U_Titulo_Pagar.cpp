@@ -256,6 +256,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     UpdateSQL1->DeleteSQL().Add(QStringLiteral("DELETE /*PRG #4043*/ FROM KORVEL_FIN.TITULO_PAGAR"));
     UpdateSQL1->DeleteSQL().Add(QStringLiteral(" WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"));
     Q_TituloPagar->SetUpdateObject(UpdateSQL1);
+    criaRelatorio();
     DS_TituloPagar = new TDataSource(this);
     DS_TituloPagar->setObjectName(QStringLiteral("DS_TituloPagar"));
     DS_TituloPagar->SetDataSet(Q_TituloPagar);
@@ -421,6 +422,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
     B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
+    // The list prints its own listing.
+    B_Print->SetEnabled(true);
     B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
     B_Recibo->OnClick = [this](QObject* s) { B_ReciboClick(s); };
     b_solicitacao->OnClick = [this](QObject* s) { b_solicitacaoClick(s); };
@@ -740,8 +743,6 @@ void TF_Titulo_Pagar::B_ExcluiClick(QObject* Sender)
     TQuery* tabela = MainTable;
     F_Detalhe->ExcluiRegistro(tabela);
 }
-
-void TF_Titulo_Pagar::B_PrintClick(QObject*) { naoDisponivel(); }
 
 void TF_Titulo_Pagar::B_ReciboClick(QObject*) { naoDisponivel(); }
 

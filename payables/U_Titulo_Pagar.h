@@ -15,6 +15,9 @@ class TUpdateSQL;
 }
 namespace korvel::report {
 class TQuickRep;
+class TppReport;
+class TQRLabel;
+class TQRImage;
 }
 namespace korvel::ui {
 class TDBGrid;
@@ -50,6 +53,14 @@ public:
     // The cheque request: its rows and its print form.
     TQuery* Q_Relatorio;
     report::TQuickRep* QR_SolicitacaoCheque;
+    // The listing of the titles shown.
+    report::TppReport* ppRelatorio = nullptr;
+    report::TQRLabel* ppLabelMarcas = nullptr;
+    report::TQRLabel* ppLabelEmpresa = nullptr;
+    report::TQRLabel* ppLabelUsuario = nullptr;
+    report::TQRLabel* ppTotais[4] = {};
+    report::TQRImage* ppImagemLogo = nullptr;
+    void ppRelatorioBeforePrint();
 
     // Filters and search.
     ui::TPanel* Panel1;
@@ -126,6 +137,8 @@ public:
     void AbreTitulos(const Variant& Empresa, const Variant& Chave);
 
 private:
+    void criaRelatorio();
+    double somas_[4] = {};
     // Set while ticking "PagFor" clears "Liquidados", whose own click would untick "PagFor".
     bool marcandoPagFor_ = false;
     void composLog(bool exclusao);

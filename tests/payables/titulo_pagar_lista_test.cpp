@@ -269,3 +269,35 @@ TEST_F(SolicitacaoCheque, TheChosenTitlesAreMarkedOnlyOnceTheirRequestPrinted)
 }
 
 } // namespace
+
+namespace {
+
+using Listagem = korvel::test::PayablesFixture;
+
+TEST_F(Listagem, TheListingShowsTheListedTitlesWithTheirTotals)
+{
+    auto* f = abreLista();
+    marca(true, false, true);
+    f->B_Pesquisa->Click();
+    UiScript script;
+    int paginas = 0;
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* form) {
+        paginas = f->ppRelatorio->PageCount();
+        f->ppRelatorio->SavePageImage(1, foto(QStringLiteral("payables_listing.png")));
+        form->Close();
+    });
+    QTest::mouseClick(f->B_Print, Qt::LeftButton);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(f->ppLabelMarcas->Caption, QStringLiteral("(X) Abertos   ( ) Liquidados   (X) Vencidos   ( ) PagFor"));
+    EXPECT_EQ(f->ppLabelEmpresa->Caption, QStringLiteral("Empresa: <Todas>"));
+    EXPECT_EQ(f->ppLabelUsuario->Caption, QStringLiteral("Usuário: ANA.SOUZA"));
+    // The open titles 1, 2, 3, 5, 6 and 7, in their own currencies.
+    EXPECT_EQ(f->ppTotais[0]->Caption, QStringLiteral("31.090,73"));
+    EXPECT_EQ(f->ppTotais[3]->Caption, QStringLiteral("0,00"));
+    EXPECT_TRUE(f->Q_TituloPagar->Active());
+    EXPECT_FALSE(f->Q_TituloPagar->ControlsDisabled());
+}
+
+} // namespace
