@@ -235,3 +235,42 @@ TEST_F(Gravacao, ARefusedSaveKeepsTheFormOpenAndWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+using NovoTitulo = korvel::test::PayablesFixture;
+
+TEST_F(NovoTitulo, ANewTitleFromTheListIsInsertedWithItsDefaultsAndConversions)
+{
+    abreLista();
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+        auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        TQuery* t = d->MainTable;
+        ASSERT_EQ(t->State(), dsInsert);
+        EXPECT_TRUE(d->DBEdit20->Enabled());
+        EXPECT_TRUE(d->DBEdit2->Enabled());
+        EXPECT_TRUE(d->b_parcela->Enabled());
+        t->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(Variant(13));
+        t->FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))->SetAsString(QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
+        t->FieldByName(QStringLiteral("NUMERO_TITULO"))->SetAsString(QStringLiteral("NF-7781"));
+        t->FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"))->SetAsDateTime(korvel::test::kHojeTitulos + 30.7);
+        t->FieldByName(QStringLiteral("DATA_VENCIMENTO"))->SetAsDateTime(korvel::test::kHojeTitulos + 30.7);
+        t->FieldByName(QStringLiteral("VALOR"))->SetValue(Variant(780.15));
+        t->FieldByName(QStringLiteral("MULTA"))->Clear();
+        t->FieldByName(QStringLiteral("DESCONTO"))->Clear();
+        QTest::mouseClick(d->B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(lista->B_Novo, Qt::LeftButton);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const auto linha = Rows(QStringLiteral(
+        "SELECT CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, NUMERO_TITULO_BANCO, MULTA, NVL(TO_CHAR(DESCONTO), 'nulo'),"
+        "       VALOR_DOCUMENTO, TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY HH24:MI'), USUARIO_CRIACAO, MODALIDADE_PAGAMENTO"
+        "  FROM KORVEL_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'NF-7781'"));
+    ASSERT_EQ(linha.size(), 1u);
+    // A null fine is stored as 0 while a null discount stays null; dates lose their time.
+    EXPECT_EQ(linha[0], (std::vector<QString>{"1", "1", "3", "D", ".", "0", "nulo", "0", "14/02/2026 00:00", "ANA.SOUZA", "00"}));
+}
+
+} // namespace
