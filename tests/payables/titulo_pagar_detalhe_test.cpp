@@ -274,3 +274,41 @@ TEST_F(NovoTitulo, ANewTitleFromTheListIsInsertedWithItsDefaultsAndConversions)
 }
 
 } // namespace
+
+namespace {
+
+using OrigemDetalhe = korvel::test::PayablesFixture;
+
+TEST_F(OrigemDetalhe, ConversionTitlesLockTheOriginAndContractTitlesHaveNoNew)
+{
+    struct Caso { const char* origem; bool grupo; bool novo; int esquerdaGrava; };
+    const Caso casos[] = {{"O", false, true, -1}, {"T", true, false, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.origem);
+        run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_PAGAR SET ORIGEM = '%1' WHERE SEQUENCIAL_TITULO_PAGAR = 2").arg(QString::fromLatin1(c.origem)));
+        abreLista();
+        marca(true, true, true);
+        lista->B_Pesquisa->Click();
+        posiciona(2);
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
+            auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+            EXPECT_EQ(d->RG_Origem->Enabled(), c.grupo);
+            EXPECT_EQ(d->B_Novo->Visible(), c.novo);
+            EXPECT_EQ(d->Novo1->Visible(), c.novo);
+            if (c.esquerdaGrava >= 0) {
+                EXPECT_EQ(d->B_Grava->Left(), c.esquerdaGrava);
+                EXPECT_EQ(d->b_parcela->Left(), 160);
+            }
+            d->MainTable->Cancel();
+            QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        lista->Free();
+        lista = nullptr;
+    }
+}
+
+} // namespace
