@@ -17,6 +17,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerImpressaoCliente(registry);
     standins::registerKorvelVenCartao(registry);
     standins::registerItensNotaEntrada(registry);
+    standins::registerTituloPagar(registry);
 }
 
 } // namespace korvel::database

@@ -475,9 +475,9 @@ public:
     QString Usuario;
     Variant valor_total_invoice;
     bool nao_gravou_detalhe = false;
-    int flag = 0;
+    QString flag;
     QString titulo;
-    bool InsereDataVencimentoTitulo = false;
+    QString InsereDataVencimentoTitulo;
     bool InseriuCompensacao = false;
     QString Tipo_Operacao;
     QString EnviaWebHooks;

@@ -1,0 +1,179 @@
+#pragma once
+// The payable detail form: the record-edit form of one title, bound to the title dataset of the
+// payables browse form. One class; its sources are split by concern (creation and controls,
+// opening and control state).
+#include "framework/bases/C_DetailGrid2.h"
+#include "platform/core/variant.h"
+
+namespace korvel {
+class TDataSource;
+class TQuery;
+}
+namespace korvel::ui {
+class TDBDateEdit;
+class TDBEdit;
+class TDBComboBox;
+class TDBMemo;
+class TDBRadioGroup;
+class TDBText;
+class TcxGrid;
+}
+
+namespace korvel::payables {
+
+class TF_Titulo_Pagar;
+
+class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Titulo_Pagar_Detalhe(QWidget* owner = nullptr);
+    ~TF_Titulo_Pagar_Detalhe() override;
+
+    // The browse form that owns the title dataset.
+    TF_Titulo_Pagar* Browse = nullptr;
+
+    // Header.
+    ui::TPanel* Panel1;
+    ui::TDBRadioGroup* RG_Origem;
+    ui::TDBEdit* DBEdit13;
+    ui::TSpeedButton* B_Local;
+    ui::TDBEdit* DBEdit20;
+    ui::TSpeedButton* b_Empresa;
+    ui::TDBEdit* DBEdit15;
+    ui::TSpeedButton* B_Especie;
+    ui::TDBEdit* DBEdit1;
+    ui::TDBEdit* DBEdit2;
+    ui::TSpeedButton* b_Fornecedor;
+    ui::TDBText* DBText1;
+    ui::TDBEdit* DBEdit18;
+    ui::TSpeedButton* B_Contrato;
+    ui::TDBEdit* dbdtDocumento;
+    ui::TSpeedButton* b_Matricula;
+    ui::TLabel* Label6;
+    ui::TDBDateEdit* DBDateEdit1;
+    ui::TDBDateEdit* DBDateEdit2;
+    ui::TDBDateEdit* DBDateEdit3;
+    ui::TDBDateEdit* DBDateEdit4;
+    ui::TDBEdit* DBEdit4;
+    ui::TSpeedButton* b_indice;
+    ui::TDBEdit* DBEdit7;
+    ui::TLabel* Label32;
+    ui::TLabel* Label45;
+    ui::TDBText* DBTextCotacao;
+    ui::TLabel* lblOrdemVenda;
+    ui::TPanel* pnlOrdemVenda;
+    ui::TPanel* pnlFechamentoCambio;
+
+    // Pages.
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheet1;   // Documento
+    ui::TTabSheet* TabSheet2;   // Distribuição Financeira
+    ui::TTabSheet* TabSheet3;   // Modalidade Pagamento
+    ui::TTabSheet* TabSheet4;   // Pagamentos
+    ui::TTabSheet* TabSheet5;   // Ocorrências
+    ui::TTabSheet* TabSheet6;   // Nota Entrada / Compensação
+    ui::TTabSheet* TabSheet7;   // Histórico Cancelamento PagFor
+    ui::TTabSheet* TabSheetAprovacao;
+    ui::TTabSheet* TabSheetConversao;
+    ui::TTabSheet* TabSheetAdiantamento;
+    ui::TTabSheet* TabSheetAnexos;
+    ui::TTabSheet* TabSheetObservacao;
+    ui::TTabSheet* TabSheetObservacaoPagEletronico;
+    ui::TPageControl* PageControlObservacao;
+    ui::TDBEdit* DBEdit8;
+    ui::TDBEdit* dbMultaPerc;
+    ui::TDBEdit* DBEdit9;
+    ui::TDBEdit* dbMoraPerc;
+    ui::TDBEdit* DBEdit12;
+    ui::TDBEdit* DBEdit14;
+    ui::TDBEdit* DBEdit16;
+    ui::TDBEdit* AdrockDBCalcEdit4;
+    ui::TDBComboBox* DBComboBox1;
+    ui::TDBEdit* DBEdit10;
+    ui::TSpeedButton* b_Banco;
+    ui::TDBEdit* DBEdit11;
+    ui::TDBEdit* dbEdtTaxaBoleto;
+    ui::TDBMemo* edmObservacao;
+    ui::TDBMemo* edmObservacaoPagEletronico;
+    ui::TSpeedButton* b_adiciona;
+    ui::TSpeedButton* b_modifica;
+    ui::TSpeedButton* b_exclui;
+    ui::TSpeedButton* SpeedButton1;
+    ui::TSpeedButton* SpeedButton2;
+    ui::TSpeedButton* SpeedButton3;
+    ui::TSpeedButton* b_add_ocorrencia;
+    ui::TSpeedButton* b_del_ocorrencia;
+    ui::TcxGrid* cxGridAnexos;
+    ui::TPanel* Panel12;
+    ui::TPanel* p_Total;
+    ui::TGroupBox* gbTipoBaixa;
+    ui::TGroupBox* gbNotaEntrada;
+    ui::TPanel* pLegenda;
+    ui::TPanel* pMoedaNacional;
+    ui::TPanel* pCotacao;
+    ui::TPanel* pMoedaEstrangeira;
+    ui::TSpeedButton* b_parcela;
+    ui::TSpeedButton* b_imprimir;
+    ui::TToolButton* ToolButton1;
+    QString legendaTerceiraColunaCusto;
+
+    // Datasets of the satellites (read only here).
+    TQuery* Q_Total;
+    TQuery* Q_Baixa;
+    TQuery* Q_ConfigKorvel;
+    TQuery* Q_Custo_Titulo_Pagar;
+    TQuery* Q_Titulo_Modalidade;
+    TQuery* Q_HistoricoOcorrencia;
+    TQuery* Q_TituloPagarAnexos;
+    TQuery* Q_HistoricoCancelamentoPagFor;
+    TQuery* Q_Parametros;
+    TQuery* Q_HistoricoAprovacao;
+    TQuery* Q_TitulosAdiantamento;
+    TQuery* Q_ConversaoDestino;
+    TDataSource* DS_Custo_Titulo_Pagar;
+
+    // State.
+    bool AtivaOuDesativa = false;
+    bool v_nota_entrada_fechado = false;
+    bool aprovacao = false;
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    int oldOrigem = 0;
+    QString sql_baixa;
+    int gerou_parcela = 0;
+    bool AdiantamentoFornecedorDetalhe = false;
+
+    // Operations.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void AtivaDesativaControle();
+    void desabilita_origem_avulso();
+    void ExibePainelCotacao(bool Exibe);
+    double TruncaDecimais(unsigned char Casas, double Valor);
+    void AtualizaDataEmissao();
+    void GeraCustoTituloPagar();
+    void DBEdit13Exit(QObject* Sender);
+    void DBEdit20Exit(QObject* Sender);
+    void SugereLocalCobranca();
+    void VerificaEmpresaPermitida(const Variant& Empresa, ui::TControl* Controle);
+    void ExibeFechamentoCambio();
+    void habilita_origem_previsao();
+    void VerificaTitulosCompensados();
+
+    // Enables or disables the origin item of a code in the layout in use.
+    void HabilitaItemOrigem(const QString& Codigo, bool Habilita);
+    int IndiceOrigem(const QString& Codigo) const;
+    // The issue date passed the window: its field is locked grey.
+    void AtualizaDataEmissaoBloqueada();
+    // Reopens the totals of a title.
+    void ReabreTotal(const Variant& Chave);
+
+private:
+    void bloqueiaEmpresa();
+    void abreSatelite(TQuery* q, const Variant& chave);
+};
+
+extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;
+
+} // namespace korvel::payables

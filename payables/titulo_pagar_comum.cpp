@@ -1,0 +1,77 @@
+#include "payables/titulo_pagar_comum.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/services.h"
+
+
+namespace korvel::payables::comum {
+
+std::unique_ptr<TQuery> abreConsulta(const QStringList& linhas, const Valores& valores)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& l : linhas)
+        q->SQL().Add(l);
+    for (const auto& [nome, valor] : valores)
+        q->ParamByName(nome)->SetValue(valor);
+    q->Open();
+    return q;
+}
+
+void executa(const QStringList& linhas, const Valores& valores)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& l : linhas)
+        q.SQL().Add(l);
+    for (const auto& [nome, valor] : valores)
+        q.ParamByName(nome)->SetValue(valor);
+    q.ExecSQL();
+}
+
+Variant configuracao(const QString& chave)
+{
+    Variant v;
+    U_Rotinas_BD::BuscaConfiguracao(chave, v);
+    return v;
+}
+
+bool configuracaoIgual(const QString& chave, qint64 numero)
+{
+    const Variant v = configuracao(chave);
+    return !v.IsNull() && v.AsInteger() == numero;
+}
+
+bool emEdicao(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+int inteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
+
+void recusa(const QString& mensagem, int tipoDialogo)
+{
+    ui::MessageDlg(mensagem, ui::TMsgDlgType(tipoDialogo), {ui::mbOK});
+    Abort();
+}
+
+double truncaDecimal(double valor, int casas)
+{
+    // On the decimal text of the amount (ten places drop the binary noise): 0.29 times 100 is
+    // 28.999... in binary, while the amount typed is 0.29 and stays 0.29.
+    QString texto = QString::number(valor, 'f', 10);
+    const int ponto = texto.indexOf(QLatin1Char('.'));
+    if (ponto >= 0)
+        texto = texto.left(casas > 0 ? ponto + 1 + casas : ponto);
+    return texto.toDouble();
+}
+
+void habilitaCor(ui::TControl* c, bool on)
+{
+    c->SetEnabled(on);
+    c->SetColor(on ? ui::clWindow() : ui::clBtnFace());
+}
+
+void naoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
+
+} // namespace korvel::payables::comum

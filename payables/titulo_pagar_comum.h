@@ -1,0 +1,41 @@
+#pragma once
+// What the payables sources share: short-lived queries on the module's connection with bound
+// values, configuration values, and the refusal that ends a rule after its message.
+#include "platform/core/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace korvel {
+class TDataSet;
+class TField;
+class TQuery;
+namespace ui { class TControl; }
+} // namespace korvel
+
+namespace korvel::payables::comum {
+
+using Valores = std::vector<std::pair<QString, Variant>>;
+
+// A query on Data_Base with the given lines and bound values, opened.
+std::unique_ptr<TQuery> abreConsulta(const QStringList& linhas, const Valores& valores = {});
+// Runs a statement without rows.
+void executa(const QStringList& linhas, const Valores& valores = {});
+Variant configuracao(const QString& chave);
+// True when the configuration value equals the number (Null matches nothing).
+bool configuracaoIgual(const QString& chave, qint64 numero);
+bool emEdicao(const TDataSet* ds);
+int inteiro(const Variant& v);
+// Shows the message with the dialog type and abandons the operation silently.
+[[noreturn]] void recusa(const QString& mensagem, int tipoDialogo);
+// The value truncated toward zero to the places, in decimal arithmetic.
+double truncaDecimal(double valor, int casas);
+// Editable white, locked grey; Enabled follows.
+void habilitaCor(ui::TControl* c, bool on);
+// Raised by a step whose routine this version of the module does not hold yet.
+[[noreturn]] void naoDisponivel();
+
+} // namespace korvel::payables::comum
