@@ -211,9 +211,12 @@ struct Session::Impl {
     struct Cached {
         std::shared_ptr<Translation> tr;
         std::vector<sqlite3_stmt*> idle;
+        std::map<QString, std::vector<sqlite3_stmt*>> variantIdle;   // by the folded values' signature
         ~Cached()
         {
             for (auto* st : idle) sqlite3_finalize(st);
+            for (auto& [sig, pool] : variantIdle)
+                for (auto* st : pool) sqlite3_finalize(st);
         }
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
@@ -276,8 +279,36 @@ struct Database::Impl : public Catalog {
     {
         if (db) {
             saveSequences();
+            // What is still open is undone from its undo entries when the file opens again.
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db);
         }
+    }
+    // On a file, the statements between two COMMITs of any session share one SQLite transaction:
+    // each change is written with its undo entry, and only a COMMIT (or ROLLBACK) of a session
+    // makes the file durable, once, for everything so far. A crash loses only work no session had
+    // committed, and the undo entries that came with it.
+    void openGroup()
+    {
+        if (persistUndo && sqlite3_get_autocommit(db)) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    void closeGroup()
+    {
+        if (!persistUndo || sqlite3_get_autocommit(db)) return;
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // A statement still running keeps the group open until the next COMMIT: nothing is lost.
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
+        if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("COMMIT"));
+        sequenceDrawn = false;
+    }
+    // A sequence value is durable when the statement that drew it ends, as without the group:
+    // no later run may draw it again.
+    bool sequenceDrawn = false;
+    void flushDrawnSequences()
+    {
+        if (!sequenceDrawn) return;
+        if (sqlite3_get_autocommit(db)) sequenceDrawn = false;
+        else closeGroup();
     }
 
     // Catalog
@@ -489,6 +520,7 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** argv)
     // so that no later run draws the same value.
     d->storeSequence(name, *it);
     d->drawnSequences.insert(name);
+    if (d->persistUndo) d->sequenceDrawn = true;
     s->currval[name] = it->last;
     sqlite3_result_int64(ctx, it->last);
 }
@@ -1244,6 +1276,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         s.locks.clear();
         lockCv.notify_all();
     }
+    closeGroup();
 }
 
 // Undoes the session's changes after the first `mark` entries of its log; the transaction stays
@@ -1564,6 +1597,14 @@ Database::~Database()
     }
 }
 
+void Database::analyze()
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    // Without statistics SQLite guesses every index alike and may scan the invoices of a company
+    // through the wrong one; the limit keeps the sample, and the time, bounded on a large file.
+    sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; ANALYZE;", nullptr, nullptr, nullptr);
+}
+
 std::shared_ptr<Database> Database::open(const QString& path)
 {
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
@@ -1623,6 +1664,14 @@ std::shared_ptr<Database> Database::open(const QString& path)
         registerOracleFunctions(d.db, &d.activeNls);
         d.persistUndo = !memory;
         d.bootstrap();
+        if (!memory && !created) {
+            sqlite3_stmt* st = nullptr;
+            bool hasStats = false;
+            if (sqlite3_prepare_v2(d.db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) == SQLITE_OK)
+                hasStats = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (!hasStats) db->analyze();
+        }
     } catch (...) {
         // A file made by this failed open is not left behind.
         if (d.db) sqlite3_close_v2(d.db);
@@ -1803,6 +1852,10 @@ struct Statement::Impl {
     std::shared_ptr<Translation> tr;
     std::shared_ptr<Session::Impl::Cached> entry;
     sqlite3_stmt* stmt = nullptr;
+    // While a variant with folded conditions runs, stmt is its statement and mainStmt waits.
+    sqlite3_stmt* mainStmt = nullptr;
+    std::shared_ptr<Translation> variant;
+    QString variantSig;
     std::vector<Variant> values;
     std::vector<Variant> row;          // the current row of a query
     QStringList blockParams;
@@ -1810,6 +1863,8 @@ struct Statement::Impl {
     bool atEnd = true;
     int rows = 0;
     static const std::vector<ColumnInfo> noColumns;
+    void restoreMain();
+    void chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -1920,6 +1975,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             d->tr->paramHints.assign(d->tr->params.size(), ColumnType::Unknown);
         } else {
             d->tr = translate(sql, sql::parseStatement(sql), di);
+            if (d->tr->kind == Translation::Kind::Query && d->tr->ast) d->tr->foldable = foldablePredicates(*d->tr->ast);
         }
         d->tr->catalogVersion = di.catalogVersion;
         if (di.translations.size() > 5000) di.translations.clear();
@@ -1948,12 +2004,77 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     }
 }
 
+// Gives a variant's statement back to its pool and takes up the statement of the text as written.
+void Statement::Impl::restoreMain()
+{
+    if (!variant) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto& pool = entry->variantIdle[variantSig];
+    if (pool.size() < 4) pool.push_back(stmt);
+    else sqlite3_finalize(stmt);
+    stmt = mainStmt;
+    mainStmt = nullptr;
+    variant.reset();
+    variantSig.clear();
+}
+
+// Runs the query with its bind-only conditions folded for these values, when any is known.
+void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound)
+{
+    QString sig;
+    QHash<const sql::Expr*, bool> known;
+    for (const sql::Expr* p : tr->foldable) {
+        const int v = foldedValue(*p, tr->params, bound);
+        sig += v < 0 ? QLatin1Char('?') : QLatin1Char(char('0' + v));
+        if (v >= 0) known.insert(p, v == 1);
+    }
+    if (variant && variantSig == sig) return;
+    restoreMain();
+    if (known.isEmpty()) return;
+    auto& vt = tr->variants[sig];
+    if (!vt) {
+        try {
+            CurrentSession cs(di, &s);
+            vt = translate(sql, foldStatement(*tr->ast, known), di);
+        } catch (const std::exception&) {
+            // The text as written still runs; only its plan is not helped.
+            tr->variants.erase(sig);
+            return;
+        }
+        vt->catalogVersion = tr->catalogVersion;
+    }
+    std::shared_ptr<Translation> chosen = vt;
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = chosen->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = chosen;
+    variantSig = sig;
+}
+
 Statement::~Statement()
 {
     if (!d->stmt) return;
     Session::Impl& s = d->session->impl();
     std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
+    d->restoreMain();
     sqlite3_reset(d->stmt);
+    try {
+        s.db->impl().flushDrawnSequences();
+    } catch (const OracleError&) {
+        // The value stays stored in the open group, made durable by the next COMMIT.
+    }
     sqlite3_clear_bindings(d->stmt);
     if (d->entry->idle.size() < 4) d->entry->idle.push_back(d->stmt);
     else sqlite3_finalize(d->stmt);
@@ -2094,9 +2215,18 @@ void Statement::execute()
         }
     }
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    sqlite3_reset(d->stmt);
+    std::vector<Variant> bound(tr.params.size());
     for (int i = 0; i < tr.params.size(); ++i)
-        bindValue(d->stmt, i + 1, tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls));
+        bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
+    if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
+    sqlite3_reset(d->stmt);
+    if (d->variant) {
+        // The variant binds the values by name: folded conditions took some binds away.
+        for (int j = 0; j < d->variant->params.size(); ++j)
+            bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);
+    } else {
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+    }
     d->executed = true;
     if (tr.kind == Translation::Kind::Query) {
         di.activeNls = s.nls;
@@ -2131,7 +2261,10 @@ void Statement::execute()
             d.rowConflict = conflict;
         }
     } outer(di);
-    if (di.persistUndo) sqlite3_exec(di.db, "SAVEPOINT krv_stmt", nullptr, nullptr, nullptr);
+    if (di.persistUndo) {
+        di.openGroup();
+        sqlite3_exec(di.db, "SAVEPOINT krv_stmt", nullptr, nullptr, nullptr);
+    }
     const int rc = sqlite3_step(d->stmt);
     const int changes = sqlite3_changes(di.db);
     auto endSavepoint = [&](bool keep) {
@@ -2205,6 +2338,7 @@ void Statement::execute()
     d->rows = changes;
     s.dirty = true;
     sqlite3_reset(d->stmt);
+    di.flushDrawnSequences();
 }
 
 namespace {
@@ -2237,9 +2371,15 @@ bool Statement::next()
     d->atEnd = true;
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
+        try {
+            di.flushDrawnSequences();
+        } catch (const OracleError&) {
+            // The statement's own error is the one to report.
+        }
         di.raiseSqlite(rc, d->tr->sql, d->sql);
     }
     sqlite3_reset(d->stmt);
+    di.flushDrawnSequences();
     return false;
 }
 
@@ -2299,6 +2439,7 @@ Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nl
 
 int Statement::rowsAffected() const { return d->rows; }
 QString Statement::translatedSql() const { return d->tr->sql; }
+QString Statement::executedSql() const { return d->variant ? d->variant->sql : d->tr->sql; }
 const QString& Statement::sql() const { return d->sql; }
 
 } // namespace oracle

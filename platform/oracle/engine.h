@@ -115,6 +115,9 @@ public:
     void addDatabaseLink(const QString& name, const QString& path = QString());
     // How long LOCK TABLE and DML on a table another session locked wait before ORA-00054.
     void setLockTimeoutMs(int ms);
+    // Gathers the planner's statistics (a bounded sample per index), as after a bulk load; a file
+    // opened without any is analysed at open.
+    void analyze();
 
     QString path() const;
     sqlite3* handle() const;
@@ -208,6 +211,9 @@ public:
     int rowsAffected() const;
     // The SQLite text the statement was translated to.
     QString translatedSql() const;
+    // The SQLite text its last execution ran: a query whose bind-only conditions were decided by
+    // the bound values runs without them.
+    QString executedSql() const;
     const QString& sql() const;
 
 private:

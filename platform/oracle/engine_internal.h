@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <map>
+
 namespace oracle {
 
 struct ColumnMeta {
@@ -53,6 +55,11 @@ struct Translation {
     QStringList writeTables;           // sqlite names of tables a DML statement writes
     QString savepoint;                 // SAVEPOINT name, ROLLBACK TO name
     quint64 catalogVersion = 0;
+    // A query's conditions that read binds only (":b IS NULL", ":b = 0"): each execution knows
+    // their values, and runs the query with them folded away (a variant per set of values), so
+    // SQLite can plan by the filters that are really in force.
+    std::vector<const sql::Expr*> foldable;
+    std::map<QString, std::shared_ptr<Translation>> variants;   // by the values' signature
 };
 
 struct SessionContext;
@@ -71,5 +78,14 @@ public:
 // Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on
 // constructs the engine does not support.
 std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog);
+
+// The bind-only predicates of a query's WHERE, ON and HAVING conditions (and of its subqueries'),
+// where they stand as terms of AND, OR and NOT.
+std::vector<const sql::Expr*> foldablePredicates(const sql::Statement& st);
+// A bind-only predicate's value for the values SQLite gets (bound after conversion, by name):
+// 1 true, 0 false, -1 when it cannot be told exactly (then it is left to SQLite).
+int foldedValue(const sql::Expr& pred, const QStringList& params, const std::vector<korvel::Variant>& bound);
+// The query with each predicate of known value replaced by it and the AND/OR/NOT around folded.
+std::shared_ptr<sql::Statement> foldStatement(const sql::Statement& st, const QHash<const sql::Expr*, bool>& values);
 
 } // namespace oracle

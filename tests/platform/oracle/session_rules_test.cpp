@@ -257,6 +257,8 @@ TEST(SessionRecovery, RestoresExactlyOrRefusesTheFileAndChangesNothing)
         auto s = db->openSession();
         s->execute("UPDATE KORVEL.T SET V = 11 WHERE K = 1");
         s->execute("DELETE FROM KORVEL.T WHERE K = 3");
+        // Another session's COMMIT writes the open work to the file with its undo entries.
+        db->openSession()->commit();
         dieNow();
     });
     rawExec(path, "INSERT INTO \"KORVEL.T\" (K, V) VALUES (3, 99)");
