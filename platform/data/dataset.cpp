@@ -11,7 +11,10 @@ namespace korvel {
 namespace detail {
 struct Row {
     std::vector<Variant> cur;
+    // The values before the row's pending change; empty while it has none (the row's values are
+    // then its old ones), so that a listed row is held once.
     std::vector<Variant> old;
+    const std::vector<Variant>& oldValues() const { return old.empty() ? cur : old; }
     TUpdateStatus status = usUnmodified;
     quint64 id = 0;
 };
@@ -215,7 +218,6 @@ void TDataSet::AppendRow(std::vector<Variant> values)
     row->cur.resize(fields_.size());
     for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
         row->cur[i] = NormalizeFieldValue(fields_[i]->DataType(), values[i]);
-    row->old = row->cur;
     row->id = nextRowId_++;
     rows_.push_back(std::move(row));
 }
@@ -264,11 +266,11 @@ bool TDataSet::fieldModified(const TField* f) const
 Variant TDataSet::OldValueOf(const TField* f) const
 {
     const Row* r = applyRow_ ? applyRow_ : currentRow();
-    if (!r || f->slot_ < 0 || f->slot_ >= int(r->old.size()))
+    if (!r || f->slot_ < 0 || f->slot_ >= int(r->oldValues().size()))
         return Variant();
     if (r->status == usInserted || (state_ == dsInsert && !applyRow_))
         return Variant();
-    return r->old[f->slot_];
+    return r->oldValues()[f->slot_];
 }
 
 Variant TDataSet::NewValueOf(const TField* f) const
@@ -800,7 +802,6 @@ void TDataSet::endInsertAppend(bool append)
 {
     auto row = std::make_shared<Row>();
     row->cur.assign(fields_.size(), Variant());
-    row->old = row->cur;
     row->status = usInserted;
     row->id = nextRowId_++;
     // Insert places the new row before the current one, Append after the last.
@@ -878,13 +879,15 @@ void TDataSet::Post()
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
     Row* row = state_ == dsInsert ? insertRow_.get() : currentRow();
     Row written = *row;
+    if (written.old.empty() && state_ == dsEdit)
+        written.old = row->cur;
     written.cur = editBuffer_;
     if (state_ == dsEdit && written.status == usUnmodified)
         written.status = usModified;
     if (WritesOnPost()) {
         // Without a cache the change is written now; a failure keeps the row in edit.
         applyRow(written, state_ == dsInsert ? ukInsert : ukModify);
-        written.old = written.cur;
+        written.old.clear();
         written.status = usUnmodified;
     }
     row->cur = std::move(written.cur);
@@ -1187,8 +1190,7 @@ void TDataSet::CommitUpdates()
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usDeleted; }), rows_.end());
     for (auto& r : rows_)
         if (r.get() != insertRow_.get()) {
-            for (size_t k = 0; k < r->cur.size(); ++k)
-                r->old[k] = r->cur[k];
+            r->old.clear();
             r->status = usUnmodified;
         }
 }
@@ -1206,7 +1208,9 @@ void TDataSet::CancelUpdates()
                 rows_.end());
     for (auto& r : rows_) {
         if (r->status == usModified || r->status == usDeleted) {
-            r->cur = r->old;
+            if (!r->old.empty())
+                r->cur = std::move(r->old);
+            r->old.clear();
             r->status = usUnmodified;
             calcRow(r->cur);
         }
@@ -1229,7 +1233,9 @@ void TDataSet::RevertRecord()
         rows_.erase(std::find_if(rows_.begin(), rows_.end(), [r](const auto& p) { return p.get() == r; }));
         rebuildView(nullptr);
     } else if (r->status == usModified) {
-        r->cur = r->old;
+        if (!r->old.empty())
+            r->cur = std::move(r->old);
+        r->old.clear();
         r->status = usUnmodified;
         calcRow(r->cur);
     }

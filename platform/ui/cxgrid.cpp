@@ -331,14 +331,10 @@ int compareValues(const Variant& a, const Variant& b)
 
 void TcxGridTableView::rebuild() const
 {
+    // Asked for every row a view shows: a check that counted the nodes made a list quadratic.
     const int n = controller_->RecordCount();
-    if (!dirty_ && int(nodes_.size()) >= n) {
-        int records = 0;
-        for (const Node& node : nodes_)
-            records += node.group ? 0 : 1;
-        if (records == n)
-            return;
-    }
+    if (!dirty_ && builtRecords_ == n)
+        return;
     nodes_.clear();
     rows_.clear();
     const QList<TcxGridColumn*> groups = GroupingColumns();
@@ -393,6 +389,7 @@ void TcxGridTableView::rebuild() const
             rows_.push_back(i);
     }
     dirty_ = false;
+    builtRecords_ = n;
 }
 
 bool TcxGridTableView::nodeExpanded(const Node& n) const
@@ -919,7 +916,9 @@ public:
             mast = view->DetailView() != nullptr;
             ind = int(grouping.size()) + (mast ? 1 : 0);
             TcxGridViewData* data = view->ViewData();
-            for (int i = 0; i < data->RowCount(); ++i) {
+            const int count = data->RowCount();
+            rs.reserve(size_t(count));
+            for (int i = 0; i < count; ++i) {
                 const TcxGridRow r = data->Rows(i);
                 Row row;
                 row.kind = r.IsGroupRow() ? Group : Data;

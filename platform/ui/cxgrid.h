@@ -344,6 +344,7 @@ private:
     TcxGridViewData viewData_{this};
     QPointer<TcxGridLevel> level_;
     mutable bool dirty_ = true;
+    mutable int builtRecords_ = -1;   // records the nodes were built from
     mutable std::vector<Node> nodes_;
     mutable std::vector<int> rows_;  // shown nodes
     QSet<QString> expandedGroups_;

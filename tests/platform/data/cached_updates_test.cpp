@@ -100,6 +100,35 @@ TEST_F(Lista, ModifyAppliedWithOldParameters)
     EXPECT_EQ(rows("SELECT TO_CHAR(DATA_ENTRADA,'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4"), QStringList{"02/05/2024"});
 }
 
+TEST_F(Lista, ARowChangedTwiceKeepsItsFirstOldValues)
+{
+    // The update's WHERE finds the row by the values it had when it was read, not by the first
+    // of its pending changes; a revert brings those values back.
+    ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(1)));
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("2"));
+    q.Post();
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("3"));
+    q.Post();
+    EXPECT_EQ(f("SERIE")->OldValue(), Variant("1"));
+    q.RevertRecord();
+    EXPECT_EQ(f("SERIE")->AsString(), QStringLiteral("1"));
+    EXPECT_FALSE(q.UpdatesPending());
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("2"));
+    q.Post();
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("3"));
+    q.Post();
+    db.StartTransaction();
+    q.ApplyUpdates();
+    db.Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(stored(), (QStringList{"1|100|3|150,5|A", "2|101|1|20|F", "3|7|U|<null>|A"}));
+    EXPECT_EQ(f("SERIE")->OldValue(), Variant("3"));
+}
+
 TEST_F(Lista, CancelUpdatesRestoresEveryRow)
 {
     q.Edit();
