@@ -114,6 +114,7 @@ void createSchema(oracle::Session& session) {
 void loadDemo(oracle::Session& session) {
     runEmbedded(session, embedded::demoScripts, embedded::demoScriptCount);
     session.commit();
+    session.database().analyze();
 }
 
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {

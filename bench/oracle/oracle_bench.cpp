@@ -3,8 +3,10 @@
 // directly on SQLite with the same table and rows.
 #include "platform/oracle/engine.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using korvel::Variant;
 
@@ -139,5 +141,75 @@ void BM_DirectSqliteAggregateAmounts(benchmark::State& state)
     sqlite3_finalize(st);
 }
 BENCHMARK(BM_DirectSqliteAggregateAmounts)->Unit(benchmark::kMillisecond);
+
+// DML on a database file: 100k INSERTs in one transaction and then an UPDATE of half the rows,
+// through the engine (undo entries, row claims, one commit) and on a bare SQLite connection with
+// the engine's journal settings.
+constexpr int kFileRows = 100000;
+
+QString benchFile()
+{
+    const QString path = QStringLiteral("/tmp/korvel-bench-%1.db").arg(::getpid());
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    return path;
+}
+
+void BM_EngineFileInsertThenUpdate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = benchFile();
+        {
+            auto db = oracle::Database::open(path);
+            auto s = db->openSession();
+            s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
+            state.ResumeTiming();
+            auto ins = s->prepare("INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (:1, :2, :3)");
+            for (int i = 1; i <= kFileRows; ++i) {
+                ins->bind(0, i);
+                ins->bind(1, i / 100.0);
+                ins->bind(2, i % 7);
+                ins->execute();
+            }
+            s->commit();
+            s->execute("UPDATE KORVEL_MAT.ITEM_VALOR SET VALOR = VALOR + 1 WHERE MOD(ID, 2) = 0");
+            s->commit();
+            state.PauseTiming();
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = benchFile();
+        sqlite3* h = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &h);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                        " CREATE TABLE ITEM_VALOR (ID INTEGER PRIMARY KEY, VALOR NUMERIC, QUANTIDADE NUMERIC)", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 1; i <= kFileRows; ++i) {
+            sqlite3_reset(st);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_double(st, 2, i / 100.0);
+            sqlite3_bind_int(st, 3, i % 7);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT; BEGIN; UPDATE ITEM_VALOR SET VALOR = VALOR + 1 WHERE ID % 2 = 0; COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(h);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
