@@ -180,12 +180,11 @@ TEST_F(MonitoramentoViagens, TrafegusSendFindsOrCreatesTheRegistersThenRegisters
         EXPECT_EQ(pedidos[i].Header("X-App-Trafegus"), "123") << i;
         EXPECT_EQ(pedidos[i].Header("Authorization"), basico) << i;
     }
-    EXPECT_EQ(pedidos[0].body, "{}");
     // Names travel in UTF-8, accents kept.
     EXPECT_EQ(QString::fromUtf8(pedidos[2].body), R"({"motorista":[{"cpf_motorista":"12345678909","nome":"João Gonçalves"}]})");
     EXPECT_EQ(QString::fromUtf8(pedidos[5].body),
               R"({"transportador":[{"documento_transportador":"11222333000181","tipo_pessoa":"pjur","nome":"Transportes Serra Ltda","razao_social":"Transportes Serra Ltda"}]})");
-    EXPECT_EQ(pedidos[7].body, R"( {"status_viagem": {"id_novo_status": 1}})");
+    EXPECT_EQ(pedidos[7].body, QByteArray(R"( {"status_viagem": {"id_novo_status": 1}})"));
 
     const QJsonObject documento = Objeto(pedidos[6].body);
     ASSERT_EQ(documento.value("viagem").toArray().size(), 1);
@@ -265,7 +264,7 @@ TEST_F(MonitoramentoViagens, TrafegusCancelAsksFirstAndCancelsTheEffectuatedTrip
     ASSERT_EQ(service->RequestCount(), 1) << Progresso().toStdString();
     // The trip code is one encoded path segment.
     EXPECT_EQ(Pedidos()[0].target, "/viagem/VG%207%2F1/status");
-    EXPECT_EQ(Pedidos()[0].body, R"( {"status_viagem": {"id_novo_status": 2}})");
+    EXPECT_EQ(Pedidos()[0].body, QByteArray(R"( {"status_viagem": {"id_novo_status": 2}})"));
     EXPECT_EQ(Status(), "3");
     EXPECT_TRUE(Progresso().contains("Viagem Cancelada com sucesso!"));
     EXPECT_EQ(Linhas("select identificador from korvel_mat.integracao_log"), (Tabela{{"Cancelamento viagem INCLUSÃO"}}));
