@@ -441,9 +441,7 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& ALay
     Q_ValidaStatusRomaneio->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(vCodigoEmpresa);
     Q_ValidaStatusRomaneio->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsFloat(vSequencialRomaneio);
     Q_ValidaStatusRomaneio->Open();
-    const QString status = Q_ValidaStatusRomaneio->IsEmpty()
-                               ? QStringLiteral("0")
-                               : Q_ValidaStatusRomaneio->FieldByName(QStringLiteral("status_monitoramento"))->AsString().trimmed();
+    const QString status = statusLido();
     const bool envia = actionButton == QLatin1String("Envia");
     const bool resolve = actionButton == QLatin1String("Resolve");
     const bool cancela = actionButton == QLatin1String("Cancela");
@@ -515,6 +513,13 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& ALay
     return resultado;
 }
 
+QString TF_IntegracaoMonitoramentoViagens::statusLido() const
+{
+    return Q_ValidaStatusRomaneio->IsEmpty()
+               ? QStringLiteral("0")
+               : Q_ValidaStatusRomaneio->FieldByName(QStringLiteral("status_monitoramento"))->AsString().trimmed();
+}
+
 // --- dispatch --------------------------------------------------------------------------------
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& ALayout, QString&, double AIdApi)
@@ -555,9 +560,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& ALayout, 
         throw korvel::Exception(kNaoDisponivel);
     if (!ValidaParametrizacao(ALayout, AIdApi) || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
-    const QString status = Q_ValidaStatusRomaneio->IsEmpty()
-                               ? QStringLiteral("0")
-                               : Q_ValidaStatusRomaneio->FieldByName(QStringLiteral("status_monitoramento"))->AsString().trimmed();
+    const QString status = statusLido();
     if (ALayout == QLatin1String("P")) {
         if (status == QLatin1String("1"))
             LiberarViagem(QStringLiteral("liberarViagem"), AIdApi);
@@ -576,9 +579,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& ALayout, 
         return;
     if (vErro || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
-    const QString status = Q_ValidaStatusRomaneio->IsEmpty()
-                               ? QStringLiteral("0")
-                               : Q_ValidaStatusRomaneio->FieldByName(QStringLiteral("status_monitoramento"))->AsString().trimmed();
+    const QString status = statusLido();
     if (ALayout == QLatin1String("P"))
         ReverterLiberacaoViagem(QStringLiteral("reverterliberacaoViagem"), AIdApi);
     else if (ALayout == QLatin1String("T") && (status == QLatin1String("1") || status == QLatin1String("2")))
@@ -659,83 +660,52 @@ void TF_IntegracaoMonitoramentoViagens::registraFalhaAcao(const std::exception& 
                         vIdApi);
 }
 
-void TF_IntegracaoMonitoramentoViagens::btn_EnviaClick(QObject*)
+void TF_IntegracaoMonitoramentoViagens::executaAcao(const QString& acao, TOperacao operacao, bool envio, bool testa404)
 {
-    iniciaAcao(QStringLiteral("Envia"));
+    iniciaAcao(acao);
     QString retorno;
     try {
-        OperacaoEnvia(layout(), retorno, vIdApi);
+        (this->*operacao)(layout(), retorno, vIdApi);
     } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, true, true);
+        registraFalhaAcao(e, envio, testa404);
     }
+}
+
+void TF_IntegracaoMonitoramentoViagens::btn_EnviaClick(QObject*)
+{
+    executaAcao(QStringLiteral("Envia"), &TF_IntegracaoMonitoramentoViagens::OperacaoEnvia, true, true);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick(QObject*)
 {
-    iniciaAcao(QStringLiteral("Envia Carga"));
-    QString retorno;
-    try {
-        OperacaoEnviaCarga(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, true, false);
-    }
+    executaAcao(QStringLiteral("Envia Carga"), &TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga, true, false);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnCorrigeClick(QObject*)
 {
-    iniciaAcao(QStringLiteral("Resolve"));
-    QString retorno;
-    try {
-        OperacaoResolve(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, false, false);
-    }
+    executaAcao(QStringLiteral("Resolve"), &TF_IntegracaoMonitoramentoViagens::OperacaoResolve, false, false);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnCancelaClick(QObject*)
 {
     if (MessageDlg(QStringLiteral("Atenção! Confirma o cancelamento?!"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    iniciaAcao(QStringLiteral("Cancela"));
-    QString retorno;
-    try {
-        OperacaoCancela(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, false, false);
-    }
+    executaAcao(QStringLiteral("Cancela"), &TF_IntegracaoMonitoramentoViagens::OperacaoCancela, false, false);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick(QObject*)
 {
-    iniciaAcao(QStringLiteral("Envia Pedido"));
-    QString retorno;
-    try {
-        OperacaoEnviaPedido(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, false, false);
-    }
+    executaAcao(QStringLiteral("Envia Pedido"), &TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido, false, false);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick(QObject*)
 {
-    iniciaAcao(QStringLiteral("Processa Retorno"));
-    QString retorno;
-    try {
-        OperacaoRoteirizadorRetorno(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, false, false);
-    }
+    executaAcao(QStringLiteral("Processa Retorno"), &TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno, false, false);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick(QObject*)
 {
-    iniciaAcao(QStringLiteral("Cancela Rota"));
-    QString retorno;
-    try {
-        OperacaoRoteirizadorCancelaRotas(layout(), retorno, vIdApi);
-    } catch (const korvel::Exception& e) {
-        registraFalhaAcao(e, false, false);
-    }
+    executaAcao(QStringLiteral("Cancela Rota"), &TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas, false, false);
 }
 
 // --- log writer and small routines -----------------------------------------------------------
@@ -746,25 +716,14 @@ void TF_IntegracaoMonitoramentoViagens::gravarLogIntegracao(const QString& ARecu
                                                             double AIdApi)
 {
     const QString identificador = Integracao_Console::IdentificadorLog(AIdentificador, ATipo);
-    QString situacao;
-    int resolve = 1;
-    if (AStatusCode >= 200 && AStatusCode <= 299) {
-        situacao = QStringLiteral("Integração Concluida");
-        resolve = 0;
-    } else if (AStatusCode >= 300 && AStatusCode <= 414) {
-        situacao = QStringLiteral("Integração Pendente (Cliente)");
-    } else if (AStatusCode >= 500 && AStatusCode <= 511) {
-        situacao = QStringLiteral("Integração Pendente (Servidor)");
-    } else if (AStatusCode == 999) {
-        situacao = QStringLiteral("Integração Pendente (Falha)");
-    } else {
-        situacao = QStringLiteral("ERRO DESCONHECIDO");
-    }
+    Integracao_Console::TSituacaoChamada estado = Integracao_Console::SituacaoDoStatus(AStatusCode);
+    // The form's own failures (configuration, a reply that failed its test) carry 999.
+    if (AStatusCode == 999)
+        estado.situacao = QStringLiteral("Integração Pendente (Falha)");
+    const QString situacao = estado.situacao;
+    const int resolve = estado.resolveIntegracao;
 
-    Q_ParametrosIntegracao->Close();
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("id_integracao_api"))->SetAsFloat(AIdApi);
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("nome_recurso"))->SetAsString(ARecurso);
-    Q_ParametrosIntegracao->Open();
+    abreRecurso(ARecurso, AIdApi);
     if (Q_ParametrosIntegracao->IsEmpty())
         return;
     const Variant idRecurso = Q_ParametrosIntegracao->FieldByName(QStringLiteral("id_integracao_recurso"))->Value();
@@ -802,6 +761,14 @@ void TF_IntegracaoMonitoramentoViagens::gravarLogIntegracao(const QString& ARecu
     carimbo.ParamByName(QStringLiteral("ponteiro_integracao"))->SetAsString(Integracao_Console::TextoPonteiro(agora));
     carimbo.ParamByName(QStringLiteral("id_integracao_recurso"))->SetValue(idRecurso);
     carimbo.ExecSQL();
+}
+
+void TF_IntegracaoMonitoramentoViagens::abreRecurso(const QString& ARecurso, double AIdApi)
+{
+    Q_ParametrosIntegracao->Close();
+    Q_ParametrosIntegracao->ParamByName(QStringLiteral("id_integracao_api"))->SetAsFloat(AIdApi);
+    Q_ParametrosIntegracao->ParamByName(QStringLiteral("nome_recurso"))->SetAsString(ARecurso);
+    Q_ParametrosIntegracao->Open();
 }
 
 double TF_IntegracaoMonitoramentoViagens::Sequence(const QString& ASequence)

@@ -197,11 +197,17 @@ private:
     void criaConsultas();
     QString layout() const;
     QString romaneioTexto() const;
+    // The monitoring status as the validation read it at the start of the action.
+    QString statusLido() const;
     // Starts a button's action from a clean state.
     void iniciaAcao(const QString& acao);
     // The failure text of the send by the last reply's status.
     QString textoFalhaEnvio(const std::exception& e, bool testa404) const;
     void registraFalhaAcao(const std::exception& e, bool envio, bool testa404);
+    using TOperacao = void (TF_IntegracaoMonitoramentoViagens::*)(const QString&, QString&, double);
+    // A button's action: a clean start, the dispatch and, on failure, its text and log row.
+    void executaAcao(const QString& acao, TOperacao operacao, bool envio, bool testa404);
+    void abreRecurso(const QString& ARecurso, double AIdApi);
     // The console lookup and its checks; a failure fills the record and aborts (or raises the
     // resource text when levantaRecurso).
     void consultaRecurso(const QString& ARecurso, double AIdAPI, const QString& ALiteral, bool levantaRecurso = false);

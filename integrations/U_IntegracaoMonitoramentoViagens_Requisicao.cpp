@@ -92,10 +92,7 @@ void TF_IntegracaoMonitoramentoViagens::VerificaStatusRetorno(int AStatus)
 void TF_IntegracaoMonitoramentoViagens::consultaRecurso(const QString& ARecurso, double AIdAPI, const QString& ALiteral,
                                                         bool levantaRecurso)
 {
-    Q_ParametrosIntegracao->Close();
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("id_integracao_api"))->SetAsFloat(AIdAPI);
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("nome_recurso"))->SetAsString(ARecurso);
-    Q_ParametrosIntegracao->Open();
+    abreRecurso(ARecurso, AIdAPI);
     const bool vazio = Q_ParametrosIntegracao->IsEmpty();
     if (vazio || Q_ParametrosIntegracao->FieldByName(QStringLiteral("usuario"))->IsNull()
         || Q_ParametrosIntegracao->FieldByName(QStringLiteral("senha"))->IsNull()) {
@@ -152,10 +149,7 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
 {
     bool resultado = true;
     exibirLog(QStringLiteral("Executando Autenticação"), kPreto);
-    Q_ParametrosIntegracao->Close();
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("id_integracao_api"))->SetAsFloat(AIdAPI);
-    Q_ParametrosIntegracao->ParamByName(QStringLiteral("nome_recurso"))->SetAsString(ARecurso);
-    Q_ParametrosIntegracao->Open();
+    abreRecurso(ARecurso, AIdAPI);
     const bool vazio = Q_ParametrosIntegracao->IsEmpty();
     auto campo = [&](const char* nome) {
         return vazio ? QString() : Q_ParametrosIntegracao->FieldByName(QLatin1String(nome))->AsString();

@@ -248,6 +248,9 @@ TEST_F(MonitoramentoViagens, TrafegusCancelAsksFirstAndCancelsTheEffectuatedTrip
 {
     run("update korvel_ven.romaneio set status_monitoramento = '2', id_viagem_trafegus = 'VG 7/1' where sequencial_romaneio = 900");
     auto& f = Abre();
+    // A send turned away leaves its error behind; the cancel still starts clean and authenticates.
+    f.btn_EnviaClick(f.btn_Envia);
+    EXPECT_TRUE(f.vErro);
     {
         ui::UiScript script;
         script.ExpectMessage("Atenção! Confirma o cancelamento?!", ui::mrNo);
@@ -264,6 +267,7 @@ TEST_F(MonitoramentoViagens, TrafegusCancelAsksFirstAndCancelsTheEffectuatedTrip
     ASSERT_EQ(service->RequestCount(), 1) << Progresso().toStdString();
     // The trip code is one encoded path segment.
     EXPECT_EQ(Pedidos()[0].target, "/viagem/VG%207%2F1/status");
+    EXPECT_EQ(Pedidos()[0].Header("Authorization"), "Basic " + QByteArray("frigo.vv:" + kSenhaTrafegus.toUtf8()).toBase64());
     EXPECT_EQ(Pedidos()[0].body, QByteArray(R"( {"status_viagem": {"id_novo_status": 2}})"));
     EXPECT_EQ(Status(), "3");
     EXPECT_TRUE(Progresso().contains("Viagem Cancelada com sucesso!"));
@@ -365,14 +369,15 @@ TEST_F(MonitoramentoViagens, TheValidationTurnsActionsAwayWithoutARequest)
         const char* layout;
         const char* status;  // null: no status
         const char* acao;
-        const char* parametros;  // extra update of the company's parameters
+        const char* ajuste;  // a change of the rows for the case
         QStringList mensagens;
     };
     const QString api = "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento";
     const QString pgr = "Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento";
     const Caso casos[] = {
-        {"T", nullptr, "Envia", "codigo_pgr_padrao = null", {pgr}},
-        {"T", "1", "Envia", "id_api_carga_trafegus = null, codigo_pgr_padrao = null", {api, "Atenção Viagem Agendada, utilize a opção resolve!"}},
+        {"T", nullptr, "Envia", "update korvel_ven.parametros set codigo_pgr_padrao = null", {pgr}},
+        {"T", "1", "Envia", "update korvel_ven.parametros set id_api_carga_trafegus = null, codigo_pgr_padrao = null",
+         {api, "Atenção Viagem Agendada, utilize a opção resolve!"}},
         {"T", "2", "Envia", nullptr, {"Atenção Viagem Enviada!"}},
         {"T", "0", "Resolve", nullptr, {"Atenção, viagem não enviada, utilize o botão Envia"}},
         {"T", "3", "Resolve", nullptr, {"Atenção Viagem Cancelada"}},
@@ -380,13 +385,18 @@ TEST_F(MonitoramentoViagens, TheValidationTurnsActionsAwayWithoutARequest)
         {"P", "3", "Envia", nullptr, {"Viagem Liberada"}},
         {"P", "2", "Envia", nullptr, {"Viagem em Liberação, utilize a opção Resolve"}},
         {"P", "1", "Cancela", nullptr, {"Atenção viagem não liberada!"}},
-        {"P", nullptr, "Envia", "id_api_carga_pathfind = null", {api}},
+        {"P", nullptr, "Envia", "update korvel_ven.parametros set id_api_carga_pathfind = null", {api}},
+        {"P", nullptr, "Envia", "update korvel_ven.pedido set rota_monitoramento_id = null where sequencial_pedido = 7002",
+         {"Atenção, pedido 7002 não possui id de monitoramento informado "}},
+        {"P", "1", "Resolve", "update korvel_ven.pedido set rota_monitoramento_poi = null",
+         {"Atenção, nenhum pedido do romaneio 900 possui poi de monitoramento informado "}},
     };
     for (const Caso& c : casos) {
         run(QString("update korvel_ven.parametros set layout_integracao = '%1', id_api_carga_trafegus = 40, id_api_carga_pathfind = 41,"
                     " codigo_pgr_padrao = '77'").arg(c.layout));
-        if (c.parametros)
-            run(QString("update korvel_ven.parametros set ") + c.parametros);
+        run("update korvel_ven.pedido set rota_monitoramento_id = 123, rota_monitoramento_poi = 'P' || sequencial_pedido");
+        if (c.ajuste)
+            run(c.ajuste);
         run(c.status ? QString("update korvel_ven.romaneio set status_monitoramento = '%1'").arg(c.status)
                      : QString("update korvel_ven.romaneio set status_monitoramento = null"));
         auto& f = Abre();
