@@ -90,6 +90,55 @@ QString horaIso(const QDateTime& instante)
     return instante.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + zona;
 }
 
+// Compact JSON text laid out with one member or element a line, two blanks a level; the members
+// keep the order they were written in.
+QByteArray indentado(const QByteArray& compacto)
+{
+    QByteArray saida;
+    int nivel = 0;
+    bool emTexto = false;
+    auto quebra = [&saida, &nivel]() {
+        saida += '\n';
+        saida += QByteArray(2 * nivel, ' ');
+    };
+    for (int i = 0; i < compacto.size(); ++i) {
+        const char c = compacto.at(i);
+        if (emTexto) {
+            saida += c;
+            if (c == '\\' && i + 1 < compacto.size())
+                saida += compacto.at(++i);
+            else if (c == '"')
+                emTexto = false;
+            continue;
+        }
+        if (c == '"') {
+            emTexto = true;
+            saida += c;
+        } else if (c == '{' || c == '[') {
+            saida += c;
+            const char fecha = c == '{' ? '}' : ']';
+            if (i + 1 < compacto.size() && compacto.at(i + 1) == fecha) {
+                saida += compacto.at(++i);
+                continue;
+            }
+            ++nivel;
+            quebra();
+        } else if (c == '}' || c == ']') {
+            --nivel;
+            quebra();
+            saida += c;
+        } else if (c == ',') {
+            saida += c;
+            quebra();
+        } else if (c == ':') {
+            saida += ": ";
+        } else {
+            saida += c;
+        }
+    }
+    return saida;
+}
+
 TJsonObjeto lugar(const TQuery* q, const char* cidade, const char* estado, const char* latitude, const char* longitude)
 {
     TJsonObjeto o;
@@ -540,7 +589,7 @@ QByteArray TF_IntegracaoMonitoramentoViagens::DocumentoViagem()
     }
     TJsonObjeto documento;
     documento.Add(QStringLiteral("viagem"), QList<TJsonObjeto>{viagem});
-    return documento.ToJson();
+    return indentado(documento.ToJson());
 }
 
 bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& ARecurso, double AIdAPI)

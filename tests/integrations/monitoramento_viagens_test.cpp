@@ -187,6 +187,9 @@ TEST_F(MonitoramentoViagens, TrafegusSendFindsOrCreatesTheRegistersThenRegisters
     EXPECT_EQ(pedidos[7].body, QByteArray(R"( {"status_viagem": {"id_novo_status": 1}})"));
 
     const QJsonObject documento = Objeto(pedidos[6].body);
+    // Written indented, members in the order of the provider's layout.
+    EXPECT_TRUE(pedidos[6].body.startsWith("{\n  \"viagem\": [\n    {\n      \"viag_codigo_externo\": \"900\",\n"))
+        << pedidos[6].body.left(120).toStdString();
     ASSERT_EQ(documento.value("viagem").toArray().size(), 1);
     const QJsonObject viagem = documento.value("viagem").toArray().first().toObject();
     EXPECT_EQ(viagem.value("viag_codigo_externo").toString(), "900");
