@@ -396,10 +396,11 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     char* effective = nullptr;
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
     response.url = UrlWithoutCredentials(effective ? QString::fromUtf8(effective) : request.url);
+    // One substitution: an encoded address ("%20") must not take the place of a later marker.
     qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 -> %3 (%4 ms)")
                                     .arg(QString::fromLatin1(method), shownUrl,
-                                         QString::fromLatin1(transfer.scrubber.Scrub(response.statusLine)))
-                                    .arg(clock.elapsed());
+                                         QString::fromLatin1(transfer.scrubber.Scrub(response.statusLine)),
+                                         QString::number(clock.elapsed()));
     if (options.raiseFromStatus > 0 && response.statusCode >= options.raiseFromStatus)
         throw EHttpProtocolError(std::move(response));
     return response;

@@ -1,0 +1,135 @@
+-- Trip monitoring of romaneios (shipment load lists): the romaneio with its vehicle, driver,
+-- assistants and carrier, the vehicles of the fleet, the provider ids kept on vehicles and staff,
+-- the orders' loading order, delivery place and monitoring route, the company's monitoring
+-- parameters, and the outgoing invoices, transport documents and delivery places a trip carries.
+
+CREATE TABLE KORVEL_VEN.ROMANEIO (
+  SEQUENCIAL_ROMANEIO        NUMBER(12) NOT NULL,
+  CODIGO_EMPRESA             NUMBER(4),
+  DATA_ROMANEIO              DATE,
+  SITUACAO                   VARCHAR2(1) DEFAULT 'A',
+  CODIGO_VEICULO             NUMBER(10),
+  PLACA_VEICULO              VARCHAR2(10),
+  CODIGO_MOTORISTA           NUMBER(10),
+  CODIGO_ENTREGADOR          NUMBER(10),
+  CODIGO_ENTREGADOR2         NUMBER(10),
+  SEQUENCIAL_TRANSPORTADORA  NUMBER(10),
+  -- Digits 0 to 3 for the REST providers, letters for the SOAP monitoring, a code for risk management.
+  STATUS_MONITORAMENTO       VARCHAR2(10),
+  ID_VIAGEM_TRAFEGUS         VARCHAR2(40),
+  ID_INTEGRACAO_APISUL       VARCHAR2(40),
+  POLYLINE_ROTEIRIZADOR      CLOB,
+  CONSTRAINT PK_ROMANEIO PRIMARY KEY (SEQUENCIAL_ROMANEIO)
+);
+
+CREATE SEQUENCE KORVEL_VEN.SQ_ROMANEIO START WITH 1000 INCREMENT BY 1 NOCACHE;
+
+-- The fleet: TIPO_RODADO 0 trailer, 1 truck, 2 light truck, 3 tractor, 4 cargo utility,
+-- 5 passenger utility.
+CREATE TABLE KORVEL_FRO.EQUIPAMENTO (
+  CODIGO_EQUIPAMENTO      NUMBER(10) NOT NULL,
+  CODIGO_EMPRESA          NUMBER(4),
+  DESCRICAO               VARCHAR2(100),
+  NUMERO_PLACA            VARCHAR2(10),
+  UF_PLACA                VARCHAR2(2),
+  TIPO_RODADO             NUMBER(2),
+  ATIVO_INATIVO           VARCHAR2(1) DEFAULT 'A',
+  ID_INTEGRACAO_TRAFEGUS  VARCHAR2(40),
+  CONSTRAINT PK_EQUIPAMENTO PRIMARY KEY (CODIGO_EQUIPAMENTO)
+);
+
+-- The person's id at the trip-monitoring provider, for drivers and assistants alike.
+ALTER TABLE KORVEL_RH.FUNCIONARIO ADD (ID_MOTORISTA_TRAFEGUS VARCHAR2(40));
+
+ALTER TABLE KORVEL_VEN.PEDIDO ADD (
+  CODIGO_CLIENTE            NUMBER(10),
+  CODIGO_CLIENTE_REMESSA    NUMBER(10),
+  ORDEM_CARREGAMENTO        NUMBER(5),
+  SEQUENCIAL_LOCAL_ENTREGA  NUMBER(12),
+  ROTA_MONITORAMENTO_ID     NUMBER(12),
+  ROTA_MONITORAMENTO_POI    VARCHAR2(60)
+);
+
+-- LAYOUT_INTEGRACAO: P PathFind, T Trafegus, X Ravex, A Apisul, R the SOAP trip monitoring.
+ALTER TABLE KORVEL_VEN.PARAMETROS ADD (
+  UTILIZA_MONITORAMENTO_VIAGEM  NUMBER(1) DEFAULT 0,
+  LAYOUT_INTEGRACAO             VARCHAR2(1),
+  ID_API_CARGA_PATHFIND         NUMBER(10),
+  ID_API_CARGA_TRAFEGUS         NUMBER(10),
+  CODIGO_PGR_PADRAO             VARCHAR2(20),
+  ID_API_RAVEX                  NUMBER(10),
+  ID_EMPRESA_RAVEX              NUMBER(10),
+  ID_EMBARCADOR_RAVEX           NUMBER(10),
+  ID_API_APISUL                 NUMBER(10),
+  CNPJ_EMBARCADOR_APISULLOG     VARCHAR2(14)
+);
+
+-- The outgoing invoices of a romaneio, with their order, client, states and value.
+ALTER TABLE KORVEL_MAT.NOTA_SAIDA ADD (
+  SEQUENCIAL_ROMANEIO  NUMBER(12),
+  SEQUENCIAL_PEDIDO    NUMBER(12),
+  CODIGO_CLIENTE       NUMBER(10),
+  UF                   VARCHAR2(2),
+  UF_DEST              VARCHAR2(2),
+  VALOR_TOTAL          NUMBER(15,2),
+  ID_NOTA_FISCAL       NUMBER(12)
+);
+
+ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (
+  NUMERO_DOCUMENTO  NUMBER(10),
+  VALOR_TOTAL       NUMBER(15,2)
+);
+
+-- Transport documents of a trip: SITUACAO A authorized; a trip names its document and the
+-- outgoing invoices it carries.
+ALTER TABLE KORVEL_FIS.CTE ADD (
+  NUMERO_DOCUMENTO  NUMBER(10),
+  SITUACAO          VARCHAR2(1)
+);
+
+ALTER TABLE KORVEL_FIS.CTE_VIAGEM ADD (ID_CTE NUMBER(12));
+
+CREATE TABLE KORVEL_FIS.CTE_VIAGEM_PEDIDO (
+  ID_CTE_VIAGEM_PEDIDO   NUMBER(12) NOT NULL,
+  ID_CTE_VIAGEM          NUMBER(12) NOT NULL,
+  SEQUENCIAL_NOTA_SAIDA  NUMBER(12),
+  CONSTRAINT PK_CTE_VIAGEM_PEDIDO PRIMARY KEY (ID_CTE_VIAGEM_PEDIDO)
+);
+
+-- Where a client's goods are delivered, when not at the client's own address.
+CREATE TABLE KORVEL_FIN.LOCAL_ENTREGA (
+  SEQUENCIAL_LOCAL_ENTREGA  NUMBER(12) NOT NULL,
+  CODIGO_CLIENTE            NUMBER(10),
+  ENDERECO                  VARCHAR2(100),
+  NUMERO                    VARCHAR2(10),
+  BAIRRO                    VARCHAR2(60),
+  CIDADE                    VARCHAR2(60),
+  UF                        VARCHAR2(2),
+  CEP                       VARCHAR2(9),
+  ID_CIDADE                 NUMBER(10),
+  LATITUDE                  VARCHAR2(20),
+  LONGITUDE                 VARCHAR2(20),
+  CONSTRAINT PK_LOCAL_ENTREGA PRIMARY KEY (SEQUENCIAL_LOCAL_ENTREGA)
+);
+
+ALTER TABLE KORVEL_FIN.CLIENTE ADD (
+  ID_CIDADE  NUMBER(10),
+  LATITUDE   VARCHAR2(20),
+  LONGITUDE  VARCHAR2(20)
+);
+
+ALTER TABLE KORVEL_FIN.CIDADE ADD (CODIGO_MUNICIPIO_IBGE VARCHAR2(7));
+
+-- Inconsistencies found while importing the routing provider's return.
+CREATE TABLE KORVEL_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (
+  ID_INCONSISTENCIA          NUMBER(12) NOT NULL,
+  SEQUENCIAL_ROMANEIO        NUMBER(12),
+  DESCRICAO_INCONSISTENCIA   VARCHAR2(400),
+  CODIGO_EMPRESA             NUMBER(4),
+  DATA_IMPORTACAO            DATE,
+  SEQUENCIAL_PEDIDO          NUMBER(12),
+  PLACA                      VARCHAR2(10),
+  CONSTRAINT PK_RETORNO_ROTEIRIZADOR_INCON PRIMARY KEY (ID_INCONSISTENCIA)
+);
+
+CREATE SEQUENCE KORVEL_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON START WITH 1 INCREMENT BY 1 NOCACHE;
