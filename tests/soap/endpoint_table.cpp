@@ -77,6 +77,16 @@ void RenderXml(pugi::xml_node node, int depth, const std::map<QString, QString>&
         if (c.type() == pugi::node_element) RenderXml(c, depth + 1, labels, out);
 }
 
+// What one set has that the other has not, as readable lines; empty when they are equal.
+std::string Difference(const std::set<QString>& expected, const std::set<QString>& got) {
+    QString out;
+    for (const QString& e : expected)
+        if (!got.count(e)) out += "missing " + e + "\n";
+    for (const QString& g : got)
+        if (!expected.count(g)) out += "unexpected " + g + "\n";
+    return out.toStdString();
+}
+
 int IndexOf(const QString& unit, const QString& name) {
     const auto& types = RemClassRegistry().Types();
     for (size_t i = 0; i < types.size(); ++i)
@@ -153,7 +163,42 @@ void CheckPairs(const QString& unit, const Pair* pairs, std::size_t count) {
     }
     for (const QString& row : Registered(unit, TypeCategory::Class)) got.insert(row);
     EXPECT_EQ(got.size(), 2 * count);
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Difference(expected, got), "");
+}
+
+void CheckArrays(const QString& unit, const Arr* arrays, std::size_t count) {
+    std::set<QString> expected, got;
+    for (size_t i = 0; i < count; ++i)
+        expected.insert(QString("%1|%2|%3|%4").arg(arrays[i].name, arrays[i].item, arrays[i].xml, Namespace(arrays[i].clr)));
+    for (const auto& t : RemClassRegistry().Types()) {
+        if (t.unit != unit || t.category != TypeCategory::Array) continue;
+        const auto& a = *static_cast<const ArrayInfo*>(t.info);
+        QString item;
+        switch (a.itemKind) {
+        case Kind::Contract: item = static_cast<const ClassInfo*>(a.itemType)->name; break;
+        case Kind::Enumeration: item = static_cast<const EnumInfo*>(a.itemType)->name; break;
+        case Kind::String: item = "string"; break;
+        case Kind::Int: item = "int"; break;
+        case Kind::AnyType: item = "anyType"; break;
+        case Kind::ByteStream: item = "unsignedByte"; break;
+        default: item = "?"; break;
+        }
+        got.insert(QString("%1|%2|%3|%4").arg(t.name, item, t.XmlName(), t.ns));
+    }
+    EXPECT_EQ(got.size(), count);
+    EXPECT_EQ(Difference(expected, got), "");
+}
+
+void CheckEnums(const QString& unit, const Enum* enums, std::size_t count) {
+    std::set<QString> expected, got;
+    for (size_t i = 0; i < count; ++i)
+        expected.insert(QString("%1|%2|%3|%4").arg(enums[i].name, enums[i].xml, kDc + enums[i].clr).arg(enums[i].values));
+    for (const auto& t : RemClassRegistry().Types())
+        if (t.unit == unit && t.category == TypeCategory::Enumeration)
+            got.insert(QString("%1|%2|%3|%4").arg(t.name, t.XmlName(), t.ns)
+                           .arg(static_cast<const EnumInfo*>(t.info)->Values().size()));
+    EXPECT_EQ(got.size(), count);
+    EXPECT_EQ(Difference(expected, got), "");
 }
 
 QStringList Registered(const QString& unit, TypeCategory category) {

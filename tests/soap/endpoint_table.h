@@ -54,6 +54,27 @@ struct Pair {
 // the element class naming the XML type only where its name is numbered) and nothing else.
 void CheckPairs(const QString& unit, const Pair* pairs, std::size_t count);
 
+// An array type: its name, item type (a contract or enumeration, or string, int, anyType or
+// unsignedByte), XML name and namespace ("arrays", "message" or a CLR namespace).
+struct Arr {
+    const char* name;
+    const char* item;
+    const char* xml;
+    const char* clr;
+};
+
+// An enumeration: its name, XML name, CLR namespace and number of values.
+struct Enum {
+    const char* name;
+    const char* xml;
+    const char* clr;
+    int values;
+};
+
+// Checks that the unit registers exactly these array types, and exactly these enumerations.
+void CheckArrays(const QString& unit, const Arr* arrays, std::size_t count);
+void CheckEnums(const QString& unit, const Enum* enums, std::size_t count);
+
 // "name|xml name|namespace" of every type of one category that the unit registers.
 QStringList Registered(const QString& unit, korvel::net::soap::TypeCategory category);
 
