@@ -440,14 +440,9 @@ QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels
 } // namespace
 
 TEST(SoapCTeInterface, TheInterfaceIsRegisteredInDocumentStyleWithItsActionTemplate) {
+    soaptest::CheckInterface(cte::ICTe_Info, "WSCTe", "ICTe", "{34419398-8DEB-8BCA-3692-08ABF2F5E622}");
     const RegisteredInterface* r = InvRegistry().Find(cte::ICTe_Info);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->unit, "WSCTe");
-    EXPECT_EQ(QString(cte::ICTe_Info.guid), "{34419398-8DEB-8BCA-3692-08ABF2F5E622}");
-    EXPECT_EQ(r->ns, soaptest::kTempuri);
-    EXPECT_EQ(r->encoding, "utf-8");
-    EXPECT_EQ(r->options, unsigned(ioDocument));
-    EXPECT_EQ(r->soapAction, "http://tempuri.org/ICTe/%operationName%");
     // Two operations a letter apart keep their own actions and return elements.
     EXPECT_EQ(r->ActionFor("IntegrarDadosCTesAnteriores"), "http://tempuri.org/ICTe/IntegrarDadosCTesAnteriores");
     EXPECT_EQ(r->ActionFor("IntegrarDadosCTeAnteriores"), "http://tempuri.org/ICTe/IntegrarDadosCTeAnteriores");
@@ -465,18 +460,11 @@ TEST(SoapCTeInterface, TheUnitRegistersItsOwnContractsArraysAndEnumerations) {
     ASSERT_EQ(std::size(kPairs), 119u);
     ASSERT_EQ(std::size(kArrays), 49u);
     ASSERT_EQ(std::size(kEnums), 62u);
-    soaptest::CheckPairs("WSCTe", kPairs, std::size(kPairs));
-    soaptest::CheckArrays("WSCTe", kArrays, std::size(kArrays));
-    soaptest::CheckEnums("WSCTe", kEnums, std::size(kEnums));
+    soaptest::CheckTypeSet("WSCTe", kPairs, kArrays, kEnums);
 }
 
 TEST(SoapCTeInterface, ASecondInitializationRegistersNothing) {
-    const int types = RemClassRegistry().RegistrationCount();
-    const int interfaces = InvRegistry().RegistrationCount();
-    cte::Initialization();
-    cte::Finalization();
-    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
-    EXPECT_EQ(InvRegistry().RegistrationCount(), interfaces);
+    soaptest::CheckInitializedOnce(&cte::Initialization, &cte::Finalization);
 }
 
 TEST(SoapCTeClient, APagedQueryByProtocolReadsIntegrationCTesWithTheirVehicleAndDrivers) {

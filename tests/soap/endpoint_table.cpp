@@ -87,6 +87,8 @@ std::string Difference(const std::set<QString>& expected, const std::set<QString
     return out.toStdString();
 }
 
+} // namespace
+
 int IndexOf(const QString& unit, const QString& name) {
     const auto& types = RemClassRegistry().Types();
     for (size_t i = 0; i < types.size(); ++i)
@@ -94,7 +96,28 @@ int IndexOf(const QString& unit, const QString& name) {
     return -1;
 }
 
-} // namespace
+void CheckInterface(const InterfaceInfo& iface, const QString& unit, const char* ifaceName, const char* guid) {
+    const RegisteredInterface* r = InvRegistry().Find(iface);
+    ASSERT_NE(r, nullptr) << ifaceName;
+    EXPECT_EQ(r->unit, unit);
+    EXPECT_EQ(QString(iface.name), ifaceName);
+    EXPECT_EQ(QString(iface.guid), guid);
+    EXPECT_EQ(r->ns, kTempuri);
+    EXPECT_EQ(r->encoding, "utf-8");
+    EXPECT_EQ(r->documentation, QString());
+    EXPECT_EQ(r->externalName, QString());
+    EXPECT_EQ(r->options, unsigned(ioDocument));
+    EXPECT_EQ(r->soapAction, kTempuri + ifaceName + "/%operationName%");
+}
+
+void CheckInitializedOnce(void (*initialization)(), void (*finalization)()) {
+    const int types = RemClassRegistry().RegistrationCount();
+    const int interfaces = InvRegistry().RegistrationCount();
+    initialization();
+    finalization();
+    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
+    EXPECT_EQ(InvRegistry().RegistrationCount(), interfaces);
+}
 
 int CheckOperations(const InterfaceInfo& iface, const char* ifaceName, const Operation* ops, std::size_t count) {
     const RegisteredInterface* r = InvRegistry().Find(iface);
@@ -199,6 +222,26 @@ void CheckEnums(const QString& unit, const Enum* enums, std::size_t count) {
                            .arg(static_cast<const EnumInfo*>(t.info)->Values().size()));
     EXPECT_EQ(got.size(), count);
     EXPECT_EQ(Difference(expected, got), "");
+}
+
+MemberCount CountMembers(const QString& unit) {
+    MemberCount n;
+    for (const auto& t : RemClassRegistry().Types()) {
+        if (t.unit != unit || t.category != TypeCategory::Class) continue;
+        const auto& cls = *static_cast<const ClassInfo*>(t.info);
+        if (cls.memberClass) continue;
+        bool owns = false;
+        for (int m = 0; m < cls.memberCount; ++m) {
+            const MemberInfo& mi = cls.members[m];
+            ++n.members;
+            if (mi.flags & kNillable) ++n.nillable;
+            if (mi.kind == Kind::Contract || mi.kind == Kind::DateTime || mi.kind == Kind::Decimal ||
+                (mi.kind == Kind::Array && static_cast<const ArrayInfo*>(mi.type)->itemKind == Kind::Contract))
+                owns = true;
+        }
+        if (!owns) ++n.owningNothing;
+    }
+    return n;
 }
 
 QStringList Registered(const QString& unit, TypeCategory category) {

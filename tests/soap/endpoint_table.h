@@ -36,6 +36,14 @@ struct Operation {
     std::vector<Param> params;
 };
 
+// Checks an endpoint's interface registration: its unit, GUID, the service default namespace,
+// the encoding, document style and the action template of the interface's name.
+void CheckInterface(const korvel::net::soap::InterfaceInfo& iface, const QString& unit, const char* ifaceName,
+                    const char* guid);
+
+// Checks that a second initialization of a unit, and its finalization, register nothing.
+void CheckInitializedOnce(void (*initialization)(), void (*finalization)());
+
 // Compares the interface's operations, as the unit declares and registers them, with the table:
 // place, name, action, return element and flags, result type, parameters with their kinds and
 // types, and every parameter registration. Answers the number of parameters that are registered.
@@ -74,6 +82,26 @@ struct Enum {
 // Checks that the unit registers exactly these array types, and exactly these enumerations.
 void CheckArrays(const QString& unit, const Arr* arrays, std::size_t count);
 void CheckEnums(const QString& unit, const Enum* enums, std::size_t count);
+
+// The unit's whole type set: its contract pairs, array types and enumerations.
+template <std::size_t P, std::size_t A, std::size_t E>
+void CheckTypeSet(const QString& unit, const Pair (&pairs)[P], const Arr (&arrays)[A], const Enum (&enums)[E]) {
+    CheckPairs(unit, pairs, P);
+    CheckArrays(unit, arrays, A);
+    CheckEnums(unit, enums, E);
+}
+
+// Over a unit's member classes: how many members they declare, how many of them may be nil, and
+// how many classes own no object (no contract, date-time or decimal member, no array of contracts).
+struct MemberCount {
+    int members = 0;
+    int nillable = 0;
+    int owningNothing = 0;
+};
+MemberCount CountMembers(const QString& unit);
+
+// The place of a unit's type of that name in the registry; -1 when none.
+int IndexOf(const QString& unit, const QString& name);
 
 // "name|xml name|namespace" of every type of one category that the unit registers.
 QStringList Registered(const QString& unit, korvel::net::soap::TypeCategory category);

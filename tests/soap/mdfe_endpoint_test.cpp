@@ -190,13 +190,9 @@ QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels
 } // namespace
 
 TEST(SoapMDFeInterface, TheInterfaceIsRegisteredInDocumentStyleWithItsActionTemplate) {
+    soaptest::CheckInterface(mdfe::IMDFe_Info, "WSMDFe", "IMDFe", "{5C66A51F-2581-396D-29FE-2EF0CA825275}");
     const RegisteredInterface* r = InvRegistry().Find(mdfe::IMDFe_Info);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->unit, "WSMDFe");
-    EXPECT_EQ(QString(mdfe::IMDFe_Info.guid), "{5C66A51F-2581-396D-29FE-2EF0CA825275}");
-    EXPECT_EQ(r->ns, soaptest::kTempuri);
-    EXPECT_EQ(r->encoding, "utf-8");
-    EXPECT_EQ(r->options, unsigned(ioDocument));
     EXPECT_EQ(r->ActionFor("AtualizarSituacaoMDFeAquaviario"),
               "http://tempuri.org/IMDFe/AtualizarSituacaoMDFeAquaviario");
 }
@@ -211,18 +207,14 @@ TEST(SoapMDFeInterface, TheUnitRegistersItsOwnContractsArraysAndEnumerations) {
     ASSERT_EQ(std::size(kPairs), 47u);
     ASSERT_EQ(std::size(kArrays), 17u);
     ASSERT_EQ(std::size(kEnums), 32u);
-    soaptest::CheckPairs("WSMDFe", kPairs, std::size(kPairs));
-    soaptest::CheckArrays("WSMDFe", kArrays, std::size(kArrays));
-    soaptest::CheckEnums("WSMDFe", kEnums, std::size(kEnums));
+    soaptest::CheckTypeSet("WSMDFe", kPairs, kArrays, kEnums);
+    const soaptest::MemberCount n = soaptest::CountMembers("WSMDFe");
+    EXPECT_EQ(n.members, 453);
+    EXPECT_EQ(n.nillable, 313);
 }
 
 TEST(SoapMDFeInterface, ASecondInitializationRegistersNothing) {
-    const int types = RemClassRegistry().RegistrationCount();
-    const int interfaces = InvRegistry().RegistrationCount();
-    mdfe::Initialization();
-    mdfe::Finalization();
-    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
-    EXPECT_EQ(InvRegistry().RegistrationCount(), interfaces);
+    soaptest::CheckInitializedOnce(&mdfe::Initialization, &mdfe::Finalization);
 }
 
 TEST(SoapMDFeClient, AManualMDFeIsRequestedWithItsVehicleDriversAndVouchersAndAnswersItsProtocol) {

@@ -339,14 +339,9 @@ TXSDecimal* Dec(const char* text) {
 } // namespace
 
 TEST(SoapNFeInterface, TheInterfaceIsRegisteredInDocumentStyleWithItsActionTemplate) {
+    soaptest::CheckInterface(nfe::INFe_Info, "WSNFe", "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
     const RegisteredInterface* r = InvRegistry().Find(nfe::INFe_Info);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->unit, "WSNFe");
-    EXPECT_EQ(QString(nfe::INFe_Info.guid), "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
-    EXPECT_EQ(r->ns, soaptest::kTempuri);
-    EXPECT_EQ(r->encoding, "utf-8");
-    EXPECT_EQ(r->options, unsigned(ioDocument));
-    EXPECT_EQ(r->soapAction, "http://tempuri.org/INFe/%operationName%");
     EXPECT_EQ(r->ActionFor("VincularNotaFiscal"), "http://tempuri.org/INFe/VincularNotaFiscal");
 }
 
@@ -360,18 +355,15 @@ TEST(SoapNFeInterface, TheUnitRegistersItsOwnContractsArraysAndEnumerations) {
     ASSERT_EQ(std::size(kPairs), 87u);
     ASSERT_EQ(std::size(kArrays), 30u);
     ASSERT_EQ(std::size(kEnums), 50u);
-    soaptest::CheckPairs("WSNFe", kPairs, std::size(kPairs));
-    soaptest::CheckArrays("WSNFe", kArrays, std::size(kArrays));
-    soaptest::CheckEnums("WSNFe", kEnums, std::size(kEnums));
+    soaptest::CheckTypeSet("WSNFe", kPairs, kArrays, kEnums);
+    // Every member of the 87 pairs is optional; 35 of them own no object.
+    const soaptest::MemberCount n = soaptest::CountMembers("WSNFe");
+    EXPECT_EQ(n.members, 904);
+    EXPECT_EQ(n.owningNothing, 35);
 }
 
 TEST(SoapNFeInterface, ASecondInitializationRegistersNothing) {
-    const int types = RemClassRegistry().RegistrationCount();
-    const int interfaces = InvRegistry().RegistrationCount();
-    nfe::Initialization();
-    nfe::Finalization();
-    EXPECT_EQ(RemClassRegistry().RegistrationCount(), types);
-    EXPECT_EQ(InvRegistry().RegistrationCount(), interfaces);
+    soaptest::CheckInitializedOnce(&nfe::Initialization, &nfe::Finalization);
 }
 
 TEST(SoapNFeClient, ThePageOfLinkedInvoicesIsReadIntoTheInvoiceRecordsOfTheNFeNamespace) {
