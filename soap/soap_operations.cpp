@@ -42,6 +42,18 @@ sr::SoapValue IntsArg(const QList<int>& values) {
     return v;
 }
 
+sr::SoapValue TextsArg(const QStringList& texts) {
+    sr::SoapValue v;
+    v.strings = texts;
+    return v;
+}
+
+sr::SoapValue BytesArg(const QByteArray& bytes) {
+    sr::SoapValue v;
+    v.bytes = bytes;
+    return v;
+}
+
 sr::SoapValue TextArg(const QString& text) {
     sr::SoapValue v;
     v.text = text;
@@ -57,6 +69,12 @@ sr::SoapValue IntArg(qint64 value) {
 sr::SoapValue DecimalArg(const sr::TXSDecimal* value) {
     sr::SoapValue v;
     v.decimal = const_cast<sr::TXSDecimal*>(value);
+    return v;
+}
+
+sr::SoapValue DateTimeArg(const sr::TXSDateTime* value) {
+    sr::SoapValue v;
+    v.dateTime = const_cast<sr::TXSDateTime*>(value);
     return v;
 }
 

@@ -7,15 +7,4 @@
 #define SOAP_CLASS(Cls, Xml, Ns) {::korvel::soap::RegKind::MemberClass, &Cls::kInfo},
 #define SOAP_END(Cls, Elem) {::korvel::soap::RegKind::ElementClass, &Elem::kInfo},
 #define SOAP_END_ALONE(Cls)
-#define SOAP_S(Name, F)
-#define SOAP_I(Name, F)
-#define SOAP_L(Name, F)
-#define SOAP_D(Name, F)
-#define SOAP_B(Name, F)
-#define SOAP_DT(Name, F)
-#define SOAP_DEC(Name, F)
-#define SOAP_ANY(Name, F)
-#define SOAP_E(Name, E, F)
-#define SOAP_O(Name, C, F)
-#define SOAP_OF(Name, C, F)
-#define SOAP_A(Name, A, F, Item)
+#include "soap/soap_no_members.h"

@@ -3,7 +3,7 @@
 // (request envelopes and actions, envelopes and pages read back and freed, replies without
 // payload, a fault); and its message records against their wire forms, with the order in which
 // each record frees what it holds. One source, so that the proxy's header is compiled once here.
-#include "fake_service.h"
+#include "endpoint_table.h"
 #include "platform/net/soap.h"
 #include "soap/WSCargas.h"
 #include "xml_view.h"
@@ -24,27 +24,16 @@ namespace cargo = korvel::soap::WSCargas;
 
 namespace {
 
-const QString kDc = QStringLiteral("http://schemas.datacontract.org/2004/07/");
-const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-const QString kArraysNs = QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
-const QString kTempuri = QStringLiteral("http://tempuri.org/");
+using soaptest::kArraysNs;
+using soaptest::kDc;
+using soaptest::kTempuri;
+using soaptest::kXsi;
+using soaptest::Operation;
+using soaptest::Result;
+using soaptest::SoapReply;
+using soaptest::Wrapped;
 
 // ---- The interface against the service's table ----
-
-struct Param {
-    const char* name;
-    const char* type;  // a scalar by its XML Schema name, else the contract, array or enumeration
-    const char* clr;   // namespace of a contract, array or enumeration ("arrays": serialization arrays)
-    const char* item;  // item element name of an array
-    bool nillable;
-};
-
-struct Operation {
-    int place;
-    const char* name;
-    const char* result;
-    std::vector<Param> params;
-};
 
 // The service's operations in interface order.
 const Operation kOperations[] = {
@@ -296,47 +285,6 @@ const Operation kOperations[] = {
         {"dataPrevisaoEntrega", "string", nullptr, nullptr, true}}},
 };
 
-bool IsScalar(const QString& type) {
-    return type == "string" || type == "int" || type == "boolean" || type == "decimal";
-}
-
-Kind ScalarKind(const QString& type) {
-    if (type == "string") return Kind::String;
-    if (type == "int") return Kind::Int;
-    if (type == "boolean") return Kind::Boolean;
-    return Kind::Decimal;
-}
-
-// The runtime's type name of a parameter or result.
-QString TypeName(const ParamInfo& p) {
-    switch (p.kind) {
-    case Kind::Contract: return static_cast<const ClassInfo*>(p.type)->name;
-    case Kind::Array: return static_cast<const ArrayInfo*>(p.type)->name;
-    case Kind::Enumeration: return static_cast<const EnumInfo*>(p.type)->name;
-    default: return {};
-    }
-}
-
-QString Row(const RegisteredParam& p) {
-    return QString("%1|%2|%3|%4|%5").arg(p.name, p.externalName, p.ns, p.itemName).arg(p.flags);
-}
-
-// What the registration of a parameter carries: contracts, arrays and the values the service
-// lets be nil are nillable; an enumeration has its namespace alone; int, boolean and decimal
-// values that may not be nil are not registered.
-QStringList ExpectedRegistration(const Operation& op) {
-    QStringList rows;
-    for (const Param& p : op.params) {
-        const QString ns = !p.clr ? QString() : QString(p.clr) == "arrays" ? kArraysNs : kDc + p.clr;
-        if (!IsScalar(p.type) && !p.nillable)
-            rows << QString("%1||%2||0").arg(p.name, ns);
-        else if (p.nillable)
-            rows << QString("%1||%2|%3|%4").arg(p.name, ns, p.item ? p.item : "").arg(kNillable);
-    }
-    rows << QString("%1Result||%2||%3").arg(op.name, kDc + "DUV.WebService").arg(kNillable);
-    return rows;
-}
-
 // ---- Wire forms: one line per element, namespace label, local name, then its text or " nil" ----
 
 const std::map<QString, QString> kLabels = {
@@ -357,48 +305,7 @@ const std::map<QString, QString> kLabels = {
     {"http://schemas.microsoft.com/2003/10/Serialization/Arrays", "arrays"},
 };
 
-void RenderXml(pugi::xml_node node, int depth, QString& out) {
-    const auto label = kLabels.find(soaptest::NamespaceOf(node));
-    out += QString(depth * 2, ' ') + (label == kLabels.end() ? "?" + soaptest::NamespaceOf(node) : label->second) + ":" +
-           soaptest::LocalName(node);
-    if (soaptest::AttributeNs(node, kXsi, "nil") == "true") out += " nil";
-    bool elements = false;
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element) elements = true;
-    if (!elements && *node.text().get()) out += "=" + QString::fromUtf8(node.text().get());
-    out += "\n";
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element) RenderXml(c, depth + 1, out);
-}
-
-QString WireTree(const QByteArray& xml) {
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size()))) << xml.constData();
-    QString out;
-    RenderXml(doc.document_element(), 0, out);
-    return out;
-}
-
-CannedReply SoapReply(const QByteArray& body, int status = 200) {
-    CannedReply r;
-    r.status = status;
-    r.contentType = "text/xml; charset=utf-8";
-    r.body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + body + "</s:Body></s:Envelope>";
-    return r;
-}
-
-// A reply of the service: the response element, the result in the envelopes' namespace.
-CannedReply Result(const char* operation, const QByteArray& members) {
-    const QByteArray op(operation);
-    return SoapReply("<" + op + "Response xmlns=\"http://tempuri.org/\"><" + op +
-                     "Result xmlns:a=\"http://schemas.datacontract.org/2004/07/DUV.WebService\" "
-                     "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" + members + "</" + op + "Result></" + op +
-                     "Response>");
-}
-
-QString Wrapped(const QString& operation, const QString& params) {
-    return "env:Envelope\n  env:Body\n    svc:" + operation + "\n" + params;
-}
+QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels); }
 
 QByteArray Written(const TRemotable& c) { return ContractToXml(c, c.soap_class().xmlName, c.soap_class().ns); }
 
@@ -462,45 +369,14 @@ TEST(SoapCargoInterface, EveryOperationHasItsPlaceActionReturnElementAndParamete
     ASSERT_EQ(std::size(kOperations), 101u);
     ASSERT_EQ(cargo::ICargas_Info.operationCount, 101);
     ASSERT_EQ(r->methods.size(), 101u);
-    int parameters = 0, registered = 0, results = 0, withoutParameters = 0;
+    EXPECT_EQ(soaptest::CheckOperations(cargo::ICargas_Info, "ICargas", kOperations, std::size(kOperations)), 86);
+    int parameters = 0, results = 0, withoutParameters = 0;
     for (size_t i = 0; i < std::size(kOperations); ++i) {
-        const Operation& want = kOperations[i];
-        ASSERT_EQ(want.place, int(i) + 1);
-        const OperationInfo& op = cargo::ICargas_Info.operations[i];
-        const RegisteredMethod& m = r->methods[i];
-        SCOPED_TRACE(want.name);
-        EXPECT_EQ(QString(op.name), want.name);
-        EXPECT_EQ(m.name, want.name);
-        EXPECT_EQ(m.externalName, QString());
-        EXPECT_EQ(m.returnName, QString(want.name) + "Result");
-        EXPECT_EQ(m.returnFlags, unsigned(kOptional | kNillable));
-        EXPECT_EQ(r->ActionFor(want.name), kTempuri + "ICargas/" + want.name);
-        EXPECT_TRUE(op.hasResult);
-        EXPECT_EQ(op.result.kind, Kind::Contract);
-        EXPECT_EQ(TypeName(op.result), want.result);
-
-        ASSERT_EQ(op.paramCount, int(want.params.size()));
-        for (int p = 0; p < op.paramCount; ++p) {
-            const ParamInfo& got = op.params[p];
-            const Param& exp = want.params[size_t(p)];
-            EXPECT_EQ(QString(got.name), exp.name);
-            EXPECT_EQ(got.dir, ParamDir::In) << exp.name;
-            if (IsScalar(exp.type)) {
-                EXPECT_EQ(got.kind, ScalarKind(exp.type)) << exp.name;
-            } else {
-                EXPECT_EQ(TypeName(got), exp.type) << exp.name;
-            }
-        }
-        QStringList rows;
-        for (const RegisteredParam& p : m.params) rows << Row(p);
-        EXPECT_EQ(rows, ExpectedRegistration(want));
-        parameters += op.paramCount;
-        registered += int(m.params.size()) - 1;
-        results += m.params.empty() ? 0 : 1;
-        withoutParameters += op.paramCount == 0 ? 1 : 0;
+        parameters += cargo::ICargas_Info.operations[i].paramCount;
+        results += r->methods[i].params.empty() ? 0 : 1;
+        withoutParameters += cargo::ICargas_Info.operations[i].paramCount == 0 ? 1 : 0;
     }
     EXPECT_EQ(parameters, 157);
-    EXPECT_EQ(registered, 86);
     EXPECT_EQ(results, 101);
     EXPECT_EQ(withoutParameters, 4);
 }

@@ -1,6 +1,7 @@
 // The cargo endpoint's shipper, fleet, order, NF-e and CT-e records as they travel: a loading with its
 // driver, carrier and vehicle tree against its expected wire form, members whose types differ from
 // their namesakes, records that nest each other, and what each record frees.
+#include "endpoint_table.h"
 #include "platform/net/soap.h"
 #include "soap/WSCargas.h"
 #include "xml_view.h"
@@ -17,7 +18,6 @@ namespace cargo = korvel::soap::WSCargas;
 namespace {
 
 const QString kDc = QStringLiteral("http://schemas.datacontract.org/2004/07/");
-const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 // Short labels for the namespaces of the expected trees.
 const std::map<QString, QString> kLabels = {
@@ -35,27 +35,7 @@ const std::map<QString, QString> kLabels = {
 };
 
 // One line per element: indentation, namespace label, local name, then its text or " nil".
-void Render(pugi::xml_node node, int depth, QString& out) {
-    const auto label = kLabels.find(soaptest::NamespaceOf(node));
-    out += QString(depth * 2, ' ') + (label == kLabels.end() ? "?" + soaptest::NamespaceOf(node) : label->second) + ":" +
-           soaptest::LocalName(node);
-    if (soaptest::AttributeNs(node, kXsi, "nil") == "true") out += " nil";
-    bool elements = false;
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element) elements = true;
-    if (!elements && *node.text().get()) out += "=" + QString::fromUtf8(node.text().get());
-    out += "\n";
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element) Render(c, depth + 1, out);
-}
-
-QString Tree(const QByteArray& xml) {
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size()))) << xml.constData();
-    QString out;
-    Render(doc.document_element(), 0, out);
-    return out;
-}
+QString Tree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels); }
 
 QString Tree(const TRemotable& c) {
     return Tree(ContractToXml(c, c.soap_class().xmlName, c.soap_class().ns));

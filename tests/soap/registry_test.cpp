@@ -1,6 +1,7 @@
 // What the proxy units leave in the two registries once the module's libraries are loaded: every
 // class, array, enumeration and alias by name, XML name and namespace; the interfaces with their
 // namespaces, actions and styles; and nothing more on a second initialization.
+#include "endpoint_table.h"
 #include "platform/net/soap.h"
 #include "soap/InvoiceCareServices1.h"
 #include "soap/WSCargas.h"
@@ -419,12 +420,7 @@ std::vector<const RegisteredType*> OfUnit(const QString& unit, TypeCategory cate
     return out;
 }
 
-int IndexOf(const QString& unit, const QString& name) {
-    const auto& types = RemClassRegistry().Types();
-    for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].unit == unit && types[i].name == name) return int(i);
-    return -1;
-}
+using soaptest::IndexOf;
 
 } // namespace
 

@@ -1,0 +1,13 @@
+// The member lines of a table pass that declares no member (no include guard).
+#define SOAP_S(Name, F)
+#define SOAP_I(Name, F)
+#define SOAP_L(Name, F)
+#define SOAP_D(Name, F)
+#define SOAP_B(Name, F)
+#define SOAP_DT(Name, F)
+#define SOAP_DEC(Name, F)
+#define SOAP_ANY(Name, F)
+#define SOAP_E(Name, E, F)
+#define SOAP_O(Name, C, F)
+#define SOAP_OF(Name, C, F)
+#define SOAP_A(Name, A, F, Item)
