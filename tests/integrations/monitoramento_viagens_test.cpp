@@ -586,6 +586,96 @@ TEST_F(MonitoramentoViagens, ProgressGoesToTheManagersLogWhileItIsVisible)
     U_IntegracaoMonitoramentoViagens::DefineLogGerenciador(nullptr);
 }
 
+TEST_F(MonitoramentoViagens, ARefusedRegisterStopsTheSendButAMissingAssistantDoesNot)
+{
+    // The vehicle is refused: the chain ends there, with the provider's error in the progress.
+    service->Reply(200, R"({"mensagem":"nada"})");
+    service->Reply(200, R"({"error":[{"campo":"tipo_veiculo","mensagem":"Tipo inválido"}]})");
+    auto& f = Abre();
+    f.btn_EnviaClick(f.btn_Envia);
+    EXPECT_EQ(service->RequestCount(), 2);
+    EXPECT_TRUE(Progresso().contains(R"(Falha! [{"campo":"tipo_veiculo","mensagem":"Tipo inválido"}])")) << Progresso().toStdString();
+    EXPECT_TRUE(f.vErro);
+    EXPECT_EQ(QJsonDocument::fromJson(Pedidos()[1].body).object().value("veiculo").toArray().first().toObject(),
+              (QJsonObject{{"placa", "ABC1D23"}, {"tipo_veiculo", "2"}}));
+
+    // The assistant refused: the send goes on to the carrier and the trip.
+    service->Reply(200, R"({"veiculo":[{"codigo":"V-88"}]})");
+    service->Reply(200, R"({"motorista":[{"codigo":"M-5"}]})");
+    service->Reply(200, R"({})");
+    service->Reply(200, R"({"error":"CPF do ajudante inválido"})");
+    service->Reply(200, R"({"transportador":[{"codigo":"T-1"}]})");
+    service->Reply(200, R"({"cod_viagem":"VG-10"})");
+    service->Reply(201, "{}");
+    f.btn_EnviaClick(f.btn_Envia);
+    EXPECT_EQ(service->RequestCount(), 9);
+    EXPECT_TRUE(Progresso().contains("Falha! CPF do ajudante inválido"));
+    EXPECT_TRUE(f.vViagemFaturada) << Progresso().toStdString();
+    EXPECT_EQ(Status(), "2");
+    EXPECT_EQ(Linhas("select nvl(id_motorista_trafegus, '-') from korvel_rh.funcionario where codigo_funcionario = 12"), (Tabela{{"-"}}));
+}
+
+TEST_F(MonitoramentoViagens, RegisterUpdatesPutTheRecordUnderItsEncodedKey)
+{
+    run("update korvel_rh.funcionario set id_motorista_trafegus = 'M 5' where codigo_funcionario = 11");
+    struct Caso {
+        bool (TF_IntegracaoMonitoramentoViagens::*atualizacao)(const QString&, double);
+        const char* recurso;
+        int status;
+        QByteArray resposta;
+        QString alvo;
+        QByteArray corpo;
+        const char* consulta;
+        QString gravado;
+    };
+    const Caso casos[] = {
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarVeiculo, "AtualizarVeiculo", 200, R"({"dados":{"codigo":"V-91"}})",
+         "/veiculo/ABC1D23", R"({"placa":"ABC1D23","tipo_veiculo":"2"})",
+         "select id_integracao_trafegus from korvel_fro.equipamento where codigo_equipamento = 7", "V-91"},
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarMotorista, "AtualizarMotorista", 200, R"({"codigo":"M-6"})", "/motorista/M%205",
+         R"({"cpf_motorista":"12345678909","nome":"João Gonçalves"})",
+         "select id_motorista_trafegus from korvel_rh.funcionario where codigo_funcionario = 11", "M-6"},
+        // Any other status changes nothing.
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarAjudante, "AtualizarAjudante", 204, R"({"codigo_embarcador":"A-7"})",
+         "/ajudante/98765432100", R"({"cpf_ajudante":"98765432100","nome":"Zé Ajudante"})",
+         "select nvl(id_motorista_trafegus, '-') from korvel_rh.funcionario where codigo_funcionario = 12", "-"},
+    };
+    int id = 430;
+    for (const Caso& c : casos) {
+        const QString servico = QString(c.alvo).section('/', 1, 1);
+        Insert("KORVEL_MAT.INTEGRACAO_RECURSO", {{"ID_INTEGRACAO_RECURSO", id++}, {"ID_INTEGRACAO_API", 40},
+                                                {"NOME_RECURSO", c.recurso}, {"STORED_PROCEDURE", "/" + servico + "/"}});
+        session->commit();
+        auto& f = Abre();
+        ASSERT_TRUE(f.Autenticacao("Authenticate", 40));
+        const int antes = service->RequestCount();
+        service->Reply(c.status, c.resposta);
+        EXPECT_TRUE((f.*c.atualizacao)(c.recurso, 40)) << c.recurso;
+        ASSERT_EQ(service->RequestCount(), antes + 1);
+        EXPECT_EQ(Pedidos().last().method, "PUT");
+        EXPECT_EQ(Pedidos().last().target, c.alvo);
+        EXPECT_EQ(Pedidos().last().body, c.corpo);
+        EXPECT_EQ(Linhas(c.consulta), (Tabela{{c.gravado}})) << c.recurso;
+    }
+    EXPECT_EQ(Linhas("select identificador from korvel_mat.integracao_log order by id_integracao_log"),
+              (Tabela{{"ABC1D23 ALTERAÇÃO"}, {"900 ALTERAÇÃO"}}));
+}
+
+TEST_F(MonitoramentoViagens, LayoutsOfOtherVersionsAreRefusedAndAnUnknownLetterKeepsTheDesignCaption)
+{
+    for (const char* letra : {"X", "A"}) {
+        run(QString("update korvel_ven.parametros set layout_integracao = '%1', id_api_ravex = 40, id_api_apisul = 40").arg(letra));
+        auto& f = Abre();
+        f.btn_EnviaClick(f.btn_Envia);
+        EXPECT_EQ(f.memoRetorno->Text().trimmed(), "não disponível nesta versão do módulo") << letra;
+        EXPECT_EQ(service->RequestCount(), 0);
+    }
+    run("update korvel_ven.parametros set layout_integracao = 'Z'");
+    auto& f = Abre();
+    EXPECT_EQ(f.Caption(), "Integração Monioramento de Viagem");
+    EXPECT_EQ(f.vIdApi, 0);
+}
+
 TEST_F(MonitoramentoViagens, TheFormShowsTheRomaneioAndItsProgress)
 {
     RegistrosConhecidos();
