@@ -25,10 +25,10 @@ Variant calculaBaseDifAliquota(Session& session, const std::vector<Variant>& arg
     if (!argumento(args, 5).IsNull() && argumento(args, 5).AsInteger() == 1)
         return zeroSeNulo(argumento(args, 6));
     const QString forma = argumento(args, 0).AsString();
+    if (forma != QLatin1String("D"))
+        return session.selectValue(QStringLiteral("SELECT ROUND(:VM, 2) FROM DUAL"), {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}});
     const Binds binds = {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}, {QStringLiteral("ORIGEM"), zeroSeNulo(argumento(args, 3))},
                          {QStringLiteral("INTERNO"), zeroSeNulo(argumento(args, 4))}};
-    if (forma != QLatin1String("D"))
-        return session.selectValue(QStringLiteral("SELECT ROUND(:VM, 2) FROM DUAL"), binds);
     if (zeroSeNulo(argumento(args, 4)).AsFloat() >= 100)
         oracle::raiseOra(20001, QStringLiteral("Alíquota interna de destino de 100% ou mais: base dupla impossível"));
     return session.selectValue(QStringLiteral("SELECT ROUND((:VM - :VM * :ORIGEM / 100) / (1 - :INTERNO / 100), 2) FROM DUAL"), binds);
@@ -38,12 +38,14 @@ Variant calculaBaseDifAliquota(Session& session, const std::vector<Variant>& arg
 // base less the origin's ICMS on the goods value.
 Variant calculaValorDifAliquota(Session& session, const std::vector<Variant>& args)
 {
-    const Binds binds = {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}, {QStringLiteral("BASE"), zeroSeNulo(argumento(args, 2))},
-                         {QStringLiteral("DIF"), zeroSeNulo(argumento(args, 3))}, {QStringLiteral("INTERNO"), zeroSeNulo(argumento(args, 4))},
-                         {QStringLiteral("ORIGEM"), zeroSeNulo(argumento(args, 5))}};
+    const Variant base = zeroSeNulo(argumento(args, 2));
     if (argumento(args, 0).AsString() == QLatin1String("D"))
-        return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :INTERNO / 100 - :VM * :ORIGEM / 100, 2) FROM DUAL"), binds);
-    return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :DIF / 100, 2) FROM DUAL"), binds);
+        return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :INTERNO / 100 - :VM * :ORIGEM / 100, 2) FROM DUAL"),
+                                   {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}, {QStringLiteral("BASE"), base},
+                                    {QStringLiteral("INTERNO"), zeroSeNulo(argumento(args, 4))},
+                                    {QStringLiteral("ORIGEM"), zeroSeNulo(argumento(args, 5))}});
+    return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :DIF / 100, 2) FROM DUAL"),
+                               {{QStringLiteral("BASE"), base}, {QStringLiteral("DIF"), zeroSeNulo(argumento(args, 3))}});
 }
 
 // Greater than 0 when an item of the transport document carries a destination DIFAL.
@@ -58,14 +60,19 @@ Variant calculaDifalCte(Session& session, const std::vector<Variant>& args)
 // Principal: the base at the rate; additional: each special-retirement base at its rate.
 void calcularImpostosPrevidencia(Session& session, std::vector<Variant>& args)
 {
-    Binds binds;
-    for (size_t i = 0; i < 10; ++i)
-        binds.push_back({QStringLiteral("A%1").arg(i), zeroSeNulo(argumento(args, i))});
+    auto binds = [&](std::initializer_list<size_t> posicoes) {
+        Binds b;
+        for (size_t i : posicoes)
+            b.push_back({QStringLiteral("A%1").arg(i), zeroSeNulo(argumento(args, i))});
+        return b;
+    };
+    const Binds principal = binds({0, 1});
+    const Binds adicional = binds({3, 4, 5, 6, 7, 8});
     args.resize(10);
-    args[2] = session.selectValue(QStringLiteral("SELECT ROUND(:A0 * :A1 / 100, 2) FROM DUAL"), binds);
+    args[2] = session.selectValue(QStringLiteral("SELECT ROUND(:A0 * :A1 / 100, 2) FROM DUAL"), principal);
     args[9] = session.selectValue(QStringLiteral("SELECT ROUND(:A3 * :A4 / 100, 2) + ROUND(:A5 * :A6 / 100, 2) + ROUND(:A7 * :A8 / 100, 2) "
                                                  "FROM DUAL"),
-                                  binds);
+                                  adicional);
 }
 
 // One serial row per whole unit of the item's stock quantity, numbered from 1; rows beyond it
