@@ -6,6 +6,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "invoices/tributacao_item_entrada.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -23,11 +24,10 @@ namespace {
 
 std::unique_ptr<TQuery> consulta(std::initializer_list<const char*> linhas)
 {
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    QStringList texto;
     for (const char* l : linhas)
-        q->SQL().Add(QString::fromUtf8(l));
-    return q;
+        texto << QString::fromUtf8(l);
+    return detalhe::consulta(texto);
 }
 
 TField* campo(TDataSet* ds, const char* nome) { return ds ? ds->FindField(QString::fromLatin1(nome)) : nullptr; }
@@ -43,7 +43,7 @@ void grava(TDataSet* ds, const char* nome, const Variant& v)
     if (TField* c = campo(ds, nome))
         c->SetValue(v);
 }
-bool emEdicao(TDataSet* ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+using detalhe::emEdicao;
 
 // The open invoice: the detail form's main row, which is the browse form's current invoice.
 TDataSet* notaAberta()
@@ -58,10 +58,10 @@ struct Elo {
 
 bool proximoElo(const char* const* texto, size_t linhas, Elo& elo)
 {
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    QStringList sql;
     for (size_t i = 0; i < linhas; ++i)
-        q->SQL().Add(QString::fromUtf8(texto[i]));
+        sql << QString::fromUtf8(texto[i]);
+    auto q = detalhe::consulta(sql);
     q->ParamByName(QStringLiteral("empresa"))->SetValue(elo.empresa);
     q->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(elo.nota);
     q->ParamByName(QStringLiteral("devolucao"))->SetValue(elo.devolucao);

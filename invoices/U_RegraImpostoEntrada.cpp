@@ -2,6 +2,8 @@
 // within a level, by the lowest identifier) with the first row kept.
 #include "invoices/U_RegraImpostoEntrada.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 
@@ -17,12 +19,7 @@ const char* const kValidade =
     " and (trunc(:Data_entrada) >= trunc(nvl(data_inicial, sysdate)) or (data_inicial is null))"
     " and (trunc(:Data_entrada) <= trunc(nvl(data_final, sysdate))  or (data_final is null))";
 
-std::unique_ptr<TQuery> consulta()
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    return q;
-}
+std::unique_ptr<TQuery> consulta(const QString& texto) { return detalhe::consulta({texto}); }
 
 // The statement of a lookup: the columns returned, the table with its alias i, the identifier
 // that breaks ties and the conditions of each level in order.
@@ -40,9 +37,8 @@ QString montaSelecao(const char* colunas, const char* tabela, const char* identi
 
 TRetornaRegra executa(const QString& texto, const QString& imposto, const std::function<void(TQuery&)>& parametros)
 {
-    auto q = consulta();
+    auto q = consulta(texto);
     try {
-        q->SQL().Add(texto);
         parametros(*q);
         q->Open();
     } catch (const EAbort&) {
@@ -67,17 +63,15 @@ void inteiro(TQuery& q, const char* nome, qint64 valor) { q.ParamByName(QString:
 
 bool VerificaImpostoEntradaAuto()
 {
-    auto q = consulta();
-    q->SQL().Add(QStringLiteral("select case when (inicio_imposto_entrada_auto is not null) then 1 else 0 end imposto_entrada_automatico "
-                                "from KORVEL.CONFIG_KORVEL"));
+    auto q = consulta(QStringLiteral("select case when (inicio_imposto_entrada_auto is not null) then 1 else 0 end imposto_entrada_automatico "
+                                     "from KORVEL.CONFIG_KORVEL"));
     q->Open();
     return !q->IsEmpty() && q->Fields(0)->AsInteger() == 1;
 }
 
 Variant RetornaInicioImpostoEntradaAuto()
 {
-    auto q = consulta();
-    q->SQL().Add(QStringLiteral("select inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL "));
+    auto q = consulta(QStringLiteral("select inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL "));
     q->Open();
     if (q->IsEmpty())
         return Variant();

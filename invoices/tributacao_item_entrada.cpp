@@ -2,6 +2,8 @@
 // apply one rule for each tax code.
 #include "invoices/tributacao_item_entrada.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+
 #include "platform/core/exceptions.h"
 #include "platform/data/db.h"
 #include "platform/data/query.h"
@@ -18,13 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& texto)
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(texto);
-    return q;
-}
+std::unique_ptr<TQuery> consulta(const QString& texto) { return detalhe::consulta({texto}); }
 
 void erro(const QString& texto) { MessageDlg(texto, mtError, {mbOK}); }
 

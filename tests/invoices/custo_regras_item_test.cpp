@@ -659,4 +659,38 @@ TEST_F(CustoItem, DifalFormComesFromRuleClassificationOrSupplierInThatOrder)
     EXPECT_EQ(forma(10, 1002, 3), QStringLiteral("U"));
 }
 
+// Posting a domestic supplier's item runs the entry-CFOP and the credit checks first: each
+// refusal shows its text and keeps the row in edit, unstored.
+TEST_F(CustoItem, ItemPostOfADomesticSupplierRefusesAnExitCfopAndCreditsTheCfopDoesNotAllow)
+{
+    nota(950, 9951, "1", 100, 0, 0);
+    item(9501, 950, 100, 1);
+    struct Caso {
+        const char* cfop;
+        int base, tipo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"5.101", 1, 101, "O CFOP informado não é de Entrada! Por favor, verifique! "},
+        {"1.999", 1, 101, "É necessário informar um CFOP válido! Por favor verifique!"},
+        {"1.101", 2, 101, "Base de Crédito não permitido para o CFOP 1101! "},
+        {"1.101", 1, 102, "Tipo de Crédito não permitido para o CFOP 1101! "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        TQuery* q = editaItem(950, 9501);
+        poe(q, "CODIGO_NATUREZA_OPERACAO", Variant(c.cfop));
+        poe(q, "CODIGO_BASE_CREDITO", Variant(c.base));
+        poe(q, "CODIGO_TIPO_CREDITO", Variant(c.tipo));
+        UiScript script;
+        script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        EXPECT_THROW(q->Post(), EAbort);
+        EXPECT_EQ(q->State(), dsEdit);
+        EXPECT_EQ(script.Pending(), 0);
+        q->Cancel();
+    }
+    EXPECT_EQ(um(QStringLiteral("SELECT NVL(CODIGO_NATUREZA_OPERACAO, '-') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9501")),
+              QStringLiteral("-"));
+}
+
 } // namespace
