@@ -19,6 +19,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerItensNotaEntrada(registry);
     standins::registerTituloPagar(registry);
     standins::registerKorvelMonitoramento(registry);
+    standins::registerPacoteItemEntrada(registry);
 }
 
 } // namespace korvel::database

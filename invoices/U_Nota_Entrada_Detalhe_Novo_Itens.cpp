@@ -6,6 +6,7 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/tributacao_item_entrada.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -62,9 +63,32 @@ const char* const kColunasItem[] = {
     "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO",
     "IMPRIME_OBS_LIVROS", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
     "IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_REDUCAO", "NAO_CONSIDERA_DESCONTO", "SEQUENCIAL_NOTA_SAIDA",
-    "VALOR_ICMS_DESTACADO_NFE", "ICMS_DIFERIDO"};
+    "VALOR_ICMS_DESTACADO_NFE", "ICMS_DIFERIDO",
+    // The rest of the item record: relief, DIFAL, credit flags, rules, assets, import, retention.
+    "NCM", "QUANTIDADE_CONFERIDA", "QUANTIDADE_AUXILIAR", "APLICACAO_DIRETA", "PERCENTUAL_DESCONTO_ITEM", "PERCENTUAL_DESCONTO",
+    "VALOR_DESCONTO", "PERCENTUAL_ACRESCIMO", "VALOR_ACRESCIMO", "MODALIDADE_ICMS", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO",
+    "MOTIVO_DESONERACAO_ICMS", "COD_AJUSTE_ICMS_DESONERADO", "ID_PARAMETRO_IMP_ENT_ICMS", "MODALIDADE_ICMS_ST",
+    "ID_PARAMETRO_IMP_ENT_IPI", "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "CREDITO_PRESUMIDO_PIS_COFINS",
+    "ID_PARAMETRO_IMP_ENT_PISCOFINS", "BASE_CALCULO_ISS", "ALIQUOTA_ISS", "VALOR_ISS", "IVA_INCISO", "IVA_CAIXA",
+    "ALIQUOTA_ESTADO_ORIGEM", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "VALOR_DIFERENCIAL_ALIQUOTA",
+    "FORMA_CALCULO_DIFAL", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_ALIQUOTA_REDUCAO_DESTINO",
+    "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_ALIQUOTA_INTERESTADUAL", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_PERCENTUAL_PARTILHA",
+    "DIFAL_PERCENTUAL_POBREZA", "DIFAL_VALOR_COMBATE_POBREZA", "CREDITA_ICMS", "CREDITA_IPI", "CREDITA_PIS", "CREDITA_COFINS",
+    "CREDITA_ICMS_ST", "CREDITA_DIFERENCIAL_ALIQUOTA", "ID_BEM", "CODIGO_BEM_INICIAL", "DESCRICAO_BEM", "COMPLEMENTO_BEM",
+    "ID_CATEGORIA_BEM", "ID_MARCA_BEM", "ID_MODELO_BEM", "NUMERO_SERIE_BEM", "NUMERO_PLACA_REGISTRO", "VALOR_BASE_DEPRECIACAO_BEM",
+    "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "CODIGO_OBJETO_CUSTO_BEM", "ID_LOCAL_BEM",
+    "RESPONSAVEL_BEM", "OBSERVACAO_LOCAL_BEM", "ID_AGREGADO", "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM",
+    "VALOR_ORIGINAL_CIAP_BEM", "NUMERO_DI", "DATA_REGISTRO_DI", "TIPO_DI", "ID_ENTIDADE_EXPORTADOR", "NUMERO_ACDRAW",
+    "LOCAL_DESEMBARACO", "UF_DESEMBARACO", "DATA_DESEMBARACO", "BASE_CALCULO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF",
+    "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_VALOR_ADICIONAL_RENOV", "IMPORT_TIPO_INTERMEDIADOR", "IMPORT_ID_ENTIDADE_INTER",
+    "PREV_POSSUI_CONTRIBUICAO", "CODIGO_TIPO_IMPOSTO", "CODIGO_TIPO_SERVICO", "PREV_BASE_CALCULO", "PREV_ALIQUOTA",
+    "PREV_RETENCAO_SUBCONTRATADO", "PREV_BASE_15_ANOS", "PREV_BASE_20_ANOS", "PREV_BASE_25_ANOS", "PREV_ALIQUOTA_15_ANOS",
+    "PREV_ALIQUOTA_20_ANOS", "PREV_ALIQUOTA_25_ANOS", "PREV_RETENCAO_PRINCIPAL", "PREV_RETENCAO_ADICIONAL",
+    "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL"};
 const char* const kZeroParaNulo[] = {"VALOR_TOTAL", "ICMS", "IPI", "QUANTIDADE", "VALOR_UNITARIO", "REDUCAO_ICMS",
-                                     "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "VALOR_IPI", "QUANTIDADE_UND"};
+                                     "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "VALOR_IPI", "QUANTIDADE_UND",
+                                     "QUANTIDADE_CONFERIDA", "PERCENTUAL_DESCONTO", "PERCENTUAL_ACRESCIMO", "VALOR_DESCONTO",
+                                     "VALOR_ACRESCIMO", "CREDITA_ICMS", "CREDITA_IPI", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO"};
 const char* const kLiberados[] = {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_PIS_NFE",
                                   "LIBERADO_VALOR_COFINS_NFE", "LIBERADO_VALOR_ISS"};
 
@@ -92,6 +116,16 @@ void montaAtualizacaoItem(TUpdateSQL* u)
         cols << nome;
         vals << parametro;
     }
+    // The rates as written follow the rates bound; the first ICMS code is the code the row was
+    // inserted with, kept by later changes; the DIEF operation is only changed, the material
+    // sequence only inserted.
+    cols << QStringLiteral("ALIQUOTA_ICMS_NFE") << QStringLiteral("ALIQUOTA_IPI_NFE") << QStringLiteral("LIBERA_VALOR_DESONERACAO")
+         << QStringLiteral("SITUACAO_TRIBUTARIA_ICMS") << QStringLiteral("SEQUENCIAL_MATERIAL");
+    vals << QStringLiteral(":ICMS") << QStringLiteral(":IPI") << QStringLiteral("NVL(:LIBERA_VALOR_DESONERACAO1, 0)")
+         << QStringLiteral(":CODIGO_SITUACAO_TRIBUTARIA") << QStringLiteral(":SEQUENCIAL_MATERIAL");
+    sets << QStringLiteral("ALIQUOTA_ICMS_NFE = :ICMS") << QStringLiteral("ALIQUOTA_IPI_NFE = :IPI")
+         << QStringLiteral("LIBERA_VALOR_DESONERACAO = NVL(:LIBERA_VALOR_DESONERACAO1, 0)")
+         << QStringLiteral("SITUACAO_TRIBUTARIA_ICMS = :SITUACAO_TRIBUTARIA_ICMS") << QStringLiteral("OPERACAO_ST_DIEF = :OPERACAO_ST_DIEF");
     u->ModifySQL().Clear();
     u->ModifySQL().Add(QStringLiteral("UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = "
                                       ":OLD_SEQUENCIAL_ITEM_ENTRADA").arg(sets.join(QStringLiteral(", "))));
@@ -114,7 +148,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "SELECT /*PRG #1754*/ I.*, 0 SELECIONADO,",
         "       NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,",
         "       NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,",
-        "       NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1,",
+        "       NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,",
         "       MATERIAL.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", A.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",",
         "       I.VALOR_TOTAL \"I.VALOR_TOTAL\",",
         "       MATERIAL.NOME NOME_MATERIAL, MATERIAL.NOME DESCRICAO_MATERIAL,",
@@ -282,14 +316,19 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
                               "conversão(Cadastro do Material) da unidade de medida informada!"),
                true);
-    // 5. The CFOP, credit and tax-code validations of a domestic supplier's item belong to the
-    // item editor.
+    // 5. A domestic supplier's item: the CFOP, deferral and credit checks; the tax-code checks
+    // run on the item editor's rate and value edits.
     if (num(MainTable, "CODIGO_PAIS") == 55) {
+        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
+            Abort();
         if (num(q, "ICMS_DIFERIDO") > 100)
             recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
         if (num(q, "ICMS_DIFERIDO") < 0)
             recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                    true);
+        if (!ValidaBaseCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_BASE_CREDITO")->Value())
+            || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
+            Abort();
         naoDisponivel();
     }
     // 8.-9. The asset routines and the unit-cost and tax-field recomputation are the item

@@ -141,6 +141,21 @@ Variant quantidadeConvertida(Session& session, const std::vector<Variant>& args)
 // follows: the row with the highest id takes the change of the amount to distribute.
 void atualizarDistribuicaoFinanc(Session& session, std::vector<Variant>& args)
 {
+    // Called with the item alone, the lines follow the item's own value: the row with the
+    // highest id takes what the lines miss or exceed.
+    if (args.size() == 1) {
+        session.execute(
+            QStringLiteral("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = ROUND(VALOR + (SELECT NVL(I.VALOR_TOTAL, 0) "
+                           "- NVL(I.DESCONTO_NOTA, 0) + NVL(I.VALOR_FRETE, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) - (SELECT NVL(SUM(O.VALOR), 0) "
+                           "FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+                           "AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND O.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO) "
+                           "FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM), 2) WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = "
+                           "(SELECT MAX(O.ID_OBJETO_CUSTO_ITEM_ENTRADA) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA O, KORVEL_MAT.ITEM_ENTRADA I "
+                           "WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM AND O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+                           "AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND O.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO)"),
+            {{QStringLiteral("ITEM"), arg(args, 0)}});
+        return;
+    }
     const double diferenca = (arg(args, 4).IsNull() ? 0.0 : arg(args, 4).AsFloat()) - (arg(args, 2).IsNull() ? 0.0 : arg(args, 2).AsFloat())
                              - ((arg(args, 3).IsNull() ? 0.0 : arg(args, 3).AsFloat()) - (arg(args, 1).IsNull() ? 0.0 : arg(args, 1).AsFloat()));
     if (diferenca == 0)
@@ -161,7 +176,7 @@ void registerItensNotaEntrada(oracle::Registry& registry) {
     addFunction(registry, QStringLiteral("KORVEL_MAT.CALCULA_VALOR_UNITARIO"), calculaValorUnitario, oracle::ColumnType::Number, 4);
     addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA"), quantidadeConvertida,
                 oracle::ColumnType::Number, 3);
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC"), atualizarDistribuicaoFinanc, 5);
+    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC"), atualizarDistribuicaoFinanc, -1);
 }
 
 } // namespace korvel::database::standins

@@ -1,0 +1,311 @@
+// The item's values and its cost per stock unit: the goods value from quantity and price, the
+// item total, and the value net of the taxes the company recovers, summed over the chain of
+// complement invoices and spread over the stock quantity of the first invoice that carries the
+// material.
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "invoices/tributacao_item_entrada.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+
+#include <QSet>
+#include <memory>
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+
+namespace {
+
+std::unique_ptr<TQuery> consulta(std::initializer_list<const char*> linhas)
+{
+    QStringList texto;
+    for (const char* l : linhas)
+        texto << QString::fromUtf8(l);
+    return detalhe::consulta(texto);
+}
+
+TField* campo(TDataSet* ds, const char* nome) { return ds ? ds->FindField(QString::fromLatin1(nome)) : nullptr; }
+Valor valor(TDataSet* ds, const char* nome) { return Valor::De(campo(ds, nome)); }
+Variant bruto(TDataSet* ds, const char* nome)
+{
+    TField* c = campo(ds, nome);
+    return c ? c->Value() : Variant();
+}
+bool marcado(TDataSet* ds, const char* nome) { return valor(ds, nome) == Valor(1); }
+void grava(TDataSet* ds, const char* nome, const Variant& v)
+{
+    if (TField* c = campo(ds, nome))
+        c->SetValue(v);
+}
+using detalhe::emEdicao;
+
+// The open invoice: the detail form's main row, which is the browse form's current invoice.
+TDataSet* notaAberta()
+{
+    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->MainTable : nullptr;
+}
+
+// One step of a complement chain: the next invoice's key, company, partner and return flag.
+struct Elo {
+    Variant nota, empresa, parceiro, devolucao;
+};
+
+bool proximoElo(const char* const* texto, size_t linhas, Elo& elo)
+{
+    QStringList sql;
+    for (size_t i = 0; i < linhas; ++i)
+        sql << QString::fromUtf8(texto[i]);
+    auto q = detalhe::consulta(sql);
+    q->ParamByName(QStringLiteral("empresa"))->SetValue(elo.empresa);
+    q->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(elo.nota);
+    q->ParamByName(QStringLiteral("devolucao"))->SetValue(elo.devolucao);
+    q->ParamByName(QStringLiteral("cli_for"))->SetValue(elo.parceiro);
+    q->Open();
+    if (q->IsEmpty())
+        return false;
+    elo.nota = q->FieldByName(QStringLiteral("sequencial_nota_entrada"))->Value();
+    elo.empresa = q->FieldByName(QStringLiteral("codigo_empresa"))->Value();
+    elo.parceiro = q->FieldByName(QStringLiteral("cod_cli_for"))->Value();
+    elo.devolucao = q->FieldByName(QStringLiteral("devolucao"))->Value();
+    return true;
+}
+
+// Q_NF_Complementar: the invoices that complement the current one (the lowest key first).
+const char* const kComplementar[] = {
+    "select /*PRG #1757*/ ne2.sequencial_nota_entrada, ne2.codigo_empresa, ne2.nota_entrada, ne2.serie, ne2.codigo_fornecedor,",
+    "       ne2.codigo_cliente, decode(c.devolucao,0,ne2.codigo_fornecedor,ne2.codigo_cliente) cod_cli_for, c.devolucao",
+    "  from KORVEL_MAT.nota_entrada ne, KORVEL_MAT.nota_entrada ne2, KORVEL_MAT.categoria_nota_entrada c",
+    " where ne.nota_entrada = ne2.nota_complemento AND ne.serie = ne2.serie_complemento",
+    "   AND :cli_for = decode(:devolucao,0,ne2.codigo_fornecedor,ne2.codigo_cliente)",
+    "   AND ne.sequencial_nota_entrada = :sequencial_nota_entrada AND ne.codigo_empresa = :empresa",
+    "   AND c.sequencial_categoria_entrada = ne2.sequencial_categoria_entrada",
+    " order by ne2.sequencial_nota_entrada"};
+
+// Q_NF_Origem: the invoice the current one complements.
+const char* const kOrigem[] = {
+    "select /*PRG #1757*/ ne.sequencial_nota_entrada, ne.codigo_empresa, ne.nota_entrada, ne.serie,",
+    "       decode(c.devolucao,0,ne.codigo_fornecedor,ne.codigo_cliente) cod_cli_for, c.devolucao",
+    "  from KORVEL_MAT.nota_entrada ne, KORVEL_MAT.nota_entrada ne2, KORVEL_MAT.categoria_nota_entrada c",
+    " where ne2.nota_complemento = ne.nota_entrada AND ne2.serie_complemento = ne.serie",
+    "   AND :cli_for = decode(:devolucao,0,ne.codigo_fornecedor,ne.codigo_cliente)",
+    "   AND ne2.sequencial_nota_entrada = :sequencial_nota_entrada AND ne2.codigo_empresa = :empresa",
+    "   AND c.sequencial_categoria_entrada = ne.sequencial_categoria_entrada",
+    " order by ne.sequencial_nota_entrada"};
+
+} // namespace
+
+Valor TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(const Valor& VR, int casasDecimais)
+{
+    auto q = consulta({"select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual"});
+    q->ParamByName(QStringLiteral("valor"))->SetAsFloat(VR.AsFloat());
+    q->ParamByName(QStringLiteral("casas_decimais"))->SetAsInteger(casasDecimais);
+    q->Open();
+    return Valor::De(q->Fields(0));
+}
+
+Valor TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(const Valor& Vr, int Casas) { return Vr.Trunca(Casas); }
+
+Valor TF_Nota_Entrada_Detalhe_Item_Novo::CalculaValorLiquidoItem(TDataSet* linha, Valor& quantidadeCadeia)
+{
+    const Valor cem(100);
+    // 1.
+    quantidadeCadeia = valor(linha, "QUANTIDADE_UND");
+    const Valor mercadoria = valor(linha, "VALOR_MERCADORIA");
+    // 2.-5.
+    const Valor totalNota = valor(linha, "TOTAL_PRODUTOS_NOTA");
+    const Valor participacao = totalNota.Zero() ? Valor() : mercadoria * cem / totalNota;
+    const Valor desconto = r2(valor(linha, "DESCONTOS_NOTA") * participacao / cem);
+    const Valor despesas = r2(valor(linha, "DESPESAS_ACESSORIAS_NOTA") * participacao / cem);
+    const Valor frete = r2(valor(linha, "VALOR_FRETE"));
+    // 6.
+    const Valor creditoIpi = marcado(linha, "CREDITA_IPI") ? r2(valor(linha, "IPI") * mercadoria / cem) : Valor();
+    // 7. A base reduced to nothing still credits the rate on the unreduced base.
+    Valor creditoIcms;
+    if (marcado(linha, "CREDITA_ICMS")) {
+        const Valor base = r2(mercadoria) - desconto;
+        const Valor reduzida = r2(base - base * r2(valor(linha, "REDUCAO_ICMS")) / cem);
+        creditoIcms = !reduzida.Zero() ? r2(r2(valor(linha, "ICMS")) * reduzida / cem) : r2(base * r2(valor(linha, "ICMS")) / cem);
+    }
+    // 8.-9.
+    const Valor creditoPis = marcado(linha, "CREDITA_PIS") ? r2(valor(linha, "VALOR_PIS_NFE")) : Valor();
+    const Valor creditoCofins = marcado(linha, "CREDITA_COFINS") ? r2(valor(linha, "VALOR_COFINS_NFE")) : Valor();
+    // 10.
+    Valor st, stRetido;
+    if (marcado(linha, "CREDITA_ICMS_ST")) {
+        st = r2(valor(linha, "VALOR_ICMS_ST"));
+        if (valor(linha, "VALOR_ICMS_ST_RETIDO") > Valor() && valor(linha, "VALOR_ICMS_ST").Zero())
+            stRetido = r2(valor(linha, "VALOR_ICMS_ST_RETIDO"));
+    }
+    // 11. The DIFAL is added whatever its credit box holds.
+    if (valor(MainTable, "VALOR_MERCADORIA") > Valor())
+        CalculaDifalMercadoria();
+    const Valor difal = r2(valor(linha, "VALOR_DIFERENCIAL_ALIQUOTA"));
+    // 12.
+    return r2(r2(mercadoria) + r2(valor(linha, "VALOR_IPI")) - creditoIpi - creditoIcms - creditoPis - creditoCofins - desconto
+              + despesas + frete + st + stRetido + difal);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
+{
+    TDataSet* item = MainTable;
+    TDataSet* nota = notaAberta();
+    if (!emEdicao(item) || !nota)
+        return;
+    QString forma;
+    if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia == 1) {
+        forma = bruto(item, "FORMA_CALCULO_DIFAL").AsString();
+    } else {
+        forma = RetornaFormaCalculoDifal(bruto(item, "CODIGO_SITUACAO_TRIBUTARIA").AsString(), bruto(nota, "UF_CLIENTE_FORNECEDOR").AsString(),
+                                         bruto(nota, "UF_EMPRESA").AsString(), bruto(nota, "CODIGO_FORNECEDOR"),
+                                         bruto(item, "CODIGO_MATERIAL"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                         bruto(nota, "NATUREZA_ESTABELECIMENTO"), bruto(nota, "ENQUADRAMENTO"),
+                                         bruto(item, "ID_CLASSIFICACAO_FISCAL"), bruto(item, "CODIGO_NATUREZA_OPERACAO"),
+                                         bruto(nota, "DATA_ENTRADA").AsDateTime());
+        grava(item, "FORMA_CALCULO_DIFAL", forma.isEmpty() ? Variant() : Variant(forma));
+    }
+    if (!(valor(item, "VALOR_MERCADORIA") > Valor()))
+        return;
+    // The DIFAL is figured on the item's ICMS base, not on its goods value.
+    Valor valorDifal, baseDifal;
+    CalculaDifalItem(forma, valorDifal, baseDifal, valor(item, "BASE_CALCULO_ICMS"), valor(item, "DIFERENCIAL_ALIQUOTA"),
+                     valor(item, "ALIQUOTA_ESTADO_ORIGEM"), valor(item, "ALIQUOTA_ICMS_INTERNO"),
+                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"));
+    grava(item, "VALOR_DIFERENCIAL_ALIQUOTA", valorDifal.AsVariant());
+    grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem()
+{
+    // Only items under asset control carry a depreciation base.
+    if (controle_patrimonial != 1)
+        return;
+    throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
+{
+    // 1.
+    TDataSet* item = MainTable;
+    if (!emEdicao(item))
+        return;
+    TDataSet* nota = notaAberta();
+    // 2.-4.
+    const Variant origem = bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
+    Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
+    if (!origem.IsNull() && origem.AsFloat() != 0) {
+        Variant devolucao;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("Korvel_Mat.Categoria_Nota_Entrada"), QStringLiteral("nvl(Devolucao,0)"),
+                                      QStringLiteral("Sequencial_Categoria_Entrada"), devolucao,
+                                      bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+        atual.devolucao = devolucao.IsNull() ? Variant(0) : devolucao;
+    }
+    atual.parceiro = atual.devolucao.AsFloat() != 0 ? bruto(nota, "CODIGO_CLIENTE") : bruto(nota, "CODIGO_FORNECEDOR");
+    auto chave = [](const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); };
+    // 5. Forward to the last complement; an invoice met again ends the walk (a chain that loops).
+    QSet<QString> vistas{chave(atual.nota)};
+    for (Elo proximo = atual; proximoElo(kComplementar, std::size(kComplementar), proximo);) {
+        if (vistas.contains(chave(proximo.nota)))
+            break;
+        vistas.insert(chave(proximo.nota));
+        atual = proximo;
+    }
+    // 6. Back to the first invoice, valuing the material on each.
+    Valor soma, quantidade;
+    vistas.clear();
+    for (;;) {
+        vistas.insert(chave(atual.nota));
+        if (chave(atual.nota) != chave(origem)) {
+            auto itens = consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
+                                   "       n.total_produtos total_produtos_nota, n.descontos descontos_nota,",
+                                   "       n.despesas_acessorias despesas_acessorias_nota, n.frete frete_nota",
+                                   "  from KORVEL_MAT.item_entrada i, KORVEL_MAT.nota_entrada n",
+                                   " where n.sequencial_nota_entrada = i.sequencial_nota_entrada",
+                                   "   and i.sequencial_nota_entrada = :sequencial_nota_entrada",
+                                   "   and i.codigo_material = :codigo_material",
+                                   " order by i.sequencial_item_entrada"});
+            itens->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(atual.nota);
+            itens->ParamByName(QStringLiteral("codigo_material"))->SetAsFloat(valor(item, "CODIGO_MATERIAL").AsFloat());
+            itens->Open();
+            if (!itens->IsEmpty())
+                soma = r2(CalculaValorLiquidoItem(itens.get(), quantidade) + soma);
+        } else {
+            grava(item, "CODIGO_EMPRESA", bruto(nota, "CODIGO_EMPRESA"));
+            grava(item, "TOTAL_PRODUTOS_NOTA", bruto(nota, "TOTAL_PRODUTOS"));
+            grava(item, "DESCONTOS_NOTA", bruto(nota, "DESCONTOS"));
+            grava(item, "DESPESAS_ACESSORIAS_NOTA", bruto(nota, "DESPESAS_ACESSORIAS"));
+            grava(item, "FRETE_NOTA", bruto(nota, "FRETE"));
+            soma = r2(CalculaValorLiquidoItem(item, quantidade) + soma);
+        }
+        Elo anterior = atual;
+        if (!proximoElo(kOrigem, std::size(kOrigem), anterior) || vistas.contains(chave(anterior.nota)))
+            break;
+        atual = anterior;
+    }
+    // 7.-8.
+    if (quantidade.Zero())
+        quantidade = Valor(1);
+    Custo_medio_unit_old = valor(item, "VALOR_UNITARIO");
+    const Valor custo = soma / quantidade;
+    grava(item, "VALOR_UNITARIO", custo.AsVariant());
+    Custo_medio_unit_new = custo;
+    // 9.
+    if (custo > Valor())
+        Base_Depreciacao_Bem();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item(QObject*)
+{
+    TDataSet* item = MainTable;
+    const Valor mercadoria = valor(item, "VALOR_MERCADORIA");
+    if (!(mercadoria > Valor()) || valor(item, "VALOR_UNITARIO_ITEM") > Valor())
+        return;
+    // A purchase quantity of 0 gives no unit price: the field stays as it is.
+    const Valor quantidade = valor(item, "QUANTIDADE_CONVERSAO");
+    if (quantidade.Zero())
+        return;
+    const Valor cem(100);
+    const Valor percentual = valor(item, "PERCENTUAL_DESCONTO_ITEM");
+    const Valor bruto = percentual > Valor() ? mercadoria / ((cem - percentual) / cem) : mercadoria + valor(item, "VALOR_DESCONTO_ITEM");
+    grava(item, "VALOR_UNITARIO_ITEM", (bruto / quantidade).AsVariant());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item(QObject*)
+{
+    TDataSet* item = MainTable;
+    const Valor bruto = Redonda(valor(item, "QUANTIDADE_CONVERSAO") * valor(item, "VALOR_UNITARIO_ITEM"), 2);
+    if (valor(item, "VALOR_DESCONTO_ITEM") > bruto) {
+        MessageDlg(QStringLiteral("O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."), mtWarning, {mbOK});
+        grava(item, "VALOR_DESCONTO_ITEM", Variant(0));
+        // The focus goes to the edit of the discount value, whichever control shows it.
+        for (QWidget* w : findChildren<QWidget*>()) {
+            auto* dados = dynamic_cast<TDBControlBinding*>(w);
+            auto* controle = dynamic_cast<TControl*>(w);
+            if (dados && controle && dados->DataField().compare(QLatin1String("VALOR_DESCONTO_ITEM"), Qt::CaseInsensitive) == 0
+                && controle->CanFocus()) {
+                controle->SetFocus();
+                break;
+            }
+        }
+    }
+    const Valor percentual = valor(item, "PERCENTUAL_DESCONTO_ITEM");
+    const Valor desconto = !percentual.Zero() ? bruto * percentual / Valor(100) : valor(item, "VALOR_DESCONTO_ITEM");
+    if (!bruto.Zero())
+        grava(item, "VALOR_MERCADORIA", (bruto - desconto).AsVariant());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total(QObject*)
+{
+    TDataSet* item = MainTable;
+    const Valor total = valor(item, "VALOR_MERCADORIA") + valor(item, "VALOR_IPI") + valor(item, "VALOR_ICMS_ST");
+    grava(item, "VALOR_TOTAL", total.AsVariant());
+    old_total_item = new_total_item;
+    new_total_item = total;
+}
+
+} // namespace korvel::invoices

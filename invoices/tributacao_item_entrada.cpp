@@ -1,0 +1,507 @@
+// The routines work on the editor's own controls, so the editor and the detail form's posting
+// apply one rule for each tax code.
+#include "invoices/tributacao_item_entrada.h"
+
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/db.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/services.h"
+
+#include <QPalette>
+#include <memory>
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+
+namespace {
+
+std::unique_ptr<TQuery> consulta(const QString& texto) { return detalhe::consulta({texto}); }
+
+void erro(const QString& texto) { MessageDlg(texto, mtError, {mbOK}); }
+
+TField* campoDe(TControl* c)
+{
+    auto* dados = dynamic_cast<TDBControlBinding*>(c);
+    return dados ? dados->Field() : nullptr;
+}
+
+Valor valorDe(TControl* c)
+{
+    if (!c)
+        return Valor();
+    if (TField* campo = campoDe(c))
+        return Valor::De(campo);
+    if (auto* cx = dynamic_cast<TcxCustomEdit*>(c))
+        return Valor::De(cx->EditValue());
+    if (auto* e = dynamic_cast<TCustomEdit*>(c)) {
+        double v = 0;
+        return TryStrToFloat(e->Text(), v) ? Valor::De(v) : Valor();
+    }
+    return Valor();
+}
+
+void zera(TControl* c)
+{
+    if (!c)
+        return;
+    if (TField* campo = campoDe(c))
+        campo->SetValue(Variant(0));
+    else if (auto* cx = dynamic_cast<TcxCustomEdit*>(c))
+        cx->SetEditValue(Variant(0));
+}
+
+void somenteLeitura(TControl* c, bool on)
+{
+    if (auto* cx = dynamic_cast<TcxCustomEdit*>(c))
+        cx->SetPropertiesReadOnly(on);
+    else if (auto* e = dynamic_cast<TCustomEdit*>(c))
+        e->SetReadOnly(on);
+}
+
+void corFonte(TControl* c, const QColor& cor)
+{
+    QPalette p = c->Widget()->palette();
+    p.setColor(QPalette::Text, cor);
+    p.setColor(QPalette::WindowText, cor);
+    c->Widget()->setPalette(p);
+}
+
+// A typed tax value: light yellow and black while it may be typed, button face and gray (and
+// read-only) while it is computed.
+void valorEditavel(TControl* edit, bool on)
+{
+    if (!edit)
+        return;
+    somenteLeitura(edit, !on);
+    edit->SetColor(on ? QColor(255, 255, 174) : clBtnFace());
+    corFonte(edit, on ? QColor(Qt::black) : QColor(128, 128, 128));
+}
+
+// A rate edit: enabled on the window colour, or disabled on the menu colour with the rate and
+// its value zeroed.
+void aliquotaHabilitada(TControl* aliquota, TControl* valor, bool on)
+{
+    if (!aliquota)
+        return;
+    aliquota->SetEnabled(on);
+    aliquota->SetColor(on ? clWindow() : clMenu());
+    if (!on) {
+        zera(aliquota);
+        zera(valor);
+    }
+}
+
+bool marcado(TControl* box)
+{
+    if (auto* cx = dynamic_cast<TcxCustomCheckBox*>(box))
+        return cx->Checked();
+    if (auto* b = dynamic_cast<TCustomCheckBox*>(box))
+        return b->Checked();
+    return false;
+}
+
+void desmarca(TControl* box)
+{
+    if (!marcado(box))
+        return;
+    if (auto* cx = dynamic_cast<TcxCustomCheckBox*>(box))
+        cx->SetChecked(false);
+    else if (auto* b = dynamic_cast<TCustomCheckBox*>(box))
+        b->SetChecked(false);
+}
+
+// The box is offered only while its tax may be typed; a box that may not is also unticked.
+void caixaLiberada(TControl* box, bool oferecida)
+{
+    box->SetEnabled(oferecida);
+    if (!oferecida)
+        desmarca(box);
+}
+
+qint64 inteiroDe(TQuery& q, const char* coluna)
+{
+    TField* c = q.FieldByName(QString::fromLatin1(coluna));
+    return c->IsNull() ? 0 : c->AsInteger();
+}
+
+// The CFOP as a plain number (the codes are kept with their dot: "1.101" is 1101).
+QString cfopSimples(const Variant& cfop)
+{
+    QString t = VarToStr(cfop);
+    t.remove(QLatin1Char('.'));
+    return t;
+}
+
+bool validaCreditoCFOP(TControl* descricao, const Variant& cfop, const Variant& codigo, const char* tabela, const char* tabelaCfop,
+                       const char* coluna, const QString& mensagem)
+{
+    auto q = consulta(QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\" from %1 t, %2 tc where "
+                                     "t.codigo_credito = tc.%3 and tc.codigo_natureza_operacao = :codigo_natureza_operacao and "
+                                     "t.codigo_credito = :codigo_credito order by t.codigo_credito")
+                          .arg(QString::fromLatin1(tabela), QString::fromLatin1(tabelaCfop), QString::fromLatin1(coluna)));
+    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(cfop);
+    q->ParamByName(QStringLiteral("codigo_credito"))->SetValue(codigo);
+    q->Open();
+    TField* campo = campoDe(descricao);
+    if (!q->IsEmpty()) {
+        if (campo)
+            campo->SetValue(q->Fields(1)->Value());
+        return true;
+    }
+    if (campo)
+        campo->SetValue(Variant(QString()));
+    erro(mensagem + cfopSimples(cfop) + QStringLiteral("! "));
+    return false;
+}
+
+} // namespace
+
+bool HabilitaCampoLiberado(TControl* EditValor, TControl* Liberado)
+{
+    if (!Liberado)
+        return true;
+    valorEditavel(EditValor, marcado(Liberado));
+    return true;
+}
+
+bool HabilitaCampoValorLiberado(TControl* EditBase, TControl* EditAliquota, TControl* EditValor, TControl* Liberado)
+{
+    if (!Liberado)
+        return true;
+    const bool comValores = valorDe(EditBase) > Valor() && valorDe(EditAliquota) > Valor();
+    caixaLiberada(Liberado, comValores);
+    valorEditavel(EditValor, marcado(Liberado) && comValores);
+    return true;
+}
+
+bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* EditAliquota, double Transferencia,
+                                  TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial)
+{
+    auto q = consulta(QStringLiteral("select codigo_tipo_tributacao, diferimento, codigo_tipo_diferimento from "
+                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA where codigo_situacao_tributaria = :codigo_situacao_tributaria"));
+    q->ParamByName(QStringLiteral("codigo_situacao_tributaria"))->SetAsString(CST);
+    q->Open();
+    if (q->IsEmpty()) {
+        erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 diferimento = inteiroDe(*q, "diferimento");
+    qint64 ressarcimento = 0;
+    bool ok = false;
+    const qint64 categoria = Categoria.trimmed().toLongLong(&ok);
+    if (ok) {
+        auto c = consulta(QStringLiteral("select ressarcimento_st from KORVEL_MAT.CATEGORIA_NOTA_ENTRADA where "
+                                         "sequencial_categoria_entrada = :sequencial_categoria_entrada"));
+        c->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetAsInteger(categoria);
+        c->Open();
+        if (!c->IsEmpty())
+            ressarcimento = inteiroDe(*c, "ressarcimento_st");
+    }
+    const bool regime = Transferencia == 1 || RegimeEspecial == 1;
+    const bool zeroEspecial = regime && CST == QLatin1String("090");
+    // 2. Rate and value messages leave the item postable.
+    if (ressarcimento == 0 && tipo == 1 && Valida) {
+        if (!(valorDe(EditAliquota) > Valor()))
+            erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
+        else if (!(valorDe(EditValor) > Valor()) && diferimento == 0)
+            erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
+    }
+    // 3.
+    const bool desabilita = tipo != 1 && ((!Valida && Transferencia == 0 && RegimeEspecial == 0) || (regime && CST != QLatin1String("090")));
+    aliquotaHabilitada(EditAliquota, EditValor, !desabilita);
+    // 5.
+    if (Liberado) {
+        caixaLiberada(Liberado, tipo == 1 || zeroEspecial);
+        valorEditavel(EditValor, marcado(Liberado) && (tipo == 1 || zeroEspecial));
+    }
+    return true;
+}
+
+bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado)
+{
+    auto q = consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI where codigo_situacao_ipi = :codigo_situacao_ipi"));
+    q->ParamByName(QStringLiteral("codigo_situacao_ipi"))->SetAsString(CST);
+    q->Open();
+    if (q->IsEmpty()) {
+        erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
+        erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
+        return false;
+    }
+    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 zero = inteiroDe(*q, "tributado_aliquota_zero");
+    if (tipo == 1 && zero == 0 && Valida) {
+        if (!(valorDe(EditAliquota) > Valor())) {
+            erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
+            return false;
+        }
+        if (!(valorDe(EditValor) > Valor())) {
+            erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
+            return false;
+        }
+    }
+    aliquotaHabilitada(EditAliquota, EditValor, (tipo == 1 && zero != 1) || Valida);
+    if (Liberado) {
+        caixaLiberada(Liberado, tipo == 1);
+        valorEditavel(EditValor, marcado(Liberado) && tipo == 1);
+    }
+    return true;
+}
+
+bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl* EditAliquotaPis, TControl* EditValorPis,
+                                       TControl* EditAliquotaCofins, TControl* EditValorCofins, TControl* LiberadoPis,
+                                       TControl* LiberadoCofins)
+{
+    auto q = consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS where codigo_situacao_pis_cofins = "
+                                     ":codigo_situacao_pis_cofins"));
+    q->ParamByName(QStringLiteral("codigo_situacao_pis_cofins"))->SetAsString(CST);
+    q->Open();
+    if (q->IsEmpty()) {
+        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 zero = inteiroDe(*q, "tributado_aliquota_zero");
+    auto caixas = [&] {
+        for (auto [box, valor] : {std::pair{LiberadoPis, EditValorPis}, std::pair{LiberadoCofins, EditValorCofins}}) {
+            if (!box)
+                continue;
+            caixaLiberada(box, tipo == 1 || tipo == 3);
+            valorEditavel(valor, marcado(box));
+        }
+    };
+    bool resultado = true;
+    if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
+        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
+        resultado = false;
+    } else if (tipo == 1 && zero == 0 && Valida
+               && (!(valorDe(EditAliquotaPis) > Valor()) || !(valorDe(EditAliquotaCofins) > Valor()))) {
+        erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+        resultado = false;
+    } else if (tipo == 1 && zero == 0 && Valida && (!(valorDe(EditValorPis) > Valor()) || !(valorDe(EditValorCofins) > Valor()))) {
+        erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+        resultado = false;
+    } else if (tipo == 2 || zero == 1) {
+        for (TControl* c : {EditAliquotaPis, EditValorPis, EditAliquotaCofins, EditValorCofins}) {
+            if (!c)
+                continue;
+            c->SetEnabled(false);
+            c->SetColor(clMenu());
+            zera(c);
+        }
+    } else if (tipo == 1 || tipo == 3) {
+        for (TControl* c : {EditAliquotaPis, EditValorPis, EditAliquotaCofins, EditValorCofins}) {
+            if (!c)
+                continue;
+            c->SetEnabled(true);
+            c->SetColor(clWindow());
+        }
+    } else {
+        return false;
+    }
+    caixas();
+    return resultado;
+}
+
+bool ValidaCFOPEntrada(const Variant& CFOP)
+{
+    auto q = consulta(QStringLiteral("SELECT n.codigo_natureza_operacao, n.operacao "));
+    q->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NATUREZA_OPERACAO n"));
+    q->SQL().Add(QStringLiteral(" WHERE n.codigo_natureza_operacao = :codigo_natureza_operacao"));
+    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(CFOP);
+    q->Open();
+    if (q->IsEmpty()) {
+        erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+        return false;
+    }
+    if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
+        erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
+        return false;
+    }
+    return true;
+}
+
+bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
+{
+    return validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.TIPO_CREDITO_PIS_COFINS", "KORVEL_FIS.TIPO_CREDITO_CFOP",
+                             "codigo_tipo_credito", QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
+{
+    return validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.BASE_CREDITO_PIS_COFINS", "KORVEL_FIS.BASE_CREDITO_CFOP",
+                             "codigo_base_credito", QStringLiteral("Base de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor)
+{
+    auto q = consulta(QStringLiteral("SELECT e.tipo_entidade, stpc.permite_pessoa_fisica"));
+    q->SQL().Add(QStringLiteral("  FROM KORVEL_VEN.ENTIDADE e, KORVEL_MAT.FORNECEDOR f, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS stpc"));
+    q->SQL().Add(QStringLiteral(" WHERE e.id_entidade = f.id_entidade"));
+    q->SQL().Add(QStringLiteral("   and f.codigo_fornecedor = :codigo_fornecedor"));
+    q->SQL().Add(QStringLiteral("   AND stpc.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins"));
+    q->ParamByName(QStringLiteral("codigo_fornecedor"))->SetValue(CodigoFornecedor);
+    q->ParamByName(QStringLiteral("codigo_situacao_pis_cofins"))->SetAsString(CST);
+    q->Open();
+    if (q->IsEmpty() || q->FieldByName(QStringLiteral("tipo_entidade"))->AsString() != QLatin1String("F")
+        || q->FieldByName(QStringLiteral("permite_pessoa_fisica"))->IsNull()
+        || q->FieldByName(QStringLiteral("permite_pessoa_fisica"))->AsInteger() != 0)
+        return true;
+    MessageBox(QStringLiteral("Situação Tributária %1 de Pis/Cofins não permitida para pessoa física!\nVerifique o parâmetro "
+                              "\"Permite Lançamento para Pessoa Fisica\" no cadastro de Situação Tributária de Pis/Cofins.")
+                   .arg(CST),
+               QStringLiteral("..:: Atenção ::.."), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+void CalculaICMSDesonerado(Valor& ICMSDevido, Valor& ValorDesonerado, const Valor& Base, const Valor& Aliquota,
+                           const Valor& AliquotaDesoneracao)
+{
+    const Valor cem(100);
+    const Valor reduzida = Base - Base * AliquotaDesoneracao / cem;
+    const Valor devido = reduzida * Aliquota / cem;
+    const Valor cheio = Base * Aliquota / cem;
+    ICMSDevido = devido.ArredondaPar(2);
+    ValorDesonerado = (cheio - devido).ArredondaPar(2);
+}
+
+void ValidaAliquotaPorDentro(const Valor& Aliquota, const QString& Descricao)
+{
+    if (Aliquota < Valor(100))
+        return;
+    erro(QStringLiteral("A %1 deve ser menor que 100%. Por favor verifique!").arg(Descricao));
+    Abort();
+}
+
+QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, const QString& UfDestino, const Variant& Fornecedor,
+                                 const Variant& Material, const Variant& Categoria, const Variant& Natureza,
+                                 const Variant& Enquadramento, const Variant& Classificacao, const Variant& CFOP,
+                                 TDateTime DataEntrada)
+{
+    QString automatico = QStringLiteral("N");
+    {
+        auto c = consulta(QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL"));
+        c->Open();
+        if (!c->IsEmpty() && !c->Fields(1)->AsString().trimmed().isEmpty() && c->Fields(0)->AsFloat() > 0)
+            automatico = QStringLiteral("S");
+    }
+    // A set column of a rule matches an input of 0 (or none) or the same value; an unset one
+    // matches anything.
+    auto casa = [](const char* coluna, const char* parametro, const char* vazio) {
+        return QStringLiteral(" and (nvl(i.%1,%3) = %3 or nvl(i.%1,%3) = decode(nvl(:%2,%3),%3,nvl(i.%1,%3),:%2))")
+            .arg(QString::fromLatin1(coluna), QString::fromLatin1(parametro), QString::fromLatin1(vazio));
+    };
+    auto q = consulta(QStringLiteral("select difal_forma_calculo from ("));
+    q->SQL().Add(QStringLiteral("select i.difal_forma_calculo, case"
+                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 0"
+                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 then 1"
+                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 2"
+                                " when nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 3"
+                                " when nvl(i.natureza_estabelecimento,0) <> 0 then 4"
+                                " when nvl(i.id_classificacao_fiscal,0) <> 0 then 5"
+                                " when nvl(i.enquadramento_estabelecimento,0) <> 0 then 6 else 7 end ordem, i.id_parametro_imp_ent_icms id"));
+    q->SQL().Add(QStringLiteral("  from korvel_fis.parametro_imp_ent_icms i"));
+    q->SQL().Add(QStringLiteral(" where :imposto_entrada_auto = 'S'"));
+    q->SQL().Add(QStringLiteral("   and i.uf_origem = :uf_origem and i.uf_destino = :uf_destino"));
+    q->SQL().Add(QStringLiteral("   and i.sequencial_categoria_entrada = :sequencial_categoria_entrada"));
+    q->SQL().Add(QStringLiteral("   and (trunc(:data_entrada) >= trunc(nvl(i.data_inicial, sysdate)) or (i.data_inicial is null))"));
+    q->SQL().Add(QStringLiteral("   and (trunc(:data_entrada) <= trunc(nvl(i.data_final, sysdate)) or (i.data_final is null))"));
+    q->SQL().Add(casa("natureza_estabelecimento", "natureza_estabelecimento", "0"));
+    q->SQL().Add(casa("enquadramento_estabelecimento", "enquadramento_estabelecimento", "0"));
+    q->SQL().Add(casa("id_classificacao_fiscal", "id_classificacao_fiscal", "0"));
+    q->SQL().Add(casa("codigo_natureza_operacao", "codigo_natureza_operacao", "'0'"));
+    q->SQL().Add(casa("codigo_situacao_tributaria", "codigo_situacao_tributaria", "'0'"));
+    q->SQL().Add(QStringLiteral("union all"));
+    q->SQL().Add(QStringLiteral("select cf.forma_calculo_difal, 9 ordem, 0 id from korvel_mat.material m, korvel_fis.classificacao_fiscal cf"));
+    q->SQL().Add(QStringLiteral(" where cf.possui_excecao_regra_difal = 1"));
+    q->SQL().Add(QStringLiteral("   and cf.id_classificacao_fiscal = m.id_classificacao_fiscal"));
+    q->SQL().Add(QStringLiteral("   and m.codigo_material = :codigo_material"));
+    q->SQL().Add(QStringLiteral("union all"));
+    q->SQL().Add(QStringLiteral("select f.forma_calculo_difal, 10 ordem, 0 id from korvel_mat.fornecedor f"));
+    q->SQL().Add(QStringLiteral(" where f.codigo_fornecedor = :codigo_fornecedor"));
+    q->SQL().Add(QStringLiteral(") order by ordem, id"));
+    q->ParamByName(QStringLiteral("imposto_entrada_auto"))->SetAsString(automatico);
+    q->ParamByName(QStringLiteral("uf_origem"))->SetAsString(UfOrigem);
+    q->ParamByName(QStringLiteral("uf_destino"))->SetAsString(UfDestino);
+    q->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(Categoria);
+    q->ParamByName(QStringLiteral("data_entrada"))->SetAsDateTime(DataEntrada);
+    q->ParamByName(QStringLiteral("natureza_estabelecimento"))->SetValue(Natureza);
+    q->ParamByName(QStringLiteral("enquadramento_estabelecimento"))->SetValue(Enquadramento);
+    q->ParamByName(QStringLiteral("id_classificacao_fiscal"))->SetValue(Classificacao);
+    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(CFOP);
+    q->ParamByName(QStringLiteral("codigo_situacao_tributaria"))->SetAsString(CST);
+    q->ParamByName(QStringLiteral("codigo_material"))->SetValue(Material);
+    q->ParamByName(QStringLiteral("codigo_fornecedor"))->SetValue(Fornecedor);
+    q->Open();
+    return q->IsEmpty() ? QStringLiteral("U") : q->Fields(0)->AsString();
+}
+
+Valor CalculaDiferencialAliquota(const Valor& AliquotaInterna, const Valor& AliquotaOrigem)
+{
+    auto q = consulta(QStringLiteral("SELECT  ABS(NVL(:ALIQUOTA_ICMS,0) - NVL(:ALIQUOTA_ICMS_ORIGEM,0))DIFERENCIAL_ALIQUOTA "));
+    q->SQL().Add(QStringLiteral("  FROM KORVEL.DUAL"));
+    q->ParamByName(QStringLiteral("ALIQUOTA_ICMS"))->SetAsFloat(AliquotaInterna.AsFloat());
+    q->ParamByName(QStringLiteral("ALIQUOTA_ICMS_ORIGEM"))->SetAsFloat(AliquotaOrigem.AsFloat());
+    q->Open();
+    return q->IsEmpty() ? Valor() : Valor::De(q->Fields(0));
+}
+
+Valor CalculaBaseDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
+                                     const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
+                                     const Valor& BaseDigitada)
+{
+    // The double base divides by what the destination's internal rate leaves of 100.
+    if (Forma == QLatin1String("D") && BaseLiberada != 1)
+        ValidaAliquotaPorDentro(AliquotaInterna, QStringLiteral("alíquota interna do ICMS de destino"));
+    auto q = consulta(QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, "
+                                     ":p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno, "
+                                     ":p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base_diferencial_aliquota from korvel.dual"));
+    q->ParamByName(QStringLiteral("p_forma_calculo_difal"))->SetAsString(Forma);
+    q->ParamByName(QStringLiteral("p_valor_mercadoria"))->SetAsFloat(ValorMercadoria.AsFloat());
+    q->ParamByName(QStringLiteral("p_diferencial_aliquota"))->SetAsFloat(Diferencial.AsFloat());
+    q->ParamByName(QStringLiteral("p_aliquota_estado_origem"))->SetAsFloat(AliquotaOrigem.AsFloat());
+    q->ParamByName(QStringLiteral("p_aliquota_icms_interno"))->SetAsFloat(AliquotaInterna.AsFloat());
+    q->ParamByName(QStringLiteral("p_libera_base_dif_aliquota"))->SetAsInteger(BaseLiberada);
+    q->ParamByName(QStringLiteral("p_base_diferencial_aliquota"))->SetAsFloat(BaseDigitada.AsFloat());
+    q->Open();
+    return q->IsEmpty() ? Valor() : Valor::De(q->Fields(0));
+}
+
+Valor CalculaValorDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
+                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, const Valor& Base)
+{
+    auto q = consulta(QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, "
+                                     ":p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, "
+                                     ":p_aliquota_icms_interno, :p_aliquota_estado_origem) Valor_Diferencial_Aliquota from korvel.dual"));
+    q->ParamByName(QStringLiteral("p_forma_calculo_difal"))->SetAsString(Forma);
+    q->ParamByName(QStringLiteral("p_valor_mercadoria"))->SetAsFloat(ValorMercadoria.AsFloat());
+    q->ParamByName(QStringLiteral("p_base_diferencial_aliquota"))->SetAsFloat(Base.AsFloat());
+    q->ParamByName(QStringLiteral("p_diferencial_aliquota"))->SetAsFloat(Diferencial.AsFloat());
+    q->ParamByName(QStringLiteral("p_aliquota_icms_interno"))->SetAsFloat(AliquotaInterna.AsFloat());
+    q->ParamByName(QStringLiteral("p_aliquota_estado_origem"))->SetAsFloat(AliquotaOrigem.AsFloat());
+    q->Open();
+    return q->IsEmpty() ? Valor() : Valor::De(q->FieldByName(QStringLiteral("Valor_Diferencial_Aliquota")));
+}
+
+void CalculaDifalItem(const QString& Forma, Valor& ValorDifal, Valor& BaseDifal, const Valor& ValorMercadoria,
+                      const Valor& Diferencial, const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
+                      const Valor& BaseDigitada)
+{
+    ValorDifal = Valor();
+    BaseDifal = Valor();
+    BaseDifal = CalculaBaseDiferencialAliquota(Forma, ValorMercadoria, Diferencial, AliquotaOrigem, AliquotaInterna, BaseLiberada,
+                                               BaseDigitada);
+    ValorDifal = CalculaValorDiferencialAliquota(Forma, ValorMercadoria, Diferencial, AliquotaOrigem, AliquotaInterna, BaseDifal);
+}
+
+} // namespace korvel::invoices
