@@ -17,7 +17,6 @@
 namespace korvel::payables {
 
 using namespace korvel::ui;
-using comum::controle;
 using comum::rotulo;
 
 TF_Banco* F_Banco = nullptr;
@@ -26,15 +25,15 @@ TF_Banco_Detalhe_Extrato_Bancario* F_Banco_Detalhe_Extrato_Bancario = nullptr;
 
 namespace {
 
-TDBEdit* campo(QWidget* pai, const char* nome, const char* coluna, int x, int y, int w, TDataSource* ds)
+TDBEdit* campoBanco(QWidget* pai, const char* nome, const char* coluna, int x, int y, int w, TDataSource* ds)
 {
-    auto* e = controle<TDBEdit>(pai, QString::fromLatin1(nome), x, y, w, 22);
+    auto* e = comum::controle<TDBEdit>(pai, QString::fromLatin1(nome), x, y, w, 22);
     e->SetDataField(QString::fromLatin1(coluna));
     e->SetDataSource(ds);
     return e;
 }
 
-TQuery* consulta(QObject* dono, const char* nome, const QStringList& linhas)
+TQuery* consultaBanco(QObject* dono, const char* nome, const QStringList& linhas)
 {
     auto* q = new TQuery(dono);
     q->setObjectName(QString::fromLatin1(nome));
@@ -74,7 +73,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner)
     setObjectName(QStringLiteral("F_Banco"));
     SetCaption(QStringLiteral("Banco"));
     SetClientSize(640, 420);
-    Q_Banco = consulta(this, "Q_Banco", {
+    Q_Banco = consultaBanco(this, "Q_Banco", {
         QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.*, CC.NUMERO_CONTA, CC.NOME NOME_CONTA_CORRENTE"),
         QStringLiteral("                 FROM KORVEL_FIN.BANCO B"),
         QStringLiteral("                 LEFT JOIN KORVEL_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE"),
@@ -98,7 +97,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner)
     DS_Banco->setObjectName(QStringLiteral("DS_Banco"));
     DS_Banco->SetDataSet(Q_Banco);
 
-    DBGrid1 = controle<TDBGrid>(this, QStringLiteral("DBGrid1"), 0, 40, 640, 380);
+    DBGrid1 = comum::controle<TDBGrid>(this, QStringLiteral("DBGrid1"), 0, 40, 640, 380);
     DBGrid1->SetAlign(alClient);
     DBGrid1->SetReadOnly(true);
     DBGrid1->AddColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"), 70);
@@ -203,21 +202,21 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     setObjectName(QStringLiteral("F_Banco_Detalhe"));
     SetCaption(QStringLiteral("Detalhes do Banco"));
     SetClientSize(720, 520);
-    auto* cabecalho = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 720, 64);
+    auto* cabecalho = comum::controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 720, 64);
     cabecalho->SetAlign(alTop);
     rotulo(cabecalho, QStringLiteral("Banco"), 8, 8, 60);
-    DBEdit1 = campo(cabecalho, "DBEdit1", "CODIGO_BANCO", 70, 8, 60, nullptr);
+    DBEdit1 = campoBanco(cabecalho, "DBEdit1", "CODIGO_BANCO", 70, 8, 60, nullptr);
     rotulo(cabecalho, QStringLiteral("Nome"), 140, 8, 50);
-    DBEdit2 = campo(cabecalho, "DBEdit2", "NOME", 190, 8, 300, nullptr);
+    DBEdit2 = campoBanco(cabecalho, "DBEdit2", "NOME", 190, 8, 300, nullptr);
     rotulo(cabecalho, QStringLiteral("Página Web"), 8, 36, 80);
-    DBEdit3 = campo(cabecalho, "DBEdit3", "HOME_PAGE", 90, 36, 400, nullptr);
-    cbBancoCorrespondente = controle<TDBCheckBox>(cabecalho, QStringLiteral("cbBancoCorrespondente"), 510, 8, 190, 22);
+    DBEdit3 = campoBanco(cabecalho, "DBEdit3", "HOME_PAGE", 90, 36, 400, nullptr);
+    cbBancoCorrespondente = comum::controle<TDBCheckBox>(cabecalho, QStringLiteral("cbBancoCorrespondente"), 510, 8, 190, 22);
     cbBancoCorrespondente->SetCaption(QStringLiteral("Banco Correspondente"));
     cbBancoCorrespondente->SetDataField(QStringLiteral("BANCO_CORRESPONDENTE"));
     cbBancoCorrespondente->SetValueChecked(QStringLiteral("1"));
     cbBancoCorrespondente->SetValueUnchecked(QStringLiteral("0"));
 
-    PageControl1 = controle<TPageControl>(this, QStringLiteral("PageControl1"), 0, 64, 720, 430);
+    PageControl1 = comum::controle<TPageControl>(this, QStringLiteral("PageControl1"), 0, 64, 720, 430);
     PageControl1->SetAlign(alClient);
     auto pagina = [this](const char* nome, const char* legenda) {
         auto* t = new TTabSheet(PageControl1);
@@ -244,7 +243,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     int y = 8;
     for (const Campo& c : campos) {
         rotulo(p, QString::fromUtf8(c.legenda), 8, y, 180);
-        TDBEdit* e = campo(p, c.nome, c.coluna, 200, y, c.largura, nullptr);
+        TDBEdit* e = campoBanco(p, c.nome, c.coluna, 200, y, c.largura, nullptr);
         if (c.limite > 0)
             e->SetMaxLength(c.limite);
         e->SetCharCase(c.caixa);
@@ -253,15 +252,15 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
         y += 28;
     }
     rotulo(p, QStringLiteral("Leiaute"), 8, y, 180);
-    cbLeiaute = controle<TDBComboBox>(p, QStringLiteral("cbLeiaute"), 200, y, 120, 22);
+    cbLeiaute = comum::controle<TDBComboBox>(p, QStringLiteral("cbLeiaute"), 200, y, 120, 22);
     cbLeiaute->SetDataField(QStringLiteral("LEIAUTE_PAGFOR"));
     cbLeiaute->SetItems({QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"), QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
 
     // The sample cheque: each button stands where its item prints.
     QWidget* c = tsCheque;
-    auto* cheque = controle<TPanel>(c, QStringLiteral("pnlCheque"), 8, 8, 690, 250);
+    auto* cheque = comum::controle<TPanel>(c, QStringLiteral("pnlCheque"), 8, 8, 690, 250);
     auto botao = [cheque](const char* nome, const QString& legenda, int x, int y, int w) {
-        auto* b = controle<TSpeedButton>(cheque, QString::fromLatin1(nome), x, y, w, 24);
+        auto* b = comum::controle<TSpeedButton>(cheque, QString::fromLatin1(nome), x, y, w, 24);
         b->SetCaption(legenda);
         return b;
     };
@@ -282,14 +281,14 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     int x = 8;
     for (const Campo& f : folha) {
         rotulo(c, QString::fromUtf8(f.legenda), x, 268, 160);
-        campo(c, f.nome, f.coluna, x, 290, f.largura, nullptr);
+        campoBanco(c, f.nome, f.coluna, x, 290, f.largura, nullptr);
         x += 170;
     }
     for (TSpeedButton* b : {B_Valor, B_Extenso1, B_Extenso2, B_Nominal, B_Data, B_Ano, B_Vencimento})
         b->OnClick = [this, b](QObject*) { AbreCheque(b); };
 
     // Statement texts.
-    Q_HistConcBanco = consulta(this, "Q_HistConcBanco", {
+    Q_HistConcBanco = consultaBanco(this, "Q_HistConcBanco", {
         QStringLiteral("SELECT * FROM (SELECT /*PRG# 3467*/ H.*, HC.DESCRICAO DESC_HIST_CRE, HD.DESCRICAO DESC_HIST_DEB"),
         QStringLiteral("  FROM KORVEL_FIN.HISTORICO_CONCILIACAO_EXTRATO H"),
         QStringLiteral("  LEFT JOIN KORVEL_FIN.HISTORICO_BANCARIO HC ON HC.CODIGO_HISTORICO_BANCARIO = H.CODIGO_HISTORICO_BANCARIO"),
@@ -315,13 +314,13 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     DS_HistConcBanco->setObjectName(QStringLiteral("DS_HistConcBanco"));
     DS_HistConcBanco->SetDataSet(Q_HistConcBanco);
     QWidget* e = tsExtratoBancario;
-    B_AdicionaHistorico = controle<TSpeedButton>(e, QStringLiteral("B_AdicionaHistorico"), 8, 6, 90, 24);
+    B_AdicionaHistorico = comum::controle<TSpeedButton>(e, QStringLiteral("B_AdicionaHistorico"), 8, 6, 90, 24);
     B_AdicionaHistorico->SetCaption(QStringLiteral("&Adiciona"));
-    B_ModificaHistorico = controle<TSpeedButton>(e, QStringLiteral("B_ModificaHistorico"), 102, 6, 90, 24);
+    B_ModificaHistorico = comum::controle<TSpeedButton>(e, QStringLiteral("B_ModificaHistorico"), 102, 6, 90, 24);
     B_ModificaHistorico->SetCaption(QStringLiteral("&Modifica"));
-    B_ExcluiHistorico = controle<TSpeedButton>(e, QStringLiteral("B_ExcluiHistorico"), 196, 6, 90, 24);
+    B_ExcluiHistorico = comum::controle<TSpeedButton>(e, QStringLiteral("B_ExcluiHistorico"), 196, 6, 90, 24);
     B_ExcluiHistorico->SetCaption(QStringLiteral("&Exclui"));
-    grdHistorico = controle<TDBGrid>(e, QStringLiteral("grdHistorico"), 4, 36, 700, 350);
+    grdHistorico = comum::controle<TDBGrid>(e, QStringLiteral("grdHistorico"), 4, 36, 700, 350);
     grdHistorico->SetReadOnly(true);
     const std::pair<const char*, const char*> colunas[] = {
         {"HISTORICO_CORRESPONDENTE", "Descrição Extrato"}, {"CODIGO_HISTORICO_BANCARIO", "Histórico Crédito"}, {"DESC_HIST_CRE", "Descrição"},
@@ -339,7 +338,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     Q_HistConcBanco->BeforePost = [this](TDataSet* d) { Q_HistConcBancoBeforePost(d); };
 
     // Financial products, written at once.
-    Q_ProdutoFinanceiro = consulta(this, "Q_ProdutoFinanceiro", {
+    Q_ProdutoFinanceiro = consultaBanco(this, "Q_ProdutoFinanceiro", {
         QStringLiteral("SELECT /*PRG# 3466*/ BP.ID_BANCO_PRODUTO_FINANCEIRO, BP.ID_PRODUTO_FINANCEIRO, BP.CODIGO_BANCO, P.DESCRICAO"),
         QStringLiteral("  FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO BP"),
         QStringLiteral("  JOIN KORVEL_FIN.PRODUTO_FINANCEIRO P ON P.ID_PRODUTO_FINANCEIRO = BP.ID_PRODUTO_FINANCEIRO"),
@@ -348,11 +347,11 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     DS_ProdutoFinanceiro->setObjectName(QStringLiteral("DS_ProdutoFinanceiro"));
     DS_ProdutoFinanceiro->SetDataSet(Q_ProdutoFinanceiro);
     QWidget* pf = tsProdutosFinanceiros;
-    B_AdicionaProduto = controle<TSpeedButton>(pf, QStringLiteral("B_AdicionaProduto"), 8, 6, 90, 24);
+    B_AdicionaProduto = comum::controle<TSpeedButton>(pf, QStringLiteral("B_AdicionaProduto"), 8, 6, 90, 24);
     B_AdicionaProduto->SetCaption(QStringLiteral("Adiciona"));
-    B_ExcluiProduto = controle<TSpeedButton>(pf, QStringLiteral("B_ExcluiProduto"), 102, 6, 90, 24);
+    B_ExcluiProduto = comum::controle<TSpeedButton>(pf, QStringLiteral("B_ExcluiProduto"), 102, 6, 90, 24);
     B_ExcluiProduto->SetCaption(QStringLiteral("Exclui"));
-    grdProduto = controle<TDBGrid>(pf, QStringLiteral("grdProduto"), 4, 36, 700, 350);
+    grdProduto = comum::controle<TDBGrid>(pf, QStringLiteral("grdProduto"), 4, 36, 700, 350);
     grdProduto->SetReadOnly(true);
     grdProduto->AddColumn(QStringLiteral("ID_PRODUTO_FINANCEIRO"), QStringLiteral("Código"), 80);
     grdProduto->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 400);
@@ -558,30 +557,30 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     setObjectName(QStringLiteral("F_Banco_Detalhe_Extrato_Bancario"));
     SetCaption(QStringLiteral("Banco Extrato Bancário"));
     SetClientSize(560, 250);
-    auto* p = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 560, 220);
+    auto* p = comum::controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 560, 220);
     p->SetAlign(alClient);
-    rgFormaBusca = controle<TDBRadioGroup>(p, QStringLiteral("rgFormaBusca"), 8, 4, 300, 40);
+    rgFormaBusca = comum::controle<TDBRadioGroup>(p, QStringLiteral("rgFormaBusca"), 8, 4, 300, 40);
     rgFormaBusca->SetCaption(QStringLiteral("Forma Busca"));
     rgFormaBusca->SetDataField(QStringLiteral("FORMA_BUSCA_HIST_BANCARIO"));
     rgFormaBusca->SetItems({QStringLiteral("Texto Exato"), QStringLiteral("Texto Iniciado Por")});
     rgFormaBusca->SetValues({QStringLiteral("0"), QStringLiteral("1")});
     rgFormaBusca->SetColumns(2);
     rotulo(p, QStringLiteral("Descrição"), 8, 54, 170);
-    DBEdit1 = campo(p, "DBEdit1", "HISTORICO_CORRESPONDENTE", 180, 54, 360, nullptr);
+    DBEdit1 = campoBanco(p, "DBEdit1", "HISTORICO_CORRESPONDENTE", 180, 54, 360, nullptr);
     DBEdit1->SetCharCase(ecUpperCase);
     rotulo(p, QStringLiteral("Histórico Bancário Crédito"), 8, 84, 170);
-    DBEdit2 = campo(p, "DBEdit2", "CODIGO_HISTORICO_BANCARIO", 180, 84, 60, nullptr);
-    B_HistoricoCredito = controle<TSpeedButton>(p, QStringLiteral("B_HistoricoCredito"), 242, 84, 24, 22);
+    DBEdit2 = campoBanco(p, "DBEdit2", "CODIGO_HISTORICO_BANCARIO", 180, 84, 60, nullptr);
+    B_HistoricoCredito = comum::controle<TSpeedButton>(p, QStringLiteral("B_HistoricoCredito"), 242, 84, 24, 22);
     B_HistoricoCredito->SetCaption(QStringLiteral("..."));
-    DBText1 = controle<TDBText>(p, QStringLiteral("DBText1"), 272, 87, 270, 16);
+    DBText1 = comum::controle<TDBText>(p, QStringLiteral("DBText1"), 272, 87, 270, 16);
     DBText1->SetDataField(QStringLiteral("DESC_HIST_CRE"));
     rotulo(p, QStringLiteral("Histórico Bancário Débito"), 8, 114, 170);
-    DBEdit3 = campo(p, "DBEdit3", "CODIGO_HISTORICO_BANCARIO_DEB", 180, 114, 60, nullptr);
-    B_HistoricoDebito = controle<TSpeedButton>(p, QStringLiteral("B_HistoricoDebito"), 242, 114, 24, 22);
+    DBEdit3 = campoBanco(p, "DBEdit3", "CODIGO_HISTORICO_BANCARIO_DEB", 180, 114, 60, nullptr);
+    B_HistoricoDebito = comum::controle<TSpeedButton>(p, QStringLiteral("B_HistoricoDebito"), 242, 114, 24, 22);
     B_HistoricoDebito->SetCaption(QStringLiteral("..."));
-    DBText2 = controle<TDBText>(p, QStringLiteral("DBText2"), 272, 117, 270, 16);
+    DBText2 = comum::controle<TDBText>(p, QStringLiteral("DBText2"), 272, 117, 270, 16);
     DBText2->SetDataField(QStringLiteral("DESC_HIST_DEB"));
-    cbAtualizaExtrato = controle<TDBCheckBox>(p, QStringLiteral("cbAtualizaExtrato"), 180, 144, 200, 22);
+    cbAtualizaExtrato = comum::controle<TDBCheckBox>(p, QStringLiteral("cbAtualizaExtrato"), 180, 144, 200, 22);
     cbAtualizaExtrato->SetCaption(QStringLiteral("Atualiza Extrato"));
     cbAtualizaExtrato->SetDataField(QStringLiteral("ATUALIZA_EXTRATO"));
     cbAtualizaExtrato->SetValueChecked(QStringLiteral("1"));
@@ -662,12 +661,12 @@ TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(QWidget* owner, const QString& 
     setObjectName(nome);
     SetCaption(legenda);
     SetClientSize(320, 150);
-    auto* p = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 320, 120);
+    auto* p = comum::controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 320, 120);
     p->SetAlign(alClient);
     rotulo(p, QStringLiteral("Linha"), 8, 8, 60);
-    edtLinha = campo(p, "edtLinha", linha, 80, 8, 60, nullptr);
+    edtLinha = campoBanco(p, "edtLinha", linha, 80, 8, 60, nullptr);
     rotulo(p, QStringLiteral("Coluna"), 8, 36, 60);
-    edtColuna = campo(p, "edtColuna", coluna, 80, 36, 60, nullptr);
+    edtColuna = campoBanco(p, "edtColuna", coluna, 80, 36, 60, nullptr);
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 }
@@ -704,12 +703,12 @@ TF_Detalhe_Banco_Cheque_Data::TF_Detalhe_Banco_Cheque_Data(QWidget* owner)
 TF_Detalhe_Banco_Cheque_Ano::TF_Detalhe_Banco_Cheque_Ano(QWidget* owner)
     : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Ano"), QStringLiteral("Detalhes do Ano..."), "LINHA_ANO", "COLUNA_ANO")
 {
-    Q_QuantidadeCasas = consulta(this, "Q_QuantidadeCasas", {QStringLiteral("SELECT 4 CODIGO, '4 - AAAA' DESCRICAO FROM DUAL UNION ALL SELECT 2, '2 - AA' FROM DUAL")});
+    Q_QuantidadeCasas = consultaBanco(this, "Q_QuantidadeCasas", {QStringLiteral("SELECT 4 CODIGO, '4 - AAAA' DESCRICAO FROM DUAL UNION ALL SELECT 2, '2 - AA' FROM DUAL")});
     auto* ds = new TDataSource(this);
     ds->SetDataSet(Q_QuantidadeCasas);
     QWidget* p = edtLinha->parentWidget();
     rotulo(p, QStringLiteral("Qtd. Caracteres"), 8, 64, 70);
-    cbQuantidadeCasas = controle<TDBLookupComboBox>(p, QStringLiteral("cbQuantidadeCasas"), 80, 64, 120, 22);
+    cbQuantidadeCasas = comum::controle<TDBLookupComboBox>(p, QStringLiteral("cbQuantidadeCasas"), 80, 64, 120, 22);
     cbQuantidadeCasas->SetDataField(QStringLiteral("ANO_QUANTIDADE_CASAS"));
     cbQuantidadeCasas->SetListSource(ds);
     cbQuantidadeCasas->SetKeyField(QStringLiteral("CODIGO"));
@@ -722,7 +721,7 @@ TF_Detalhe_Banco_Cheque_Vencimento::TF_Detalhe_Banco_Cheque_Vencimento(QWidget* 
     FocaLinha = false;
     QWidget* p = edtLinha->parentWidget();
     rotulo(p, QStringLiteral("Descrição"), 8, 64, 70);
-    edtDescricao = campo(p, "edtDescricao", "DESCRICAO_VENCIMENTO", 80, 64, 200, nullptr);
+    edtDescricao = campoBanco(p, "edtDescricao", "DESCRICAO_VENCIMENTO", 80, 64, 200, nullptr);
 }
 
 } // namespace korvel::payables

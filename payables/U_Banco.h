@@ -108,7 +108,7 @@ private:
     // A new or changed bank is saved before its rows, which must never precede it.
     void gravaBancoAntes();
     void reabreListas();
-    TTabSheet* ultimaPagina_ = nullptr;
+    ui::TTabSheet* ultimaPagina_ = nullptr;
 };
 
 class TF_Banco_Detalhe_Extrato_Bancario : public framework::TF_DetailGrid2 {

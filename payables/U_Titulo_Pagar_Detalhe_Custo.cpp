@@ -18,14 +18,11 @@
 namespace korvel::payables {
 
 using namespace korvel::ui;
-using comum::controle;
 using comum::rotulo;
 
 TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
 
 namespace {
-
-constexpr int kF3 = 114;
 
 // The title's company or a company that has it as a branch.
 const QString kEmpresaOuMatriz = QStringLiteral(
@@ -63,45 +60,45 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner) : T
     setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe_Custo"));
     SetCaption(QStringLiteral("Distribuição Financeira"));
     SetClientSize(620, 380);
-    auto* p = controle<TPanel>(this, "Panel1", 0, 0, 620, 350);
+    auto* p = comum::controle<TPanel>(this, "Panel1", 0, 0, 620, 350);
     p->SetAlign(alClient);
     rotulo(p, QStringLiteral("Valor"), 8, 8, 60);
-    DBEdit1 = controle<TDBEdit>(p, "DBEdit1", 70, 8, 120, 22);
+    DBEdit1 = comum::controle<TDBEdit>(p, "DBEdit1", 70, 8, 120, 22);
     DBEdit1->SetDataField(QStringLiteral("VALOR"));
     rotulo(p, QStringLiteral("Distribuído"), 220, 8, 80);
-    DBTextDistribuido = controle<TDBText>(p, "DBTextDistribuido", 300, 11, 100, 16);
+    DBTextDistribuido = comum::controle<TDBText>(p, "DBTextDistribuido", 300, 11, 100, 16);
     DBTextDistribuido->SetDataField(QStringLiteral("VALOR_DISTRIBUIDO"));
     rotulo(p, QStringLiteral("A Distribuir"), 410, 8, 80);
-    DBTextADistribuir = controle<TDBText>(p, "DBTextADistribuir", 490, 11, 100, 16);
+    DBTextADistribuir = comum::controle<TDBText>(p, "DBTextADistribuir", 490, 11, 100, 16);
     DBTextADistribuir->SetDataField(QStringLiteral("A_DISTRIBUIR"));
 
-    GroupBox1 = controle<TGroupBox>(p, "GroupBox1", 8, 38, 600, 220);
+    GroupBox1 = comum::controle<TGroupBox>(p, "GroupBox1", 8, 38, 600, 220);
     GroupBox1->SetCaption(QStringLiteral("Destino"));
     rotulo(GroupBox1, QStringLiteral("Objeto Custo"), 8, 22);
-    DBEdit2 = controle<TDBEdit>(GroupBox1, "DBEdit2", 120, 22, 80, 22);
+    DBEdit2 = comum::controle<TDBEdit>(GroupBox1, "DBEdit2", 120, 22, 80, 22);
     DBEdit2->SetDataField(QStringLiteral("CODIGO_OBJETO_CUSTO"));
-    b_objeto = controle<TSpeedButton>(GroupBox1, "b_objeto", 202, 22, 24, 22);
+    b_objeto = comum::controle<TSpeedButton>(GroupBox1, "b_objeto", 202, 22, 24, 22);
     b_objeto->SetCaption(QStringLiteral("..."));
-    DBText1 = controle<TDBText>(GroupBox1, "DBText1", 232, 25, 360, 16);
+    DBText1 = comum::controle<TDBText>(GroupBox1, "DBText1", 232, 25, 360, 16);
     DBText1->SetDataField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
     L_Empenho = rotulo(GroupBox1, QStringLiteral("Empenho"), 8, 50);
-    DBEdit3 = controle<TDBEdit>(GroupBox1, "DBEdit3", 120, 50, 80, 22);
+    DBEdit3 = comum::controle<TDBEdit>(GroupBox1, "DBEdit3", 120, 50, 80, 22);
     DBEdit3->SetDataField(QStringLiteral("CODIGO_EMPENHO"));
-    b_empenho = controle<TSpeedButton>(GroupBox1, "b_empenho", 202, 50, 24, 22);
+    b_empenho = comum::controle<TSpeedButton>(GroupBox1, "b_empenho", 202, 50, 24, 22);
     b_empenho->SetCaption(QStringLiteral("..."));
-    DBText2 = controle<TDBText>(GroupBox1, "DBText2", 232, 53, 360, 16);
+    DBText2 = comum::controle<TDBText>(GroupBox1, "DBText2", 232, 53, 360, 16);
     DBText2->SetDataField(QStringLiteral("DESCRICAO_EMPENHO"));
-    L_Conta_Contabil = controle<TLabel>(GroupBox1, "L_Conta_Contabil", 120, 80, 470, 16);
+    L_Conta_Contabil = comum::controle<TLabel>(GroupBox1, "L_Conta_Contabil", 120, 80, 470, 16);
     rotulo(GroupBox1, QStringLiteral("Observaçâo"), 8, 104);
-    DBMemo1 = controle<TDBMemo>(GroupBox1, "DBMemo1", 120, 104, 470, 100);
+    DBMemo1 = comum::controle<TDBMemo>(GroupBox1, "DBMemo1", 120, 104, 470, 100);
     DBMemo1->SetDataField(QStringLiteral("OBSERVACAO"));
-    Panelhistorico = controle<TPanel>(p, "Panelhistorico", 8, 264, 600, 40);
+    Panelhistorico = comum::controle<TPanel>(p, "Panelhistorico", 8, 264, 600, 40);
     rotulo(Panelhistorico, QStringLiteral("Histórico Contábil"), 8, 8);
-    DBEdit4 = controle<TDBEdit>(Panelhistorico, "DBEdit4", 120, 8, 80, 22);
+    DBEdit4 = comum::controle<TDBEdit>(Panelhistorico, "DBEdit4", 120, 8, 80, 22);
     DBEdit4->SetDataField(QStringLiteral("CODIGO_HISTORICO"));
-    btn_historico = controle<TSpeedButton>(Panelhistorico, "btn_historico", 202, 8, 24, 22);
+    btn_historico = comum::controle<TSpeedButton>(Panelhistorico, "btn_historico", 202, 8, 24, 22);
     btn_historico->SetCaption(QStringLiteral("..."));
-    DBText3 = controle<TDBText>(Panelhistorico, "DBText3", 232, 11, 360, 16);
+    DBText3 = comum::controle<TDBText>(Panelhistorico, "DBText3", 232, 11, 360, 16);
     DBText3->SetDataField(QStringLiteral("DESCRICAO_HISTORICO"));
 
     Q_ContaContabil = new TQuery(this);
@@ -132,9 +129,9 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner) : T
     b_objeto->OnClick = [this](QObject* s) { b_objetoClick(s); };
     b_empenho->OnClick = [this](QObject* s) { b_empenhoClick(s); };
     btn_historico->OnClick = [this](QObject* s) { btn_historicoClick(s); };
-    DBEdit2->OnKeyDown = [this](QObject*, int& k, int) { if (k == kF3 && b_objeto->Enabled()) b_objeto->Click(); };
-    DBEdit3->OnKeyDown = [this](QObject*, int& k, int) { if (k == kF3) b_empenho->Click(); };
-    DBEdit4->OnKeyDown = [this](QObject*, int& k, int) { if (k == kF3 && btn_historico->Enabled()) btn_historico->Click(); };
+    DBEdit2->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3 && b_objeto->Enabled()) b_objeto->Click(); };
+    DBEdit3->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3) b_empenho->Click(); };
+    DBEdit4->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3 && btn_historico->Enabled()) btn_historico->Click(); };
 }
 
 TF_Titulo_Pagar_Detalhe_Custo::~TF_Titulo_Pagar_Detalhe_Custo()

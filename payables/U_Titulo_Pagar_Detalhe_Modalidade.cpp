@@ -14,24 +14,23 @@
 namespace korvel::payables {
 
 using namespace korvel::ui;
-using comum::controle;
 using comum::rotulo;
 
 TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
 
 namespace {
 
-TDBEdit* campo(QWidget* pai, const QString& nome, const char* coluna, int x, int y, int w)
+TDBEdit* campoModalidade(QWidget* pai, const QString& nome, const char* coluna, int x, int y, int w)
 {
-    auto* e = controle<TDBEdit>(pai, nome, x, y, w, 22);
+    auto* e = comum::controle<TDBEdit>(pai, nome, x, y, w, 22);
     e->SetDataField(QString::fromLatin1(coluna));
     return e;
 }
 
-TDBRadioGroup* grupo(QWidget* pai, const char* nome, const char* coluna, const QString& legenda, const QStringList& itens,
+TDBRadioGroup* grupoModalidade(QWidget* pai, const char* nome, const char* coluna, const QString& legenda, const QStringList& itens,
                      const QStringList& valores, int x, int y, int w, int h, int colunas = 1)
 {
-    auto* g = controle<TDBRadioGroup>(pai, QString::fromLatin1(nome), x, y, w, h);
+    auto* g = comum::controle<TDBRadioGroup>(pai, QString::fromLatin1(nome), x, y, w, h);
     g->SetCaption(legenda);
     g->SetDataField(QString::fromLatin1(coluna));
     g->SetItems(itens);
@@ -40,15 +39,15 @@ TDBRadioGroup* grupo(QWidget* pai, const char* nome, const char* coluna, const Q
     return g;
 }
 
-TDBMemo* memo(QWidget* pai, const char* nome, const char* coluna, int x, int y, int w, int h)
+TDBMemo* memoModalidade(QWidget* pai, const char* nome, const char* coluna, int x, int y, int w, int h)
 {
-    auto* m = controle<TDBMemo>(pai, QString::fromLatin1(nome), x, y, w, h);
+    auto* m = comum::controle<TDBMemo>(pai, QString::fromLatin1(nome), x, y, w, h);
     m->SetDataField(QString::fromLatin1(coluna));
     m->SetWantReturns(false);
     return m;
 }
 
-TTabSheet* folha(TPageControl* pai, const QString& nome, const QString& legenda)
+TTabSheet* folhaModalidade(TPageControl* pai, const QString& nome, const QString& legenda)
 {
     auto* t = new TTabSheet(pai);
     t->setObjectName(nome);
@@ -113,19 +112,19 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                                     QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
     B_Leitor = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"), QStringLiteral("Leitor de código de barras"));
 
-    Panel1 = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 900, 64);
+    Panel1 = comum::controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 900, 64);
     Panel1->SetAlign(alTop);
     rotulo(Panel1, QStringLiteral("Banco"), 8, 8, 60);
-    DBEdit2 = campo(Panel1, QStringLiteral("DBEdit2"), "CODIGO_BANCO_MODALIDADE", 70, 8, 60);
-    SpeedButton6 = controle<TSpeedButton>(Panel1, QStringLiteral("SpeedButton6"), 132, 8, 24, 22);
+    DBEdit2 = campoModalidade(Panel1, QStringLiteral("DBEdit2"), "CODIGO_BANCO_MODALIDADE", 70, 8, 60);
+    SpeedButton6 = comum::controle<TSpeedButton>(Panel1, QStringLiteral("SpeedButton6"), 132, 8, 24, 22);
     SpeedButton6->SetCaption(QStringLiteral("..."));
     SpeedButton6->SetHint(QStringLiteral("Pesquisa Banco"));
-    DBText1 = controle<TDBText>(Panel1, QStringLiteral("DBText1"), 162, 11, 330, 16);
+    DBText1 = comum::controle<TDBText>(Panel1, QStringLiteral("DBText1"), 162, 11, 330, 16);
     DBText1->SetDataField(QStringLiteral("BANCO_MODALIDADE"));
-    SpeedButton7 = controle<TSpeedButton>(Panel1, QStringLiteral("SpeedButton7"), 500, 8, 130, 22);
+    SpeedButton7 = comum::controle<TSpeedButton>(Panel1, QStringLiteral("SpeedButton7"), 500, 8, 130, 22);
     SpeedButton7->SetCaption(QStringLiteral("Cadastrar Bancos"));
     rotulo(Panel1, QStringLiteral("Valor"), 8, 36, 60);
-    DBEdit1 = campo(Panel1, QStringLiteral("DBEdit1"), "VALOR", 70, 36, 120);
+    DBEdit1 = campoModalidade(Panel1, QStringLiteral("DBEdit1"), "VALOR", 70, 36, 120);
 
     criaPaginas();
     criaPix();
@@ -189,7 +188,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()
 // banks) PIX sheets; the per-payment-form choice of sheets belongs to the page configuration.
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
 {
-    PageControl1 = controle<TPageControl>(this, QStringLiteral("PageControl1"), 0, 64, 900, 500);
+    PageControl1 = comum::controle<TPageControl>(this, QStringLiteral("PageControl1"), 0, 64, 900, 500);
     PageControl1->SetAlign(alClient);
     struct Pagina { TTabSheet** tab; const char* nome; const char* legenda; };
     const Pagina paginas[] = {
@@ -200,11 +199,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
         {&TbSSicoob, "TbSSicoob", "SICOOB"}};
     for (const Pagina& p : paginas) {
         const QString nome = QString::fromLatin1(p.nome);
-        TTabSheet* tab = folha(PageControl1, nome, QString::fromUtf8(p.legenda));
+        TTabSheet* tab = folhaModalidade(PageControl1, nome, QString::fromUtf8(p.legenda));
         *p.tab = tab;
         rotulo(tab, QStringLiteral("Forma de Lançamento"), 8, 8);
         if (tab == TabBrasil) {
-            dbFormaLancamento = controle<TDBComboBox>(tab, QStringLiteral("dbFormaLancamento"), 130, 8, 380, 22);
+            dbFormaLancamento = comum::controle<TDBComboBox>(tab, QStringLiteral("dbFormaLancamento"), 130, 8, 380, 22);
             dbFormaLancamento->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
             dbFormaLancamento->SetItems({"Crédito em Conta Corrente", "Crédito Administrativo", "DOC/TED - Documento de Crédito", "Cartão Salário",
                                          "Crédito em Conta Poupança", "OP à disposição", "Liquidação de Títulos do próprio Banco",
@@ -212,73 +211,73 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
                                          "Tributo - DARF Normal", "Tributo - GPS (Guia da Previdência Social)", "Tributo - DARF Simples",
                                          "Tributo - DARJ", "Tributo - GARE-SP ICMS", "Tributo - GARE-SP DR", "Tributo - GARE-SP ITCMD"});
         } else if (tab == tabBanrisul || tab == tabSafra || tab == tabSofisa || tab == TbSSicoob) {
-            auto* c = controle<TDBLookupComboBox>(tab, QStringLiteral("cbModalidade") + nome.mid(3), 130, 8, 380, 22);
+            auto* c = comum::controle<TDBLookupComboBox>(tab, QStringLiteral("cbModalidade") + nome.mid(3), 130, 8, 380, 22);
             c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
             (tab == tabBanrisul ? cbModalidadeBanrisul : tab == tabSafra ? cbModalidadeSafra : tab == tabSofisa ? cbModalidadeSofisa : cbModalidadeSicoob) = c;
         } else {
-            codigosModalidade_.push_back(campo(tab, nome + QStringLiteral("_MODALIDADE_PAGAMENTO"), "MODALIDADE_PAGAMENTO", 130, 8, 40));
-            auto* d = controle<TDBText>(tab, nome + QStringLiteral("_DESCRICAO_MODALIDADE"), 176, 11, 400, 16);
+            codigosModalidade_.push_back(campoModalidade(tab, nome + QStringLiteral("_MODALIDADE_PAGAMENTO"), "MODALIDADE_PAGAMENTO", 130, 8, 40));
+            auto* d = comum::controle<TDBText>(tab, nome + QStringLiteral("_DESCRICAO_MODALIDADE"), 176, 11, 400, 16);
             d->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
         }
 
-        auto* folhas = controle<TPageControl>(tab, nome + QStringLiteral("_Folhas"), 4, 38, 880, 420);
-        TTabSheet* credito = folha(folhas, nome + QStringLiteral("_Credito"), QStringLiteral("Crédito em Conta Corrente"));
+        auto* folhas = comum::controle<TPageControl>(tab, nome + QStringLiteral("_Folhas"), 4, 38, 880, 420);
+        TTabSheet* credito = folhaModalidade(folhas, nome + QStringLiteral("_Credito"), QStringLiteral("Crédito em Conta Corrente"));
         QWidget* c = credito;
         rotulo(c, QStringLiteral("Favorecido"), 8, 8);
-        campo(c, nome + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO"), "RAZAO_SOCIAL_FAVORECIDO", 130, 8, 380);
-        grupo(c, (nome + QStringLiteral("_TIPO_PESSOA_FAVORECIDO")).toLatin1().constData(), "TIPO_PESSOA_FAVORECIDO", QStringLiteral("Tipo Pessoa"),
+        campoModalidade(c, nome + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO"), "RAZAO_SOCIAL_FAVORECIDO", 130, 8, 380);
+        grupoModalidade(c, (nome + QStringLiteral("_TIPO_PESSOA_FAVORECIDO")).toLatin1().constData(), "TIPO_PESSOA_FAVORECIDO", QStringLiteral("Tipo Pessoa"),
               {QStringLiteral("Física"), QStringLiteral("Jurídica")}, {QStringLiteral("F"), QStringLiteral("J")}, 520, 2, 200, 40, 2);
         rotulo(c, QStringLiteral("CPF/CNPJ"), 8, 34);
-        campo(c, nome + QStringLiteral("_CNPJ_CPF_FAVORECIDO"), "CNPJ_CPF_FAVORECIDO", 130, 34, 160);
+        campoModalidade(c, nome + QStringLiteral("_CNPJ_CPF_FAVORECIDO"), "CNPJ_CPF_FAVORECIDO", 130, 34, 160);
         rotulo(c, QStringLiteral("Banco"), 8, 60);
         QList<TControl*> conta;
-        conta << campo(c, nome + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"), "CODIGO_BANCO_FORNECEDOR", 130, 60, 60);
-        auto* pesquisa = controle<TSpeedButton>(c, nome + QStringLiteral("_PesquisaBancoFavorecido"), 192, 60, 24, 22);
+        conta << campoModalidade(c, nome + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"), "CODIGO_BANCO_FORNECEDOR", 130, 60, 60);
+        auto* pesquisa = comum::controle<TSpeedButton>(c, nome + QStringLiteral("_PesquisaBancoFavorecido"), 192, 60, 24, 22);
         pesquisa->SetCaption(QStringLiteral("..."));
         conta << pesquisa;
-        auto* nomeBanco = controle<TDBText>(c, nome + QStringLiteral("_BANCO_CREDITO"), 222, 63, 300, 16);
+        auto* nomeBanco = comum::controle<TDBText>(c, nome + QStringLiteral("_BANCO_CREDITO"), 222, 63, 300, 16);
         nomeBanco->SetDataField(QStringLiteral("BANCO_CREDITO"));
         rotulo(c, QStringLiteral("Agência / Dígito"), 8, 86);
-        conta << campo(c, nome + QStringLiteral("_CODIGO_AGENCIA_FORNECEDOR"), "CODIGO_AGENCIA_FORNECEDOR", 130, 86, 80);
-        conta << campo(c, nome + QStringLiteral("_DIGITO_AGENCIA_FORNECEDOR"), "DIGITO_AGENCIA_FORNECEDOR", 214, 86, 30);
+        conta << campoModalidade(c, nome + QStringLiteral("_CODIGO_AGENCIA_FORNECEDOR"), "CODIGO_AGENCIA_FORNECEDOR", 130, 86, 80);
+        conta << campoModalidade(c, nome + QStringLiteral("_DIGITO_AGENCIA_FORNECEDOR"), "DIGITO_AGENCIA_FORNECEDOR", 214, 86, 30);
         rotulo(c, QStringLiteral("Conta / Dígito"), 8, 112);
-        conta << campo(c, nome + QStringLiteral("_CONTA_CORRENTE_FORNECEDOR"), "CONTA_CORRENTE_FORNECEDOR", 130, 112, 120);
-        conta << campo(c, nome + QStringLiteral("_DIGITO_CONTA_FORNECEDOR"), "DIGITO_CONTA_FORNECEDOR", 254, 112, 30);
+        conta << campoModalidade(c, nome + QStringLiteral("_CONTA_CORRENTE_FORNECEDOR"), "CONTA_CORRENTE_FORNECEDOR", 130, 112, 120);
+        conta << campoModalidade(c, nome + QStringLiteral("_DIGITO_CONTA_FORNECEDOR"), "DIGITO_CONTA_FORNECEDOR", 254, 112, 30);
         rotulo(c, QStringLiteral("Finalidade"), 8, 138);
-        campo(c, nome + QStringLiteral("_FINALIDADE_DOC"), "FINALIDADE_DOC", 130, 138, 60);
+        campoModalidade(c, nome + QStringLiteral("_FINALIDADE_DOC"), "FINALIDADE_DOC", 130, 138, 60);
         if (tab == tabBanrisul) {
             contaBanrisul_ = conta;
-            rgpBanrisulCamaraCompensacao = grupo(c, "rgpBanrisulCamaraCompensacao", "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
+            rgpBanrisulCamaraCompensacao = grupoModalidade(c, "rgpBanrisulCamaraCompensacao", "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
                                                  {QStringLiteral("DOC"), QStringLiteral("TED"), QStringLiteral("PIX")},
                                                  {QStringLiteral("700"), QStringLiteral("018"), QStringLiteral("009")}, 520, 50, 200, 44, 3);
-            pnlBanrisulPix = controle<TPanel>(c, QStringLiteral("pnlBanrisulPix"), 8, 170, 860, 200);
+            pnlBanrisulPix = comum::controle<TPanel>(c, QStringLiteral("pnlBanrisulPix"), 8, 170, 860, 200);
         }
         if (tab == TabItau) {
-            pnlPagadorItau = controle<TPanel>(c, QStringLiteral("pnlPagadorItau"), 8, 170, 860, 60);
+            pnlPagadorItau = comum::controle<TPanel>(c, QStringLiteral("pnlPagadorItau"), 8, 170, 860, 60);
             pnlPagadorItau->SetVisible(false);
         }
 
-        TTabSheet* boleto = folha(folhas, nome + QStringLiteral("_Boleto"), QStringLiteral("Código de Barras"));
+        TTabSheet* boleto = folhaModalidade(folhas, nome + QStringLiteral("_Boleto"), QStringLiteral("Código de Barras"));
         QWidget* b = boleto;
         rotulo(b, QStringLiteral("Código de Barras"), 8, 8);
-        campo(b, nome + QStringLiteral("_CODIGO_BARRA_BOLETO"), "CODIGO_BARRA_BOLETO", 130, 8, 380);
+        campoModalidade(b, nome + QStringLiteral("_CODIGO_BARRA_BOLETO"), "CODIGO_BARRA_BOLETO", 130, 8, 380);
         rotulo(b, QStringLiteral("Linha Digitável"), 8, 34);
-        campo(b, nome + QStringLiteral("_LINHA_DIGITAVEL_BOLETO"), "LINHA_DIGITAVEL_BOLETO", 130, 34, 400);
+        campoModalidade(b, nome + QStringLiteral("_LINHA_DIGITAVEL_BOLETO"), "LINHA_DIGITAVEL_BOLETO", 130, 34, 400);
         rotulo(b, QStringLiteral("Vencimento"), 8, 60);
-        auto* vencimento = controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_VENCIMENTO_BOLETO"), 130, 60, 100, 22);
+        auto* vencimento = comum::controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_VENCIMENTO_BOLETO"), 130, 60, 100, 22);
         vencimento->SetDataField(QStringLiteral("DATA_VENCIMENTO_BOLETO"));
         rotulo(b, QStringLiteral("Pagamento"), 250, 60, 80);
-        auto* pagamento = controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_PAGAMENTO_BOLETO"), 330, 60, 100, 22);
+        auto* pagamento = comum::controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_PAGAMENTO_BOLETO"), 330, 60, 100, 22);
         pagamento->SetDataField(QStringLiteral("DATA_PAGAMENTO_BOLETO"));
         rotulo(b, QStringLiteral("Valor Documento"), 8, 86);
-        campo(b, nome + QStringLiteral("_VALOR_DOCUMENTO"), "VALOR_DOCUMENTO", 130, 86, 120);
+        campoModalidade(b, nome + QStringLiteral("_VALOR_DOCUMENTO"), "VALOR_DOCUMENTO", 130, 86, 120);
 
         if (tab == TabItau)
-            tbPIX = folha(folhas, QStringLiteral("tbPIX"), QStringLiteral("Pix"));
+            tbPIX = folhaModalidade(folhas, QStringLiteral("tbPIX"), QStringLiteral("Pix"));
         else if (tab == TabBradescoCNAB240)
-            TabPix = folha(folhas, QStringLiteral("TabPix"), QStringLiteral("Pix"));
+            TabPix = folhaModalidade(folhas, QStringLiteral("TabPix"), QStringLiteral("Pix"));
         else if (tab == tabSofisa)
-            tabSofisaPIX = folha(folhas, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
+            tabSofisaPIX = folhaModalidade(folhas, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
         folhas->SetActivePage(credito);
     }
 }
@@ -286,42 +285,42 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
 {
     // Itaú.
-    cxTipoChave = grupo(tbPIX, "cxTipoChave", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    cxTipoChave = grupoModalidade(tbPIX, "cxTipoChave", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
     rotulo(tbPIX, QStringLiteral("Chave Pix"), 8, 60);
-    memoChave = memo(tbPIX, "memoChave", "CHAVE_PIX", 130, 60, 420, 40);
+    memoChave = memoModalidade(tbPIX, "memoChave", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(tbPIX, QStringLiteral("Pix QR-CODE"), 8, 106);
-    memoQRCode = memo(tbPIX, "memoQRCode", "PIX_QRCODE", 130, 106, 600, 60);
-    rgTipoConta = grupo(tbPIX, "rgTipoConta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
+    memoQRCode = memoModalidade(tbPIX, "memoQRCode", "PIX_QRCODE", 130, 106, 600, 60);
+    rgTipoConta = grupoModalidade(tbPIX, "rgTipoConta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
     const QStringList servicosItau = {"10 - Dividendos", "15 - Debêntures", "20 - Fornecedores", "22 - Tributos", "30 - Salários",
                                       "40 - Fundos De Investimentos", "50 - Sinistros De Seguros", "60 - Despesas Viajante Em Trânsito",
                                       "80 - Representantes Autorizados", "90 - Benefícios", "98 - Diversos"};
-    cxDBRG_itau_pix = grupo(tbPIX, "cxDBRG_itau_pix", "FINALIDADE_DOC", QStringLiteral("Tipo de Serviço"), servicosItau, codigosDe(servicosItau),
+    cxDBRG_itau_pix = grupoModalidade(tbPIX, "cxDBRG_itau_pix", "FINALIDADE_DOC", QStringLiteral("Tipo de Serviço"), servicosItau, codigosDe(servicosItau),
                             440, 172, 420, 150, 2);
     // Bradesco CNAB 240.
-    cxDBRG_tipo_chave_pix = grupo(TabPix, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    cxDBRG_tipo_chave_pix = grupoModalidade(TabPix, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
     rotulo(TabPix, QStringLiteral("Chave Pix"), 8, 60);
-    DBM_chave_pix = memo(TabPix, "DBM_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
+    DBM_chave_pix = memoModalidade(TabPix, "DBM_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(TabPix, QStringLiteral("Pix QR-CODE"), 8, 106);
-    DBM_pix_qrcode = memo(TabPix, "DBM_pix_qrcode", "PIX_QRCODE", 130, 106, 600, 60);
-    cxDBRG_tipo_conta = grupo(TabPix, "cxDBRG_tipo_conta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
-    cxDBRG_tipo_do_pagamento = grupo(TabPix, "cxDBRG_tipo_do_pagamento", "FINALIDADE_DOC", QStringLiteral("Tipo do Pagamento"), servicosBradesco(),
+    DBM_pix_qrcode = memoModalidade(TabPix, "DBM_pix_qrcode", "PIX_QRCODE", 130, 106, 600, 60);
+    cxDBRG_tipo_conta = grupoModalidade(TabPix, "cxDBRG_tipo_conta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
+    cxDBRG_tipo_do_pagamento = grupoModalidade(TabPix, "cxDBRG_tipo_do_pagamento", "FINALIDADE_DOC", QStringLiteral("Tipo do Pagamento"), servicosBradesco(),
                                      codigosDe(servicosBradesco()), 8, 222, 860, 170, 3);
     // Sofisa.
-    ckb_Sofisa_tipo_chave_pix = grupo(tabSofisaPIX, "ckb_Sofisa_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    ckb_Sofisa_tipo_chave_pix = grupoModalidade(tabSofisaPIX, "ckb_Sofisa_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
     rotulo(tabSofisaPIX, QStringLiteral("Chave Pix"), 8, 60);
-    edt_Sofisa_chave_pix = memo(tabSofisaPIX, "edt_Sofisa_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
+    edt_Sofisa_chave_pix = memoModalidade(tabSofisaPIX, "edt_Sofisa_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(tabSofisaPIX, QStringLiteral("Pix QR-CODE"), 8, 106);
-    edt_sofisa_pix_qrcode = memo(tabSofisaPIX, "edt_sofisa_pix_qrcode", "PIX_QRCODE", 130, 106, 600, 60);
-    cxDBRadioGroup34 = grupo(tabSofisaPIX, "cxDBRadioGroup34", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
-    ckb_sofisa_tipo_do_pagamento = grupo(tabSofisaPIX, "ckb_sofisa_tipo_do_pagamento", "FINALIDADE_DOC", QStringLiteral("Tipo do Pagamento"),
+    edt_sofisa_pix_qrcode = memoModalidade(tabSofisaPIX, "edt_sofisa_pix_qrcode", "PIX_QRCODE", 130, 106, 600, 60);
+    cxDBRadioGroup34 = grupoModalidade(tabSofisaPIX, "cxDBRadioGroup34", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
+    ckb_sofisa_tipo_do_pagamento = grupoModalidade(tabSofisaPIX, "ckb_sofisa_tipo_do_pagamento", "FINALIDADE_DOC", QStringLiteral("Tipo do Pagamento"),
                                          servicosBradesco(), codigosDe(servicosBradesco()), 8, 222, 860, 170, 3);
     // Banrisul: the key or, with "Dados Bancários", the account of the credit sheet.
-    ckb_Banrisul_tipo_chave_pix = grupo(pnlBanrisulPix, "ckb_Banrisul_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo PIX"),
+    ckb_Banrisul_tipo_chave_pix = grupoModalidade(pnlBanrisulPix, "ckb_Banrisul_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo PIX"),
                                         kTiposChave + QStringList{QStringLiteral("Dados Bancários")}, kValoresChave + QStringList{QStringLiteral("05")},
                                         4, 4, 560, 44, 5);
     rotulo(pnlBanrisulPix, QStringLiteral("Chave Pix"), 4, 56);
-    edt_Banrisul_chave_pix = memo(pnlBanrisulPix, "edt_Banrisul_chave_pix", "CHAVE_PIX", 126, 56, 420, 40);
-    ckb_Banrisul_tipo_conta_pix = grupo(pnlBanrisulPix, "ckb_Banrisul_tipo_conta_pix", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta,
+    edt_Banrisul_chave_pix = memoModalidade(pnlBanrisulPix, "edt_Banrisul_chave_pix", "CHAVE_PIX", 126, 56, 420, 40);
+    ckb_Banrisul_tipo_conta_pix = grupoModalidade(pnlBanrisulPix, "ckb_Banrisul_tipo_conta_pix", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta,
                                         kValoresConta, 4, 104, 420, 44, 3);
     for (TDBMemo* m : {memoChave, DBM_chave_pix, edt_Sofisa_chave_pix, edt_Banrisul_chave_pix})
         limites_.push_back({m, 40});

@@ -21,9 +21,6 @@ namespace korvel::payables {
 using namespace korvel::ui;
 using comum::recusa;
 
-namespace {
-constexpr int kF3 = 114;
-}
 
 TQuery* TF_Titulo_Pagar_Detalhe_Modalidade::modalidade() const { return Detalhe->Q_Titulo_Modalidade; }
 TQuery* TF_Titulo_Pagar_Detalhe_Modalidade::titulo() const { return Detalhe->Browse->Q_TituloPagar; }
@@ -203,7 +200,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(QObject*)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2KeyDown(QObject*, int& Key, int)
 {
-    if (Key == kF3)
+    if (Key == invoices::detalhe::kF3)
         SpeedButton6->Click();
 }
 
@@ -264,9 +261,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DefineModalidadeBancoBrasil()
         f("Finalidade_Doc")->SetAsString(QStringLiteral("20"));
     }
     static const char* codigos[] = {"01", "02", "03", "04", "05", "10", "30", "31", "11", "16", "17", "18", "21", "22", "23", "24"};
-    const int entrada = dbFormaLancamento->Items().indexOf(f("DESCRICAO_MODALIDADE")->AsString());
+    // The entry picked in the list, or at show time the one the row's description names.
+    int entrada = dbFormaLancamento->ItemIndex();
+    if (entrada < 0)
+        entrada = dbFormaLancamento->Items().indexOf(f("DESCRICAO_MODALIDADE")->AsString());
     if (entrada < 0)
         return;
+    if (f("DESCRICAO_MODALIDADE")->AsString() != dbFormaLancamento->Items().at(entrada))
+        f("DESCRICAO_MODALIDADE")->SetAsString(dbFormaLancamento->Items().at(entrada));
     f("MODALIDADE_PAGAMENTO")->SetAsString(QString::fromLatin1(codigos[entrada]));
     auto semContribuinte = [&] {
         f("TIPO_CONTRIBUINTE")->Clear();

@@ -5,7 +5,7 @@
 
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
-#include "platform/data/db.h"
+#include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
@@ -21,6 +21,16 @@ constexpr int kTelefone = 0;
 constexpr int kEmail = 1;
 constexpr int kCpfCnpj = 2;
 constexpr int kDadosBancarios = 4;
+
+// A key written by the window reaches the row, whose every key field then shows it.
+void poeChave(TDBMemo* memo, const QString& texto)
+{
+    TField* f = memo->Field();
+    if (f && f->DataSet() && (f->DataSet()->State() == dsEdit || f->DataSet()->State() == dsInsert))
+        f->SetAsString(texto);
+    else
+        memo->SetText(texto);
+}
 
 int limiteDoTipo(int indice)
 {
@@ -95,7 +105,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::saiChave(TDBMemo* memo, TDBRadioGroup* 
     }
     const QString maiusculo = memo->Text().toUpper();
     if (maiusculo != memo->Text())
-        memo->SetText(maiusculo);
+        poeChave(memo, maiusculo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::limitaChave(TDBMemo* memo, TDBRadioGroup* tipo)
@@ -128,7 +138,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::cxTipoChavePropertiesChange(QObject*)
     const int i = cxTipoChave->ItemIndex();
     const QString escolhido = i >= 0 ? cxTipoChave->Values().value(i) : QString();
     if (comum::emEdicao(MainTable) && tipo && tipo->AsString() != escolhido)
-        memoChave->SetText(QString());
+        poeChave(memoChave, QString());
     limitaChave(memoChave, cxTipoChave);
 }
 void TF_Titulo_Pagar_Detalhe_Modalidade::cxDBRG_tipo_chave_pixPropertiesChange(QObject*) { limitaChave(DBM_chave_pix, cxDBRG_tipo_chave_pix); }
@@ -155,6 +165,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ckb_Banrisul_tipo_chave_pixClick(QObjec
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::DBM_pix_qrcode_Exit(QObject*) { DBM_pix_qrcode->SetText(DBM_pix_qrcode->Text().toUpper()); }
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBM_pix_qrcode_Exit(QObject*) { poeChave(DBM_pix_qrcode, DBM_pix_qrcode->Text().toUpper()); }
 
 } // namespace korvel::payables

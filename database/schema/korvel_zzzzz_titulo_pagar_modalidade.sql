@@ -211,11 +211,6 @@ ALTER TABLE KORVEL_FIN.CONTA_CORRENTE ADD (
   NUMERO_CONTA              VARCHAR2(20),
   NOME                      VARCHAR2(60)
 );
-CREATE TABLE KORVEL_FIN.HOMOLOGACAO_BOLETO (
-  ID_HOMOLOGACAO_BOLETO      NUMBER(12) NOT NULL,
-  SEQUENCIAL_CONTA_CORRENTE  NUMBER(12) NOT NULL,
-  CONSTRAINT PK_HOMOLOGACAO_BOLETO PRIMARY KEY (ID_HOMOLOGACAO_BOLETO)
-);
 
 -- Bank histories by movement species (TIPO C credit, D debit) and the statement texts of a bank
 -- that stand for them in the reconciliation.

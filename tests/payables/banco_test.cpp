@@ -19,7 +19,7 @@ protected:
         PayablesFixture::SetUp();
         bancos = ui::CreateForm<TF_Banco>(nullptr);
         F_Banco = bancos;
-        showActive(bancos);
+        korvel::test::showActive(bancos);
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ TEST_F(Banco, ABankWithHomologatedBoletosKeepsItsIdentity)
     };
     // 237 has a homologated account; 1 is the correspondent of one once it is linked below.
     run(QStringLiteral("INSERT INTO KORVEL_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, SEQ_CONTA_CORRESPONDENTE) VALUES (903, 1, 902)"));
-    run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, SEQUENCIAL_CONTA_CORRENTE) VALUES (2, 903)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE) VALUES (903, 1, 903)"));
     const Caso casos[] = {{237, true}, {1, true}, {341, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);

@@ -14,12 +14,17 @@ namespace {
 
 using Preenche = std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery*)>;
 
+void poe(TQuery* m, const char* coluna, const Variant& v) { m->FieldByName(QString::fromLatin1(coluna))->SetValue(v); }
+
 class Modalidade : public korvel::test::PayablesFixture {
 protected:
     // Opens title 2 (pending, overdue, company 1) and adds a modality filled by the callback; then
     // the modality window is saved. A refusal expected leaves the window open: it is closed without
     // saving.
-    void adiciona(const Preenche& preenche, const QString& recusa = QString())
+    void adiciona(const Preenche& preenche, const QString& recusa = QString()) { trabalha(true, preenche, recusa); }
+    // The same on the title's first modality, with the change button.
+    void modifica(const Preenche& preenche) { trabalha(false, preenche, QString()); }
+    void trabalha(bool novo, const Preenche& preenche, const QString& recusa)
     {
         abreLista();
         marca(true, true, true);
@@ -40,7 +45,7 @@ protected:
                     QTest::mouseClick(w->B_Sair, Qt::LeftButton);
                 }
             });
-            QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(novo ? d->SpeedButton1 : d->SpeedButton2, Qt::LeftButton);
             if (d->MainTable->State() != dsBrowse)
                 d->MainTable->Cancel();
             QTest::mouseClick(d->B_Sair, Qt::LeftButton);
@@ -56,7 +61,6 @@ protected:
         e->SetText(texto);
         RunHandler(f, [&] { f->SetActiveControl(nullptr); });
     }
-    static void poe(TQuery* m, const char* coluna, const Variant& v) { m->FieldByName(QString::fromLatin1(coluna))->SetValue(v); }
     int modalidades() { return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2")).toInt(); }
     QString da(const char* coluna)
     {
@@ -107,7 +111,8 @@ TEST_F(Modalidade, ATransferOfBancoDoBrasilIsSavedWithTheCodeOfItsListEntryAndTh
         EXPECT_FALSE(w->TabItau->TabVisible());
         EXPECT_EQ(m->FieldByName("BANCO_MODALIDADE")->AsString(), "Banco do Brasil");
         w->dbFormaLancamento->SetFocus();
-        w->dbFormaLancamento->SetItemIndex(0);
+        QTest::keyClick(w->dbFormaLancamento, Qt::Key_Down);
+        EXPECT_EQ(w->dbFormaLancamento->ItemIndex(), 0);
         RunHandler(w, [&] { w->SetActiveControl(nullptr); });
         poe(m, "VALOR", 830.40);
         poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
@@ -141,8 +146,20 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
     EXPECT_EQ(da("MODALIDADE_PAGAMENTO"), "45");
     EXPECT_EQ(da("CHAVE_PIX"), "70835194000120");
     EXPECT_EQ(da("TIPO_CONTA"), "01") << "account type 1 is the PIX sheet's 01";
-    // A PIX row pays the key, not the supplier's account.
+    // Shown again, a PIX row pays the key, not the supplier's account it was proposed.
+    EXPECT_EQ(da("CODIGO_BANCO_FORNECEDOR"), "341");
+    lista->Free();
+    lista = nullptr;
+    modifica([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+        EXPECT_EQ(m->State(), dsEdit);
+        EXPECT_TRUE(w->TabBradescoCNAB240->TabVisible());
+        EXPECT_TRUE(m->FieldByName("CODIGO_BANCO_FORNECEDOR")->IsNull());
+        EXPECT_TRUE(m->FieldByName("CONTA_CORRENTE_FORNECEDOR")->IsNull());
+        EXPECT_EQ(m->FieldByName("CHAVE_PIX")->AsString(), "70835194000120");
+    });
+    EXPECT_EQ(modalidades(), 1);
     EXPECT_EQ(da("CODIGO_BANCO_FORNECEDOR"), "");
+    EXPECT_EQ(da("CHAVE_PIX"), "70835194000120");
 }
 
 TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
@@ -309,11 +326,12 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         EXPECT_EQ(chave->Text(), "78");
         // The e-mail type widens the limit and keeps the key on the Bradesco sheet; Itaú's starts
         // a new key.
-        chave->SetText(QStringLiteral("70835194000120"));
+        m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("70835194000120"));
         tipo(1);
         EXPECT_EQ(w->LimiteChave(chave), 77);
         EXPECT_EQ(chave->Text(), "70835194000120");
         EXPECT_EQ(w->memoChave->Text(), "70835194000120") << "every sheet shows the row's key";
+        m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("financeiro@bandeirantes.com.br"));
         digita(w, w->DBEdit2, QStringLiteral("341"));
         w->findChild<TPageControl*>(QStringLiteral("TabItau_Folhas"))->SetActivePage(w->tbPIX);
         QTest::mouseClick(w->cxTipoChave->Buttons(3), Qt::LeftButton);
