@@ -391,6 +391,7 @@ void TF_Banco_Detalhe::reabreListas()
 
 void TF_Banco_Detalhe::FormShow(QObject* Sender)
 {
+    codigoLido_ = MainTable->State() == dsInsert ? Variant() : MainTable->FieldByName(QStringLiteral("CODIGO_BANCO"))->Value();
     TF_DetailGrid2::FormShow(Sender);
     PageControl1->SetActivePage(ultimaPagina_);
     reabreListas();
@@ -428,11 +429,16 @@ void TF_Banco_Detalhe::HabilitaDadosBanco()
     cbBancoCorrespondente->SetEnabled(livre);
 }
 
+// Leaving the code again without changing it keeps the name and page the clerk typed since.
 void TF_Banco_Detalhe::DBEdit1Exit(QObject*)
 {
     TQuery* q = MainTable;
     if (!comum::emEdicao(q))
         return;
+    const Variant codigo = q->FieldByName(QStringLiteral("CODIGO_BANCO"))->Value();
+    if (codigo == codigoLido_)
+        return;
+    codigoLido_ = codigo;
     auto lido = comum::abreConsulta({QStringLiteral("SELECT NOME, HOME_PAGE FROM KORVEL_FIN.BANCO WHERE CODIGO_BANCO = :CODIGO_BANCO")},
                                     {{QStringLiteral("CODIGO_BANCO"), q->FieldByName(QStringLiteral("CODIGO_BANCO"))->Value()}});
     q->FieldByName(QStringLiteral("NOME"))->SetValue(lido->IsEmpty() ? Variant() : lido->FieldByName(QStringLiteral("NOME"))->Value());
@@ -526,7 +532,7 @@ void TF_Banco_Detalhe::B_AdicionaProdutoClick(QObject*)
         QStringLiteral("SELECT p.id_produto_financeiro \"Código\", p.descricao \"Descrição\" FROM KORVEL_FIN.produto_financeiro p"
                        " WHERE not exists (SELECT 1 FROM KORVEL_FIN.banco_produto_financeiro bp"
                        " WHERE bp.id_produto_financeiro = p.id_produto_financeiro AND bp.codigo_banco = :codigo_banco)"),
-        1, QStringLiteral("Contendo"), QStringLiteral("Descrição"), {{QStringLiteral("codigo_banco"), banco}});
+        1, Variant(3), Variant(2), {{QStringLiteral("codigo_banco"), banco}}); // "Contendo" on "Descrição"
     if (produto.IsNull())
         return;
     comum::executa({QStringLiteral("INSERT /*PRG# 3466*/ INTO KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"),

@@ -109,6 +109,7 @@ private:
     void gravaBancoAntes();
     void reabreListas();
     ui::TTabSheet* ultimaPagina_ = nullptr;
+    Variant codigoLido_;
 };
 
 class TF_Banco_Detalhe_Extrato_Bancario : public framework::TF_DetailGrid2 {

@@ -59,6 +59,9 @@ TEST_F(Banco, ANewBankIsRegisteredWithItsDefaultsAndChequeLayout)
         digita(d, d->DBEdit1, QStringLiteral("422"));
         EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "");
         digita(d, d->DBEdit2, QStringLiteral("Banco Safra"));
+        // Leaving the unchanged code again keeps the name just typed.
+        digita(d, d->DBEdit1, QStringLiteral("422"));
+        EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "Banco Safra");
         d->MainTable->FieldByName("REMESSA_PAGAMENTO_ELETRONICO")->SetAsString(QStringLiteral("pagfor_safra"));
         d->MainTable->FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR")->SetAsInteger(0);
         // ISPB: digits only, eight at most.

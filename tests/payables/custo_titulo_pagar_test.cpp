@@ -63,6 +63,7 @@ protected:
 
 TEST_F(Custo, TheSearchesOfferTheCompanysCommitmentsAndTheClerksCostObjects)
 {
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 0"));
     QStringList empenhos, objetos;
     QString sqlEmpenho, sqlObjeto;
     adiciona([&](TF_Titulo_Pagar_Detalhe_Custo* w, UiScript& script) {
@@ -140,6 +141,7 @@ TEST_F(Custo, TheUnifiedChartFillsLocksOrClearsTheCostObjectByTheAccount)
 
 TEST_F(Custo, ACommitmentTheClerkMayNotUseIsRefused)
 {
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 0"));
     struct Caso {
         const char* empenho;
         const char* nome;
