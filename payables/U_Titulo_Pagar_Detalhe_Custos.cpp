@@ -60,7 +60,8 @@ void TF_Titulo_Pagar_Detalhe::CriaCustos()
     Q_Custo_Titulo_Pagar->BeforePost = [this](TDataSet* d) { Q_Custo_Titulo_PagarBeforePost(d); };
     Q_Total_Custo->AfterOpen = [this](TDataSet* d) { Q_Total_CustoAfterOpen(d); };
     // The totals follow the rows whenever they are read again.
-    Q_Custo_Titulo_Pagar->AfterOpen = [this](TDataSet*) {
+    Q_Custo_Titulo_Pagar->AfterOpen = [this](TDataSet* d) {
+        d->FieldByName(QStringLiteral("VALOR"))->SetDisplayFormat(Browse->Q_TituloPagar->FieldByName(QStringLiteral("Mascara"))->AsString());
         Q_Total_Custo->Close();
         Q_Total_Custo->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(Q_Custo_Titulo_Pagar->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value());
         Q_Total_Custo->Open();

@@ -285,19 +285,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
 {
     // Itaú.
-    cxTipoChave = grupoModalidade(tbPIX, "cxTipoChave", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    cxTipoChave = grupoModalidade(tbPIX, "cxTipoChave", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 560, 44, 4);
     rotulo(tbPIX, QStringLiteral("Chave Pix"), 8, 60);
     memoChave = memoModalidade(tbPIX, "memoChave", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(tbPIX, QStringLiteral("Pix QR-CODE"), 8, 106);
     memoQRCode = memoModalidade(tbPIX, "memoQRCode", "PIX_QRCODE", 130, 106, 600, 60);
-    rgTipoConta = grupoModalidade(tbPIX, "rgTipoConta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 420, 44, 3);
+    rgTipoConta = grupoModalidade(tbPIX, "rgTipoConta", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta, kValoresConta, 8, 172, 390, 44, 3);
     const QStringList servicosItau = {"10 - Dividendos", "15 - Debêntures", "20 - Fornecedores", "22 - Tributos", "30 - Salários",
                                       "40 - Fundos De Investimentos", "50 - Sinistros De Seguros", "60 - Despesas Viajante Em Trânsito",
                                       "80 - Representantes Autorizados", "90 - Benefícios", "98 - Diversos"};
     cxDBRG_itau_pix = grupoModalidade(tbPIX, "cxDBRG_itau_pix", "FINALIDADE_DOC", QStringLiteral("Tipo de Serviço"), servicosItau, codigosDe(servicosItau),
-                            440, 172, 420, 150, 2);
+                            404, 172, 464, 150, 2);
     // Bradesco CNAB 240.
-    cxDBRG_tipo_chave_pix = grupoModalidade(TabPix, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    cxDBRG_tipo_chave_pix = grupoModalidade(TabPix, "cxDBRG_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 560, 44, 4);
     rotulo(TabPix, QStringLiteral("Chave Pix"), 8, 60);
     DBM_chave_pix = memoModalidade(TabPix, "DBM_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(TabPix, QStringLiteral("Pix QR-CODE"), 8, 106);
@@ -306,7 +306,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
     cxDBRG_tipo_do_pagamento = grupoModalidade(TabPix, "cxDBRG_tipo_do_pagamento", "FINALIDADE_DOC", QStringLiteral("Tipo do Pagamento"), servicosBradesco(),
                                      codigosDe(servicosBradesco()), 8, 222, 860, 170, 3);
     // Sofisa.
-    ckb_Sofisa_tipo_chave_pix = grupoModalidade(tabSofisaPIX, "ckb_Sofisa_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 420, 44, 4);
+    ckb_Sofisa_tipo_chave_pix = grupoModalidade(tabSofisaPIX, "ckb_Sofisa_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo de Chave"), kTiposChave, kValoresChave, 8, 8, 560, 44, 4);
     rotulo(tabSofisaPIX, QStringLiteral("Chave Pix"), 8, 60);
     edt_Sofisa_chave_pix = memoModalidade(tabSofisaPIX, "edt_Sofisa_chave_pix", "CHAVE_PIX", 130, 60, 420, 40);
     rotulo(tabSofisaPIX, QStringLiteral("Pix QR-CODE"), 8, 106);
@@ -317,7 +317,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
     // Banrisul: the key or, with "Dados Bancários", the account of the credit sheet.
     ckb_Banrisul_tipo_chave_pix = grupoModalidade(pnlBanrisulPix, "ckb_Banrisul_tipo_chave_pix", "TIPO_CHAVE", QStringLiteral("Tipo PIX"),
                                         kTiposChave + QStringList{QStringLiteral("Dados Bancários")}, kValoresChave + QStringList{QStringLiteral("05")},
-                                        4, 4, 560, 44, 5);
+                                        4, 4, 760, 44, 5);
     rotulo(pnlBanrisulPix, QStringLiteral("Chave Pix"), 4, 56);
     edt_Banrisul_chave_pix = memoModalidade(pnlBanrisulPix, "edt_Banrisul_chave_pix", "CHAVE_PIX", 126, 56, 420, 40);
     ckb_Banrisul_tipo_conta_pix = grupoModalidade(pnlBanrisulPix, "ckb_Banrisul_tipo_conta_pix", "TIPO_CONTA", QStringLiteral("Tipo de Conta"), kTiposConta,

@@ -275,10 +275,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DefineModalidadeBancoBrasil()
         f("ID_CONTRIBUINTE")->Clear();
     };
     switch (entrada) {
-    case 0:
+    case 0: {
         f("codigo_banco_fornecedor")->SetAsInteger(1);
+        // The bank's name beside it follows the bank now paid into.
+        Variant nome;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), nome, 1, QString());
+        f("BANCO_CREDITO")->SetValue(nome);
         semContribuinte();
         break;
+    }
     case 1:
         f("Conta_Corrente_Fornecedor")->Clear();
         f("Digito_Conta_fornecedor")->Clear();

@@ -16,6 +16,13 @@ using Preenche = std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery*
 
 void poe(TQuery* m, const char* coluna, const Variant& v) { m->FieldByName(QString::fromLatin1(coluna))->SetValue(v); }
 
+// Clicks a radio item on its mark, as the clerk does.
+void clicaItem(TDBRadioGroup* g, int item)
+{
+    QRadioButton* b = g->Buttons(item);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
 class Modalidade : public korvel::test::PayablesFixture {
 protected:
     // Opens title 2 (pending, overdue, company 1) and adds a modality filled by the callback; then
@@ -114,6 +121,7 @@ TEST_F(Modalidade, ATransferOfBancoDoBrasilIsSavedWithTheCodeOfItsListEntryAndTh
         QTest::keyClick(w->dbFormaLancamento, Qt::Key_Down);
         EXPECT_EQ(w->dbFormaLancamento->ItemIndex(), 0);
         RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+        EXPECT_EQ(m->FieldByName("BANCO_CREDITO")->AsString(), "Banco do Brasil");
         poe(m, "VALOR", 830.40);
         poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
         poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
@@ -279,7 +287,7 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         pixBradesco(w, m);
         w->findChild<TPageControl*>(QStringLiteral("TabBradescoCNAB240_Folhas"))->SetActivePage(w->TabPix);
         TDBMemo* chave = w->DBM_chave_pix;
-        auto tipo = [&](int i) { QTest::mouseClick(w->cxDBRG_tipo_chave_pix->Buttons(i), Qt::LeftButton); };
+        auto tipo = [&](int i) { clicaItem(w->cxDBRG_tipo_chave_pix, i); };
         auto tecla = [&](const QString& texto) {
             chave->SetFocus();
             QTest::keyClicks(chave, texto);
@@ -334,7 +342,7 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("financeiro@bandeirantes.com.br"));
         digita(w, w->DBEdit2, QStringLiteral("341"));
         w->findChild<TPageControl*>(QStringLiteral("TabItau_Folhas"))->SetActivePage(w->tbPIX);
-        QTest::mouseClick(w->cxTipoChave->Buttons(3), Qt::LeftButton);
+        clicaItem(w->cxTipoChave, 3);
         EXPECT_EQ(w->memoChave->Text(), "");
         EXPECT_EQ(m->FieldByName("CHAVE_PIX")->AsString(), "");
         EXPECT_EQ(w->LimiteChave(w->memoChave), 40);
@@ -355,9 +363,9 @@ TEST_F(Modalidade, BanrisulBankDataPaysTheAccountWithoutAKey)
         poe(m, "VALOR", 300.0);
         auto* conta = w->findChild<TDBEdit*>(QStringLiteral("tabBanrisul_CONTA_CORRENTE_FORNECEDOR"));
         ASSERT_NE(conta, nullptr);
-        QTest::mouseClick(w->ckb_Banrisul_tipo_chave_pix->Buttons(2), Qt::LeftButton);
+        clicaItem(w->ckb_Banrisul_tipo_chave_pix, 2);
         EXPECT_TRUE(conta->ReadOnly()) << "a key pays the key";
-        QTest::mouseClick(w->ckb_Banrisul_tipo_chave_pix->Buttons(4), Qt::LeftButton);
+        clicaItem(w->ckb_Banrisul_tipo_chave_pix, 4);
         EXPECT_FALSE(conta->ReadOnly());
         EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_banrisul.png"))));
         poe(m, "CHAVE_PIX", Variant());
