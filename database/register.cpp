@@ -20,6 +20,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerTituloPagar(registry);
     standins::registerKorvelMonitoramento(registry);
     standins::registerPacoteItemEntrada(registry);
+    standins::registerCustoTituloPagar(registry);
 }
 
 } // namespace korvel::database

@@ -268,6 +268,8 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
     RG_Origem->SetItems(itens);
     RG_Origem->SetValues(valores);
     HabilitaItemOrigem(QStringLiteral("A"), AdiantamentoFornecedorDetalhe);
+    CriaModalidades();
+    CriaCustos();
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(QObject*) {}

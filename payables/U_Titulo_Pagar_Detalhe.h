@@ -6,8 +6,10 @@
 #include "platform/core/variant.h"
 
 namespace korvel {
+class TDataSet;
 class TDataSource;
 class TQuery;
+class TUpdateSQL;
 }
 namespace korvel::ui {
 class TDBDateEdit;
@@ -169,11 +171,41 @@ public:
     // Reopens the totals of a title.
     void ReabreTotal(const Variant& Chave);
 
+    // Payment modalities of the title.
+    TUpdateSQL* Upd_Titulo_Modalidade = nullptr;
+    TDataSource* DS_Titulo_Modalidade = nullptr;
+    TQuery* Q_Total_Modalidade = nullptr;
+    void CriaModalidades();
+    void ReabreModalidades();
+    void Q_Titulo_ModalidadeAfterInsert(TDataSet* DataSet);
+    void Q_Titulo_ModalidadeAfterOpen(TDataSet* DataSet);
+    void Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet);
+    void VerificaFavorecidoModalidade();
+    void SpeedButton1Click(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);
+
+    // Cost distribution of the title.
+    TUpdateSQL* Upd_Custo_Titulo_Pagar = nullptr;
+    TQuery* Q_Total_Custo = nullptr;
+    TDataSource* DS_Total_Custo = nullptr;
+    void CriaCustos();
+    void ReabreCustos();
+    void Q_Custo_Titulo_PagarAfterInsert(TDataSet* DataSet);
+    void Q_Custo_Titulo_PagarBeforePost(TDataSet* DataSet);
+    void Q_Total_CustoAfterOpen(TDataSet* DataSet);
+    // Adds (0), changes (1) or deletes (2) a cost row through the cost window.
+    void abreCusto(int acao);
+
 private:
     void bloqueiaEmpresa();
     void abreSatelite(TQuery* q, const Variant& chave);
 };
 
 extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;
+
+// Check digits of a payee's CNPJ (14 digits) and CPF (11 digits).
+bool CNPJValido(const QString& Cnpj);
+bool CPFValido(const QString& Cpf);
 
 } // namespace korvel::payables

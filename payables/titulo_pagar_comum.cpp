@@ -72,6 +72,27 @@ void habilitaCor(ui::TControl* c, bool on)
     c->SetColor(on ? ui::clWindow() : ui::clBtnFace());
 }
 
+ui::TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w)
+{
+    auto* l = new ui::TLabel(pai);
+    l->SetCaption(texto);
+    l->SetBounds(x, y + 3, w, 16);
+    return l;
+}
+
+void gravaSemTransacao(TQuery* q)
+{
+    try {
+        q->Post();
+        q->ApplyUpdates();
+        q->CommitUpdates();
+    } catch (...) {
+        if (q->State() == dsBrowse)
+            q->Edit();
+        throw;
+    }
+}
+
 void naoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
 
 } // namespace korvel::payables::comum

@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace korvel {
 class TDataSet;
 class TField;
 class TQuery;
-namespace ui { class TControl; }
+namespace ui { class TControl; class TLabel; }
 } // namespace korvel
 
 namespace korvel::payables::comum {
@@ -35,6 +37,20 @@ int inteiro(const Variant& v);
 double truncaDecimal(double valor, int casas);
 // Editable white, locked grey; Enabled follows.
 void habilitaCor(ui::TControl* c, bool on);
+// A control of a form's layout: named, placed and sized.
+template <class C>
+C* controle(QWidget* pai, const QString& nome, int x, int y, int w, int h)
+{
+    auto* c = new C(pai);
+    c->setObjectName(nome);
+    c->SetBounds(x, y, w, h);
+    return c;
+}
+// A caption beside a field, a little below the field's top.
+ui::TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 120);
+// Devolution mode saves a child row at once, outside the form's transaction; a failure leaves
+// the row in edit and reaches the caller.
+void gravaSemTransacao(TQuery* q);
 // Raised by a step whose routine this version of the module does not hold yet.
 [[noreturn]] void naoDisponivel();
 

@@ -16,6 +16,7 @@ void registerItensNotaEntrada(oracle::Registry& registry);
 void registerTituloPagar(oracle::Registry& registry);
 void registerKorvelMonitoramento(oracle::Registry& registry);
 void registerPacoteItemEntrada(oracle::Registry& registry);
+void registerCustoTituloPagar(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
