@@ -24,6 +24,10 @@ set(KORVEL_PCH_HEADERS
   <QtWidgets/QHeaderView> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPlainTextEdit>
   <QtWidgets/QPushButton> <QtWidgets/QTableView> <QtWidgets/QTabWidget> <QtWidgets/QWidget>)
 set(KORVEL_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets)
+# Test sources are compiled without optimisation and with line tables only: they run once per
+# build, the code they test stays optimised in its libraries, and -O2 -g made each test unit cost
+# two to three times as much to compile. The tests' precompiled header is made with the same flags.
+set(KORVEL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
 
 # The compiler takes a precompiled header only where every macro defined when it was made is
 # defined alike: the producers get the Qt include paths and QT_NO_DEBUG but none of the per-module
@@ -46,6 +50,7 @@ if(KORVEL_PCH)
   target_compile_definitions(korvel_test_pch PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
   target_compile_options(korvel_test_pch PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
   target_include_directories(korvel_test_pch SYSTEM PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(korvel_test_pch PRIVATE ${KORVEL_TEST_COMPILE_OPTIONS})
 endif()
 
 # korvel_build_defaults(TARGET [TEST]): the shared precompiled header (the tests' one with TEST)
@@ -53,6 +58,9 @@ endif()
 # property SKIP_UNITY_BUILD_INCLUSION.
 function(korvel_build_defaults target)
   cmake_parse_arguments(K "TEST" "" "" ${ARGN})
+  if(K_TEST)
+    target_compile_options(${target} PRIVATE ${KORVEL_TEST_COMPILE_OPTIONS})
+  endif()
   if(KORVEL_PCH)
     set(producer korvel_pch)
     if(K_TEST)
