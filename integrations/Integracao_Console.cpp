@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/db.h"
+#include "platform/data/query.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +195,29 @@ QList<TJsonObjeto> RegistrosJson(korvel::TDataSet& dados)
         dados.Next();
     }
     return lista;
+}
+
+void InsereLogIntegracao(const QString& banco, const TLinhaLog& linha)
+{
+    korvel::TQuery ins(nullptr);
+    ins.SetDatabaseName(banco);
+    ins.SQL().Add(QStringLiteral("insert into korvel_mat.integracao_log"));
+    ins.SQL().Add(QStringLiteral("  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,"));
+    ins.SQL().Add(QStringLiteral("   json_envio, json_retorno, mensagem_retorno, resolve_integracao)"));
+    ins.SQL().Add(QStringLiteral("values"));
+    ins.SQL().Add(QStringLiteral("  (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,"));
+    ins.SQL().Add(QStringLiteral("   :json_envio, :json_retorno, :mensagem_retorno, :resolve_integracao)"));
+    ins.ParamByName(QStringLiteral("id_integracao_log"))->SetAsFloat(linha.idLog);
+    ins.ParamByName(QStringLiteral("id_integracao_recurso"))->SetAsFloat(linha.idRecurso);
+    ins.ParamByName(QStringLiteral("timestamp_log"))->SetAsDateTime(linha.instante);
+    ins.ParamByName(QStringLiteral("identificador"))->SetAsString(linha.identificador);
+    ins.ParamByName(QStringLiteral("chave"))->SetAsString(linha.chave);
+    ins.ParamByName(QStringLiteral("situacao"))->SetAsString(linha.situacao);
+    ins.ParamByName(QStringLiteral("json_envio"))->SetAsMemo(linha.jsonEnvio);
+    ins.ParamByName(QStringLiteral("json_retorno"))->SetAsMemo(linha.jsonRetorno);
+    ins.ParamByName(QStringLiteral("mensagem_retorno"))->SetAsMemo(linha.mensagemRetorno);
+    ins.ParamByName(QStringLiteral("resolve_integracao"))->SetAsInteger(linha.resolveIntegracao);
+    ins.ExecSQL();
 }
 
 TJsonObjeto RetornaJsonErro(const QString& texto)

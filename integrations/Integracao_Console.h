@@ -66,6 +66,22 @@ TJsonObjeto RegistroJson(const korvel::TDataSet& dados);
 // Every record from the first on, each as RegistroJson.
 QList<TJsonObjeto> RegistrosJson(korvel::TDataSet& dados);
 
+// One row of the console's log, inserted on the connection of that database name (the caller
+// commits when its connection needs it).
+struct TLinhaLog {
+    double idLog = 0;
+    double idRecurso = 0;
+    korvel::TDateTime instante = 0;
+    QString identificador;
+    QString chave;
+    QString situacao;
+    QString jsonEnvio;
+    QString jsonRetorno;
+    QString mensagemRetorno;
+    int resolveIntegracao = 0;
+};
+void InsereLogIntegracao(const QString& banco, const TLinhaLog& linha);
+
 // The module's error reply: {"errorCode":"404","status":"Erro","message": texto}.
 TJsonObjeto RetornaJsonErro(const QString& texto);
 

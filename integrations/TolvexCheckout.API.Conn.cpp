@@ -178,23 +178,10 @@ void TTolvexCheckoutConn::gravarLogIntegracao(const QString& AIdAPI, const QStri
         const double idLog = U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("korvel_mat.sq_integracao_log"));
         const korvel::TDateTime agora = korvel::ui::Now();
 
-        TQuery ins(nullptr);
-        ins.SetDatabaseName(FDConnection->DatabaseName());
-        ins.SQL().Add(QStringLiteral("insert into korvel_mat.integracao_log"));
-        ins.SQL().Add(QStringLiteral("  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,"));
-        ins.SQL().Add(QStringLiteral("   json_envio, json_retorno, mensagem_retorno, resolve_integracao)"));
-        ins.SQL().Add(QStringLiteral("values (:id, :recurso, :ts, :identificador, :chave, :situacao, :envio, :retorno, :mensagem, :resolve)"));
-        ins.ParamByName(QStringLiteral("id"))->SetAsFloat(idLog);
-        ins.ParamByName(QStringLiteral("recurso"))->SetValue(idRecurso);
-        ins.ParamByName(QStringLiteral("ts"))->SetAsDateTime(agora);
-        ins.ParamByName(QStringLiteral("identificador"))->SetAsString(identificador);
-        ins.ParamByName(QStringLiteral("chave"))->SetAsString(AChave);
-        ins.ParamByName(QStringLiteral("situacao"))->SetAsString(estado.situacao);
-        ins.ParamByName(QStringLiteral("envio"))->SetAsMemo(AJsonEnvio);
-        ins.ParamByName(QStringLiteral("retorno"))->SetAsMemo(AJsonRetorno);
-        ins.ParamByName(QStringLiteral("mensagem"))->SetAsMemo(AJsonRetorno);
-        ins.ParamByName(QStringLiteral("resolve"))->SetAsInteger(estado.resolveIntegracao);
-        Executa(ins);
+        Integracao_Console::InsereLogIntegracao(FDConnection->DatabaseName(),
+                                                {idLog, idRecurso.AsFloat(), agora, identificador, AChave, estado.situacao, AJsonEnvio,
+                                                 AJsonRetorno, AJsonRetorno, estado.resolveIntegracao});
+        FDConnection->Commit();
 
         TQuery carimbo(nullptr);
         carimbo.SetDatabaseName(FDConnection->DatabaseName());

@@ -731,25 +731,8 @@ void TF_IntegracaoMonitoramentoViagens::gravarLogIntegracao(const QString& ARecu
     const QString mensagem = layout() == QLatin1String("T") ? vMsgRetorno : ARetorno;
 
     // The whole reply is kept and the row carries a real date.
-    TQuery ins(nullptr);
-    ins.SetDatabaseName(kDataBase);
-    ins.SQL().Add(QStringLiteral("insert into korvel_mat.integracao_log"));
-    ins.SQL().Add(QStringLiteral("  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,"));
-    ins.SQL().Add(QStringLiteral("   json_envio, json_retorno, mensagem_retorno, resolve_integracao)"));
-    ins.SQL().Add(QStringLiteral("values"));
-    ins.SQL().Add(QStringLiteral("  (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,"));
-    ins.SQL().Add(QStringLiteral("   :json_envio, :json_retorno, :mensagem_retorno, :resolve_integracao)"));
-    ins.ParamByName(QStringLiteral("id_integracao_log"))->SetAsFloat(Sequence(QStringLiteral("KORVEL_MAT.SQ_INTEGRACAO_LOG")));
-    ins.ParamByName(QStringLiteral("id_integracao_recurso"))->SetValue(idRecurso);
-    ins.ParamByName(QStringLiteral("timestamp_log"))->SetAsDateTime(agora);
-    ins.ParamByName(QStringLiteral("identificador"))->SetAsString(identificador);
-    ins.ParamByName(QStringLiteral("chave"))->SetAsString(AChave);
-    ins.ParamByName(QStringLiteral("situacao"))->SetAsString(situacao);
-    ins.ParamByName(QStringLiteral("json_envio"))->SetAsMemo(AEnvio);
-    ins.ParamByName(QStringLiteral("json_retorno"))->SetAsMemo(ARetorno);
-    ins.ParamByName(QStringLiteral("mensagem_retorno"))->SetAsMemo(mensagem);
-    ins.ParamByName(QStringLiteral("resolve_integracao"))->SetAsInteger(resolve);
-    ins.ExecSQL();
+    Integracao_Console::InsereLogIntegracao(kDataBase, {Sequence(QStringLiteral("KORVEL_MAT.SQ_INTEGRACAO_LOG")), idRecurso.AsFloat(), agora,
+                                                        identificador, AChave, situacao, AEnvio, ARetorno, mensagem, resolve});
 
     if (ARecurso.compare(QLatin1String("obterRotas"), Qt::CaseSensitive) == 0)
         return;

@@ -270,25 +270,10 @@ void TConexao::gravarLogIntegracao(const QString& ANomeApi, const QString& AServ
     }
 
     const korvel::TDateTime agora = korvel::ToDateTime(QDateTime::currentDateTime());
-    TQuery ins(nullptr);
-    ins.SetDatabaseName(Conexao->DatabaseName());
-    ins.SQL().Add(QStringLiteral("insert into korvel_mat.integracao_log"));
-    ins.SQL().Add(QStringLiteral("  (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,"));
-    ins.SQL().Add(QStringLiteral("   json_envio, json_retorno, mensagem_retorno, resolve_integracao)"));
-    ins.SQL().Add(QStringLiteral("values"));
-    ins.SQL().Add(QStringLiteral("  (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,"));
-    ins.SQL().Add(QStringLiteral("   :json_envio, :json_retorno, :mensagem_retorno, :resolve_integracao)"));
-    ins.ParamByName(QStringLiteral("id_integracao_log"))->SetAsFloat(idLog);
-    ins.ParamByName(QStringLiteral("id_integracao_recurso"))->SetValue(idRecurso);
-    ins.ParamByName(QStringLiteral("timestamp_log"))->SetAsDateTime(agora);
-    ins.ParamByName(QStringLiteral("identificador"))->SetAsString(identificador);
-    ins.ParamByName(QStringLiteral("chave"))->SetAsString(AChave);
-    ins.ParamByName(QStringLiteral("situacao"))->SetAsString(estado.situacao);
-    ins.ParamByName(QStringLiteral("json_envio"))->SetAsMemo(AJsonEnvio);
-    ins.ParamByName(QStringLiteral("json_retorno"))->SetAsMemo(AJsonRetorno);
-    ins.ParamByName(QStringLiteral("mensagem_retorno"))->SetAsMemo(mensagem);
-    ins.ParamByName(QStringLiteral("resolve_integracao"))->SetAsInteger(estado.resolveIntegracao);
-    executaGravacao(ins);
+    Integracao_Console::InsereLogIntegracao(Conexao->DatabaseName(),
+                                            {idLog, idRecurso.AsFloat(), agora, identificador, AChave, estado.situacao, AJsonEnvio,
+                                             AJsonRetorno, mensagem, estado.resolveIntegracao});
+    Conexao->Commit();
 
     if (!pendentes.isEmpty())
         return;
