@@ -24,12 +24,13 @@ TF_Consulta_Divergencia_Baixar::TF_Consulta_Divergencia_Baixar(QWidget* owner) :
         if (t.size() > 250)
             m->setPlainText(t.left(250));
     });
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = new TPopupMenu(this, QStringLiteral("PopupMenu1"));
     Cancela1 = PopupMenu1->Add(QStringLiteral("Cancela1"), QStringLiteral("Cancela"));
     Cancela1->SetShortCut(TextToShortCut(QStringLiteral("Esc")));
     Cancela1->SetVisible(false);
     Cancela1->OnClick = [this](QObject* s) { B_CancelaClick(s); };
+    SetPopupMenu(PopupMenu1);
+    Memo1->SetPopupMenu(PopupMenu1);
     B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
     B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
 }

@@ -238,11 +238,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
         // The write-off of the divergences, or the workflow's latest request.
         Panel36 = painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
         rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
-        campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
         rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
-        campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
         rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
-        campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
         pnlWorkflow = painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
         rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
         campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);

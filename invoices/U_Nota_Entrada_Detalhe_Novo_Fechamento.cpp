@@ -131,9 +131,6 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraFechamento()
         Qr_Ressarcimento->SQL().Add(QString::fromUtf8(l));
     Qr_Ressarcimento->BeforeOpen = [this](TDataSet* ds) { Qr_RessarcimentoBeforeOpen(ds); };
 
-    // The item grid's unit-cost refresh and the account check belong to other tabs of this form.
-    if (!verifica_conta_contabil)
-        verifica_conta_contabil = [](const Variant&) { throw Exception(txt::NaoDisponivel); };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Qr_RessarcimentoBeforeOpen(TDataSet*)

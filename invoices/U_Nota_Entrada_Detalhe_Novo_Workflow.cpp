@@ -416,18 +416,20 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow()
         FecharNota1->SetEnabled(false);
         BaixarDivergencias1->SetEnabled(false);
         ReabrirDivergencias1->SetEnabled(true);
-        for (TCustomEdit* e : findChildren<TCustomEdit*>()) {
-            e->SetEnabled(false);
-            e->SetColor(clMenu());
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (auto* e = dynamic_cast<TCustomEdit*>(w)) {
+                e->SetEnabled(false);
+                e->SetColor(clMenu());
+            } else if (auto* c = dynamic_cast<TComboBox*>(w)) {
+                c->SetEnabled(false);
+                c->SetColor(clMenu());
+            } else if (auto* r = dynamic_cast<TcxDBRadioGroup*>(w)) {
+                r->SetEnabled(false);
+            }
         }
-        for (TComboBox* c : findChildren<TComboBox*>()) {
-            c->SetEnabled(false);
-            c->SetColor(clMenu());
-        }
-        for (TcxDBRadioGroup* r : findChildren<TcxDBRadioGroup*>())
-            r->SetEnabled(false);
         for (TSpeedButton* b : findChildren<TSpeedButton*>())
-            b->SetEnabled(b == B_Novo || b == B_Grava || b == B_Sair || b == b_reabrir);
+            if (b == B_Novo || b == B_Grava || b == B_Sair || b == b_reabrir || b == b_baixar || b == b_EnviarAnalise)
+                b->SetEnabled(b == B_Novo || b == B_Grava || b == B_Sair || b == b_reabrir);
     } else if (status.isEmpty() || status == QLatin1String("Reprovado")) {
         FecharNota1->SetEnabled(true);
         BaixarDivergencias1->SetEnabled(true);
@@ -435,8 +437,19 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow()
         static const QStringList fixos = {"CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_ENTRADA", "FRETE", "CODIGO_INDICE", "CGC_FORNECEDOR",
                                           "CODIGO_FORNECEDOR", "SUBSTITUICAO_ICMS", "NOTA_ENTRADA", "DOCUMENTO", "NUMERO_COMPLEMENTO",
                                           "ID_PROPRIEDADE_RURAL", "ESPECIE", "SERIE"};
-        for (TCustomEdit* e : findChildren<TCustomEdit*>()) {
-            const QString f = campoDe(dynamic_cast<QWidget*>(e));
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (auto* c = dynamic_cast<TComboBox*>(w)) {
+                c->SetEnabled(true);
+                continue;
+            }
+            if (auto* r = dynamic_cast<TcxDBRadioGroup*>(w)) {
+                r->SetEnabled(true);
+                continue;
+            }
+            auto* e = dynamic_cast<TCustomEdit*>(w);
+            if (!e)
+                continue;
+            const QString f = campoDe(w);
             bool on = !fixos.contains(f);
             if (inserindo && (f == QLatin1String("CODIGO_FORNECEDOR") || f == QLatin1String("CGC_FORNECEDOR")))
                 on = true;
@@ -446,10 +459,6 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow()
             if (on)
                 e->SetColor(clWindow());
         }
-        for (TComboBox* c : findChildren<TComboBox*>())
-            c->SetEnabled(true);
-        for (TcxDBRadioGroup* r : findChildren<TcxDBRadioGroup*>())
-            r->SetEnabled(true);
         b_baixar->SetEnabled(true);
         b_EnviarAnalise->SetEnabled(true);
         b_reabrir->SetEnabled(false);

@@ -16,7 +16,6 @@ class TLabel;
 namespace korvel::printing {
 
 class TF_Login_Confirmacao : public framework::TFilter {
-    Q_OBJECT
 public:
     explicit TF_Login_Confirmacao(QWidget* owner = nullptr);
     ~TF_Login_Confirmacao() override;

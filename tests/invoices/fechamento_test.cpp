@@ -61,7 +61,7 @@ protected:
         run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
             "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
             "ID_MODELO_DOCUMENTO_EFD, IMPORTADA) VALUES (901, 1, 8812, '1', 'NF', 10, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 100, 100, "
-            "'M', 'A', 2, 1, 1, 0)");
+            "'M', 'A', 2, 1, 3, 0)");
         run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
             "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9011, 901, 1001, 1, 100, 100, 0, 100)");
     }
@@ -94,23 +94,31 @@ protected:
     QString situacao() { return valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"); }
     static void clica(TSpeedButton* b) { b->Click(); }
 
-    // Opens the list on the invoice and runs the clerk's steps on its detail form.
-    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, UiScript& script)
+    // Opens the list on the invoice and runs the clerk's steps on its detail form; what the steps
+    // are asked comes after the form in the script.
+    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
     {
         if (!lista) {
             lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
             lista->Show();
         }
-        lista->CkbFechadas->SetChecked(true);
+        for (TCheckBox* c : {lista->CkbFechadas, lista->CkbCanceladas, lista->CkbDenegadas})
+            c->SetChecked(true);
         lista->btnLocaliza->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(901))));
+        UiScript script;
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
             auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
             passos(d);
-            d->MainTable->Cancel();
-            clica(d->B_Sair);
+            if (d->isVisible()) {
+                d->MainTable->Cancel();
+                clica(d->B_Sair);
+            }
         });
+        if (pedidos)
+            pedidos(script);
         lista->B_Altera->Click();
+        EXPECT_EQ(script.Pending(), 0);
     }
     // The divergence dialog a verification with findings shows.
     static void divergencias(UiScript& s, int vezes = 1)
@@ -149,17 +157,18 @@ TEST_F(Fechamento, ClosingSetsTheStatusFromTheDivergencesFound)
         SCOPED_TRACE(c.esperado);
         run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
         run(c.preparo);
-        UiScript script;
-        if (c.dialogo)
-            divergencias(script);
         QString legenda;
         bool baixar = false;
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
             clica(d->b_conferir_nota);
             legenda = d->b_conferir_nota->Caption();
             baixar = d->b_baixar->Enabled();
-        }, script);
-        EXPECT_EQ(script.Pending(), 0);
+        }, [&](UiScript& script) {
+            if (c.dialogo)
+                divergencias(script);
+            if (QString::fromLatin1(c.esperado) == QLatin1String("D"))
+                script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
+        });
         EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         erros.clear();
         EXPECT_EQ(situacao(), QString::fromLatin1(c.esperado));
@@ -180,24 +189,20 @@ TEST_F(Fechamento, ReopeningAClosedInvoice)
     run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
     run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
         "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
-    {
-        UiScript script;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        clica(d->b_conferir_nota);
+    }, [](UiScript& script) {
         script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada."), mrOk);
-        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
-            EXPECT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
-            clica(d->b_conferir_nota);
-        }, script);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_EQ(situacao(), QStringLiteral("F"));
-    }
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
     run("UPDATE KORVEL_FIS.APURACAO_ICMS SET DATA_FECHAMENTO = NULL");
-    UiScript script;
     QString legenda;
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
         clica(d->b_conferir_nota);
         legenda = d->b_conferir_nota->Caption();
         EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("D"));
-    }, script);
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(legenda, QStringLiteral("&Fechar Nota"));
     EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO, NVL(USUARIO_BAIXA_DIVERGENCIA, '-'), NVL(JUSTIFICATIVA_BAIXA_DIVERGEN, '-'), "
@@ -217,10 +222,9 @@ TEST_F(Fechamento, ReopeningChecksTheFinancialApprovalBeforeWritingAnything)
         "VALUES (51, 71, 901, 71)");
     run("INSERT INTO KORVEL_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_SAIDA, DATA_FIM_PROCESSO, "
         "USUARIO_FIM_PROCESSO) VALUES (41, 51, 61, TRUNC(SYSDATE) - 1, 'ANA.SOUZA')");
-    UiScript script;
-    script.ExpectMessage(QStringLiteral("Os títulos a pagar dessa nota já passaram por aprovação financeira!"), mrOk);
-    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, script);
-    EXPECT_EQ(script.Pending(), 0);
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Os títulos a pagar dessa nota já passaram por aprovação financeira!"), mrOk);
+    });
     EXPECT_EQ(situacao(), QStringLiteral("F"));
     EXPECT_EQ(Rows("SELECT NVL(USUARIO_FIM_PROCESSO, '-') FROM KORVEL_VEN.LOTE_DEVOLUCAO"), (std::vector<std::vector<QString>>{{"ANA.SOUZA"}}));
 }
@@ -241,8 +245,7 @@ TEST_F(Fechamento, SavingLeavesCancelledDeniedAndWrittenOffInvoicesAsTheyAre)
                          "WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
                          {{"S", QString::fromLatin1(c.situacao)}, {"B", c.baixada ? 1 : 0}});
         session->commit();
-        UiScript script;
-        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->B_Grava); }, script);
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->B_Grava); });
         EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         erros.clear();
         EXPECT_EQ(situacao(), QString::fromLatin1(c.esperado));
@@ -267,25 +270,21 @@ TEST_F(Fechamento, WriteOffConfirmedByASupervisor)
         };
     };
     // A supervisor of the right password but not listed for the company is refused.
-    {
-        UiScript script;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
         script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("JOAO.REIS", "outra"));
         script.ExpectMessage(QStringLiteral("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique"), mrOk);
-        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, script);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_EQ(situacao(), QStringLiteral("V"));
-    }
-    UiScript script;
-    script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("carlos.lima", "Sup3r#Vis"));
-    script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
-        auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
-        j->B_OK->Click();   // empty: refused, stays open
-        j->Memo1->SetText(QStringLiteral("Peso conferido na balança da portaria."));
-        j->B_OK->Click();
     });
-    script.ExpectMessage(QStringLiteral("Justificativa inválida !"), mrOk);
-    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, script);
-    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("carlos.lima", "Sup3r#Vis"));
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
+            auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
+            j->B_OK->Click();   // empty: refused, stays open
+            j->Memo1->SetText(QStringLiteral("Peso conferido na balança da portaria."));
+            j->B_OK->Click();
+        });
+        script.ExpectMessage(QStringLiteral("Justificativa inválida !"), mrOk);
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows("SELECT SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN FROM KORVEL_MAT.NOTA_ENTRADA "
                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
@@ -370,20 +369,20 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     run("INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) VALUES (1, 1, 8812, '1', 1)");
     run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
         "QUANTIDADE, PESO) VALUES (1, 1, 'P-DIA', 3, 1, 101.5)");
+    // The parent product itself came in as invoiced: no reception divergence.
+    run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
+        "QUANTIDADE, PESO) VALUES (2, 1, 'P-BOI', 3, 1, 1)");
     // The service refuses: the status goes back to A and the error reaches the clerk.
     service->Reply(200, R"({"status":"Erro","message":"Produto sem cadastro no destino"})");
     {
-        UiScript script;
-        divergencias(script, 0);
-        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, script);
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
         EXPECT_EQ(erros, (QStringList{"Erro ao comunicar com o WebHooks Produto sem cadastro no destino"}));
         erros.clear();
         EXPECT_EQ(situacao(), QStringLiteral("A"));
     }
     ASSERT_EQ(service->RequestCount(), 1);
     service->Reply(200, R"({"status":"OK","message":"ok"})");
-    UiScript script;
-    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, script);
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(situacao(), QStringLiteral("F"));
     ASSERT_EQ(service->RequestCount(), 2);
