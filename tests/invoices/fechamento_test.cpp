@@ -12,6 +12,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
@@ -20,6 +21,8 @@
 #include "printing/U_Login_Confirmacao.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -92,7 +95,8 @@ protected:
     }
     QString valor(const QString& sql) { return Rows(sql).at(0).at(0); }
     QString situacao() { return valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"); }
-    static void clica(TSpeedButton* b) { b->Click(); }
+    // As the clerk's click runs it: a refusal ends quietly, an error reaches the exception window.
+    static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
 
     // Opens the list on the invoice and runs the clerk's steps on its detail form; what the steps
     // are asked comes after the form in the script.
@@ -328,10 +332,17 @@ TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
         EXPECT_EQ(l->current_user, c.conecta ? QString::fromLatin1(c.usuario) : QString());
         l->Free();
     }
-    // The main connection names a database that cannot be opened: no check, and the clerk is told so.
+    // The connection the check goes through names a database that cannot be opened: no check
+    // was made, and the clerk is told so instead of being told the password is wrong.
+    QFile naoBanco(QFileInfo(path).dir().filePath("nao_e_banco.db"));
+    ASSERT_TRUE(naoBanco.open(QIODevice::WriteOnly));
+    naoBanco.write(QByteArray(4096, 'x'));
+    naoBanco.close();
+    TDatabase fora;
+    fora.SetDatabaseName(QStringLiteral("Base_Fora"));
+    fora.Params().SetValues(QStringLiteral("SERVER NAME"), naoBanco.fileName());
     auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
-    l->Query1->Open();
-    l->Query1->Database()->Params().SetValues(QStringLiteral("SERVER NAME"), QDir(path).filePath("nenhum/korvel.db"));
+    l->Query1->SetDatabaseName(QStringLiteral("Base_Fora"));
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm*) {
         l->Usuario->SetText(QStringLiteral("CARLOS.LIMA"));
@@ -343,7 +354,6 @@ TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
     l->ShowModal();
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_FALSE(l->conectou);
-    l->Query1->Database()->Params().SetValues(QStringLiteral("SERVER NAME"), path);
     l->Free();
 }
 
@@ -353,10 +363,10 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
 {
     service = std::make_unique<test::FakeService>();
     const QString url = service->BaseUrl() + QStringLiteral("/webhooks/");
-    session->execute("INSERT INTO KORVEL_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) VALUES (7, 'TolvexWebhooks', :U, 'integrador', 'segredo')",
+    // The installation's web-hook API gets its address.
+    session->execute("UPDATE KORVEL_MAT.INTEGRACAO_API SET URL = :U, USUARIO = 'integrador', SENHA = 'segredo' WHERE NOME = 'TolvexWebhooks'",
                      {{"U", url}});
-    run("INSERT INTO KORVEL_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE, "
-        "PONTEIRO_INTEGRACAO, ULTIMA_MENSAGEM) VALUES (70, 7, 'Reclassificacao', 'estoque/reclassificacao', '01/01/2026 00:00:00', 'nenhuma')");
+    session->commit();
     run("INSERT INTO KORVEL_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (4, '04', 'Produto Acabado')");
     run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (2001, 'Dianteiro', 4)");
     run("UPDATE KORVEL_MAT.MATERIAL SET ID_TIPO_ITEM_EFD = 4 WHERE CODIGO_MATERIAL = 1001");
