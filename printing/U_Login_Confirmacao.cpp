@@ -7,6 +7,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
 
+#include <QStyle>
+
 namespace korvel::printing {
 
 using namespace korvel::ui;
@@ -27,8 +29,7 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : TFilter(owner)
 
     Image1 = new TLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->SetCaption(QString(QChar(0x1F512)));
-    Image1->setStyleSheet(QStringLiteral("font-size: 26px;"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     Image1->SetBounds(12, 44, 40, 40);
     Label1 = new TLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

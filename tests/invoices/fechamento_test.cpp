@@ -17,9 +17,13 @@
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/screenshot.h"
 #include "printing/U_Login_Confirmacao.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -401,6 +405,43 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     EXPECT_EQ(m.value("operacao"), QJsonValue("insert"));
     EXPECT_EQ(m.value("id_integracao").toInteger(), 901);
     EXPECT_EQ(m.value("dados").toObject().value("documento"), QJsonValue("NE901"));
+}
+
+} // namespace
+
+namespace {
+
+// The conference tab after a closing with a warning, the supervisor confirmation and the
+// justification dialog, as pictures to look at.
+TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    const QString pasta = test::binaryDir();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_EQ(d->view_Conferencia->DataController()->RecordCount(), 2);
+        EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia.png")));
+    }, [&](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [&](TForm* f) {
+            EXPECT_TRUE(SaveScreenshot(f, QDir(pasta).filePath("invoices_divergencias.png")));
+            f->Close();
+        });
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
+    auto* j = CreateForm<TF_Consulta_Divergencia_Baixar>(nullptr);
+    l->Show();
+    j->Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(l, QDir(pasta).filePath("invoices_login_confirmacao.png")));
+    EXPECT_TRUE(SaveScreenshot(j, QDir(pasta).filePath("invoices_justificativa.png")));
+    l->Free();
+    j->Free();
 }
 
 } // namespace
