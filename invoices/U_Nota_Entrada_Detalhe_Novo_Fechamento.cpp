@@ -30,8 +30,6 @@ const QString RecepcaoFisica = QStringLiteral("Existe divergência, por favor ve
 const QString NaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 } // namespace txt
 
-TField* campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome)); }
-
 void executa(const QStringList& linhas, const Valores& valores)
 {
     consulta(linhas, valores)->ExecSQL();
@@ -425,8 +423,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
         return;
     const Variant chave = MainTable->FieldByName(kChave)->Value();
     // 1. / 2.
-    executa({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);"), QStringLiteral("END;")},
-            {{QStringLiteral("SEQUENCIAL_NOTA"), chave}});
+    validaNota(chave);
     executa({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE; "),
              QStringLiteral(" KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);"),
              QStringLiteral(" KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE; "), QStringLiteral("END;")},

@@ -36,15 +36,6 @@ const QString WorkflowObrigatorio = QStringLiteral("Para baixar divergências pe
 const QString Obrigatorio = QStringLiteral("É necessário resolver todas as divergências do tipo \"Obrigatório!\"");
 } // namespace txt
 
-TField* campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome)); }
-
-void validaNota(const Variant& chave)
-{
-    consulta({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);"), QStringLiteral("END;")},
-             {{QStringLiteral("SEQUENCIAL_NOTA"), chave}})
-        ->ExecSQL();
-}
-
 bool existeDivergencia(const Variant& chave, const QString& tipo)
 {
     auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA"),
