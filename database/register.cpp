@@ -21,6 +21,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelMonitoramento(registry);
     standins::registerPacoteItemEntrada(registry);
     standins::registerCustoTituloPagar(registry);
+    standins::registerFechamentoNota(registry);
 }
 
 } // namespace korvel::database

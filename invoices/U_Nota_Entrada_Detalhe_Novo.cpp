@@ -734,33 +734,20 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {
         "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA N",
         " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-    Q_DivergenciaRecepcaoFisica = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisica"), {
-        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
-        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'R'"});
+    // The conference and closing datasets get their statements from the closing and conference sources.
+    Q_DivergenciaRecepcaoFisica = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisica"), {});
     DS_DivergenciaRecepcaoFisica = fonte(this, QStringLiteral("DS_DivergenciaRecepcaoFisica"), Q_DivergenciaRecepcaoFisica);
-    Q_DivergenciaRecepcaoFisicaDet = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), {
-        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
-        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'R'"});
+    Q_DivergenciaRecepcaoFisicaDet = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), {});
     DS_DivergenciaRecepcaoFisicaDet = fonte(this, QStringLiteral("DS_DivergenciaRecepcaoFisicaDet"), Q_DivergenciaRecepcaoFisicaDet);
-    Q_DivergenciaCompra = consulta(this, QStringLiteral("Q_DivergenciaCompra"), {
-        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
-        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'C'"});
+    Q_DivergenciaCompra = consulta(this, QStringLiteral("Q_DivergenciaCompra"), {});
     DS_DivergenciaCompra = fonte(this, QStringLiteral("DS_DivergenciaCompra"), Q_DivergenciaCompra);
-    Q_ItensOcorencias = consulta(this, QStringLiteral("Q_ItensOcorencias"), {
-        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B",
-        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-    Q_Compra = consulta(this, QStringLiteral("Q_Compra"), {
-        "SELECT /*PRG #1754*/ O.* FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-    Q_Divergencias = consulta(this, QStringLiteral("Q_Divergencias"), {
-        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
-        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"});
+    Q_ItensOcorencias = consulta(this, QStringLiteral("Q_ItensOcorencias"), {});
+    Q_Compra = consulta(this, QStringLiteral("Q_Compra"), {});
+    Q_Divergencias = consulta(this, QStringLiteral("Q_Divergencias"), {});
     DS_Divergencias = fonte(this, QStringLiteral("DS_Divergencias"), Q_Divergencias);
-    Q_PermissaoBaixarDivergencias = consulta(this, QStringLiteral("Q_PermissaoBaixarDivergencias"), {
-        "SELECT /*PRG #1754*/ 1 PERMITE FROM DUAL"});
-    qryWorkflow = consulta(this, QStringLiteral("qryWorkflow"), {
-        "SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVEL_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1"});
-    Qr_Ressarcimento = consulta(this, QStringLiteral("Qr_Ressarcimento"), {
-        "SELECT /*PRG #1754*/ 0 SALDO FROM DUAL"});
+    Q_PermissaoBaixarDivergencias = consulta(this, QStringLiteral("Q_PermissaoBaixarDivergencias"), {});
+    qryWorkflow = consulta(this, QStringLiteral("qryWorkflow"), {});
+    Qr_Ressarcimento = consulta(this, QStringLiteral("Qr_Ressarcimento"), {});
     Q_ParametrosEDoc = consulta(this, QStringLiteral("Q_ParametrosEDoc"), {
         "SELECT /*PRG #1754*/ NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) CONSULTA_CHAVE_ACESSO_SEFAZ FROM KORVEL_MAT.NOTA_ENTRADA_PARAMETROS",
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
@@ -1080,28 +1067,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     ToolBar1->Place(b_EnviarAnalise);
     b_EnviarAnalise->SetWidth(130);
     ToolBar1->Arrange();
-    pgcConferencia = criaControle<TPageControl>(TabSheetConferencia, QStringLiteral("pgcConferencia"));
-    pgcConferencia->SetAlign(alClient);
-    tbsDivergenciaNota = aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
-    {
-        auto* topo = painel(tbsDivergenciaNota, QStringLiteral("pnConferencia"), alTop, 150);
-        view_Conferencia = grade(this, topo, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Divergencias,
-                                 {{"DESCRICAO", "Divergência", 600}, {"RESOLVIDA", "Resolvida", 80}}, &grd_Conferencia);
-        view_RecepcaoFisica = grade(this, tbsDivergenciaNota, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
-                                    DS_DivergenciaRecepcaoFisica, {{"DESCRICAO", "Recepção Física", 600}}, &grd_RecepcaoFisica);
-        view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
-        view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
-        TcxGridColumn* det = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDetDESCRICAO"));
-        det->SetFieldName(QStringLiteral("DESCRICAO"));
-        det->SetCaption(QStringLiteral("Detalhe"));
-    }
-    tbsDivergenciaCompra = aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
-    view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
-                                   DS_DivergenciaCompra, {{"DESCRICAO", "Divergência", 600}}, &grd_DivergenciaCompra);
-    tbsDivergenciaResolvida = aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
-    view_DivergenciaResolvida = grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"),
-                                      QStringLiteral("view_DivergenciaResolvida"), DS_Divergencias,
-                                      {{"DESCRICAO", "Divergência", 600}}, &grd_DivergenciaResolvida);
+    montaConferencia();
 
     // Each column stacks its boxes; a hidden box takes no room.
     for (TPanel* c : {coluna1, coluna2, coluna3}) {
@@ -1123,6 +1089,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     EnviaWebHookReclassificacao = [this](bool exclusao) { enviaWebHookReclassificacao(exclusao); };
+    configuraFechamento();
 
     configuraItensTributacao();
     SetDS_Nota_Entrada(notaEntrada);
@@ -1698,9 +1665,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     SpeedButton8->SetEnabled(MainTable->State() == dsEdit && solicita_boletim_ocorrencia == 1);
     SpeedButton9->SetEnabled(MainTable->State() == dsEdit && solicita_boletim_ocorrencia == 1);
     // 29.
-    qryWorkflow->Close();
-    qryWorkflow->Open();
-    utiliza_workflow = qryWorkflow->IsEmpty() ? 0 : qryWorkflow->FieldByName(QStringLiteral("ATIVO"))->AsInteger();
+    {
+        TQuery grupo;
+        grupo.SetDatabaseName(QStringLiteral("Data_Base"));
+        grupo.SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVEL_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1"));
+        grupo.Open();
+        utiliza_workflow = grupo.IsEmpty() ? 0 : grupo.FieldByName(QStringLiteral("ATIVO"))->AsInteger();
+    }
     panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
     // 30.
     if (tbsTransporte->TabVisible())
@@ -1766,8 +1737,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     }
     // 38.
     exibeCamposTransparentes();
-    if (verificaWorkflow)
-        verificaWorkflow();
+    verificaWorkflow();
     habilitaDesabilitaCampos();
     ativaDesativaTela(situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")
                       && situacao != QLatin1String("O"));
@@ -1850,8 +1820,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* Sender)
 {
     // 1.
-    if (Verifica_Divergencia)
-        Verifica_Divergencia();
+    Verifica_Divergencia();
     // 2.
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     if (situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")) {

@@ -544,9 +544,7 @@ public:
 
     // Steps of the show, the save and the close that the closing, header, tab and financial
     // units of this form supply; a step left unset is skipped.
-    std::function<void()> Verifica_Divergencia;
     std::function<void(bool)> EnviaWebHookReclassificacao;
-    std::function<void()> verificaWorkflow;
     std::function<void(const Variant&)> verifica_conta_contabil;
     std::function<void()> verificaHistoricoOrdemCompra;
 
@@ -650,6 +648,59 @@ public:
     void Q_ModalidadeFreteBeforeOpen(TDataSet* DataSet);
     void Q_ModalidadeTransporteBeforeOpen(TDataSet* DataSet);
     void Q_EspecieSerieBeforeOpen(TDataSet* DataSet);
+
+    // --- closing, reopening, write-off and workflow (sources _Fechamento, _Reabertura, _Workflow)
+    // Binds the close, write-off and analysis handlers and the datasets of the closing; run by the
+    // constructor.
+    void configuraFechamento();
+    void b_conferir_notaClick(QObject* Sender);
+    void Verifica_Divergencia();
+    bool verificaInventarioFinalizado(const QString& action);
+    void calculaRessarcimento();
+    void validaDadosImportacao();
+    bool verificaApuracaoFechada(double sequencialNotaEntrada);
+    void b_EnviarAnaliseClick(QObject* Sender);
+    void recarregaNota();
+    void b_baixarClick(QObject* Sender);
+    void b_reabrirClick(QObject* Sender);
+    void verificaAdvertencia();
+    void verificaAdvertenciaObrigatoria();
+    void verificaWorkflow();
+    void verificaDivergenciaRateioItem();
+    bool itemComDivergenciaRateio();
+    void Qr_RessarcimentoBeforeOpen(TDataSet* DataSet);
+    void Q_CompraBeforeOpen(TDataSet* DataSet);
+
+    // --- conference tab (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp) ---------------------------
+    ui::TPanel* Panel36 = nullptr;
+    ui::TPanel* pnlWorkflow = nullptr;
+    ui::TDBMemo* memoComoResolver = nullptr;
+    ui::TLabel* lblIdOcorrencia = nullptr;
+    ui::TLabel* lblSituacaoOcorrencia = nullptr;
+    TDataSource* DS_Compra = nullptr;
+    TDataSource* DS_ItensOcorencias = nullptr;
+    TDataSource* DS_qryWorkflow = nullptr;
+    ui::TcxGridDBTableView* view_ItensOcorrencias = nullptr;
+    void montaConferencia();
+    void TabSheetConferenciaShow(QObject* Sender);
+    void pgcConferenciaChange(QObject* Sender);
+    void tbsDivergenciaNotaShow(QObject* Sender);
+    void tbsDivergenciaCompraShow(QObject* Sender);
+    void Q_DivergenciaRecepcaoFisicaAfterOpen(TDataSet* DataSet);
+    void Q_DivergenciaRecepcaoFisicaDetAfterOpen(TDataSet* DataSet);
+    void Q_DivergenciasBeforeOpen(TDataSet* DataSet);
+    // 1 when the company of the invoice uses the divergence console.
+    int utilizaConsoleDivergencia();
+
+private:
+    // The steps of the close handler after its common checks, and the writes that wait for
+    // every check of the close to pass.
+    void ramoFechamento();
+    void ramoReabertura();
+    void marcaLotesDevolucao(bool finalizados);
+    void abreDivergencias(TQuery* q, double chave);
+    bool confirmacaoManifestoPendente_ = false;
+    QString chaveManifesto_;
 
 private:
     // Builds the header controls that the lookups need and binds every header handler.

@@ -498,9 +498,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
             obriga_ordem_compra = int(q->Fields(0)->AsInteger());
     }
     // 33.
-    qryWorkflow->Close();
-    qryWorkflow->Open();
-    utiliza_workflow = qryWorkflow->IsEmpty() ? 0 : inteiro(qryWorkflow->FieldByName(QStringLiteral("ATIVO")));
+    {
+        auto grupo = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVEL_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1")});
+        utiliza_workflow = grupo->IsEmpty() ? 0 : inteiro(grupo->FieldByName(QStringLiteral("ATIVO")));
+    }
     panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
     // 34.
     Panel1->SetHeight(grbContratoDespesas->Visible() ? 320 : 220);

@@ -33,6 +33,15 @@ std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
     return q;
 }
 
+TField* campo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+
+void validaNota(const Variant& chave)
+{
+    consulta({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);"), QStringLiteral("END;")},
+             {{QStringLiteral("SEQUENCIAL_NOTA"), chave}})
+        ->ExecSQL();
+}
+
 bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
 void cor(TControl* c, bool editavel) { c->SetColor(editavel ? clWindow() : clMenu()); }

@@ -39,6 +39,10 @@ Variant configuracao(const char* chave);
 // unmodified.
 void poe(TField* f, const Variant& v);
 void limpa(TField* f);
+// A field of a dataset by its name.
+TField* campo(TDataSet* ds, const char* nome);
+// The database's validation of an invoice: it regenerates the invoice's divergence rows.
+void validaNota(const Variant& chave);
 // F3, the search key of every code edit.
 constexpr int kF3 = 114;
 

@@ -239,7 +239,8 @@ TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
     EXPECT_EQ(Rows("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SITUACAO, ORIGEM, CONFERIDA, TIPO_FRETE, SENHA, "
                    "SEQUENCIAL_TRANSPORTADORA, NVL(CHAVE_ACESSO_NFE, '-'), TIPO_DOCUMENTOS_RELACIONADOS, VOUCHER "
                    "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
-              (std::vector<std::vector<QString>>{{"1", "15", "4321", "A", "M", "N", "C", "1", "1", "-", "NE", "0"}}))
+              // Saving verified the divergences: the new invoice has none and is saved closed.
+              (std::vector<std::vector<QString>>{{"1", "15", "4321", "F", "M", "N", "C", "1", "1", "-", "NE", "0"}}))
         << "a model that is not electronic clears the typed key; the carrier is stored with the new row";
 }
 

@@ -4,6 +4,8 @@
 // screen leaves only the analysis usable.
 #include "browse_fixture.h"
 
+#include <map>
+
 using namespace korvel;
 using namespace korvel::ui;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
@@ -23,11 +25,16 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
     clica(f->btnLocaliza);
     const std::set<int> listadas = chaves();
     const std::set<int> fornecedorInativo = {5, 15}, emAnalise = {7, 17};
+    // Every save verifies the divergences first. The demo invoices have no divergence rows, so
+    // open and divergent ones close; the imported ones keep a warning (their unit-cost refresh is
+    // not in this version), shown by each verification: invoice 1 by the save's and the close's,
+    // invoice 4 (closed, with approved payables) by the save's, after which its reopening is refused.
+    const std::map<int, int> verificacoesComAdvertencia = {{1, 2}, {4, 1}};
+    const int reaberturaRecusada = 4;
     for (int chave = 1; chave <= 18; ++chave) {
         SCOPED_TRACE(chave);
         ASSERT_TRUE(listadas.count(chave));
         posiciona(chave);
-        const bool divergente = lista->Q_Nota_Entrada->FieldByName("SITUACAO")->AsString() == QLatin1String("D");
         UiScript script;
         script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* form) {
             auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(form);
@@ -39,19 +46,26 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
             }
             EXPECT_TRUE(d->B_Grava->Enabled());
             d->MainTable->FieldByName("OBSERVACOES")->SetAsString(QStringLiteral("conferida %1").arg(chave));
-            if (fornecedorInativo.count(chave))
+            if (fornecedorInativo.count(chave)) {
                 script.ExpectMessage("Esse Fornecedor encontra-se inativado no Sistema", mrOk);
-            else if (divergente)
-                script.ExpectMessage("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", mrYes);
+            } else {
+                const auto v = verificacoesComAdvertencia.find(chave);
+                for (int i = 0; v != verificacoesComAdvertencia.end() && i < v->second; ++i)
+                    script.ExpectModal("F_Consulta_Divergencia_Detalhe_Novo", [](TForm* div) { div->Close(); });
+                if (chave == reaberturaRecusada)
+                    script.ExpectMessage("Os títulos a pagar dessa nota já passaram por aprovação financeira!", mrOk);
+            }
             clica(d->B_Grava);
-            if (d->MainTable->State() == dsEdit) {
-                script.ExpectMessage("Dados alterados. Deseja gravar o registro?", mrNo);
+            if (d->MainTable->State() == dsEdit && d->isVisible()) {
+                if (fornecedorInativo.count(chave))
+                    script.ExpectMessage("Dados alterados. Deseja gravar o registro?", mrNo);
                 d->Close();
             }
         });
         clica(f->B_Altera);
         for (const DialogRequest& r : script.Shown())
-            if (r.kind == DialogRequest::Message && r.icon != mtConfirmation && !fornecedorInativo.count(chave))
+            if (r.kind == DialogRequest::Message && r.icon != mtConfirmation && !fornecedorInativo.count(chave)
+                && chave != reaberturaRecusada)
                 ADD_FAILURE() << r.Describe().toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT NVL(OBSERVACOES, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)),
                   fornecedorInativo.count(chave) || emAnalise.count(chave) ? QStringLiteral("-") : QStringLiteral("conferida %1").arg(chave));

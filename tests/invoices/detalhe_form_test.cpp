@@ -118,8 +118,8 @@ protected:
     void nota(int chave, const char* situacao, int numero)
     {
         session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
-                                        "NOTA_ENTRADA, SERIE, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) "
-                                        "VALUES (:k, 1, 10, :n, '1', TRUNC(SYSDATE), 5, :s, 150, 150)"),
+                                        "NOTA_ENTRADA, SERIE, DATA_EMISSAO, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) "
+                                        "VALUES (:k, 1, 10, :n, '1', TRUNC(SYSDATE), TRUNC(SYSDATE), 5, :s, 150, 150)"),
                          {{QStringLiteral("k"), chave}, {QStringLiteral("n"), numero}, {QStringLiteral("s"), QString::fromLatin1(situacao)}});
         session->execute(QStringLiteral("COMMIT"));
     }
@@ -348,6 +348,9 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
         ~Restaura() { U_Rotinas_BD::LogAuditoriaAtivo = valor; }
     } restaura{auditoria};
     nota(401, "A", 902);
+    // A warning keeps the invoice open (V), so the save goes on to its open-invoice rules.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 1, PESO_LIQUIDO = 2 WHERE SEQUENCIAL_NOTA_ENTRADA = 401");
+    run("COMMIT");
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
         // Workflow on, no purchase order and no requester: the save is refused.
@@ -369,7 +372,10 @@ TEST_F(DetalheNota, RefusedSaveKeepsTheTypedValues)
         form->MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(Variant(903));
         clica(form->B_Grava);
     });
+    // Each save verifies the divergences first and shows the warning.
+    script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
     script.ExpectMessage(QStringLiteral("Informe o solicitante da ordem de compra!"), mrOk);
+    script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
     TQuery* q = naNota(401);
     form->AlteraRegistro(q);
     EXPECT_EQ(script.Pending(), 0);
@@ -449,6 +455,10 @@ TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDiv
 {
     nota(601, "A", 920);
     nota(602, "D", 921);
+    // 602's products differ from its item: a mandatory divergence.
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, VALOR_TOTAL) "
+        "VALUES (6021, 602, 1, 1, 100)");
+    run("COMMIT");
     // Open invoice: saved, then a new invoice in insert, shown again with category and currency open.
     {
         UiScript script;
@@ -469,7 +479,7 @@ TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDiv
     }
     EXPECT_EQ(Rows(QStringLiteral("SELECT PESO_BRUTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 601"))[0][0],
               QStringLiteral("410"));
-    // Invoice with open divergences: nothing is saved, no new invoice starts, the row stays in edit.
+    // Invoice with open divergences: no new invoice starts, the row stays in edit.
     {
         UiScript script;
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
@@ -480,15 +490,17 @@ TEST_F(DetalheNota, NewFromAnOpenInvoiceSavesItAndStartsTheNextButNotWithOpenDiv
             EXPECT_TRUE(form->isVisible());
             clica(form->B_Sair);
         });
+        // "New" closes the current invoice first: the close saves the typed weight, the
+        // verification finds the mandatory divergence and shows it.
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
         script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
-        script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
         TQuery* q = naNota(602);
         form->AlteraRegistro(q);
         EXPECT_EQ(script.Pending(), 0);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT NVL(PESO_BRUTO, 0) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 602"))[0][0],
-              QStringLiteral("0"));
+              QStringLiteral("55"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA"))[0][0], QStringLiteral("2"));
 }
 

@@ -304,18 +304,20 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
     QStringList noDetalhe;
     abreDetalhe(1, [&](TF_Nota_Entrada_Detalhe_Novo* d) {
         noDetalhe = pressionaSemAcao(d);
-        // The menu twin of the close button clicks it, and answers as it does.
+        // The menu twin of the close button clicks it: the invoice is closed (the imported demo
+        // invoice keeps a warning, so the verification shows its divergences).
         EXPECT_TRUE(d->FecharNota1->Usable());
-        try {
+        {
+            UiScript fechamento;
+            fechamento.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
             d->FecharNota1->ClickByUser();
-            ADD_FAILURE() << "the menu item did nothing";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionMessage(e), framework::TextoAcaoNaoDisponivel());
+            EXPECT_EQ(fechamento.Pending(), 0);
         }
+        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("I"));
         clica(d->B_Sair);
     });
-    // Closing the invoice is a later version's; its button says so.
-    EXPECT_TRUE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
+    // The close button has its own action now.
+    EXPECT_FALSE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
     erros.removeAll(framework::TextoAcaoNaoDisponivel());
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }

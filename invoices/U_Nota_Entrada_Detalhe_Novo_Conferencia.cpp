@@ -1,0 +1,383 @@
+// The conference tab of the invoice detail form: the invoice's divergences and its comparison
+// with the physical reception, the purchase divergences handed to the divergence console and
+// those resolved there, with the write-off and workflow panels.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+using namespace detalhe;
+
+namespace {
+
+const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
+const QColor kSelecionado(10, 36, 106);
+
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    int largura;
+};
+
+TcxGridDBTableView* grade(QObject* dono, QWidget* pai, const QString& nomeGrade, const QString& nomeView, TDataSource* fonte,
+                          std::initializer_list<Coluna> colunas, TcxGrid** saida)
+{
+    auto* view = new TcxGridDBTableView(dono, nomeView);
+    for (const Coluna& c : colunas) {
+        TcxGridColumn* col = view->CreateColumn(nomeView + QString::fromLatin1(c.campo));
+        col->SetFieldName(QString::fromLatin1(c.campo));
+        col->SetCaption(QString::fromUtf8(c.titulo));
+        col->SetWidth(c.largura);
+    }
+    view->DataController()->SetDataSource(fonte);
+    auto* g = new TcxGrid(pai);
+    g->setObjectName(nomeGrade);
+    g->SetView(view);
+    g->SetAlign(alClient);
+    if (saida)
+        *saida = g;
+    return view;
+}
+
+TPanel* painel(QWidget* pai, const QString& nome, TAlign align, int tamanho)
+{
+    auto* p = new TPanel(pai);
+    p->setObjectName(nome);
+    p->SetAlign(align);
+    if (align == alTop || align == alBottom)
+        p->SetHeight(tamanho);
+    else
+        p->SetWidth(tamanho);
+    p->SetBevelOuter(bvNone);
+    return p;
+}
+
+TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w)
+{
+    auto* l = new TLabel(pai);
+    l->SetCaption(texto);
+    l->SetBounds(x, y, w, 18);
+    return l;
+}
+
+template <class E>
+E* campoDB(QWidget* pai, const QString& nome, TDataSource* fonte, const char* campo, int x, int y, int w, int h = 22)
+{
+    auto* e = new E(pai);
+    e->setObjectName(nome);
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(campo));
+    e->SetBounds(x, y, w, h);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TTabSheet* aba(TPageControl* pc, const QString& nome, const QString& titulo)
+{
+    auto* t = new TTabSheet(pc);
+    t->setObjectName(nome);
+    t->SetCaption(titulo);
+    return t;
+}
+
+// Mandatory divergences read red; the selected row white on dark blue.
+void desenhaDivergencia(TcxGridTableView* v, int r, TcxCellStyle& s)
+{
+    if (r == v->DataController()->FocusedRecordIndex()) {
+        s.Color = kSelecionado;
+        s.TextColor = Qt::white;
+        return;
+    }
+    TcxGridColumn* tipo = v->GetColumnByFieldName(QStringLiteral("TIPO"));
+    const bool obrigatoria = tipo && v->DataController()->Values(r, tipo->Index()).AsString() == QLatin1String("O");
+    s.TextColor = obrigatoria ? QColor(Qt::red) : QColor(Qt::black);
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
+{
+    // Datasets of the tab.
+    Q_DivergenciaRecepcaoFisica->SQL().Clear();
+    for (const char* l : {
+             "SELECT /*PRG #1754*/ D.*, SUBSTR(D.CODIGO_MATERIAL || ' - ' || D.DESCRICAO_MATERIAL, 1, 255) PRODUTO,",
+             "       LPAD(TRIM(TO_CHAR(NVL(D.TOLERANCIA, 0), 'FM999990D00')) || '%', 9, ' ') TOLERANCIA_DESC",
+             "  FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D",
+             " ORDER BY D.CODIGO_MATERIAL"})
+        Q_DivergenciaRecepcaoFisica->SQL().Add(QString::fromUtf8(l));
+    Q_DivergenciaRecepcaoFisica->BeforeOpen = [this](TDataSet*) {
+        Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(MainTable->FieldByName(kChave)->Value());
+    };
+    Q_DivergenciaRecepcaoFisica->AfterOpen = [this](TDataSet* ds) { Q_DivergenciaRecepcaoFisicaAfterOpen(ds); };
+    // The component lines under each reception row: the products received for the invoice.
+    Q_DivergenciaRecepcaoFisicaDet->SQL().Clear();
+    for (const char* l : {
+             "SELECT /*PRG #1754*/ '    ' || P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO PRODUTO, P.DESCRICAO DESCRICAO_PRODUTO,",
+             "       MAX(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) UNIDADE, P.CODIGO_MATERIAL, P.CODIGO_MATERIAL CODIGO_MATERIAL_PAI,",
+             "       0 QTDE_NOTA, 0 PESO_NOTA, COUNT(IR.ID_ITEM_RECEPCAO_PRODUTO) QTDE_RECEPCAO, NVL(SUM(IR.PESO), 0) PESO_RECEPCAO,",
+             "       0 QTDE_REFATURAMENTO, 0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,",
+             "       0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO, 0 QTDE_AJUSTE_ENTRADA, 0 QTDE_AJUSTE_SAIDA",
+             "  FROM KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO P,",
+             "       KORVEL_MAT.MATERIAL M, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F",
+             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
+             "   AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
+             "   AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
+             "   AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)",
+             "   AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND P.CODIGO_PRODUTO = IR.CODIGO_PRODUTO",
+             "   AND M.CODIGO_MATERIAL(+) = P.CODIGO_MATERIAL",
+             " GROUP BY P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_MATERIAL",
+             " ORDER BY 5"})
+        Q_DivergenciaRecepcaoFisicaDet->SQL().Add(QString::fromUtf8(l));
+    Q_DivergenciaRecepcaoFisicaDet->BeforeOpen = [this](TDataSet*) {
+        Q_DivergenciaRecepcaoFisicaDet->ParamByName(QStringLiteral("p_sequencial_nota"))->SetValue(MainTable->FieldByName(kChave)->Value());
+    };
+    Q_DivergenciaRecepcaoFisicaDet->AfterOpen = [this](TDataSet* ds) { Q_DivergenciaRecepcaoFisicaDetAfterOpen(ds); };
+
+    const char* const situacaoOcorrencia = "DECODE(OC.SITUACAO, 'P', 'Pendente', 'A', 'Aguardando Aprovação', 'R', 'Resolvida', 'Pendente')";
+    Q_DivergenciaCompra->SQL().Clear();
+    for (const QString& l : {
+             QStringLiteral("SELECT /*PRG #1754*/ DV.DESCRICAO OCORRENCIA, DV.VALOR_A, DV.VALOR_B, DV.TIPO, DV.ID_NOTA_ENTRADA_DIVERGENCIA,"),
+             QStringLiteral("       CASE WHEN N.SITUACAO IN ('F', 'C', 'R') THEN 'R' WHEN IT.SITUACAO = 'A' THEN 'R' ELSE 'P' END SITUACAO,"),
+             QStringLiteral("       N.SITUACAO SITUACAO_NOTA, IT.ID_NOTA_ENTRADA_DIVERGENCIA ID_DIVERGENCIA_OCORRENCIA, OC.ID_NOTA_ENTRADA_OCORRENCIA,"),
+             QStringLiteral("       ") + QString::fromUtf8(situacaoOcorrencia) + QStringLiteral(" situacao_ocorrencia"),
+             QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA DV, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.NOTA_ENTRADA_OCORR_ITEM IT,"),
+             QStringLiteral("       KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA OC"),
+             QStringLiteral(" WHERE DV.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.SEQUENCIAL_NOTA_ENTRADA = DV.SEQUENCIAL_NOTA_ENTRADA"),
+             QStringLiteral("   AND IT.ID_NOTA_ENTRADA_DIVERGENCIA = DV.ID_NOTA_ENTRADA_DIVERGENCIA"),
+             QStringLiteral("   AND OC.ID_NOTA_ENTRADA_OCORRENCIA = IT.ID_NOTA_ENTRADA_OCORRENCIA AND OC.SITUACAO <> 'R'"),
+             QStringLiteral(" ORDER BY DV.ID_NOTA_ENTRADA_DIVERGENCIA")})
+        Q_DivergenciaCompra->SQL().Add(l);
+    Q_ItensOcorencias->SQL().Clear();
+    for (const QString& l : {
+             QStringLiteral("SELECT /*PRG #1754*/ IT.*, DV.DESCRICAO DESCRICAO_DIVERGENCIA, OC.ID_NOTA_ENTRADA_OCORRENCIA,"),
+             QStringLiteral("       DECODE(DV.TIPO_DIVERGENCIA, 'NO', 'Nota Entrada x Ordem Compra', 'NF', 'Nota Entrada x Físico') descricao_tipo_divergencia,"),
+             QStringLiteral("       DECODE(IT.SITUACAO, 'P', 'Pendente', 'N', 'Aguardando Aprovação', 'A', 'Aprovada', 'R', 'Reprovada') descricao_situacao,"),
+             QStringLiteral("       CO.DESCRICAO, NVL(CO.NECESSITA_JUSTIFICATIVA, 0) NECESSITA_JUSTIFICATIVA,"),
+             QStringLiteral("       NVL(CO.NECESSITA_APROVACAO, 0) NECESSITA_APROVACAO, CO.OPERACAO,"),
+             QStringLiteral("       ") + QString::fromUtf8(situacaoOcorrencia) + QStringLiteral(" situacao_ocorrencia"),
+             QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_OCORR_ITEM IT, KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA DV,"),
+             QStringLiteral("       KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA OC, KORVEL_MAT.OCORRENCIAS_COMPRAS CO"),
+             QStringLiteral(" WHERE DV.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"),
+             QStringLiteral("   AND IT.ID_NOTA_ENTRADA_DIVERGENCIA = DV.ID_NOTA_ENTRADA_DIVERGENCIA"),
+             QStringLiteral("   AND OC.ID_NOTA_ENTRADA_OCORRENCIA = IT.ID_NOTA_ENTRADA_OCORRENCIA AND OC.SITUACAO = 'R'"),
+             QStringLiteral("   AND CO.ID_OCORRENCIAS_COMPRAS(+) = IT.ID_OCORRENCIAS_COMPRAS"),
+             QStringLiteral(" ORDER BY OC.ID_NOTA_ENTRADA_OCORRENCIA")})
+        Q_ItensOcorencias->SQL().Add(l);
+    DS_Compra = new TDataSource(this);
+    DS_Compra->setObjectName(QStringLiteral("DS_Compra"));
+    DS_Compra->SetDataSet(Q_Compra);
+    DS_ItensOcorencias = new TDataSource(this);
+    DS_ItensOcorencias->setObjectName(QStringLiteral("DS_ItensOcorencias"));
+    DS_ItensOcorencias->SetDataSet(Q_ItensOcorencias);
+    DS_qryWorkflow = new TDataSource(this);
+    DS_qryWorkflow->setObjectName(QStringLiteral("DS_qryWorkflow"));
+    DS_qryWorkflow->SetDataSet(qryWorkflow);
+
+    // The sub-tabs.
+    pgcConferencia = new TPageControl(TabSheetConferencia);
+    pgcConferencia->setObjectName(QStringLiteral("pgcConferencia"));
+    pgcConferencia->SetAlign(alClient);
+    tbsDivergenciaNota = aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    {
+        auto* recepcao = new TGroupBox(tbsDivergenciaNota);
+        recepcao->setObjectName(QStringLiteral("grbRecepcaoFisica"));
+        recepcao->SetCaption(QStringLiteral("Detalhes da Recepção Física"));
+        recepcao->SetAlign(alTop);
+        recepcao->SetHeight(190);
+        auto* resolucao = new TGroupBox(recepcao);
+        resolucao->setObjectName(QStringLiteral("grbResolucao"));
+        resolucao->SetCaption(QStringLiteral(" Resolução da Divergência "));
+        resolucao->SetAlign(alRight);
+        resolucao->SetWidth(260);
+        memoComoResolver = new TDBMemo(resolucao);
+        memoComoResolver->setObjectName(QStringLiteral("memoComoResolver"));
+        memoComoResolver->SetDataSource(DS_DivergenciaRecepcaoFisica);
+        memoComoResolver->SetDataField(QStringLiteral("COMO_RESOLVER"));
+        memoComoResolver->SetReadOnly(true);
+        memoComoResolver->SetAlign(alClient);
+        resolucao->AlignControls();
+        view_RecepcaoFisica = grade(this, recepcao, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
+                                    DS_DivergenciaRecepcaoFisica,
+                                    {{"PRODUTO", "Material", 220}, {"UNIDADE_ENTRADA", "Un.", 40}, {"QTDE_NOTA", "Nota Pç", 70},
+                                     {"PESO_NOTA", "Nota Kg", 80}, {"QTDE_RECEPCAO", "Recepção Pç", 80}, {"PESO_RECEPCAO", "Recepção Kg", 90},
+                                     {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90}, {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90},
+                                     {"PESO_SAIDA", "NF Saída", 80}, {"PESO_NF_COMPLEMENTO", "NF Compl.", 80},
+                                     {"PESO_NF_DEVOLUCAO", "NF Dev.", 80}, {"DIFERENCA_QTDE", "Diferença Pç", 80},
+                                     {"DIFERENCA_PESO", "Diferença", 80}, {"TOLERANCIA_DESC", "Tolerância", 70}},
+                                    &grd_RecepcaoFisica);
+        view_RecepcaoFisica->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn* c, TcxCellStyle& s) {
+            if (r == v->DataController()->FocusedRecordIndex()) {
+                s.Color = kSelecionado;
+                s.TextColor = Qt::white;
+                return;
+            }
+            if (c && c->FieldName() == QLatin1String("DIFERENCA_PESO")) {
+                const bool negativa = qint64(v->DataController()->Values(r, c->Index()).AsFloat()) < 0;
+                s.TextColor = negativa ? QColor(Qt::red) : QColor(Qt::black);
+                s.Bold = negativa;
+            }
+        };
+        view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
+        view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
+        for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
+                                Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}}) {
+            TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
+            col->SetFieldName(QString::fromLatin1(c.campo));
+            col->SetCaption(QString::fromUtf8(c.titulo));
+            col->SetWidth(c.largura);
+        }
+        recepcao->AlignControls();
+
+        // The write-off of the divergences, or the workflow's latest request.
+        Panel36 = painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
+        rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
+        rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
+        rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
+        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
+        pnlWorkflow = painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
+        rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
+        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);
+        rotulo(pnlWorkflow, QStringLiteral("Usuário"), 240, 8, 60);
+        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtUsuarioWorkflow"), DS_qryWorkflow, "USUARIO", 300, 4, 160);
+        rotulo(pnlWorkflow, QStringLiteral("Situação"), 470, 8, 60);
+        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtSituacaoWorkflow"), DS_qryWorkflow, "SITUACAO", 530, 4, 120);
+        rotulo(pnlWorkflow, QStringLiteral("Justificativa"), 6, 38, 90);
+        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtJustificativaWorkflow"), DS_qryWorkflow, "JUSTIFICATIVA", 100, 34, 620);
+        pnlWorkflow->SetVisible(false);
+
+        view_Conferencia = grade(this, tbsDivergenciaNota, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Compra,
+                                 {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
+                                  {"VALOR_B", "Valor B", 110}},
+                                 &grd_Conferencia);
+        view_Conferencia->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+        tbsDivergenciaNota->AlignControls();
+    }
+    tbsDivergenciaCompra = aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
+    {
+        auto* topo = painel(tbsDivergenciaCompra, QStringLiteral("pnDivergenciaCompra"), alTop, 30);
+        rotulo(topo, QStringLiteral(" Situação "), 6, 6, 60);
+        lblSituacaoOcorrencia = rotulo(topo, QString(), 70, 6, 180);
+        lblSituacaoOcorrencia->setObjectName(QStringLiteral("lblSituacaoOcorrencia"));
+        rotulo(topo, QStringLiteral("ID Ocorrência:"), 260, 6, 90);
+        lblIdOcorrencia = rotulo(topo, QString(), 350, 6, 100);
+        lblIdOcorrencia->setObjectName(QStringLiteral("lblIdOcorrencia"));
+        view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
+                                       DS_DivergenciaCompra,
+                                       {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
+                                        {"VALOR_B", "Valor B", 110}},
+                                       &grd_DivergenciaCompra);
+        view_DivergenciaCompra->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+        view_DivergenciaCompra->OnFocusedRecordChanged = [this](TcxGridTableView*, int, int) {
+            const bool linha = Q_DivergenciaCompra->Active() && !Q_DivergenciaCompra->IsEmpty();
+            lblIdOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"))->AsString() : QString());
+            lblSituacaoOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("situacao_ocorrencia"))->AsString() : QString());
+        };
+        tbsDivergenciaCompra->AlignControls();
+    }
+    tbsDivergenciaResolvida = aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
+    view_ItensOcorrencias = grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"), QStringLiteral("view_ItensOcorrencias"),
+                                  DS_ItensOcorencias,
+                                  {{"ID_NOTA_ENTRADA_OCORRENCIA", "ID Ocorrência", 90}, {"DESCRICAO_DIVERGENCIA", "Divergência", 260},
+                                   {"DESCRICAO", "Ocorrência", 200}, {"JUSTIFICATIVA", "Justificativa", 220},
+                                   {"NECESSITA_DEVOLUCAO_INTEGRAL", "Dev. Integral", 80}, {"NECESSITA_AJUSTES", "Ajustes", 60},
+                                   {"NECESSITA_COMPLEMENTO", "Complemento", 80}, {"NECESSITA_DEVOLUCAO_PARCIAL", "Dev. Parcial", 80}},
+                                  &grd_DivergenciaResolvida);
+    view_DivergenciaResolvida = view_ItensOcorrencias;
+    tbsDivergenciaResolvida->AlignControls();
+    TabSheetConferencia->AlignControls();
+
+    pgcConferencia->OnChange = [this](QObject* s) { pgcConferenciaChange(s); };
+    QObject::connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->ActivePage() == TabSheetConferencia)
+            TabSheetConferenciaShow(TabSheetConferencia);
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::TabSheetConferenciaShow(QObject*)
+{
+    const bool console = utilizaConsoleDivergencia() == 1;
+    tbsDivergenciaCompra->SetTabVisible(console);
+    tbsDivergenciaResolvida->SetTabVisible(console);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject*)
+{
+    Q_Compra->SetFiltered(false);
+    TTabSheet* ativa = pgcConferencia->ActivePage();
+    if (ativa == tbsDivergenciaNota)
+        tbsDivergenciaNotaShow(ativa);
+    else if (ativa == tbsDivergenciaCompra)
+        tbsDivergenciaCompraShow(ativa);
+    if (utilizaConsoleDivergencia() != 1)
+        return;
+    if (ativa == tbsDivergenciaNota) {
+        reabre(Q_Compra);
+    } else if (ativa == tbsDivergenciaCompra) {
+        reabre(Q_DivergenciaCompra);
+        b_EnviarAnalise->SetEnabled(!Q_DivergenciaCompra->IsEmpty());
+        b_EnviarAnalise->SetCaption(MainTable->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString() == QLatin1String("O")
+                                        ? QStringLiteral("Desfazer Envio")
+                                        : QStringLiteral("Enviar para Análise"));
+        if (view_DivergenciaCompra->OnFocusedRecordChanged)
+            view_DivergenciaCompra->OnFocusedRecordChanged(view_DivergenciaCompra, -1, 0);
+    } else if (ativa == tbsDivergenciaResolvida) {
+        Q_ItensOcorencias->Close();
+        Q_ItensOcorencias->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(MainTable->FieldByName(kChave)->Value());
+        Q_ItensOcorencias->Open();
+        view_ItensOcorrencias->BeginUpdate();
+        view_ItensOcorrencias->DataController()->Groups().FullExpand();
+        view_ItensOcorrencias->EndUpdate();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::tbsDivergenciaNotaShow(QObject*)
+{
+    Q_Compra->SetFiltered(false);
+    Q_Compra->SetFilter(QString());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::tbsDivergenciaCompraShow(QObject*)
+{
+    Q_Compra->SetFilter(QStringLiteral("Situacao = 'P' "));
+    Q_Compra->SetFiltered(true);
+    b_EnviarAnalise->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaAfterOpen(TDataSet* DataSet)
+{
+    for (const char* c : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_REFATURAMENTO", "AJUSTE_ENTRADA_PC", "AJUSTE_SAIDA_PC", "QUANTIDADE_SAIDA",
+                          "QTDE_NF_COMPLEMENTO", "QTDE_NF_DEVOLUCAO", "DIFERENCA_QTDE"})
+        if (TField* f = DataSet->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+    for (const char* c : {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "AJUSTE_ENTRADA", "AJUSTE_SAIDA", "PESO_NF_COMPLEMENTO",
+                          "PESO_NF_DEVOLUCAO", "DIFERENCA_PESO"})
+        if (TField* f = DataSet->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.0000"));
+    if (TField* f = DataSet->FindField(QStringLiteral("PESO_SAIDA")))
+        f->SetDisplayFormat(QStringLiteral("#,###,###,##0.000"));
+    view_RecepcaoFisica->BeginUpdate();
+    view_RecepcaoFisica->EndUpdate();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaDetAfterOpen(TDataSet* DataSet)
+{
+    for (const char* c : {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_COMPLEMENTO", "PESO_DEVOLUCAO"})
+        if (TField* f = DataSet->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.000"));
+    for (const char* c : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_COMPLEMENTO", "QTDE_DEVOLUCAO", "QTDE_AJUSTE_ENTRADA", "QTDE_AJUSTE_SAIDA"})
+        if (TField* f = DataSet->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+    if (TField* f = DataSet->FindField(QStringLiteral("QTDE_REFATURAMENTO")))
+        f->SetDisplayFormat(QStringLiteral("#,###,###,##0"));
+}
+
+} // namespace korvel::invoices

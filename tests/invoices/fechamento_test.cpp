@@ -1,0 +1,447 @@
+// Closing, reopening and writing off an incoming invoice as a clerk does it from the invoice
+// list, on a database file (the supervisor confirmation and the web hook open connections of
+// their own on it), with the web-hook service a fake on 127.0.0.1.
+#include "fake_service.h"
+#include "module_fixture.h"
+#include "test_support.h"
+#include "ui_test_support.h"
+
+#include "database/database.h"
+#include "invoices/U_Consulta_Divergencia_Baixar.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "module/U_Modulo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/oracle/c_api.h"
+#include "platform/oracle/engine.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/screenshot.h"
+#include "printing/U_Login_Confirmacao.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace korvel;
+using namespace korvel::invoices;
+using namespace korvel::ui;
+
+namespace {
+
+constexpr TDateTime kHoje = 46037;  // 2026-01-15
+
+class Fechamento : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = QDir(test::freshTempDir(QStringLiteral("fechamento_") + QString::fromUtf8(info->name()))).filePath("korvel.db");
+        database = korvel::database::openDatabase(path, false).database;
+        handle = korvel_ora_open(path.toUtf8().constData(), nullptr);
+        ASSERT_NE(handle, nullptr) << korvel_ora_last_error();
+        session = oracle::sessionFromHandle(handle);
+        session->setSysdate(kHoje + 0.4);
+        korvel::database::loadDemo(*session);
+        session->commit();
+        U_Modulo::InicializaModulo();
+        const std::pair<const char*, QString> params[] = {
+            {"*BDE*SERVER NAME", path}, {"*BDE*USER NAME", "KORVEL"}, {"*BDE*PASSWORD", "host-secret"}, {"*BDE*DEFAULT COMPANY", "1"}};
+        double n = 1;
+        for (const auto& p : params)
+            session->execute("insert into korvel.korvel_session (name, c_value, n_value) values (:n, :v, :o)",
+                             {{"n", QString::fromUtf8(p.first)}, {"v", p.second}, {"o", n++}});
+        session->execute("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;");
+        session->commit();
+        U_Modulo::DBSync(handle);
+        ApplyDesktopLook();
+        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+        // Invoice 901 of company 1: products of 100 on one item of 100, as typed, open.
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+            "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
+            "ID_MODELO_DOCUMENTO_EFD, IMPORTADA) VALUES (901, 1, 8812, '1', 'NF', 10, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 100, 100, "
+            "'M', 'A', 2, 1, 3, 0)");
+        run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+            "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9011, 901, 1001, 1, 100, 100, 0, 100)");
+    }
+    void TearDown() override
+    {
+        if (lista)
+            lista->Free();
+        lista = nullptr;
+        service.reset();
+        SetApplicationExceptionHandler({});
+        UiScript::SetFailureReporter({});
+        U_Modulo::LibExit();
+        U_Modulo::FinalizaModulo();
+        korvel_ora_close(handle);
+        handle = nullptr;
+        session = nullptr;
+        database.reset();
+    }
+    void run(const char* sql)
+    {
+        session->execute(QString::fromUtf8(sql));
+        session->commit();
+    }
+    std::vector<std::vector<QString>> Rows(const QString& sql)
+    {
+        auto reader = database->openSession();
+        return test::RowsOf(*reader, sql);
+    }
+    QString valor(const QString& sql) { return Rows(sql).at(0).at(0); }
+    QString situacao() { return valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"); }
+    // As the clerk's click runs it: a refusal ends quietly, an error reaches the exception window.
+    static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
+
+    // Opens the list on the invoice and runs the clerk's steps on its detail form; what the steps
+    // are asked comes after the form in the script.
+    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
+    {
+        if (!lista) {
+            lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
+            lista->Show();
+        }
+        for (TCheckBox* c : {lista->CkbFechadas, lista->CkbCanceladas, lista->CkbDenegadas})
+            c->SetChecked(true);
+        lista->btnLocaliza->Click();
+        ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(901))));
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+            passos(d);
+            if (d->isVisible()) {
+                d->MainTable->Cancel();
+                clica(d->B_Sair);
+            }
+        });
+        if (pedidos)
+            pedidos(script);
+        lista->B_Altera->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    // The divergence dialog a verification with findings shows.
+    static void divergencias(UiScript& s, int vezes = 1)
+    {
+        for (int i = 0; i < vezes; ++i)
+            s.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
+    }
+
+    QString path;
+    std::shared_ptr<oracle::Database> database;
+    korvel_ora_session* handle = nullptr;
+    oracle::Session* session = nullptr;
+    TF_Nota_Entrada_Novo* lista = nullptr;
+    std::unique_ptr<test::FakeService> service;
+    QStringList erros;
+};
+
+// Closing gives F with nothing open, V with warnings only and D with a mandatory divergence.
+TEST_F(Fechamento, ClosingSetsTheStatusFromTheDivergencesFound)
+{
+    struct Caso {
+        const char* preparo;
+        const char* esperado;
+        bool dialogo;
+        const char* legenda;
+    };
+    const Caso casos[] = {
+        {"UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = NULL, PESO_LIQUIDO = NULL, TOTAL_PRODUTOS = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+         "F", false, "&Reabrir Nota"},
+        {"UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+         "V", true, "&Fechar Nota"},
+        {"UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130 WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+         "D", true, "&Fechar Nota"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run(c.preparo);
+        QString legenda;
+        bool baixar = false;
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+            clica(d->b_conferir_nota);
+            legenda = d->b_conferir_nota->Caption();
+            baixar = d->b_baixar->Enabled();
+        }, [&](UiScript& script) {
+            if (c.dialogo)
+                divergencias(script);
+            if (QString::fromLatin1(c.esperado) == QLatin1String("D"))
+                script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QString::fromLatin1(c.esperado));
+        EXPECT_EQ(legenda, QString::fromLatin1(c.legenda));
+        EXPECT_EQ(baixar, QString::fromLatin1(c.esperado) != QLatin1String("F"));
+    }
+    // The verification's rows: the mandatory one and the warning, pending.
+    EXPECT_EQ(Rows("SELECT TIPO, VALOR_A, VALOR_B, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                   "ORDER BY TIPO DESC"),
+              (std::vector<std::vector<QString>>{{"O", "130,00", "100,00", "P"}, {"A", "12,00", "10,00", "P"}}));
+}
+
+// A closed invoice reopens to A with its write-off cleared; a closed tax period refuses it.
+TEST_F(Fechamento, ReopeningAClosedInvoice)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F', VALOR_RESSARCIMENTO = 15, USUARIO_BAIXA_DIVERGENCIA = 'ANA.SOUZA', "
+        "DATA_BAIXA_DIVERGENCIA = SYSDATE, JUSTIFICATIVA_BAIXA_DIVERGEN = 'ok' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        clica(d->b_conferir_nota);
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada."), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    run("UPDATE KORVEL_FIS.APURACAO_ICMS SET DATA_FECHAMENTO = NULL");
+    QString legenda;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        legenda = d->b_conferir_nota->Caption();
+        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("D"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(legenda, QStringLiteral("&Fechar Nota"));
+    EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO, NVL(USUARIO_BAIXA_DIVERGENCIA, '-'), NVL(JUSTIFICATIVA_BAIXA_DIVERGEN, '-'), "
+                   "NVL(TO_CHAR(DATA_BAIXA_DIVERGENCIA), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"A", "0", "-", "-", "-"}}));
+}
+
+// Reopening with approved payables is refused before any of its writes: the return lot stays finished.
+TEST_F(Fechamento, ReopeningChecksTheFinancialApprovalBeforeWritingAnything)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL.CONFIG_KORVEL SET APROVACAO_PAGAMENTO = 1");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "NUMERO_TITULO, VALOR_TITULO, SITUACAO_APROVACAO, ORIGEM) VALUES (7001, 901, 1, 10, '8812/1', 100, 'A', 'N')");
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO) VALUES (61, 1, 3001, '1', 71)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) "
+        "VALUES (51, 71, 901, 71)");
+    run("INSERT INTO KORVEL_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_SAIDA, DATA_FIM_PROCESSO, "
+        "USUARIO_FIM_PROCESSO) VALUES (41, 51, 61, TRUNC(SYSDATE) - 1, 'ANA.SOUZA')");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Os títulos a pagar dessa nota já passaram por aprovação financeira!"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(Rows("SELECT NVL(USUARIO_FIM_PROCESSO, '-') FROM KORVEL_VEN.LOTE_DEVOLUCAO"), (std::vector<std::vector<QString>>{{"ANA.SOUZA"}}));
+}
+
+// Saving recomputes the status, except for a cancelled or denied invoice, and a closed one
+// whose warnings were written off.
+TEST_F(Fechamento, SavingLeavesCancelledDeniedAndWrittenOffInvoicesAsTheyAre)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        const char* situacao;
+        bool baixada;
+        const char* esperado;
+    };
+    for (const Caso& c : {Caso{"C", false, "C"}, Caso{"R", false, "R"}, Caso{"F", true, "F"}}) {
+        SCOPED_TRACE(c.situacao);
+        session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = :S, DATA_BAIXA_DIVERGENCIA = CASE WHEN :B = 1 THEN SYSDATE END "
+                         "WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                         {{"S", QString::fromLatin1(c.situacao)}, {"B", c.baixada ? 1 : 0}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->B_Grava); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QString::fromLatin1(c.esperado));
+    }
+}
+
+// A write-off of warnings confirmed by a supervisor allowed for the company closes the invoice.
+TEST_F(Fechamento, WriteOffConfirmedByASupervisor)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, SITUACAO = 'V' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) "
+        "SELECT 1, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 1)");
+    run("INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'CARLOS.LIMA')");
+    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'Sup3r#Vis'); KORVEL.PKG_SEGURANCA.DEFINE_SENHA('JOAO.REIS', 'outra'); END;");
+    auto supervisor = [](const char* usuario, const char* senha) {
+        return [=](TForm* f) {
+            auto* l = static_cast<printing::TF_Login_Confirmacao*>(f);
+            l->Usuario->SetText(QString::fromLatin1(usuario));
+            l->Senha->SetText(QString::fromLatin1(senha));
+            l->B_OK->Click();
+        };
+    };
+    // A supervisor of the right password but not listed for the company is refused.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("JOAO.REIS", "outra"));
+        script.ExpectMessage(QStringLiteral("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("carlos.lima", "Sup3r#Vis"));
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
+            auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
+            j->B_OK->Click();   // empty: refused, stays open
+            j->Memo1->SetText(QStringLiteral("Peso conferido na balança da portaria."));
+            j->B_OK->Click();
+        });
+        script.ExpectMessage(QStringLiteral("Justificativa inválida !"), mrOk);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN FROM KORVEL_MAT.NOTA_ENTRADA "
+                   "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"F", "KORVEL", "Peso conferido na balança da portaria."}}));
+}
+
+// The supervisor confirmation: the right password passes, a wrong one or one typed in another
+// case is refused, and a check that cannot be made is told apart from a wrong password.
+TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
+{
+    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'Sup3r#Vis'); END;");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL.USUARIO_CREDENCIAL WHERE HASH_SENHA LIKE '%Sup3r%' OR SALT LIKE '%Sup3r%'"), "0");
+    struct Caso {
+        const char* usuario;
+        const char* senha;
+        bool conecta;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"CARLOS.LIMA", "Sup3r#Vis", true, nullptr},
+        {"CARLOS.LIMA", "errada", false, "Senha e usuário não combinam !"},
+        {"CARLOS.LIMA", "sup3r#vis", false, "Senha e usuário não combinam !"},
+        {"NINGUEM", "Sup3r#Vis", false, "Senha e usuário não combinam !"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.senha);
+        auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm*) {
+            l->Usuario->SetText(QString::fromLatin1(c.usuario));
+            l->Senha->SetText(QString::fromLatin1(c.senha));
+            l->B_OK->Click();
+            if (!c.conecta)
+                l->B_Cancela->Click();
+        });
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        l->ShowModal();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(l->conectou, c.conecta);
+        EXPECT_EQ(l->current_user, c.conecta ? QString::fromLatin1(c.usuario) : QString());
+        l->Free();
+    }
+    // The connection the check goes through names a database that cannot be opened: no check
+    // was made, and the clerk is told so instead of being told the password is wrong.
+    QFile naoBanco(QFileInfo(path).dir().filePath("nao_e_banco.db"));
+    ASSERT_TRUE(naoBanco.open(QIODevice::WriteOnly));
+    naoBanco.write(QByteArray(4096, 'x'));
+    naoBanco.close();
+    TDatabase fora;
+    fora.SetDatabaseName(QStringLiteral("Base_Fora"));
+    fora.Params().SetValues(QStringLiteral("SERVER NAME"), naoBanco.fileName());
+    auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
+    l->Query1->SetDatabaseName(QStringLiteral("Base_Fora"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm*) {
+        l->Usuario->SetText(QStringLiteral("CARLOS.LIMA"));
+        l->Senha->SetText(QStringLiteral("Sup3r#Vis"));
+        l->B_OK->Click();
+        l->B_Cancela->Click();
+    });
+    script.ExpectMessage(QStringLiteral("Não foi possível conferir a senha agora (servidor indisponível). Tente novamente."), mrOk);
+    l->ShowModal();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(l->conectou);
+    l->Free();
+}
+
+// Closing an invoice with reclassified products tells the web-hook service; a refusal of the
+// service leaves the invoice in its previous status.
+TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
+{
+    service = std::make_unique<test::FakeService>();
+    const QString url = service->BaseUrl() + QStringLiteral("/webhooks/");
+    // The installation's web-hook API gets its address.
+    session->execute("UPDATE KORVEL_MAT.INTEGRACAO_API SET URL = :U, USUARIO = 'integrador', SENHA = 'segredo' WHERE NOME = 'TolvexWebhooks'",
+                     {{"U", url}});
+    session->commit();
+    run("INSERT INTO KORVEL_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (4, '04', 'Produto Acabado')");
+    run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (2001, 'Dianteiro', 4)");
+    run("UPDATE KORVEL_MAT.MATERIAL SET ID_TIPO_ITEM_EFD = 4 WHERE CODIGO_MATERIAL = 1001");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES ('P-BOI', 1001)");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES ('P-DIA', 2001)");
+    run("INSERT INTO KORVEL_VEN.PRODUTO_COMPOSICAO (ID_PRODUTO_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO, QUANTIDADE) VALUES (1, 'P-BOI', 'P-DIA', 2)");
+    run("INSERT INTO KORVEL_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL) VALUES (55, 1, 2001)");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "SEQUENCIAL_ESTOQUE, QUANTIDADE, PESO) VALUES (1, 9011, 901, 2001, 55, 2, 200)");
+    run("INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) VALUES (1, 1, 8812, '1', 1)");
+    run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
+        "QUANTIDADE, PESO) VALUES (1, 1, 'P-DIA', 3, 1, 101.5)");
+    // The parent product itself came in as invoiced: no reception divergence.
+    run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
+        "QUANTIDADE, PESO) VALUES (2, 1, 'P-BOI', 3, 1, 1)");
+    // The service refuses: the status goes back to A and the error reaches the clerk.
+    service->Reply(200, R"({"status":"Erro","message":"Produto sem cadastro no destino"})");
+    {
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+        EXPECT_EQ(erros, (QStringList{"Erro ao comunicar com o WebHooks Produto sem cadastro no destino"}));
+        erros.clear();
+        EXPECT_EQ(situacao(), QStringLiteral("A"));
+    }
+    ASSERT_EQ(service->RequestCount(), 1);
+    service->Reply(200, R"({"status":"OK","message":"ok"})");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    ASSERT_EQ(service->RequestCount(), 2);
+    const QJsonObject m = QJsonDocument::fromJson(service->Requests().at(1).body).object();
+    EXPECT_EQ(m.value("documento"), QJsonValue("Reclassificacao"));
+    EXPECT_EQ(m.value("operacao"), QJsonValue("insert"));
+    EXPECT_EQ(m.value("id_integracao").toInteger(), 901);
+    EXPECT_EQ(m.value("dados").toObject().value("documento"), QJsonValue("NE901"));
+}
+
+} // namespace
+
+namespace {
+
+// The conference tab after a closing with a warning, the supervisor confirmation and the
+// justification dialog, as pictures to look at.
+TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    const QString pasta = test::binaryDir();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_EQ(d->view_Conferencia->DataController()->RecordCount(), 2);
+        EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia.png")));
+    }, [&](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [&](TForm* f) {
+            EXPECT_TRUE(SaveScreenshot(f, QDir(pasta).filePath("invoices_divergencias.png")));
+            f->Close();
+        });
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
+    auto* j = CreateForm<TF_Consulta_Divergencia_Baixar>(nullptr);
+    l->Show();
+    j->Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(l, QDir(pasta).filePath("invoices_login_confirmacao.png")));
+    EXPECT_TRUE(SaveScreenshot(j, QDir(pasta).filePath("invoices_justificativa.png")));
+    l->Free();
+    j->Free();
+}
+
+} // namespace
