@@ -18,6 +18,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelVenCartao(registry);
     standins::registerItensNotaEntrada(registry);
     standins::registerTituloPagar(registry);
+    standins::registerAcoesNotaEntrada(registry);
 }
 
 } // namespace korvel::database
