@@ -693,13 +693,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Q_VerificaNotasReferenciadas = consulta(this, QStringLiteral("Q_VerificaNotasReferenciadas"), {
         "select KORVEL_MAT.pkg_nota_entrada.verificanotareferenciada(:sequencial_nota_entrada) referenciada from dual"});
 
-    Q_NotaEntradaAnexos = consulta(this, QStringLiteral("Q_NotaEntradaAnexos"), {
-        "SELECT /*PRG #1754*/ A.* FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS A",
-        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.ID_NOTA_ENTRADA_ANEXOS"});
-    UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, NOME_ARQUIVO, DESCRICAO, DATA_INCLUSAO, USUARIO) VALUES (:ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA, :NOME_ARQUIVO, :DESCRICAO, :DATA_INCLUSAO, :USUARIO)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    Q_NotaEntradaAnexos = consulta(this, QStringLiteral("Q_NotaEntradaAnexos"), {});
+    UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"), "", "", "");
     DS_NotaEntradaAnexos = fonte(this, QStringLiteral("DS_NotaEntradaAnexos"), Q_NotaEntradaAnexos);
 
     Q_Ordem_Compra_Entregue = consulta(this, QStringLiteral("Q_Ordem_Compra_Entregue"), {
@@ -1062,12 +1057,11 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
 
     tabAnexos = aba(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     Panel26 = painel(tabAnexos, QStringLiteral("Panel26"), alTop, 32);
-    b_add_anexo = botao(Panel26, QStringLiteral("b_add_anexo"), QStringLiteral("Adiciona"), 4, 4);
-    b_abre_anexo = botao(Panel26, QStringLiteral("b_abre_anexo"), QStringLiteral("Abrir"), 86, 4);
-    b_exclui_anexo = botao(Panel26, QStringLiteral("b_exclui_anexo"), QStringLiteral("Exclui"), 168, 4);
+    B_AdicionaAnexos = botao(Panel26, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona Anexo"), 4, 4, 110);
+    B_ModificaAnexos = botao(Panel26, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica Anexo"), 118, 4, 110);
+    B_ExcluiAnexos = botao(Panel26, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("Exclui Anexo"), 232, 4, 110);
     view_Anexos = grade(this, tabAnexos, QStringLiteral("grd_Anexos"), QStringLiteral("view_Anexos"), DS_NotaEntradaAnexos,
-                        {{"NOME_ARQUIVO", "Arquivo", 260}, {"DESCRICAO", "Descrição", 260}, {"DATA_INCLUSAO", "Inclusão", 100},
-                         {"USUARIO", "Usuário", 100}},
+                        {{"ORIGEM", "Origem", 160}, {"DESCRICAO", "Descrição", 420}, {"NOME_ARQUIVO", "Arquivo", 260}},
                         &grd_Anexos);
 
     TabSheetConferencia = aba(PageControl1, QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
@@ -1125,6 +1119,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     EnviaWebHookReclassificacao = [this](bool exclusao) { enviaWebHookReclassificacao(exclusao); };
 
     configuraItensTributacao();
+    configuraAnexos();
     SetDS_Nota_Entrada(notaEntrada);
 }
 

@@ -287,11 +287,12 @@ public:
 
     ui::TTabSheet* tabAnexos;
     ui::TPanel* Panel26;
-    ui::TSpeedButton* b_add_anexo;
-    ui::TSpeedButton* b_abre_anexo;
-    ui::TSpeedButton* b_exclui_anexo;
+    ui::TSpeedButton* B_AdicionaAnexos;
+    ui::TSpeedButton* B_ModificaAnexos;
+    ui::TSpeedButton* B_ExcluiAnexos;
     ui::TcxGrid* grd_Anexos;
     ui::TcxGridDBTableView* view_Anexos;
+    ui::TPopupMenu* PopupMenu14;
 
     ui::TTabSheet* TabSheetConferencia;
     ui::TPanel* PanelConferencia;
@@ -640,6 +641,21 @@ public:
     void b_comissaoentidadeClick(QObject* Sender);
     void DBE_ComissaoEntidadeExit(QObject* Sender);
     QString ValidaAlmoxarifado(double Material, double Empresa, double Almoxarifado);
+
+    // --- attachments (U_Nota_Entrada_Detalhe_Novo_Anexos.cpp) -----------------------------------
+    void configuraAnexos();
+    void B_AdicionaAnexosClick(QObject* Sender);
+    void B_ModificaAnexosClick(QObject* Sender);
+    void B_ExcluiAnexosClick(QObject* Sender);
+    void view_AnexosDblClick(QObject* Sender);
+    void Q_NotaEntradaAnexosAfterScroll(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosAfterInsert(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosBeforePost(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosAfterPost(TDataSet* DataSet);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(QObject* Sender);
+    // The buttons of the attachments tab for the invoice's status (closed, cancelled and denied
+    // invoices, plus awaiting analysis when the tab becomes active, keep their attachments).
+    void habilitaAnexos(bool aoAtivarAba);
 
     // --- freight apportionment (U_Nota_Entrada_Detalhe_Novo_Frete.cpp) ------------------------
     void Q_Frete_NotaAfterOpen(TDataSet* DataSet);

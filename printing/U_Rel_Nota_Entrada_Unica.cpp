@@ -2,6 +2,7 @@
 
 #include "framework/bases/C_Consult_Form5.h"
 #include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "framework/forms/enter_key_rule.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
