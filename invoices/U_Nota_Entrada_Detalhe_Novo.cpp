@@ -376,7 +376,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     GroupBox1 = caixa(coluna2, QStringLiteral("GroupBox1"), QStringLiteral("Ordens de Compra"));
     GroupBox1->SetHeight(140);
 
-    GroupBox6 = caixa(coluna3, QStringLiteral("GroupBox6"), QStringLiteral("Boletim de Ocorrência"));
+    GroupBox6 = caixa(coluna3, QStringLiteral("GroupBox6"), QStringLiteral("Boletim Ocorrência"));
     GroupBox6->SetHeight(74);
     groupOrdemCompraAnimais = caixa(coluna3, QStringLiteral("groupOrdemCompraAnimais"), QStringLiteral("Ordens de Compra de Animais"));
     groupOrdemCompraAnimais->SetHeight(104);
@@ -721,14 +721,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "  FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO A, KORVEL_FIS.CTE_VIAGEM V",
         " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"});
     DS_OrdemAbastecimento = fonte(this, QStringLiteral("DS_OrdemAbastecimento"), Q_OrdemAbastecimento);
-    Q_BO = consulta(this, QStringLiteral("Q_BO"), {
-        "SELECT /*PRG #1754*/ B.*, NS.NOTA_SAIDA, NS.SERIE",
-        "  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_MAT.NOTA_SAIDA NS",
-        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NS.SEQUENCIAL_NOTA_SAIDA(+) = B.SEQUENCIAL_NOTA_SAIDA"});
+    Q_BO = consulta(this, QStringLiteral("Q_BO"), {});
     DS_BO = fonte(this, QStringLiteral("DS_BO"), Q_BO);
-    Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {
-        "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA N",
-        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {});
     Q_DivergenciaRecepcaoFisica = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisica"), {
         "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
         " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'R'"});
@@ -801,7 +796,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(60, 16, 150, 50);
         view_BO = grade(this, area, QStringLiteral("grd_BO"), QStringLiteral("view_BO"), DS_BO,
-                        {{"ID_BOLETIM_OCORRENCIA_DEV", "Boletim", 60}, {"NOTA_SAIDA", "Nota Saída", 70}}, &grd_BO);
+                        {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 46}, {"DATA", "Data", 70}, {"SEQUENCIAL_PEDIDO", "Pedido", 54},
+                         {"DESC_RECEPCAO_FISICA", "Recepção Física", 40}, {"NF", "N.F.", 54}, {"TIPO_DEVOLUCAO", "Tipo Devolução", 70}},
+                        &grd_BO);
         area->AlignControls();
     }
     GRB_RegraFinanceira = caixa(GroupBox6, QStringLiteral("GRB_RegraFinanceira"), QString());
@@ -1120,6 +1117,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
 
     configuraItensTributacao();
     configuraAnexos();
+    configuraBoletins();
     SetDS_Nota_Entrada(notaEntrada);
 }
 
@@ -1929,6 +1927,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     }
     // 3.
     TF_DetailGrid2::FormClose(Sender, Action);
+    if (Action != caNone)
+        desfazVinculosBoletim();
     // 4.
     Q_Item_Entrada->Close();
     Q_DivergenciaRecepcaoFisica->Close();

@@ -26,6 +26,11 @@ class TcxGridDBTableView;
 class TcxGridColumn;
 class TTimer;
 } // namespace ui
+namespace report {
+class TppReport;
+class TQRBand;
+class TQuickRep;
+} // namespace report
 } // namespace korvel
 
 namespace korvel::invoices {
@@ -657,6 +662,21 @@ public:
     // invoices, plus awaiting analysis when the tab becomes active, keep their attachments).
     void habilitaAnexos(bool aoAtivarAba);
 
+    // --- occurrence bulletins and payment protocol (U_Nota_Entrada_Detalhe_Novo_Boletim.cpp) ----
+    report::TppReport* ppProtocolo = nullptr;
+    void configuraBoletins();
+    void SpeedButton8Click(QObject* Sender);
+    void SpeedButton9Click(QObject* Sender);
+    void PreencherDados(bool Adiciona, double IdBoletim);
+    void btnProtocoloClick(QObject* Sender);
+    void ppProtocoloBeforePrint(report::TQuickRep* Sender, bool& PrintReport);
+    void ppDetailBand1BeforePrint(report::TQRBand* Sender, bool& PrintBand);
+    double solicitarBoletimOcorrencia() const { return FsolicitarBoletimOcorrencia; }
+    void SetsolicitarBoletimOcorrencia(double Value) { FsolicitarBoletimOcorrencia = int(Value); }
+    // The save also makes the bulletin links of this edit permanent; closing without it undoes them.
+    void Grava() override;
+    void desfazVinculosBoletim();
+
     // --- freight apportionment (U_Nota_Entrada_Detalhe_Novo_Frete.cpp) ------------------------
     void Q_Frete_NotaAfterOpen(TDataSet* DataSet);
     void Q_Frete_NotaAfterInsert(TDataSet* DataSet);
@@ -685,6 +705,8 @@ private:
     std::function<void(QObject*)> acoesOrdem_[4];
     TDataSource* dsNotaEntrada_ = nullptr;
     QList<ui::TControl*> boundHeader_;
+    // Bulletins linked (true) or unlinked (false) since the invoice was last saved.
+    QList<QPair<double, bool>> vinculosBoletim_;
 };
 
 // Set by the product-mapping forms once they have written an invoice: the invoice forms are

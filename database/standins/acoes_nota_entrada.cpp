@@ -1,5 +1,6 @@
 // Stand-ins of what the invoice list's actions and the material receipt call in the database:
-// the cancellation of a supply invoice and the authority level of a purchase order.
+// the cancellation of a supply invoice, the authority level of a purchase order and the
+// punctuation of a tax number.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -44,12 +45,27 @@ Variant alcadaOrdem(Session& session, const std::vector<Variant>& args, const ch
 Variant tipoAlcada(Session& session, const std::vector<Variant>& args) { return alcadaOrdem(session, args, "TIPO_ALCADA"); }
 Variant sequencialAlcada(Session& session, const std::vector<Variant>& args) { return alcadaOrdem(session, args, "SEQUENCIAL_ALCADA"); }
 
+// A tax number with its punctuation: 14 digits as a company's, 11 as a person's; anything else as it is.
+Variant formataCnpj(Session&, const std::vector<Variant>& args)
+{
+    const Variant v = argAcao(args, 0);
+    if (v.IsNull())
+        return Variant();
+    const QString d = v.AsString().trimmed();
+    if (d.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+    if (d.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(d.mid(0, 3), d.mid(3, 3), d.mid(6, 3), d.mid(9, 2));
+    return d;
+}
+
 } // namespace
 
 void registerAcoesNotaEntrada(oracle::Registry& registry)
 {
     using oracle::ColumnType;
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.CANCELA_NOTA_SUPRIMENTOS"), cancelaNotaSuprimentos, 1);
+    addFunction(registry, QStringLiteral("KORVEL.FORMATA_CNPJ"), formataCnpj, ColumnType::Text, 1);
     addFunction(registry, QStringLiteral("KORVEL_MAT.TIPO_ALCADA"), tipoAlcada, ColumnType::Text, 2);
     addFunction(registry, QStringLiteral("KORVEL_MAT.SEQUENCIAL_ALCADA"), sequencialAlcada, ColumnType::Number, 2);
 }
