@@ -6,12 +6,16 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/print/U_Preview.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
+#include "printing/itens_relatorio.h"
 
 #include <cmath>
 #include <memory>
@@ -96,34 +100,17 @@ QString numeroComMascara(const QString& mascara, const QString& texto)
 template <class P>
 P* item(TQRBand* band, const char* name, int left, int top, int width, bool bold = false)
 {
-    P* p = band->Add<P>();
-    p->Name = QLatin1String(name);
-    p->Left = left;
-    p->Top = top;
-    p->Width = width;
-    p->Height = 16;
-    p->AutoSize = false;
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(8);
-    f.setBold(bold);
-    p->Font = f;
-    return p;
+    return printing::ItemRelatorio<P>(band, name, left, top, width, 8, taLeftJustify, bold);
 }
 
 TQRLabel* rotulo(TQRBand* band, const char* name, const QString& caption, int left, int top, int width)
 {
-    auto* l = item<TQRLabel>(band, name, left, top, width, true);
-    l->Caption = caption;
-    return l;
+    return printing::RotuloRelatorio(band, name, caption, left, top, width, 8);
 }
 
 TQRDBText* campo(TQRBand* band, TDataSet* ds, const char* field, int left, int top, int width, const char* mask = "")
 {
-    auto* t = item<TQRDBText>(band, field, left, top, width);
-    t->DataSet = ds;
-    t->DataField = QLatin1String(field);
-    t->Mask = QLatin1String(mask);
-    return t;
+    return printing::CampoRelatorio(band, ds, field, left, top, width, 8, taLeftJustify, mask);
 }
 
 } // namespace
@@ -325,13 +312,14 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(bool Adiciona, double IdBoleti
         MainTable->Edit();
     TField* produtos = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"));
     TField* nota = MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"));
+    // Sums of amounts stay amounts: two places, so no residue of the binary arithmetic is stored.
     if (!Adiciona) {
-        produtos->SetAsFloat(produtos->AsFloat() - valor);
+        produtos->SetAsFloat(U_Utilitarios_Texto::ArredondaValor(2, produtos->AsFloat() - valor));
         nota->SetAsFloat(produtos->AsFloat());
         return;
     }
     if (Q_BO->Active() && !Q_BO->IsEmpty()) {
-        produtos->SetAsFloat(produtos->AsFloat() + valor);
+        produtos->SetAsFloat(U_Utilitarios_Texto::ArredondaValor(2, produtos->AsFloat() + valor));
         nota->SetAsFloat(produtos->AsFloat());
         return;
     }
@@ -360,67 +348,60 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
         {{QStringLiteral("codigo_empresa"), MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()},
          {QStringLiteral("codigo_cliente"), MainTable->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value()},
          {QStringLiteral("cgc_cliente"), MainTable->FieldByName(QStringLiteral("CGC_CLIENTE"))->Value()}});
-    struct Recalcula {
-        TF_Nota_Entrada_Detalhe_Novo* f;
-        ~Recalcula()
-        {
-            // Whatever happened above, the invoice's value and weight follow its items again.
-            try {
-                f->AtualizaValorNota();
-                f->Valor_Total(f);
-                f->PesoNota();
-                f->vSelecao = true;
-                f->reabre(f->Q_Item_Entrada);
-            } catch (...) {
-            }
-            f->vSelecao = false;
+    if (!escolhido.IsNull()) {
+        const double id = escolhido.AsFloat();
+        if (DBEdit7->Focused())
+            DBEdit29->SetFocus();
+        auto itens = abre({QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B"),
+                           QStringLiteral(" WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :ID AND I.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"),
+                           QStringLiteral("   AND B.OPERACAO <> 'R'")},
+                          {{QStringLiteral("ID"), Variant(id)}});
+        if (itens->Fields(0)->AsInteger() == 0) {
+            MessageDlg(txt::SemItens, mtWarning, {mbOK});
+            Abort();
         }
-    };
-    {
-        Recalcula recalcula{this};
-        if (!escolhido.IsNull()) {
-            const double id = escolhido.AsFloat();
-            if (DBEdit7->Focused())
-                DBEdit29->SetFocus();
-            auto itens = abre({QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B"),
-                               QStringLiteral(" WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :ID AND I.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"),
-                               QStringLiteral("   AND B.OPERACAO <> 'R'")},
-                              {{QStringLiteral("ID"), Variant(id)}});
-            if (itens->Fields(0)->AsInteger() == 0) {
-                MessageDlg(txt::SemItens, mtWarning, {mbOK});
-                Abort();
-            }
-            const double produtosAntes = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat();
-            const double totalAntes = MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat();
-            bool vinculado = false;
-            try {
-                const bool primeiro = !Q_BO->Active() || Q_BO->IsEmpty();
-                PreencherDados(true, id);
-                vinculaBoletim(id, nota, true, v_atualiza_boletim);
-                vinculado = true;
-                vinculosBoletim_.append({id, true});
-                // The first bulletin is saved with the invoice at once: the link is part of that save.
-                if (primeiro) {
-                    if (!emEdicao(MainTable))
-                        MainTable->Edit();
-                    Grava();
-                    if (!emEdicao(MainTable))
-                        MainTable->Edit();
-                }
-                reabre(Q_BO);
-            } catch (const std::exception& e) {
-                if (vinculado) {
-                    vinculaBoletim(id, nota, false, v_atualiza_boletim);
-                    vinculosBoletim_.removeAll(QPair<double, bool>(id, true));
-                }
+        const double produtosAntes = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat();
+        const double totalAntes = MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat();
+        bool vinculado = false;
+        try {
+            const bool primeiro = !Q_BO->Active() || Q_BO->IsEmpty();
+            PreencherDados(true, id);
+            vinculaBoletim(id, nota, true, v_atualiza_boletim);
+            vinculado = true;
+            vinculosBoletim_.append({id, true});
+            // The first bulletin is saved with the invoice at once: the link is part of that save.
+            if (primeiro) {
                 if (!emEdicao(MainTable))
                     MainTable->Edit();
-                MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->SetAsFloat(produtosAntes);
-                MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetAsFloat(totalAntes);
-                MessageDlg(txt::ProblemaAdicionar + mensagemDe(e), mtError, {mbOK});
-                reabre(Q_BO);
+                Grava();
+                if (!emEdicao(MainTable))
+                    MainTable->Edit();
             }
+            reabre(Q_BO);
+        } catch (const std::exception& e) {
+            if (vinculado) {
+                vinculaBoletim(id, nota, false, v_atualiza_boletim);
+                vinculosBoletim_.removeAll(QPair<double, bool>(id, true));
+            }
+            if (!emEdicao(MainTable))
+                MainTable->Edit();
+            MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->SetAsFloat(produtosAntes);
+            MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetAsFloat(totalAntes);
+            MessageDlg(txt::ProblemaAdicionar + mensagemDe(e), mtError, {mbOK});
+            reabre(Q_BO);
         }
+    }
+    // Chosen or not, the invoice's value and weight follow its items again (the value is saved).
+    AtualizaValorNota();
+    Valor_Total(this);
+    PesoNota();
+    {
+        struct Selecao {
+            bool& flag;
+            ~Selecao() { flag = false; }
+        } selecao{vSelecao};
+        vSelecao = true;
+        reabre(Q_Item_Entrada);
     }
     Q_UNUSED(Sender);
     if (GRB_RegraFinanceira->Visible()) {

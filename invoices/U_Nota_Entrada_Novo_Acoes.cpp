@@ -82,11 +82,12 @@ void TF_Nota_Entrada_Novo::criaAcoes()
     eDoc1->SetLinkedControl(BtneDoc);
     BtneDoc->OnClick = [this](QObject* s) { BtneDocClick(s); };
 
-    btn_ExportaExcelNotaEntrada = new TSpeedButton(pnFiltroNotas);
-    btn_ExportaExcelNotaEntrada->setObjectName(QStringLiteral("btn_ExportaExcelNotaEntrada"));
-    btn_ExportaExcelNotaEntrada->SetCaption(QStringLiteral("Excel"));
-    btn_ExportaExcelNotaEntrada->SetHint(QStringLiteral("Exportar para Excel"));
-    btn_ExportaExcelNotaEntrada->SetBounds(1180, 20, 70, 26);
+    // The list's export sits beside the manager, before the separator that leads to "Sair".
+    btn_ExportaExcelNotaEntrada = framework::AddToolbarButton(ToolBar1, QStringLiteral("btn_ExportaExcelNotaEntrada"),
+                                                              QStringLiteral("E&xcel"), QStringLiteral("Exportar para Excel"));
+    ToolBar1->Place(btn_ExportaExcelNotaEntrada);
+    btn_ExportaExcelNotaEntrada->SetLeft(ToolButton6->Left() - 1);
+    ToolBar1->Arrange();
     btn_ExportaExcelNotaEntrada->OnClick = [this](QObject* s) { btn_ExportaExcelNotaEntradaClick(s); };
 
     RDprint = new dotmatrix::TRDprint(this);
@@ -140,6 +141,10 @@ void TF_Nota_Entrada_Novo::b_cancela_notaClick(QObject*)
     bloco.ExecSQL();
     TDataSet* lista = Q_Nota_Entrada;
     framework::ReabreMantendoPosicao(lista);
+    // The bookmark finds a row by its values, and the cancelled row's status has changed: the
+    // list goes back to the invoice by its key.
+    if (!listaVazia(Q_Nota_Entrada) && chaveAtual(Q_Nota_Entrada) != chave)
+        Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave));
 }
 
 void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject*)

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
+#include "printing/itens_relatorio.h"
 
 #include <cmath>
 
@@ -11,44 +12,16 @@ using namespace korvel::report;
 
 namespace {
 
-QFont fonte(int points, bool bold = false)
+TQRLabel* rotulo(TQRBand* band, const QString& caption, int left, int top, int width, TAlignment align = taLeftJustify)
 {
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-template <class P>
-P* item(TQRBand* band, const char* name, int left, int top, int width, TAlignment align = taLeftJustify, bool bold = false)
-{
-    P* p = band->Add<P>();
-    p->Name = QLatin1String(name);
-    p->Left = left;
-    p->Top = top;
-    p->Width = width;
-    p->Height = 17;
-    p->AutoSize = false;
-    p->Alignment = align;
-    p->Font = fonte(9, bold);
-    return p;
-}
-
-TQRLabel* rotulo(TQRBand* band, const QString& caption, int left, int top, int width, TAlignment align = taLeftJustify,
-                 bool bold = false)
-{
-    auto* l = item<TQRLabel>(band, "", left, top, width, align, bold);
-    l->Caption = caption;
-    return l;
+    return RotuloRelatorio(band, "", caption, left, top, width, 9, align);
 }
 
 TQRDBText* coluna(TQRBand* band, const char* name, TDataSet* ds, const char* field, const char* mask, int left, int width,
                   TAlignment align)
 {
-    auto* t = item<TQRDBText>(band, name, left, 1, width, align);
-    t->DataSet = ds;
-    t->DataField = QLatin1String(field);
-    t->Mask = QLatin1String(mask);
+    auto* t = CampoRelatorio(band, ds, field, left, 1, width, 9, align, mask);
+    t->Name = QLatin1String(name);
     return t;
 }
 
@@ -100,18 +73,18 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(QObject* owner,
     for (int i = 0; i < 7; ++i) {
         const int col = i < 3 ? 0 : (i < 5 ? 250 : 480);
         const int lin = 8 + 20 * (i < 3 ? i : (i < 5 ? i - 3 : i - 5));
-        rotulo(Corpo, legendas[i] + QLatin1Char(':'), col, lin, 110);
-        *valores[i] = item<TQRLabel>(Corpo, nomes[i], col + 112, lin, 110, i >= 5 ? taRightJustify : taLeftJustify, true);
+        ItemRelatorio<TQRLabel>(Corpo, "", col, lin, 110)->Caption = legendas[i] + QLatin1Char(':');
+        *valores[i] = ItemRelatorio<TQRLabel>(Corpo, nomes[i], col + 112, lin, 110, 9, i >= 5 ? taRightJustify : taLeftJustify, true);
     }
-    rotulo(Corpo, QStringLiteral("M A T E R I A I S"), 0, 84, 718, taCenter, true)->AlignToBand = true;
+    rotulo(Corpo, QStringLiteral("M A T E R I A I S"), 0, 84, 718, taCenter)->AlignToBand = true;
     framework::LinhaMoldura(Corpo, "QRShape3", 104);
-    rotulo(Corpo, QStringLiteral("Item"), 0, 110, 50, taRightJustify, true);
-    rotulo(Corpo, QStringLiteral("Material"), 60, 110, 250, taLeftJustify, true);
-    rotulo(Corpo, QStringLiteral("Almox."), 318, 110, 50, taRightJustify, true);
-    rotulo(Corpo, QStringLiteral("Qtde."), 376, 110, 80, taRightJustify, true);
-    rotulo(Corpo, QStringLiteral("Unid."), 464, 110, 44, taLeftJustify, true);
-    rotulo(Corpo, QStringLiteral("Total"), 512, 110, 100, taRightJustify, true);
-    rotulo(Corpo, QStringLiteral("C.Médio (R$)"), 618, 110, 100, taRightJustify, true);
+    rotulo(Corpo, QStringLiteral("Item"), 0, 110, 50, taRightJustify);
+    rotulo(Corpo, QStringLiteral("Material"), 60, 110, 250, taLeftJustify);
+    rotulo(Corpo, QStringLiteral("Almox."), 318, 110, 50, taRightJustify);
+    rotulo(Corpo, QStringLiteral("Qtde."), 376, 110, 80, taRightJustify);
+    rotulo(Corpo, QStringLiteral("Unid."), 464, 110, 44, taLeftJustify);
+    rotulo(Corpo, QStringLiteral("Total"), 512, 110, 100, taRightJustify);
+    rotulo(Corpo, QStringLiteral("C.Médio (R$)"), 618, 110, 100, taRightJustify);
     framework::LinhaMoldura(Corpo, "QRShape4", 130);
 
     Materiais = CreateSubDetail();

@@ -1,6 +1,7 @@
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
 #include "platform/data/query.h"
+#include "printing/itens_relatorio.h"
 
 #include <cmath>
 
@@ -12,42 +13,14 @@ TF_Relatorio_Recibo_Nota* F_Relatorio_Recibo_Nota = nullptr;
 
 namespace {
 
-QFont fonte(int points, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-template <class P>
-P* item(TQRBand* band, const char* name, int left, int top, int width, TAlignment align = taLeftJustify, bool bold = false)
-{
-    P* p = band->Add<P>();
-    p->Name = QLatin1String(name);
-    p->Left = left;
-    p->Top = top;
-    p->Width = width;
-    p->Height = 17;
-    p->AutoSize = false;
-    p->Alignment = align;
-    p->Font = fonte(9, bold);
-    return p;
-}
-
 TQRLabel* rotulo(TQRBand* band, const QString& caption, int left, int top, int width, TAlignment align = taLeftJustify)
 {
-    auto* l = item<TQRLabel>(band, "", left, top, width, align, true);
-    l->Caption = caption;
-    return l;
+    return RotuloRelatorio(band, "", caption, left, top, width, 9, align);
 }
 
 TQRDBText* campo(TQRBand* band, TDataSet* ds, const char* field, int left, int top, int width, TAlignment align = taLeftJustify)
 {
-    auto* t = item<TQRDBText>(band, field, left, top, width, align);
-    t->DataSet = ds;
-    t->DataField = QLatin1String(field);
-    return t;
+    return CampoRelatorio(band, ds, field, left, top, width, 9, align);
 }
 
 TQuery* consulta(QObject* owner, const char* nome, std::initializer_list<const char*> linhas)
@@ -137,16 +110,16 @@ TF_Relatorio_Recibo_Nota::TF_Relatorio_Recibo_Nota(QObject* owner) : TF_Relatori
     rotulo(QRBand1, QStringLiteral("-"), 146, 24, 10, taCenter);
     campo(QRBand1, Q_Recibo, "RAZAO_SOCIAL", 160, 24, 400);
     rotulo(QRBand1, QStringLiteral("O.C.:"), 0, 44, 44);
-    QRLabel9 = item<TQRLabel>(QRBand1, "QRLabel9", 46, 44, 520);
+    QRLabel9 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel9", 46, 44, 520);
     rotulo(QRBand1, QStringLiteral("Dt. Entrada:"), 0, 64, 84);
     auto* entrada = campo(QRBand1, Q_Recibo, "DATA_ENTRADA", 86, 64, 120);
     entrada->Mask = QStringLiteral("dd/mm/yyyy");
     rotulo(QRBand1, QStringLiteral("Autorizante Compra:"), 600, 4, 140);
-    QRLabel20 = item<TQRLabel>(QRBand1, "QRLabel20", 742, 4, 304);
+    QRLabel20 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel20", 742, 4, 304);
     rotulo(QRBand1, QStringLiteral("Executor Compra:"), 600, 24, 140);
-    QRLabel21 = item<TQRLabel>(QRBand1, "QRLabel21", 742, 24, 304);
+    QRLabel21 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel21", 742, 24, 304);
     rotulo(QRBand1, QStringLiteral("Receptor Compra:"), 600, 44, 140);
-    QRLabel22 = item<TQRLabel>(QRBand1, "QRLabel22", 742, 44, 304);
+    QRLabel22 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel22", 742, 44, 304);
     TQRShape* linha = framework::LinhaMoldura(QRBand1, "QRShape3", 84);
     linha->Width += framework::DeslocamentoRodapePaisagem;
     rotulo(QRBand1, QStringLiteral("Itens"), 0, 88, 60);

@@ -94,9 +94,9 @@ struct CasoImpressao {
     const char* erro;             // the error that ends the action, or nullptr
 };
 
-class Impressao : public AcoesLista, public ::testing::WithParamInterface<CasoImpressao> {};
+class ImpressaoDaLista : public AcoesLista, public ::testing::WithParamInterface<CasoImpressao> {};
 
-TEST_P(Impressao, PrintsThroughTheConfiguredEntryPointOnlyWhereTheCompanyPrintsByForm)
+TEST_P(ImpressaoDaLista, PrintsThroughTheConfiguredEntryPointOnlyWhereTheCompanyPrintsByForm)
 {
     const CasoImpressao& c = GetParam();
     nfe(c.utilizaNfe, c.ambiente, 1);
@@ -115,6 +115,9 @@ TEST_P(Impressao, PrintsThroughTheConfiguredEntryPointOnlyWhereTheCompanyPrintsB
         });
         if (c.aviso)
             script.ExpectMessage(QString::fromUtf8(c.aviso), mrOk);
+        // The form asks for the printer on the component's first document.
+        if (c.impresso)
+            script.ExpectPrint(QStringLiteral("Matricial"), 1);
         RunHandler(lista, [&] { lista->b_imprime_notaClick(lista); });
     }
     EXPECT_EQ(recorder->Documents.size(), c.impresso ? 1u : 0u);
@@ -125,7 +128,7 @@ TEST_P(Impressao, PrintsThroughTheConfiguredEntryPointOnlyWhereTheCompanyPrintsB
         EXPECT_TRUE(recorder->Documents[0].Pages[0].Lines(86).join('\n').contains(QStringLiteral("00009101")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Browse, Impressao, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Browse, ImpressaoDaLista, ::testing::Values(
     CasoImpressao{"without NF-e the named form prints", 0, 1, 0, "ex_imprime_nota_entrada_sondrel", true, nullptr, true, nullptr},
     CasoImpressao{"a hand-typed name keeps its blanks out", 0, 1, 0, "  ex_imprime_nota_entrada_sondrel ", true, nullptr, true, nullptr},
     CasoImpressao{"the dialog cancelled prints nothing", 0, 1, 0, "ex_imprime_nota_entrada_sondrel", false, nullptr, false, nullptr},
@@ -150,9 +153,9 @@ struct CasoCancelamento {
     const char* depois;       // SITUACAO/SITUACAO_ANTERIOR afterwards
 };
 
-class Cancelamento : public AcoesLista, public ::testing::WithParamInterface<CasoCancelamento> {};
+class CancelamentoDaLista : public AcoesLista, public ::testing::WithParamInterface<CasoCancelamento> {};
 
-TEST_P(Cancelamento, CancelsInTheDatabaseUnlessTheInvoiceBelongsToTheIssuer)
+TEST_P(CancelamentoDaLista, CancelsInTheDatabaseUnlessTheInvoiceBelongsToTheIssuer)
 {
     const CasoCancelamento& c = GetParam();
     nfe(c.utilizaNfe, c.ambiente, c.emissor);
@@ -181,7 +184,7 @@ TEST_P(Cancelamento, CancelsInTheDatabaseUnlessTheInvoiceBelongsToTheIssuer)
     EXPECT_FALSE(session->inTransaction());
 }
 
-INSTANTIATE_TEST_SUITE_P(Browse, Cancelamento, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Browse, CancelamentoDaLista, ::testing::Values(
     CasoCancelamento{"production with the own issuer, document of the issuer", 1, 1, 1, 0,
                      "Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korvel.", 0, "A/"},
     CasoCancelamento{"production with the own issuer, document issued here", 1, 1, 1, 1, nullptr, mrYes, "C/A"},
@@ -240,6 +243,9 @@ TEST_F(AcoesLista, TheToolbarShowsTheManagerAndHidesTheListingPrint)
     // The manager sits before "Sair", which stays the last button.
     EXPECT_LT(lista->BtneDoc->Left(), lista->B_Sair->Left());
     EXPECT_GT(lista->BtneDoc->Left(), lista->B_Filtro->Left());
+    EXPECT_TRUE(lista->btn_ExportaExcelNotaEntrada->isVisible());
+    EXPECT_EQ(lista->btn_ExportaExcelNotaEntrada->Hint(), QStringLiteral("Exportar para Excel"));
+    EXPECT_LT(lista->btn_ExportaExcelNotaEntrada->Left(), lista->B_Sair->Left());
     const QString png = QDir(test::freshTempDir("invoices_acoes")).filePath("lista.png");
     ASSERT_TRUE(SaveScreenshot(lista, png));
 }

@@ -60,6 +60,7 @@ protected:
                 RunHandler(a, [&] { a->B_Anexo->Click(); });
             }
             a->MainTable->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(descricao);
+            EXPECT_TRUE(SaveScreenshot(a, QDir(test::binaryDir()).filePath(QStringLiteral("invoices_anexo_dialogo.png"))));
             RunHandler(a, [&] { a->B_Grava->Click(); });
         });
     }
@@ -126,6 +127,10 @@ TEST_F(Anexos, AFileIsStoredWithItsBytesOpenedRedescribedAndDeleted)
         EXPECT_EQ(d->Q_NotaEntradaAnexos->FieldByName("NOME_ARQUIVO")->AsString(), QStringLiteral("boleto.png"));
         EXPECT_EQ(guardado(id), outro);
         EXPECT_EQ(d->Q_NotaEntradaAnexos->RecordCount(), 1);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(d, QDir(test::binaryDir()).filePath(QStringLiteral("invoices_anexos_aba.png"))));
 
         script.ExpectMessage(QStringLiteral("excluir"), mrYes);
         RunHandler(d, [&] { d->B_ExcluiAnexos->Click(); });
@@ -135,18 +140,18 @@ TEST_F(Anexos, AFileIsStoredWithItsBytesOpenedRedescribedAndDeleted)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS")), QStringLiteral("0"));
 }
 
-struct Recusa {
+struct RecusaAnexo {
     const char* what;
     bool comArquivo;
     const char* descricao;
     const char* mensagem;
 };
 
-class AnexoRecusado : public Anexos, public ::testing::WithParamInterface<Recusa> {};
+class AnexoRecusado : public Anexos, public ::testing::WithParamInterface<RecusaAnexo> {};
 
 TEST_P(AnexoRecusado, ASaveWithoutFileOrDescriptionIsRefusedAndNothingIsStored)
 {
-    const Recusa& c = GetParam();
+    const RecusaAnexo& c = GetParam();
     const QString origem = arquivo(QStringLiteral("nf.xml"), "<nfe/>");
     UiScript script;
     noDetalhe(script, [&](TF_Nota_Entrada_Detalhe_Novo* d) {
@@ -169,8 +174,8 @@ TEST_P(AnexoRecusado, ASaveWithoutFileOrDescriptionIsRefusedAndNothingIsStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Browse, AnexoRecusado, ::testing::Values(
-    Recusa{"no file", false, "Nota fiscal", "É Obrigatório anexar um arquivo."},
-    Recusa{"no description", true, "  ", "É Obrigatório informar a Descrição do Arquivo."}));
+    RecusaAnexo{"no file", false, "Nota fiscal", "É Obrigatório anexar um arquivo."},
+    RecusaAnexo{"no description", true, "  ", "É Obrigatório informar a Descrição do Arquivo."}));
 
 TEST_F(Anexos, TitleFilesAreListedAndOpenedButNotChangedAndStoredNamesStayInTheirFolder)
 {

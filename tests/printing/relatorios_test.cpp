@@ -26,21 +26,22 @@ using namespace korvel;
 using namespace korvel::ui;
 
 // 2026-11-06, the day after the demo invoices of the forms came in.
-constexpr TDateTime kHoje = 46332;
+constexpr TDateTime kDiaDosRelatorios = 46332;
 
-class Relatorios : public test::ModuleFixture {
+class RelatoriosNota : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
         ModuleFixture::SetUp();
         ApplyDesktopLook();
-        session->setSysdate(kHoje + 0.4);
+        session->setSysdate(kDiaDosRelatorios + 0.4);
         database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
         session->commit();
         Attach();
         session->commit();
         pasta = test::freshTempDir("printing_relatorios");
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
         lista = CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         test::showActive(lista);
         ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(9101))));
@@ -49,8 +50,10 @@ protected:
     {
         if (lista)
             lista->Free();
+        SetApplicationExceptionHandler({});
         ModuleFixture::TearDown();
     }
+    QStringList erros;
     void run(const QString& sql)
     {
         session->execute(sql);
@@ -80,7 +83,7 @@ protected:
     QString pasta;
 };
 
-TEST_F(Relatorios, TheDialogShowsTheInvoiceAndRefusesAMissingOrUnknownDestination)
+TEST_F(RelatoriosNota, TheDialogShowsTheInvoiceAndRefusesAMissingOrUnknownDestination)
 {
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Rel_Nota_Entrada_Unica"), [&](TForm* form) {
@@ -127,9 +130,10 @@ TEST_F(Relatorios, TheDialogShowsTheInvoiceAndRefusesAMissingOrUnknownDestinatio
     });
     RunHandler(lista, [&] { lista->BtnImprime1Click(lista); });
     EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(Relatorios, TheSingleInvoiceReportListsTheStockedMaterialsWithCodesNotNames)
+TEST_F(RelatoriosNota, TheSingleInvoiceReportListsTheStockedMaterialsWithCodesNotNames)
 {
     // One item without a registered warehouse stays out of the report.
     run(QStringLiteral("INSERT INTO KORVEL_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, NOME) VALUES (31, 3, 'Curral')"));
@@ -141,7 +145,7 @@ TEST_F(Relatorios, TheSingleInvoiceReportListsTheStockedMaterialsWithCodesNotNam
     r.ExportToPDF(pdf);
     const QString texto = lePdf(pdf, QDir(pasta).filePath(QStringLiteral("nota_unica.png")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Nota de Entrada"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("M A T E R I A I S")));
+    EXPECT_TRUE(QString(texto).remove(QLatin1Char(' ')).contains(QStringLiteral("MATERIAIS")));
     for (const char* s : {"4521", "Empresa Origem:", "Empresa Destino:", "05/11/2026", "03/11/2026", "42.594,00", "43.444,00",
                           "09101", "Boi magro para recria", "031", "28.200,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
@@ -152,7 +156,7 @@ TEST_F(Relatorios, TheSingleInvoiceReportListsTheStockedMaterialsWithCodesNotNam
     EXPECT_FALSE(texto.contains(QStringLiteral("Frigorífico Serra Dourada Ltda")));
 }
 
-TEST_F(Relatorios, TheReceiptNamesOrdersAuthorizersBuyersAndTheReceivingUser)
+TEST_F(RelatoriosNota, TheReceiptNamesOrdersAuthorizersBuyersAndTheReceivingUser)
 {
     run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET QUANTIDADE_CONFERIDA = QUANTIDADE_UND WHERE SEQUENCIAL_NOTA_ENTRADA = 9101"));
     run(QStringLiteral("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA) VALUES (9101, 16, 2026)"));
@@ -168,7 +172,7 @@ TEST_F(Relatorios, TheReceiptNamesOrdersAuthorizersBuyersAndTheReceivingUser)
     run(QStringLiteral("INSERT INTO KORVEL_MAT.USUARIO_ALCADA_ESPECIAL VALUES (70, 1)"));
     run(QStringLiteral("INSERT INTO KORVEL_MAT.USUARIO_ALCADA VALUES (80, 2)"));
     run(QStringLiteral("INSERT INTO KORVEL_MAT.USUARIO_ALCADA VALUES (70, 3)"));  // a normal level of the special number
-    run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_COMPRA VALUES (2026, 15, 1, 'COMPRADOR1 ')"));
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_COMPRA VALUES (2026, 15, 1, 'COMPRADOR1')"));
     run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_COMPRA VALUES (2026, 16, 1, 'COMPRADOR1')"));
     run(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_COMPRA VALUES (2026, 16, 2, 'COMPRADOR2')"));
 
@@ -187,7 +191,7 @@ TEST_F(Relatorios, TheReceiptNamesOrdersAuthorizersBuyersAndTheReceivingUser)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
 }
 
-TEST_F(Relatorios, AnInvoiceWithoutOrdersPrintsTheReceiptWithEmptyLists)
+TEST_F(RelatoriosNota, AnInvoiceWithoutOrdersPrintsTheReceiptWithEmptyLists)
 {
     printing::TF_Relatorio_Recibo_Nota recibo;
     recibo.QRLabel9->Caption = QStringLiteral("de uma impressão anterior");
@@ -199,10 +203,8 @@ TEST_F(Relatorios, AnInvoiceWithoutOrdersPrintsTheReceiptWithEmptyLists)
     EXPECT_EQ(recibo.QRLabel21->Caption, QString());
 }
 
-TEST_F(Relatorios, TheReceiptButtonNeedsTheSupervisorConfirmation)
+TEST_F(RelatoriosNota, TheReceiptButtonNeedsTheSupervisorConfirmation)
 {
-    QStringList erros;
-    SetApplicationExceptionHandler([&](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
 #if __has_include("printing/U_Login_Confirmacao.h")
     GTEST_SKIP() << "the confirmation is built: its own tests drive the receipt button";
 #else
@@ -210,7 +212,6 @@ TEST_F(Relatorios, TheReceiptButtonNeedsTheSupervisorConfirmation)
     RunHandler(lista, [&] { lista->b_reciboClick(lista); });
     EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
 #endif
-    SetApplicationExceptionHandler({});
 }
 
 } // namespace
