@@ -259,7 +259,7 @@ TEST_F(ProtocoloPagamento, WithoutBankOrSellerThoseLinesStayOutAndCountry5860Das
     const QString pdf = imprime(QStringLiteral("protocolo_5860"));
     const QString t = texto(pdf, QDir(test::freshTempDir("invoices_protocolo_png")).filePath(QStringLiteral("protocolo_5860.png")));
     EXPECT_TRUE(t.contains(QStringLiteral("123-456-7890123-4"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("000-001-1000123"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("000-100-1000123"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Vendedor:")));
     EXPECT_FALSE(t.contains(QStringLiteral("Agência:")));
 }

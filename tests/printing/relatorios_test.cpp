@@ -41,10 +41,10 @@ protected:
         Attach();
         session->commit();
         pasta = test::freshTempDir("printing_relatorios");
-        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
         lista = CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         test::showActive(lista);
         ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(9101))));
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
     }
     void TearDown() override
     {
@@ -72,11 +72,12 @@ protected:
         EXPECT_TRUE(QFileInfo::exists(png)) << png.toStdString();
         return QString::fromUtf8(texto.readAllStandardOutput());
     }
-    static void digita(TEdit* e, const QString& texto, TControl* proximo)
+    // The clerk types a destination and leaves the edit (the only one of the dialog to type in).
+    static void digita(printing::TF_Rel_Nota_Entrada_Unica* f, const QString& texto)
     {
-        e->SetFocus();
-        e->SetText(texto);
-        proximo->SetFocus();
+        f->EmpresaDestinoID->SetFocus();
+        f->EmpresaDestinoID->SetText(texto);
+        RunHandler(f, [&] { f->EmpresaDestinoIDExit(f->EmpresaDestinoID); });
     }
 
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
@@ -104,20 +105,20 @@ TEST_F(RelatoriosNota, TheDialogShowsTheInvoiceAndRefusesAMissingOrUnknownDestin
             {"99", "A empresa 99 não existe."},
         };
         for (const Caso& c : casos) {
-            digita(f->EmpresaDestinoID, QString::fromLatin1(c.digitado), f->EmpresaDestinoRazaoSocial);
+            digita(f, QString::fromLatin1(c.digitado));
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
             RunHandler(f, [&] { f->B_Visualiza->Click(); });
         }
         // Found, then cleared: the name stays but the report still asks for a destination.
-        digita(f->EmpresaDestinoID, QStringLiteral("1"), f->EmpresaDestinoRazaoSocial);
+        digita(f, QStringLiteral("1"));
         EXPECT_TRUE(f->EmpresaDestinoOK);
         EXPECT_EQ(f->EmpresaDestinoRazaoSocial->Text(), QStringLiteral("Frigorífico Serra Dourada Ltda"));
-        digita(f->EmpresaDestinoID, QString(), f->EmpresaDestinoRazaoSocial);
+        digita(f, QString());
         script.ExpectMessage(QStringLiteral("A empresa destino deve ser informada!"), mrOk);
         RunHandler(f, [&] { f->B_Imprime->Click(); });
 
         // A known destination previews the report.
-        digita(f->EmpresaDestinoID, QStringLiteral("1"), f->EmpresaDestinoRazaoSocial);
+        digita(f, QStringLiteral("1"));
         script.ExpectModal(QStringLiteral("QRPreview"), [&](TForm* p) {
             EXPECT_TRUE(SaveScreenshot(p, QDir(pasta).filePath(QStringLiteral("preview.png"))));
             p->SetModalResult(mrOk);
