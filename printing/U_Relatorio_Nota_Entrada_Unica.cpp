@@ -62,7 +62,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(QObject* owner,
     // The body, once per report, on a page of its own.
     Corpo = CreateBand(rbDetail);
     Corpo->Name = QStringLiteral("Corpo");
-    Corpo->Height = 150;
+    Corpo->Height = 134;
     const QString legendas[] = {QStringLiteral("Número"), QStringLiteral("Empresa Origem"), QStringLiteral("Empresa Destino"),
                                 QStringLiteral("Entrada"), QStringLiteral("Emissão"), QStringLiteral("Total dos Itens"),
                                 QStringLiteral("Total da Nota")};

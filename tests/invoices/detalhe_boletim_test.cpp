@@ -24,6 +24,7 @@ protected:
     {
         BrowseFixture::SetUp();
         run(QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET CGC_MATRIZ = NULL"));
+        run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4"));
         // The client's return, on a printed form (no access key to match the emission date against).
         run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = 9101, DATA_EMISSAO = NULL, TOTAL_PRODUTOS = 0, VALOR_TOTAL = 0, "
                            "ID_MODELO_DOCUMENTO_EFD = 3, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 10"));
@@ -115,6 +116,7 @@ TEST_F(Boletins, TheFirstSetsClientDateAndTotalsTheSecondAddsAndRemovingSubtract
         EXPECT_DOUBLE_EQ(campo(d, "TOTAL_PRODUTOS"), 1013.24);
         EXPECT_DOUBLE_EQ(campo(d, "VALOR_TOTAL"), 1013.24);
         EXPECT_EQ(d->Q_BO->RecordCount(), 2);
+        EXPECT_TRUE(d->GroupBox6->isVisible());
         d->setWindowState(Qt::WindowNoState);
         d->setGeometry(0, 0, 1366, 740);
         QApplication::processEvents();
