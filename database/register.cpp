@@ -22,6 +22,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerPacoteItemEntrada(registry);
     standins::registerCustoTituloPagar(registry);
     standins::registerFechamentoNota(registry);
+    standins::registerAcoesNotaEntrada(registry);
 }
 
 } // namespace korvel::database

@@ -376,7 +376,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     GroupBox1 = caixa(coluna2, QStringLiteral("GroupBox1"), QStringLiteral("Ordens de Compra"));
     GroupBox1->SetHeight(140);
 
-    GroupBox6 = caixa(coluna3, QStringLiteral("GroupBox6"), QStringLiteral("Boletim de Ocorrência"));
+    GroupBox6 = caixa(coluna3, QStringLiteral("GroupBox6"), QStringLiteral("Boletim Ocorrência"));
     GroupBox6->SetHeight(74);
     groupOrdemCompraAnimais = caixa(coluna3, QStringLiteral("groupOrdemCompraAnimais"), QStringLiteral("Ordens de Compra de Animais"));
     groupOrdemCompraAnimais->SetHeight(104);
@@ -693,13 +693,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Q_VerificaNotasReferenciadas = consulta(this, QStringLiteral("Q_VerificaNotasReferenciadas"), {
         "select KORVEL_MAT.pkg_nota_entrada.verificanotareferenciada(:sequencial_nota_entrada) referenciada from dual"});
 
-    Q_NotaEntradaAnexos = consulta(this, QStringLiteral("Q_NotaEntradaAnexos"), {
-        "SELECT /*PRG #1754*/ A.* FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS A",
-        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.ID_NOTA_ENTRADA_ANEXOS"});
-    UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, NOME_ARQUIVO, DESCRICAO, DATA_INCLUSAO, USUARIO) VALUES (:ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA, :NOME_ARQUIVO, :DESCRICAO, :DATA_INCLUSAO, :USUARIO)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    Q_NotaEntradaAnexos = consulta(this, QStringLiteral("Q_NotaEntradaAnexos"), {});
+    UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"), "", "", "");
     DS_NotaEntradaAnexos = fonte(this, QStringLiteral("DS_NotaEntradaAnexos"), Q_NotaEntradaAnexos);
 
     Q_Ordem_Compra_Entregue = consulta(this, QStringLiteral("Q_Ordem_Compra_Entregue"), {
@@ -726,14 +721,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "  FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO A, KORVEL_FIS.CTE_VIAGEM V",
         " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"});
     DS_OrdemAbastecimento = fonte(this, QStringLiteral("DS_OrdemAbastecimento"), Q_OrdemAbastecimento);
-    Q_BO = consulta(this, QStringLiteral("Q_BO"), {
-        "SELECT /*PRG #1754*/ B.*, NS.NOTA_SAIDA, NS.SERIE",
-        "  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_MAT.NOTA_SAIDA NS",
-        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NS.SEQUENCIAL_NOTA_SAIDA(+) = B.SEQUENCIAL_NOTA_SAIDA"});
+    Q_BO = consulta(this, QStringLiteral("Q_BO"), {});
     DS_BO = fonte(this, QStringLiteral("DS_BO"), Q_BO);
-    Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {
-        "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA N",
-        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+    Q_Protocolo = consulta(this, QStringLiteral("Q_Protocolo"), {});
     // The conference and closing datasets get their statements from the closing and conference sources.
     Q_DivergenciaRecepcaoFisica = consulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisica"), {});
     DS_DivergenciaRecepcaoFisica = fonte(this, QStringLiteral("DS_DivergenciaRecepcaoFisica"), Q_DivergenciaRecepcaoFisica);
@@ -793,7 +783,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(60, 16, 150, 50);
         view_BO = grade(this, area, QStringLiteral("grd_BO"), QStringLiteral("view_BO"), DS_BO,
-                        {{"ID_BOLETIM_OCORRENCIA_DEV", "Boletim", 60}, {"NOTA_SAIDA", "Nota Saída", 70}}, &grd_BO);
+                        {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 46}, {"DATA", "Data", 70}, {"SEQUENCIAL_PEDIDO", "Pedido", 54},
+                         {"DESC_RECEPCAO_FISICA", "Recepção Física", 40}, {"NF", "N.F.", 54}, {"TIPO_DEVOLUCAO", "Tipo Devolução", 70}},
+                        &grd_BO);
         area->AlignControls();
     }
     GRB_RegraFinanceira = caixa(GroupBox6, QStringLiteral("GRB_RegraFinanceira"), QString());
@@ -1049,12 +1041,11 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
 
     tabAnexos = aba(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     Panel26 = painel(tabAnexos, QStringLiteral("Panel26"), alTop, 32);
-    b_add_anexo = botao(Panel26, QStringLiteral("b_add_anexo"), QStringLiteral("Adiciona"), 4, 4);
-    b_abre_anexo = botao(Panel26, QStringLiteral("b_abre_anexo"), QStringLiteral("Abrir"), 86, 4);
-    b_exclui_anexo = botao(Panel26, QStringLiteral("b_exclui_anexo"), QStringLiteral("Exclui"), 168, 4);
+    B_AdicionaAnexos = botao(Panel26, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona Anexo"), 4, 4, 110);
+    B_ModificaAnexos = botao(Panel26, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica Anexo"), 118, 4, 110);
+    B_ExcluiAnexos = botao(Panel26, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("Exclui Anexo"), 232, 4, 110);
     view_Anexos = grade(this, tabAnexos, QStringLiteral("grd_Anexos"), QStringLiteral("view_Anexos"), DS_NotaEntradaAnexos,
-                        {{"NOME_ARQUIVO", "Arquivo", 260}, {"DESCRICAO", "Descrição", 260}, {"DATA_INCLUSAO", "Inclusão", 100},
-                         {"USUARIO", "Usuário", 100}},
+                        {{"ORIGEM", "Origem", 160}, {"DESCRICAO", "Descrição", 420}, {"NOME_ARQUIVO", "Arquivo", 260}},
                         &grd_Anexos);
 
     TabSheetConferencia = aba(PageControl1, QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
@@ -1092,6 +1083,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     configuraFechamento();
 
     configuraItensTributacao();
+    configuraAnexos();
+    configuraBoletins();
     SetDS_Nota_Entrada(notaEntrada);
 }
 
@@ -1903,6 +1896,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     }
     // 3.
     TF_DetailGrid2::FormClose(Sender, Action);
+    if (Action != caNone)
+        desfazVinculosBoletim();
     // 4.
     Q_Item_Entrada->Close();
     Q_DivergenciaRecepcaoFisica->Close();

@@ -26,6 +26,11 @@ class TcxGridDBTableView;
 class TcxGridColumn;
 class TTimer;
 } // namespace ui
+namespace report {
+class TppReport;
+class TQRBand;
+class TQuickRep;
+} // namespace report
 } // namespace korvel
 
 namespace korvel::invoices {
@@ -287,11 +292,12 @@ public:
 
     ui::TTabSheet* tabAnexos;
     ui::TPanel* Panel26;
-    ui::TSpeedButton* b_add_anexo;
-    ui::TSpeedButton* b_abre_anexo;
-    ui::TSpeedButton* b_exclui_anexo;
+    ui::TSpeedButton* B_AdicionaAnexos;
+    ui::TSpeedButton* B_ModificaAnexos;
+    ui::TSpeedButton* B_ExcluiAnexos;
     ui::TcxGrid* grd_Anexos;
     ui::TcxGridDBTableView* view_Anexos;
+    ui::TPopupMenu* PopupMenu14;
 
     ui::TTabSheet* TabSheetConferencia;
     ui::TPanel* PanelConferencia;
@@ -639,6 +645,36 @@ public:
     void DBE_ComissaoEntidadeExit(QObject* Sender);
     QString ValidaAlmoxarifado(double Material, double Empresa, double Almoxarifado);
 
+    // --- attachments (U_Nota_Entrada_Detalhe_Novo_Anexos.cpp) -----------------------------------
+    void configuraAnexos();
+    void B_AdicionaAnexosClick(QObject* Sender);
+    void B_ModificaAnexosClick(QObject* Sender);
+    void B_ExcluiAnexosClick(QObject* Sender);
+    void view_AnexosDblClick(QObject* Sender);
+    void Q_NotaEntradaAnexosAfterScroll(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosAfterInsert(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosBeforePost(TDataSet* DataSet);
+    void Q_NotaEntradaAnexosAfterPost(TDataSet* DataSet);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(QObject* Sender);
+    // The buttons of the attachments tab for the invoice's status (closed, cancelled and denied
+    // invoices, plus awaiting analysis when the tab becomes active, keep their attachments).
+    void habilitaAnexos(bool aoAtivarAba);
+
+    // --- occurrence bulletins and payment protocol (U_Nota_Entrada_Detalhe_Novo_Boletim.cpp) ----
+    report::TppReport* ppProtocolo = nullptr;
+    void configuraBoletins();
+    void SpeedButton8Click(QObject* Sender);
+    void SpeedButton9Click(QObject* Sender);
+    void PreencherDados(bool Adiciona, double IdBoletim);
+    void btnProtocoloClick(QObject* Sender);
+    void ppProtocoloBeforePrint(report::TQuickRep* Sender, bool& PrintReport);
+    void ppDetailBand1BeforePrint(report::TQRBand* Sender, bool& PrintBand);
+    double solicitarBoletimOcorrencia() const { return FsolicitarBoletimOcorrencia; }
+    void SetsolicitarBoletimOcorrencia(double Value) { FsolicitarBoletimOcorrencia = int(Value); }
+    // The save also makes the bulletin links of this edit permanent; closing without it undoes them.
+    void Grava() override;
+    void desfazVinculosBoletim();
+
     // --- freight apportionment (U_Nota_Entrada_Detalhe_Novo_Frete.cpp) ------------------------
     void Q_Frete_NotaAfterOpen(TDataSet* DataSet);
     void Q_Frete_NotaAfterInsert(TDataSet* DataSet);
@@ -720,6 +756,8 @@ private:
     std::function<void(QObject*)> acoesOrdem_[4];
     TDataSource* dsNotaEntrada_ = nullptr;
     QList<ui::TControl*> boundHeader_;
+    // Bulletins linked (true) or unlinked (false) since the invoice was last saved.
+    QList<QPair<double, bool>> vinculosBoletim_;
 };
 
 // Set by the product-mapping forms once they have written an invoice: the invoice forms are

@@ -643,6 +643,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     // The listing print is not offered on this screen.
     B_Print->SetVisible(false);
 
+    criaAcoes();
     AlignControls();
     tsNotasEntrada->AlignControls();
     MainTable = Q_Nota_Entrada;
@@ -866,7 +867,7 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
 {
     const bool lista = pgPrincipal->ActivePage() == tsNotasEntrada;
     for (TControl* b : {static_cast<TControl*>(B_Novo), static_cast<TControl*>(B_Altera), static_cast<TControl*>(B_Exclui),
-                        static_cast<TControl*>(B_Filtro)})
+                        static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc)})
         b->SetEnabled(lista);
     if (pgPrincipal->ActivePage() == tsNotasEntrada)
         btnLocalizaClick(Sender);

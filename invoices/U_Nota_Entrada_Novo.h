@@ -15,6 +15,12 @@ class TUpdateSQL;
 namespace korvel::lang {
 class TsiLang;
 }
+namespace korvel::dotmatrix {
+class TRDprint;
+}
+namespace korvel::framework {
+class TPrintDialog;
+}
 namespace korvel::ui {
 class TcxDateEdit;
 class TcxGrid;
@@ -59,6 +65,8 @@ private:
 
 class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2 {
     Q_OBJECT
+    // The print layouts read the rural property chosen for the print through their owner.
+    Q_PROPERTY(double id_propriedade MEMBER id_propriedade)
 public:
     explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
     ~TF_Nota_Entrada_Novo() override;
@@ -159,7 +167,23 @@ public:
     // The font colour of each status box, by the invoice status it stands for.
     QColor CorSituacao(const QString& situacao) const;
 
+    // --- invoice actions, print and export (U_Nota_Entrada_Novo_Acoes.cpp) ---------------------
+    ui::TSpeedButton* BtneDoc = nullptr;
+    ui::TMenuItem* eDoc1 = nullptr;
+    ui::TSpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
+    dotmatrix::TRDprint* RDprint = nullptr;
+    framework::TPrintDialog* PrintDialog1 = nullptr;
+    // The rural property chosen in the pre-print dialog for the current print, 0 for none.
+    double id_propriedade = 0;
+    void BtneDocClick(QObject* Sender);
+    void b_cancela_notaClick(QObject* Sender);
+    void b_imprime_notaClick(QObject* Sender);
+    void b_reciboClick(QObject* Sender);
+    void BtnImprime1Click(QObject* Sender);
+    void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
+
 private:
+    void criaAcoes();
     void recarregaNotas();
     void abreEmpresas();
     void posicionaEmpresa(const Variant& codigo);

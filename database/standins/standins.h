@@ -18,6 +18,7 @@ void registerKorvelMonitoramento(oracle::Registry& registry);
 void registerPacoteItemEntrada(oracle::Registry& registry);
 void registerCustoTituloPagar(oracle::Registry& registry);
 void registerFechamentoNota(oracle::Registry& registry);
+void registerAcoesNotaEntrada(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
