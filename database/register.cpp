@@ -18,6 +18,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerKorvelVenCartao(registry);
     standins::registerItensNotaEntrada(registry);
     standins::registerTituloPagar(registry);
+    standins::registerMde(registry);
 }
 
 } // namespace korvel::database

@@ -1125,6 +1125,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     EnviaWebHookReclassificacao = [this](bool exclusao) { enviaWebHookReclassificacao(exclusao); };
 
     configuraItensTributacao();
+    criaConsultaSefaz();
     SetDS_Nota_Entrada(notaEntrada);
 }
 

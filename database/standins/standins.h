@@ -14,6 +14,7 @@ void registerImpressaoCliente(oracle::Registry& registry);
 void registerKorvelVenCartao(oracle::Registry& registry);
 void registerItensNotaEntrada(oracle::Registry& registry);
 void registerTituloPagar(oracle::Registry& registry);
+void registerMde(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
