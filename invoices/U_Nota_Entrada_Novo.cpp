@@ -1123,7 +1123,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 2. A key the tax authority reports cancelled or unknown.
     const QString situacaoSefaz = detalhe.ErroChaveAcessoSefaz.trimmed();
     const QString chave = f("CHAVE_ACESSO_NFE")->AsString().trimmed();
-    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QLatin1String("NÃO LOCALIZADA")) && !chave.isEmpty())
+    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !chave.isEmpty())
         erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
              QStringLiteral(", na SEFAZ! Por favor,verifique! "));

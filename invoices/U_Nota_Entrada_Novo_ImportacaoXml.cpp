@@ -394,7 +394,7 @@ void TF_Nota_Entrada_Novo::Q_ImportaXMLBeforeOpen(TDataSet*)
 void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll(TDataSet*)
 {
     btnForcarDownloadXML->SetEnabled(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty()
-                                     && campoTexto(Q_ImportaXML, "XML") == QLatin1String("Não"));
+                                     && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
 }
 
 void TF_Nota_Entrada_Novo::Q_ParametrosEDocBeforeOpen(TDataSet*)
@@ -443,10 +443,10 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(int Record, TcxGridC
     } else {
         const QString mde = valor("MDE"), xml = valor("XML"), cadastrado = valor("CADASTRADO"), evento = valor("EVENTO"),
                       ciencia = valor("CIENCIAOPERACAO_CONFIRMADA");
-        const bool nao = xml == QLatin1String("Não") && cadastrado == QLatin1String("Não");
+        const bool nao = xml == QStringLiteral("Não") && cadastrado == QStringLiteral("Não");
         const bool manifestado = mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado");
         auto cor = [](TLabel* l) { return l->palette().color(QPalette::WindowText); };
-        if (mde == QLatin1String("Não") && nao && ciencia == QLatin1String("N"))
+        if (mde == QStringLiteral("Não") && nao && ciencia == QLatin1String("N"))
             Style.TextColor = cor(lbPendente);
         else if (mde == QLatin1String("Sim") && nao && (evento == QLatin1String("2") || evento == QLatin1String("CC"))
                  && ciencia == QLatin1String("S"))
@@ -458,7 +458,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(int Record, TcxGridC
                  && QStringList({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR")}).contains(evento)
                  && ciencia == QLatin1String("S"))
             Style.TextColor = cor(lbDesconhecimento);
-        else if (manifestado && xml == QLatin1String("Sim") && cadastrado == QLatin1String("Não") && ciencia == QLatin1String("S"))
+        else if (manifestado && xml == QLatin1String("Sim") && cadastrado == QStringLiteral("Não") && ciencia == QLatin1String("S"))
             Style.TextColor = cor(lbXmlBaixado);
         else if (manifestado && ciencia == QLatin1String("N"))
             Style.TextColor = cor(lbPendente);
@@ -628,7 +628,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
 
     bool falhou = true;
     try {
-        if (xml == QLatin1String("Não"))
+        if (xml == QStringLiteral("Não"))
             MensagemSituacaoNota(txt::XmlNaoEncontrado + chave, false);
         else {
             auto q = consulta(QStringLiteral("SELECT KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE(:EMPRESA, :ESPECIE, :CHAVE) SITUACAO FROM DUAL"));
@@ -847,7 +847,7 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
         q->ParamByName(QStringLiteral("HANDLE"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("HANDLE"))->Value());
         q->ExecSQL();
         recarregaImportacaoXml(Sender != nullptr);
-        if (Q_ImportaXML->Locate(QStringLiteral("CHAVE"), Variant(chave)) && campoTexto(Q_ImportaXML, "XML") == QLatin1String("Não"))
+        if (Q_ImportaXML->Locate(QStringLiteral("CHAVE"), Variant(chave)) && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"))
             MessageDlg(txt::XmlIndisponivel, mtWarning, {mbOK});
     } catch (...) {
         fim();
