@@ -73,15 +73,24 @@ void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
     corTexto(imgSefazOk, QColor(0x00, 0x80, 0x00));
     corTexto(imgSefazErro, QColor(Qt::red));
     LblResultadoSefaz->SetVisible(false);
-    // The result may be a sentence: it runs on past the panel, over the free space beside the key.
-    LblResultadoSefaz->setParent(PnConsultaChaveAcesso->parentWidget());
-    LblResultadoSefaz->SetBounds(PnConsultaChaveAcesso->Left() + 150, 4, 480, 18);
+    // The result is a sentence shown for a few seconds: it lies over the header beside the key,
+    // on its own background, rather than in the narrow panel.
+    QWidget* cabecalho = Panel25->parentWidget() ? Panel25->parentWidget() : Panel25;
+    LblResultadoSefaz->setParent(cabecalho);
+    LblResultadoSefaz->SetBounds(Panel25->Left() + PnConsultaChaveAcesso->Left() + 150, Panel25->Top() + 4, 460, 18);
     LblResultadoSefaz->setAutoFillBackground(true);
-    imgNotaImportada = new TLabel(PnConsultaChaveAcesso->parentWidget());
+    LblResultadoSefaz->raise();
+    LblResultadoSefaz->SetVisible(false);
+    // In the panel's place, which an imported invoice never shows.
+    imgNotaImportada = new TLabel(Panel25);
     imgNotaImportada->setObjectName(QStringLiteral("imgNotaImportada"));
     imgNotaImportada->SetCaption(QStringLiteral("Nota Importada, válida no SEFAZ"));
+    imgNotaImportada->setWordWrap(true);
+    QFont pequena = imgNotaImportada->font();
+    pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
+    imgNotaImportada->setFont(pequena);
     corTexto(imgNotaImportada, QColor(0x00, 0x80, 0x00));
-    imgNotaImportada->SetBounds(PnConsultaChaveAcesso->Left(), 4, 220, 18);
+    imgNotaImportada->SetBounds(PnConsultaChaveAcesso->Left(), 0, PnConsultaChaveAcesso->Width(), 28);
     imgNotaImportada->SetVisible(false);
     SBConsultaSEFAZ->OnClick = [this](QObject* s) { SBConsultaSEFAZClick(s); };
     SBSinconizaSEFAZ->OnClick = [this](QObject* s) { SBSinconizaSEFAZClick(s); };

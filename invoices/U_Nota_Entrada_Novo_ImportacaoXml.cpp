@@ -393,6 +393,8 @@ void TF_Nota_Entrada_Novo::Q_ImportaXMLBeforeOpen(TDataSet*)
 
 void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll(TDataSet*)
 {
+    if (TField* v = Q_ImportaXML->FindField(QStringLiteral("VALORTOTAL")); v && v->DisplayFormat().isEmpty())
+        v->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     btnForcarDownloadXML->SetEnabled(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty()
                                      && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
 }

@@ -267,6 +267,8 @@ void TF_Nota_Entrada_Novo::recarregaMultiCte()
     Q_MultiCTE->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtEmissaoInicialMultiCTe));
     Q_MultiCTE->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtEmissaoFinalMultiCTe));
     Q_MultiCTE->Open();
+    if (TField* v = Q_MultiCTE->FindField(QStringLiteral("VALORTOTAL")))
+        v->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     view_MultiCTE->Changed();
     if (grd_MultiCTE->isVisible())
         grd_MultiCTE->setFocus();

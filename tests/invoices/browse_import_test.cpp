@@ -374,6 +374,7 @@ TEST_F(ImportTab, ACteDisagreementAndItsCancellationGoAsTheCodesTheHistoryShows)
             EXPECT_EQ(d->ComboBox1->ItemIndex(), esperado);
             EXPECT_FALSE(d->ComboBox1->Enabled()) << "a CT-e's event is fixed";
             d->Memo2->SetText(QStringLiteral("Frete cobrado em duplicidade pelo transportador"));
+            ui::SaveScreenshot(d, QStringLiteral("screenshots/mde_dialog.png"));
             QTest::mouseClick(d->B_Envia, Qt::LeftButton);
         });
         clica(lista->b_mde);
@@ -469,6 +470,7 @@ TEST_F(ImportTab, TheHistoryOfAKeyOpensFromTheMdeCellOfBothLists)
         script.ExpectModal(QStringLiteral("F_HistoricoManifesto"), [&](TForm* form) {
             auto* h = static_cast<invoices::TF_HistoricoManifesto*>(form);
             linhasHistorico = h->Q_Historico->RecordCount();
+            ui::SaveScreenshot(h, QStringLiteral("screenshots/mde_history.png"));
             sincronizar = h->B_Grava->isVisibleTo(h);
             EXPECT_EQ(h->Q_Historico->FieldByName("DESCR_EVENTO")->AsString(), QStringLiteral("Ciência da Operação"));
             form->SetModalResult(mrOk);

@@ -3,6 +3,7 @@
 #include "browse_fixture.h"
 
 #include "platform/ui/dispatch.h"
+#include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
 
 using namespace korvel;
@@ -78,6 +79,9 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
     EXPECT_EQ(f->Q_MultiCTE->RecordCount(), 3) << "the tab was reloaded and nothing was finished";
     ASSERT_TRUE(f->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(kV200)));
     EXPECT_EQ(f->Q_MultiCTE->FieldByName("CTE_LOG_ERROS")->AsString(), erro(kV200)) << "the grid's error column shows it";
+
+    f->resize(1290, 660);
+    ui::SaveScreenshot(f, QStringLiteral("screenshots/multicte_tab.png"));
 
     // Afterwards the module's exception window is the handler again.
     RunHandler(f, [] { throw Exception(QStringLiteral("falha depois da importação")); });
