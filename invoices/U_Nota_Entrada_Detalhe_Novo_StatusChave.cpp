@@ -4,7 +4,9 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/forms/cursor_espera.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Manager_EDoc.h"
+#include "invoices/U_Nota_Entrada_Novo_Apoio.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/net/http.h"
@@ -39,12 +41,7 @@ const QString NaoLocalizada = QStringLiteral("NÃO LOCALIZADA");
 const QString HostNaoConfigurado = QStringLiteral("Atenção! Host não configurado para CNPJ ");
 } // namespace txt
 
-void corTexto(TLabel* l, const QColor& cor)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, cor);
-    l->setPalette(p);
-}
+void corTexto(TLabel* l, const QColor& cor) { apoio::corDoTexto(l, cor); }
 
 void mostra(TLabel* l, const QString& texto, const QColor& cor)
 {
@@ -53,14 +50,6 @@ void mostra(TLabel* l, const QString& texto, const QColor& cor)
     l->SetVisible(true);
 }
 
-QString somenteDigitos(const QString& s)
-{
-    QString out;
-    for (QChar c : s)
-        if (c.isDigit())
-            out += c;
-    return out;
-}
 
 } // namespace
 
@@ -99,21 +88,25 @@ void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
 
 // Each button runs its own action: "Consultar" queries the key, "Sincronizar" asks the manager
 // to synchronize.
+namespace {
+void limpaResultado(TLabel* ok, TLabel* erro, TLabel* rotulo)
+{
+    ok->SetVisible(false);
+    erro->SetVisible(false);
+    rotulo->SetCaption(QString());
+    rotulo->SetVisible(false);
+}
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Novo::SBConsultaSEFAZClick(QObject*)
 {
-    imgSefazOk->SetVisible(false);
-    imgSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption(QString());
-    LblResultadoSefaz->SetVisible(false);
+    limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
     consultaSituacaoSefaz();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SBSinconizaSEFAZClick(QObject*)
 {
-    imgSefazOk->SetVisible(false);
-    imgSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption(QString());
-    LblResultadoSefaz->SetVisible(false);
+    limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
     sincronizaManager();
 }
 
@@ -188,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz()
         }
         // Only a full key of digits goes to the service, and it goes as digits alone, so the
         // typed text never becomes part of the service's query.
-        const QString chave = somenteDigitos(digitada);
+        const QString chave = U_Utilitarios_Texto::SoNumeros(digitada);
         if (chave.size() != 44) {
             mostra(LblResultadoSefaz, txt::ChaveInvalida, QColor(Qt::red));
             imgSefazErro->SetVisible(true);

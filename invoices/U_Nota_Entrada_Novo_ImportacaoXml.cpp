@@ -3,6 +3,7 @@
 // switch, the forced download and the connection to the outside e-document manager.
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/U_Manager_EDoc.h"
+#include "invoices/U_Nota_Entrada_Novo_Apoio.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
@@ -66,7 +67,7 @@ const QColor kAzul(Qt::blue);
 const QColor kFucsia(0xFF, 0x00, 0xFF);
 const QColor kVerde(0x00, 0x80, 0x00);
 
-TDateTime semHora(TDateTime d) { return std::floor(d); }
+using apoio::semHora;
 
 QString sqlImportaXml()
 {
@@ -136,17 +137,7 @@ std::unique_ptr<TQuery> consulta(const QString& sql)
     return q;
 }
 
-// Runs a statement that stands on its own: committed at once unless a transaction of the
-// connection was already open, which it then joins.
-void executaAvulso(TQuery* q, TQuery* aberta)
-{
-    TDatabase* antes = aberta->Database();
-    const bool emTransacao = antes && antes->InTransaction();
-    q->ExecSQL();
-    TDatabase* db = q->Database();
-    if (db && db->InTransaction() && !emTransacao)
-        db->Commit();
-}
+using apoio::executaAvulso;
 
 QString campoTexto(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome))->AsString(); }
 
@@ -155,9 +146,7 @@ TLabel* legenda(QWidget* pai, const char* nome, const QString& texto, const QCol
     auto* l = new TLabel(pai);
     l->setObjectName(QString::fromLatin1(nome));
     l->SetCaption(texto);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, cor);
-    l->setPalette(p);
+    apoio::corDoTexto(l, cor);
     l->SetBounds(left, 62, width, 18);
     return l;
 }
@@ -192,10 +181,7 @@ void TF_Nota_Entrada_Novo::MensagemSituacaoNota(const QString& texto, bool dialo
 
 void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
 {
-    Q_ImportaXML = new TQuery(this);
-    Q_ImportaXML->setObjectName(QStringLiteral("Q_ImportaXML"));
-    Q_ImportaXML->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_ImportaXML->SQL().SetText(sqlImportaXml());
+    Q_ImportaXML = apoio::novaConsulta(this, "Q_ImportaXML", sqlImportaXml());
     Q_ImportaXML->SetCachedUpdates(true);
     Q_ImportaXML->SetRequestLive(true);
     UpImportaXML = new TUpdateSQL(this);
@@ -212,20 +198,11 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     DS->setObjectName(QStringLiteral("DS"));
     DS->SetDataSet(Q_ImportaXML);
 
-    Q_ParametrosEDoc = new TQuery(this);
-    Q_ParametrosEDoc->setObjectName(QStringLiteral("Q_ParametrosEDoc"));
-    Q_ParametrosEDoc->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_ParametrosEDoc->SQL().SetText(sqlParametrosEDoc());
-    Q_ConsultaNota = new TQuery(this);
-    Q_ConsultaNota->setObjectName(QStringLiteral("Q_ConsultaNota"));
-    Q_ConsultaNota->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_ConsultaNota->SQL().SetText(QStringLiteral(
+    Q_ParametrosEDoc = apoio::novaConsulta(this, "Q_ParametrosEDoc", sqlParametrosEDoc());
+    Q_ConsultaNota = apoio::novaConsulta(this, "Q_ConsultaNota", QStringLiteral(
         "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"));
-    Q_ResultadoCiencia = new TQuery(this);
-    Q_ResultadoCiencia->setObjectName(QStringLiteral("Q_ResultadoCiencia"));
-    Q_ResultadoCiencia->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_ResultadoCiencia->SQL().SetText(QStringLiteral(
+    Q_ResultadoCiencia = apoio::novaConsulta(this, "Q_ResultadoCiencia", QStringLiteral(
         "SELECT H.WEBSERVICE_RETORNO FROM KORVEL_NFE.HISTORICO_MANIFESTO H\n"
         " WHERE H.ID_HISTORICO_MANIFESTO = (SELECT MAX(H2.ID_HISTORICO_MANIFESTO)\n"
         "                                     FROM KORVEL_NFE.HISTORICO_MANIFESTO H2 WHERE H2.CHAVE_ACESSO = :CHAVE)"));
@@ -298,14 +275,7 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     view_ImportacaoXml->CreateBand(QString());
     view_ImportacaoXml->DataController()->SetDataSource(DS);
     view_ImportacaoXml->DataController()->SetKeyFieldNames(QStringLiteral("ID_MDECONSULTARETORNO"));
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        int banda;
-        bool visivel;
-    };
-    static const Coluna colunas[] = {
+    static const apoio::Coluna colunas[] = {
         {"CHECK_XML", "Check", 44, 0, true},         {"HANDLE", "Autorização", 80, 0, false},
         {"SITUACAO", "Situação", 96, 0, true},       {"SERIE", "Série", 40, 0, true},
         {"NNF", "Documento", 76, 0, true},           {"VALORTOTAL", "Valor Total", 92, 0, true},
@@ -318,17 +288,9 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
         {"CHAVE", "Chave", 300, 2, true},            {"MULTICTE", "Multi Cte", 64, 2, true},
         {"ID_MDECONSULTARETORNO", "Id", 40, 2, false},
     };
-    int ordem = 0;
-    for (const Coluna& c : colunas) {
-        const QString campo = QString::fromLatin1(c.campo);
-        TcxGridColumn* col = view_ImportacaoXml->CreateColumn(QStringLiteral("view_ImportacaoXml") + campo);
-        col->SetCaption(QString::fromUtf8(c.titulo));
-        col->SetFieldName(campo);
-        col->SetWidth(c.largura);
-        col->SetVisible(c.visivel);
-        col->SetEditing(false);
-        col->SetPosition(c.banda, ordem++);
-    }
+    apoio::criaColunas(view_ImportacaoXml, QStringLiteral("view_ImportacaoXml"), colunas, int(std::size(colunas)));
+    for (int i = 0; i < view_ImportacaoXml->ColumnCount(); ++i)
+        view_ImportacaoXml->Columns(i)->SetEditing(false);
     TcxGridColumn* marca = view_ImportacaoXml->GetColumnByFieldName(QStringLiteral("CHECK_XML"));
     marca->SetKind(ckCheckBox);
     marca->SetCheckValues(Variant(qint64(1)), Variant(qint64(0)));
@@ -796,30 +758,33 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     Abort();
 }
 
+namespace {
+// Sets the current document's ignore flag after the clerk's confirmation; true when it was set.
+bool marcaIgnorada(TQuery* lista, const QString& pergunta, int valor)
+{
+    if (!lista->Active() || lista->IsEmpty())
+        return false;
+    if (MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return false;
+    auto u = consulta(QStringLiteral(
+        "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET IGNORAR_IMPORTACAO = :VALOR WHERE ID_MDECONSULTARETORNO = :ID"));
+    u->ParamByName(QStringLiteral("VALOR"))->SetAsInteger(valor);
+    u->ParamByName(QStringLiteral("ID"))->SetValue(lista->FieldByName(QStringLiteral("ID_MDECONSULTARETORNO"))->Value());
+    executaAvulso(u.get(), lista);
+    return true;
+}
+} // namespace
+
 void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick(QObject* Sender)
 {
-    if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
-        return;
-    if (MessageDlg(txt::ConfirmaIgnorar, mtConfirmation, {mbYes, mbNo}) != mrYes)
-        return;
-    auto u = consulta(QStringLiteral(
-        "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET IGNORAR_IMPORTACAO = 1 WHERE ID_MDECONSULTARETORNO = :ID"));
-    u->ParamByName(QStringLiteral("ID"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("ID_MDECONSULTARETORNO"))->Value());
-    executaAvulso(u.get(), Q_ImportaXML);
-    recarregaImportacaoXml(Sender != nullptr);
+    if (marcaIgnorada(Q_ImportaXML, txt::ConfirmaIgnorar, 1))
+        recarregaImportacaoXml(Sender != nullptr);
 }
 
 void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick(QObject* Sender)
 {
-    if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
-        return;
-    if (MessageDlg(txt::ConfirmaDesfazer, mtConfirmation, {mbYes, mbNo}) != mrYes)
-        return;
-    auto u = consulta(QStringLiteral(
-        "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET IGNORAR_IMPORTACAO = 0 WHERE ID_MDECONSULTARETORNO = :ID"));
-    u->ParamByName(QStringLiteral("ID"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("ID_MDECONSULTARETORNO"))->Value());
-    executaAvulso(u.get(), Q_ImportaXML);
-    recarregaImportacaoXml(Sender != nullptr);
+    if (marcaIgnorada(Q_ImportaXML, txt::ConfirmaDesfazer, 0))
+        recarregaImportacaoXml(Sender != nullptr);
 }
 
 void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)

@@ -4,6 +4,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_Nota_Entrada_Novo_Apoio.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -42,11 +43,10 @@ const QString SemObjeto = QStringLiteral(
 const QString Complementar = QStringLiteral("MULTICTE COMPLEMENTAR");
 } // namespace txt
 
-TDateTime semHora(TDateTime d) { return std::floor(d); }
+using apoio::semHora;
 
 QString colunasSelect(const char* tipo, bool item)
 {
-    const QString i = QStringLiteral("I.");
     QStringList l;
     l << QStringLiteral("SELECT /*PRG# 1753*/ '") + QString::fromLatin1(tipo) + QStringLiteral("' TIPO,");
     if (item)
@@ -84,7 +84,6 @@ QString colunasSelect(const char* tipo, bool item)
       << QStringLiteral(" WHERE NVL(I.CTE_FINALIZADO, 0) = 0")
       << QStringLiteral("   AND (:ELIMINAR_FILTRO_DATA = 1 OR TRUNC(I.CTE_DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL)")
       << QStringLiteral("/*FILTRO*/");
-    Q_UNUSED(i);
     return l.join(QLatin1Char('\n'));
 }
 
@@ -152,10 +151,7 @@ private:
 
 void TF_Nota_Entrada_Novo::criaAbaMultiCte()
 {
-    Q_MultiCTE = new TQuery(this);
-    Q_MultiCTE->setObjectName(QStringLiteral("Q_MultiCTE"));
-    Q_MultiCTE->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_MultiCTE->SQL().SetText(sqlMultiCte());
+    Q_MultiCTE = apoio::novaConsulta(this, "Q_MultiCTE", sqlMultiCte());
     Q_MultiCTE->SetCachedUpdates(true);
     UpMultiCTE = new TUpdateSQL(this);
     UpMultiCTE->setObjectName(QStringLiteral("UpMultiCTE"));
@@ -168,10 +164,7 @@ void TF_Nota_Entrada_Novo::criaAbaMultiCte()
     DS_MultiCTE = new TDataSource(this);
     DS_MultiCTE->setObjectName(QStringLiteral("DS_MultiCTE"));
     DS_MultiCTE->SetDataSet(Q_MultiCTE);
-    Q_ParametroMultiCte = new TQuery(this);
-    Q_ParametroMultiCte->setObjectName(QStringLiteral("Q_ParametroMultiCte"));
-    Q_ParametroMultiCte->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_ParametroMultiCte->SQL().SetText(sqlParametroMultiCte());
+    Q_ParametroMultiCte = apoio::novaConsulta(this, "Q_ParametroMultiCte", sqlParametroMultiCte());
 
     pnFiltroMultiCTe = new TPanel(tsMultiCTe);
     pnFiltroMultiCTe->setObjectName(QStringLiteral("pnFiltroMultiCTe"));
@@ -208,31 +201,17 @@ void TF_Nota_Entrada_Novo::criaAbaMultiCte()
     view_MultiCTE->SetEditing(false);
     view_MultiCTE->DataController()->SetDataSource(DS_MultiCTE);
     view_MultiCTE->DataController()->SetKeyFieldNames(QStringLiteral("TIPO;ID_ITEM_MULTICTE"));
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        int banda;
+    static const apoio::Coluna colunas[] = {
+        {"CTE_NUMERO", "Documento", 70, 0, true},      {"CTE_SERIE", "Série", 40, 0, true},
+        {"CTE_CHAVE_ACESSO", "Chave de Acesso", 300, 0, true}, {"CTE_DATA_EMISSAO", "Data Emissão", 84, 0, true},
+        {"CTE_LOG_ERROS", "Erro", 300, 0, true},       {"PROTOCOLO_INTEGRACAO", "Protocolo", 110, 0, true},
+        {"SEQUENCIAL_ROMANEIO", "Romaneio", 70, 0, true}, {"SEQUENCIAL_PEDIDO", "Pedido", 70, 0, true},
+        {"SERIE_NOTA_ENTRADA", "Série", 40, 1, true},  {"DOCUMENTO_NOTA_ENTRADA", "Documento", 70, 1, true},
+        {"EMISSAO_NOTA_ENTRADA", "Data Emissão", 84, 1, true}, {"CODIGO_CLIENTE_FORNECEDOR", "Emitente", 64, 1, true},
+        {"NOMEEMITENTE", "Nome Emitente", 200, 1, true}, {"VALORTOTAL", "Valor Total", 84, 1, true},
+        {"DESCRICAO_CTE_SITUACAO", "Situação", 90, 2, true}, {"TIPO", "Tipo", 140, 2, true},
     };
-    static const Coluna colunas[] = {
-        {"CTE_NUMERO", "Documento", 70, 0},      {"CTE_SERIE", "Série", 40, 0},
-        {"CTE_CHAVE_ACESSO", "Chave de Acesso", 300, 0}, {"CTE_DATA_EMISSAO", "Data Emissão", 84, 0},
-        {"CTE_LOG_ERROS", "Erro", 300, 0},       {"PROTOCOLO_INTEGRACAO", "Protocolo", 110, 0},
-        {"SEQUENCIAL_ROMANEIO", "Romaneio", 70, 0}, {"SEQUENCIAL_PEDIDO", "Pedido", 70, 0},
-        {"SERIE_NOTA_ENTRADA", "Série", 40, 1},  {"DOCUMENTO_NOTA_ENTRADA", "Documento", 70, 1},
-        {"EMISSAO_NOTA_ENTRADA", "Data Emissão", 84, 1}, {"CODIGO_CLIENTE_FORNECEDOR", "Emitente", 64, 1},
-        {"NOMEEMITENTE", "Nome Emitente", 200, 1}, {"VALORTOTAL", "Valor Total", 84, 1},
-        {"DESCRICAO_CTE_SITUACAO", "Situação", 90, 2}, {"TIPO", "Tipo", 140, 2},
-    };
-    int ordem = 0;
-    for (const Coluna& c : colunas) {
-        const QString campo = QString::fromLatin1(c.campo);
-        TcxGridColumn* col = view_MultiCTE->CreateColumn(QStringLiteral("view_MultiCTE") + campo);
-        col->SetCaption(QString::fromUtf8(c.titulo));
-        col->SetFieldName(campo);
-        col->SetWidth(c.largura);
-        col->SetPosition(c.banda, ordem++);
-    }
+    apoio::criaColunas(view_MultiCTE, QStringLiteral("view_MultiCTE"), colunas, int(std::size(colunas)));
     grd_MultiCTE->SetView(view_MultiCTE);
 
     pnlGerandoNota = new TPanel(this);
@@ -285,15 +264,7 @@ void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(const QString& FProtocoloIntegra
     q.SQL().Add(QStringLiteral(" WHERE PROTOCOLO_INTEGRACAO = :PROTOCOLO"));
     q.ParamByName(QStringLiteral("MENSAGEM"))->SetAsString(FMessage);
     q.ParamByName(QStringLiteral("PROTOCOLO"))->SetAsString(FProtocoloIntegracao);
-    TDatabase* anterior = Q_MultiCTE->Database();
-    const bool emTransacao = anterior && anterior->InTransaction();
-    q.ExecSQL();
-    TDatabase* db = q.Database();
-    if (db && !db->InTransaction())
-        return;
-    // A statement of its own: it is committed unless the form holds a transaction it belongs to.
-    if (db && !emTransacao)
-        db->Commit();
+    apoio::executaAvulso(&q, Q_MultiCTE);
 }
 
 void TF_Nota_Entrada_Novo::NotificarErroMultiCTE(QObject*, const std::exception& E)

@@ -5,6 +5,7 @@
 
 #include "framework/bases/U_PesquisaGlobal5Report.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tstrings.h"
 #include "platform/data/query.h"
@@ -30,15 +31,6 @@ const char* const kColunas[3][5] = {
     {"I.CTE_NUMERO", "I.CTE_CHAVE_ACESSO", "DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)", "C.CGC",
      "UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))"},
 };
-
-QString somenteDigitos(const QString& s)
-{
-    QString out;
-    for (QChar c : s)
-        if (c.isDigit())
-            out += c;
-    return out;
-}
 
 } // namespace
 
@@ -86,7 +78,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(TQuery* Query, int Aba)
         }
     }
     if (campo == cChave || campo == cCnpj)
-        texto = somenteDigitos(texto);
+        texto = U_Utilitarios_Texto::SoNumeros(texto);
     if (campo == cNome)
         texto = texto.toUpper();
     const QString coluna = QString::fromLatin1(kColunas[Aba][campo]);
