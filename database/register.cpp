@@ -23,6 +23,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerCustoTituloPagar(registry);
     standins::registerFechamentoNota(registry);
     standins::registerAcoesNotaEntrada(registry);
+    standins::registerMde(registry);
 }
 
 } // namespace korvel::database

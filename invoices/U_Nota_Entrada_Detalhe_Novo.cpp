@@ -1085,6 +1085,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     configuraItensTributacao();
     configuraAnexos();
     configuraBoletins();
+    criaConsultaSefaz();
     SetDS_Nota_Entrada(notaEntrada);
 }
 

@@ -83,6 +83,7 @@ public:
     ui::TLabel* imgSefazOk;
     ui::TLabel* imgSefazErro;
     ui::TLabel* LblResultadoSefaz;
+    ui::TLabel* imgNotaImportada = nullptr;
     ui::TDBEdit* DBEdit31;
     ui::TSpeedButton* b_moeda;
     ui::TDBEdit* edtUFDestino;
@@ -495,6 +496,16 @@ public:
     void exibePageControlInferior();
     void liberaTela(bool value);
     void exibeConsultaSefaz();
+    // The tax-authority key status of the key panel.
+    void criaConsultaSefaz();
+    void SBConsultaSEFAZClick(QObject* Sender);
+    void SBSinconizaSEFAZClick(QObject* Sender);
+    void consultaSituacaoSefaz();
+    void sincronizaManager();
+    void conectaManagerSefaz();
+    void TimerSefazTimer(QObject* Sender);
+    QString retornaSituacaoNfe(const Variant& SequencialNotaEntrada);
+    QString vManagerCnpj, vManagerGrupo, vManagerUsuario, vManagerSenha, vManagerDelimitador;
     bool consultaChaveSefazAtiva();
     void buscaRessarcimentoAutomatico(QString& resultado);
     bool verificaBOPedidoCartao(double sequencialNotaEntrada);

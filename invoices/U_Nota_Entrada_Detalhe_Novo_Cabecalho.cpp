@@ -406,8 +406,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(QObject*)
     v_ChaveAcessoNfe = chave;
     if (PnConsultaChaveAcesso->Visible() && chave != anterior) {
         vSincronizaSefaz = 0;
-        // The tax authority's key check belongs to the key-status unit of the form.
-        throw Exception(kNaoDisponivel);
+        consultaSituacaoSefaz();
     }
 }
 

@@ -219,7 +219,7 @@ QStringList sqlNotaEntrada()
         QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_MAT.ENTRADA_TRANSFERENCIA ET"),
         QStringLiteral("         WHERE ET.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) TRANSFERENCIA,"),
         QStringLiteral("       DECODE(N.IMPORTADA, 1, 'Sim', 'Não') IMPORTADA_D,"),
-        QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_MULTICTE IM WHERE IM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)"),
+        QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_MULTICTE IM WHERE IM.CTE_CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)"),
         QStringLiteral("            THEN 'Sim' ELSE 'Não' END MULTICTE,"),
         QStringLiteral("       CASE WHEN HM.EVENTO IN ('CO', '1') THEN 'Sim/Confirmado' END MDE,"),
         QStringLiteral("       DECODE(HM.EVENTO, '1', 'Confirmação da Operação', 'CO', 'Confirmação da Operação',"),
@@ -669,6 +669,10 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
             btnLocalizaClick(s);
     };
     QObject::connect(pgPrincipal, &QTabWidget::currentChanged, this, [this] { pgPrincipalChange(pgPrincipal); });
+    Q_Nota_Entrada->AfterScroll = [this](TDataSet* d) { Q_Nota_EntradaAfterScroll(d); };
+    criaAbaImportacaoXml();
+    criaAbaMultiCte();
+    ligaPesquisa();
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
     OnDestroy = [this](QObject* s) { FormDestroy(s); };
@@ -751,6 +755,8 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
     } else {
         SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
+        SQLOriginalImportaXML = Q_ImportaXML->SQL().Text();
+        SQLOriginalMultiCTE = Q_MultiCTE->SQL().Text();
         MainTable = Q_Nota_Entrada;
         F_Detalhe = CreateForm<TF_Nota_Entrada_Detalhe_Novo>(this, DS_Nota_Entrada);
         F_Nota_Entrada_Detalhe_Novo = F_Detalhe;
@@ -767,6 +773,8 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
 
 void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
 {
+    btnIgnorarImportacao->SetVisible(!cbExibiDocumentosImportacaoXmllgnorada->Checked());
+    btnDesfazerIgnorarImportacao->SetVisible(cbExibiDocumentosImportacaoXmllgnorada->Checked());
     if (!vAtivaCadNotaEntrada)
         return;
     vLimpaMemo = true;
@@ -779,6 +787,8 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
     edtDataInicial->SetDate(hoje - 60);
     edtDataFinal->SetDate(hoje);
+    for (TcxDateEdit* e : {edtEmissaoInicial, edtEmissaoFinal, edtEmissaoInicialMultiCTe, edtEmissaoFinalMultiCTe})
+        e->SetDate(hoje);
     ComboCampo->SetItemIndex(0);
 
     if (!Q_ConfigKorvel->Active())
@@ -869,7 +879,9 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
     for (TControl* b : {static_cast<TControl*>(B_Novo), static_cast<TControl*>(B_Altera), static_cast<TControl*>(B_Exclui),
                         static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc)})
         b->SetEnabled(lista);
-    if (pgPrincipal->ActivePage() == tsNotasEntrada)
+    if (pgPrincipal->ActivePage() == tsNotasEntrada || pgPrincipal->ActivePage() == tsMultiCTe)
+        btnLocalizaClick(Sender);
+    else if (pgPrincipal->ActivePage() == tsImportacaoXML && (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty()))
         btnLocalizaClick(Sender);
 }
 
@@ -879,10 +891,14 @@ void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp(QObject* Sender)
     btnLocalizaClick(Sender);
 }
 
-void TF_Nota_Entrada_Novo::btnLocalizaClick(QObject*)
+void TF_Nota_Entrada_Novo::btnLocalizaClick(QObject* Sender)
 {
     if (pgPrincipal->ActivePage() == tsNotasEntrada)
         recarregaNotas();
+    else if (pgPrincipal->ActivePage() == tsImportacaoXML)
+        recarregaImportacaoXml(Sender != nullptr);
+    else if (pgPrincipal->ActivePage() == tsMultiCTe)
+        recarregaMultiCte();
 }
 
 void TF_Nota_Entrada_Novo::recarregaNotas()
@@ -890,7 +906,9 @@ void TF_Nota_Entrada_Novo::recarregaNotas()
     Q_Nota_Entrada->Close();
     Q_Nota_Entrada->SQL().SetText(SQLOriginalNotaEntrada.isEmpty() ? Q_Nota_Entrada->SQL().Text() : SQLOriginalNotaEntrada);
     Q_Nota_Entrada->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
-    const bool porChave = ComboCampo->Text() == QLatin1String("Chave de Acesso") && !Word_Search->Text().trimmed().isEmpty();
+    if (!AplicaPesquisa(Q_Nota_Entrada, 0))
+        return;
+    const bool porChave = PesquisaPorChave();
     auto status = [this](const char* nome, TCheckBox* caixa, bool todos) {
         Q_Nota_Entrada->ParamByName(QString::fromLatin1(nome))
             ->SetAsString(todos || caixa->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
@@ -1106,7 +1124,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 2. A key the tax authority reports cancelled or unknown.
     const QString situacaoSefaz = detalhe.ErroChaveAcessoSefaz.trimmed();
     const QString chave = f("CHAVE_ACESSO_NFE")->AsString().trimmed();
-    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QLatin1String("NÃO LOCALIZADA")) && !chave.isEmpty())
+    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !chave.isEmpty())
         erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
              QStringLiteral(", na SEFAZ! Por favor,verifique! "));
@@ -1527,6 +1545,17 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(TDataSet* DataSet)
     q->Open();
     if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
         erro(txt::ExclusaoComOrdem);
+}
+
+} // namespace korvel::invoices
+
+namespace korvel::invoices {
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(TDataSet*)
+{
+    if (F_Detalhe && F_Detalhe->imgNotaImportada)
+        F_Detalhe->imgNotaImportada->SetVisible(Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty()
+                                                && Q_Nota_Entrada->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1);
 }
 
 } // namespace korvel::invoices

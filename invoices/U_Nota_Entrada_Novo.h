@@ -24,6 +24,9 @@ class TPrintDialog;
 namespace korvel::ui {
 class TcxDateEdit;
 class TcxGrid;
+class TMenuItem;
+class TProgressBar;
+class TRichEdit;
 class TcxGridColumn;
 class TcxGridDBBandedTableView;
 struct TcxCellStyle;
@@ -119,6 +122,58 @@ public:
     ui::TcxGridDBBandedTableView* view_NotasEntrada;
 
     lang::TsiLang* siLang_F_Nota_Entrada_Novo;
+    ui::TMenuItem* ImportaXML1;
+
+    // The import tab: documents collected for the company, their log and the manifestation.
+    TQuery* Q_ImportaXML;
+    TUpdateSQL* UpImportaXML;
+    TDataSource* DS;
+    TQuery* Q_ParametrosEDoc;
+    TQuery* Q_ConsultaNota;
+    TQuery* Q_ResultadoCiencia;
+    ui::TPanel* pnFiltroImportacao;
+    ui::TLabel* lblPeriodoEmissao;
+    ui::TcxDateEdit* edtEmissaoInicial;
+    ui::TcxDateEdit* edtEmissaoFinal;
+    ui::TCheckBox* cbExibiDocumentosImportacaoXmllgnorada;
+    ui::TSpeedButton* b_importa_nota;
+    ui::TSpeedButton* b_mde;
+    ui::TSpeedButton* b_SelecionarTodos;
+    ui::TSpeedButton* b_DesmarcarTodos;
+    ui::TSpeedButton* b_InverterSelecao;
+    ui::TSpeedButton* btnIgnorarImportacao;
+    ui::TSpeedButton* btnDesfazerIgnorarImportacao;
+    ui::TSpeedButton* btnForcarDownloadXML;
+    ui::TSpeedButton* btnExportaExcel;
+    ui::TSpeedButton* cxButton2;
+    ui::TLabel* lbPendente;
+    ui::TLabel* lbManifestado;
+    ui::TLabel* lbManifestadoConfirmado;
+    ui::TLabel* lbDesconhecimento;
+    ui::TLabel* lbXmlBaixado;
+    ui::TcxGrid* grd_ImportacaoXml;
+    ui::TcxGridDBBandedTableView* view_ImportacaoXml;
+    ui::TRichEdit* redtResultado;
+    ui::TProgressBar* ProgressBar1;
+    QString ServerURL;
+    QString e_delimitador;
+    Variant codEmpresa;
+
+    // The multi-CT-e tab.
+    TQuery* Q_MultiCTE;
+    TUpdateSQL* UpMultiCTE;
+    TDataSource* DS_MultiCTE;
+    TQuery* Q_ParametroMultiCte;
+    ui::TPanel* pnFiltroMultiCTe;
+    ui::TLabel* lblPeriodoEmissaoMultiCTe;
+    ui::TcxDateEdit* edtEmissaoInicialMultiCTe;
+    ui::TcxDateEdit* edtEmissaoFinalMultiCTe;
+    ui::TSpeedButton* btnImportarMultiCTE;
+    ui::TSpeedButton* btnPosicinarInconcistencia;
+    ui::TcxGrid* grd_MultiCTE;
+    ui::TcxGridDBBandedTableView* view_MultiCTE;
+    ui::TPanel* pnlGerandoNota;
+    Variant id_categoria_MultiCTe;
 
     // The detail form, created once with this form.
     TF_Nota_Entrada_Detalhe_Novo* F_Detalhe = nullptr;
@@ -158,6 +213,61 @@ public:
     void Q_Nota_EntradaBeforePost(TDataSet* DataSet);
     void Q_Nota_EntradaAfterPost(TDataSet* DataSet);
     void Q_Nota_EntradaBeforeDelete(TDataSet* DataSet);
+
+    void Q_Nota_EntradaAfterScroll(TDataSet* DataSet);
+
+    // The import tab.
+    void criaAbaImportacaoXml();
+    void recarregaImportacaoXml(bool porControle);
+    void Q_ImportaXMLBeforeOpen(TDataSet* DataSet);
+    void Q_ImportaXMLAfterScroll(TDataSet* DataSet);
+    void Q_ParametrosEDocBeforeOpen(TDataSet* DataSet);
+    void view_ImportacaoXmlCustomDrawCell(int Record, ui::TcxGridColumn* Item, ui::TcxCellStyle& Style);
+    void view_ImportacaoXmlCheckPropertiesEditValueChanged(QObject* Sender);
+    void b_SelecionarTodosClick(QObject* Sender);
+    void b_DesmarcarTodosClick(QObject* Sender);
+    void b_InverterSelecaoClick(QObject* Sender);
+    void btnExportaExcelClick(QObject* Sender);
+    void cbExibiDocumentosImportacaoXmllgnoradaClick(QObject* Sender);
+    void b_importa_notaClick(QObject* Sender);
+    void ImportaDocumentoXML(const Variant& empresa, const QString& chave, const QString& especie, const Variant& numero);
+    QString VersaoDocumentoXML(const QString& xml, const QString& especie);
+    void ImportaCTeXML(const QString& xml, const QString& especie);
+    int QuantidadeAutorizadasMarcadas();
+    int QuantidadeMarcadas();
+    void MensagemSituacaoNota(const QString& texto, bool dialogo);
+    void btnIgnorarImportacaoClick(QObject* Sender);
+    void btnDesfazerIgnorarImportacaoClick(QObject* Sender);
+    void btnForcarDownloadXMLClick(QObject* Sender);
+    void cxButton2Click(QObject* Sender);
+    void ConectaManagerEDoc();
+    void AdicionaResultado(const QString& texto, const QColor& cor, bool negrito = false);
+
+    // Recipient manifestation.
+    void b_mdeClick(QObject* Sender);
+    void EnviaManifestacao(const QStringList& chaves, int evento, const QString& especie, const QString& justificativa);
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(ui::TcxGridColumn* Sender, int Record);
+
+    // The multi-CT-e tab.
+    void criaAbaMultiCte();
+    void recarregaMultiCte();
+    void btnImportarMultiCTEClick(QObject* Sender);
+    void ImportaMultiCTe(const Variant& empresa, const QString& chave, const Variant& numero);
+    void GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage);
+    void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
+    void view_MultiCTEDblClick(QObject* Sender);
+
+    // The search line.
+    void ligaPesquisa();
+    bool AplicaPesquisa(TQuery* Query, int Aba);
+    void ComboCampoCloseUp(QObject* Sender);
+    void ComboOperadorCloseUp(QObject* Sender);
+    void Word_SearchChange(QObject* Sender);
+    void Word_SearchExit(QObject* Sender);
+    void Word_SearchKeyDown(QObject* Sender, int& Key);
+    void btnPesquisaEmitenteClick(QObject* Sender);
+    void btnPosicinarInconcistenciaClick(QObject* Sender);
+    bool PesquisaPorChave() const;
 
     // The first invoice of the chain of complements that starts at NF.
     TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);

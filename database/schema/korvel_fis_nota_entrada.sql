@@ -29,12 +29,26 @@ CREATE TABLE KORVEL_FIS.CONTROLE_TIMBRADO (
   CONSTRAINT PK_CONTROLE_TIMBRADO PRIMARY KEY (ID_CONTROLE_TIMBRADO)
 );
 
--- Documents collected for the company at the tax authority, by access key.
+-- Documents collected for the company at the tax authority: one row per document, its issuer,
+-- value and status there ('AUTORIZADA', 'CANCELADA'), the recipient's acknowledgement and the
+-- clerk's choice to leave it out of the import list.
 CREATE TABLE KORVEL_FIS.MDE_CONSULTARETORNO (
-  CHAVE_ACESSO          VARCHAR2(44) NOT NULL,
-  CODIGO_EMPRESA        NUMBER(4),
-  SITUACAO              VARCHAR2(1),
-  ESPECIE               VARCHAR2(10),
-  ARQUIVO_XML_INVALIDO  NUMBER(1) DEFAULT 0,
-  CONSTRAINT PK_MDE_CONSULTARETORNO PRIMARY KEY (CHAVE_ACESSO)
+  ID_MDECONSULTARETORNO       NUMBER(12) NOT NULL,
+  CHAVE_ACESSO                VARCHAR2(44) NOT NULL,
+  CODIGO_EMPRESA              NUMBER(4),
+  SITUACAO                    VARCHAR2(1),
+  SITUACAO_NFE                VARCHAR2(20),
+  ESPECIE                     VARCHAR2(10),
+  SERIE                       VARCHAR2(3),
+  NNF                         NUMBER(9),
+  CNPJ_EMITENTE               VARCHAR2(14),
+  NOME_EMITENTE               VARCHAR2(100),
+  VALOR_TOTAL                 NUMBER(15,2),
+  DATA_EMISSAO                DATE,
+  HANDLE                      NUMBER(12),
+  NSU                         NUMBER(15),
+  ARQUIVO_XML_INVALIDO        VARCHAR2(1) DEFAULT 'N',
+  CIENCIAOPERACAO_CONFIRMADA  VARCHAR2(1) DEFAULT 'N',
+  IGNORAR_IMPORTACAO          NUMBER(1) DEFAULT 0,
+  CONSTRAINT PK_MDE_CONSULTARETORNO PRIMARY KEY (ID_MDECONSULTARETORNO)
 );

@@ -1,4 +1,5 @@
 #include "platform/ui/dispatch.h"
+#include "platform/ui/dispatch_handler.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/ui/services.h"
@@ -14,6 +15,8 @@ TExceptionEvent& installedHandler()
 } // namespace
 
 void SetApplicationExceptionHandler(TExceptionEvent handler) { installedHandler() = std::move(handler); }
+
+TExceptionEvent ApplicationExceptionHandler() { return installedHandler(); }
 
 QString ExceptionMessage(const std::exception& e)
 {

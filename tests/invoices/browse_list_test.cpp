@@ -60,9 +60,27 @@ INSTANTIATE_TEST_SUITE_P(Browse, ListFilter, ::testing::Values(
     FiltroCase{"closed also lists the written-off divergence", 1, {"CkbFechadas"}, 0, nullptr, {4, 9}},
     FiltroCase{"cancelled and denied", 0, {"CkbCanceladas", "CkbDenegadas"}, 0, nullptr, {5, 6, 15, 16}},
     FiltroCase{"analysis boxes", 2, {"ChkAgAnalise", "ChkAnalisado"}, 0, nullptr, {17, 18}},
-    FiltroCase{"last ten days", 1, {}, 10, nullptr, {1, 2, 3, 10}},
-    FiltroCase{"an access-key search lifts the status and period filters", 1, {"CkbAbertas"}, 2,
-               "52240608152437000152550010000482111482110006", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
+    FiltroCase{"last ten days", 1, {}, 10, nullptr, {1, 2, 3, 10}}));
+
+TEST_F(BrowseList, AnAccessKeySearchListsThatInvoiceWhateverItsStatusAndDates)
+{
+    auto* f = abreLista();
+    const QString chave = valor("SELECT CHAVE_ACESSO_NFE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 6");
+    ASSERT_EQ(chave.size(), 44);
+    for (TCheckBox* b : {f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->CkbFechadas,
+                         f->ChkAgAnalise, f->ChkAnalisado})
+        b->SetChecked(false);
+    f->edtDataInicial->SetDate(kHoje - 2);
+    f->ComboCampo->SetItemIndex(1);
+    // Typed with the mask's dots and dashes, the key is searched by its digits.
+    f->Word_Search->SetText(chave.left(2) + "-" + chave.mid(2, 4) + "-" + chave.mid(6));
+    clica(f->btnLocaliza);
+    EXPECT_EQ(chaves(), (std::set<int>{6})) << "the denied invoice, out of the period, and nothing else";
+    EXPECT_FALSE(f->CkbAbertas->isEnabled()) << "the status and period boxes do not apply to a key search";
+    EXPECT_FALSE(f->edtDataInicial->isEnabled());
+    EXPECT_TRUE(f->ChkAgAnalise->isEnabled());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
 
 TEST_F(BrowseList, ShowsTodayAndSixtyDaysBackOnTheCurrentCompany)
 {
@@ -268,7 +286,7 @@ TEST_F(BrowseList, OnlyTheListTabOffersNewChangeDeleteAndFilter)
     f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
     for (TSpeedButton* b : {f->B_Novo, f->B_Altera, f->B_Exclui, f->B_Filtro})
         EXPECT_FALSE(b->Enabled()) << b->objectName().toStdString();
-    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(SYSDATE) WHERE SEQUENCIAL_NOTA_ENTRADA = 5");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(SYSDATE) WHERE SEQUENCIAL_NOTA_ENTRADA = 6");
     f->CkbCanceladas->SetChecked(true);
     f->pgPrincipal->setCurrentWidget(f->tsNotasEntrada);
     for (TSpeedButton* b : {f->B_Novo, f->B_Altera, f->B_Exclui, f->B_Filtro})

@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
            },
            "Não é permitido gravar essa Nota com a Chave de acesso 52260116000000000100550010000012051000012050 pois ela se "
            "encontra com a situação CANCELADA, na SEFAZ! Por favor,verifique! ", mtError},
+    Recusa{"key not found at the tax authority", nullptr,
+           [](TQuery* q) {
+               invoices::F_Nota_Entrada_Detalhe_Novo->ErroChaveAcessoSefaz = QStringLiteral("NÃO LOCALIZADA");
+               q->FieldByName("CHAVE_ACESSO_NFE")->SetAsString("52260116000000000100550010000012051000012050");
+           },
+           "Não é permitido gravar essa Nota com a Chave de acesso 52260116000000000100550010000012051000012050 pois ela se "
+           "encontra com a situação NÃO LOCALIZADA, na SEFAZ! Por favor,verifique! ", mtError},
     Recusa{"producer series below the range", nullptr,
            [](TQuery* q) { invoices::F_Nota_Entrada_Detalhe_Novo->vNFE_Produtor_Rural = 1; q->FieldByName("SERIE")->SetAsString("919"); },
            "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)!", mtError},

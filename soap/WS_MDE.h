@@ -1,0 +1,55 @@
+#pragma once
+// The received-documents service's proxy: the interface ISDM (RPC style) and its types, which
+// list the documents the tax authority holds as addressed to a company.
+#include "platform/net/soap.h"
+
+#include <memory>
+
+namespace korvel::soap::WS_MDE {
+
+#define SOAP_Q ::korvel::soap::WS_MDE::
+#include "soap/soap_forward.h"
+#include "soap/WS_MDE_types.def"
+#include "soap/soap_undef.h"
+#include "soap/soap_declare.h"
+#include "soap/WS_MDE_types.def"
+#include "soap/soap_undef.h"
+#undef SOAP_Q
+
+extern const ::korvel::net::soap::InterfaceInfo ISDM_Info;
+
+// The service's operations through a client the caller owns. Results and the NFeStruct records
+// of a reply belong to the caller.
+class ISDM {
+public:
+    explicit ISDM(::korvel::net::soap::THTTPRIO& rio) : rio_(rio) {}
+
+    Variant AS_ApplyUpdates(const QString& ProviderName, const Variant& Delta, int MaxErrors, Variant& OwnerData,
+                            int& ErrorCount);
+    Variant AS_GetRecords(const QString& ProviderName, int Count, int Options, const QString& CommandText,
+                          Variant& Params, Variant& OwnerData, int& RecsOut);
+    Variant AS_DataRequest(const QString& ProviderName, const Variant& Data);
+    Variant AS_GetProviderNames();
+    Variant AS_GetParams(const QString& ProviderName, Variant& OwnerData);
+    Variant AS_RowRequest(const QString& ProviderName, const Variant& Row, int RequestType, Variant& OwnerData);
+    void AS_Execute(const QString& ProviderName, const QString& CommandText, Variant& Params, Variant& OwnerData);
+    quint8 XmlArmazenado(const QString& grupo, const QString& chave);
+    NFeStructArray ConsultaNotasDestinadas(const QString& grupo, const QString& cnpj, const QString& datainicial,
+                                           const QString& datafinal, int limit, const QString& customwhere);
+
+private:
+    ::korvel::net::soap::THTTPRIO& rio_;
+};
+
+// The service's address: the setting WS_MDE/URL, whose default is the service's own host; the
+// SOAP path, or the WSDL path when asked for the description.
+QString EnderecoISDM(bool UseWSDL);
+
+// The client of the interface at Addr (the setting's address when empty). With UseWSDL the
+// address is the service description's.
+std::unique_ptr<::korvel::net::soap::THTTPRIO> GetISDM(bool UseWSDL = false, const QString& Addr = {});
+
+void Initialization();
+void Finalization();
+
+} // namespace korvel::soap::WS_MDE

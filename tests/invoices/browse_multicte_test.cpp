@@ -1,0 +1,177 @@
+// The multi-CT-e tab: the carrier integration's transport documents, and their import without a
+// screen, where every problem is written to the document's error column instead of a dialog.
+#include "browse_fixture.h"
+
+#include "platform/ui/dispatch.h"
+#include "platform/ui/screenshot.h"
+#include "platform/ui/services.h"
+
+using namespace korvel;
+using namespace korvel::ui;
+using korvel::test::kHoje;
+
+namespace multicte_test {
+
+const QString kSemXml = QStringLiteral("41260123947615000125570010000070011000070013");
+const QString kV200 = QStringLiteral("41260123947615000125570010000070021000070024");
+const QString kV300 = QStringLiteral("41260123947615000125570010000070031000070035");
+
+QString cte(const char* versao)
+{
+    return QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"%1\"><CTe><infCte versao=\"%1\">"
+                          "<emit><CNPJ>23947615000125</CNPJ></emit></infCte></CTe></cteProc>")
+        .arg(QString::fromLatin1(versao));
+}
+
+class MultiCte : public test::BrowseFixture {
+protected:
+    void SetUp() override
+    {
+        BrowseFixture::SetUp();
+        run("UPDATE KORVEL_VEN.PARAMETROS SET ATIVAR_INTEGRACAO_MULTI_CTE = 1, MULTICTE_CATEGORIA = 3, MULTICTE_COMP_CATEGORIA = 3,"
+            " MULTICTE_CONTA_CONTABIL = 900, MULTICTE_OBJETO_CUSTO = 0 WHERE CODIGO_EMPRESA = 1");
+        run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO)"
+            " VALUES (900, '3.1.1.04', 'Fretes sobre compras', 1, 0)");
+        run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
+        int id = 1;
+        for (const auto& [chave, xml] : std::vector<std::pair<QString, QString>>{{kSemXml, QString()}, {kV200, cte("2.00")},
+                                                                                 {kV300, cte("3.00")}}) {
+            session->execute("INSERT INTO KORVEL_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE,"
+                             " CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_XML, CTE_FINALIZADO)"
+                             " VALUES (:ID, :P, :N, '1', :C, TRUNC(SYSDATE), 'A', :X, 0)",
+                             {{"ID", id}, {"P", QStringLiteral("PRT-%1").arg(id)}, {"N", 7000 + id}, {"C", chave},
+                              {"X", xml.isEmpty() ? Variant() : Variant(xml)}});
+            ++id;
+        }
+        session->commit();
+    }
+    invoices::TF_Nota_Entrada_Novo* abreMultiCte()
+    {
+        auto* f = abreLista();
+        EXPECT_TRUE(f->tsMultiCTe->TabVisible());
+        f->pgPrincipal->setCurrentWidget(f->tsMultiCTe);
+        return f;
+    }
+    void importa(const QString& chave)
+    {
+        ASSERT_TRUE(lista->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(chave))) << chave.toStdString();
+        clica(lista->btnImportarMultiCTE);
+    }
+    QString erro(const QString& chave, const char* tabela = "ITEM_MULTICTE")
+    {
+        return valor(QStringLiteral("SELECT CTE_LOG_ERROS FROM KORVEL_VEN.%1 WHERE CTE_CHAVE_ACESSO = '%2'")
+                         .arg(QString::fromLatin1(tabela), chave));
+    }
+};
+
+TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
+{
+    auto* f = abreMultiCte();
+    ASSERT_EQ(f->Q_MultiCTE->RecordCount(), 3);
+    for (const QString& c : {kSemXml, kV200, kV300})
+        importa(c);
+    EXPECT_EQ(erro(kSemXml), QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + kSemXml + QStringLiteral(" não encontrada!"));
+    EXPECT_EQ(erro(kV200), QStringLiteral("Erro ao importar XML: Operation aborted - Chave de Acesso: ") + kV200);
+    // A CT-e 3.00 reaches the mapping form; what the driving raises is written by the swapped handler.
+    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_TRUE(erros.isEmpty()) << "no failure reaches the exception window: " << erros.join('\n').toStdString();
+    EXPECT_FALSE(invoices::vImportacaoMultiCTe);
+    EXPECT_EQ(f->Q_MultiCTE->RecordCount(), 3) << "the tab was reloaded and nothing was finished";
+    ASSERT_TRUE(f->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(kV200)));
+    EXPECT_EQ(f->Q_MultiCTE->FieldByName("CTE_LOG_ERROS")->AsString(), erro(kV200)) << "the grid's error column shows it";
+
+    f->resize(1290, 660);
+    ui::SaveScreenshot(f, QStringLiteral("screenshots/multicte_tab.png"));
+
+    // Afterwards the module's exception window is the handler again.
+    RunHandler(f, [] { throw Exception(QStringLiteral("falha depois da importação")); });
+    EXPECT_EQ(erros, QStringList{QStringLiteral("falha depois da importação")});
+    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
+
+    // A second import clears the column first.
+    run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
+    importa(kV300);
+    EXPECT_EQ(erro(kV300), QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte"));
+}
+
+struct ConfigCase {
+    const char* what;
+    std::vector<const char*> sql;
+    const char* inicio;  // the message the error column starts with
+};
+
+class MultiCteConfig : public MultiCte, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(MultiCteConfig, ARefusedConfigurationOnlyWritesItsMessage)
+{
+    for (const char* s : GetParam().sql)
+        run(QString::fromLatin1(s));
+    abreMultiCte();
+    importa(kV300);
+    EXPECT_TRUE(erro(kV300).startsWith(QString::fromUtf8(GetParam().inicio))) << erro(kV300).toStdString();
+    EXPECT_EQ(erro(kV200), QString()) << "only the imported document's column changes";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Browse, MultiCteConfig, ::testing::Values(
+    ConfigCase{"automatic entry taxes off", {"UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"},
+               "É necessário ativar as Regras de Imposto Automático"},
+    ConfigCase{"issued before the rules started", {"UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) + 1"},
+               "Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático"},
+    ConfigCase{"no category", {"UPDATE KORVEL_VEN.PARAMETROS SET MULTICTE_CATEGORIA = NULL WHERE CODIGO_EMPRESA = 1"},
+               "Não foi configurado uma \"Categoria de Entrada\""},
+    ConfigCase{"an account of another chart", {"UPDATE KORVEL_FIS.CONTA_CONTABIL SET CODIGO_EMPRESA = 2 WHERE ID_CONTA_CONTABIL = 900"},
+               "Não foi configurado uma \"Categoria de Entrada\""},
+    ConfigCase{"no account", {"UPDATE KORVEL_VEN.PARAMETROS SET MULTICTE_CONTA_CONTABIL = 0 WHERE CODIGO_EMPRESA = 1",
+                              "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA) VALUES (0, 1)"},
+               "Não foi configurado uma \"Conta Contábil\""},
+    ConfigCase{"a cost-centre account without a cost object", {"UPDATE KORVEL_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 1"},
+               "Não foi configurado um \"Objeto de Custo\""}));
+
+TEST_F(MultiCte, AComplementaryCteUsesTheComplementaryCategory)
+{
+    run("UPDATE KORVEL_VEN.PARAMETROS SET MULTICTE_COMP_CATEGORIA = 0 WHERE CODIGO_EMPRESA = 1");
+    const QString chave = QStringLiteral("41260123947615000125570010000070091000070096");
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.MULTICTE_COMPLEMENTAR (ID_MULTICTE_COMPLEMENTAR, PROTOCOLO_INTEGRACAO, CTE_NUMERO,"
+                       " CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_XML, CTE_FINALIZADO) VALUES (9, 'PRT-C9', 7009, '%1', TRUNC(SYSDATE), :X, 0)")
+            .arg(chave).replace(":X", "'" + cte("4.00") + "'"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CHAVE_ACESSO, CODIGO_EMPRESA, SITUACAO_NFE,"
+                       " ESPECIE, DATA_EMISSAO) VALUES (60, '%1', 1, 'AUTORIZADA', 'CTE', TRUNC(SYSDATE))").arg(chave));
+    auto* f = abreMultiCte();
+    ASSERT_EQ(f->Q_MultiCTE->RecordCount(), 4) << "a complementary CT-e is listed when it was collected";
+    ASSERT_TRUE(f->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(chave)));
+    EXPECT_EQ(f->Q_MultiCTE->FieldByName("TIPO")->AsString(), QStringLiteral("MultiCTe Complementar"));
+    importa(chave);
+    EXPECT_TRUE(erro(chave, "MULTICTE_COMPLEMENTAR").startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\"")));
+    importa(kV300);
+    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo")) << "an ordinary CT-e keeps its category";
+}
+
+TEST_F(MultiCte, TheDocumentSearchComparesTheCteNumberAndPositioningJumpsToTheDocument)
+{
+    auto* f = abreMultiCte();
+    f->ComboCampo->SetItemIndex(0);
+    f->Word_Search->SetText(QStringLiteral("7002"));
+    clica(f->btnLocaliza);
+    ASSERT_EQ(f->Q_MultiCTE->RecordCount(), 1);
+    EXPECT_EQ(f->Q_MultiCTE->FieldByName("CTE_CHAVE_ACESSO")->AsString(), kV200);
+
+    // Without an invoice the clerk lands on the collected document's key on the import tab.
+    clica(f->btnPosicinarInconcistencia);
+    EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsImportacaoXML);
+    EXPECT_EQ(f->Word_Search->Text(), QStringLiteral("7002")) << "the search line is put back";
+    EXPECT_EQ(f->ComboCampo->ItemIndex(), 0);
+
+    // With an invoice carrying the key, on the invoice list.
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 4").arg(kV200));
+    f->pgPrincipal->setCurrentWidget(f->tsMultiCTe);
+    clica(f->btnLocaliza);
+    ASSERT_EQ(f->Q_MultiCTE->RecordCount(), 1);
+    EXPECT_EQ(f->Q_MultiCTE->FieldByName("DOCUMENTO_NOTA_ENTRADA")->AsString(), QStringLiteral("3310"));
+    clica(f->btnPosicinarInconcistencia);
+    EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
+    EXPECT_EQ(chaves(), (std::set<int>{4})) << "the closed invoice shows, and is not opened";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
