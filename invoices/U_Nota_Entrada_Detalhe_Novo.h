@@ -552,6 +552,10 @@ public:
     void b_add_itemClick(QObject* Sender);
     void b_modifica_itemClick(QObject* Sender);
     void reabreItens();
+    // The invoice row into edit, saved and back into edit: what a detail added to it needs first.
+    void gravaCabecalho();
+    ui::TPopupMenu* PopupMenu4 = nullptr;
+    void edtPesqChange();
     // The save's check of the invoice's accounting account (a commitment of the unified chart of
     // accounts) and of its cost object; a refusal shows its message and aborts.
     void validaContaContabilNota();

@@ -39,6 +39,26 @@ Variant configuracao(const char* chave);
 // unmodified.
 void poe(TField* f, const Variant& v);
 void limpa(TField* f);
+// Holds a handler's flag for its scope: an exit that moves the focus leaves its edit again, and
+// that second exit finds the flag raised and does nothing.
+class Reentrada {
+public:
+    explicit Reentrada(bool& flag) : flag_(flag), livre_(!flag) { flag_ = true; }
+    ~Reentrada()
+    {
+        if (livre_)
+            flag_ = false;
+    }
+    Reentrada(const Reentrada&) = delete;
+    Reentrada& operator=(const Reentrada&) = delete;
+    // False inside the handler's own nested run.
+    bool livre() const { return livre_; }
+
+private:
+    bool& flag_;
+    bool livre_;
+};
+
 // F3, the search key of every code edit.
 constexpr int kF3 = 114;
 

@@ -13,6 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
 #include <QApplication>
@@ -243,6 +244,53 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     b_add_item->OnClick = [this](QObject* s) { b_add_itemClick(s); };
     b_modifica_item->OnClick = [this](QObject* s) { b_modifica_itemClick(s); };
     view_ItensEntrada->OnCellDblClick = [this](TcxGridTableView*, int, TcxGridColumn*) { b_modifica_item->Click(); };
+    // The pop-up of the item grid forwards to its buttons.
+    PopupMenu4 = new TPopupMenu(this, QStringLiteral("PopupMenu4"));
+    TMenuItem* adiciona = PopupMenu4->Add(QStringLiteral("Adiciona3"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
+    TMenuItem* modifica = PopupMenu4->Add(QStringLiteral("Modifica3"), QStringLiteral("Modifica"), TextToShortCut(QStringLiteral("Enter")));
+    TMenuItem* exclui = PopupMenu4->Add(QStringLiteral("Exclui3"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
+    adiciona->OnClick = [this](QObject*) { b_add_item->Click(); };
+    modifica->OnClick = [this](QObject*) { b_modifica_item->Click(); };
+    exclui->OnClick = [this](QObject*) { b_exclui_item->Click(); };
+    adiciona->SetLinkedControl(b_add_item);
+    modifica->SetLinkedControl(b_modifica_item);
+    exclui->SetLinkedControl(b_exclui_item);
+    grd_ItensEntrada->SetPopupMenu(PopupMenu4);
+    // The selection box is not ticked while an item is being edited.
+    DS_Item_Entrada->OnStateChange = [this](TDataSource*) {
+        if (TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO")))
+            sel->SetReadOnly(Q_Item_Entrada->State() == dsEdit || Q_Item_Entrada->State() == dsInsert);
+    };
+    // The search box: the field is chosen with the mouse, the text locates the item.
+    cbCampoPesq->SetStyle(csDropDownList);
+    cbCampoPesq->SetItemIndex(0);
+    cbCampoPesq->OnSelect = [this](QObject*) {
+        edtPesquisaItem->SetText(QString());
+        if (edtPesquisaItem->CanFocus())
+            edtPesquisaItem->SetFocus();
+    };
+    edtPesquisaItem->OnChange = [this](QObject*) { edtPesqChange(); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange()
+{
+    const QString texto = edtPesquisaItem->Text();
+    if (texto.isEmpty() || !Q_Item_Entrada->Active())
+        return;
+    const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    if (cbCampoPesq->Text() == QStringLiteral("Código")) {
+        bool numero = false;
+        const qint64 codigo = texto.trimmed().toLongLong(&numero);
+        if (!numero) {
+            edtPesquisaItem->SetText(QString());
+            return;
+        }
+        Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL"), {nota, Variant(codigo)},
+                               loCaseInsensitive | loPartialKey);
+    } else {
+        Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL"), {nota, Variant(texto)},
+                               loCaseInsensitive | loPartialKey);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(QObject*)
@@ -250,11 +298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(QObject*)
     if (!b_add_item->Enabled())
         return;
     // The header is stored before its first item.
-    if (MainTable->State() != dsEdit && MainTable->State() != dsInsert)
-        MainTable->Edit();
-    Grava();
-    if (MainTable->State() != dsEdit && MainTable->State() != dsInsert)
-        MainTable->Edit();
+    gravaCabecalho();
     TQuery* q = Q_Item_Entrada;
     F_Nota_Entrada_Detalhe_Item_Novo->NovoRegistro(q);
     habilitaDesabilitaCampos();

@@ -408,11 +408,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_adiciona_tributacaoClick(QObject*)
             Edit1->SetFocus();
         return;
     }
-    if (!detalhe::emEdicao(MainTable))
-        MainTable->Edit();
-    Grava();
-    if (!detalhe::emEdicao(MainTable))
-        MainTable->Edit();
+    gravaCabecalho();
     auto* dlg = F_Nota_Entrada_Detalhe_Tributacao_Novo;
     dlg->Fonte = DS_Grid_Tributacao;
     dlg->rtipoimposto->SetEnabled(true);
@@ -447,6 +443,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(QObject*)
 
 // --- other and withheld taxes ----------------------------------------------------------------
 
+void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalho()
+{
+    if (!detalhe::emEdicao(MainTable))
+        MainTable->Edit();
+    Grava();
+    if (!detalhe::emEdicao(MainTable))
+        MainTable->Edit();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::habilitaDataEntradaCusto()
 {
     const Variant custo = detalhe::configuracao("Data_Sistema_Custo_NE");
@@ -469,11 +474,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_tributacaoClick(QObject*)
 {
     if (!b_add_tributacao->Enabled())
         return;
-    if (!detalhe::emEdicao(MainTable))
-        MainTable->Edit();
-    Grava();
-    if (!detalhe::emEdicao(MainTable))
-        MainTable->Edit();
+    gravaCabecalho();
     TQuery* q = Q_Outra_Tributacao;
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->Fonte = DS_Outra_Tributacao;
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->NovoRegistro(q);

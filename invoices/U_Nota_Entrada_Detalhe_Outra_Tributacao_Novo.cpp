@@ -166,13 +166,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(QObject* Sender)
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit(QObject*)
 {
-    if (saindo_)
+    const Reentrada saida(saindo_);
+    if (!saida.livre())
         return;
-    saindo_ = true;
-    struct Fim {
-        bool& b;
-        ~Fim() { b = false; }
-    } fim{saindo_};
     TDataSet* q = MainTable;
     auto t = consulta({QStringLiteral(
         "SELECT TI.DESCRICAO ,TI.RETENCAO_FONTE ,TI.INCLUIR_DIRF ,TI.TIPO_ALIQUOTA_IMP_RETENCAO ,TI.ALIQUOTA_FIXA_IMP_RETENCAO "
@@ -242,13 +238,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit(QObject*)
 {
-    if (saindo_)
+    const Reentrada saida(saindo_);
+    if (!saida.livre())
         return;
-    saindo_ = true;
-    struct Fim {
-        bool& b;
-        ~Fim() { b = false; }
-    } fim{saindo_};
     TDataSet* q = MainTable;
     if (numero(q->FieldByName(QStringLiteral("codigo_retencao"))) <= 0) {
         MessageDlg(QStringLiteral("Atenção! Código Retenção não localizado. Por favor verifique."), mtWarning, {mbOK});

@@ -1059,4 +1059,35 @@ TEST_F(ItensNota, AnInvoiceTotalThatCannotBeComputedIsReportedNotZeroed)
     parcial.Cancel();
 }
 
+// The search box of the item grid: a code locates its item, a text the first item whose name
+// begins with it, whatever the case; a code that is no number empties the box and stays put.
+TEST_F(ItensNota, TheItemSearchLocatesByCodeOrByTheBeginningOfTheName)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        int item;            // the current item afterwards
+        const char* caixa;   // the box afterwards
+    };
+    const Caso casos[] = {
+        {"Código", "1002", 2, "1002"},
+        {"Código", "10x", 2, ""},
+        {"Descrição", "luv", 3, "luv"},
+        {"Descrição", "BAND", 1, "BAND"},
+        {"Descrição", "Sal", 2, "Sal"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.texto);
+        form->cbCampoPesq->SetText(QString::fromUtf8(c.campo));
+        ASSERT_EQ(form->cbCampoPesq->Text(), QString::fromUtf8(c.campo));
+        form->edtPesquisaItem->SetText(QString::fromUtf8(c.texto));
+        form->edtPesqChange();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), c.item);
+        EXPECT_EQ(form->edtPesquisaItem->Text(), QString::fromUtf8(c.caixa));
+    }
+}
+
 } // namespace
