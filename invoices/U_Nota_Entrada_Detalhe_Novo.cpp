@@ -886,12 +886,29 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     edtPesquisaItem->SetBounds(128, 4, 280, 24);
     view_ItensEntrada = grade(this, TabSheetItens, QStringLiteral("grd_ItensEntrada"), QStringLiteral("view_ItensEntrada"),
                               DS_Item_Entrada,
-                              {{"SEQUENCIAL_ITEM_ENTRADA", "Item", 70}, {"CODIGO_MATERIAL", "Material", 80},
-                               {"DESCRICAO_MATERIAL", "Descrição", 300}, {"QUANTIDADE", "Quantidade", 90},
-                               {"VALOR_UNITARIO", "Valor Unitário", 100}, {"VALOR_DESCONTO_ITEM", "Desconto", 90},
-                               {"VALOR_TOTAL", "Valor Total", 100}},
+                              {{"SELECIONADO", "", 24}, {"CODIGO_MATERIAL", "Código", 70},
+                               {"CODIGO_MATERIAL_FORNECEDOR", "Cód. Fabricante", 100}, {"NOME_MATERIAL", "Nome", 260},
+                               {"CODIGO_ALMOXARIFADO", "Almox.", 55}, {"NOTA_REMESSA", "Nota Remessa", 90},
+                               {"QUANTIDADE_CONVERSAO", "Quantidade", 90}, {"CODIGO_UNIDADE_MEDIDA", "Und", 45},
+                               {"VALOR_UNITARIO_ITEM", "Unitário", 100}, {"VALOR_TOTAL", "Valor Total", 100},
+                               {"VALOR_DESCONTO_ITEM", "Desconto", 90}, {"VALOR_UNITARIO", "Custo Médio", 100},
+                               {"CODIGO_NATUREZA_OPERACAO", "CFOP", 60}, {"CODIGO_SITUACAO_TRIBUTARIA", "CST ICMS", 70},
+                               {"BASE_CALCULO_ICMS", "Base ICMS", 100}, {"ICMS", "Alíquota ICMS", 90}, {"REDUCAO_ICMS", "Redução ICMS", 90},
+                               {"VALOR_ICMS_NFE", "Valor ICMS", 90}, {"SITUACAO_TRIBUTARIA_IPI", "CST IPI", 60},
+                               {"BASE_CALCULO_IPI", "Base IPI", 100}, {"IPI", "Alíquota IPI", 80}, {"VALOR_IPI_NFE", "Valor IPI", 90},
+                               {"BASE_CALCULO_ICMS_ST", "Base ST", 100}, {"ALIQUOTA_ICMS_ST", "Alíquota Interna ST", 100},
+                               {"ALIQUOTA_REDUCAO_ICMS_ST", "Redução ST", 80}, {"VALOR_ICMS_ST", "Valor ST", 90},
+                               {"SITUACAO_TRIBUTARIA_PIS", "CST PIS", 60}, {"BASE_CALCULO_PIS", "Base PIS", 100},
+                               {"ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS", 80}, {"SITUACAO_TRIBUTARIA_COFINS", "CST COFINS", 70},
+                               {"BASE_CALCULO_COFINS", "Base COFINS", 100}, {"ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS", 90}},
                               &grd_ItensEntrada);
     view_ItensEntradaVALOR_TOTAL = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"));
+    // The selection box; the rows in the order of their keys, several chosen at once.
+    if (TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO"))) {
+        sel->SetKind(ckCheckBox);
+        sel->SetCheckValues(Variant(1), Variant(0));
+    }
+    view_ItensEntrada->SetMultiSelect(true);
 
     TabSheetImpostos = aba(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
     GrOutrosImpostos = caixa(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral(" Outros Impostos "));
@@ -909,9 +926,10 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     b_adiciona_tributacao = botao(Panel8, QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Adiciona"), 614, 4);
     b_exclui_tributacao = botao(Panel8, QStringLiteral("b_exclui_tributacao"), QStringLiteral("Exclui"), 698, 4);
     view_Tributacao = grade(this, GrIcmsIpi, QStringLiteral("grd_Tributacao"), QStringLiteral("view_Tributacao"), DS_Grid_Tributacao,
-                            {{"CODIGO_NATUREZA_OPERACAO", "Natureza", 80}, {"DESCRICAO_TIPO_IMPOSTO", "Imposto", 160},
+                            {{"TIPO_IMPOSTO", "Tipo Imposto", 90}, {"CODIGO_NATUREZA_OPERACAO", "Natureza", 70},
+                             {"DESCRICAO_NATUREZA_OPERACAO", "Descrição", 200}, {"TRIBUTACAO", "Tipo", 110},
                              {"BASE_CALCULO", "Base Cálculo", 110}, {"ALIQUOTA", "Alíquota", 80},
-                             {"IMPOSTO_CREDITADO", "Imposto Creditado", 120}, {"ISENTAS", "Isentas", 100}, {"OUTRAS", "Outras", 100}},
+                             {"IMPOSTO_CREDITADO", "Valor Imposto", 110}, {"OBSERVACOES", "Observações", 220}},
                             &grd_Tributacao);
     PopupMenu5 = new TPopupMenu(this, QStringLiteral("PopupMenu5"));
     MenuItem1 = PopupMenu5->Add(QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"));
@@ -928,8 +946,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     Panel13 = painel(GrOutrosImpostos, QStringLiteral("Panel13"), alClient, 0);
     view_OutrosImpostos = grade(this, Panel13, QStringLiteral("grd_OutrosImpostos"), QStringLiteral("view_OutrosImpostos"),
                                 DS_Outra_Tributacao,
-                                {{"DESCRICAO_IMPOSTO", "Imposto", 200}, {"BASE_CALCULO", "Base Cálculo", 110},
-                                 {"ALIQUOTA", "Alíquota", 80}, {"IMPOSTO_CREDITADO", "Valor", 110}, {"ORIGEM", "Origem", 60}},
+                                {{"NOME_IMPOSTO", "Imposto", 200}, {"BASE_CALCULO", "Base Cálculo", 110},
+                                 {"ALIQUOTA", "Alíquota", 80}, {"IMPOSTO_CREDITADO", "Valor", 110}},
                                 &grd_OutrosImpostos);
 
     TabSheetFrete = aba(PageControl1, QStringLiteral("TabSheetFrete"), QStringLiteral("Rateio de Frete"));

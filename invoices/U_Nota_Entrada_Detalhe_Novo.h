@@ -550,6 +550,32 @@ public:
     void Q_Outra_TributacaoAfterInsert();
     void Q_Outra_TributacaoBeforePost();
     void Q_Outra_TributacaoAfterPost();
+    // The CFOP combo of the tax-line box, its search, the reload of both tax grids and the
+    // buttons of typed lines and other taxes.
+    ui::TSpeedButton* SpeedButton1 = nullptr;
+    void AtualizaGradesTributacao();
+    void Edit1Exit(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void view_TributacaoCellClick();
+    void ds_grid_tributacaoDataChange();
+    void b_adiciona_tributacaoClick(QObject* Sender);
+    void b_exclui_tributacaoClick(QObject* Sender);
+    void Q_Outra_TributacaoAfterScroll();
+    void b_add_tributacaoClick(QObject* Sender);
+    void b_modifica_tributacaoClick(QObject* Sender);
+    void b_del_tributacaoClick(QObject* Sender);
+    // The entry-date edit is locked while the cost system's date is past the invoice's entry.
+    void habilitaDataEntradaCusto();
+    void b_add_itemClick(QObject* Sender);
+    void b_modifica_itemClick(QObject* Sender);
+    void reabreItens();
+    // The invoice row into edit, saved and back into edit: what a detail added to it needs first.
+    void gravaCabecalho();
+    ui::TPopupMenu* PopupMenu4 = nullptr;
+    void edtPesqChange();
+    // The save's check of the invoice's accounting account (a commitment of the unified chart of
+    // accounts) and of its cost object; a refusal shows its message and aborts.
+    void validaContaContabilNota();
 
     // --- handlers --------------------------------------------------------------------------------
     void FormCreate(QObject* Sender);

@@ -505,4 +505,52 @@ void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit(QObject*) { GRB_RegraFinanceira->SetVisible(usaRegraFinanceiraDevolucao()); }
 
+// --- accounting account of a unified chart of accounts -----------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Novo::validaContaContabilNota()
+{
+    TDataSet* nota = MainTable;
+    TField* empenho = nota->FieldByName(QStringLiteral("CODIGO_EMPENHO"));
+    TField* objeto = nota->FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+    auto conta = abre({QStringLiteral("SELECT /*PRG #1754*/ CC.ID_CONTA_CONTABIL, NVL(CC.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,"),
+                       QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
+                       QStringLiteral("         WHERE CO.ID_CONTA_CONTABIL = CC.ID_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO"),
+                       QStringLiteral("  FROM KORVEL_GER.EMPENHO E, KORVEL_FIS.CONTA_CONTABIL CC"),
+                       QStringLiteral(" WHERE CC.ID_CONTA_CONTABIL = E.ID_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO")},
+                      {{QStringLiteral("CODIGO_EMPENHO"), empenho->Value()}});
+    if (!conta->IsEmpty()) {
+        if (inteiro(conta->FieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO"))) > 0) {
+            auto permitido = abre({QStringLiteral("SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVEL_GER.OBJETO_CUSTO O"),
+                                   QStringLiteral(" WHERE CO.ID_CONTA_CONTABIL = :ID_CONTA_CONTABIL AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"),
+                                   QStringLiteral("   AND O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")},
+                                  {{QStringLiteral("ID_CONTA_CONTABIL"), conta->FieldByName(QStringLiteral("ID_CONTA_CONTABIL"))->Value()},
+                                   {QStringLiteral("CODIGO_OBJETO_CUSTO"), objeto->Value()}});
+            if (permitido->IsEmpty()) {
+                MessageDlg(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "), mtError, {mbOK});
+                Abort();
+            }
+        }
+        if (inteiro(conta->FieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO"))) == 0 && !objeto->IsNull())
+            objeto->Clear();
+    }
+    if (empenho->IsNull())
+        return;
+    // An active account for the financial module that takes entries, of the invoice's company or
+    // of the company it is a branch of.
+    auto valida = abre({QStringLiteral("SELECT 1 FROM KORVEL_GER.EMPENHO E, KORVEL_FIS.CONTA_CONTABIL CC"),
+                        QStringLiteral(" WHERE CC.ID_CONTA_CONTABIL = E.ID_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO"),
+                        QStringLiteral("   AND NVL(E.ATIVO, 0) = 1 AND NVL(E.TIPO_EMPENHO_FINANCEIRO, 0) = 1"),
+                        QStringLiteral("   AND KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.ID_CONTA_CONTABIL) = 0"),
+                        QStringLiteral("   AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA OR EXISTS (SELECT 1 FROM KORVEL_FIS.FILIAL F"),
+                        QStringLiteral("        WHERE F.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))")},
+                       {{QStringLiteral("CODIGO_EMPENHO"), empenho->Value()},
+                        {QStringLiteral("CODIGO_EMPRESA"), nota->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()}});
+    if (valida->IsEmpty()) {
+        MessageDlg(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário "
+                                  "configurá-la no cadastro de Plano de Contas! "),
+                   mtError, {mbOK});
+        Abort();
+    }
+}
+
 } // namespace korvel::invoices

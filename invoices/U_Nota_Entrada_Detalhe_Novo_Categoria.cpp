@@ -179,13 +179,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
 {
-    if (saindoCategoria_)
+    const Reentrada saida(saindoCategoria_);
+    if (!saida.livre())
         return;
-    saindoCategoria_ = true;
-    struct Fim {
-        bool& b;
-        ~Fim() { b = false; }
-    } fim{saindoCategoria_};
     TDataSet* nota = MainTable;
     auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
     const Variant categoria = f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value();

@@ -43,6 +43,26 @@ void limpa(TField* f);
 TField* campo(TDataSet* ds, const char* nome);
 // The database's validation of an invoice: it regenerates the invoice's divergence rows.
 void validaNota(const Variant& chave);
+// Holds a handler's flag for its scope: an exit that moves the focus leaves its edit again, and
+// that second exit finds the flag raised and does nothing.
+class Reentrada {
+public:
+    explicit Reentrada(bool& flag) : flag_(flag), livre_(!flag) { flag_ = true; }
+    ~Reentrada()
+    {
+        if (livre_)
+            flag_ = false;
+    }
+    Reentrada(const Reentrada&) = delete;
+    Reentrada& operator=(const Reentrada&) = delete;
+    // False inside the handler's own nested run.
+    bool livre() const { return livre_; }
+
+private:
+    bool& flag_;
+    bool livre_;
+};
+
 // F3, the search key of every code edit.
 constexpr int kF3 = 114;
 

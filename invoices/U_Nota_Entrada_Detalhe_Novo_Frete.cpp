@@ -63,11 +63,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_Adiciona_NotaClick(QObject*)
 {
     if (!b_add_frete->Enabled())
         return;
-    if (!emEdicao(MainTable))
-        MainTable->Edit();
-    Grava();
-    if (!emEdicao(MainTable))
-        MainTable->Edit();
+    gravaCabecalho();
     Q_Frete_Nota->Close();
     Q_Frete_Nota->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value());
     Q_Frete_Nota->Open();

@@ -5,6 +5,8 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/tributacao_item_entrada.h"
 #include "platform/core/exceptions.h"
@@ -12,7 +14,10 @@
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/services.h"
+
+#include <QApplication>
 
 #include <cmath>
 #include <memory>
@@ -239,6 +244,121 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     Q_Outra_Tributacao->AfterInsert = [this](TDataSet*) { Q_Outra_TributacaoAfterInsert(); };
     Q_Outra_Tributacao->BeforePost = [this](TDataSet*) { Q_Outra_TributacaoBeforePost(); };
     Q_Outra_Tributacao->AfterPost = [this](TDataSet*) { Q_Outra_TributacaoAfterPost(); };
+    Q_Outra_Tributacao->AfterScroll = [this](TDataSet*) { Q_Outra_TributacaoAfterScroll(); };
+
+    // The tax-line box: the CFOP combo with its search, the line click, the typed lines.
+    SpeedButton1 = new TSpeedButton(Edit1->parentWidget());
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->SetCaption(QStringLiteral("..."));
+    SpeedButton1->SetBounds(Edit1->Left() + Edit1->Width() + 2, Edit1->Top(), 24, 24);
+    Label32->SetLeft(SpeedButton1->Left() + 30);
+    Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
+    Edit1->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
+        if (key == 114 && SpeedButton1->Enabled())
+            SpeedButton1->Click();
+    };
+    SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
+    // A line the clerk clicks on; a reload moving the current line does not count.
+    view_Tributacao->OnFocusedRecordChanged = [this](TcxGridTableView*, int, int) {
+        QWidget* foco = QApplication::focusWidget();
+        if (foco && (foco == grd_Tributacao || grd_Tributacao->isAncestorOf(foco)))
+            view_TributacaoCellClick();
+    };
+    DS_Grid_Tributacao->OnDataChange = [this](TDataSource*, TField*) { ds_grid_tributacaoDataChange(); };
+    b_adiciona_tributacao->OnClick = [this](QObject* s) { b_adiciona_tributacaoClick(s); };
+    b_exclui_tributacao->OnClick = [this](QObject* s) { b_exclui_tributacaoClick(s); };
+    b_add_tributacao->OnClick = [this](QObject* s) { b_add_tributacaoClick(s); };
+    b_modifica_tributacao->OnClick = [this](QObject* s) { b_modifica_tributacaoClick(s); };
+    b_del_tributacao->OnClick = [this](QObject* s) { b_del_tributacaoClick(s); };
+    view_OutrosImpostos->OnCellDblClick = [this](TcxGridTableView*, int, TcxGridColumn*) {
+        if (b_modifica_tributacao->Enabled())
+            b_modifica_tributacao->Click();
+    };
+
+    b_add_item->OnClick = [this](QObject* s) { b_add_itemClick(s); };
+    b_modifica_item->OnClick = [this](QObject* s) { b_modifica_itemClick(s); };
+    view_ItensEntrada->OnCellDblClick = [this](TcxGridTableView*, int, TcxGridColumn*) { b_modifica_item->Click(); };
+    // The pop-up of the item grid forwards to its buttons.
+    PopupMenu4 = new TPopupMenu(this, QStringLiteral("PopupMenu4"));
+    TMenuItem* adiciona = PopupMenu4->Add(QStringLiteral("Adiciona3"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
+    TMenuItem* modifica = PopupMenu4->Add(QStringLiteral("Modifica3"), QStringLiteral("Modifica"), TextToShortCut(QStringLiteral("Enter")));
+    TMenuItem* exclui = PopupMenu4->Add(QStringLiteral("Exclui3"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
+    adiciona->OnClick = [this](QObject*) { b_add_item->Click(); };
+    modifica->OnClick = [this](QObject*) { b_modifica_item->Click(); };
+    exclui->OnClick = [this](QObject*) { b_exclui_item->Click(); };
+    adiciona->SetLinkedControl(b_add_item);
+    modifica->SetLinkedControl(b_modifica_item);
+    exclui->SetLinkedControl(b_exclui_item);
+    grd_ItensEntrada->SetPopupMenu(PopupMenu4);
+    // The selection box is not ticked while an item is being edited.
+    DS_Item_Entrada->OnStateChange = [this](TDataSource*) {
+        if (TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO")))
+            sel->SetReadOnly(Q_Item_Entrada->State() == dsEdit || Q_Item_Entrada->State() == dsInsert);
+    };
+    // The search box: the field is chosen with the mouse, the text locates the item.
+    cbCampoPesq->SetStyle(csDropDownList);
+    cbCampoPesq->SetItemIndex(0);
+    cbCampoPesq->OnSelect = [this](QObject*) {
+        edtPesquisaItem->SetText(QString());
+        if (edtPesquisaItem->CanFocus())
+            edtPesquisaItem->SetFocus();
+    };
+    edtPesquisaItem->OnChange = [this](QObject*) { edtPesqChange(); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange()
+{
+    const QString texto = edtPesquisaItem->Text();
+    if (texto.isEmpty() || !Q_Item_Entrada->Active())
+        return;
+    const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    if (cbCampoPesq->Text() == QStringLiteral("Código")) {
+        bool numero = false;
+        const qint64 codigo = texto.trimmed().toLongLong(&numero);
+        if (!numero) {
+            edtPesquisaItem->SetText(QString());
+            return;
+        }
+        Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL"), {nota, Variant(codigo)},
+                               loCaseInsensitive | loPartialKey);
+    } else {
+        Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL"), {nota, Variant(texto)},
+                               loCaseInsensitive | loPartialKey);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(QObject*)
+{
+    if (!b_add_item->Enabled())
+        return;
+    // The header is stored before its first item.
+    gravaCabecalho();
+    TQuery* q = Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->NovoRegistro(q);
+    habilitaDesabilitaCampos();
+    reabreItens();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick(QObject*)
+{
+    if (!b_modifica_item->Enabled())
+        return;
+    if (!Q_Item_Entrada->Active() || Q_Item_Entrada->IsEmpty())
+        Abort();
+    // The product of an existing item cannot change.
+    f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(true);
+    vNotaImportacaoXML = false;
+    TQuery* q = Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->AlteraRegistro(q);
+    f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(false);
+    reabreItens();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reabreItens()
+{
+    Q_Item_Entrada->Close();
+    Q_Item_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    Q_Item_Entrada->Open();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
@@ -419,6 +539,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
     // 3.
     AtualizaValorNota();
     Valor_Total(q);
+    // 5.
+    habilitaDataEntradaCusto();
     // 6. The item write and the new tax lines become permanent together.
     GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     // 7.

@@ -1,11 +1,15 @@
 // The tax lines of an invoice: the lines generated from its items, the value-only lines the
 // clerk types by hand and the other and withheld taxes.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
 
@@ -200,9 +204,299 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterPost()
 {
     Q_Outra_Tributacao->ApplyUpdates();
     Q_Outra_Tributacao->CommitUpdates();
+    habilitaDataEntradaCusto();
     auto gera = sql(QStringLiteral("BEGIN KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"));
     gera->ParamByName(QStringLiteral("sequencial_nota"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
     gera->ExecSQL();
+}
+
+// --- the CFOP of the tax-line box and the reload of both tax grids ---------------------------
+
+namespace {
+
+QString texto(TDataSet* ds, const char* nome)
+{
+    TField* f = ds->FindField(QString::fromLatin1(nome));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+// The company's country code, the one the other-tax query and its checks compare with 55.
+Variant paisDaEmpresa(const Variant& empresa)
+{
+    Variant pais;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.pais, KORVEL_FIS.empresa"), QStringLiteral("pais.codigo_pais"),
+                                  QStringLiteral("empresa.codigo_empresa"), pais, empresa,
+                                  QStringLiteral("pais.id_pais = empresa.id_pais"));
+    return pais;
+}
+
+void reabreTributacao(TQuery* q)
+{
+    q->Close();
+    q->Open();
+    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
+        if (TField* f = q->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+    for (const char* c : {"ALIQUOTA", "ALIQUOTA_ICMS_CORRESP"})
+        if (TField* f = q->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("#,###,###,##0.0000"));
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaGradesTributacao()
+{
+    if (Edit1->Text().trimmed().isEmpty())
+        return;
+    // 1.
+    const Variant nota = campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
+    const Variant frete = Variant(qint64(detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE")))));
+    Q_Grid_Tributacao->Close();
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(frete);
+    Q_Outra_Tributacao->Close();
+    Q_Outra_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
+    Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->SetValue(paisDaEmpresa(campo(MainTable, "CODIGO_EMPRESA")));
+    Q_Outra_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(frete);
+    // 2.
+    reabreTributacao(Q_Grid_Tributacao);
+    reabreTributacao(Q_Outra_Tributacao);
+    // The combo offers the CFOPs of the invoice's lines; any other may be typed.
+    {
+        const QString digitada = Edit1->Text();
+        QStringList cfops;
+        for (Q_Grid_Tributacao->First(); !Q_Grid_Tributacao->Eof(); Q_Grid_Tributacao->Next()) {
+            const QString c = Q_Grid_Tributacao->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString();
+            if (!c.isEmpty() && !cfops.contains(c))
+                cfops << c;
+        }
+        Q_Grid_Tributacao->First();
+        Edit1->SetItems(cfops);
+        Edit1->SetText(digitada);
+    }
+    // 3.
+    const QString cfop = Edit1->Text().trimmed();
+    b_processar->SetEnabled(cfop != QLatin1String("0") && !cfop.isEmpty());
+    // 4.
+    if (!Q_Grid_Tributacao->IsEmpty()) {
+        Q_Grid_Tributacao->First();
+        Edit1->SetText(Q_Grid_Tributacao->FieldByName(QStringLiteral("Codigo_Natureza_Operacao"))->AsString());
+        Edit1Exit(Edit1);
+    }
+    if (!Edit1->Text().trimmed().isEmpty())
+        Edit1Exit(Edit1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject*)
+{
+    const QString cfop = Edit1->Text().trimmed();
+    // 1.
+    b_processar->SetEnabled(cfop != QLatin1String("0") && !cfop.isEmpty());
+    // 2.
+    if (!cfop.isEmpty()) {
+        auto n = sql(QStringLiteral("SELECT /*PRG #1754*/ TIPO_NATUREZA, NOME FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE "
+                                    "CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO"));
+        n->ParamByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->SetValue(Variant(cfop));
+        n->Open();
+        // A refusal marks the divergence the closing reads; it ends the exit while the combo can
+        // take the focus back.
+        auto recusaCfop = [this](const QString& msg, bool abaImpostos) {
+            MessageDlg(msg, mtError, {mbOK});
+            encontrouDivergencia = true;
+            if (!Edit1->CanFocus())
+                return false;
+            if (abaImpostos)
+                PageControl1->SetActivePage(TabSheetImpostos);
+            Edit1->SetFocus();
+            Abort();
+        };
+        if (n->IsEmpty()) {
+            MessageDlg(QStringLiteral("CFOP inexistente !"), mtError, {mbOK});
+            encontrouDivergencia = true;
+            if (Edit1->CanFocus()) {
+                Edit1->SetFocus();
+                Abort();
+            }
+        } else {
+            if (detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE"))) == 0) {
+                const QString tipo = n->FieldByName(QStringLiteral("TIPO_NATUREZA"))->AsString().trimmed();
+                const QString ufEmpresa = texto(MainTable, "UF_EMPRESA");
+                const QString ufParceiro = texto(MainTable, "UF_CLIENTE_FORNECEDOR");
+                const bool paisEmpresa5860 = detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860;
+                if (ufEmpresa == ufParceiro && tipo != QLatin1String("DE") && !paisEmpresa5860) {
+                    recusaCfop(QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"), false);
+                } else if (ufParceiro == QLatin1String("EX") && tipo != QLatin1String("EI") && !paisEmpresa5860) {
+                    recusaCfop(QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"), false);
+                } else if (ufEmpresa != ufParceiro && tipo != QLatin1String("FE") && ufParceiro != QLatin1String("EX")
+                           && !paisEmpresa5860) {
+                    recusaCfop(QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true);
+                }
+            }
+            Label32->SetCaption(n->FieldByName(QStringLiteral("NOME"))->AsString());
+        }
+    }
+    // 3.
+    Q_Grid_Tributacao->Close();
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("frete"))
+        ->SetValue(Variant(qint64(detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE"))))));
+    reabreTributacao(Q_Grid_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click(QObject*)
+{
+    if (Edit1->CanFocus())
+        Edit1->SetFocus();
+    QString sqlBusca;
+    detalhe::Valores valores;
+    if (detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE"))) == 1) {
+        sqlBusca = QStringLiteral("SELECT /*PRG #1754*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM "
+                                  "KORVEL_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' ORDER BY Nome ");
+    } else {
+        const QString ufEmpresa = texto(MainTable, "UF_EMPRESA");
+        const QString ufParceiro = texto(MainTable, "UF_CLIENTE_FORNECEDOR");
+        const QString tipo = ufEmpresa == ufParceiro ? QStringLiteral("DE")
+                             : ufParceiro == QLatin1String("EX") ? QStringLiteral("EI")
+                                                                 : QStringLiteral("FE");
+        sqlBusca = QStringLiteral("SELECT /*PRG #1754*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM "
+                                  "KORVEL_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' AND TIPO_NATUREZA = :TIPO_NATUREZA ORDER BY Nome ");
+        valores = {{QStringLiteral("TIPO_NATUREZA"), Variant(tipo)}};
+    }
+    const Variant r = detalhe::pesquisaGlobal5(sqlBusca, 2, Variant(1), Variant(1), valores);
+    if (r.IsNull())
+        return;
+    Edit1->SetText(r.AsString());
+    Edit1Exit(SpeedButton1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::view_TributacaoCellClick()
+{
+    if (!Q_Grid_Tributacao->Active() || Q_Grid_Tributacao->IsEmpty())
+        return;
+    const QString linha = Q_Grid_Tributacao->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString().trimmed();
+    const QString combo = Edit1->Text().trimmed().isEmpty() ? QStringLiteral("0") : Edit1->Text().trimmed();
+    if (linha.isEmpty() || linha == combo)
+        return;
+    Edit1->SetText(linha);
+    Variant nome;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.Natureza_Operacao"), QStringLiteral("Nome"),
+                                  QStringLiteral("Codigo_Natureza_Operacao"), nome, Variant(linha));
+    Label32->SetCaption(nome.AsString());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ds_grid_tributacaoDataChange()
+{
+    const bool linhas = Q_Grid_Tributacao->Active() && !Q_Grid_Tributacao->IsEmpty();
+    if (TabSheetItens->TabVisible()) {
+        const bool manual = linhas && Q_Grid_Tributacao->FieldByName(QStringLiteral("ORIGEM"))->AsString() != QLatin1String("A");
+        b_exclui_tributacao->SetEnabled(manual);
+    } else if (linhas) {
+        b_exclui_tributacao->SetEnabled(true);
+    } else {
+        b_adiciona_tributacao->SetEnabled(true);
+        b_exclui_tributacao->SetEnabled(true);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_adiciona_tributacaoClick(QObject*)
+{
+    if (!b_adiciona_tributacao->Enabled())
+        return;
+    if (Edit1->Text().trimmed().isEmpty()) {
+        MessageDlg(QStringLiteral("Informe a Natureza de Operação!"), mtError, {mbOK});
+        if (Edit1->CanFocus())
+            Edit1->SetFocus();
+        return;
+    }
+    gravaCabecalho();
+    auto* dlg = F_Nota_Entrada_Detalhe_Tributacao_Novo;
+    dlg->Fonte = DS_Grid_Tributacao;
+    dlg->rtipoimposto->SetEnabled(true);
+    dlg->PnlTributacao->SetVisible(true);
+    TQuery* q = Q_Grid_Tributacao;
+    dlg->NovoRegistro(q);
+    // What the tab change reloads for this box.
+    if (PageControl1->OnChange)
+        PageControl1->OnChange(PageControl1);
+    else
+        AtualizaGradesTributacao();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(QObject*)
+{
+    if (!b_exclui_tributacao->Enabled())
+        return;
+    if (!Q_Grid_Tributacao->Active() || Q_Grid_Tributacao->IsEmpty()) {
+        MessageBox(QStringLiteral("Não existe Tributação gerada para ser removida!"), QStringLiteral(".:: Advertência ::."),
+                   MB_OK | MB_ICONWARNING);
+        Abort();
+    }
+    TQuery* q = Q_Grid_Tributacao;
+    F_Nota_Entrada_Detalhe_Tributacao_Novo->Fonte = DS_Grid_Tributacao;
+    F_Nota_Entrada_Detalhe_Tributacao_Novo->ExcluiRegistro(q);
+    reabreTributacao(Q_Grid_Tributacao);
+    if (PageControl1->OnChange)
+        PageControl1->OnChange(PageControl1);
+    else
+        AtualizaGradesTributacao();
+}
+
+// --- other and withheld taxes ----------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalho()
+{
+    if (!detalhe::emEdicao(MainTable))
+        MainTable->Edit();
+    Grava();
+    if (!detalhe::emEdicao(MainTable))
+        MainTable->Edit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::habilitaDataEntradaCusto()
+{
+    const Variant custo = detalhe::configuracao("Data_Sistema_Custo_NE");
+    TField* entrada = MainTable->FieldByName(QStringLiteral("DATA_ENTRADA"));
+    const bool travada = !custo.IsNull() && !entrada->IsNull() && std::floor(custo.AsDateTime()) > std::floor(entrada->AsDateTime());
+    DBDateEdit1->SetEnabled(!travada);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterScroll()
+{
+    if (Q_Outra_Tributacao->IsEmpty())
+        return;
+    const bool gerada = Q_Outra_Tributacao->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("A");
+    const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
+    b_modifica_tributacao->SetEnabled(!gerada);
+    b_del_tributacao->SetEnabled(!gerada && situacao != QLatin1String("C") && situacao != QLatin1String("F"));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_tributacaoClick(QObject*)
+{
+    if (!b_add_tributacao->Enabled())
+        return;
+    gravaCabecalho();
+    TQuery* q = Q_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->Fonte = DS_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->NovoRegistro(q);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_tributacaoClick(QObject*)
+{
+    if (!b_modifica_tributacao->Enabled() || !Q_Outra_Tributacao->Active() || Q_Outra_Tributacao->IsEmpty())
+        return;
+    vNotaImportacaoXML = false;
+    TQuery* q = Q_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->Fonte = DS_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->AlteraRegistro(q);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_del_tributacaoClick(QObject*)
+{
+    if (!b_del_tributacao->Enabled() || !Q_Outra_Tributacao->Active() || Q_Outra_Tributacao->IsEmpty())
+        return;
+    TQuery* q = Q_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->Fonte = DS_Outra_Tributacao;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->ExcluiRegistro(q);
 }
 
 } // namespace korvel::invoices

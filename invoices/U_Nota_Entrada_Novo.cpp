@@ -1360,6 +1360,10 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             erro(txt::InformeRecepcao);
     }
 
+    // 15. The accounting account and cost object of a unified chart of accounts.
+    if (F_Detalhe && F_Detalhe->plano_contas_unificado == 1)
+        F_Detalhe->validaContaContabilNota();
+
     // 16. A return that complements another needs its origin invoice when it is being closed.
     if (!cat->IsEmpty() && categoriaDevolucao && c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
         f("SITUACAO")->AsString() == QLatin1String("F") && f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {

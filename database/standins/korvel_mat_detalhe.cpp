@@ -25,7 +25,19 @@ Variant verificaNotaReferenciada(Session& session, const std::vector<Variant>& a
 
 } // namespace
 
+// Argument: an accounting account's key. 1 when other accounts hang below it (it is a group,
+// not an account that takes entries), else 0.
+Variant possuiFilhos(Session& session, const std::vector<Variant>& args) {
+    if (args.empty() || args[0].IsNull())
+        return 0;
+    const Variant filhos = session.selectValue(
+        QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL WHERE ID_CONTA_CONTABIL_PAI = :CONTA"),
+        {{QStringLiteral("CONTA"), args[0]}});
+    return filhos.AsInteger() > 0 ? 1 : 0;
+}
+
 void registerKorvelMatDetalhe(oracle::Registry& registry) {
+    addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS"), possuiFilhos, oracle::ColumnType::Number, 1);
     addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA"),
                 verificaNotaReferenciada, oracle::ColumnType::Number, 1);
 }

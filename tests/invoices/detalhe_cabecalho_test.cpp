@@ -785,3 +785,90 @@ TEST_F(Cabecalho, ASupplierTypedOverReleasesTheCommissionClosingsOfTheInvoice)
 }
 
 } // namespace
+
+namespace {
+
+// With a unified chart of accounts the invoice's commitment is an accounting account: the save
+// takes only an active financial account that takes entries, of the company or of the company it
+// is a branch of, with one of the account's active cost objects; an account without cost centre
+// drops the cost object.
+TEST_F(Cabecalho, AUnifiedChartOfAccountsTakesOnlyAnAccountOfTheCompanyWithItsCostObjects)
+{
+    run("BEGIN UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 1; "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (100, '3.1', 'Despesas', 1); "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, ID_CONTA_CONTABIL_PAI, POSSUI_CENTRO_CUSTO) "
+        "VALUES (101, '3.1.1', 'Embalagens', 1, 100, 1); "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, ID_CONTA_CONTABIL_PAI, POSSUI_CENTRO_CUSTO) "
+        "VALUES (102, '3.1.2', 'Tarifas', 1, 100, 0); "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (103, '3.9', 'Outra empresa', 7); "
+        "INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'Desossa', 1); "
+        "INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'Abate (desativado)', 0); "
+        "INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (73, 'Expedição', 1); "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO (ID_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (101, 71); "
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO (ID_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (101, 72); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL) VALUES (810, 'Despesas', 100); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL) VALUES (811, 'Embalagens', 101); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL) VALUES (812, 'Tarifas', 102); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL) VALUES (813, 'Outra empresa', 103); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL, ATIVO) VALUES (814, 'Desativada', 101, 0); "
+        "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_CONTA_CONTABIL, TIPO_EMPENHO_FINANCEIRO) VALUES (815, 'Só contábil', 101, 0); "
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, ID_MODELO_DOCUMENTO_EFD, CODIGO_INDICE, "
+        "SITUACAO, ORIGEM) VALUES (908, 1, 79, '1', 'NF', 11, TRUNC(SYSDATE), TRUNC(SYSDATE), 90, 90, 5, 3, 1, 'A', 'M'); END;");
+    const QString objetoInvalido = QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+    const QString contaInvalida = QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
+                                                 "É necessário configurá-la no cadastro de Plano de Contas! ");
+    struct Caso {
+        int empenho;   // 0: none
+        int objeto;    // 0: none
+        const QString* mensagem;   // nullptr: saved
+        const char* objetoGravado;
+    };
+    const Caso casos[] = {
+        {811, 71, nullptr, "71"},
+        {811, 72, &objetoInvalido, ""},
+        {811, 73, &objetoInvalido, ""},
+        {811, 0, &objetoInvalido, ""},
+        {812, 73, nullptr, ""},
+        {810, 0, &contaInvalida, ""},
+        {813, 0, &contaInvalida, ""},
+        {814, 71, &contaInvalida, ""},
+        {815, 71, &contaInvalida, ""},
+        {0, 73, nullptr, "73"},
+    };
+    abreLista();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empenho * 1000 + c.objeto);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CODIGO_EMPENHO = NULL, CODIGO_OBJETO_CUSTO = NULL, OBSERVACOES = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 908");
+        run("COMMIT");
+        lista->Q_Nota_Entrada->Close();
+        lista->Q_Nota_Entrada->Open();
+        posiciona(908);
+        script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
+            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+            ASSERT_EQ(d->plano_contas_unificado, 1);
+            TDataSet* n = d->MainTable;
+            if (c.empenho)
+                n->FieldByName("CODIGO_EMPENHO")->SetValue(Variant(c.empenho));
+            if (c.objeto)
+                n->FieldByName("CODIGO_OBJETO_CUSTO")->SetValue(Variant(c.objeto));
+            n->FieldByName("OBSERVACOES")->SetValue(Variant(QStringLiteral("conta %1").arg(c.empenho)));
+            if (c.mensagem) {
+                script.ExpectMessage(*c.mensagem, mrOk);
+                clica(d->B_Grava);
+                EXPECT_EQ(n->State(), dsEdit) << "refused, the row stays in edit";
+                script.ExpectMessage("Dados alterados. Deseja gravar o registro?", mrNo);
+            }
+            clica(d->B_Sair);
+        });
+        if (!c.mensagem)
+            script.ExpectMessage("Dados alterados. Deseja gravar o registro?", mrYes);
+        clica(lista->B_Altera);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(valor("SELECT NVL(OBSERVACOES, '-') || '/' || CODIGO_OBJETO_CUSTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 908"),
+                  c.mensagem ? QStringLiteral("-/") : QStringLiteral("conta %1/%2").arg(c.empenho).arg(QString::fromLatin1(c.objetoGravado)));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace

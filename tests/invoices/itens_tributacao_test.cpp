@@ -5,13 +5,20 @@
 #include "module_fixture.h"
 #include "ui_test_support.h"
 
+#include "framework/bases/U_PesquisaGlobal5.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/screenshot.h"
+
+#include <QDir>
 #include "platform/ui/services.h"
 
 using namespace korvel;
@@ -732,6 +739,354 @@ TEST_F(ItensNota, CostDistributionCheckWarnsOnAmountsAndRefusesOrderQuantities)
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
         EXPECT_EQ(form->Verifica_RateioItem(), c.resultado);
         EXPECT_EQ(script.Pending(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The browse row as the list gives it: the company's and the partner's states beside the
+// invoice, which the CFOP rules of the tax-line box compare.
+void comEstados(TQuery* nota, const char* ufEmpresa)
+{
+    nota->Close();
+    nota->SQL().Clear();
+    nota->SQL().Add(QStringLiteral(
+        "SELECT N.*, 55 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA, '%1' UF_EMPRESA, F.UF UF_CLIENTE_FORNECEDOR "
+        "FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C, KORVEL_MAT.FORNECEDOR F "
+        "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR "
+        "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(QString::fromLatin1(ufEmpresa)));
+}
+
+// The CFOP of the tax-line box must suit the states of company and supplier, unless the invoice
+// is a freight invoice or the company is of country 5860; a refusal marks the divergence the
+// closing reads and keeps the focus.
+TEST_F(ItensNota, TheCfopOfTheTaxLinesFollowsTheStatesOfCompanyAndSupplier)
+{
+    notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('3.101', 'Compra importação', 'EI')");
+    run("INSERT INTO KORVEL_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, EH_FRETE) VALUES (6, 'Frete', 1)");
+    run("COMMIT");
+    comEstados(Q_Nota, "GO");
+    struct Caso {
+        const char* ufFornecedor;
+        const char* cfop;
+        int categoria;
+        int paisEmpresa;
+        const char* mensagem;   // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {"GO", "1.101", 5, 55, nullptr},
+        {"GO", "2.101", 5, 55, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"},
+        {"SP", "2.101", 5, 55, nullptr},
+        {"SP", "1.101", 5, 55, "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"EX", "3.101", 5, 55, nullptr},
+        {"EX", "2.101", 5, 55, "Não pode utilizar esta CFOP, pois não é Exportação/Importação !"},
+        {"SP", "1.101", 6, 55, nullptr},
+        {"GO", "2.101", 5, 5860, nullptr},
+        {"GO", "9.999", 5, 55, "CFOP inexistente !"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.ufFornecedor) + " " + c.cfop);
+        run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET UF = '%1'").arg(QString::fromLatin1(c.ufFornecedor)));
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = 500").arg(c.categoria));
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(c.paisEmpresa));
+        run("COMMIT");
+        naNota(500);
+        form->encontrouDivergencia = false;
+        form->Label32->SetCaption(QString());
+        form->Edit1->SetText(QString::fromLatin1(c.cfop));
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        form->Edit1Exit(form->Edit1);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(form->encontrouDivergencia, c.mensagem != nullptr);
+        EXPECT_TRUE(form->b_processar->Enabled());
+        if (!c.mensagem) {
+            EXPECT_FALSE(form->Label32->Caption().isEmpty()) << "the CFOP's name beside it";
+        }
+    }
+    // "Processar" waits for a CFOP.
+    for (const char* vazio : {"", "0"}) {
+        form->Edit1->SetText(QString::fromLatin1(vazio));
+        UiScript script;
+        if (*vazio)
+            script.ExpectMessage(QStringLiteral("CFOP inexistente !"), mrOk);
+        form->Edit1Exit(form->Edit1);
+        EXPECT_FALSE(form->b_processar->Enabled()) << vazio;
+    }
+}
+
+// The reload puts the first line's CFOP into the combo; a click on a line of another CFOP takes
+// it; the search offers only entry CFOPs of the kind the states ask for.
+TEST_F(ItensNota, TheTaxLineBoxTakesItsCfopFromTheLinesAndFromItsSearch)
+{
+    notasExemplo();
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET UF = 'GO'");
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1.556', 'Uso e consumo', 'DE', 'E')");
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('5.101', 'Venda', 'DE', 'S')");
+    run("UPDATE KORVEL_MAT.NATUREZA_OPERACAO SET OPERACAO = 'E' WHERE OPERACAO IS NULL");
+    run("COMMIT");
+    comEstados(Q_Nota, "GO");
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    form->Edit1->SetText(QStringLiteral("1.556"));
+    form->AtualizaGradesTributacao();
+    EXPECT_TRUE(form->Q_Outra_Tributacao->Active()) << "both grids reloaded";
+    const QString primeira = form->Q_Grid_Tributacao->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString();
+    EXPECT_EQ(form->Edit1->Text(), primeira);
+    EXPECT_EQ(form->Label32->Caption(), um(QStringLiteral("SELECT NOME FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = '%1'").arg(primeira)));
+    // A line of the other CFOP.
+    TQuery* g = form->Q_Grid_Tributacao;
+    for (g->First(); !g->Eof() && g->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString() == primeira; g->Next()) {
+    }
+    ASSERT_FALSE(g->Eof());
+    const QString outra = g->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->AsString();
+    form->view_TributacaoCellClick();
+    EXPECT_EQ(form->Edit1->Text(), outra);
+    EXPECT_EQ(form->Label32->Caption(), um(QStringLiteral("SELECT NOME FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = '%1'").arg(outra)));
+    // Supplier in the company's state: the entry CFOPs "within the state".
+    UiScript script;
+    QStringList oferecidas;
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm*) {
+        auto* p = framework::F_PesquisaGlobal5;
+        for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+            oferecidas << p->Query->FieldByName(QStringLiteral("Código"))->AsString();
+        ASSERT_TRUE(p->Query->Locate(QStringLiteral("Código"), Variant(QStringLiteral("1.556"))));
+        p->B_OK->Click();
+    });
+    form->SpeedButton1Click(form->SpeedButton1);
+    EXPECT_EQ(script.Pending(), 0);
+    oferecidas.sort();
+    EXPECT_EQ(oferecidas, (QStringList{"1.101", "1.556"}));
+    EXPECT_EQ(form->Edit1->Text(), QStringLiteral("1.556"));
+    EXPECT_EQ(form->Label32->Caption(), QStringLiteral("Uso e consumo"));
+}
+
+// Another tax typed in its dialog: a withheld tax asks for its retention code, the value follows
+// base and rate until the clerk releases it, a changed base takes the release back; the line is
+// stored as a typed line that the next generation keeps. A closed invoice opens the dialog read-only.
+TEST_F(ItensNota, AnotherTaxIsTypedInItsDialogAndAClosedInvoiceOnlyShowsIt)
+{
+    notasExemplo();
+    naNota(500);
+    form->AtualizaValorNota();
+    form->Valor_Total(nullptr);
+    form->Grava();
+    // The company's country by its key.
+    run("UPDATE KORVEL_FIS.EMPRESA SET ID_PAIS = 1");
+    run("COMMIT");
+    form->Edit1->SetText(QStringLiteral("1.101"));
+    form->AtualizaGradesTributacao();
+    EXPECT_EQ(form->Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->Value().AsInteger(), 55);
+    auto* d = F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
+    auto sai = [](TControl* e, TForm* f, TControl* para) {
+        e->SetFocus();
+        RunHandler(f, [&] { f->SetActiveControl(para); });
+    };
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"), [&](TForm* f) {
+        TQuery* q = form->Q_Outra_Tributacao;
+        EXPECT_EQ(q->State(), dsInsert);
+        EXPECT_TRUE(d->DBEdit4->Enabled()) << "the tax type is chosen on a new line";
+        d->DBEdit4->SetText(QStringLiteral("20"));
+        sai(d->DBEdit4, f, d->DBEdit1);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("NOME_IMPOSTO"))->AsString(), QStringLiteral("IRRF"));
+        EXPECT_TRUE(d->PanelCodigoRetencao->Visible()) << "a tax of the withholding return needs its code";
+        d->DBEdit5->SetText(QStringLiteral("1708"));
+        sai(d->DBEdit5, f, d->DBEdit1);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("DESCRICAO_CODIGO_RETENCAO"))->AsString(), QStringLiteral("Serviços"));
+        d->DBEdit1->SetText(QStringLiteral("1000"));
+        sai(d->DBEdit1, f, d->DBEdit2);
+        d->DBEdit2->SetText(QStringLiteral("1,5"));
+        sai(d->DBEdit2, f, d->DBEdit1);
+        EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->AsFloat(), 15.0);
+        // Released, the typed value stands while base and rate stay.
+        d->chkLiberadoImposto->SetChecked(true);
+        EXPECT_FALSE(d->DBEdit3->ReadOnly());
+        q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->SetValue(Variant(14.9));
+        sai(d->DBEdit2, f, d->DBEdit1);
+        EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->AsFloat(), 14.9);
+        // A new base takes the release back and recomputes.
+        d->DBEdit1->SetText(QStringLiteral("800"));
+        sai(d->DBEdit1, f, d->DBEdit2);
+        EXPECT_FALSE(d->chkLiberadoImposto->Checked());
+        EXPECT_TRUE(d->DBEdit3->ReadOnly());
+        EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))->AsFloat(), 12.0);
+        EXPECT_TRUE(SaveScreenshot(f, QDir(korvel::test::binaryDir()).filePath(QStringLiteral("invoices_other_tax.png"))));
+        d->B_Grava->Click();
+        if (f->isVisible())
+            d->B_Sair->Click();
+    });
+    form->b_add_tributacaoClick(form->b_add_tributacao);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, TO_CHAR(BASE_CALCULO, 'FM9990.00'), TO_CHAR(IMPOSTO_CREDITADO, 'FM990.00'), "
+                                  "DESTACADO, ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM FROM KORVEL_MAT.TRIBUTACAO_ENTRADA "
+                                  "WHERE CODIGO_TIPO_IMPOSTO = 20")),
+              (std::vector<std::vector<QString>>{{"20", "800.00", "12.00", "0", "7", "0", "M"}}));
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE CODIGO_TIPO_IMPOSTO = 20")), QStringLiteral("1"));
+
+    // The typed line can be changed; a closed invoice only shows it.
+    form->AtualizaGradesTributacao();
+    ASSERT_TRUE(form->Q_Outra_Tributacao->Locate(QStringLiteral("CODIGO_TIPO_IMPOSTO"), Variant(20)));
+    EXPECT_TRUE(form->b_modifica_tributacao->Enabled());
+    EXPECT_TRUE(form->b_del_tributacao->Enabled());
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 500");
+    run("COMMIT");
+    naNota(500);
+    form->AtualizaGradesTributacao();
+    ASSERT_TRUE(form->Q_Outra_Tributacao->Locate(QStringLiteral("CODIGO_TIPO_IMPOSTO"), Variant(20)));
+    EXPECT_FALSE(form->b_del_tributacao->Enabled()) << "a closed invoice keeps its taxes";
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"), [&](TForm*) {
+        for (TControl* c : std::initializer_list<TControl*>{d->DBEdit4, d->DBEdit5, d->DBEdit1, d->DBEdit2, d->DBEdit3, d->B_Grava,
+                                                           d->chkLiberadoImposto})
+            EXPECT_FALSE(c->Enabled());
+        d->B_Sair->Click();
+    });
+    form->b_modifica_tributacaoClick(form->b_modifica_tributacao);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+// A line typed in the tax-line dialog asks for the box's CFOP first, can only be exempt or other,
+// carries no rate or value, takes the standard observation and survives the next generation.
+TEST_F(ItensNota, ATypedTaxLineIsExemptOrOtherAndKeepsItsCfop)
+{
+    notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA) VALUES ('1102', 'Compra revenda', 'DE')");
+    run("INSERT INTO KORVEL_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+        "CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 2, 3, NULL, 'Outras de IPI')");
+    run("COMMIT");
+    comEstados(Q_Nota, "GO");
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET UF = 'GO'");
+    run("COMMIT");
+    naNota(500);
+    form->b_gera_tributacaoClick(nullptr);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Informe a Natureza de Operação!"), mrOk);
+    form->Edit1->SetText(QString());
+    form->b_adiciona_tributacaoClick(form->b_adiciona_tributacao);
+    EXPECT_EQ(script.Pending(), 0);
+
+    form->Edit1->SetText(QStringLiteral("1102"));
+    form->Edit1Exit(form->Edit1);
+    auto* d = F_Nota_Entrada_Detalhe_Tributacao_Novo;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Tributacao_Novo"), [&](TForm* f) {
+        TQuery* g = form->Q_Grid_Tributacao;
+        EXPECT_EQ(g->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))->AsInteger(), 2) << "a new line starts exempt";
+        EXPECT_FALSE(d->DBEdit2->Enabled());
+        EXPECT_FALSE(d->DBEdit3->Enabled());
+        EXPECT_TRUE(d->DBEdit1->Enabled());
+        QStringList habilitados;
+        for (int i = 0; i < d->cx->Items().size(); ++i)
+            if (d->cx->Buttons(i)->isEnabled())
+                habilitados << d->cx->Items()[i];
+        EXPECT_EQ(habilitados, (QStringList{"Isentas", "Outras"}));
+        d->rtipoimposto->SetItemIndex(1);
+        d->rtipoimposto->DoExit();
+        d->cx->SetItemIndex(2);
+        // Leaving the taxation choice fills the standard observation.
+        d->cx->DoExit();
+        EXPECT_EQ(g->FieldByName(QStringLiteral("OBSERVACOES"))->AsString(), QStringLiteral("Outras de IPI"));
+        d->DBEdit1->SetText(QStringLiteral("75"));
+        EXPECT_TRUE(SaveScreenshot(f, QDir(korvel::test::binaryDir()).filePath(QStringLiteral("invoices_tax_line.png"))));
+        d->B_Grava->Click();
+        if (f->isVisible())
+            d->B_Sair->Click();
+    });
+    form->b_adiciona_tributacaoClick(form->b_adiciona_tributacao);
+    EXPECT_EQ(script.Pending(), 0);
+    form->b_gera_tributacaoClick(nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, TO_CHAR(BASE_CALCULO, 'FM990.00'), "
+                                  "ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'M'")),
+              (std::vector<std::vector<QString>>{{"2", "1102", "3", "75.00", "0", "0", "Outras de IPI"}}));
+    // Only typed lines are deleted by hand.
+    TQuery* g = form->Q_Grid_Tributacao;
+    ASSERT_TRUE(g->Locate(QStringLiteral("ORIGEM"), Variant(QStringLiteral("A"))));
+    form->ds_grid_tributacaoDataChange();
+    EXPECT_FALSE(form->b_exclui_tributacao->Enabled());
+    ASSERT_TRUE(g->Locate(QStringLiteral("ORIGEM"), Variant(QStringLiteral("M"))));
+    form->ds_grid_tributacaoDataChange();
+    EXPECT_TRUE(form->b_exclui_tributacao->Enabled());
+}
+
+// The dependent rows of an item go in the item's own transaction: when one of their deletes
+// fails, the rows already deleted come back and the item stays.
+TEST_F(ItensNota, AFailingDeleteOfAnItemKeepsItsDependentRows)
+{
+    notasExemplo();
+    for (const char* s : {"INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, VALOR) VALUES (2, 1, 10)",
+                          "INSERT INTO KORVEL_MAT.ITEM_ENTRADA_BEM (SEQUENCIAL_ITEM_ENTRADA, ID_BEM) VALUES (2, 77)", "COMMIT",
+                          "DROP TABLE KORVEL_FIS.LOCALIZACAO_BEM"})
+        run(s);
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(2)));
+    q->Edit();
+    q->FieldByName(QStringLiteral("SELECIONADO"))->SetValue(Variant(1));
+    form->vSelecao = true;
+    q->Post();
+    form->vSelecao = false;
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Deseja excluir todos os registros selecionados?"), mrYes);
+    EXPECT_ANY_THROW(form->b_exclui_itemClick(nullptr));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 2")), QStringLiteral("1"));
+    EXPECT_EQ(um(QStringLiteral("SELECT (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 2) || '/' || "
+                                "(SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 2) FROM DUAL")),
+              QStringLiteral("1/1"));
+}
+
+// A total that cannot be computed is reported, not stored as 0.
+TEST_F(ItensNota, AnInvoiceTotalThatCannotBeComputedIsReportedNotZeroed)
+{
+    notasExemplo();
+    TQuery parcial(dono.get());
+    parcial.SetDatabaseName(QStringLiteral("Data_Base"));
+    parcial.SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA "
+                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 500"));
+    parcial.SetCachedUpdates(true);
+    parcial.Open();
+    parcial.Edit();
+    parcial.FieldByName(QStringLiteral("VALOR_TOTAL"))->SetValue(Variant(1835));
+    TQuery* antes = form->MainTable;
+    form->MainTable = &parcial;
+    EXPECT_THROW(form->Valor_Total(nullptr), std::exception);
+    form->MainTable = antes;
+    EXPECT_EQ(parcial.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat(), 1835.0);
+    parcial.Cancel();
+}
+
+// The search box of the item grid: a code locates its item, a text the first item whose name
+// begins with it, whatever the case; a code that is no number empties the box and stays put.
+TEST_F(ItensNota, TheItemSearchLocatesByCodeOrByTheBeginningOfTheName)
+{
+    notasExemplo();
+    naNota(500);
+    TQuery* q = form->Q_Item_Entrada;
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        int item;            // the current item afterwards
+        const char* caixa;   // the box afterwards
+    };
+    const Caso casos[] = {
+        {"Código", "1002", 2, "1002"},
+        {"Código", "10x", 2, ""},
+        {"Descrição", "luv", 3, "luv"},
+        {"Descrição", "BAND", 1, "BAND"},
+        {"Descrição", "Sal", 2, "Sal"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.texto);
+        form->cbCampoPesq->SetText(QString::fromUtf8(c.campo));
+        ASSERT_EQ(form->cbCampoPesq->Text(), QString::fromUtf8(c.campo));
+        form->edtPesquisaItem->SetText(QString::fromUtf8(c.texto));
+        form->edtPesqChange();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), c.item);
+        EXPECT_EQ(form->edtPesquisaItem->Text(), QString::fromUtf8(c.caixa));
     }
 }
 
