@@ -512,18 +512,18 @@ void TF_Nota_Entrada_Detalhe_Novo::validaContaContabilNota()
     TDataSet* nota = MainTable;
     TField* empenho = nota->FieldByName(QStringLiteral("CODIGO_EMPENHO"));
     TField* objeto = nota->FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
-    auto conta = abre({QStringLiteral("SELECT /*PRG #1754*/ CC.ID_CONTA_CONTABIL, NVL(CC.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,"),
+    auto conta = abre({QStringLiteral("SELECT /*PRG #1754*/ CC.CODIGO_CONTA_CONTABIL, NVL(CC.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,"),
                        QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"),
-                       QStringLiteral("         WHERE CO.ID_CONTA_CONTABIL = CC.ID_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO"),
+                       QStringLiteral("         WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO"),
                        QStringLiteral("  FROM KORVEL_GER.EMPENHO E, KORVEL_FIS.CONTA_CONTABIL CC"),
                        QStringLiteral(" WHERE CC.ID_CONTA_CONTABIL = E.ID_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO")},
                       {{QStringLiteral("CODIGO_EMPENHO"), empenho->Value()}});
     if (!conta->IsEmpty()) {
         if (inteiro(conta->FieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO"))) > 0) {
             auto permitido = abre({QStringLiteral("SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVEL_GER.OBJETO_CUSTO O"),
-                                   QStringLiteral(" WHERE CO.ID_CONTA_CONTABIL = :ID_CONTA_CONTABIL AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"),
+                                   QStringLiteral(" WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"),
                                    QStringLiteral("   AND O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")},
-                                  {{QStringLiteral("ID_CONTA_CONTABIL"), conta->FieldByName(QStringLiteral("ID_CONTA_CONTABIL"))->Value()},
+                                  {{QStringLiteral("CODIGO_CONTA_CONTABIL"), conta->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL"))->Value()},
                                    {QStringLiteral("CODIGO_OBJETO_CUSTO"), objeto->Value()}});
             if (permitido->IsEmpty()) {
                 MessageDlg(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "), mtError, {mbOK});

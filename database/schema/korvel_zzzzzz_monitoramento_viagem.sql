@@ -67,12 +67,10 @@ ALTER TABLE KORVEL_VEN.PARAMETROS ADD (
 -- The outgoing invoices of a romaneio, with their order, client, states and value.
 ALTER TABLE KORVEL_MAT.NOTA_SAIDA ADD (
   SEQUENCIAL_ROMANEIO  NUMBER(12),
-  SEQUENCIAL_PEDIDO    NUMBER(12),
   CODIGO_CLIENTE       NUMBER(10),
   UF                   VARCHAR2(2),
   UF_DEST              VARCHAR2(2),
-  VALOR_TOTAL          NUMBER(15,2),
-  ID_NOTA_FISCAL       NUMBER(12)
+  VALOR_TOTAL          NUMBER(15,2)
 );
 
 ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (
