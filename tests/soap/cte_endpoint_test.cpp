@@ -424,16 +424,12 @@ const soaptest::Enum kEnums[] = {
     {"UnidadeMedida2", "UnidadeMedida", "Dominio.Enumeradores", 7},
 };
 
-const std::map<QString, QString> kLabels = {
-    {"http://schemas.xmlsoap.org/soap/envelope/", "env"},
-    {soaptest::kTempuri, "svc"},
-    {soaptest::kArraysNs, "arrays"},
-    {kDc + "DUV.WebService", "duv"},
+const std::map<QString, QString> kLabels = soaptest::WithCommonLabels({
     {kDc + "Dominio.ObjetosDeValor.WebService.Carga", "carga"},
     {kDc + "Dominio.ObjetosDeValor.WebService.CTe", "wscte"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.CTe", "cte"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Pessoas", "pessoas"},
-};
+});
 
 QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels); }
 

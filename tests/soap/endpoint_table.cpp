@@ -259,6 +259,15 @@ QString WireTree(const QByteArray& xml, const std::map<QString, QString>& labels
     return out;
 }
 
+std::map<QString, QString> WithCommonLabels(std::map<QString, QString> own) {
+    own.insert({{"http://schemas.xmlsoap.org/soap/envelope/", "env"},
+                {kTempuri, "svc"},
+                {kArraysNs, "arrays"},
+                {kMessageNs, "msg"},
+                {kDc + "DUV.WebService", "duv"}});
+    return own;
+}
+
 QString Wrapped(const QString& operation, const QString& params) {
     return "env:Envelope\n  env:Body\n    svc:" + operation + "\n" + params;
 }

@@ -109,6 +109,9 @@ QStringList Registered(const QString& unit, korvel::net::soap::TypeCategory cate
 // The wire form of a message: one line per element, its namespace's label, local name, then its
 // text or " nil"; namespaces without a label show in full.
 QString WireTree(const QByteArray& xml, const std::map<QString, QString>& labels);
+// The labels of an endpoint's own namespaces with those every request has: env (envelope), svc
+// (service default), arrays (serialization arrays), msg (message) and duv (the envelopes).
+std::map<QString, QString> WithCommonLabels(std::map<QString, QString> own);
 QString Wrapped(const QString& operation, const QString& params);
 
 korvel::test::CannedReply SoapReply(const QByteArray& body, int status = 200);

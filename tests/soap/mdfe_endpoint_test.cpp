@@ -173,17 +173,14 @@ const soaptest::Enum kEnums[] = {
     {"UnidadeMedida", "UnidadeMedida", "Dominio.Enumeradores", 7},
 };
 
-const std::map<QString, QString> kLabels = {
-    {"http://schemas.xmlsoap.org/soap/envelope/", "env"},
-    {soaptest::kTempuri, "svc"},
-    {soaptest::kArraysNs, "arrays"},
+const std::map<QString, QString> kLabels = soaptest::WithCommonLabels({
     {kDc + "Dominio.ObjetosDeValor.WebService.MDFe", "wsmdfe"},
     {kDc + "Dominio.ObjetosDeValor.MDFe", "mdfe"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Carga", "ecarga"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Frota", "frota"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Pessoas", "pessoas"},
     {kDc + "Dominio.ObjetosDeValor", "dov"},
-};
+});
 
 QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels); }
 

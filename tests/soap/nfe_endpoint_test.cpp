@@ -314,19 +314,14 @@ const soaptest::Enum kEnums[] = {
     {"UsoMaterial", "UsoMaterial", "Dominio.ObjetosDeValor.Embarcador.Enumeradores", 4},
 };
 
-const std::map<QString, QString> kLabels = {
-    {"http://schemas.xmlsoap.org/soap/envelope/", "env"},
-    {soaptest::kTempuri, "svc"},
-    {soaptest::kArraysNs, "arrays"},
-    {soaptest::kMessageNs, "msg"},
-    {kDc + "DUV.WebService", "duv"},
+const std::map<QString, QString> kLabels = soaptest::WithCommonLabels({
     {kDc + "Dominio.ObjetosDeValor.WebService.Carga", "carga"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.NFe", "nfe"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Carga", "ecarga"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Pessoas", "pessoas"},
     {kDc + "Dominio.ObjetosDeValor.Embarcador.Frota", "frota"},
     {kDc + "Dominio.ObjetosDeValor.MDFe", "mdfe"},
-};
+});
 
 QString WireTree(const QByteArray& xml) { return soaptest::WireTree(xml, kLabels); }
 
