@@ -481,8 +481,9 @@ TEST_F(CustoItem, TaxCodeChecksRefuseWithTheirTextsAndSwitchTheRateEdits)
                   c.resultado);
         EXPECT_EQ(aliquota->Enabled(), c.aliquotaHabilitada);
         EXPECT_EQ(caixa->Enabled(), c.caixaHabilitada);
-        if (!c.aliquotaHabilitada)
+        if (!c.aliquotaHabilitada) {
             EXPECT_EQ(campo(q, "ICMS"), QStringLiteral("0.00"));
+        }
         EXPECT_EQ(script.Pending(), 0);
     }
     struct CasoIpi {
@@ -571,8 +572,9 @@ TEST_F(CustoItem, CfopCreditAndNaturalPersonChecksRefuseWithTheirTexts)
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
         EXPECT_EQ(c.chama(), c.resultado);
         EXPECT_EQ(script.Pending(), 0);
-        if (c.mensagem && !script.Shown().isEmpty())
+        if (c.mensagem && !script.Shown().isEmpty()) {
             EXPECT_EQ(script.Shown().front().text, QString::fromUtf8(c.mensagem));
+        }
     }
 }
 
@@ -691,6 +693,58 @@ TEST_F(CustoItem, ItemPostOfADomesticSupplierRefusesAnExitCfopAndCreditsTheCfopD
     }
     EXPECT_EQ(um(QStringLiteral("SELECT NVL(CODIGO_NATUREZA_OPERACAO, '-') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9501")),
               QStringLiteral("-"));
+}
+
+// A typed tax value is offered only on a base and a rate above 0: then the ticked box opens the
+// value edit (light yellow); otherwise the box is unticked and the edit stays computed (button
+// face, read-only). Without a box nothing changes.
+TEST_F(CustoItem, ReleasedValueBoxesOpenTheValueEditOnlyOverABaseAndARate)
+{
+    nota(960, 9961, "1", 100, 0, 0);
+    item(9601, 960, 100, 1);
+    TQuery* q = editaItem(960, 9601);
+    auto* base = edit("BASE_CALCULO_ICMS");
+    auto* aliquota = edit("ICMS");
+    auto* valorIcms = edit("VALOR_ICMS_NFE");
+    auto* caixa = new TcxCheckBox(painel.get());
+    struct Caso {
+        double base, aliquota;
+        bool marcada, caixaHabilitada, caixaMarcada, editavel;
+    };
+    const Caso casos[] = {
+        {100, 12, true, true, true, true},
+        {100, 12, false, true, false, false},
+        {0, 12, true, false, false, false},
+        {100, 0, true, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.base + c.aliquota);
+        poe(q, "BASE_CALCULO_ICMS", Variant(c.base));
+        poe(q, "ICMS", Variant(c.aliquota));
+        caixa->SetEnabled(true);
+        caixa->SetChecked(c.marcada);
+        EXPECT_TRUE(HabilitaCampoValorLiberado(base, aliquota, valorIcms, caixa));
+        EXPECT_EQ(caixa->Enabled(), c.caixaHabilitada);
+        EXPECT_EQ(caixa->Checked(), c.caixaMarcada);
+        EXPECT_EQ(!valorIcms->PropertiesReadOnly(), c.editavel);
+        EXPECT_EQ(valorIcms->Color(), c.editavel ? QColor(255, 255, 174) : clBtnFace());
+    }
+    caixa->SetChecked(true);
+    EXPECT_TRUE(HabilitaCampoLiberado(valorIcms, caixa));
+    EXPECT_FALSE(valorIcms->PropertiesReadOnly());
+    caixa->SetChecked(false);
+    EXPECT_TRUE(HabilitaCampoLiberado(valorIcms, nullptr));
+    EXPECT_FALSE(valorIcms->PropertiesReadOnly());
+    EXPECT_TRUE(HabilitaCampoLiberado(valorIcms, caixa));
+    EXPECT_TRUE(valorIcms->PropertiesReadOnly());
+    // The "090" code of a transfer keeps its box and may be typed; an exempt code of a transfer
+    // loses both.
+    caixa->SetChecked(true);
+    EXPECT_TRUE(ValidaSituacaoTributariaICMS(QStringLiteral("090"), false, aliquota, 1, valorIcms, caixa, QStringLiteral("5"), 0));
+    EXPECT_TRUE(caixa->Enabled() && caixa->Checked() && !valorIcms->PropertiesReadOnly());
+    EXPECT_TRUE(ValidaSituacaoTributariaICMS(QStringLiteral("040"), false, aliquota, 1, valorIcms, caixa, QStringLiteral("5"), 0));
+    EXPECT_FALSE(caixa->Enabled() || caixa->Checked() || !valorIcms->PropertiesReadOnly());
+    q->Cancel();
 }
 
 } // namespace
