@@ -175,6 +175,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     dbFormaLancamento->OnChange = [this](QObject*) { DefineModalidadeBancoBrasil(); };
     for (TDBEdit* e : codigosModalidade_)
         e->OnExit = [this](QObject* s) { modalidadeDigitada(s); };
+    // The bar-code reader set-up and the payee-bank searches of the pages are not in this version.
+    B_Leitor->OnClick = [](QObject*) { comum::naoDisponivel(); };
+    for (TSpeedButton* b : findChildren<TSpeedButton*>())
+        if (b->objectName().endsWith(QLatin1String("_PesquisaBancoFavorecido")))
+            b->OnClick = [](QObject*) { comum::naoDisponivel(); };
     ligaPix();
 }
 

@@ -18,24 +18,12 @@ protected:
     // Opens title 2 and adds a cost row; the callback works the cost window and saves or leaves it.
     void adiciona(const std::function<void(TF_Titulo_Pagar_Detalhe_Custo*, UiScript&)>& trabalha)
     {
-        abreLista();
-        marca(true, true, true);
-        lista->B_Pesquisa->Click();
-        posiciona(2);
-        UiScript script;
-        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
-            auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
             script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Custo"), [&](TForm* janela) {
                 trabalha(static_cast<TF_Titulo_Pagar_Detalhe_Custo*>(janela), script);
             });
             QTest::mouseClick(d->b_adiciona, Qt::LeftButton);
-            if (d->MainTable->State() != dsBrowse)
-                d->MainTable->Cancel();
-            QTest::mouseClick(d->B_Sair, Qt::LeftButton);
         });
-        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     }
     static QStringList coluna(TQuery* q, const char* nome)
     {
@@ -134,8 +122,6 @@ TEST_F(Custo, TheUnifiedChartFillsLocksOrClearsTheCostObjectByTheAccount)
         EXPECT_EQ(custo("CODIGO_EMPENHO"), c.conta);
         EXPECT_EQ(custo("CODIGO_OBJETO_CUSTO"), c.editavel ? "520" : c.objeto);
         run(QStringLiteral("DELETE FROM KORVEL_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
-        lista->Free();
-        lista = nullptr;
     }
 }
 
@@ -163,8 +149,6 @@ TEST_F(Custo, ACommitmentTheClerkMayNotUseIsRefused)
             QTest::mouseClick(w->B_Sair, Qt::LeftButton);
         });
         EXPECT_EQ(custo("COUNT(*)"), "0");
-        lista->Free();
-        lista = nullptr;
     }
 }
 

@@ -33,13 +33,7 @@ protected:
     void modifica(const Preenche& preenche) { trabalha(false, preenche, QString()); }
     void trabalha(bool novo, const Preenche& preenche, const QString& recusa)
     {
-        abreLista();
-        marca(true, true, true);
-        lista->B_Pesquisa->Click();
-        posiciona(2);
-        UiScript script;
-        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* form) {
-            auto* d = static_cast<TF_Titulo_Pagar_Detalhe*>(form);
+        trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
             script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](TForm* janela) {
                 auto* w = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(janela);
                 preenche(w, d->Q_Titulo_Modalidade);
@@ -53,13 +47,7 @@ protected:
                 }
             });
             QTest::mouseClick(novo ? d->SpeedButton1 : d->SpeedButton2, Qt::LeftButton);
-            if (d->MainTable->State() != dsBrowse)
-                d->MainTable->Cancel();
-            QTest::mouseClick(d->B_Sair, Qt::LeftButton);
         });
-        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     }
     // Types into an edit and leaves it, as the clerk does.
     static void digita(TForm* f, TDBEdit* e, const QString& texto)
@@ -146,8 +134,6 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
     EXPECT_EQ(da("CODIGO_BANCO"), "237") << "the file's bank defaults to the paying bank";
     EXPECT_EQ(da("CODIGO_BARRA_BOLETO"), "23793381286000782713695000063305975520000183040");
     run(QStringLiteral("DELETE FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
-    lista->Free();
-    lista = nullptr;
 
     adiciona(pixBradesco);
     ASSERT_EQ(modalidades(), 1);
@@ -156,8 +142,6 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
     EXPECT_EQ(da("TIPO_CONTA"), "01") << "account type 1 is the PIX sheet's 01";
     // Shown again, a PIX row pays the key, not the supplier's account it was proposed.
     EXPECT_EQ(da("CODIGO_BANCO_FORNECEDOR"), "341");
-    lista->Free();
-    lista = nullptr;
     modifica([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
         EXPECT_EQ(m->State(), dsEdit);
         EXPECT_TRUE(w->TabBradescoCNAB240->TabVisible());
@@ -249,8 +233,6 @@ TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
         SCOPED_TRACE(c.nome);
         adiciona(c.preenche, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(modalidades(), 0);
-        lista->Free();
-        lista = nullptr;
     }
 }
 

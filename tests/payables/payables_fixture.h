@@ -83,6 +83,28 @@ protected:
         lista->CheckBox3->SetChecked(vencidos);
     }
     QString foto(const QString& nome) { return QDir(binaryDir()).filePath(nome); }
+    // Opens the title on the detail form from a fresh list; the callback works the shown form
+    // (with the script, for the windows it opens), which is then left without saving the title.
+    void trabalhaNoTitulo(int chave, const std::function<void(payables::TF_Titulo_Pagar_Detalhe*, ui::UiScript&)>& trabalha)
+    {
+        if (lista)
+            lista->Free();
+        abreLista();
+        marca(true, true, true);
+        lista->B_Pesquisa->Click();
+        posiciona(chave);
+        ui::UiScript script;
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm* form) {
+            auto* d = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(form);
+            trabalha(d, script);
+            if (d->MainTable->State() != dsBrowse)
+                d->MainTable->Cancel();
+            QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(lista->B_Altera, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
 
     std::unique_ptr<ui::FakeClock> relogio;
     payables::TF_Titulo_Pagar* lista = nullptr;
