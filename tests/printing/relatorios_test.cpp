@@ -204,12 +204,19 @@ TEST_F(RelatoriosNota, AnInvoiceWithoutOrdersPrintsTheReceiptWithEmptyLists)
     EXPECT_EQ(recibo.QRLabel21->Caption, QString());
 }
 
-TEST_F(RelatoriosNota, TheReceiptButtonNeedsTheSupervisorConfirmation)
+TEST_F(RelatoriosNota, TheReceiptButtonPrintsNothingWithoutTheSupervisorConfirmation)
 {
 #if __has_include("printing/U_Login_Confirmacao.h")
-    GTEST_SKIP() << "the confirmation is built: its own tests drive the receipt button";
+    // The confirmation cancelled: no printer is asked for and nothing is printed.
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [](TForm* f) {
+        RunHandler(f, [&] { f->findChild<TSpeedButton*>(QStringLiteral("B_Cancela"))->Click(); });
+    });
+    RunHandler(lista, [&] { lista->b_reciboClick(lista); });
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 #else
-    // Without the confirmation nothing is printed and the clerk is told why.
+    // Without the confirmation in this version nothing is printed and the clerk is told why.
     RunHandler(lista, [&] { lista->b_reciboClick(lista); });
     EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
 #endif
