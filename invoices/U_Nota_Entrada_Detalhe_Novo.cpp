@@ -755,12 +755,20 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D",
         " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"});
     DS_Divergencias = fonte(this, QStringLiteral("DS_Divergencias"), Q_Divergencias);
+    // The supervisor's permission of the divergence write-off, and the supplier-advance balance
+    // of the closing: their rules are not in this form yet, so neither answers a made-up value.
     Q_PermissaoBaixarDivergencias = consulta(this, QStringLiteral("Q_PermissaoBaixarDivergencias"), {
-        "SELECT /*PRG #1754*/ 1 PERMITE FROM DUAL"});
+        "SELECT /*PRG #1754*/ * FROM KORVEL_MAT.PARAMETRO_MATERIAIS_USUARIO_CP WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND USUARIO = TRIM(UPPER(:USUARIO))"});
+    Q_PermissaoBaixarDivergencias->BeforeOpen = [](TDataSet*) {
+        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    };
     qryWorkflow = consulta(this, QStringLiteral("qryWorkflow"), {
         "SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVEL_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1"});
     Qr_Ressarcimento = consulta(this, QStringLiteral("Qr_Ressarcimento"), {
-        "SELECT /*PRG #1754*/ 0 SALDO FROM DUAL"});
+        "SELECT /*PRG #1754*/ 0 TOTAL_SALDO_COMPENSAR FROM DUAL WHERE 1 = 0"});
+    Qr_Ressarcimento->BeforeOpen = [](TDataSet*) {
+        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    };
     Q_ParametrosEDoc = consulta(this, QStringLiteral("Q_ParametrosEDoc"), {
         "SELECT /*PRG #1754*/ NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) CONSULTA_CHAVE_ACESSO_SEFAZ FROM KORVEL_MAT.NOTA_ENTRADA_PARAMETROS",
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"});
