@@ -573,6 +573,8 @@ public:
     void gravaCabecalho();
     ui::TPopupMenu* PopupMenu4 = nullptr;
     void edtPesqChange();
+    bool ipiDeEstrangeiro();
+    void Q_Item_EntradaAfterEdit();
     // The save's check of the invoice's accounting account (a commitment of the unified chart of
     // accounts) and of its cost object; a refusal shows its message and aborts.
     void validaContaContabilNota();

@@ -2,6 +2,7 @@
 // the checks before an item is stored, what follows a store or a delete, the selection of
 // items and the bulk delete; also the statements of the two tax-line datasets.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -188,6 +189,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     Q_Item_Entrada->BeforeInsert = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->BeforeEdit = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->AfterInsert = [this](TDataSet*) { Q_Item_EntradaAfterInsert(); };
+    Q_Item_Entrada->AfterEdit = [this](TDataSet*) { Q_Item_EntradaAfterEdit(); };
     Q_Item_Entrada->BeforePost = [this](TDataSet*) { Q_Item_EntradaBeforePost(); };
     Q_Item_Entrada->AfterPost = [this](TDataSet*) { Q_Item_EntradaAfterPost(); };
     Q_Item_Entrada->BeforeDelete = [this](TDataSet*) { Q_Item_EntradaBeforeDelete(); };
@@ -393,6 +395,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
                           "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
                           "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE"})
         f(q, c)->SetValue(Variant(0));
+    // 7.
+    if (ipiDeEstrangeiro())
+        f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
     // 9. Tax codes of the item with the highest key of the invoice.
     auto ant = sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
                                   "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM "
@@ -408,6 +413,24 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
     // 10.
     f(q, "SITUACAO_TRIBUTARIA_PIS")->SetValue(Variant(QStringLiteral("70")));
     f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(Variant(QStringLiteral("70")));
+    // 11. A company of country 5860 takes IPI code 003 on every item.
+    if (detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860)
+        f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+}
+
+// A foreign supplier's item (the invoice's country is not 55) of a company outside country 5860
+// has no IPI of its own: code 003.
+bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
+{
+    TField* pais = MainTable->FindField(QStringLiteral("CODIGO_PAIS"));
+    return (!pais || pais->IsNull() || pais->AsInteger() != 55)
+           && detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) != 5860;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
+{
+    if (ipiDeEstrangeiro() && f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->IsNull())
+        f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
 }
 
 // Before an item is stored. Refusals show their message and abort silently; in the driven

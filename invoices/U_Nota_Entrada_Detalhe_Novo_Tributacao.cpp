@@ -74,12 +74,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject*)
 {
     const Variant nota = vNotaImportacaoXML ? Variant(SequenceNotaEntradaImportacao) : campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
     GeraTributacaoAutomatica(nota);
-    // Both tax grids show the new lines.
-    for (TQuery* q : {Q_Grid_Tributacao, Q_Outra_Tributacao})
-        if (q->Active()) {
-            q->Close();
-            q->Open();
-        }
+    AtualizaGradesTributacao();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert()

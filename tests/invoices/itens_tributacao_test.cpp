@@ -1090,4 +1090,42 @@ TEST_F(ItensNota, TheItemSearchLocatesByCodeOrByTheBeginningOfTheName)
     }
 }
 
+// The IPI code of a foreign supplier's item: 003 on a new item and on a changed item without
+// one, unless the company is of country 5860, where every new item takes 003.
+TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
+{
+    notasExemplo();
+    struct Caso {
+        int paisNota;
+        int paisEmpresa;
+        const char* novo;       // a new item's IPI code
+        const char* alterado;   // item 2 (no IPI code) once put into edit
+    };
+    const Caso casos[] = {
+        {55, 55, "", ""},
+        {1058, 55, "003", "003"},
+        {1058, 5860, "003", ""},
+        {55, 5860, "003", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.paisNota * 10000 + c.paisEmpresa);
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(c.paisEmpresa));
+        run("COMMIT");
+        Q_Nota->Close();
+        Q_Nota->SQL().Clear();
+        Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, %1 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
+                                         "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                                         "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(c.paisNota));
+        naNota(500);
+        TQuery* q = form->Q_Item_Entrada;
+        q->Insert();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString(), QString::fromLatin1(c.novo));
+        q->Cancel();
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(2)));
+        q->Edit();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString(), QString::fromLatin1(c.alterado));
+        q->Cancel();
+    }
+}
+
 } // namespace
