@@ -161,7 +161,7 @@ TEST(SoapContracts, EveryRegisteredClassTravelsAndComesBackEqual) {
         }
         EXPECT_EQ(TRemotable::LiveCount(), liveBefore) << cls.name << " frees what it owns";
     }
-    EXPECT_EQ(classes, 2 * 234 + 1) << "the cargo endpoint's contract pairs and the postal-code record";
+    EXPECT_EQ(classes, 2 * 234 + 2) << "the cargo endpoint's contract pairs, the postal-code record and the received-documents record";
     EXPECT_EQ(TXSDecimal::LiveCount(), 0);
     EXPECT_EQ(TXSDateTime::LiveCount(), 0);
 }
