@@ -4,6 +4,12 @@
 
 namespace korvel::invoices {
 
+const ParametroManager kParametrosManager[6] = {
+    {"XML_HOST", "Atenção! Host não configurado!"},   {"XML_PORTA", "Atenção! Porta não configurada!"},
+    {"XML_GRUPO", "Atenção! Grupo não configurado!"}, {"XML_USUARIO", "Atenção! Usuario não configurado!"},
+    {"XML_SENHA", "Atenção! Senha não configurada!"}, {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"},
+};
+
 QString EnderecoManager(const QString& host, const QString& porta)
 {
     QString url = host.trimmed() + QLatin1Char(':') + porta.trimmed();

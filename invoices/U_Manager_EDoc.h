@@ -12,6 +12,14 @@ namespace korvel::invoices {
 // host + ":" + port, with "http://" in front unless the host names its own scheme.
 QString EnderecoManager(const QString& host, const QString& porta);
 
+// The manager's parameters that must be filled, with the warning each one's absence gives, in
+// the order the warnings are written; the delimiter comes last.
+struct ParametroManager {
+    const char* campo;
+    const char* aviso;
+};
+extern const ParametroManager kParametrosManager[6];
+
 struct AcessoManager {
     QString url;
     QString cnpj;

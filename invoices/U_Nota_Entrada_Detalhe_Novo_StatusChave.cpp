@@ -16,6 +16,7 @@
 #include "soap/WS_MDE.h"
 
 #include <QUrl>
+#include <span>
 #include <memory>
 
 namespace korvel::invoices {
@@ -133,17 +134,9 @@ void TF_Nota_Entrada_Detalhe_Novo::conectaManagerSefaz()
         "  LEFT JOIN KORVEL_MAT.ESTADO ES ON ES.UF = E.UF\n"
         " WHERE E.CODIGO_EMPRESA = KORVEL.PKG_KORVEL.GET_EMPRESA"));
     q.Open();
-    struct Exigido {
-        const char* campo;
-        const char* aviso;
-    };
-    static const Exigido exigidos[] = {
-        {"XML_HOST", "Atenção! Host não configurado!"},   {"XML_PORTA", "Atenção! Porta não configurada!"},
-        {"XML_GRUPO", "Atenção! Grupo não configurado!"}, {"XML_USUARIO", "Atenção! Usuario não configurado!"},
-        {"XML_SENHA", "Atenção! Senha não configurada!"},
-    };
     bool completo = !q.IsEmpty();
-    for (const Exigido& e : exigidos)
+    // The five connection parameters; the delimiter's line follows on its own.
+    for (const ParametroManager& e : std::span(kParametrosManager, 5))
         if (q.IsEmpty() || q.FieldByName(QString::fromLatin1(e.campo))->IsNull()) {
             LblResultadoSefaz->SetColor(QColor(Qt::red));
             LblResultadoSefaz->SetCaption(QString::fromUtf8(e.aviso));

@@ -833,17 +833,8 @@ void TF_Nota_Entrada_Novo::ConectaManagerEDoc()
 {
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->Open();
-    struct Exigido {
-        const char* campo;
-        const char* aviso;
-    };
-    static const Exigido exigidos[] = {
-        {"XML_HOST", "Atenção! Host não configurado!"},     {"XML_PORTA", "Atenção! Porta não configurada!"},
-        {"XML_GRUPO", "Atenção! Grupo não configurado!"},   {"XML_USUARIO", "Atenção! Usuario não configurado!"},
-        {"XML_SENHA", "Atenção! Senha não configurada!"},   {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"},
-    };
     bool completo = true;
-    for (const Exigido& e : exigidos)
+    for (const ParametroManager& e : kParametrosManager)
         if (Q_ParametrosEDoc->FieldByName(QString::fromLatin1(e.campo))->IsNull()) {
             AdicionaResultado(QString::fromUtf8(e.aviso), kVermelho);
             completo = false;

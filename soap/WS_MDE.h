@@ -2,6 +2,7 @@
 // The received-documents service's proxy: the interface ISDM (RPC style) and its types, which
 // list the documents the tax authority holds as addressed to a company.
 #include "platform/net/soap.h"
+#include "soap/soap_appserver.h"
 
 #include <memory>
 
@@ -20,28 +21,16 @@ extern const ::korvel::net::soap::InterfaceInfo ISDM_Info;
 
 // The service's operations through a client the caller owns. Results and the NFeStruct records
 // of a reply belong to the caller.
-class ISDM {
+class ISDM : public ::korvel::soap::TAppServerProxy {
 public:
-    explicit ISDM(::korvel::net::soap::THTTPRIO& rio) : rio_(rio) {}
+    explicit ISDM(::korvel::net::soap::THTTPRIO& rio) : TAppServerProxy(rio, ISDM_Info) {}
 
-    Variant AS_ApplyUpdates(const QString& ProviderName, const Variant& Delta, int MaxErrors, Variant& OwnerData,
-                            int& ErrorCount);
-    Variant AS_GetRecords(const QString& ProviderName, int Count, int Options, const QString& CommandText,
-                          Variant& Params, Variant& OwnerData, int& RecsOut);
-    Variant AS_DataRequest(const QString& ProviderName, const Variant& Data);
-    Variant AS_GetProviderNames();
-    Variant AS_GetParams(const QString& ProviderName, Variant& OwnerData);
-    Variant AS_RowRequest(const QString& ProviderName, const Variant& Row, int RequestType, Variant& OwnerData);
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, Variant& Params, Variant& OwnerData);
     quint8 XmlArmazenado(const QString& grupo, const QString& chave);
     NFeStructArray ConsultaNotasDestinadas(const QString& grupo, const QString& cnpj, const QString& datainicial,
                                            const QString& datafinal, int limit, const QString& customwhere);
-
-private:
-    ::korvel::net::soap::THTTPRIO& rio_;
 };
 
-// The service's address: the setting WS_MDE/URL, whose default is the service's own host; the
+// The service's address: the installation setting ISDM_HOST names the service's host; then the
 // SOAP path, or the WSDL path when asked for the description.
 QString EnderecoISDM(bool UseWSDL);
 

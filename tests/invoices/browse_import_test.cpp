@@ -5,6 +5,7 @@
 
 #include "invoices/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
 
@@ -110,6 +111,31 @@ TEST_F(ImportTab, ListsTheCollectedDocumentsOfTheCompanyWithoutAnInvoice)
     QDir().mkpath(QStringLiteral("screenshots"));
     f->resize(1290, 660);
     ui::SaveScreenshot(f, QStringLiteral("screenshots/import_tab.png"));
+}
+
+TEST_F(ImportTab, TheImportXmlMenuItemReloadsTheTab)
+{
+    auto* f = abreLista();
+    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
+    EXPECT_EQ(chavesListadas(), QStringList{kSemXml});
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET DATA_EMISSAO = TRUNC(SYSDATE) WHERE CHAVE_ACESSO = '%1'").arg(kCte));
+    ASSERT_EQ(f->ImportaXML1->Caption(), QStringLiteral("Importa XML"));
+    f->ImportaXML1->Click();
+    EXPECT_EQ(chavesListadas(), (QStringList{kSemXml, kCte}));
+}
+
+TEST_F(ImportTab, TheDetailShowsTheImportedPictureForTheRowScrolledTo)
+{
+    auto* f = abreLista();
+    TQuery* q = f->Q_Nota_Entrada;
+    std::set<bool> vistas;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const bool importada = q->FieldByName("IMPORTADA")->AsInteger() == 1;
+        EXPECT_EQ(f->F_Detalhe->imgNotaImportada->isVisibleTo(f->F_Detalhe), importada)
+            << q->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsInteger();
+        vistas.insert(importada);
+    }
+    EXPECT_EQ(vistas.size(), 2u) << "the list holds invoices of both kinds";
 }
 
 TEST_F(ImportTab, ColoursFollowTheManifestationAndStrikeWhatIsNotAuthorized)

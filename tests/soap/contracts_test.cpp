@@ -161,8 +161,8 @@ TEST(SoapContracts, EveryRegisteredClassTravelsAndComesBackEqual) {
         }
         EXPECT_EQ(TRemotable::LiveCount(), liveBefore) << cls.name << " frees what it owns";
     }
-    EXPECT_EQ(classes, 2 * (234 + 87 + 119 + 47) + 1)
-        << "the contract pairs of the cargo, NF-e, CT-e and MDF-e endpoints and the postal-code record";
+    EXPECT_EQ(classes, 2 * (234 + 87 + 119 + 47) + 2)
+        << "the contract pairs of the cargo, NF-e, CT-e and MDF-e endpoints, the postal-code record and the received-documents record";
     EXPECT_EQ(TXSDecimal::LiveCount(), 0);
     EXPECT_EQ(TXSDateTime::LiveCount(), 0);
 }
