@@ -41,7 +41,7 @@ TEST_F(BrowsePlan, TheListsSubqueriesReadTheirTablesByIndex)
         {"ET", "IX_ENTRADA_TRANSFERENCIA_NOTA"},
         {"IM", "IX_ITEM_MULTICTE_CHAVE"},
         {"DC", "IX_DEVOLUCAO_CLIENTE_NOTA"},
-        {"MR", ""},   // its primary key is the access key
+        {"MR", "IX_MDE_CONSULTARETORNO_CHAVE"},
     };
     for (const auto& c : porNota) {
         const QString alias = QString::fromLatin1(c.alias);
