@@ -186,35 +186,6 @@ void validarNota(Session& s, std::vector<Variant>& args)
 
 // --- key status and recipient confirmation ----------------------------------------------------
 
-// "code|text" of the key as the tax authority last answered for the company; a key the
-// database never consulted is unknown to it.
-Variant situacaoChave(Session& s, const std::vector<Variant>& args)
-{
-    if (args.size() < 3 || args[2].IsNull())
-        return QStringLiteral("217|NF-E NAO CONSTA NA BASE DE DADOS DA SEFAZ");
-    const Variant sit = s.selectValue(QStringLiteral("SELECT SITUACAO FROM KORVEL_FIS.MDE_CONSULTARETORNO WHERE CHAVE_ACESSO = :C"),
-                                      {{QStringLiteral("C"), args[2]}});
-    const QString c = sit.IsNull() ? QString() : sit.AsString();
-    if (c == QLatin1String("1"))
-        return QStringLiteral("100|AUTORIZADA");
-    if (c == QLatin1String("2"))
-        return QStringLiteral("110|DENEGADA");
-    if (c == QLatin1String("3"))
-        return QStringLiteral("101|CANCELADA");
-    return QStringLiteral("217|NF-E NAO CONSTA NA BASE DE DADOS DA SEFAZ");
-}
-
-// Records the recipient's event for the key (the tax authority's side is outside this database).
-void manifestoIndividual(Session& s, std::vector<Variant>& args)
-{
-    if (args.size() < 3 || args[2].IsNull())
-        return;
-    const Variant id = s.selectValue(QStringLiteral("SELECT NVL(MAX(ID_HISTORICO_MANIFESTO), 0) + 1 FROM KORVEL_NFE.HISTORICO_MANIFESTO"));
-    s.execute(QStringLiteral("INSERT INTO KORVEL_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO) "
-                             "VALUES (:ID, :C, :E, SYSDATE)"),
-              {{QStringLiteral("ID"), id}, {QStringLiteral("C"), args[2]}, {QStringLiteral("E"), args[0]}});
-}
-
 // --- the item list in the observations of the invoice's payable titles ------------------------
 
 const QString kMarcaItens = QStringLiteral("Itens: ");
@@ -345,8 +316,7 @@ void registerFechamentoNota(oracle::Registry& registry)
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA"), validarNota, 1);
     if (!registry.find(QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA")))
         registry.addPipelined(QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA"), divergenciaNota, colunasRecepcao(), 1);
-    addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE"), situacaoChave, ColumnType::Text, 3);
-    addProcedure(registry, QStringLiteral("KORVEL_FIS.PKG_MDE.MANIFESTO_MDE_INDIVIDUAL"), manifestoIndividual, 5);
+    // KORVEL_FIS.PKG_MDE's key status and manifestation event are the collected documents' (mde.cpp).
     addProcedure(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO"), concatenaItensObsTitulo, 1);
     addProcedure(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO"), apagarItensObsTitulo, 1);
     addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO"), valorCompensacaoAdiantamento,

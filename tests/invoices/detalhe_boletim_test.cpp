@@ -233,7 +233,8 @@ protected:
 
 TEST_F(ProtocoloPagamento, PrintsEachTitleWithThePayeesBankAndThreeSignatures)
 {
-    run(QStringLiteral("INSERT INTO KORVEL_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (341, 'Banco Itaú')"));
+    // The demo has the bank; the protocol prints the name it has now.
+    run(QStringLiteral("UPDATE KORVEL_FIN.BANCO SET NOME = 'Banco Itaú' WHERE CODIGO_BANCO = 341"));
     run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET ENDERECO = 'Rua das Palmeiras', NUMERO = '120', CEP = '74000000', BAIRRO = 'Centro', "
                        "NOME_VENDEDOR = 'Marcos', CODIGO_BANCO = 341, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '5', CONTA_CORRENTE = '98765', "
                        "DIGITO_CONTA_CORRENTE = '0' WHERE CODIGO_FORNECEDOR = 10"));

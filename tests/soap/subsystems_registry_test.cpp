@@ -15,7 +15,7 @@ using namespace korvel::net::soap;
 
 namespace {
 
-const char* const kUnits[] = {"WS_CEP", "InvoiceCareServices1", "WSCargas", "WSNFe", "WSCTe", "WSMDFe"};
+const char* const kUnits[] = {"WS_CEP", "WS_MDE", "InvoiceCareServices1", "WSCargas", "WSNFe", "WSCTe", "WSMDFe"};
 
 struct Size {
     int classes, enums, arrays, aliases, itemNames;
@@ -24,6 +24,7 @@ struct Size {
 // Each unit's type set as its service has it.
 const std::map<QString, Size> kSizes = {
     {"WS_CEP", {1, 0, 1, 0, 0}},
+    {"WS_MDE", {1, 0, 1, 0, 0}},
     {"InvoiceCareServices1", {0, 0, 0, 2, 0}},
     {"WSCargas", {468, 91, 89, 0, 117}},
     {"WSNFe", {174, 50, 30, 0, 32}},
@@ -134,7 +135,8 @@ TEST(SoapSubsystems, NoUnitRegistersANameOrAnXmlNameInOneNamespaceTwice) {
                 ADD_FAILURE() << "an element class before its member class";
                 continue;
             }
-            ASSERT_EQ(types.size(), cls->name == QString("CepStruct") ? 1u : 2u);
+            // The provider-style services' records are one class each.
+            ASSERT_EQ(types.size(), cls->name == QString("CepStruct") || cls->name == QString("NFeStruct") ? 1u : 2u);
             if (types.size() == 2) {
                 EXPECT_EQ(static_cast<const ClassInfo*>(types[1]->info)->memberClass, cls);
             }
@@ -168,7 +170,7 @@ TEST(SoapSubsystems, TheUnitsRegisterInLoadOrderEachInterfaceOnce) {
     std::map<QString, int> interfaces;
     for (const RegisteredInterface& i : InvRegistry().Interfaces())
         if (IsProxyUnit(i.unit)) ++interfaces[i.unit];
-    const std::map<QString, int> want = {{"WS_CEP", 1}, {"InvoiceCareServices1", 1}, {"WSCargas", 1},
+    const std::map<QString, int> want = {{"WS_CEP", 1}, {"WS_MDE", 1}, {"InvoiceCareServices1", 1}, {"WSCargas", 1},
                                          {"WSNFe", 1},  {"WSCTe", 1},                 {"WSMDFe", 1}};
     EXPECT_EQ(interfaces, want);
 }
