@@ -5,6 +5,7 @@
 #include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "integrations/WSIntegracaoSafeTrace.h"
 #include "boleto/beBancoClasse.h"
 #include "boleto/forms/U_MensagemNossoNumeroForm.h"
 #include "platform/core/exceptions.h"
@@ -59,9 +60,11 @@ void InicializaModulo()
 {
     if (gApplication)
         return;
-    // What the units register when they load: the boleto engine's bank classes.
+    // What the units register when they load: the boleto engine's bank classes, the traceability
+    // service's interface.
     korvel::RegistrarClassesBanco();
     korvel::InstalaMensagemNossoNumero();
+    WSIntegracaoSafeTrace::Initialization();
     gApplication = new TModuleApplication();
     korvel::framework::CriaPesquisasGlobais(nullptr);
     korvel::framework::F_Erro = new korvel::framework::TF_Erro();

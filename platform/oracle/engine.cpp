@@ -679,22 +679,34 @@ void Database::Impl::bootstrap()
         " PRIMARY KEY (SID, SEQ));"));
     recoverUndo();
     loadCatalog(QStringLiteral("main"));
-    if (!findTable(QStringLiteral("SYS"), QStringLiteral("DUAL"), QString())) {
+    // The dictionary's own tables, text columns all: DUAL, and the database links of this
+    // process (set up by the program that opens the database, so the list starts empty).
+    const auto tabelaDoSistema = [this](const QString& nome, const std::vector<std::pair<const char*, int>>& colunas) {
+        if (findTable(QStringLiteral("SYS"), nome, QString())) return false;
         auto t = std::make_shared<TableMeta>();
         t->schema = QStringLiteral("SYS");
-        t->name = QStringLiteral("DUAL");
-        t->sqliteName = QStringLiteral("SYS.DUAL");
+        t->name = nome;
+        t->sqliteName = QStringLiteral("SYS.") + nome;
         t->dbAlias = QStringLiteral("main");
-        ColumnMeta dummy;
-        dummy.name = QStringLiteral("DUMMY");
-        dummy.oracleType = QStringLiteral("VARCHAR2(1)");
-        dummy.type = ColumnType::Text;
-        dummy.size = 1;
-        t->columns.push_back(dummy);
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"SYS.DUAL\" (\"DUMMY\" TEXT); DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
+        QStringList ddl;
+        for (const auto& [coluna, tamanho] : colunas) {
+            ColumnMeta c;
+            c.name = QLatin1String(coluna);
+            c.oracleType = QStringLiteral("VARCHAR2(%1)").arg(tamanho);
+            c.type = ColumnType::Text;
+            c.size = tamanho;
+            t->columns.push_back(c);
+            ddl << quoteId(c.name) + QStringLiteral(" TEXT");
+        }
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quoteId(t->sqliteName), ddl.join(QStringLiteral(", "))));
         saveTableMeta(*t);
         addTableMeta(t);
-    }
+        return true;
+    };
+    if (tabelaDoSistema(QStringLiteral("DUAL"), {{"DUMMY", 1}}))
+        exec(QStringLiteral("DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
+    tabelaDoSistema(QStringLiteral("ALL_DB_LINKS"), {{"OWNER", 128}, {"DB_LINK", 128}, {"USERNAME", 128}, {"HOST", 2000}});
+    exec(QStringLiteral("DELETE FROM \"SYS.ALL_DB_LINKS\";"));
     // Rows of temporary tables never outlive the sessions that wrote them.
     for (const auto& t : tables)
         if (t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main")) exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
@@ -1718,6 +1730,8 @@ void Database::addDatabaseLink(const QString& name, const QString& path)
         d->links.insert(link, alias);
         d->loadCatalog(alias);
     }
+    d->exec(QStringLiteral("DELETE FROM \"SYS.ALL_DB_LINKS\" WHERE \"DB_LINK\" = '%1'; INSERT INTO \"SYS.ALL_DB_LINKS\" VALUES ('PUBLIC', '%1', NULL, '%2');")
+                .arg(QString(link).replace(QLatin1Char('\''), QLatin1String("''")), QString(path).replace(QLatin1Char('\''), QLatin1String("''"))));
     ++d->catalogVersion;
 }
 

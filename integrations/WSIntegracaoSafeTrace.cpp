@@ -1,0 +1,173 @@
+#include "integrations/WSIntegracaoSafeTrace.h"
+
+#include "platform/core/settings.h"
+#include "platform/net/soap.h"
+
+#include <iterator>
+
+namespace WSIntegracaoSafeTrace {
+
+namespace {
+
+using namespace ::korvel::net::soap;
+
+// An element with its text escaped; an empty text gives an empty element.
+void elemento(QString& xml, const char* nome, const QString& texto)
+{
+    const QLatin1String n(nome);
+    if (texto.isEmpty()) {
+        xml += QLatin1Char('<') + n + QLatin1String("/>");
+        return;
+    }
+    QString t = texto;
+    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    t.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    xml += QLatin1Char('<') + n + QLatin1Char('>') + t + QLatin1String("</") + n + QLatin1Char('>');
+}
+
+void elemento(QString& xml, const char* nome, qint64 valor) { elemento(xml, nome, QString::number(valor)); }
+
+void abre(QString& xml, const char* nome) { xml += QLatin1Char('<') + QLatin1String(nome) + QLatin1Char('>'); }
+void fecha(QString& xml, const char* nome) { xml += QLatin1String("</") + QLatin1String(nome) + QLatin1Char('>'); }
+
+// A list field: the field's element holding one element per item; an empty list, an empty one.
+template <class T, class F>
+void lista(QString& xml, const char* nome, const Lista<T>& l, F&& item)
+{
+    if (l.itens().empty()) {
+        xml += QLatin1Char('<') + QLatin1String(nome) + QLatin1String("/>");
+        return;
+    }
+    abre(xml, nome);
+    for (const auto& i : l.itens()) item(xml, *i);
+    fecha(xml, nome);
+}
+
+void SerializaObjetoXML(QString& xml, const caixa& c)
+{
+    abre(xml, "caixa");
+    elemento(xml, "codigoArquivo", c.codigoArquivo);
+    elemento(xml, "numeroPedido", c.numeroPedido);
+    elemento(xml, "codigoProduto", c.codigoProduto);
+    elemento(xml, "nomeProduto", c.nomeProduto);
+    elemento(xml, "pesoLiquidoProduto", c.pesoLiquidoProduto);
+    elemento(xml, "idCaixa", c.idCaixa);
+    elemento(xml, "dataDesossa", c.dataDesossa);
+    abre(xml, "loteDesossa");
+    elemento(xml, "inter", c.loteDesossa ? c.loteDesossa->inter : QString());
+    fecha(xml, "loteDesossa");
+    elemento(xml, "sifFrigorifico", c.sifFrigorifico);
+    elemento(xml, "numeroNota", c.numeroNota);
+    elemento(xml, "palete", c.palete);
+    elemento(xml, "cnpjDestino", c.cnpjDestino);
+    fecha(xml, "caixa");
+}
+
+void SerializaObjetoXML(QString& xml, const entrada& e)
+{
+    abre(xml, "entrada");
+    elemento(xml, "codigoArquivo", e.codigoArquivo);
+    elemento(xml, "numeroPedido", e.numeroPedido);
+    elemento(xml, "dataAbate", e.dataAbate);
+    elemento(xml, "loteAbate", e.loteAbate);
+    elemento(xml, "sequencialAbateLote", e.sequencialAbateLote);
+    elemento(xml, "sexo", e.sexo);
+    elemento(xml, "idBanda", e.idBanda);
+    elemento(xml, "qtdeDentes", e.qtdeDentes);
+    elemento(xml, "acabamento", e.acabamento);
+    elemento(xml, "pesoCarcacaQuente", e.pesoCarcacaQuente);
+    elemento(xml, "dataDesossa", e.dataDesossa);
+    elemento(xml, "loteDesossa", e.loteDesossa);
+    elemento(xml, "nomeQuarto", e.nomeQuarto);
+    elemento(xml, "sifFrigorifico", e.sifFrigorifico);
+    elemento(xml, "razaosocialFrigorifico", e.razaosocialFrigorifico);
+    elemento(xml, "cnpjFrigorifico", e.cnpjFrigorifico);
+    elemento(xml, "ufFrigorifico", e.ufFrigorifico);
+    elemento(xml, "municipioFrigorifico", e.municipioFrigorifico);
+    elemento(xml, "nomePropriedade", e.nomePropriedade);
+    elemento(xml, "razaoSocialPropriedade", e.razaoSocialPropriedade);
+    elemento(xml, "cnpjPropriedade", e.cnpjPropriedade);
+    elemento(xml, "ufPropriedade", e.ufPropriedade);
+    elemento(xml, "nirfPropriedade", e.nirfPropriedade);
+    elemento(xml, "municipioPropriedade", e.municipioPropriedade);
+    elemento(xml, "latitudePropriedade", e.latitudePropriedade);
+    elemento(xml, "longitudePropriedade", e.longitudePropriedade);
+    elemento(xml, "CAR", e.CAR);
+    elemento(xml, "codPropriedade", e.codPropriedade);
+    elemento(xml, "nfPropriedade", e.nfPropriedade);
+    elemento(xml, "GTA", e.GTA);
+    elemento(xml, "sifDesossa", e.sifDesossa);
+    fecha(xml, "entrada");
+}
+
+void SerializaObjetoXML(QString& xml, const pedido& p)
+{
+    abre(xml, "pedido");
+    elemento(xml, "tipoProteina", p.tipoProteina);
+    elemento(xml, "numeroPedido", p.numeroPedido);
+    elemento(xml, "emailRetorno", p.emailRetorno);
+    elemento(xml, "sifFrigorifico", p.sifFrigorifico);
+    elemento(xml, "siglaWebService", p.siglaWebService);
+    lista(xml, "entradas", p.entradas, [](QString& x, const entrada& e) { SerializaObjetoXML(x, e); });
+    lista(xml, "caixas", p.caixas, [](QString& x, const caixa& c) { SerializaObjetoXML(x, c); });
+    fecha(xml, "pedido");
+}
+
+void SerializaObjetoXML(QString& xml, const romaneio& r)
+{
+    abre(xml, "romaneio");
+    lista(xml, "pedidos", r.pedidos, [](QString& x, const pedido& p) { SerializaObjetoXML(x, p); });
+    fecha(xml, "romaneio");
+}
+
+// The node is written inside an envelope's body in a document of its own; the envelope (and a
+// romaneio's own element) is then cut from the text, each piece at its first occurrence only.
+template <class T>
+QString textoDoDocumento(const T& no)
+{
+    QString corpo;
+    SerializaObjetoXML(corpo, no);
+    QString texto = QStringLiteral("<?xml version=\"1.0\"?>\n<Envelope><Body>") + corpo + QStringLiteral("</Body></Envelope>\n");
+    for (const char* trecho : {"<Envelope><Body><romaneio>", "</romaneio></Body></Envelope>", "<Envelope><Body>", "</Body></Envelope>"}) {
+        const int i = texto.indexOf(QLatin1String(trecho));
+        if (i >= 0) texto.remove(i, int(qstrlen(trecho)));
+    }
+    return texto;
+}
+
+const ParamInfo kXml[] = {{"xml", Kind::String, nullptr, ParamDir::In},
+                          {"codigoEmpresa", Kind::String, nullptr, ParamDir::In},
+                          {"senha", Kind::String, nullptr, ParamDir::In}};
+const OperationInfo kOperations[] = {
+    {"xml", kXml, int(std::size(kXml)), true, {"", Kind::String, nullptr, ParamDir::Out}},
+};
+
+int gRegistros = 0;
+
+} // namespace
+
+QString GeraXMLSafeTrace(const romaneio& r) { return textoDoDocumento(r); }
+QString GeraXMLSafeTrace(const pedido& p) { return textoDoDocumento(p); }
+
+const InterfaceInfo LeitorCarnesWS_Info{"LeitorCarnesWS", "{A48CE8A4-A109-2C0F-7C19-6F8A7CD753CD}", kOperations,
+                                        int(std::size(kOperations))};
+
+QString NamespaceLeitorCarnesWS() { return korvel::InstallationSetting(QStringLiteral("SAFETRACE_NAMESPACE")).trimmed(); }
+
+void Initialization()
+{
+    if (gRegistros++ > 0) return;
+    TInvokableClassRegistry& inv = InvRegistry();
+    inv.SetCurrentUnit(QStringLiteral("WSIntegracaoSafeTrace"));
+    inv.RegisterInterface(LeitorCarnesWS_Info, NamespaceLeitorCarnesWS(), QStringLiteral("UTF-8"), {}, {});
+    inv.RegisterInvokeOptions(LeitorCarnesWS_Info, ioDocument);
+    inv.SetCurrentUnit({});
+}
+
+void Finalization()
+{
+    if (gRegistros > 0) --gRegistros;
+}
+
+} // namespace WSIntegracaoSafeTrace
