@@ -74,14 +74,16 @@ std::unique_ptr<TQuery> consultaPedidos(double sequencialRomaneio, double sequen
     return q;
 }
 
-// Codes and tax numbers travel as 64-bit numbers: a text that is no such number fails the build.
-qint64 numero64(const QString& texto, const char* campo)
+// Codes and tax numbers are 64-bit numbers for the service: a text that is no such number fails
+// the build; the digits go as they are, leading zeros and all.
+QString numero64(const QString& texto, const char* campo)
 {
+    const QString t = texto.trimmed();
     bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    if (!ok)
+    t.toLongLong(&ok);
+    if (!ok || t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
         falha(QStringLiteral("O valor \"%1\" do campo %2 não é um número válido.").arg(texto, QLatin1String(campo)));
-    return n;
+    return t;
 }
 
 QString texto(TQuery& q, const char* campo) { return q.FieldByName(QLatin1String(campo))->AsString(); }

@@ -2,6 +2,8 @@
 // The meat-traceability report: what a romaneio's orders shipped (boxes) and where it came from
 // (one entry per carcass quarter), written as the XML the traceability service reads. The
 // service's own SOAP interface is registered at load; the reports travel through the sender.
+// Product codes and tax numbers are numbers for the service, written with their leading zeros
+// (an EAN or a CNPJ without them is another code).
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -22,7 +24,7 @@ class caixa {
 public:
     qint32 codigoArquivo = 0;
     QString numeroPedido;
-    qint64 codigoProduto = 0;
+    QString codigoProduto;  // EAN digits, leading zeros kept
     QString nomeProduto;
     QString pesoLiquidoProduto;
     QString idCaixa;
@@ -31,7 +33,7 @@ public:
     QString sifFrigorifico;
     QString numeroNota;
     QString palete;
-    qint64 cnpjDestino = 0;
+    QString cnpjDestino;    // digits, leading zeros kept
 };
 
 class entrada {
@@ -41,9 +43,9 @@ public:
     qint32 qtdeDentes = 0;
     QString acabamento, pesoCarcacaQuente, dataDesossa, loteDesossa, nomeQuarto, sifFrigorifico,
         razaosocialFrigorifico;
-    qint64 cnpjFrigorifico = 0;
+    QString cnpjFrigorifico;  // digits, leading zeros kept
     QString ufFrigorifico, municipioFrigorifico, nomePropriedade, razaoSocialPropriedade;
-    qint64 cnpjPropriedade = 0;
+    QString cnpjPropriedade;  // digits, leading zeros kept
     QString ufPropriedade, nirfPropriedade, municipioPropriedade, latitudePropriedade, longitudePropriedade,
         CAR, codPropriedade, nfPropriedade, GTA, sifDesossa;
 };

@@ -60,18 +60,18 @@ const QString kPedido9001 = QStringLiteral(
     "<sexo>M</sexo><idBanda>2</idBanda><qtdeDentes>4</qtdeDentes><acabamento>Mediana</acabamento>"
     "<pesoCarcacaQuente>128.750</pesoCarcacaQuente><dataDesossa>2019-05-03 08:15:00 UTC</dataDesossa>"
     "<loteDesossa>62</loteDesossa><nomeQuarto>Dianteiro</nomeQuarto><sifFrigorifico>2001</sifFrigorifico>"
-    "<razaosocialFrigorifico>Frigorífico Modelo &amp; Filhos Ltda</razaosocialFrigorifico><cnpjFrigorifico>1234567000189</cnpjFrigorifico>"
+    "<razaosocialFrigorifico>Frigorífico Modelo &amp; Filhos Ltda</razaosocialFrigorifico><cnpjFrigorifico>01234567000189</cnpjFrigorifico>"
     "<ufFrigorifico>GO</ufFrigorifico><municipioFrigorifico>Rio Verde</municipioFrigorifico>"
     "<nomePropriedade>Fazenda Boa Vista</nomePropriedade><razaoSocialPropriedade>João da Silva</razaoSocialPropriedade>"
-    "<cnpjPropriedade>1234567890</cnpjPropriedade><ufPropriedade>GO</ufPropriedade><nirfPropriedade>1234567-8</nirfPropriedade>"
+    "<cnpjPropriedade>01234567890</cnpjPropriedade><ufPropriedade>GO</ufPropriedade><nirfPropriedade>1234567-8</nirfPropriedade>"
     "<municipioPropriedade>Rio Verde</municipioPropriedade><latitudePropriedade>-17.7923</latitudePropriedade>"
     "<longitudePropriedade>-50.9192</longitudePropriedade><CAR>GO-5218805-ABCD</CAR><codPropriedade>67</codPropriedade>"
     "<nfPropriedade>3305</nfPropriedade><GTA>445566</GTA><sifDesossa>4003</sifDesossa></entrada></entradas>"
-    "<caixas><caixa><codigoArquivo>2</codigoArquivo><numeroPedido>9001</numeroPedido><codigoProduto>789100000017</codigoProduto>"
+    "<caixas><caixa><codigoArquivo>2</codigoArquivo><numeroPedido>9001</numeroPedido><codigoProduto>0789100000017</codigoProduto>"
     "<nomeProduto>Contrafile bovino resfria</nomeProduto><pesoLiquidoProduto>1,018.250</pesoLiquidoProduto>"
     "<idCaixa>CX-000000012345</idCaixa><dataDesossa>2019-05-03 14:30:00 UTC</dataDesossa>"
     "<loteDesossa><inter>2019-05-02 UTC</inter></loteDesossa><sifFrigorifico>3002</sifFrigorifico>"
-    "<numeroNota>4521</numeroNota><palete>88</palete><cnpjDestino>4567890000123</cnpjDestino></caixa></caixas></pedido>\n");
+    "<numeroNota>4521</numeroNota><palete>88</palete><cnpjDestino>04567890000123</cnpjDestino></caixa></caixas></pedido>\n");
 
 class Rastreabilidade : public test::WebhookFixture {
 public:
@@ -377,9 +377,9 @@ TEST_F(Rastreabilidade, AnEarlierDeboningStageLeadsToItsQuarters)
     EXPECT_EQ(entradas[0]->dataDesossa, "2019-05-03 08:15:00 UTC");
     EXPECT_EQ(entradas[0]->loteDesossa, "62");
     EXPECT_EQ(entradas[0]->sifDesossa, "4003");
-    // A property with a tax number of its own is its own name and number (zeros dropped).
+    // A property with a tax number of its own is its own name and number.
     EXPECT_EQ(entradas[0]->razaoSocialPropriedade, "Fazenda Boa Vista");
-    EXPECT_EQ(entradas[0]->cnpjPropriedade, 998877000155);
+    EXPECT_EQ(entradas[0]->cnpjPropriedade, "00998877000155");
     EXPECT_EQ(r->pedidos.itens().at(0)->tipoProteina, "BOVINO");
 }
 
