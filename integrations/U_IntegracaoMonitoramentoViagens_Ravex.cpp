@@ -167,7 +167,9 @@ bool TF_IntegracaoMonitoramentoViagens::membroRavex(const TMembroRavex& m, doubl
             return m.depois(resposta) && resultado;
         return resultado;
     } catch (const korvel::Exception&) {
-        vStatusCode = resposta.status;
+        // A call never made keeps the configuration failure's status.
+        if (!semRecurso)
+            vStatusCode = resposta.status;
         vRecurso = m.literal;
         vJsonEnvio = QString::fromUtf8(m.corpo);
         vIdentificador = m.pendente;

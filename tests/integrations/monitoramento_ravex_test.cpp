@@ -338,6 +338,42 @@ TEST_F(MonitoramentoRavex, ARefusedDeliveryStopsTheSendWithoutCallingTheRestInte
     EXPECT_EQ(Linhas("select count(*) from korvel_ven.pedido where id_entrega_monitoramento is not null"), (Tabela{{"0"}}));
 }
 
+TEST_F(MonitoramentoRavex, ACallMissingFromTheConsoleIsNotMadeAndEndsTheSend)
+{
+    struct Caso {
+        int recurso;       // the console row taken away
+        int pedidos;       // requests made, the token's included
+        QString literal;   // the failure record's resource
+        QString linha;     // the failure line
+    };
+    const Caso casos[] = {
+        {501, 1, "localizarViagemFaturadaIdentificador",
+         "Atenção! Falha no Localiza Viagem Faturada - , verifique no console de integração"},
+        {505, 3, "enviarEntrega", "Atenção! Falha no Envio de Entrega - , verique no console de integração"},
+    };
+    run("update korvel_ven.romaneio set id_viagem_monitoramento = 'VF-1'");
+    for (const Caso& c : casos) {
+        service = std::make_unique<test::FakeService>();
+        run("update korvel_mat.integracao_api set url = '" + service->BaseUrl() + "', token = null, validade_token = null");
+        run(QString("update korvel_mat.integracao_recurso set id_integracao_api = 43 where id_integracao_recurso = %1").arg(c.recurso));
+        Token();
+        service->Reply(200, Ok("VF-1"));
+        service->Reply(200, Ok());
+        auto& f = Abre();
+        f.btn_EnviaClick(f.btn_Envia);
+        EXPECT_EQ(service->RequestCount(), c.pedidos) << c.recurso;
+        const QStringList linhas = Linhas();
+        EXPECT_TRUE(linhas.contains("Atenção, recurso login não parametrizado no Console de Integração")) << Progresso().toStdString();
+        EXPECT_TRUE(linhas.contains(c.linha)) << Progresso().toStdString();
+        EXPECT_TRUE(f.vErro);
+        EXPECT_EQ(f.vRecurso, c.literal);
+        EXPECT_EQ(f.vStatusCode, 999);
+        EXPECT_FALSE(Progresso().contains("Notas Fiscal Concluída"));
+        EXPECT_EQ(Linhas("select count(*) from korvel_ven.pedido where id_entrega_monitoramento is not null"), (Tabela{{"0"}}));
+        run(QString("update korvel_mat.integracao_recurso set id_integracao_api = 42 where id_integracao_recurso = %1").arg(c.recurso));
+    }
+}
+
 TEST_F(MonitoramentoRavex, ACancelThatFailsClearsNothing)
 {
     struct Caso {
