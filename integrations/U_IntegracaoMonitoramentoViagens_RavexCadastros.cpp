@@ -317,6 +317,8 @@ void TF_IntegracaoMonitoramentoViagens::sequenciaPedidos(double AIdAPI)
     QList<double> lista;
     for (pedidos.First(); !pedidos.Eof(); pedidos.Next())
         lista << pedidos.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat();
+    if (lista.isEmpty())
+        exibirLog(QStringLiteral("Nenhum pedido selecionado para integração."), destaque());
 
     for (const double pedido : lista) {
         vSequencialPedido = pedido;

@@ -525,9 +525,13 @@ TEST_F(MonitoramentoRavex, OrdersGoUpWithEveryRegisterTheyNameOnce)
                               "Pedido 7004 integrado com sucesso..."})
         EXPECT_TRUE(Progresso().contains(QString::fromUtf8(texto))) << texto;
 
-    // Sent again, nothing is left to send.
+    // Sent again, nothing is left to send; without orders chosen the clerk is told so.
     f.btnEnviaPedidosClick(f.btnEnviaPedidos);
     EXPECT_EQ(service->RequestCount(), 15) << Progresso().toStdString();
+    run("delete from korvel.clausula_in");
+    f.btnEnviaPedidosClick(f.btnEnviaPedidos);
+    EXPECT_EQ(service->RequestCount(), 15);
+    EXPECT_EQ(Linhas().last(), "Nenhum pedido selecionado para integração.");
 }
 
 TEST_F(MonitoramentoRavex, AReferencePointWithoutTheProvidersCityIsNotSent)
