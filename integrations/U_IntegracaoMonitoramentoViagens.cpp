@@ -96,6 +96,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     restClient->Options().raiseFromStatus = 0;
     montaTela();
     criaConsultas();
+    criaConsultasRavex();
     OnShow = [this](QObject* s) { FormShow(s); };
 }
 
@@ -526,12 +527,16 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& ALayout, QS
 {
     vViagemFaturada = false;
     vErro = false;
-    if (ALayout == QLatin1String("X") || ALayout == QLatin1String("A"))
+    if (ALayout == QLatin1String("A"))
         throw korvel::Exception(kNaoDisponivel);
     if (!ValidaParametrizacao(ALayout, AIdApi))
         return;
     if (vErro || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
+    if (ALayout == QLatin1String("X")) {
+        sequenciaViagemFaturada(AIdApi);
+        return;
+    }
     if (ALayout == QLatin1String("P")) {
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), kPreto);
         if (ConfirmarCarregamento(QStringLiteral("confirmarCarregamento"), AIdApi))
@@ -556,7 +561,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& ALayout, QS
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& ALayout, QString&, double AIdApi)
 {
-    if (ALayout == QLatin1String("X") || ALayout == QLatin1String("A"))
+    if (ALayout == QLatin1String("A"))
         throw korvel::Exception(kNaoDisponivel);
     if (!ValidaParametrizacao(ALayout, AIdApi) || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
@@ -573,38 +578,45 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& ALayout, 
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& ALayout, QString&, double AIdApi)
 {
-    if (ALayout == QLatin1String("X") || ALayout == QLatin1String("A"))
+    if (ALayout == QLatin1String("A"))
         throw korvel::Exception(kNaoDisponivel);
     if (!ValidaParametrizacao(ALayout, AIdApi))
         return;
     if (vErro || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
     const QString status = statusLido();
-    if (ALayout == QLatin1String("P"))
+    if (ALayout == QLatin1String("X"))
+        cancelarViagemFaturada(QStringLiteral("cancelarViagemFaturada"), AIdApi);
+    else if (ALayout == QLatin1String("P"))
         ReverterLiberacaoViagem(QStringLiteral("reverterliberacaoViagem"), AIdApi);
     else if (ALayout == QLatin1String("T") && (status == QLatin1String("1") || status == QLatin1String("2")))
         CancelarViagem(QStringLiteral("cancelarViagem"), AIdApi);
 }
 
-// The Ravex load, order and route actions come with a later version of the module.
-void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(const QString&, QString&, double)
+// The load, order and route actions belong to the routing provider; they validate and
+// authenticate whatever the letter.
+void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(const QString& ALayout, QString&, double AIdApi)
 {
-    throw korvel::Exception(kNaoDisponivel);
+    if (ValidaParametrizacao(ALayout, AIdApi) && Autenticacao(QStringLiteral("Authenticate"), AIdApi))
+        sequenciaVeiculo(AIdApi);
 }
 
-void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(const QString&, QString&, double)
+void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(const QString& ALayout, QString&, double AIdApi)
 {
-    throw korvel::Exception(kNaoDisponivel);
+    if (ValidaParametrizacao(ALayout, AIdApi) && Autenticacao(QStringLiteral("Authenticate"), AIdApi))
+        sequenciaPedidos(AIdApi);
 }
 
-void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(const QString&, QString&, double)
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(const QString& ALayout, QString&, double AIdApi)
 {
-    throw korvel::Exception(kNaoDisponivel);
+    if (ValidaParametrizacao(ALayout, AIdApi) && Autenticacao(QStringLiteral("Authenticate"), AIdApi))
+        obterRotas(QStringLiteral("obterRotas"), AIdApi);
 }
 
-void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(const QString&, QString&, double)
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(const QString& ALayout, QString&, double AIdApi)
 {
-    throw korvel::Exception(kNaoDisponivel);
+    if (ValidaParametrizacao(ALayout, AIdApi) && Autenticacao(QStringLiteral("Authenticate"), AIdApi))
+        cancelarRota(QStringLiteral("cancelarRota"), AIdApi);
 }
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaPedidos(const QString&, QString&, double)

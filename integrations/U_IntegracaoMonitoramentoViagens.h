@@ -185,6 +185,69 @@ public:
     bool AtualizarMotorista(const QString& ARecurso, double AIdAPI);
     bool AtualizarAjudante(const QString& ARecurso, double AIdAPI);
 
+    // --- routing and trip-monitoring provider with its own registers ---
+    // The current order, order item, product, customer, customer type, NF-e, NF-e line and
+    // imported routing of the provider's loops.
+    double vSequencialPedido = 0;
+    double vSequencialItemPedido = 0;
+    double vSequencialProduto = 0;
+    double vCodigoCliente = 0;
+    double vSequencialTipoCliente = 0;
+    double vSequencialNota = 0;
+    double vSequencialItemNota = 0;
+    double vidRetornoRoteirizador = 0;
+    // The equipment the send-load action registers; 0 takes the romaneio's vehicle.
+    double vCodigoEquipamento = 0;
+    // Freight modality of the romaneios the route import creates; empty gives '0'.
+    QString vFretePadrao;
+
+    korvel::TQuery* Q_ViagemFaturada;
+    korvel::TQuery* Q_Entregas;
+    korvel::TQuery* Q_NotasFiscais;
+    korvel::TQuery* Q_ItensNotasFiscais;
+    korvel::TQuery* Q_Pedido;
+    korvel::TQuery* Q_ValidaClienteRavex;
+    korvel::TQuery* Q_ItemPedido;
+    korvel::TQuery* Q_Peso;
+    korvel::TQuery* Q_TipoVeiculo;
+    korvel::TQuery* Q_Veiculo;
+    korvel::TQuery* Q_PedidoIntegracao;
+
+    // "EnviaPedidoRavex": the order and its customer; "MonitoramentoRavex": the billed trip, its
+    // deliveries and its NF-e. Only for layout X.
+    void openQuerys(const QString& AProcesso);
+
+    // Billed trip, deliveries, NF-e and their lines.
+    bool localizarViagemFaturadaIdentificador(const QString& ARecurso, double AIdAPI);
+    bool enviarViagemFaturada(const QString& ARecurso, double AIdAPI);
+    bool cancelarViagemFaturada(const QString& ARecurso, double AIdAPI);
+    bool localizarEntrega(const QString& ARecurso, double AIdAPI);
+    bool enviarEntrega(const QString& ARecurso, double AIdAPI);
+    bool enviarNotasFiscais(const QString& ARecurso, double AIdAPI);
+    bool enviarItensNotasFiscais(const QString& ARecurso, double AIdAPI);
+
+    // Orders and the registers they name.
+    bool enviarGrupoReferencia(const QString& ARecurso, double AIdAPI);
+    bool ObterEstado(const QString& ARecurso, double AIdAPI);
+    bool ObterCidade(const QString& ARecurso, double AIdAPI);
+    bool enviarPontoReferencia(const QString& ARecurso, double AIdAPI);
+    bool alterarPontoReferencia(const QString& ARecurso, double AIdAPI);
+    bool enviarProdutos(const QString& ARecurso, double AIdAPI);
+    bool enviarItensPedido(const QString& ARecurso, double AIdAPI);
+    bool enviarPedido(const QString& ARecurso, double AIdAPI);
+
+    // Fleet types, carriers and vehicles.
+    bool enviarTipoVeiculo(const QString& ARecurso, double AIdAPI);
+    bool localizarTransportadora(const QString& ARecurso, double AIdAPI);
+    bool enviarVeiculoRavex(const QString& ARecurso, double AIdAPI);
+    bool alterarVeiculoRavex(const QString& ARecurso, double AIdAPI);
+
+    // Routes planned by the provider, imported as new romaneios, and their cancellation.
+    bool obterRotas(const QString& ARecurso, double AIdAPI);
+    bool obterItensRota(const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador, double AIdAPI);
+    bool cancelarRota(const QString& ARecurso, double AIdAPI);
+    bool cancelarPedido(const QString& ARecurso, double AIdAPI);
+
     // One call's reply.
     struct TResposta {
         int status = 0;
@@ -232,6 +295,24 @@ private:
     QString senhaBasica_;
     int ultimoStatus_ = 0;
     std::unique_ptr<korvel::net::HttpClient> http_;
+
+    // The provider with its own registers: one call of the request family, its queries and its
+    // sequences.
+    struct TMembroRavex;
+    bool membroRavex(const TMembroRavex& m, double AIdAPI);
+    void criaConsultasRavex();
+    void sequenciaViagemFaturada(double AIdAPI);
+    void sequenciaPedidos(double AIdAPI);
+    void sequenciaVeiculo(double AIdAPI);
+    // Sends the lines of the current NF-e not sent yet; false when a line failed.
+    bool enviaItensNota(double AIdAPI);
+    // Puts the NF-e query on the current NF-e's row.
+    void posicionaNota();
+    // The route that the cancellation names, from the routing row or the romaneio.
+    QString rotaDoCancelamento();
+    bool cancelaRoteirizacao(bool pedidos, const QString& ARecurso, double AIdAPI);
+    // The provider's state (or city) of the order's place, its id kept where the state comes from.
+    bool obterLocalRavex(bool cidade, const QString& ARecurso, double AIdAPI);
 };
 
 extern TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens;

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace U_IntegracaoMonitoramentoViagens {
 
@@ -186,8 +187,9 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
         senhaBasica_ = campo("senha");
         return resultado;
     }
-    if (letra != QLatin1String("P"))
+    if (letra != QLatin1String("P") && letra != QLatin1String("X"))
         return resultado;
+    const bool ravex = letra == QLatin1String("X");
 
     Q_ValidaToken->Close();
     Q_ValidaToken->ParamByName(QStringLiteral("id_integracao_api"))->SetAsFloat(AIdAPI);
@@ -202,23 +204,35 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
         accessToken.clear();
         const QString usuario = campo("usuario");
         const QString senha = campo("senha");
+        // The routing provider takes the password grant as form fields; the log shows an empty
+        // object for it.
         Integracao_Console::TJsonObjeto corpo;
-        corpo.Add(QStringLiteral("operationCode"), QJsonValue(campo("operador")));
-        corpo.Add(QStringLiteral("userCode"), QJsonValue(usuario));
+        QByteArray formulario;
+        if (ravex) {
+            formulario = "password=" + QUrl::toPercentEncoding(senha) + "&username=" + QUrl::toPercentEncoding(usuario)
+                         + "&grant_type=password";
+        } else {
+            corpo.Add(QStringLiteral("operationCode"), QJsonValue(campo("operador")));
+            corpo.Add(QStringLiteral("userCode"), QJsonValue(usuario));
+        }
         Integracao_Console::TJsonObjeto logado = corpo;
-        corpo.Add(QStringLiteral("uuid"), QJsonValue(senha));
+        if (!ravex)
+            corpo.Add(QStringLiteral("uuid"), QJsonValue(senha));
         const QString corpoLogado = logado.ToString();
+        const QLatin1String membroToken = ravex ? QLatin1String("access_token") : QLatin1String("token");
         const double idApi = AIdAPI;
         TResposta resposta;
         korvel::net::SecretScrubber segredos;
         segredos.Add(senha);
         autenticador_ = Autenticador::nenhum;
         try {
-            resposta = executa(QStringLiteral("POST"), campo("recurso"), corpo.ToJson(), false);
+            resposta = ravex ? executa(QStringLiteral("POST"), campo("recurso"), formulario, false,
+                                       QStringLiteral("application/x-www-form-urlencoded"))
+                             : executa(QStringLiteral("POST"), campo("recurso"), corpo.ToJson(), false);
             const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
             if (!doc.isObject())
                 throw korvel::Exception(QStringLiteral("Resposta do token não é um objeto JSON"));
-            const QJsonValue valor = doc.object().value(QLatin1String("token"));
+            const QJsonValue valor = doc.object().value(membroToken);
             if (!valor.isString() || valor.toString().trimmed().isEmpty())
                 throw korvel::Exception(QStringLiteral("Resposta sem o token"));
             accessToken = valor.toString().trimmed();
