@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -277,6 +278,9 @@ public:
     void RegisterXSInfo(const ArrayInfo& type, const QString& ns, const QString& name, const QString& externalName = {});
     void RegisterXSInfo(const AliasInfo& type, const QString& ns, const QString& name, const QString& externalName = {});
     void RegisterExternalPropName(const ClassInfo& cls, const QString& member, const QString& itemName);
+    // Moves every type that a unit registered into another namespace: a service whose namespace
+    // is a setting of the installation, known only once the host runs.
+    void RebindNamespace(const QString& unit, const QString& ns);
 
     const std::vector<RegisteredType>& Types() const { return types_; }
     const RegisteredType* Find(const void* info) const;
@@ -402,6 +406,8 @@ public:
 
     QString URL;
     HttpClient& HTTPWebNode();
+    // Called with the request's envelope just before it is posted.
+    std::function<void(const QByteArray&)> OnBeforeExecute;
 
     // Writes the request of `operation` from the registrations, posts it with the interface's
     // action, and reads the reply into `args` (in-out and out parameters) and `result`. The objects

@@ -550,6 +550,7 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     const Call c = Prepare(iface, operation, args.size());
     lastRequest_ = BuildRequest(iface, operation, args);
     lastResponse_.clear();
+    if (OnBeforeExecute) OnBeforeExecute(lastRequest_);
     HttpRequest request;
     request.method = QStringLiteral("POST");
     request.url = URL;

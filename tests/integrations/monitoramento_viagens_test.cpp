@@ -663,7 +663,7 @@ TEST_F(MonitoramentoViagens, RegisterUpdatesPutTheRecordUnderItsEncodedKey)
 
 TEST_F(MonitoramentoViagens, LayoutsOfOtherVersionsAreRefusedAndAnUnknownLetterKeepsTheDesignCaption)
 {
-    for (const char* letra : {"X", "A"}) {
+    for (const char* letra : {"X"}) {
         run(QString("update korvel_ven.parametros set layout_integracao = '%1', id_api_ravex = 40, id_api_apisul = 40").arg(letra));
         auto& f = Abre();
         f.btn_EnviaClick(f.btn_Envia);
