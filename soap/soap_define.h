@@ -4,6 +4,11 @@
 #define SOAP_FLAGS_O ::korvel::net::soap::kOptional
 #define SOAP_FLAGS_N ::korvel::net::soap::kNillable
 #define SOAP_FLAGS_R 0
+// U: the member's element is unqualified; M: a list member travels as one element per item.
+#define SOAP_FLAGS_OU (::korvel::net::soap::kOptional | ::korvel::net::soap::kUnqualified)
+#define SOAP_FLAGS_ONMU \
+    (::korvel::net::soap::kOptional | ::korvel::net::soap::kNillable | ::korvel::net::soap::kUnbounded | \
+     ::korvel::net::soap::kUnqualified)
 #define SOAP_ENUM(Name, Xml, Ns, ...) \
     const ::korvel::net::soap::EnumInfo Name##_Info{#Name, Xml, Ns, #__VA_ARGS__};
 #define SOAP_ARRAY(Name, Item, Xml, Ns, ItemXml) \

@@ -36,8 +36,10 @@ inline constexpr char kMessage[] = "http://schemas.microsoft.com/Message";
 // The data-contract namespace formed from a CLR namespace given as a string literal.
 #define KORVEL_SOAP_DC(clr) "http://schemas.datacontract.org/2004/07/" clr
 
-// Flag bits of members and parameters.
-enum : std::uint8_t { kOptional = 1, kNillable = 4 };
+// Flag bits of members and parameters. An unbounded list member travels as one element of the
+// member's name per item, without a wrapping element; an unqualified member's element has no
+// namespace.
+enum : std::uint8_t { kOptional = 1, kNillable = 4, kUnbounded = 8, kUnqualified = 16 };
 
 enum class Kind : std::uint8_t {
     String, Int, Long, Double, Boolean, DateTime, Decimal, AnyType, Enumeration, Contract, Array, ByteStream
