@@ -27,7 +27,6 @@ TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 namespace {
 
 const QString kDataBase = QStringLiteral("Data_Base");
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 const QString kTituloBase = QStringLiteral("Integração Monioramento de Viagem");
 const QString kApiNaoParametrizada = QStringLiteral(
     "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
@@ -155,11 +154,11 @@ void TF_IntegracaoMonitoramentoViagens::montaTela()
     btnEnviaPedidos->OnClick = [this](QObject* s) { btnEnviaPedidosClick(s); };
     btnProcessaRetorno->OnClick = [this](QObject* s) { btnProcessaRetornoClick(s); };
     btnCancelaRota->OnClick = [this](QObject* s) { btnCancelaRotaClick(s); };
-    // The risk-management steps come with a later version of the module.
-    auto indisponivel = [](QObject*) { throw korvel::Exception(kNaoDisponivel); };
-    btnApisulEnvia->OnClick = indisponivel;
-    btnApisulCancela->OnClick = indisponivel;
-    btnApisulBusca->OnClick = indisponivel;
+    // The risk-management buttons, with their transport and queries.
+    btnApisulEnvia->OnClick = [this](QObject* s) { btnApisulEnviaClick(s); };
+    btnApisulCancela->OnClick = [this](QObject* s) { btnApisulCancelaClick(s); };
+    btnApisulBusca->OnClick = [this](QObject* s) { btnApisulBuscaClick(s); };
+    criaConsultasApisul();
 }
 
 void TF_IntegracaoMonitoramentoViagens::criaConsultas()
@@ -209,7 +208,10 @@ void TF_IntegracaoMonitoramentoViagens::criaConsultas()
         QStringLiteral("   and r.codigo_empresa = :codigo_empresa")});
 
     Q_ValidaStatusRomaneio = consulta(this, QStringLiteral("Q_ValidaStatusRomaneio"), {
-        QStringLiteral("select nvl(r.status_monitoramento, '0') status_monitoramento"),
+        QStringLiteral("select nvl(r.status_monitoramento, '0') status_monitoramento,"),
+        QStringLiteral("       case when instr(r.id_integracao_apisul, '/') > 0"),
+        QStringLiteral("            then substr(r.id_integracao_apisul, 1, instr(r.id_integracao_apisul, '/') - 1) end NumeroSMP,"),
+        QStringLiteral("       substr(r.id_integracao_apisul, instr(r.id_integracao_apisul, '/') + 1) AnoSMP"),
         QStringLiteral("  from korvel_ven.romaneio r"),
         QStringLiteral(" where r.codigo_empresa = :codigo_empresa"),
         QStringLiteral("   and r.sequencial_romaneio = :sequencial_romaneio")});
@@ -527,8 +529,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& ALayout, QS
 {
     vViagemFaturada = false;
     vErro = false;
-    if (ALayout == QLatin1String("A"))
-        throw korvel::Exception(kNaoDisponivel);
+    if (ALayout == QLatin1String("A")) {
+        if (Autenticacao(QStringLiteral("SMP"), AIdApi))
+            btnApisulEnvia->Click();
+        return;
+    }
     if (!ValidaParametrizacao(ALayout, AIdApi))
         return;
     if (vErro || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
@@ -561,8 +566,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& ALayout, QS
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& ALayout, QString&, double AIdApi)
 {
-    if (ALayout == QLatin1String("A"))
-        throw korvel::Exception(kNaoDisponivel);
+    if (ALayout == QLatin1String("A")) {
+        if (Autenticacao(QStringLiteral("SMP"), AIdApi))
+            btnApisulBusca->Click();
+        return;
+    }
     if (!ValidaParametrizacao(ALayout, AIdApi) || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))
         return;
     const QString status = statusLido();
@@ -578,8 +586,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& ALayout, 
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& ALayout, QString&, double AIdApi)
 {
-    if (ALayout == QLatin1String("A"))
-        throw korvel::Exception(kNaoDisponivel);
+    if (ALayout == QLatin1String("A")) {
+        if (Autenticacao(QStringLiteral("SMP"), AIdApi))
+            btnApisulCancela->Click();
+        return;
+    }
     if (!ValidaParametrizacao(ALayout, AIdApi))
         return;
     if (vErro || !Autenticacao(QStringLiteral("Authenticate"), AIdApi))

@@ -15,6 +15,7 @@
 namespace korvel {
 class TQuery;
 namespace net { class HttpClient; }
+namespace net::soap { class THTTPRIO; }
 } // namespace korvel
 
 namespace korvel::ui {
@@ -248,6 +249,19 @@ public:
     bool cancelarRota(const QString& ARecurso, double AIdAPI);
     bool cancelarPedido(const QString& ARecurso, double AIdAPI);
 
+    // Risk management (SMP), layout A: send, search and cancel through the SMP service. The
+    // transport's requests land in mmRequest.
+    korvel::TQuery* Q_RomaneioApisul = nullptr;
+    korvel::TQuery* Q_VeiculoApisul = nullptr;
+    korvel::TQuery* Q_MotoristaApisul = nullptr;
+    korvel::TQuery* Q_LocalEntregaApisul = nullptr;
+    korvel::TQuery* Q_CargaApisul = nullptr;
+    korvel::net::soap::THTTPRIO* HTTPRIO = nullptr;
+    void btnApisulEnviaClick(QObject* Sender);
+    void btnApisulBuscaClick(QObject* Sender);
+    void btnApisulCancelaClick(QObject* Sender);
+    void HTTPRIOBeforeExecute(const QByteArray& ARequest);
+
     // One call's reply.
     struct TResposta {
         int status = 0;
@@ -288,6 +302,17 @@ private:
     bool atualiza(const TAtualizacao& a, double AIdAPI);
     bool mudaStatusViagem(const QString& ARecurso, double AIdAPI, bool cancela);
     bool chamadaPathFind(int qual, const QString& ARecurso, double AIdAPI);
+
+    // Risk management.
+    void criaConsultasApisul();
+    void abreApisul(korvel::TQuery* q);
+    // Opens the romaneio's status and SMP key; true when the SMP column named is set.
+    bool possuiSMP(const char* campo);
+    QString campoSMP(const char* campo) const;
+    int tokenApisul() const;
+    void logApisul(const QString& AOperacao, const QString& ARetorno, const QString& AEnvio, int AStatus);
+    // Shared so that the transport is freed where its type is known.
+    std::shared_ptr<korvel::net::soap::THTTPRIO> rio_;
 
     enum class Autenticador { nenhum, basico, bearer };
     Autenticador autenticador_ = Autenticador::nenhum;

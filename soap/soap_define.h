@@ -4,6 +4,11 @@
 #define SOAP_FLAGS_O ::korvel::net::soap::kOptional
 #define SOAP_FLAGS_N ::korvel::net::soap::kNillable
 #define SOAP_FLAGS_R 0
+// U: the member's element is unqualified; M: a list member travels as one element per item.
+#define SOAP_FLAGS_OU (::korvel::net::soap::kOptional | ::korvel::net::soap::kUnqualified)
+#define SOAP_FLAGS_ONMU \
+    (::korvel::net::soap::kOptional | ::korvel::net::soap::kNillable | ::korvel::net::soap::kUnbounded | \
+     ::korvel::net::soap::kUnqualified)
 #define SOAP_ENUM(Name, Xml, Ns, ...) \
     const ::korvel::net::soap::EnumInfo Name##_Info{#Name, Xml, Ns, #__VA_ARGS__};
 #define SOAP_ARRAY(Name, Item, Xml, Ns, ItemXml) \
@@ -19,16 +24,17 @@
     static const char* const Cls##_ns = Ns; \
     static ::korvel::net::soap::TRemotable* Cls##_create() { return new Cls; } \
     static const ::korvel::net::soap::MemberInfo Cls##_members[] = {
+// Every member table ends in an empty row that is not counted, so that a contract may have none.
 #define SOAP_CLASS_INFO_(Cls) \
-    }; \
-    static_assert(Cls::kCount_ == int(std::size(Cls##_members)), "member table and class differ"); \
+    {}}; \
+    static_assert(Cls::kCount_ == int(std::size(Cls##_members)) - 1, "member table and class differ"); \
     const ::korvel::net::soap::ClassInfo Cls::kInfo{#Cls, Cls##_xml, Cls##_ns, Cls##_members, \
-        int(std::size(Cls##_members)), &Cls##_create, nullptr};
+        int(std::size(Cls##_members)) - 1, &Cls##_create, nullptr};
 #define SOAP_END(Cls, Elem) \
     SOAP_CLASS_INFO_(Cls) \
     static ::korvel::net::soap::TRemotable* Elem##_create() { return new Elem; } \
     const ::korvel::net::soap::ClassInfo Elem::kInfo{#Elem, Cls##_xml, Cls##_ns, Cls##_members, \
-        int(std::size(Cls##_members)), &Elem##_create, &Cls::kInfo};
+        int(std::size(Cls##_members)) - 1, &Elem##_create, &Cls::kInfo};
 #define SOAP_END_ALONE(Cls) SOAP_CLASS_INFO_(Cls)
 #define SOAP_ROW_(Name, K, F, Type, Item) \
     {#Name, ::korvel::net::soap::Kind::K, std::uint8_t(SOAP_FLAGS_##F), Type, Item},

@@ -24,7 +24,8 @@ void RegisterDocumentInterface(const QString& unit, const sr::InterfaceInfo& ifa
             inv.RegisterParamInfo(iface, op, QString::fromUtf8(reg.name), {}, QString::fromUtf8(reg.ns),
                                   QString::fromUtf8(reg.itemName), reg.flags);
         }
-        inv.RegisterParamInfo(iface, op, returnName, {}, resultNs, {}, sr::kNillable);
+        inv.RegisterParamInfo(iface, op, returnName, {}, ops[i].resultNs ? QString::fromUtf8(ops[i].resultNs) : resultNs, {},
+                              sr::kNillable);
     }
     inv.SetCurrentUnit({});
 }

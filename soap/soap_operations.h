@@ -5,7 +5,7 @@
 // registration data and the method bodies. Kinds: C contract (type, namespace), A array of
 // contracts (type, item name, item namespace), AI and AS arrays of int and of string (type, item
 // name, item namespace), BS the byte stream (type, namespace), E enumeration (type, namespace),
-// S string, I int, B boolean, D decimal, T dateTime, and BN, DN, TN a boolean, a decimal and a
+// S string, I int, L long, B boolean, D decimal, T dateTime, and BN, DN, TN a boolean, a decimal and a
 // dateTime that the service lets be nil.
 #include "platform/net/soap.h"
 
@@ -39,6 +39,7 @@
 #define SOAP_PSIG_E(n, T, ns) SOAP_Q T n
 #define SOAP_PSIG_S(n) const QString& n
 #define SOAP_PSIG_I(n) int n
+#define SOAP_PSIG_L(n) qint64 n
 #define SOAP_PSIG_B(n) bool n
 #define SOAP_PSIG_BN(n) bool n
 #define SOAP_PSIG_D(n) const ::korvel::net::soap::TXSDecimal* n
@@ -57,6 +58,7 @@
 #define SOAP_PINFO_E(n, T, ns) SOAP_PINFO_ROW_(n, Enumeration, &T##_Info)
 #define SOAP_PINFO_S(n) SOAP_PINFO_ROW_(n, String, nullptr)
 #define SOAP_PINFO_I(n) SOAP_PINFO_ROW_(n, Int, nullptr)
+#define SOAP_PINFO_L(n) SOAP_PINFO_ROW_(n, Long, nullptr)
 #define SOAP_PINFO_B(n) SOAP_PINFO_ROW_(n, Boolean, nullptr)
 #define SOAP_PINFO_BN(n) SOAP_PINFO_ROW_(n, Boolean, nullptr)
 #define SOAP_PINFO_D(n) SOAP_PINFO_ROW_(n, Decimal, nullptr)
@@ -75,6 +77,7 @@
 #define SOAP_PREG_E(n, T, ns) {#n, ns, "", 0}
 #define SOAP_PREG_S(n) {#n, "", "", ::korvel::net::soap::kNillable}
 #define SOAP_PREG_I(n) {nullptr, nullptr, nullptr, 0}
+#define SOAP_PREG_L(n) {nullptr, nullptr, nullptr, 0}
 #define SOAP_PREG_B(n) {nullptr, nullptr, nullptr, 0}
 #define SOAP_PREG_BN(n) {#n, "", "", ::korvel::net::soap::kNillable}
 #define SOAP_PREG_D(n) {nullptr, nullptr, nullptr, 0}
@@ -92,6 +95,7 @@
 #define SOAP_PVAL_E(n, T, ns) ::korvel::soap::IntArg(int(n))
 #define SOAP_PVAL_S(n) ::korvel::soap::TextArg(n)
 #define SOAP_PVAL_I(n) ::korvel::soap::IntArg(n)
+#define SOAP_PVAL_L(n) ::korvel::soap::IntArg(n)
 #define SOAP_PVAL_B(n) ::korvel::soap::IntArg(n ? 1 : 0)
 #define SOAP_PVAL_BN(n) ::korvel::soap::IntArg(n ? 1 : 0)
 #define SOAP_PVAL_D(n) ::korvel::soap::DecimalArg(n)
@@ -113,11 +117,13 @@ struct OperationReg {
     const char* name;
     const ParamReg* params;
     int paramCount;
+    const char* resultNs = nullptr;  // the interface's result namespace when null
 };
 
 // Registers an interface in document style with its action template, then every operation with
 // its return element (the name followed by "Result", optional and nillable), its registered
-// parameters in order and its result, registered nillable in `resultNs`.
+// parameters in order and its result, registered nillable in its own result namespace or else in
+// `resultNs`.
 void RegisterDocumentInterface(const QString& unit, const ::korvel::net::soap::InterfaceInfo& iface,
                                const QString& ns, const QString& actionTemplate, const OperationReg* ops,
                                std::size_t count, const QString& resultNs);

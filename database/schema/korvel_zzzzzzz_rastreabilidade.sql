@@ -28,8 +28,6 @@ ALTER TABLE KORVEL_PEC.ORDEM_COMPRA_GADO ADD (
   -- The cattle's owner.
   ID_ENTIDADE           NUMBER(10)
 );
--- The batch entry the shipped weight was taken from.
-ALTER TABLE KORVEL_VEN.ITEM_PEDIDO_LOTE ADD (ID_LOTE_ENTRADA NUMBER(12));
 ALTER TABLE KORVEL_VEN.ITEM_RECEPCAO_PRODUTO ADD (
   DATA_ABATE  DATE,
   SIF         VARCHAR2(10)
@@ -68,21 +66,18 @@ CREATE TABLE KORVEL_PCP.ORDEM_PRODUCAO (
 );
 CREATE INDEX KORVEL_PCP.IX_ORDEM_PRODUCAO_TABELA ON KORVEL_PCP.ORDEM_PRODUCAO (ID_TABELA_PCP);
 
--- One box or piece a production table put out (or a batch received from outside), and the
--- pallet it was shipped on.
-CREATE TABLE KORVEL_PCP.LOTE_ENTRADA (
-  ID_LOTE_ENTRADA           NUMBER(12) NOT NULL,
+-- A batch entry as a box or piece a production table put out (or a batch received from
+-- outside), and the pallet it was shipped on.
+ALTER TABLE KORVEL_PCP.LOTE_ENTRADA ADD (
   ID_TABELA_PCP             NUMBER(12),
   ID_ORDEM_PRODUCAO         NUMBER(12),
   ID_ITEM_RECEPCAO_PRODUTO  NUMBER(12),
   CODIGO_PRODUTO            VARCHAR2(20),
   NUMERO_CAIXA              VARCHAR2(40),
   PESO                      NUMBER(15,3),
-  DATA_PRODUCAO             DATE,
   DATA_ABATE                DATE,
   CODIGO_SIF                VARCHAR2(10),
-  ID_PALLET_EXPEDICAO       NUMBER(12),
-  CONSTRAINT PK_LOTE_ENTRADA PRIMARY KEY (ID_LOTE_ENTRADA)
+  ID_PALLET_EXPEDICAO       NUMBER(12)
 );
 
 -- A carcass quarter as it enters deboning: its batch and the slaughter record it was cut from

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -35,8 +36,10 @@ inline constexpr char kMessage[] = "http://schemas.microsoft.com/Message";
 // The data-contract namespace formed from a CLR namespace given as a string literal.
 #define KORVEL_SOAP_DC(clr) "http://schemas.datacontract.org/2004/07/" clr
 
-// Flag bits of members and parameters.
-enum : std::uint8_t { kOptional = 1, kNillable = 4 };
+// Flag bits of members and parameters. An unbounded list member travels as one element of the
+// member's name per item, without a wrapping element; an unqualified member's element has no
+// namespace.
+enum : std::uint8_t { kOptional = 1, kNillable = 4, kUnbounded = 8, kUnqualified = 16 };
 
 enum class Kind : std::uint8_t {
     String, Int, Long, Double, Boolean, DateTime, Decimal, AnyType, Enumeration, Contract, Array, ByteStream
@@ -277,6 +280,9 @@ public:
     void RegisterXSInfo(const ArrayInfo& type, const QString& ns, const QString& name, const QString& externalName = {});
     void RegisterXSInfo(const AliasInfo& type, const QString& ns, const QString& name, const QString& externalName = {});
     void RegisterExternalPropName(const ClassInfo& cls, const QString& member, const QString& itemName);
+    // Moves every type that a unit registered into another namespace: a service whose namespace
+    // is a setting of the installation, known only once the host runs.
+    void RebindNamespace(const QString& unit, const QString& ns);
 
     const std::vector<RegisteredType>& Types() const { return types_; }
     const RegisteredType* Find(const void* info) const;
@@ -402,6 +408,8 @@ public:
 
     QString URL;
     HttpClient& HTTPWebNode();
+    // Called with the request's envelope just before it is posted.
+    std::function<void(const QByteArray&)> OnBeforeExecute;
 
     // Writes the request of `operation` from the registrations, posts it with the interface's
     // action, and reads the reply into `args` (in-out and out parameters) and `result`. The objects

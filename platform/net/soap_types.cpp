@@ -210,6 +210,11 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const ClassInfo& cls, cons
     propNames_.push_back({&cls, {member, itemName}});
 }
 
+void TRemotableTypeRegistry::RebindNamespace(const QString& unit, const QString& ns) {
+    for (RegisteredType& t : types_)
+        if (t.unit == unit) t.ns = ns;
+}
+
 const RegisteredType* TRemotableTypeRegistry::Find(const void* info) const {
     for (const auto& t : types_)
         if (t.info == info) return &t;

@@ -245,12 +245,18 @@ struct Writer {
         for (int i = 0; i < cls.memberCount; ++i) {
             if (!c.soap_assigned(i)) continue;
             const MemberInfo& m = cls.members[i];
+            const QString memberNs = (m.flags & kUnqualified) ? QString() : childNs;
+            if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
+                const auto& a = *static_cast<const ArrayInfo*>(m.type);
+                Items(e, a, c.soap_value(i), Q(m.name), memberNs, elementNs);
+                continue;
+            }
             QString item;
             if (m.kind == Kind::Array) {
                 item = RemClassRegistry().ExternalPropName(cls, Q(m.name));
                 if (item.isEmpty() && m.itemName) item = Q(m.itemName);
             }
-            Value(e, Q(m.name), childNs, elementNs, m.kind, m.type, c.soap_value(i), m.flags, {}, item);
+            Value(e, Q(m.name), memberNs, elementNs, m.kind, m.type, c.soap_value(i), m.flags, {}, item);
         }
     }
 
@@ -263,14 +269,7 @@ struct Writer {
         pugi::xml_node e = Element(parent, name, elementNs, scope);
         const QString itemNs = rpc ? QString() : (contentNs.isEmpty() ? XmlIdentity(a).second : contentNs);
         QString item = itemName.isEmpty() ? Q(a.itemXmlName) : itemName;
-        int count = 0;
-        switch (a.itemKind) {
-        case Kind::Contract: count = int(v.objects.size()); break;
-        case Kind::String: count = int(v.strings.size()); break;
-        case Kind::Int: case Kind::Enumeration: count = int(v.ints.size()); break;
-        case Kind::AnyType: count = int(v.anys.size()); break;
-        default: break;
-        }
+        const int count = ItemCount(a, v);
         if (rpc) {
             item = QStringLiteral("item");
             QString itemType = Q(a.itemXmlName), typeNs = Q(ns::kXsd);
@@ -283,6 +282,24 @@ struct Writer {
             e.append_attribute("xsi:type") = "SOAP-ENC:Array";
             e.append_attribute("SOAP-ENC:arrayType") = (qn + "[" + std::to_string(count) + "]").c_str();
         }
+        Items(e, a, v, item, itemNs, elementNs);
+    }
+
+    static int ItemCount(const ArrayInfo& a, const SoapValue& v) {
+        switch (a.itemKind) {
+        case Kind::Contract: return int(v.objects.size());
+        case Kind::String: return int(v.strings.size());
+        case Kind::Int: case Kind::Enumeration: return int(v.ints.size());
+        case Kind::AnyType: return int(v.anys.size());
+        default: return 0;
+        }
+    }
+
+    // Each item of a list as the element `item` of namespace `itemNs` under `e` (whose default
+    // namespace is `scope`).
+    void Items(pugi::xml_node e, const ArrayInfo& a, const SoapValue& v, const QString& item, const QString& itemNs,
+               const QString& scope) {
+        const int count = ItemCount(a, v);
         for (int i = 0; i < count; ++i) {
             SoapValue one;
             Kind kind = a.itemKind;
@@ -293,7 +310,7 @@ struct Writer {
             case Kind::AnyType: one.any = v.anys[i]; break;
             default: break;
             }
-            Value(e, item, itemNs, elementNs, kind, a.itemType, one, kNillable);
+            Value(e, item, itemNs, scope, kind, a.itemType, one, kNillable);
         }
     }
 };
@@ -391,7 +408,11 @@ struct Reader {
             const int i = cls.MemberIndex(LocalName(child.name()));
             if (i < 0) continue;  // an element the contract does not declare
             const MemberInfo& m = cls.members[i];
-            Value(child, m.kind, m.type, c->soap_slot(i));
+            if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
+                AppendItem(child, *static_cast<const ArrayInfo*>(m.type), c->soap_slot(i));
+            } else {
+                Value(child, m.kind, m.type, c->soap_slot(i));
+            }
             c->soap_mark(i);
         }
         return c.release();
@@ -406,17 +427,20 @@ struct Reader {
         out.strings.clear();
         out.ints.clear();
         out.anys.clear();
-        for (pugi::xml_node item : e.children()) {
-            if (item.type() != pugi::node_element) continue;
-            SoapValue one;
-            Value(item, a.itemKind, a.itemType, one);
-            switch (a.itemKind) {
-            case Kind::Contract: out.objects.append(one.object); break;
-            case Kind::String: out.strings.append(one.text); break;
-            case Kind::Int: case Kind::Enumeration: out.ints.append(int(one.integer)); break;
-            case Kind::AnyType: out.anys.append(one.any); break;
-            default: break;
-            }
+        for (pugi::xml_node item : e.children())
+            if (item.type() == pugi::node_element) AppendItem(item, a, out);
+    }
+
+    // Reads one item of a list and adds it to the list's end.
+    void AppendItem(pugi::xml_node item, const ArrayInfo& a, SoapValue& out) {
+        SoapValue one;
+        Value(item, a.itemKind, a.itemType, one);
+        switch (a.itemKind) {
+        case Kind::Contract: out.objects.append(one.object); break;
+        case Kind::String: out.strings.append(one.text); break;
+        case Kind::Int: case Kind::Enumeration: out.ints.append(int(one.integer)); break;
+        case Kind::AnyType: out.anys.append(one.any); break;
+        default: break;
         }
     }
 };
@@ -550,6 +574,7 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     const Call c = Prepare(iface, operation, args.size());
     lastRequest_ = BuildRequest(iface, operation, args);
     lastResponse_.clear();
+    if (OnBeforeExecute) OnBeforeExecute(lastRequest_);
     HttpRequest request;
     request.method = QStringLiteral("POST");
     request.url = URL;

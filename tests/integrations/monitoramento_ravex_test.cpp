@@ -29,7 +29,7 @@ using Tabela = std::vector<std::vector<QString>>;
 
 namespace {
 
-const QString kSenha = QStringLiteral("Rx#s3nh@ 9");
+const QString kSenhaRavex = QStringLiteral("Rx#s3nh@ 9");
 const QRegularExpression kDataHora(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)"));
 
 class MonitoramentoRavex : public test::WebhookFixture {
@@ -44,7 +44,7 @@ protected:
         Insert("KORVEL_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"LAYOUT_INTEGRACAO", "X"}, {"UTILIZA_MONITORAMENTO_VIAGEM", 1},
                                         {"ID_API_RAVEX", 42}, {"ID_EMPRESA_RAVEX", 7}, {"ID_EMBARCADOR_RAVEX", 9}});
         Insert("KORVEL_MAT.INTEGRACAO_API", {{"ID_INTEGRACAO_API", 42}, {"NOME", "Monitoramento Ravex"}, {"URL", service->BaseUrl()},
-                                            {"USUARIO", "frigo.rx"}, {"SENHA", kSenha}});
+                                            {"USUARIO", "frigo.rx"}, {"SENHA", kSenhaRavex}});
         const std::tuple<int, const char*, const char*> recursos[] = {
             {500, "Authenticate", "/token"},
             {501, "localizarViagemFaturadaIdentificador", "/viagens/identificador/"},
@@ -213,7 +213,7 @@ TEST_F(MonitoramentoRavex, ABilledTripGoesUpWithItsDeliveriesNotesAndLinesThenIs
     }
     // The password grant goes as form fields; the log keeps neither the password nor the token.
     EXPECT_EQ(pedidos[0].Header("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(pedidos[0].body, "password=" + QUrl::toPercentEncoding(kSenha) + "&username=frigo.rx&grant_type=password");
+    EXPECT_EQ(pedidos[0].body, "password=" + QUrl::toPercentEncoding(kSenhaRavex) + "&username=frigo.rx&grant_type=password");
     EXPECT_EQ(Log("Authenticate"), (Tabela{{"Atualização Token INCLUSÃO", "900"}}));
     EXPECT_EQ(Linhas("select count(*) from korvel_mat.integracao_log where json_envio like '%s3nh%' or json_retorno like '%rx-1%'"),
               (Tabela{{"0"}}));

@@ -661,15 +661,8 @@ TEST_F(MonitoramentoViagens, RegisterUpdatesPutTheRecordUnderItsEncodedKey)
               (Tabela{{"ABC1D23 ALTERAÇÃO"}, {"900 ALTERAÇÃO"}}));
 }
 
-TEST_F(MonitoramentoViagens, LayoutsOfOtherVersionsAreRefusedAndAnUnknownLetterKeepsTheDesignCaption)
+TEST_F(MonitoramentoViagens, AnUnknownLayoutLetterKeepsTheDesignCaption)
 {
-    for (const char* letra : {"A"}) {
-        run(QString("update korvel_ven.parametros set layout_integracao = '%1', id_api_ravex = 40, id_api_apisul = 40").arg(letra));
-        auto& f = Abre();
-        f.btn_EnviaClick(f.btn_Envia);
-        EXPECT_EQ(f.memoRetorno->Text().trimmed(), "não disponível nesta versão do módulo") << letra;
-        EXPECT_EQ(service->RequestCount(), 0);
-    }
     run("update korvel_ven.parametros set layout_integracao = 'Z'");
     auto& f = Abre();
     EXPECT_EQ(f.Caption(), "Integração Monioramento de Viagem");

@@ -156,13 +156,20 @@ TEST(SoapContracts, EveryRegisteredClassTravelsAndComesBackEqual) {
             QStringList names;
             for (int i = 0; i < cls.memberCount; ++i) names << cls.members[i].name;
             QStringList written;
-            for (pugi::xml_node c : doc.document_element().children()) written << soaptest::LocalName(c);
+            for (pugi::xml_node c : doc.document_element().children()) {
+                const QString n = soaptest::LocalName(c);
+                // A list that travels unbounded is one element per item.
+                const int m = cls.MemberIndex(n);
+                if (!written.isEmpty() && written.last() == n && m >= 0 && (cls.members[m].flags & kUnbounded)) continue;
+                written << n;
+            }
             EXPECT_EQ(written, names) << cls.name;
         }
         EXPECT_EQ(TRemotable::LiveCount(), liveBefore) << cls.name << " frees what it owns";
     }
-    EXPECT_EQ(classes, 2 * (234 + 87 + 119 + 47) + 2)
-        << "the contract pairs of the cargo, NF-e, CT-e and MDF-e endpoints, the postal-code record and the received-documents record";
+    EXPECT_EQ(classes, 2 * (234 + 87 + 119 + 47) + 2 + 2 * 44 + (27 + 2 * 4) + 2)
+        << "the contract pairs of the cargo, NF-e, CT-e and MDF-e endpoints, the postal-code record and the received-documents "
+           "record, the risk-management pairs, the trip-planning records and pairs and the freight-payment records";
     EXPECT_EQ(TXSDecimal::LiveCount(), 0);
     EXPECT_EQ(TXSDateTime::LiveCount(), 0);
 }

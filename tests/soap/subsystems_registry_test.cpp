@@ -1,4 +1,4 @@
-// The registries as all six proxy units leave them together (the contracts' tests write and read
+// The registries as all the proxy units leave them together (the contracts' tests write and read
 // back every class of them): every member, array item and operation type resolving to a type of
 // the same unit, no name and no XML name in one namespace registered twice within a unit, each
 // unit's type set of the size its service has, and the units initialized in load order. Only the
@@ -15,7 +15,8 @@ using namespace korvel::net::soap;
 
 namespace {
 
-const char* const kUnits[] = {"WS_CEP", "WS_MDE", "InvoiceCareServices1", "WSCargas", "WSNFe", "WSCTe", "WSMDFe"};
+const char* const kUnits[] = {"WS_CEP", "WS_MDE", "InvoiceCareServices1", "WSCargas", "WSNFe", "WSCTe", "WSMDFe",
+                              "WS_SMP", "WSIntegracaoRavex", "WS_PamCard"};
 
 struct Size {
     int classes, enums, arrays, aliases, itemNames;
@@ -30,7 +31,19 @@ const std::map<QString, Size> kSizes = {
     {"WSNFe", {174, 50, 30, 0, 32}},
     {"WSCTe", {238, 62, 49, 0, 53}},
     {"WSMDFe", {94, 32, 17, 0, 21}},
+    {"WS_SMP", {88, 0, 19, 0, 55}},
+    {"WSIntegracaoRavex", {35, 0, 16, 0, 6}},
+    {"WS_PamCard", {2, 0, 1, 0, 1}},
 };
+
+// The units whose records are, all or some, one class each rather than a contract pair.
+const std::set<QString> kSingleRecordUnits = {"WS_CEP", "WS_MDE", "WSIntegracaoRavex", "WS_PamCard"};
+
+// The XML names that two registrations of one unit share: the trip-planning service's two result
+// records of one name, and its lists declared twice over one item type.
+const std::set<QString> kSharedXmlNames = {"WSIntegracaoRavex ReturnDataset", "WSIntegracaoRavex ArrayOfAnomalia",
+                                           "WSIntegracaoRavex ArrayOfNotaEntregue",
+                                           "WSIntegracaoRavex ArrayOfRetornoDevolucao"};
 
 bool IsProxyUnit(const QString& unit) {
     for (const char* u : kUnits)
@@ -77,8 +90,9 @@ TEST(SoapSubsystems, MembersArraysAndOperationsResolveWithinTheirOwnUnit) {
             EXPECT_EQ(item->unit, t.unit);
             if (a.itemKind == Kind::Contract) {
                 EXPECT_EQ(static_cast<const ClassInfo*>(a.itemType)->memberClass, nullptr);
-                // The postal-code service's array registers no item name.
-                if (*a.itemXmlName) {
+                // The postal-code service's array registers no item name; the freight-payment
+                // service's list carries its items under the member's name.
+                if (*a.itemXmlName && t.unit != "WS_PamCard") {
                     EXPECT_EQ(QString(a.itemXmlName), item->XmlName()) << "items travel under their type's name";
                 }
             }
@@ -125,8 +139,19 @@ TEST(SoapSubsystems, NoUnitRegistersANameOrAnXmlNameInOneNamespaceTwice) {
     for (const auto& [unit, keys] : xml)
         for (const auto& [key, types] : keys) {
             SCOPED_TRACE(qPrintable(unit + " " + key));
+            const bool shared = kSharedXmlNames.count(unit + " " + types.front()->XmlName()) > 0;
             if (types.front()->category != TypeCategory::Class) {
-                EXPECT_EQ(types.size(), 1u);
+                if (!shared) {
+                    EXPECT_EQ(types.size(), 1u);
+                    continue;
+                }
+                // One list twice: the same item type under the same item name.
+                ASSERT_EQ(types.size(), 2u);
+                ASSERT_EQ(types[1]->category, TypeCategory::Array);
+                const auto* a = static_cast<const ArrayInfo*>(types[0]->info);
+                const auto* b = static_cast<const ArrayInfo*>(types[1]->info);
+                EXPECT_EQ(a->itemType, b->itemType);
+                EXPECT_STREQ(a->itemXmlName, b->itemXmlName);
                 continue;
             }
             // An XML type is one contract pair: its member class and the element class of it.
@@ -135,11 +160,14 @@ TEST(SoapSubsystems, NoUnitRegistersANameOrAnXmlNameInOneNamespaceTwice) {
                 ADD_FAILURE() << "an element class before its member class";
                 continue;
             }
-            // The provider-style services' records are one class each.
-            ASSERT_EQ(types.size(), cls->name == QString("CepStruct") || cls->name == QString("NFeStruct") ? 1u : 2u);
-            if (types.size() == 2) {
-                EXPECT_EQ(static_cast<const ClassInfo*>(types[1]->info)->memberClass, cls);
-            }
+            const bool pair = types.size() == 2 && static_cast<const ClassInfo*>(types[1]->info)->memberClass == cls;
+            if (pair) continue;
+            // Otherwise records of one class each, in the units that have them; two of one name
+            // only where the service has them.
+            EXPECT_TRUE(kSingleRecordUnits.count(unit)) << "a member class without its element class";
+            ASSERT_EQ(types.size(), shared ? 2u : 1u);
+            for (const RegisteredType* t : types)
+                EXPECT_EQ(static_cast<const ClassInfo*>(t->info)->memberClass, nullptr);
         }
     for (const char* unit : kUnits) {
         SCOPED_TRACE(unit);
@@ -171,6 +199,7 @@ TEST(SoapSubsystems, TheUnitsRegisterInLoadOrderEachInterfaceOnce) {
     for (const RegisteredInterface& i : InvRegistry().Interfaces())
         if (IsProxyUnit(i.unit)) ++interfaces[i.unit];
     const std::map<QString, int> want = {{"WS_CEP", 1}, {"WS_MDE", 1}, {"InvoiceCareServices1", 1}, {"WSCargas", 1},
-                                         {"WSNFe", 1},  {"WSCTe", 1},                 {"WSMDFe", 1}};
+                                         {"WSNFe", 1},  {"WSCTe", 1},                 {"WSMDFe", 1},
+                                         {"WS_SMP", 2}, {"WSIntegracaoRavex", 3},     {"WS_PamCard", 1}};
     EXPECT_EQ(interfaces, want);
 }
