@@ -158,11 +158,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
     // Banrisul's chamber: PIX is for the PIX payment form only, and takes the key fields with it.
     rgpBanrisulCamaraCompensacao->OnClick = [this](QObject*) {
         TQuery* m = Detalhe->Q_Titulo_Modalidade;
-        // A choice, not the record's value being shown: the group runs this before it writes the
-        // column, so a column already holding the chosen code means the value came from the data.
+        // A choice, not the record's value being shown: the group runs this before it keeps the
+        // choice, so with no choice pending a column already holding the chosen code means the
+        // value came from the data.
         const int item = rgpBanrisulCamaraCompensacao->ItemIndex();
         const QStringList codigos = rgpBanrisulCamaraCompensacao->Values();
-        if (item < 0 || item >= codigos.size() || m->FieldByName(QStringLiteral("CODIGO_COMPENSACAO"))->AsString() == codigos.at(item))
+        if (item < 0 || item >= codigos.size())
+            return;
+        if (!rgpBanrisulCamaraCompensacao->FieldModified() && m->FieldByName(QStringLiteral("CODIGO_COMPENSACAO"))->AsString() == codigos.at(item))
             return;
         const bool pix = rgpBanrisulCamaraCompensacao->ItemIndex() == 2;
         if (rgpBanrisulCamaraCompensacao->Enabled()) {

@@ -418,6 +418,13 @@ TEST_F(CodigoBarras, ABillOrTaxCodeBringsItsTypedLineAmountAndDueDate)
             EXPECT_TRUE(codigo->ReadOnly());
             TDBEdit* blocos[4] = {filho<TDBEdit>(w, "edtLinDig1BradescoCtaTriComCodigoBarra"), filho<TDBEdit>(w, "edtLinDig2BradescoCtaTriComCodigoBarra"),
                                   filho<TDBEdit>(w, "edtLinDig3BradescoCtaTriComCodigoBarra"), filho<TDBEdit>(w, "edtLinDig4BradescoCtaTriComCodigoBarra")};
+            // The tax's typed line, block by block, gives back its bar code, amount and due date.
+            atribui(m, "DATA_VENCIMENTO_BOLETO", Variant());
+            for (int i = 0; i < 4; ++i)
+                digita(w, blocos[i], kLinhaTributo.mid(12 * i, 12));
+            EXPECT_EQ(m->FieldByName("CODIGO_BARRA_BOLETO")->AsString(), kTributo);
+            EXPECT_EQ(m->FieldByName("VALOR")->AsFloat(), 1500.0);
+            EXPECT_EQ(m->FieldByName("DATA_VENCIMENTO_BOLETO")->AsDateTime(), EncodeDate(2026, 2, 20));
             blocos[0]->SetFocus();
             blocos[0]->SetText(QString());
             blocos[2]->SetFocus();
