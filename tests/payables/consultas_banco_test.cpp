@@ -145,4 +145,20 @@ TEST_F(ConsultaBanco, ANamedPayeeIsANaturalPersonUntilToldOtherwise)
     }
 }
 
+TEST_F(ConsultaBanco, TheCitibankBranchShowsItsCity)
+{
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        ASSERT_NE(w->dbeFilialCitiBank, nullptr);
+        const std::pair<const char*, const char*> casos[] = {{"009", "BELO HORIZONTE"}, {"021", "CAMPO GRANDE"}, {"002", ""}, {"", ""}};
+        for (const auto& [codigo, cidade] : casos) {
+            SCOPED_TRACE(codigo);
+            w->lblFilialCitiBank->SetCaption(QStringLiteral("anterior"));
+            m->FieldByName("CODIGO_FILIAL")->SetAsString(QString::fromLatin1(codigo));
+            RunHandler(w, [&] { w->dbeFilialCitiBankExit(w->dbeFilialCitiBank); });
+            EXPECT_EQ(w->lblFilialCitiBank->Caption(), QString::fromUtf8(cidade));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
