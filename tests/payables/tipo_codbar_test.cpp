@@ -142,24 +142,39 @@ TEST_F(TipoCodBar, ATypeIsDeletedWithItsMapAfterOneQuestion)
 {
     const QString pergunta = QStringLiteral("Existem registros de campos para esse tipo de CodBar.\nDeseja excluir eles para poder continuar?");
     struct Caso {
+        const char* nome;
         int resposta;
+        bool tipoFalha;  // the type's own delete fails after the map's
         const char* tipoFica;
         const char* mapaFica;
     };
-    const Caso casos[] = {{mrNo, "1", "1"}, {mrYes, "0", "0"}};
+    const Caso casos[] = {{"No keeps both", mrNo, false, "1", "1"},
+                          {"a failed delete of the type keeps its map", mrYes, true, "1", "1"},
+                          {"Yes deletes both", mrYes, false, "0", "0"}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.resposta);
+        SCOPED_TRACE(c.nome);
+        erros.clear();
         naPaginaDosTipos(341, [&](TF_Banco_Detalhe* d) {
             ASSERT_TRUE(d->Q_TipoCodBar->Locate(QStringLiteral("ID_TIPO_CODBAR"), Variant(qint64(2))));
+            TStrings& excluiTipo = d->Upd_TipoCodBar->DeleteSQL();
+            const QStringList original = excluiTipo.Lines();
+            if (c.tipoFalha) {
+                excluiTipo.Clear();
+                excluiTipo.Add(QStringLiteral("DELETE FROM KORVEL_FIN.TIPO_CODBAR_QUE_NAO_HA WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR"));
+            }
             script.ExpectMessage(pergunta, c.resposta);
             QTest::mouseClick(d->bt_ExcluirTpCodBar, Qt::LeftButton);
             EXPECT_EQ(script.Pending(), 0) << "one question only";
+            // The detail form is kept between openings: its own delete comes back.
+            excluiTipo.Clear();
+            for (const QString& l : original)
+                excluiTipo.Add(l);
         });
         EXPECT_EQ(contaTipo(2), c.tipoFica);
         EXPECT_EQ(contaMapa(2), c.mapaFica);
+        EXPECT_EQ(erros.isEmpty(), !c.tipoFalha) << erros.join('\n').toStdString();
     }
     EXPECT_EQ(contaMapa(1), "15") << "the other type's map is untouched";
-    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(TipoCodBar, ATypeIsCopiedWithItsMapToAnotherBank)
