@@ -31,7 +31,7 @@ TF_Copia_Config_Boleto* F_Copia_Config_Boleto = nullptr;
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+const QString kAdvertenciaTipoCodBar = QStringLiteral(".:: Advertência ::.");
 
 TQuery* consulta(QObject* dono, const char* nome, const QStringList& linhas)
 {
@@ -226,7 +226,7 @@ void TF_Banco_Detalhe::bt_ExcluirTpCodBarClick(QObject*)
     if (!bt_ExcluirTpCodBar->Enabled() || !bt_ExcluirTpCodBar->Visible())
         return;
     if (!Q_TipoCodBar->Active() || Q_TipoCodBar->IsEmpty()) {
-        MessageBox(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser excluído!"), kAdvertencia, MB_OK | MB_ICONWARNING);
+        MessageBox(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser excluído!"), kAdvertenciaTipoCodBar, MB_OK | MB_ICONWARNING);
         return;
     }
     const Variant id = Q_TipoCodBar->FieldByName(QStringLiteral("ID_TIPO_CODBAR"))->Value();
@@ -255,7 +255,7 @@ void TF_Banco_Detalhe::bt_ExcluirTpCodBarClick(QObject*)
 void TF_Banco_Detalhe::b_copiaTpCodBarClick(QObject*)
 {
     if (!Q_TipoCodBar->Active() || Q_TipoCodBar->IsEmpty()) {
-        MessageBox(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!"), kAdvertencia, MB_OK | MB_ICONWARNING);
+        MessageBox(QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!"), kAdvertenciaTipoCodBar, MB_OK | MB_ICONWARNING);
         return;
     }
     const Variant atual = Q_TipoCodBar->FieldByName(QStringLiteral("ID_TIPO_CODBAR"))->Value();
