@@ -5,6 +5,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "payables/U_Banco_TipoCodBar.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
@@ -359,6 +360,8 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     B_AdicionaProduto->OnClick = [this](QObject* s) { B_AdicionaProdutoClick(s); };
     B_ExcluiProduto->OnClick = [this](QObject* s) { B_ExcluiProdutoClick(s); };
 
+    criaTiposCodBar();
+
     AlignControls();
     FirstTabField = DBEdit1;
     ultimaPagina_ = tsExtratoBancario;
@@ -377,6 +380,12 @@ void TF_Banco_Detalhe::FormCreate(QObject* Sender)
     for (QWidget* w : Extrato->findChildren<QWidget*>())
         if (auto* ligado = dynamic_cast<TDBControlBinding*>(w))
             ligado->SetDataSource(DS_HistConcBanco);
+    TipoCodBar = ui::CreateForm<TF_TipoCodBar>(this);
+    TipoCodBar->Banco = this;
+    F_TipoCodBar = TipoCodBar;
+    for (QWidget* w : TipoCodBar->findChildren<QWidget*>())
+        if (auto* ligado = dynamic_cast<TDBControlBinding*>(w); ligado && !ligado->DataSource())
+            ligado->SetDataSource(DS_TipoCodBar);
 }
 
 void TF_Banco_Detalhe::reabreListas()
@@ -395,6 +404,7 @@ void TF_Banco_Detalhe::FormShow(QObject* Sender)
     TF_DetailGrid2::FormShow(Sender);
     PageControl1->SetActivePage(ultimaPagina_);
     reabreListas();
+    reabreTiposCodBar(Variant());
     HabilitaDadosBanco();
 }
 

@@ -6,6 +6,8 @@
 #include "framework/bases/C_EntryGrid2.h"
 #include "framework/forms/C_Form.h"
 
+#include <QSet>
+
 namespace korvel {
 class TDataSet;
 class TDataSource;
@@ -13,6 +15,9 @@ class TQuery;
 class TUpdateSQL;
 }
 namespace korvel::ui {
+class TcxGrid;
+class TcxGridDBTableView;
+class TPopupMenu;
 class TDBCheckBox;
 class TDBComboBox;
 class TDBEdit;
@@ -25,6 +30,7 @@ namespace korvel::payables {
 
 class TF_Banco_Detalhe;
 class TF_Banco_Detalhe_Extrato_Bancario;
+class TF_TipoCodBar;
 
 class TF_Banco : public framework::TF_EntryGrid2 {
     Q_OBJECT
@@ -104,7 +110,30 @@ public:
     void B_AdicionaProdutoClick(QObject* Sender);
     void B_ExcluiProdutoClick(QObject* Sender);
 
+    // --- Bar-code types of the bank ------------------------------------------------------------
+    TQuery* Q_TipoCodBar = nullptr;
+    TUpdateSQL* Upd_TipoCodBar = nullptr;
+    TDataSource* DS_TipoCodBar = nullptr;
+    ui::TcxGrid* grdTipoCodBar = nullptr;
+    ui::TcxGridDBTableView* tvTipoCodBar = nullptr;
+    ui::TSpeedButton* bt_AdicionaTpCodBar = nullptr;
+    ui::TSpeedButton* bt_ModificaTpCodBar = nullptr;
+    ui::TSpeedButton* bt_ExcluirTpCodBar = nullptr;
+    ui::TSpeedButton* b_copiaTpCodBar = nullptr;
+    ui::TPopupMenu* pmTipoCodBar = nullptr;
+    TF_TipoCodBar* TipoCodBar = nullptr;
+    void Q_TipoCodBarAfterInsert(TDataSet* DataSet);
+    void Q_TipoCodBarBeforePost(TDataSet* DataSet);
+    void bt_ExcluirTpCodBarClick(QObject* Sender);
+    void b_copiaTpCodBarClick(QObject* Sender);
+    void reabreTiposCodBar(const Variant& Posicao);
+
 private:
+    void criaTiposCodBar();
+    void abreTipoCodBar(bool novo);
+    bool tipoPadraoNaLinha(int record) const;
+    void OrdenaTiposCodBar(const QString& campo);
+    QSet<QString> padroes_;
     // A new or changed bank is saved before its rows, which must never precede it.
     void gravaBancoAntes();
     void reabreListas();

@@ -160,6 +160,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     Q_Grid->BeforeInsert = [this](TDataSet* d) { Q_GridBeforeInsert(d); };
     Q_Grid->BeforeScroll = [this](TDataSet* d) { Q_GridBeforeScroll(d); };
     Q_Grid->AfterScroll = [this](TDataSet* d) { Q_GridAfterScroll(d); };
+    criaCodigoBarras();
+    criaContasTributos();
 
     AlignControls();
     FirstTabField = DBEdit2;
@@ -175,11 +177,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     dbFormaLancamento->OnChange = [this](QObject*) { DefineModalidadeBancoBrasil(); };
     for (TDBEdit* e : codigosModalidade_)
         e->OnExit = [this](QObject* s) { modalidadeDigitada(s); };
-    // The bar-code reader set-up and the payee-bank searches of the pages are not in this version.
-    B_Leitor->OnClick = [](QObject*) { comum::naoDisponivel(); };
-    for (TSpeedButton* b : findChildren<TSpeedButton*>())
-        if (b->objectName().endsWith(QLatin1String("_PesquisaBancoFavorecido")))
-            b->OnClick = [](QObject*) { comum::naoDisponivel(); };
+    ligaConsultasBanco();
     ligaPix();
 }
 

@@ -5,6 +5,8 @@
 #include "framework/bases/C_DetailGrid2.h"
 
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace korvel {
 class TDataSet;
@@ -12,6 +14,8 @@ class TDataSource;
 class TQuery;
 }
 namespace korvel::ui {
+class TComDataPacket;
+class TComPort;
 class TDBEdit;
 class TDBDateEdit;
 class TDBComboBox;
@@ -25,6 +29,18 @@ class TDBCheckBox;
 namespace korvel::payables {
 
 class TF_Titulo_Pagar_Detalhe;
+
+// A collection bar code of bills and taxes taken apart: the code, its typed line in four blocks of
+// twelve digits, the due date it carries (0 when none) and its amount.
+struct TCodBarFEBRABAN {
+    QString codigoBarra;
+    QString linhaDigitavelBloco1;
+    QString linhaDigitavelBloco2;
+    QString linhaDigitavelBloco3;
+    QString linhaDigitavelBloco4;
+    double DataVencimento = 0;
+    double Valor = 0;
+};
 
 class TF_Titulo_Pagar_Detalhe_Modalidade : public framework::TF_DetailGrid2 {
     Q_OBJECT
@@ -153,6 +169,40 @@ public:
     // The key field limit now in force (the memos have none of their own).
     int LimiteChave(const ui::TDBMemo* Memo) const;
 
+    // --- Bar codes and typed lines of the pages, bills and taxes, bank lookups ----------------
+    // The serial bar-code reader, one packet per line it reads.
+    ui::TComPort* ComPortLeitor = nullptr;
+    ui::TComDataPacket* ComDataPacketLeitor = nullptr;
+    TDataSource* DS_Grid = nullptr;
+    // What one bank page holds to settle a boleto, and its bills-and-taxes sheet.
+    struct PaginaCodBar;
+    struct PaginaContas;
+
+    void SetarCodBarraBoleto();
+    void MontaGradeCamposBoleto();
+    void ConfiguraLeitorCodBar();
+    double RetornaTipoCodBarPadrao(double CodigoBanco);
+    void ConverteLinhaDigitavelCodBarra(const QString& LinhaDigitavel, QString& CodigoBarra);
+    void ComDataPacketLeitorPacket(QObject* Sender, const QString& Str);
+    void B_LeitorClick(QObject* Sender);
+    // Empties the entries and sets the layout choices back, as every show does.
+    void LimpaEntradasCodBar();
+    // The boleto sheet of the bank of the modality (for 237 the one of its layout), or nullptr.
+    PaginaCodBar* PaginaCodBarAtual() const;
+    PaginaContas* PaginaContasAtual() const;
+    void DecompoeCodBarFEBRABAN(const QString& CodigoBarra, TCodBarFEBRABAN& Decomposto);
+    bool CodBarPossuiVencimento(const QString& CodigoBarra);
+    void AlternaLayoutContasTributos(const QString& Modo);
+    // The bank field of each page's credit sheet and of its boleto sheet.
+    void SaiBancoFornecedorCredito(ui::TDBEdit* Campo);
+    void SaiBancoFornecedorTitulo(PaginaCodBar& Pagina);
+    // The Citibank branch of the credit sheet.
+    ui::TDBEdit* dbeFilialCitiBank = nullptr;
+    ui::TSpeedButton* psqFilialCitiBank = nullptr;
+    ui::TLabel* lblFilialCitiBank = nullptr;
+    void dbeFilialCitiBankExit(QObject* Sender);
+    void psqFilialCitiBankClick(QObject* Sender);
+
 private:
     TQuery* modalidade() const;
     TQuery* titulo() const;
@@ -169,6 +219,19 @@ private:
     std::vector<std::pair<const ui::TDBMemo*, int>> limites_;
     std::vector<ui::TDBEdit*> codigosModalidade_;
     QList<ui::TControl*> contaBanrisul_;
+
+    // Bar codes, bills and taxes, bank lookups.
+    void criaCodigoBarras();
+    void criaContasTributos();
+    void ligaConsultasBanco();
+    void saiEntradaCodBar(PaginaCodBar& p);
+    void teclaEntradaCodBar(PaginaCodBar& p, int& key);
+    void saiTipoCodBar(PaginaCodBar& p);
+    void pesquisaTipoCodBar(PaginaCodBar& p);
+    void saiCodBarContas(PaginaContas& p);
+    void saiBlocoContas(PaginaContas& p, int bloco);
+    std::vector<std::shared_ptr<PaginaCodBar>> paginasCodBar_;
+    std::vector<std::shared_ptr<PaginaContas>> paginasContas_;
 };
 
 extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;

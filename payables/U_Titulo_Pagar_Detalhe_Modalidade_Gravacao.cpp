@@ -9,6 +9,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Banco.h"
+#include "payables/campos_codigo_barras.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -29,7 +30,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaDetalhe(TF_Titulo_Pagar_Detalhe* Fo
 {
     Detalhe = Form;
     for (QWidget* w : findChildren<QWidget*>())
-        if (auto* ligado = dynamic_cast<TDBControlBinding*>(w))
+        if (auto* ligado = dynamic_cast<TDBControlBinding*>(w); ligado && ligado->DataSource() != DS_Grid)
             ligado->SetDataSource(Form->DS_Titulo_Modalidade);
 }
 
@@ -49,6 +50,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
     // 5.
     Q_Grid->Close();
     const QString forma = m->FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO"))->AsString();
+    if (forma != QLatin1String("45") && forma != QLatin1String("47")) {
+        auto* bancoPagfor = findChild<TDBEdit*>(QStringLiteral("DBEdit19"));
+        if (!bancoPagfor)
+            bancoPagfor = findChild<TDBEdit*>(QStringLiteral("TabBradesco_CODIGO_BANCO_FORNECEDOR"));
+        if (bancoPagfor && !m->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"))->AsString().isEmpty())
+            SaiBancoFornecedorCredito(bancoPagfor);
+    }
+    // 6.
+    LimpaEntradasCodBar();
     // 9. The Bradesco CNAB 240 PIX sheet is the page configuration's to show.
     DefineModalidadeBancoBrasil();
     // 10. A new row proposes the supplier's account.
@@ -87,6 +97,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
     // 12.
     const int favorecido = comum::inteiro(titulo()->FieldByName(QStringLiteral("CODIGO_FAVORECIDO"))->Value());
     B_AtualizaCadForn->SetEnabled(favorecido == 0);
+    ConfiguraLeitorCodBar();
     // 13. A closed invoice leaves the modality to be looked at only.
     if (Detalhe->v_nota_entrada_fechado) {
         framework::HabilitaControles(PageControl1, false);
@@ -416,8 +427,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
         return;
     auto escreve = [&] {
         const QString nome = Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO"))->AsString();
-        if (!nome.isEmpty())
-            m->FieldByName(nome)->SetAsString(Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO"))->AsString());
+        // Only the boleto's own columns come from the list; a blank is the list's way of showing
+        // an empty column and goes back as one.
+        if (nome.isEmpty() || !CampoCodBarPermitido(nome))
+            return;
+        const QString valor = Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO"))->AsString();
+        if (valor.trimmed().isEmpty())
+            m->FieldByName(nome)->Clear();
+        else
+            m->FieldByName(nome)->SetAsString(valor);
     };
     if (!todosCampos) {
         escreve();

@@ -1,8 +1,11 @@
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/core/U_Rotinas_Estacao.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
+
+#include <QSysInfo>
 
 namespace U_Rotinas_BD {
 
@@ -69,6 +72,14 @@ qint64 RetornaEmpresaAtual(Variant& Resultado)
     const qint64 empresa = q->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
     Resultado = Variant(empresa);
     return empresa;
+}
+
+QString RetornaNomeEstacao()
+{
+    const QString remoto = qEnvironmentVariable("CLIENTNAME").trimmed();
+    if (!remoto.isEmpty() && remoto.compare(QLatin1String("Console"), Qt::CaseInsensitive) != 0)
+        return remoto.toUpper();
+    return QSysInfo::machineHostName().toUpper();
 }
 
 QString RetornaNomeEmpresa(double Empresa)

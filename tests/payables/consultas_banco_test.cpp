@@ -1,0 +1,164 @@
+// The supplier's bank on the credit sheets of the payment modality: the name each page shows and
+// what an unknown bank does there; Banrisul's clearing chamber; the payee's defaults.
+#include "payables_fixture.h"
+
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "platform/ui/dispatch.h"
+
+using namespace korvel;
+using namespace korvel::payables;
+using namespace korvel::ui;
+
+namespace {
+
+class ConsultaBanco : public korvel::test::PayablesFixture {
+protected:
+    using Trabalho = std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery*, UiScript&)>;
+    // A new modality of title 2, worked and left without saving.
+    void naModalidade(const Trabalho& trabalho)
+    {
+        trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
+            script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](TForm* janela) {
+                auto* w = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(janela);
+                trabalho(w, d->Q_Titulo_Modalidade, script);
+                script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+                QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+        });
+    }
+    static void escreve(TForm* f, TCustomEdit* e, const QString& texto)
+    {
+        e->SetFocus();
+        e->SetText(texto);
+        RunHandler(f, [&] { f->SetActiveControl(nullptr); });
+    }
+    // The bank's page with its credit sheet shown.
+    static void credito(TF_Titulo_Pagar_Detalhe_Modalidade* w, const QString& banco, const QString& aba)
+    {
+        escreve(w, w->DBEdit2, banco);
+        auto* folha = w->findChild<TTabSheet*>(aba + QStringLiteral("_Credito"));
+        ASSERT_NE(folha, nullptr) << aba.toStdString();
+        folha->PageControl()->SetActivePage(folha);
+    }
+    static void clica(TCustomRadioGroup* g, int item)
+    {
+        QRadioButton* b = g->Buttons(item);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+};
+
+TEST_F(ConsultaBanco, EachCreditSheetNamesTheSuppliersBankByItsOwnRule)
+{
+    struct Caso {
+        const char* nome;
+        const char* banco;
+        const char* aba;
+        const char* digitado;
+        const char* mensagem;  // null: none
+        const char* fica;      // BANCO_CREDITO afterwards
+        bool preso;            // the clerk is held on the field
+    };
+    const Caso casos[] = {
+        {"Itaú, a known bank", "341", "TabItau", "237", nullptr, "Bradesco", false},
+        {"Itaú, an unknown bank empties the name", "341", "TabItau", "998", nullptr, "", false},
+        {"Itaú, no bank empties the name", "341", "TabItau", "", nullptr, "", false},
+        {"Bradesco CNAB 240, a known bank", "237", "TabBradescoCNAB240", "341", nullptr, "Itaú Unibanco", false},
+        {"Bradesco CNAB 240, an unknown bank is told", "237", "TabBradescoCNAB240", "998", "Banco não encontrado. Verifique!", "", false},
+        {"Banrisul, an unknown bank is refused", "41", "tabBanrisul", "998", "Banco do Fornecedor não Localizado! Por favor, verifique!", "", true},
+        {"Banrisul, a known bank", "41", "tabBanrisul", "756", nullptr, "Sicoob", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
+            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.aba));
+            m->FieldByName("BANCO_CREDITO")->SetAsString(QStringLiteral("anterior"));
+            auto* campo = w->findChild<TDBEdit*>(QString::fromLatin1(c.aba) + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"));
+            ASSERT_NE(campo, nullptr);
+            if (c.mensagem)
+                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+            escreve(w, campo, QString::fromLatin1(c.digitado));
+            EXPECT_EQ(script.Pending(), 0);
+            EXPECT_EQ(m->FieldByName("BANCO_CREDITO")->AsString(), QString::fromUtf8(c.fica));
+            EXPECT_EQ(w->ActiveControl() == campo, c.preso);
+            if (c.preso)
+                campo->SetText(QString());
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(ConsultaBanco, BanrisulsChamberTakesPixOnlyForThePixPaymentForm)
+{
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
+        credito(w, QStringLiteral("41"), QStringLiteral("tabBanrisul"));
+        TDBRadioGroup* camara = w->rgpBanrisulCamaraCompensacao;
+        // The record's own value shown on the group is no choice: nothing is said or cleared.
+        m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("41"));
+        m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("+5562999990000"));
+        m->FieldByName("TIPO_CHAVE")->SetAsString(QStringLiteral("01"));
+        m->FieldByName("CODIGO_COMPENSACAO")->SetAsString(QStringLiteral("009"));
+        EXPECT_EQ(camara->ItemIndex(), 2);
+        EXPECT_EQ(m->FieldByName("CHAVE_PIX")->AsString(), "+5562999990000");
+        m->FieldByName("CODIGO_COMPENSACAO")->SetAsString(QStringLiteral("018"));
+        EXPECT_EQ(camara->ItemIndex(), 1);
+        // A TED with a key left from before: choosing PIX is refused and the key goes.
+        script.ExpectMessage(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""), mrOk);
+        clica(camara, 2);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(m->FieldByName("CHAVE_PIX")->IsNull());
+        EXPECT_TRUE(m->FieldByName("TIPO_CHAVE")->IsNull());
+        EXPECT_EQ(camara->ItemIndex(), 2) << "the choice stays for the save to refuse";
+        // Back to TED: no word; the PIX fields are closed.
+        clica(camara, 1);
+        EXPECT_FALSE(w->pnlBanrisulPix->Enabled());
+        EXPECT_FALSE(w->ckb_Banrisul_tipo_chave_pix->Enabled());
+        // The PIX payment form: PIX opens its fields and keeps the key.
+        m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("45"));
+        m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("+5562999990000"));
+        clica(camara, 2);
+        EXPECT_TRUE(w->pnlBanrisulPix->Enabled());
+        EXPECT_TRUE(w->ckb_Banrisul_tipo_chave_pix->Enabled());
+        EXPECT_EQ(m->FieldByName("CHAVE_PIX")->AsString(), "+5562999990000");
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(ConsultaBanco, ANamedPayeeIsANaturalPersonUntilToldOtherwise)
+{
+    struct Caso {
+        const char* banco;
+        const char* aba;
+    };
+    const Caso casos[] = {{"41", "tabBanrisul"}, {"237", "TabBradescoCNAB240"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.aba);
+        naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.aba));
+            m->FieldByName("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("J"));
+            auto* nome = w->findChild<TDBEdit*>(QString::fromLatin1(c.aba) + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO"));
+            ASSERT_NE(nome, nullptr);
+            escreve(w, nome, QStringLiteral("Maria Lima"));
+            // Banrisul's page sets the kind on naming; Bradesco's CNAB 240 page does not.
+            EXPECT_EQ(m->FieldByName("TIPO_PESSOA_FAVORECIDO")->AsString(), QLatin1String(c.banco) == QLatin1String("41") ? "F" : "J");
+        });
+    }
+}
+
+TEST_F(ConsultaBanco, TheCitibankBranchShowsItsCity)
+{
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        ASSERT_NE(w->dbeFilialCitiBank, nullptr);
+        const std::pair<const char*, const char*> casos[] = {{"009", "BELO HORIZONTE"}, {"021", "CAMPO GRANDE"}, {"002", ""}, {"", ""}};
+        for (const auto& [codigo, cidade] : casos) {
+            SCOPED_TRACE(codigo);
+            w->lblFilialCitiBank->SetCaption(QStringLiteral("anterior"));
+            m->FieldByName("CODIGO_FILIAL")->SetAsString(QString::fromLatin1(codigo));
+            RunHandler(w, [&] { w->dbeFilialCitiBankExit(w->dbeFilialCitiBank); });
+            EXPECT_EQ(w->lblFilialCitiBank->Caption(), QString::fromUtf8(cidade));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
