@@ -12,6 +12,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -475,6 +476,60 @@ TEST_F(TitulosNota, TheContractInstalmentIsTheEarliestFreeOneOfItsNumber)
         }
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// Without a carrier rule one title takes what is left less the withheld tax, 1000.01 - 15.00 =
+// 985.01, due on the entry day (no minimum term); the installation posts it at once and the
+// clerk completes it in the payables form. (An installation without the cost system: the title's
+// own cost rows are the payables form's business.)
+TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    double valorNoForm = 0;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                   valorNoForm = t->MainTable->FieldByName("VALOR")->AsFloat();
+                   if (t->MainTable->State() != dsBrowse)
+                       t->MainTable->Cancel();
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_NEAR(valorNoForm, 985.01, 0.001);
+    EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
+}
+
+// A refusal on the way undoes the whole generation: the advance linked in the picker comes
+// loose again when the carrier's title kind turns out not to be the clerk's.
+TEST_F(TitulosNota, ARefusalAfterTheAdvanceWasLinkedUndoesTheLink)
+{
+    transportador();
+    run("DELETE KORVEL_FIN.ESPECIE_TITULO_USUARIO WHERE USUARIO = 'ANA.SOUZA' AND ID_ESPECIE_TITULO = 3");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, "
+        "TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_add_vencimento);
+        EXPECT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
+    },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [](TForm* f) {
+                   auto* p = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento*>(f);
+                   p->DBGrid1->selectionModel()->select(p->DBGrid1->model()->index(0, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                   clica(p->SpeedButton1);
+                   f->Close();
+               });
+               s.ExpectMessage(QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT NVL(TO_CHAR(SEQUENCIAL_NOTA_ENTRADA), '-') FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 7001"),
+              QStringLiteral("-"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
 }
 
 } // namespace
