@@ -25,6 +25,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerAcoesNotaEntrada(registry);
     standins::registerMde(registry);
     standins::registerPkgEntidade(registry);
+    standins::registerTitulosNotaEntrada(registry);
 }
 
 } // namespace korvel::database

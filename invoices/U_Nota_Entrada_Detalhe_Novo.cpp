@@ -1103,6 +1103,10 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     configuraItensTributacao();
     configuraAnexos();
     configuraBoletins();
+    configuraTitulosPagar();
+    configuraCusto();
+    configuraHistoricoEquipamento();
+    configuraContrato();
     criaConsultaSefaz();
     SetDS_Nota_Entrada(notaEntrada);
 }

@@ -767,6 +767,75 @@ public:
     // 1 when the company of the invoice uses the divergence console.
     int utilizaConsoleDivergencia();
 
+    // --- payable titles of the invoice (sources _TitulosPagar, _GeracaoTitulos) ----------------
+    // Statements, grid and handlers of the title list and of the compensated receivables; run by
+    // the constructor.
+    void configuraTitulosPagar();
+    void Q_Titulo_PagarAfterOpen(TDataSet* DataSet);
+    void Q_Titulo_PagarAfterInsert(TDataSet* DataSet);
+    void Q_Titulo_PagarBeforePost(TDataSet* DataSet);
+    void Q_Titulo_PagarAfterScroll(TDataSet* DataSet);
+    void Q_Titulo_CompensacaoAfterOpen(TDataSet* DataSet);
+    void b_add_vencimentoClick(QObject* Sender);
+    void b_modifica_vencimentoClick(QObject* Sender);
+    void b_exclui_vencimentoClick(QObject* Sender);
+    void controlaBotoesTitulosPagar();
+    void Verifica_Vencimento();
+    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
+    void VinculaAdiantamentoOrdemCompra(TQuery* Adiantamentos, TQuery* Ordens, double ValorTotal, double SequencialNota);
+    void SugereVencimentoTitulo(bool OrdemCompra, QString& DataVencimento);
+    // 1 when the invoice's carrier has instalment rules and the title generation creates them.
+    bool geraTituloFreteAutomatico();
+
+    // --- cost distribution (source _Custo) -----------------------------------------------------
+    ui::TEdit* Edit2 = nullptr;          // allocation table
+    ui::TSpeedButton* SpeedButton2 = nullptr;
+    ui::TSpeedButton* SpeedButton3 = nullptr;
+    ui::TLabel* Label39 = nullptr;
+    ui::TSpeedButton* b_empenho = nullptr;
+    ui::TSpeedButton* b_objeto_custo = nullptr;
+    void configuraCusto();
+    void b_AdicionaCustoClick(QObject* Sender);
+    void b_ModificaCustoClick(QObject* Sender);
+    void b_ExcluiCustoClick(QObject* Sender);
+    void Q_DistribuicaoCustoAfterInsert(TDataSet* DataSet);
+    void Q_DistribuicaoCustoAfterOpen(TDataSet* DataSet);
+    void Q_DistribuicaoCustoAfterScroll(TDataSet* DataSet);
+    void Q_DistribuicaoCustoBeforePost(TDataSet* DataSet);
+    void Q_Total_CustoAfterOpen(TDataSet* DataSet);
+    void SpeedButton2Click(QObject* Sender);
+    void Edit2Exit(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);
+    void b_empenhoClick(QObject* Sender);
+    void b_objeto_custoClick(QObject* Sender);
+    void verificaContaContabil(const Variant& CodigoEmpenho);
+    // The cost-date rule: refuses with its warning when the cost system's date is past the entry.
+    void regraDataCusto();
+    TDataSource* DS_Total_Custo = nullptr;
+    // The accounts of the company scope that the invoice's references allow (empty: no
+    // restriction); alias CC, the invoice bound as :SEQUENCIAL_NOTA_ENTRADA.
+    QString restricaoNotaReferenciada();
+    // The refusals on modifying or deleting a row: the user's right and the approved titles.
+    void verificaPermissaoCusto(bool exclusao);
+
+    // --- equipment history (source _HistoricoEquipamento) ---------------------------------------
+    void configuraHistoricoEquipamento();
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ModificaHistClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
+    void Q_HistoricoEquipAfterInsert(TDataSet* DataSet);
+    void Q_HistoricoEquipBeforePost(TDataSet* DataSet);
+
+    // --- expense contract and instalment (source _Contrato) -------------------------------------
+    ui::TDBText* txtContrato = nullptr;
+    ui::TDBText* txtValor = nullptr;
+    void configuraContrato();
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void btnParcelaClick(QObject* Sender);
+    void edtParcelaExit(QObject* Sender);
+    void edtDataVencimentoExit(QObject* Sender);
+
 private:
     // The steps of the close handler after its common checks, and the writes that wait for
     // every check of the close to pass.
@@ -804,5 +873,9 @@ private:
 extern bool vNotaImportacaoXML;
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+// The carrier's instalments of a remaining value: each share rounded to cents, the last taking
+// what is left, and the withheld value deducted once from the last instalments backward.
+std::vector<double> parcelasComRetencao(const std::vector<double>& percentuais, double restante, double retido);
 
 } // namespace korvel::invoices

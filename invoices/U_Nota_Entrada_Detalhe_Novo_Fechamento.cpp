@@ -348,6 +348,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
         reabre(Q_Titulo_Pagar);
         if (tbsTituloReceber->TabVisible())
             reabre(Q_Titulo_Compensacao);
+        controlaBotoesTitulosPagar();
         if (PageControl1->OnChange)
             PageControl1->OnChange(PageControl1);
     }

@@ -1,0 +1,535 @@
+// The payables of an incoming invoice as the clerk works them on the financial tab: the titles
+// generated from a carrier's instalment rule with a withheld tax, a settled advance set against
+// the invoice, deleting the generated titles, the cost distribution that must add up before
+// titles can be added, its dialog, and the equipment history.
+#include "module_fixture.h"
+#include "test_support.h"
+#include "ui_test_support.h"
+
+#include "database/database.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/screenshot.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+
+using namespace korvel;
+using namespace korvel::invoices;
+using namespace korvel::ui;
+
+namespace {
+
+constexpr TDateTime kHoje = 46037;  // 2026-01-15
+
+using Linhas = std::vector<std::vector<QString>>;
+
+// The carrier's instalments of a remaining value with the withheld value taken once, from the
+// last instalments backward; the cents of the shares go to the last one.
+TEST(ParcelasTransportador, SharesRoundedAndTheWithheldValueDeductedOnce)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<double> percentuais;
+        double restante, retido;
+        std::vector<double> esperado;
+    };
+    const Caso casos[] = {
+        {"30/30/40 of 1000.01 less 15", {30, 30, 40}, 1000.01, 15, {300.00, 300.00, 385.01}},
+        {"thirds of 100", {33.33, 33.33, 33.34}, 100, 0, {33.33, 33.33, 33.34}},
+        {"withheld above the last share", {90, 10}, 100, 15, {85, 0}},
+        {"withheld equal to all", {100}, 50, 50, {0}},
+        {"cents left go to the last", {33.33, 33.33, 33.34}, 0.10, 0, {0.03, 0.03, 0.04}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<double> v = parcelasComRetencao(c.percentuais, c.restante, c.retido);
+        ASSERT_EQ(v.size(), c.esperado.size());
+        double soma = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i], c.esperado[i], 0.001) << "instalment " << i + 1;
+            soma += v[i];
+        }
+        EXPECT_NEAR(soma, std::max(0.0, c.restante - c.retido), 0.001);
+    }
+}
+
+class TitulosNota : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        ApplyDesktopLook();
+        session->setSysdate(kHoje + 0.4);
+        database::loadDemo(*session);
+        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
+        session->commit();
+        session->setUser(QStringLiteral("ANA.SOUZA"));
+        Attach();
+        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+        // Invoice 901 of company 1 from supplier 10, worth 1000.01, entered yesterday, open; one
+        // item; the value wholly distributed to commitment 3101 / cost object 510.
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+            "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
+            "ID_MODELO_DOCUMENTO_EFD, IMPORTADA) VALUES (901, 1, 8812, '1', 'NF', 10, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 1000.01, 1000.01, "
+            "'M', 'A', 3, 1, 3, 0)");
+        run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+            "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9011, 901, 1001, 1, 1000.01, 1000.01, 0, 1000.01)");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, "
+            "VALOR, ORIGEM) VALUES (90101, 901, 3101, 510, 1000.01, 'M')");
+        // The category is a freight one with its own title kind the clerk may use; titles are
+        // numbered with the invoice's number and their position.
+        run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1, SEQUENCIAL_ESPECIE_TITULO = 3 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET COMPLEMENTO_TITULO = '1', SEQUENCIAL_ESPECIE_DEFAULT = 3 WHERE CODIGO_EMPRESA = 1");
+    }
+    void TearDown() override
+    {
+        if (lista)
+            lista->Free();
+        lista = nullptr;
+        SetApplicationExceptionHandler({});
+        UiScript::SetFailureReporter({});
+        ModuleFixture::TearDown();
+    }
+    void run(const char* sql)
+    {
+        session->execute(QString::fromUtf8(sql));
+        session->commit();
+    }
+    QString valor(const char* sql) { return Rows(QString::fromUtf8(sql)).at(0).at(0); }
+    // Supplier 10 is a carrier whose rule pays 30% at 30 days, 30% at 60 and 40% at 90, and the
+    // system generates its instalments.
+    void transportador()
+    {
+        run("UPDATE KORVEL.CONFIG_KORVEL SET UTILIZA_FECHAMENTO_FIN_FRETE = 1");
+        run("INSERT INTO KORVEL_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL, ID_TRANSP_PARAMETROS_REGRAS) "
+            "VALUES (77, 1, 'Vale do Araguaia', 5)");
+        run("INSERT INTO KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO, PERCENTUAL, "
+            "DIAS_VENCIMENTO) SELECT 51, 5, 1, 30, 30 FROM DUAL UNION ALL SELECT 52, 5, 2, 30, 60 FROM DUAL UNION ALL SELECT 53, 5, 3, 40, 90 FROM DUAL");
+    }
+    // IRRF of 15.00 withheld at source on the invoice; it makes no title of its own.
+    void retencao()
+    {
+        run("UPDATE KORVEL_FIS.TIPO_IMPOSTO SET GERA_TITULO_PAGAR = 0 WHERE CODIGO_TIPO_IMPOSTO = 10");
+        run("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, "
+            "ALIQUOTA, IMPOSTO_CREDITADO) VALUES (9901, 901, 10, 1000.01, 1.5, 15)");
+    }
+    // Commitments and accounts kept apart: the accounts numbered as the commitments go.
+    void semPlanoUnificado()
+    {
+        run("UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 0");
+        run("DELETE KORVEL_FIS.CONTA_CONTABIL WHERE CONTA IN ('3101', '3102')");
+    }
+    static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
+    // Opens the list on the invoice and runs the clerk's steps on its detail form, on the
+    // financial tab; what the steps are asked comes after the form in the script.
+    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
+    {
+        if (!lista) {
+            lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
+            lista->Show();
+        }
+        lista->btnLocaliza->Click();
+        ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(901))));
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+            d->PageControl1->SetActivePage(d->TabSheetCusto);
+            passos(d);
+            if (d->isVisible()) {
+                d->MainTable->Cancel();
+                clica(d->B_Sair);
+            }
+        });
+        if (pedidos)
+            pedidos(script);
+        lista->B_Altera->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    Linhas titulos()
+    {
+        return Rows(QStringLiteral("SELECT NUMERO_TITULO, TO_CHAR(VALOR, 'FM9990D00'), TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM KORVEL_FIN.TITULO_PAGAR "
+                                   "WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND NVL(ORIGEM, 'M') NOT IN ('A', 'T') ORDER BY DATA_VENCIMENTO"));
+    }
+    QString foto(const QString& nome) { return QDir(test::binaryDir()).filePath(nome); }
+
+    TF_Nota_Entrada_Novo* lista = nullptr;
+    QStringList erros;
+};
+
+// Worked by hand: the invoice is worth 1000.01 and 15.00 is withheld; nothing is paid yet.
+//   instalment  share  of 1000.01           withheld  title    due (entry 14/01/2026 + days)
+//   1           30%    300.003 -> 300.00    -         300.00   13/02/2026 (+30)
+//   2           30%    300.003 -> 300.00    -         300.00   15/03/2026 (+60)
+//   3           40%    the rest    400.01   15.00     385.01   14/04/2026 (+90)
+// The titles add up to 985.01 = 1000.01 - 15.00; each takes the invoice's distribution whole.
+TEST_F(TitulosNota, ACarrierInvoiceGetsItsThreeInstalmentsLessTheWithheldTax)
+{
+    transportador();
+    retencao();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ASSERT_TRUE(d->b_add_vencimento->Enabled());
+        clica(d->b_add_vencimento);
+        EXPECT_EQ(d->Q_Titulo_Pagar->RecordCount(), 3);
+        // As entering the tab does: the distribution and its totals reopened over the titles.
+        for (TQuery* q : {d->Q_DistribuicaoCusto, d->Q_Total_Custo}) {
+            q->Close();
+            q->Open();
+        }
+        EXPECT_EQ(d->lblADistribuir->Caption(), QStringLiteral("A Distribuir: 0,00"));
+        ASSERT_TRUE(SaveScreenshot(d, foto(QStringLiteral("titulos_nota_transportador.png"))));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(titulos(), (Linhas{{"8812/1", "300,00", "13/02/2026"}, {"8812/2", "300,00", "15/03/2026"}, {"8812/3", "385,01", "14/04/2026"}}));
+    EXPECT_EQ(Rows("SELECT TO_CHAR(C.VALOR, 'FM9990D00'), C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, "
+                   "KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 901 "
+                   "ORDER BY T.DATA_VENCIMENTO"),
+              (Linhas{{"300,00", "3101", "510"}, {"300,00", "3101", "510"}, {"385,01", "3101", "510"}}));
+}
+
+// A settled advance of 400.00 set against the invoice leaves 600.01 for the instalments:
+//   180.00 (30%), 180.00 (30%), 240.01 (the rest); the advance's settlement row holds 400.00.
+TEST_F(TitulosNota, ASettledAdvanceIsSetAgainstTheInvoiceBeforeTheInstalments)
+{
+    transportador();
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, "
+        "TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [](TForm* f) {
+                   auto* p = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento*>(f);
+                   ASSERT_EQ(p->Q_Titulo_Adiantamento->RecordCount(), 1);
+                   p->DBGrid1->selectionModel()->select(p->DBGrid1->model()->index(0, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                   clica(p->SpeedButton1);
+                   // Linked, it is no longer offered.
+                   EXPECT_TRUE(p->Q_Titulo_Adiantamento->IsEmpty());
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SEQUENCIAL_TITULO_PAGAR, TIPO, TO_CHAR(VALOR_PAGO, 'FM9990D00'), CODIGO_FORNECEDOR FROM KORVEL_MAT.VENCIMENTOS_NOTA "
+                   "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (Linhas{{"7001", "A", "400,00", "10"}}));
+    EXPECT_EQ(valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 7001"), QStringLiteral("901"));
+    EXPECT_EQ(titulos(), (Linhas{{"8812/1", "180,00", "13/02/2026"}, {"8812/2", "180,00", "15/03/2026"}, {"8812/3", "240,01", "14/04/2026"}}));
+}
+
+// An advance still unpaid is refused among others chosen with it: none of them is linked, and
+// the instalments are then generated over the whole value.
+TEST_F(TitulosNota, AnUnsettledAdvanceAmongTheChosenLinksNone)
+{
+    transportador();
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) SELECT 7001, 'AD-1', 100, 100, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 12, "
+        "TRUNC(SYSDATE) - 10, 'A', 'L' FROM DUAL UNION ALL SELECT 7002, 'AD-2', 200, 200, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 11, NULL, 'A', 'A' "
+        "FROM DUAL");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_add_vencimento);
+    },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [&s](TForm* f) {
+                   auto* p = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento*>(f);
+                   ASSERT_EQ(p->Q_Titulo_Adiantamento->RecordCount(), 2);
+                   for (int r = 0; r < 2; ++r)
+                       p->DBGrid1->selectionModel()->select(p->DBGrid1->model()->index(r, 0),
+                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                   s.ExpectMessage(QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (AD-2)"), mrOk);
+                   clica(p->SpeedButton1);
+                   EXPECT_EQ(p->Q_Titulo_Adiantamento->RecordCount(), 2);
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("3"));
+}
+
+// Deleting a carrier's instalment deletes all of them: the clerk is told which titles go and
+// which advances are unlinked first, and No keeps everything.
+TEST_F(TitulosNota, DeletingCarrierInstalmentsAsksWithTheTitlesFirst)
+{
+    transportador();
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, "
+        "TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [](TForm* f) {
+                   auto* p = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento*>(f);
+                   p->DBGrid1->selectionModel()->select(p->DBGrid1->model()->index(0, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                   clica(p->SpeedButton1);
+                   f->Close();
+               });
+           });
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("4"));
+    const QString pergunta = QStringLiteral("todos os títulos gerados para a nota serão excluídos (8812/1, 8812/2, 8812/3) e os adiantamentos e "
+                                            "contratos vinculados serão desvinculados (AD-1)");
+    for (const int resposta : {mrNo, mrYes}) {
+        SCOPED_TRACE(resposta == mrYes ? "Yes" : "No");
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+            ASSERT_TRUE(d->b_exclui_vencimento->Enabled());
+            clica(d->b_exclui_vencimento);
+        },
+               [&](UiScript& s) { s.ExpectMessage(pergunta, resposta); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const bool apagou = resposta == mrYes;
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QString::number(apagou ? 0 : 4));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QString::number(apagou ? 0 : 1));
+        // The advance itself stays, free for another invoice.
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 7001"), QStringLiteral("1"));
+    }
+}
+
+// With the cost system in use the titles wait for the distribution: 600.00 of 1000.01 leaves
+// 400.01 to distribute and the add button off; the dialog proposes the 400.01, and once saved
+// the title buttons come back and a further row is refused.
+TEST_F(TitulosNota, TitlesWaitUntilTheDistributionAddsUpToTheInvoice)
+{
+    semPlanoUnificado();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 600 WHERE ID_NOTA_ENTRADA_CUSTO = 90101");
+    run("UPDATE KORVEL_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1 WHERE USERNAME = 'ANA.SOUZA'");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        // Entering the financial tab reopens the totals, which drive the title buttons.
+        d->Q_Total_Custo->Close();
+        d->Q_Total_Custo->Open();
+        EXPECT_EQ(d->Q_Total_Custo->FieldByName("A_DISTRIBUIR")->AsFloat(), 400.01);
+        EXPECT_EQ(d->Q_Total_Custo->FieldByName("VALOR_DISTRIBUIDO")->AsFloat(), 600.0);
+        EXPECT_FALSE(d->b_add_vencimento->Enabled());
+        EXPECT_FALSE(d->AdicionaTitulo1->Enabled());
+        EXPECT_EQ(d->lblADistribuir->Caption(), QStringLiteral("A Distribuir: 400,01"));
+        clica(d->b_AdicionaCusto);
+        EXPECT_EQ(d->Q_Total_Custo->FieldByName("A_DISTRIBUIR")->AsFloat(), 0.0);
+        EXPECT_TRUE(d->b_add_vencimento->Enabled());
+        EXPECT_TRUE(d->b_exclui_vencimento->Enabled() || d->Q_Titulo_Pagar->IsEmpty());
+        clica(d->b_AdicionaCusto);
+    },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* f) {
+                   auto* c = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo*>(f);
+                   TQuery* q = c->MainTable;
+                   EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 400.01);
+                   EXPECT_TRUE(c->Panel1->isVisible());
+                   EXPECT_EQ(c->Label2->Caption(), QStringLiteral("Empenho"));
+                   q->FieldByName("CODIGO_EMPENHO")->SetValue(Variant(qint64(3102)));
+                   RunHandler(c->DBEdit2, [c] { c->DBEdit2Exit(c->DBEdit2); });
+                   q->FieldByName("CODIGO_OBJETO_CUSTO")->SetValue(Variant(qint64(520)));
+                   RunHandler(c->DBEdit1, [c] { c->DBEdit1Exit(c->DBEdit1); });
+                   EXPECT_EQ(q->FieldByName("DESCRICAO_EMPENHO")->AsString(), QStringLiteral("Embalagens"));
+                   EXPECT_EQ(q->FieldByName("CONTA")->AsString(), QStringLiteral("4.1.01.002"));
+                   ASSERT_TRUE(SaveScreenshot(c, foto(QStringLiteral("titulos_nota_distribuicao.png"))));
+                   clica(c->B_Grava);
+               });
+               s.ExpectMessage(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, CODIGO_CONTA_CONTABIL, TO_CHAR(VALOR, 'FM9990D00'), ORIGEM FROM "
+                   "KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901 ORDER BY VALOR DESC"),
+              (Linhas{{"3101", "510", "", "600,00", "M"}, {"3102", "520", "9105", "400,01", "M"}}));
+}
+
+// A row whose cost object is not the commitment's for the company, or not one the user may
+// use, is refused before it is stored; so is a commitment outside the expense groups.
+TEST_F(TitulosNota, ADistributionRowIsCheckedBeforeItIsStored)
+{
+    semPlanoUnificado();
+    run("DELETE KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        const char* nome;
+        qint64 empenho, objeto;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"object not the commitment's", 3102, 510, "Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"},
+        {"object of another user", 3102, 530, "Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"},
+        {"revenue commitment", 4101, 0, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_AdicionaCusto); },
+               [&](UiScript& s) {
+                   s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* f) {
+                       auto* c = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo*>(f);
+                       TQuery* q = c->MainTable;
+                       q->FieldByName("CODIGO_EMPENHO")->SetValue(Variant(caso.empenho));
+                       if (caso.objeto)
+                           q->FieldByName("CODIGO_OBJETO_CUSTO")->SetValue(Variant(caso.objeto));
+                       s.ExpectMessage(QString::fromUtf8(caso.mensagem), mrOk);
+                       clica(c->B_Grava);
+                       // Refused, the row stays in the dialog for correction.
+                       EXPECT_NE(q->State(), dsBrowse);
+                       q->Cancel();
+                       f->Close();
+                   });
+               });
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+        erros.clear();
+    }
+}
+
+// An asset may be recorded only when the invoice's items name it in their cost distribution.
+TEST_F(TitulosNota, EquipmentHistoryTakesOnlyTheAssetsOfTheInvoicesItems)
+{
+    run("INSERT INTO KORVEL_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) SELECT 61, 610, 'Câmara fria 1' FROM DUAL UNION ALL "
+        "SELECT 62, 620, 'Empilhadeira' FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, VALOR, ID_BEM) "
+        "VALUES (1, 901, 1001, 1000.01, 61)");
+    const QString longa = QStringLiteral("Troca do compressor e da válvula de expansão da câmara");
+    for (const qint64 bem : {620, 610}) {
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_historico); },
+               [&](UiScript& s) {
+                   s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"), [&](TForm* f) {
+                       auto* h = static_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(f);
+                       TQuery* q = h->MainTable;
+                       q->FieldByName("CODIGO_BEM")->SetValue(Variant(bem));
+                       if (bem == 620)
+                           s.ExpectMessage(QStringLiteral("Bem Inválido! Não existe lançamento para o mesmo nesta nota !"), mrOk);
+                       RunHandler(h->DBEdit4, [h] { h->DBEdit4Exit(h->DBEdit4); });
+                       if (bem == 620) {
+                           q->Cancel();
+                           f->Close();
+                           return;
+                       }
+                       EXPECT_EQ(q->FieldByName("DESCRICAO")->AsString(), QStringLiteral("Câmara fria 1"));
+                       q->FieldByName("OBSERVACOES")->SetAsString(longa);
+                       clica(h->B_Grava);
+                   });
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
+    // Stored whole; the list cuts it for display only.
+    EXPECT_EQ(Rows("SELECT ID_BEM, OBSERVACOES FROM KORVEL_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (Linhas{{"61", longa}}));
+}
+
+// An allocation table of 60% / 40% replaces the typed distribution with its shares of 1000.01:
+// 600.006 -> 600.01 and 400.004 -> 400.00, which add up to the invoice.
+TEST_F(TitulosNota, AnAllocationTableDistributesTheInvoicesValue)
+{
+    run("INSERT INTO KORVEL_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (4, 'Limpeza e embalagens')");
+    run("INSERT INTO KORVEL_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL) "
+        "SELECT 41, 4, 3101, 510, 60 FROM DUAL UNION ALL SELECT 42, 4, 3102, 520, 40 FROM DUAL");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->Edit2->SetText(QStringLiteral("4"));
+        d->Edit2Exit(d->Edit2);
+        EXPECT_EQ(d->Label39->Caption(), QStringLiteral("Limpeza e embalagens"));
+        clica(d->SpeedButton3);
+        EXPECT_EQ(d->Q_DistribuicaoCusto->RecordCount(), 2);
+        EXPECT_EQ(d->Q_Total_Custo->FieldByName("A_DISTRIBUIR")->AsFloat(), 0.0);
+    },
+           [&](UiScript& s) { s.ExpectMessage(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela Limpeza e embalagens?"), mrYes); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, TO_CHAR(VALOR, 'FM9990D00') FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO "
+                   "WHERE SEQUENCIAL_NOTA_ENTRADA = 901 ORDER BY VALOR DESC"),
+              (Linhas{{"3101", "510", "600,01"}, {"3102", "520", "400,00"}}));
+}
+
+// The instalment typed for an expense contract is the earliest free one of that number: a paid
+// one, or one another invoice points to, never qualifies and fills nothing.
+TEST_F(TitulosNota, TheContractInstalmentIsTheEarliestFreeOneOfItsNumber)
+{
+    run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (31, 'Manutenção das câmaras', NULL, 10)");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO, ID_CONTRATO) "
+        "SELECT 8001, '1', 250, 250, 1, 10, TRUNC(SYSDATE), TRUNC(SYSDATE) + 40, NULL, 'T', 'A', 31 FROM DUAL UNION ALL "
+        "SELECT 8002, '1', 260, 260, 1, 10, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, NULL, 'T', 'A', 31 FROM DUAL UNION ALL "
+        "SELECT 8003, '2', 270, 270, 1, 10, TRUNC(SYSDATE), TRUNC(SYSDATE) + 70, TRUNC(SYSDATE), 'T', 'L', 31 FROM DUAL UNION ALL "
+        "SELECT 8004, '3', 280, 280, 1, 10, TRUNC(SYSDATE), TRUNC(SYSDATE) + 100, NULL, 'T', 'A', 31 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, ID_CONTRATO) "
+        "VALUES (902, 1, 8813, '1', 'NF', 10, TRUNC(SYSDATE), TRUNC(SYSDATE), 280, 'M', 'F', 3, 8004, 31)");
+    struct Caso {
+        const char* numero;
+        const char* titulo;
+        const char* valor;
+    };
+    const Caso casos[] = {{"1", "8002", "260"}, {"2", "", ""}, {"3", "", ""}};
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        TDataSet* n = d->MainTable;
+        n->Edit();
+        n->FieldByName("ID_CONTRATO")->SetValue(Variant(qint64(31)));
+        d->edtContratoExit(d->edtContrato);
+        EXPECT_EQ(n->FieldByName("DESCRICAO_CONTRATO")->AsString(), QStringLiteral("Manutenção das câmaras"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.numero);
+            n->FieldByName("SEQUENCIAL_TITULO_PAGAR")->Clear();
+            n->FieldByName("VALOR_TITULO")->Clear();
+            n->FieldByName("NUMERO_TITULO")->SetAsString(QString::fromLatin1(c.numero));
+            d->edtParcelaExit(d->edtParcela);
+            EXPECT_EQ(n->FieldByName("SEQUENCIAL_TITULO_PAGAR")->AsString(), QString::fromLatin1(c.titulo));
+            EXPECT_EQ(n->FieldByName("VALOR_TITULO")->AsString(), QString::fromLatin1(c.valor));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// Without a carrier rule one title takes what is left less the withheld tax, 1000.01 - 15.00 =
+// 985.01, due on the entry day (no minimum term); the installation posts it at once and the
+// clerk completes it in the payables form. (An installation without the cost system: the title's
+// own cost rows are the payables form's business.)
+TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    double valorNoForm = 0;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                   valorNoForm = t->MainTable->FieldByName("VALOR")->AsFloat();
+                   if (t->MainTable->State() != dsBrowse)
+                       t->MainTable->Cancel();
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_NEAR(valorNoForm, 985.01, 0.001);
+    EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
+}
+
+// A refusal on the way undoes the whole generation: the advance linked in the picker comes
+// loose again when the carrier's title kind turns out not to be the clerk's.
+TEST_F(TitulosNota, ARefusalAfterTheAdvanceWasLinkedUndoesTheLink)
+{
+    transportador();
+    run("DELETE KORVEL_FIN.ESPECIE_TITULO_USUARIO WHERE USUARIO = 'ANA.SOUZA' AND ID_ESPECIE_TITULO = 3");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, "
+        "TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_add_vencimento);
+        EXPECT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
+    },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [](TForm* f) {
+                   auto* p = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento*>(f);
+                   p->DBGrid1->selectionModel()->select(p->DBGrid1->model()->index(0, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                   clica(p->SpeedButton1);
+                   f->Close();
+               });
+               s.ExpectMessage(QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT NVL(TO_CHAR(SEQUENCIAL_NOTA_ENTRADA), '-') FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 7001"),
+              QStringLiteral("-"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+}
+
+} // namespace
