@@ -26,6 +26,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerMde(registry);
     standins::registerPkgEntidade(registry);
     standins::registerTitulosNotaEntrada(registry);
+    standins::registerTituloPagarDetalhe(registry);
 }
 
 } // namespace korvel::database

@@ -17,6 +17,8 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <cmath>
 
 namespace korvel::payables {
@@ -42,11 +44,73 @@ const QStringList& blocosCriterio()
     return b;
 }
 
+// The conditions the list switches on and off, over the title T, its species ES and its
+// supplier F; they filter the title rows and the order-reference rows alike.
+QStringList criteriosTitulo(const QString& recuo)
+{
+    const QStringList blocos = {
+        QStringLiteral("/*CRITERIO-A(I)*/ AND T.DATA_BAIXA IS NULL /*CRITERIO-A(F)*/"),
+        QStringLiteral("/*CRITERIO-B(I)*/ AND T.DATA_VENCIMENTO >= :HOJE /*CRITERIO-B(F)*/"),
+        QStringLiteral("/*CRITERIO-C(I)*/ AND T.DATA_VENCIMENTO < :HOJE /*CRITERIO-C(F)*/"),
+        QStringLiteral("/*CRITERIO-D(I)*/ AND T.DATA_BAIXA > TO_DATE('01/01/1500') /*CRITERIO-D(F)*/"),
+        QStringLiteral("/*CRITERIO-F(I)*/ AND (T.DATA_VENCIMENTO >= :HOJE OR T.DATA_BAIXA > TO_DATE('01/01/1500')) /*CRITERIO-F(F)*/"),
+        QStringLiteral("/*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/"),
+        QStringLiteral("/*CRITERIO-U(I)*/ AND T.USUARIO_CRIACAO = :USUARIO /*CRITERIO-U(F)*/"),
+        QStringLiteral("/*CRITERIO-U2(I)*/ AND T.SEQUENCIAL_ESPECIE_TITULO IN (SELECT EU.ID_ESPECIE_TITULO FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO EU WHERE UPPER(TRIM(EU.USUARIO)) = :USUARIO) /*CRITERIO-U2(F)*/"),
+        QStringLiteral("/*CRITERIO-R(I)*/ AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KORVEL_FIN.ITEM_PAGAMENTO_ELETRONICO IR WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IR.RETORNO IS NULL) /*CRITERIO-R(F)*/"),
+        QStringLiteral("/*CRITERIO-00(I)*/ AND T.NUMERO_TITULO = :NUMERO_TITULO /*CRITERIO-00(F)*/"),
+        QStringLiteral("/*CRITERIO-01(I)*/ AND T.SEQUENCIAL_TITULO_PAGAR = :CHAVE /*CRITERIO-01(F)*/"),
+        QStringLiteral("/*CRITERIO-02(I)*/ AND ES.CODIGO_ESPECIE = :CODIGO_ESPECIE /*CRITERIO-02(F)*/"),
+        QStringLiteral("/*CRITERIO-03(I)*/ AND T.NUMERO_TITULO_BANCO = :NUMERO_TITULO_BANCO /*CRITERIO-03(F)*/"),
+        QStringLiteral("/*CRITERIO-04(I)*/ AND F.RAZAO_SOCIAL = :FAVORECIDO /*CRITERIO-04(F)*/"),
+        QStringLiteral("/*CRITERIO-05(I)*/ AND F.NOME_FANTASIA = :NOME_FANTASIA /*CRITERIO-05(F)*/"),
+        QStringLiteral("/*CRITERIO-06(I)*/ AND T.DATA_EMISSAO = :DATA_EMISSAO /*CRITERIO-06(F)*/"),
+        QStringLiteral("/*CRITERIO-07(I)*/ AND T.DATA_VENCIMENTO = :DATA_VENCIMENTO /*CRITERIO-07(F)*/"),
+        QStringLiteral("/*CRITERIO-08(I)*/ AND T.DATA_BAIXA = :DATA_BAIXA /*CRITERIO-08(F)*/"),
+        QStringLiteral("/*CRITERIO-09(I)*/ AND T.VALOR = :VALOR /*CRITERIO-09(F)*/"),
+        QStringLiteral("/*CRITERIO-10(I)*/ AND T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR /*CRITERIO-10(F)*/"),
+    };
+    QStringList out;
+    for (const QString& b : blocos)
+        out << recuo + b;
+    return out;
+}
+
+// The sales orders behind a title, by its own invoice or by the invoices whose due dates it
+// covers, each branch limited by the list's conditions.
+QStringList ordensDoTitulo()
+{
+    QStringList l = {QStringLiteral("          LEFT JOIN (SELECT OV.SEQUENCIAL_TITULO_PAGAR,"),
+                     QStringLiteral("                            SUBSTR(LISTAGG(OV.ID_ORDEM_VENDA, ',') WITHIN GROUP (ORDER BY OV.ID_ORDEM_VENDA), 1, 100) NUMERO_ORDEM_VENDA,"),
+                     QStringLiteral("                            SUBSTR(LISTAGG(OV.REF_FRIGORIFICO, ',') WITHIN GROUP (ORDER BY OV.ID_ORDEM_VENDA), 1, 100) NUMERO_REFERENCIA_FRIGORIFICO,"),
+                     QStringLiteral("                            SUBSTR(LISTAGG(OV.REF_CLIENTE, ',') WITHIN GROUP (ORDER BY OV.ID_ORDEM_VENDA), 1, 100) NUMERO_REFERENCIA_CLIENTE"),
+                     QStringLiteral("                       FROM (")};
+    const QStringList ligacoes = {QStringLiteral("NI.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"),
+                                  QStringLiteral("NI.SEQUENCIAL_NOTA_ENTRADA IN (SELECT VN.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.VENCIMENTOS_NOTA VN "
+                                                 "WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")};
+    for (int i = 0; i < ligacoes.size(); ++i) {
+        if (i > 0)
+            l << QStringLiteral("                             UNION");
+        l << QStringLiteral("                             SELECT T.SEQUENCIAL_TITULO_PAGAR, O.ID_ORDEM_VENDA, O.NUMERO_REFERENCIA_FRIGORIFICO REF_FRIGORIFICO,")
+          << QStringLiteral("                                    O.NUMERO_REFERENCIA_CLIENTE REF_CLIENTE")
+          << QStringLiteral("                               FROM KORVEL_FIN.TITULO_PAGAR T")
+          << QStringLiteral("                               JOIN KORVEL_FIN.ESPECIE_TITULO ES ON ES.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO")
+          << QStringLiteral("                               LEFT JOIN KORVEL_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR")
+          << QStringLiteral("                               JOIN KORVEL_MAT.NOTA_ENTRADA_INVOICE NI ON ") + ligacoes[i]
+          << QStringLiteral("                               JOIN KORVEL_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE")
+          << QStringLiteral("                               JOIN KORVEL_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA")
+          << QStringLiteral("                              WHERE 1 = 1")
+          << criteriosTitulo(QStringLiteral("                                "));
+    }
+    l << QStringLiteral("                            ) OV GROUP BY OV.SEQUENCIAL_TITULO_PAGAR) ORD ON ORD.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR");
+    return l;
+}
+
 // The list statement: every stored column of the title (alias T) and the derived columns the
 // desk reads with it; the derived ones that combine others are computed over the inner rows.
 QStringList sqlTituloPagar()
 {
-    return {
+    QStringList l = {
         QStringLiteral("SELECT /*PRG #4043*/ X.*,"),
         QStringLiteral("       CASE WHEN X.MOEDA_ESTRANGEIRA = 1 THEN X.VALOR * X.VALOR_CAMBIO ELSE X.VALOR END VALOR_TITULO,"),
         QStringLiteral("       TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(X.COTACAO_HOJE, 'FM9990D000') COTACAO_DIA,"),
@@ -112,11 +176,14 @@ QStringList sqlTituloPagar()
         QStringLiteral("               NVL(CCE.TIPO_PESSOA_FAVORECIDO, FV.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO_CCE, CCE.CODIGO_BANCO CODIGO_BANCO_FAVORECIDO_CCE,"),
         QStringLiteral("               CCE.CONTA CONTA_FAVORECIDO_CCE, CCE.DIGITO_CONTA DIGITO_CONTA_FAVORECIDO_CCE, CCE.AGENCIA AGENCIA_FAVORECIDO_CCE,"),
         QStringLiteral("               CCE.DIGITO_AGENCIA DIGITO_AGENCIA_CCE,"),
+        QStringLiteral("               PG.CODIGO_BANCO_PAGAMENTO, PG.CODIGO_AGENCIA_PAGAMENTO, PG.NUMERO_CONTA_PAGAMENTO, PG.DOCUMENTO_PAGAMENTO,"),
+        QStringLiteral("               ORD.NUMERO_ORDEM_VENDA, ORD.NUMERO_REFERENCIA_FRIGORIFICO, ORD.NUMERO_REFERENCIA_CLIENTE,"),
         QStringLiteral("               :ABERTO P_ABERTO, :VENCIDO P_VENCIDO, :LIQUIDADO P_LIQUIDADO, :CHAVE P_CHAVE, :HOJE P_HOJE, :USUARIO USUARIO,"),
         QStringLiteral("               :EMPRESA P_EMPRESA, :NUMERO_TITULO P_NUMERO_TITULO, :CODIGO_ESPECIE P_CODIGO_ESPECIE,"),
         QStringLiteral("               :NUMERO_TITULO_BANCO P_NUMERO_TITULO_BANCO, :FAVORECIDO P_FAVORECIDO, :NOME_FANTASIA P_NOME_FANTASIA,"),
         QStringLiteral("               :DATA_EMISSAO P_DATA_EMISSAO, :DATA_VENCIMENTO P_DATA_VENCIMENTO, :DATA_BAIXA P_DATA_BAIXA, :VALOR P_VALOR,"),
-        QStringLiteral("               :RETORNO_PAGFOR P_RETORNO_PAGFOR, :CODIGO_FORNECEDOR P_CODIGO_FORNECEDOR"),
+        QStringLiteral("               :RETORNO_PAGFOR P_RETORNO_PAGFOR, :CODIGO_FORNECEDOR P_CODIGO_FORNECEDOR, :NUMERO_ORDEM_VENDA P_NUMERO_ORDEM_VENDA,"),
+        QStringLiteral("               :NUMERO_REFERENCIA_FRIGORIFICO P_NUMERO_REF_FRIGORIFICO, :NUMERO_REFERENCIA_CLIENTE P_NUMERO_REFERENCIA_CLIENTE"),
         QStringLiteral("          FROM KORVEL_FIN.TITULO_PAGAR T"),
         QStringLiteral("          JOIN KORVEL_FIN.ESPECIE_TITULO ES ON ES.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"),
         QStringLiteral("          JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE"),
@@ -129,32 +196,34 @@ QStringList sqlTituloPagar()
         QStringLiteral("          LEFT JOIN KORVEL_FIN.CONTRATO_CAMBIO CC ON CC.ID_CONTRATO_CAMBIO = T.ID_CONTRATO_CAMBIO"),
         QStringLiteral("          LEFT JOIN KORVEL_FIN.CONTA_CORRENTE_ENTIDADE CCE ON CCE.ID_CONTA_CORRENTE_ENTIDADE = T.ID_CONTA_CORRENTE_ENTIDADE"),
         QStringLiteral("          LEFT JOIN KORVEL_FIN.BANCO BF ON BF.CODIGO_BANCO = CCE.CODIGO_BANCO"),
+        QStringLiteral("          LEFT JOIN (SELECT P.SEQUENCIAL_TITULO_PAGAR,"),
+        QStringLiteral("                            CASE WHEN COUNT(DISTINCT NVL(AG.CODIGO_BANCO, 0)) > 1 THEN 'DIVERSOS' ELSE TO_CHAR(MAX(NVL(AG.CODIGO_BANCO, 0))) END CODIGO_BANCO_PAGAMENTO,"),
+        QStringLiteral("                            CASE WHEN COUNT(DISTINCT NVL(AG.CODIGO_AGENCIA, '0')) > 1 THEN 'DIVERSAS' ELSE MAX(NVL(AG.CODIGO_AGENCIA, '0')) END CODIGO_AGENCIA_PAGAMENTO,"),
+        QStringLiteral("                            CASE WHEN COUNT(DISTINCT NVL(CC.NUMERO_CONTA, '0')) > 1 THEN 'DIVERSAS' ELSE MAX(NVL(CC.NUMERO_CONTA, '0')) END NUMERO_CONTA_PAGAMENTO,"),
+        QStringLiteral("                            CASE WHEN COUNT(DISTINCT '(' || NVL(MB.CODIGO_ESPECIE_MOVIMENTO, '0') || ') ' || NVL(MB.DOCUMENTO, '0')) > 1 THEN 'DIVERSOS'"),
+        QStringLiteral("                                 ELSE MAX('(' || NVL(MB.CODIGO_ESPECIE_MOVIMENTO, '0') || ') ' || NVL(MB.DOCUMENTO, '0')) END DOCUMENTO_PAGAMENTO"),
+        QStringLiteral("                       FROM KORVEL_FIN.PAGAMENTO_TITULO P"),
+        QStringLiteral("                       LEFT JOIN KORVEL_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO_BANCARIO = P.SEQUENCIAL_MOVIMENTO_BANCARIO"),
+        QStringLiteral("                       LEFT JOIN KORVEL_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE"),
+        QStringLiteral("                       LEFT JOIN KORVEL_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"),
+        QStringLiteral("                      GROUP BY P.SEQUENCIAL_TITULO_PAGAR) PG ON PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"),
+    };
+    l << ordensDoTitulo();
+    l << QStringList{
         QStringLiteral("          CROSS JOIN (SELECT MAX(MOEDA_NACIONAL) MOEDA_NACIONAL FROM KORVEL.CONFIG_KORVEL) CK"),
         QStringLiteral("         WHERE T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP)"),
         QStringLiteral("           AND T.CODIGO_EMPRESA_LOCAL IN (SELECT EP.CODIGO_EMPRESA FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP)"),
-        QStringLiteral("           /*CRITERIO-A(I)*/ AND T.DATA_BAIXA IS NULL /*CRITERIO-A(F)*/"),
-        QStringLiteral("           /*CRITERIO-B(I)*/ AND T.DATA_VENCIMENTO >= :HOJE /*CRITERIO-B(F)*/"),
-        QStringLiteral("           /*CRITERIO-C(I)*/ AND T.DATA_VENCIMENTO < :HOJE /*CRITERIO-C(F)*/"),
-        QStringLiteral("           /*CRITERIO-D(I)*/ AND T.DATA_BAIXA > TO_DATE('01/01/1500') /*CRITERIO-D(F)*/"),
-        QStringLiteral("           /*CRITERIO-F(I)*/ AND (T.DATA_VENCIMENTO >= :HOJE OR T.DATA_BAIXA > TO_DATE('01/01/1500')) /*CRITERIO-F(F)*/"),
-        QStringLiteral("           /*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/"),
-        QStringLiteral("           /*CRITERIO-U(I)*/ AND T.USUARIO_CRIACAO = :USUARIO /*CRITERIO-U(F)*/"),
-        QStringLiteral("           /*CRITERIO-U2(I)*/ AND T.SEQUENCIAL_ESPECIE_TITULO IN (SELECT EU.ID_ESPECIE_TITULO FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO EU WHERE UPPER(TRIM(EU.USUARIO)) = :USUARIO) /*CRITERIO-U2(F)*/"),
-        QStringLiteral("           /*CRITERIO-R(I)*/ AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KORVEL_FIN.ITEM_PAGAMENTO_ELETRONICO IR WHERE IR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IR.RETORNO IS NULL) /*CRITERIO-R(F)*/"),
-        QStringLiteral("           /*CRITERIO-00(I)*/ AND T.NUMERO_TITULO = :NUMERO_TITULO /*CRITERIO-00(F)*/"),
-        QStringLiteral("           /*CRITERIO-01(I)*/ AND T.SEQUENCIAL_TITULO_PAGAR = :CHAVE /*CRITERIO-01(F)*/"),
-        QStringLiteral("           /*CRITERIO-02(I)*/ AND ES.CODIGO_ESPECIE = :CODIGO_ESPECIE /*CRITERIO-02(F)*/"),
-        QStringLiteral("           /*CRITERIO-03(I)*/ AND T.NUMERO_TITULO_BANCO = :NUMERO_TITULO_BANCO /*CRITERIO-03(F)*/"),
-        QStringLiteral("           /*CRITERIO-04(I)*/ AND F.RAZAO_SOCIAL = :FAVORECIDO /*CRITERIO-04(F)*/"),
-        QStringLiteral("           /*CRITERIO-05(I)*/ AND F.NOME_FANTASIA = :NOME_FANTASIA /*CRITERIO-05(F)*/"),
-        QStringLiteral("           /*CRITERIO-06(I)*/ AND T.DATA_EMISSAO = :DATA_EMISSAO /*CRITERIO-06(F)*/"),
-        QStringLiteral("           /*CRITERIO-07(I)*/ AND T.DATA_VENCIMENTO = :DATA_VENCIMENTO /*CRITERIO-07(F)*/"),
-        QStringLiteral("           /*CRITERIO-08(I)*/ AND T.DATA_BAIXA = :DATA_BAIXA /*CRITERIO-08(F)*/"),
-        QStringLiteral("           /*CRITERIO-09(I)*/ AND T.VALOR = :VALOR /*CRITERIO-09(F)*/"),
-        QStringLiteral("           /*CRITERIO-10(I)*/ AND T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR /*CRITERIO-10(F)*/"),
+    };
+    l << criteriosTitulo(QStringLiteral("           "));
+    l << QStringList{
         QStringLiteral("       ) X"),
+        QStringLiteral(" WHERE 1 = 1"),
+        QStringLiteral("   /*CRITERIO-11(I)*/ AND X.NUMERO_ORDEM_VENDA = :NUMERO_ORDEM_VENDA /*CRITERIO-11(F)*/"),
+        QStringLiteral("   /*CRITERIO-12(I)*/ AND X.NUMERO_REFERENCIA_FRIGORIFICO = :NUMERO_REFERENCIA_FRIGORIFICO /*CRITERIO-12(F)*/"),
+        QStringLiteral("   /*CRITERIO-13(I)*/ AND X.NUMERO_REFERENCIA_CLIENTE = :NUMERO_REFERENCIA_CLIENTE /*CRITERIO-13(F)*/"),
         QStringLiteral(" ORDER BY X.DATA_VENCIMENTO, X.SEQUENCIAL_TITULO_PAGAR"),
     };
+    return l;
 }
 
 QStringList sqlInsere()
@@ -215,6 +284,20 @@ QStringList sqlAltera()
         QStringLiteral("  USUARIO_CRIACAO = :USUARIO_CRIACAO"),
         QStringLiteral(" WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"),
     };
+}
+
+// The "PagFor" cell's pictures (17 by 16): a grey ring, or an amber disc while the bank's return
+// is awaited.
+QIcon iconeRetorno(bool aguardando)
+{
+    QPixmap p(17, 16);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(aguardando ? QColor(176, 112, 0) : QColor(150, 150, 150), 1.5));
+    pintor.setBrush(aguardando ? QColor(255, 176, 32) : Qt::transparent);
+    pintor.drawEllipse(QRectF(3.5, 3, 10, 10));
+    return QIcon(p);
 }
 
 QString formataValor(const Variant& v)
@@ -402,11 +485,24 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
         {"RETORNO", "PagFor"}, {"VALOR_ATUALIZADO", "Valor Atualizado"}, {"VALOR_PAGO", "Valor Pago"},
         {"NUMERO_TITULO_BANCO", "Nº Título Banco"}, {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original"},
         {"DATA_BAIXA", "Liquidação"}, {"CODIGO_TIPO_BAIXA", "Tipo Baixa"},
-        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}};
+        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}, {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento"},
+        {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento"}, {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento"},
+        {"DOCUMENTO_PAGAMENTO", "Documento Pagamento"}, {"NUMERO_ORDEM_VENDA", "No. Ordem Venda"},
+        {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico"}, {"NUMERO_REFERENCIA_CLIENTE", "No. Frigorífico Cliente"}};
     for (const auto& [campo, legenda] : colunas)
         DBGrid1->AddColumn(QString::fromLatin1(campo), QString::fromUtf8(legenda), 90);
     DBGrid1->SetDataSource(DS_TituloPagar);
     Grid = DBGrid1;
+    Image1 = iconeRetorno(false);
+    Image2 = iconeRetorno(true);
+    DBGrid1->OnDrawColumnCell = [this](int linha, TColumn* coluna, TCustomDBGrid::TCellStyle& estilo) {
+        const TCorTitulo cor = CorDaLinha(linha, false);
+        estilo.TextColor = cor.texto;
+        if (coluna->FieldName() == QLatin1String("RETORNO")) {
+            estilo.Centered = true;
+            estilo.Icon = cor.iconeRetorno ? Image2 : Image1;
+        }
+    };
 
     AlignControls();
     MainTable = Q_TituloPagar;
@@ -455,6 +551,8 @@ void TF_Titulo_Pagar::FormCreate(QObject* Sender)
     MainTable = Q_TituloPagar;
     F_Detalhe->MainTable = Q_TituloPagar;
     F_Detalhe->OnCommit = [this](bool exclusao) {
+        if (!exclusao)
+            F_Detalhe->RegeneraCustoNaGravacao();
         if (!Log_Korvel.isEmpty())
             Registra_Log_Korvel(Log_Korvel, exclusao ? QStringLiteral("Exclusão") : QStringLiteral("Alteração"), objectName());
     };
@@ -584,6 +682,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(TDataSet*)
         if (!q.Params()[i]->Bound())
             q.Params()[i]->SetValue(Variant());
     const TDateTime hoje = std::floor(U_Rotinas_BD::RetornaDataServidor());
+    hojeLista_ = hoje;
     q.ParamByName(QStringLiteral("HOJE"))->SetAsDateTime(hoje);
     QString usuario;
     U_Rotinas_BD::RetornaUsuario(usuario);
@@ -626,8 +725,6 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(TDataSet*)
     if (texto.isEmpty())
         return;
     const int indice = ComboBox1->ItemIndex();
-    if (indice >= 11)
-        naoDisponivel();
     const QString marca = QStringLiteral("CRITERIO-%1").arg(indice, 2, 10, QLatin1Char('0'));
     U_Rotinas_BD::AtivaTrechoSQL(q, {marca}, true);
     const QString operador = ComboBox2->Text();
@@ -652,7 +749,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(TDataSet*)
 
     static const char* const parametros[] = {"NUMERO_TITULO", "CHAVE", "CODIGO_ESPECIE", "NUMERO_TITULO_BANCO", "FAVORECIDO",
                                              "NOME_FANTASIA", "DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_BAIXA", "VALOR",
-                                             "CODIGO_FORNECEDOR"};
+                                             "CODIGO_FORNECEDOR", "NUMERO_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO",
+                                             "NUMERO_REFERENCIA_CLIENTE"};
     TParam* p = q.ParamByName(QString::fromLatin1(parametros[indice]));
     if (indice == 1 || indice == 9) {
         // A text that is no number is refused before the list opens.
@@ -807,24 +905,28 @@ void TF_Titulo_Pagar::DBGrid1MouseUp(QObject*)
         DBGrid1->Columns(10)->SetWidth(40);
 }
 
-TCorTitulo TF_Titulo_Pagar::DBGrid1DrawColumnCell(bool selecionada) const
+TCorTitulo TF_Titulo_Pagar::CorDaLinha(int Linha, bool selecionada) const
 {
     TCorTitulo cor;
     TQuery* q = Q_TituloPagar;
-    if (!q->Active() || q->IsEmpty())
+    if (!q->Active() || q->IsEmpty() || Linha < 0)
         return cor;
-    cor.iconeRetorno = inteiro(q->FieldByName(QStringLiteral("RETORNO"))->Value()) != 0;
+    const auto valor = [q, Linha](const char* n) { return q->RowValue(Linha, q->FieldByName(QString::fromLatin1(n))); };
+    cor.iconeRetorno = inteiro(valor("RETORNO")) != 0;
     if (selecionada) {
         cor.texto = QColor(Qt::white);
         return cor;
     }
-    TField* baixa = q->FieldByName(QStringLiteral("DATA_BAIXA"));
-    if (!baixa->IsNull())
+    if (!valor("DATA_BAIXA").IsNull())
         return cor;
-    const TDateTime hoje = std::floor(U_Rotinas_BD::RetornaDataServidor());
-    TField* vencimento = q->FieldByName(QStringLiteral("DATA_VENCIMENTO"));
-    cor.texto = !vencimento->IsNull() && vencimento->AsDateTime() < hoje ? QColor(Qt::red) : QColor(Qt::blue);
+    const Variant vencimento = valor("DATA_VENCIMENTO");
+    cor.texto = !vencimento.IsNull() && vencimento.AsDateTime() < hojeLista_ ? QColor(Qt::red) : QColor(Qt::blue);
     return cor;
+}
+
+TCorTitulo TF_Titulo_Pagar::DBGrid1DrawColumnCell(bool selecionada) const
+{
+    return CorDaLinha(Q_TituloPagar->CurrentRowIndex(), selecionada);
 }
 
 void TF_Titulo_Pagar::Registra_Log_Korvel(QString& Texto, const QString& Acao, const QString& NomeForm)

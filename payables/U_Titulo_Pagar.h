@@ -6,6 +6,7 @@
 #include "platform/core/variant.h"
 
 #include <QColor>
+#include <QIcon>
 
 namespace korvel {
 class TDataSet;
@@ -116,6 +117,9 @@ public:
     void DBGrid1MouseUp(QObject* Sender);
     // The colour of the current row of the list (selected cells of the focused grid are white).
     TCorTitulo DBGrid1DrawColumnCell(bool selecionada) const;
+    TCorTitulo CorDaLinha(int Linha, bool selecionada) const;
+    QIcon Image1;
+    QIcon Image2;
 
     // Dataset events: the title rules.
     void Q_TituloPagarBeforeOpen(TDataSet* DataSet);
@@ -139,6 +143,8 @@ public:
 private:
     void criaRelatorio();
     double somas_[4] = {};
+    // The server's day of the list's last opening, which the overdue colour compares with.
+    TDateTime hojeLista_ = 0;
     // Set while ticking "PagFor" clears "Liquidados", whose own click would untick "PagFor".
     bool marcandoPagFor_ = false;
     void composLog(bool exclusao);

@@ -128,7 +128,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     lblOrdemVenda = controle<TLabel>(pnlOrdemVenda, "lblOrdemVenda", 4, 4, 400, 16);
     pnlOrdemVenda->SetVisible(false);
     pnlFechamentoCambio = controle<TPanel>(h, "pnlFechamentoCambio", 680, 84, 210, 70);
-    pnlFechamentoCambio->SetCaption(QStringLiteral("Fechamento Câmbio"));
     pnlFechamentoCambio->SetVisible(false);
 
     // Pages.
@@ -270,6 +269,10 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
     HabilitaItemOrigem(QStringLiteral("A"), AdiantamentoFornecedorDetalhe);
     CriaModalidades();
     CriaCustos();
+    criaGravacao();
+    criaPartes();
+    criaValores();
+    criaDistribuicao();
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(QObject*) {}

@@ -5,13 +5,23 @@
 #include "framework/bases/C_DetailGrid2.h"
 #include "platform/core/variant.h"
 
+#include <QColor>
+
 namespace korvel {
 class TDataSet;
 class TDataSource;
 class TQuery;
 class TUpdateSQL;
 }
+namespace korvel::report {
+class TppReport;
+class TQRLabel;
+class TQRDBText;
+class TQRImage;
+}
 namespace korvel::ui {
+class TDBGrid;
+class TEdit;
 class TDBDateEdit;
 class TDBEdit;
 class TDBComboBox;
@@ -197,9 +207,135 @@ public:
     // Adds (0), changes (1) or deletes (2) a cost row through the cost window.
     void abreCusto(int acao);
 
+    // Saving, closing and printing.
+    void Grava() override;
+    void B_GravaClick(QObject* Sender);
+    void B_NovoClick(QObject* Sender);
+    void Gravar(TQuery* Tabela);
+    void DBEdit1Exit(QObject* Sender);
+    void RecarregaTitulo();
+    void b_imprimirClick(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    // The minimum term from issue to due date of the title's billing location, lowered or raised
+    // by its commitments' own; true when the title keeps it (or is a conversion's destination).
+    bool VerificaPrazoMinimo();
+    // The text colour of a payment-history row: red for a reversal entry.
+    QColor CorBaixa(int Linha) const;
+    // The title number as it is stored: signs and accented vowels replaced.
+    static QString LimpaNumeroTitulo(const QString& Numero);
+    ui::TDBGrid* DBGrid1 = nullptr;         // payment history
+    TQuery* Q_Resumo = nullptr;
+    ui::TLabel* LbNacional = nullptr;
+    ui::TLabel* LbEstrangeira1 = nullptr;
+    ui::TLabel* lbMoedaNacional = nullptr;
+    ui::TLabel* lbMoedaEstrangeira = nullptr;
+    ui::TDBText* DBTextLiquidadoNacional = nullptr;
+    ui::TDBText* DBTextLiquidadoEstrangeiro = nullptr;
+    ui::TDBText* DBTextEmAberto = nullptr;
+    ui::TLabel* LbEstrangeira2 = nullptr;
+    ui::TDBText* DBTextLiquidadoEstrangeiro2 = nullptr;
+    ui::TLabel* LbEmAberto = nullptr;
+    TDataSource* DS_Baixa = nullptr;
+    // Captions and visibility of the settled rows of the summary, by the currencies paid in.
+    void AjustaResumo();
+    void ReabreResumo();
+    report::TppReport* RB_Relatorio = nullptr;
+    report::TQRLabel* rbLiquidadoNacional = nullptr;
+    report::TQRLabel* rbLiquidadoEstrangeiro = nullptr;
+    report::TQRDBText* rbValorLiquidadoNacional = nullptr;
+    report::TQRDBText* rbValorLiquidadoEstrangeiro = nullptr;
+    report::TQRLabel* rbEmAberto = nullptr;
+    report::TQRDBText* rbValorEmAberto = nullptr;
+    report::TQRImage* rbLogo = nullptr;
+
+    // Parties and codes.
+    ui::TTabSheet* tbFavorecido = nullptr;
+    ui::TDBEdit* edtFavorecido = nullptr;
+    ui::TSpeedButton* btnFavorecido = nullptr;
+    ui::TLabel* lblCNPJ = nullptr;
+    ui::TDBEdit* edtCgcFavorecido = nullptr;
+    ui::TDBEdit* edtOrdemExp = nullptr;
+    ui::TSpeedButton* btnOrdemVenda = nullptr;
+    TQuery* Q_Aux = nullptr;
+    void DBEdit15Exit(QObject* Sender);
+    void DBEdit2Exit(QObject* Sender);
+    void DBEdit10Exit(QObject* Sender);
+    void edtFavorecidoExit(QObject* Sender);
+    void edtOrdemExpExit(QObject* Sender);
+    void b_EmpresaClick(QObject* Sender);
+    void B_LocalClick(QObject* Sender);
+    void B_EspecieClick(QObject* Sender);
+    void b_FornecedorClick(QObject* Sender);
+    void b_BancoClick(QObject* Sender);
+    void b_indiceClick(QObject* Sender);
+    void btnFavorecidoClick(QObject* Sender);
+    void btnOrdemVendaClick(QObject* Sender);
+    void PageControl1Change(QObject* Sender);
+    // F3 in a code field opens its search.
+    void TeclaPesquisa(ui::TControl* Campo, int& Key);
+    // The payee's tax number reads "CNPJ" or "CPF" with its mask, by the account's person type.
+    void MascaraFavorecido(const QString& TipoPessoa);
+
+    // Currency, charges and net value.
+    TQuery* Q_Cotacao = nullptr;
+    TQuery* Q_ValorAtualizado = nullptr;
+    ui::TDBDateEdit* cxDBDateEdit1 = nullptr;   // exchange closing date
+    ui::TDBEdit* DBEdit3 = nullptr;             // exchange closing value
+    double CalculaValorLiquidoDia();
+    void Calcula_Valor_Liquido();
+    Variant RetornaCotacaoDia(const Variant& Indice);
+    void RetornaCifraMoeda(const Variant& Indice, QString& Cifra);
+    void DBEdit4Exit(QObject* Sender);
+    void DBEdit7Exit(QObject* Sender);
+    void dbMultaPercExit(QObject* Sender);
+    void dbMoraPercExit(QObject* Sender);
+    void DBEdit8Exit(QObject* Sender);
+    void DBEdit9Exit(QObject* Sender);
+    void DBEdit12Exit(QObject* Sender);
+    void dbEdtTaxaBoletoExit(QObject* Sender);
+    void AdrockDBCalcEdit4Exit(QObject* Sender);
+    void DBComboBox1Exit(QObject* Sender);
+    void DBEdit16Exit(QObject* Sender);
+    void DBDateEdit2Exit(QObject* Sender);
+    void DBDateEdit3Exit(QObject* Sender);
+
+    // Cost distribution.
+    ui::TDBGrid* DBGrid2 = nullptr;
+    ui::TEdit* Edit2 = nullptr;
+    ui::TLabel* lblTabelaRateio = nullptr;
+    ui::TSpeedButton* SpeedButton4 = nullptr;
+    ui::TSpeedButton* SpeedButton5 = nullptr;
+    ui::TDBText* DBTextValorTitulo = nullptr;
+    ui::TDBText* DBTextDistribuido = nullptr;
+    ui::TLabel* lblADistribuir = nullptr;
+    bool VerificaPermissaoDistribuicao(int Operacao);
+    void Verifica_Rateio();
+    void Q_Custo_Titulo_PagarBeforeDelete(TDataSet* DataSet);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    // The remaining amount of the distribution: the totals' when they have a row, else the value.
+    QString TextoADistribuir() const;
+    // The title's invoice owns the distribution of its titles (commitment and object fixed).
+    bool CustoDaNota();
+    // Regenerates the invoice's rows for the title, inside the transaction that saves it.
+    void RegeneraCustoNaGravacao();
+    // The invoice owns the title's rows and they no longer match its stored value (or are none).
+    bool precisaRegenerarCusto();
+    // Called when the title is posted: its save then regenerates the invoice's rows.
+    void MarcaCustoPendente();
+
 private:
     void bloqueiaEmpresa();
     void abreSatelite(TQuery* q, const Variant& chave);
+    void criaGravacao();
+    void criaPartes();
+    void criaValores();
+    void criaDistribuicao();
+    void criaRelatorio(TDataSource* baixas);
+    Variant moedasInternacionais_[2];
+    void reabreTotalCusto();
+    double valorGuardado();
+    bool custoPendente_ = false;
 };
 
 extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;

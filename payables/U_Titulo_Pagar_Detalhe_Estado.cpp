@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
@@ -110,8 +111,14 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     const Variant nacional = configuracao(QStringLiteral("MOEDA_NACIONAL"));
     const Variant estrangeira = configuracao(QStringLiteral("MOEDA_ESTRANGEIRA1"));
     auto config = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1, CONTA_MOEDA_INTERNACIONAL FROM KORVEL.CONFIG_KORVEL")});
-    ExibePainelCotacao(!config->IsEmpty());
     const Variant indice = f("CODIGO_INDICE")->Value();
+    AjustaResumo();
+    ExibePainelCotacao(!config->IsEmpty());
+    if (!config->IsEmpty() && !indice.IsNull() && (nacional.IsNull() || indice.AsInteger() != nacional.AsInteger())) {
+        QString cifra;
+        RetornaCifraMoeda(indice, cifra);
+        lbMoedaEstrangeira->SetCaption(cifra);
+    }
     const bool cotacao = !indice.IsNull() && (nacional.IsNull() || indice.AsInteger() != nacional.AsInteger()) &&
                          (estrangeira.IsNull() || indice.AsInteger() != estrangeira.AsInteger());
     Label45->SetVisible(cotacao);
@@ -124,10 +131,21 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     Q_Baixa->ParamByName(QStringLiteral("HOJE"))->SetAsDateTime(std::floor(U_Rotinas_BD::RetornaDataServidor()));
     Q_Baixa->Open();
     b_imprimir->SetEnabled(!Q_Baixa->IsEmpty());
+    // Without payments the open value is the title's updated value.
+    if (Q_Baixa->IsEmpty()) {
+        DBTextEmAberto->SetDataSource(Browse->DS_TituloPagar);
+        DBTextEmAberto->SetDataField(QStringLiteral("VALOR_ATUALIZADO"));
+    } else {
+        DBTextEmAberto->SetDataSource(DS_Baixa);
+        DBTextEmAberto->SetDataField(QStringLiteral("VALOR_ABERTO"));
+    }
 
     // 11. The satellites of the title.
     Q_ConfigKorvel->Close();
     Q_ConfigKorvel->Open();
+    ReabreResumo();
+    Q_Cotacao->Close();
+    Q_Cotacao->Open();
     for (TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_HistoricoOcorrencia, Q_TituloPagarAnexos, Q_HistoricoCancelamentoPagFor})
         abreSatelite(q, chave);
     TabSheet7->SetTabVisible(!Q_HistoricoCancelamentoPagFor->IsEmpty());
@@ -236,6 +254,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     SugereLocalCobranca();
     Panel12->SetVisible(plano_contas_unificado == 1);
     legendaTerceiraColunaCusto = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+    if (DBGrid2 && DBGrid2->ColumnCount() > 2)
+        DBGrid2->Columns(2)->SetTitleCaption(legendaTerceiraColunaCusto);
 
     // 21. Origin items.
     if (origemAtual != QLatin1String("O"))
@@ -393,27 +413,6 @@ void TF_Titulo_Pagar_Detalhe::AtualizaDataEmissao()
 
 void TF_Titulo_Pagar_Detalhe::AtualizaDataEmissaoBloqueada() { habilitaCor(DBDateEdit1, false); }
 
-void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
-{
-    // Acts only for a title of an invoice entered since the cost distribution by invoice began,
-    // when its rows are missing or its value changed.
-    TQuery* t = Browse->Q_TituloPagar;
-    if (t->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->IsNull())
-        return;
-    const Variant inicio = configuracao(QStringLiteral("Data_Sistema_Custo_NE"));
-    TField* emissao = t->FieldByName(QStringLiteral("DATA_EMISSAO"));
-    if (inicio.IsNull() || emissao->IsNull() || std::floor(inicio.AsDateTime()) > std::floor(emissao->AsDateTime()))
-        return;
-    auto guardado = abreConsulta(
-        {QStringLiteral("SELECT /*PRG #4044*/ (SELECT COUNT(*) FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C WHERE C.SEQUENCIAL_TITULO_PAGAR = :CHAVE) LINHAS,"),
-         QStringLiteral("       (SELECT T.VALOR FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE) VALOR FROM DUAL")},
-        {{QStringLiteral("CHAVE"), t->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value()}});
-    const bool semLinhas = guardado->Fields(0)->AsInteger() == 0;
-    const bool valorMudou = guardado->Fields(1)->IsNull() || guardado->Fields(1)->AsFloat() != t->FieldByName(QStringLiteral("VALOR"))->AsFloat();
-    if (semLinhas || valorMudou)
-        naoDisponivel();
-}
-
 void TF_Titulo_Pagar_Detalhe::VerificaEmpresaPermitida(const Variant& Empresa, TControl* Controle)
 {
     auto q = abreConsulta({QStringLiteral("select * from TABLE(korvel.empresas_permitidas()) where codigo_empresa = :codigo_empresa")},
@@ -479,32 +478,6 @@ void TF_Titulo_Pagar_Detalhe::SugereLocalCobranca()
     DBEdit13->SetEnabled(false);
     DBEdit13->SetColor(clMenu());
     B_Local->SetEnabled(false);
-}
-
-void TF_Titulo_Pagar_Detalhe::ExibeFechamentoCambio()
-{
-    TQuery* t = Browse->Q_TituloPagar;
-    auto config = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ moeda_nacional FROM korvel.config_korvel")});
-    if (config->IsEmpty())
-        return;
-    const Variant indice = t->FieldByName(QStringLiteral("CODIGO_INDICE"))->Value();
-    const bool exibe = !indice.IsNull() && !config->Fields(0)->IsNull() && indice.AsInteger() != config->Fields(0)->AsInteger();
-    pnlFechamentoCambio->SetVisible(exibe);
-    if (exibe)
-        return;
-    // A title in the national currency has no exchange closing.
-    TField* data = t->FieldByName(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
-    TField* valor = t->FieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
-    // Nothing to clear: a title shown for viewing is not put into edit for it.
-    if (data->IsNull() && (valor->IsNull() || valor->AsFloat() == 0)) {
-        if (emEdicao(t) && valor->IsNull())
-            valor->SetValue(Variant(0));
-        return;
-    }
-    if (!emEdicao(t))
-        t->Edit();
-    data->Clear();
-    valor->SetValue(Variant(0));
 }
 
 void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()

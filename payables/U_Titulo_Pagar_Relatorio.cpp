@@ -114,10 +114,17 @@ void TF_Titulo_Pagar::criaRelatorio()
     emissao->Width = 200;
     auto* pagina = rodape->Add<TQRSysData>();
     pagina->Data = qrsPageNumber;
+    pagina->Text = QStringLiteral("Página ");
     pagina->Left = 440;
     pagina->Top = 2;
-    pagina->Width = 80;
-    ppLabelUsuario = rotuloListagem(rodape, QString(), 530, 2, 220);
+    pagina->Width = 60;
+    auto* paginas = rodape->Add<TQRSysData>();
+    paginas->Data = qrsPageCount;
+    paginas->Text = QStringLiteral("de ");
+    paginas->Left = 500;
+    paginas->Top = 2;
+    paginas->Width = 40;
+    ppLabelUsuario = rotuloListagem(rodape, QString(), 550, 2, 200);
 }
 
 void TF_Titulo_Pagar::ppRelatorioBeforePrint()

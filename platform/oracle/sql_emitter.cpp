@@ -154,6 +154,7 @@ const QHash<QString, FuncType>& builtinFunctions()
         {QStringLiteral("AVG"), {ColumnType::Number, -1}},
         {QStringLiteral("MIN"), {ColumnType::Unknown, 0}},
         {QStringLiteral("MAX"), {ColumnType::Unknown, 0}},
+        {QStringLiteral("LISTAGG"), {ColumnType::Text, -1}},
         {QStringLiteral("ROW_NUMBER"), {ColumnType::Number, -1}},
         {QStringLiteral("RANK"), {ColumnType::Number, -1}},
         {QStringLiteral("DENSE_RANK"), {ColumnType::Number, -1}},
@@ -180,7 +181,7 @@ const QHash<QString, FuncType>& builtinFunctions()
 bool isAggregate(const QString& n)
 {
     return n == QLatin1String("COUNT") || n == QLatin1String("SUM") || n == QLatin1String("AVG")
-        || n == QLatin1String("MIN") || n == QLatin1String("MAX");
+        || n == QLatin1String("MIN") || n == QLatin1String("MAX") || n == QLatin1String("LISTAGG");
 }
 
 class Emitter {
@@ -507,6 +508,11 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
     else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
     else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
+    else if (name == QLatin1String("LISTAGG")) {
+        // Without a separator Oracle joins the values with nothing between them.
+        fn = QStringLiteral("group_concat");
+        if (argSql.size() < 2) argSql << QStringLiteral("''");
+    }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};

@@ -801,6 +801,17 @@ ExprP Parser::functionCall(QStringList name, int begin)
         } while (acceptSym(","));
     }
     expectSym(")");
+    if (fn == QLatin1String("LISTAGG") && acceptKw("WITHIN")) {
+        // The order of the joined values is the order the rows come in: the engine keeps the
+        // clause's syntax, not its ordering.
+        expectKw("GROUP");
+        expectSym("(");
+        expectKw("ORDER");
+        expectKw("BY");
+        std::vector<OrderItem> ignored;
+        orderByList(ignored);
+        expectSym(")");
+    }
     if (isKw("WITHIN")) unsupported(QStringLiteral("WITHIN GROUP"));
     if (isKw("KEEP")) unsupported(QStringLiteral("KEEP (DENSE_RANK ...)"));
     if (acceptKw("OVER")) e->over = windowSpec();

@@ -106,6 +106,7 @@ QString TQRSysData::Value(const TQuickRep& report) const
     case qrsPageNumber: v = QString::number(report.PageNumber()); break;
     case qrsReportTitle: v = report.ReportTitle; break;
     case qrsDetailNo: v = QString::number(report.RecordNumber()); break;
+    case qrsPageCount: v = QString::number(report.PageTotal()); break;
     }
     return Text + v;
 }
@@ -543,6 +544,16 @@ QRect TQuickRep::PrintableRect() const
 
 void TQuickRep::Prepare()
 {
+    pageTotal_ = 0;
+    bool contaPaginas = false;
+    for (const auto& b : bands_)
+        for (const auto& p : b->Printables())
+            if (auto* s = dynamic_cast<const TQRSysData*>(p.get()); s && s->Data == qrsPageCount)
+                contaPaginas = true;
+    if (contaPaginas) {
+        Engine(*this).run();
+        pageTotal_ = PageCount();
+    }
     Engine(*this).run();
 }
 

@@ -100,7 +100,9 @@ public:
     void Print(QPainter& painter, const QRectF& box, TQuickRep& report) override;
 };
 
-enum TQRSysDataType { qrsDate, qrsTime, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailNo };
+// qrsPageCount is the number of pages of the whole report: a report that prints it is laid out
+// twice, the first time to count its pages.
+enum TQRSysDataType { qrsDate, qrsTime, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailNo, qrsPageCount };
 
 class TQRSysData : public TQRPrintable {
 public:
@@ -322,6 +324,8 @@ public:
 
     // State while preparing, for printables and band events.
     int PageNumber() const { return pageNumber_; }
+    // The page count of the report being prepared (0 while it is first counted).
+    int PageTotal() const { return pageTotal_; }
     int RecordNumber() const { return recordNumber_; }
     TDateTime PrintDateTime() const { return printTime_; }
 
@@ -330,6 +334,7 @@ private:
     std::vector<std::unique_ptr<TQRBand>> bands_;
     std::vector<QPicture> pages_;
     int pageNumber_ = 0;
+    int pageTotal_ = 0;
     int recordNumber_ = 0;
     TDateTime printTime_ = 0;
 };

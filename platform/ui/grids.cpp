@@ -121,6 +121,16 @@ void TCustomDBGrid::Reload()
             item->setEditable(false);
             if (f && (dynamic_cast<korvel::TNumericField*>(f)))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (OnDrawColumnCell) {
+                TCellStyle style;
+                OnDrawColumnCell(r, Columns(c), style);
+                if (style.TextColor.isValid())
+                    item->setForeground(style.TextColor);
+                if (!style.Icon.isNull())
+                    item->setIcon(style.Icon);
+                if (style.Centered)
+                    item->setTextAlignment(Qt::AlignCenter);
+            }
             model_->setItem(r, c, item);
         }
     }

@@ -4,6 +4,7 @@
 // layer binds (SetDataSource); without one the grid shows its columns and no rows.
 #include "platform/ui/controls.h"
 
+#include <QIcon>
 #include <QTableView>
 #include <memory>
 #include <vector>
@@ -72,6 +73,14 @@ public:
     void GotoSelectedRow(int index);
 
     std::function<void(TColumn* Column)> OnTitleClick;
+    // How one cell of a dataset row is drawn: asked for every cell whenever the rows are shown
+    // again. A selected cell keeps the selection's colours.
+    struct TCellStyle {
+        QColor TextColor;
+        QIcon Icon;
+        bool Centered = false;
+    };
+    std::function<void(int Row, TColumn* Column, TCellStyle& Style)> OnDrawColumnCell;
     TNotifyEvent OnColEnter;
 
     // Internal: a column changed its title, width or visibility.

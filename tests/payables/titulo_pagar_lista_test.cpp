@@ -2,6 +2,8 @@
 // field search, and the amounts of the title view.
 #include "payables_fixture.h"
 
+#include <QBrush>
+
 using namespace korvel;
 using namespace korvel::payables;
 using namespace korvel::ui;
@@ -9,6 +11,18 @@ using namespace korvel::ui;
 namespace {
 
 using Lista = korvel::test::PayablesFixture;
+
+// Chooses the search field, operator and case box, types the text and runs the search.
+void pesquisaPor(TF_Titulo_Pagar* f, int campo, const char* operador, TRadioButton* caixa, const QString& texto)
+{
+    f->ComboBox1->SetItemIndex(campo);
+    f->ComboBox1Change(f->ComboBox1);
+    f->ComboBox2->SetItemIndex(f->ComboBox2->Items().indexOf(QString::fromLatin1(operador)));
+    EXPECT_EQ(f->ComboBox2->Text(), QString::fromLatin1(operador));
+    caixa->SetChecked(true);
+    f->Word_Search->SetText(texto);
+    f->B_Pesquisa->Click();
+}
 
 TEST_F(Lista, StatusBoxesChooseTheTitlesShown)
 {
@@ -96,13 +110,7 @@ TEST_F(Lista, FieldSearchBindsTheTextByOperatorAndCase)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
-        f->ComboBox1->SetItemIndex(c.campo);
-        f->ComboBox1Change(f->ComboBox1);
-        f->ComboBox2->SetItemIndex(f->ComboBox2->Items().indexOf(QString::fromLatin1(c.operador)));
-        ASSERT_EQ(f->ComboBox2->Text(), QString::fromLatin1(c.operador));
-        c.caixa->SetChecked(true);
-        f->Word_Search->SetText(QString::fromUtf8(c.texto));
-        f->B_Pesquisa->Click();
+        pesquisaPor(f, c.campo, c.operador, c.caixa, QString::fromUtf8(c.texto));
         EXPECT_EQ(chaves(), c.esperadas);
         if (*c.valor) {
             EXPECT_EQ(f->Q_TituloPagar->ParamByName(QString::fromLatin1(c.parametro))->AsString(), QString::fromUtf8(c.valor));
@@ -197,6 +205,76 @@ TEST_F(Lista, ColoursOfOverdueOpenAndSettledTitles)
     EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("payables_browse.png"))));
 }
 
+TEST_F(Lista, TheGridPaintsEachRowsColourAndThePagForIcon)
+{
+    auto* f = abreLista();
+    marca(true, true, true);
+    f->B_Pesquisa->Click();
+    QAbstractItemModel* m = f->DBGrid1->model();
+    int pagfor = -1;
+    for (int c = 0; c < f->DBGrid1->ColumnCount(); ++c)
+        if (f->DBGrid1->Columns(c)->FieldName() == QLatin1String("RETORNO"))
+            pagfor = c;
+    ASSERT_GE(pagfor, 0);
+    struct Caso { int chave; QColor cor; };
+    const Caso casos[] = {{2, QColor(Qt::red)}, {3, QColor(Qt::blue)}, {4, QColor()}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        posiciona(c.chave);
+        const int linha = f->Q_TituloPagar->CurrentRowIndex();
+        const QVariant frente = m->data(m->index(linha, 3), Qt::ForegroundRole);
+        EXPECT_EQ(frente.isValid() ? frente.value<QBrush>().color() : QColor(), c.cor);
+        // Every row's PagFor cell carries its icon, centred.
+        EXPECT_FALSE(m->data(m->index(linha, pagfor), Qt::DecorationRole).isNull());
+        EXPECT_EQ(m->data(m->index(linha, pagfor), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+}
+
+TEST_F(Lista, PaymentAndSalesOrderColumnsAndTheirSearches)
+{
+    // Two sales orders behind title 1's invoice; a second payment of title 4 from another account.
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, NUMERO_ORDEM_VENDA, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE) VALUES (8801, 'OV-8801', 'FR-77', 'CL-5')"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, NUMERO_ORDEM_VENDA, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE) VALUES (8802, 'OV-8802', 'FR-78', 'CL-6')"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (501, 'INV-501', 8801)"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (502, 'INV-502', 8802)"));
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES (4, 501)"));
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES (4, 502)"));
+    auto* f = abreLista();
+    marca(true, true, true);
+    f->B_Pesquisa->Click();
+    auto linha = [&](int chave, std::initializer_list<const char*> campos) {
+        posiciona(chave);
+        QStringList out;
+        for (const char* c : campos)
+            out << f->Q_TituloPagar->FieldByName(QString::fromLatin1(c))->AsString();
+        return out;
+    };
+    const auto pagamento = {"CODIGO_BANCO_PAGAMENTO", "CODIGO_AGENCIA_PAGAMENTO", "NUMERO_CONTA_PAGAMENTO", "DOCUMENTO_PAGAMENTO"};
+    EXPECT_EQ(linha(4, pagamento), (QStringList{"237", "3391", "45012-7", "(2) 000512"}));
+    EXPECT_EQ(linha(1, {"NUMERO_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE"}),
+              (QStringList{"8801,8802", "FR-77,FR-78", "CL-5,CL-6"}));
+    EXPECT_EQ(linha(2, {"NUMERO_ORDEM_VENDA", "CODIGO_BANCO_PAGAMENTO"}), (QStringList{"", ""}));
+
+    struct Caso { int campo; const char* operador; const char* texto; std::set<int> esperadas; };
+    const Caso casos[] = {{11, "=", "8801,8802", {1}}, {12, "Contendo", "FR-78", {1}}, {13, "=", "CL-9", {}}, {13, "Iniciado", "CL", {1}}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        pesquisaPor(f, c.campo, c.operador, f->RadioMaiuscula, QString::fromLatin1(c.texto));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(chaves(), c.esperadas);
+    }
+
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, SITUACAO)"
+                       " VALUES (7002, 902, '2', '000513', 'A')"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_LIQUIDO, SEQUENCIAL_MOVIMENTO_BANCARIO)"
+                       " VALUES (2, 4, TRUNC(SYSDATE) - 9, 1, 7002)"));
+    f->ComboBox1->SetItemIndex(0);
+    f->ComboBox1Change(f->ComboBox1);
+    f->Word_Search->SetText(QString());
+    f->B_Pesquisa->Click();
+    EXPECT_EQ(linha(4, pagamento), (QStringList{"DIVERSOS", "DIVERSAS", "DIVERSAS", "DIVERSOS"}));
+}
+
 } // namespace
 
 namespace {
@@ -283,6 +361,7 @@ TEST_F(Listagem, TheListingShowsTheListedTitlesWithTheirTotals)
     int paginas = 0;
     script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* form) {
         paginas = f->ppRelatorio->PageCount();
+        EXPECT_EQ(f->ppRelatorio->PageTotal(), 1);
         f->ppRelatorio->SavePageImage(1, foto(QStringLiteral("payables_listing.png")));
         form->Close();
     });

@@ -232,3 +232,55 @@ TEST_F(Regras, AmountsTruncateToCentsInDecimal)
 }
 
 } // namespace
+
+namespace {
+
+using Matricula = korvel::test::PayablesFixture;
+
+TEST_F(Matricula, AnAcademicTitleNamesAnEnrolmentOfItsOwnCompany)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'Técnico em agropecuária')"));
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.CURSO (ID_CURSO, CODIGO_EMPRESA, DESCRICAO) VALUES (2, 2, 'Zootecnia')"));
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (11, 1, '1º ano')"));
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.SERIE (ID_SERIE, ID_CURSO, DESCRICAO) VALUES (21, 2, '1º período')"));
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.MATRICULA (NUMERO_MATRICULA, ID_SERIE, NOME_ALUNO) VALUES (20261, 11, 'Lucas Prado')"));
+    run(QStringLiteral("INSERT INTO KORVEL_ACAD.MATRICULA (NUMERO_MATRICULA, ID_SERIE, NOME_ALUNO) VALUES (20262, 21, 'Marina Teles')"));
+    struct Caso { const char* documento; const char* erro; };
+    const Caso casos[] = {{"20261", nullptr},
+                          {"20262", "A matrícula informada não pertence a mesma empresa do título!"},
+                          {"9999", "A matrícula informada não pertence a mesma empresa do título!"},
+                          {"MAT-1", "'MAT-1' is not a valid integer value"}};
+    abreLista();
+    marca(true, true, true);
+    lista->B_Pesquisa->Click();
+    TQuery* q = lista->Q_TituloPagar;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        posiciona(2);
+        q->Edit();
+        q->FieldByName(QStringLiteral("ORIGEM"))->SetAsString(QStringLiteral("C"));
+        q->FieldByName(QStringLiteral("DOCUMENTO"))->SetAsString(QString::fromLatin1(c.documento));
+        UiScript script;
+        if (!c.erro) {
+            EXPECT_NO_THROW(q->Post());
+            q->CancelUpdates();
+            continue;
+        }
+        if (QString::fromUtf8(c.erro).startsWith(QLatin1Char('\''))) {
+            try {
+                q->Post();
+                ADD_FAILURE() << "posted";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(ui::ExceptionMessage(e), QString::fromUtf8(c.erro));
+            }
+        } else {
+            script.ExpectMessage(QString::fromUtf8(c.erro), mrOk);
+            EXPECT_THROW(q->Post(), EAbort);
+            EXPECT_EQ(script.Pending(), 0);
+        }
+        EXPECT_EQ(q->State(), dsEdit);
+        q->Cancel();
+    }
+}
+
+} // namespace
