@@ -1,5 +1,6 @@
 // Stand-ins of the accounting functions the payable cost distribution calls: the ledger account a
-// commitment posts to through a company's cost object, and whether a ledger account has children.
+// commitment posts to through a company's cost object (whether an account has children is answered
+// by the invoice detail's stand-in, one for the whole module).
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -22,23 +23,12 @@ Variant procuraContaEmpenho(Session& session, const std::vector<Variant>& args)
         {{QStringLiteral("EMPENHO"), args[0]}, {QStringLiteral("EMPRESA"), args[1]}, {QStringLiteral("OBJETO"), args[2]}});
 }
 
-// 1 when some account hangs below this one, else 0.
-Variant possuiFilhos(Session& session, const std::vector<Variant>& args)
-{
-    if (args.empty() || args[0].IsNull())
-        return 0;
-    return session.selectValue(
-        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL C WHERE C.CODIGO_CONTA_PAI = :CONTA) THEN 1 ELSE 0 END FROM DUAL"),
-        {{QStringLiteral("CONTA"), args[0]}});
-}
-
 } // namespace
 
 void registerCustoTituloPagar(oracle::Registry& registry)
 {
     using oracle::ColumnType;
     addFunction(registry, QStringLiteral("KORVEL_FIN.PROCURA_CONTA_EMPENHO"), procuraContaEmpenho, ColumnType::Text, 3);
-    addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS"), possuiFilhos, ColumnType::Number, 1);
 }
 
 } // namespace korvel::database::standins

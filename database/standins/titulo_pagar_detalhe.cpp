@@ -59,18 +59,6 @@ void distribui(Session& s, const Variant& titulo, const std::vector<Parte>& list
     }
 }
 
-// (invoice, title, due date): the invoice's distribution, in proportion, for the title's value.
-void geraCustoTituloPagar(Session& s, std::vector<Variant>& args)
-{
-    if (args.size() < 2 || args[0].IsNull() || args[1].IsNull())
-        return;
-    distribui(s, args[1],
-              partes(s, QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO "
-                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY ID_NOTA_ENTRADA_CUSTO"),
-                     {{QStringLiteral("NOTA"), args[0]}}),
-              QStringLiteral("A"));
-}
-
 // (table, title): the table's percentages of the title's value.
 void incluirCustoTituloPagar(Session& s, std::vector<Variant>& args)
 {
@@ -96,7 +84,6 @@ Variant situacaoFornecedor(Session& s, const std::vector<Variant>& args)
 
 void registerTituloPagarDetalhe(oracle::Registry& registry)
 {
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR"), geraCustoTituloPagar, 3);
     addProcedure(registry, QStringLiteral("KORVEL_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR"), incluirCustoTituloPagar, 2);
     addFunction(registry, QStringLiteral("KORVEL_MAT.SITUACAO_FORNECEDOR"), situacaoFornecedor, oracle::ColumnType::Text, 1);
 }

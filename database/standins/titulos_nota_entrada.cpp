@@ -57,7 +57,7 @@ void complementoTitulo(Session& s, std::vector<Variant>& args)
     args[3] = numeroNota;
 }
 
-// Arguments: invoice, title. The title's cost rows: the invoice's distribution in the share of the
+// Arguments: invoice, title (and the due date the payables form passes, which changes nothing). The title's cost rows: the invoice's distribution in the share of the
 // title's value in the invoice's distributed value, the cents left over on the largest row.
 void geraCustoTituloPagar(Session& s, std::vector<Variant>& args)
 {
@@ -178,7 +178,7 @@ void vencimentosTituloPagar(Session& s, std::vector<Variant>& args)
 void registerTitulosNotaEntrada(oracle::Registry& registry)
 {
     addProcedure(registry, QStringLiteral("KORVEL_FIN.COMPLEMENTO_TITULO"), complementoTitulo, 4);
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR"), geraCustoTituloPagar, 2);
+    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR"), geraCustoTituloPagar, -1);
     addProcedure(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO"), atualizaImpostoTituloDataPgto, 3);
     addProcedure(registry, QStringLiteral("KORVEL_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO"), incluirNotaEntradaCusto, 2);
     addProcedure(registry, QStringLiteral("KORVEL_MAT.TRG_TITULO_PAGAR_VENCIMENTOS"), vencimentosTituloPagar, 1);

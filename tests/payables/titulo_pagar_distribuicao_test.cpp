@@ -210,8 +210,8 @@ TEST_F(CustoDaNota, TheInvoicesRowsFollowTheTitlesValueInTheSaveThatWritesIt)
         QTest::mouseClick(d->B_Grava, Qt::LeftButton);
         EXPECT_EQ(d->ModalResult(), mrCancel);
     });
-    // 2000 split 3 to 1, with the generated rows' origin.
-    EXPECT_EQ(custos(1), (QStringList{"3101/510/1500/A", "3102/520/500/A"}));
+    // 2000 split 3 to 1, the rows marked as taken from the invoice.
+    EXPECT_EQ(custos(1), (QStringList{"3101/510/1500/N", "3102/520/500/N"}));
     EXPECT_EQ(valor("SELECT VALOR FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1"), QStringLiteral("2000"));
 }
 
