@@ -24,6 +24,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerFechamentoNota(registry);
     standins::registerAcoesNotaEntrada(registry);
     standins::registerMde(registry);
+    standins::registerEditorItemEntrada(registry);
 }
 
 } // namespace korvel::database
