@@ -13,6 +13,8 @@
 #include <QMoveEvent>
 #include <QScreen>
 
+#include <memory>
+
 namespace korvel::invoices {
 
 using namespace korvel::ui;
@@ -168,7 +170,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
 // (their order is PosicionaPaineisProduto's); the description and details below them.
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaCodigo()
 {
-    PanelCodigo = cria<TPanel>(PanelSuperior, "PanelCodigo", 0, 0, 884, 92);
+    PanelCodigo = cria<TPanel>(PanelSuperior, "PanelCodigo", 0, 0, 878, 92);
     PanelCodigo->SetBevelOuter(bvNone);
     PanelProduto = cria<TPanel>(PanelCodigo, "PanelProduto", 4, 2, 170, 42);
     PanelProduto->SetBevelOuter(bvNone);
@@ -189,13 +191,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaCodigo()
     DBEdit2 = campo(PanelCodigo, "DBEdit2", "NOME_MATERIAL", QStringLiteral("Descrição"), 4, 44, 420);
     somenteLeitura(DBEdit2);
     rotulo(PanelCodigo, QStringLiteral("Detalhes"), 432, 44);
-    DBMemo1 = cria<TDBMemo>(PanelCodigo, "DBMemo1", 432, 59, 446, 30);
+    DBMemo1 = cria<TDBMemo>(PanelCodigo, "DBMemo1", 432, 59, 440, 30);
     DBMemo1->SetDataField(QStringLiteral("DETALHES"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaValores()
 {
-    PanelValores = cria<TPanel>(PanelSuperior, "PanelValores", 0, 92, 884, 100);
+    PanelValores = cria<TPanel>(PanelSuperior, "PanelValores", 0, 92, 878, 100);
     PanelValores->SetBevelOuter(bvNone);
     DBEdit11 = campo(PanelValores, "DBEdit11", "CODIGO_ALMOXARIFADO", QStringLiteral("Almoxarifado"), 4, 2, 60);
     b_almoxarifado = pesquisa(PanelValores, "b_almoxarifado", DBEdit11, QStringLiteral("Pesquisa Almoxarifado"));
@@ -207,7 +209,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaValores()
     DBLookupComboBox1 = cria<TDBLookupComboBox>(PanelValores, "DBLookupComboBox1", 578, 17, 120, 21);
     DBLookupComboBox1->SetDataField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
     DBEdit5 = campo(PanelValores, "DBEdit5", "QUANTIDADE_UND", QStringLiteral("Quantidade Estoque"), 706, 2, 100);
-    DBText2 = texto(PanelValores, "DBText2", "DESC_UNIDADE_ENTRADA", 810, 20, 70);
+    DBText2 = texto(PanelValores, "DBText2", "DESC_UNIDADE_ENTRADA", 810, 20, 66);
 
     DBEdit3 = campo(PanelValores, "DBEdit3", "VALOR_UNITARIO_ITEM", QStringLiteral("Valor Unitário"), 4, 48, 100);
     DBEdit17 = campo(PanelValores, "DBEdit17", "VALOR_DESCONTO_ITEM", QStringLiteral("Desconto"), 112, 48, 90);
@@ -228,12 +230,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaTributacao()
     gbTributacao->SetCaption(QStringLiteral("Tributação"));
     DBEdit18 = campo(gbTributacao, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", QStringLiteral("CFOP"), 8, 16, 60);
     b_cfop = pesquisa(gbTributacao, "b_cfop", DBEdit18, QStringLiteral("Pesquisa CFOP"));
-    DBText3 = texto(gbTributacao, "DBText3", "DESCRICAO_NATUREZA_OPERACAO", 98, 34, 220);
-    DBEdit21 = campo(gbTributacao, "DBEdit21", "CODIGO_NCM", QStringLiteral("Código NCM"), 324, 16, 90);
+    DBText3 = texto(gbTributacao, "DBText3", "DESCRICAO_NATUREZA_OPERACAO", 98, 34, 196);
+    DBEdit21 = campo(gbTributacao, "DBEdit21", "CODIGO_NCM", QStringLiteral("Código NCM"), 300, 16, 90);
     somenteLeitura(DBEdit21);
     cbNaoConsideraDesconto = caixa(gbTributacao, "cbNaoConsideraDesconto", "NAO_CONSIDERA_DESCONTO",
-                                   QStringLiteral("Não Considerar Desconto nos Impostos"), 422, 33, 226);
-    btnVisualizaRegrasImpostos = cria<TSpeedButton>(gbTributacao, "btnVisualizaRegrasImpostos", 652, 31, 26, 23);
+                                   QStringLiteral("Não Considerar Desconto nos Impostos"), 400, 33, 250);
+    btnVisualizaRegrasImpostos = cria<TSpeedButton>(gbTributacao, "btnVisualizaRegrasImpostos", 656, 31, 24, 23);
     btnVisualizaRegrasImpostos->SetCaption(QStringLiteral("?"));
     btnVisualizaRegrasImpostos->SetHint(QStringLiteral("Visualizar Regras de Impostos"));
     btnVisualizaRegrasImpostos->SetVisible(false);
@@ -309,11 +311,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaEstoque()
     cbCreditaICMS = caixa(gbEstoque, "cbCreditaICMS", "CREDITA_ICMS", QStringLiteral("ICMS (-)"), 8, 16, 80);
     cbCreditaIPI = caixa(gbEstoque, "cbCreditaIPI", "CREDITA_IPI", QStringLiteral("IPI (-)"), 8, 32, 80);
     cbCreditaPIS = caixa(gbEstoque, "cbCreditaPIS", "CREDITA_PIS", QStringLiteral("PIS (-)"), 8, 48, 80);
-    cbCreditaCOFINS = caixa(gbEstoque, "cbCreditaCOFINS", "CREDITA_COFINS", QStringLiteral("COFINS (-)"), 94, 16, 88);
-    cbCreditaICMSST = caixa(gbEstoque, "cbCreditaICMSST", "CREDITA_ICMS_ST", QStringLiteral("ICMS ST (+)"), 94, 32, 88);
-    cbCreditaDIF = caixa(gbEstoque, "cbCreditaDIF", "CREDITA_DIFERENCIAL_ALIQUOTA", QStringLiteral("DIF (+)"), 94, 48, 88);
-    lblCustoMedio = rotulo(gbEstoque, QStringLiteral("Custo Médio Unitário"), 8, 68, 100);
-    DBEdit9 = cria<TDBEdit>(gbEstoque, "DBEdit9", 108, 64, 72, 21);
+    cbCreditaCOFINS = caixa(gbEstoque, "cbCreditaCOFINS", "CREDITA_COFINS", QStringLiteral("COFINS (-)"), 86, 16, 92);
+    cbCreditaICMSST = caixa(gbEstoque, "cbCreditaICMSST", "CREDITA_ICMS_ST", QStringLiteral("ICMS ST (+)"), 86, 32, 92);
+    cbCreditaDIF = caixa(gbEstoque, "cbCreditaDIF", "CREDITA_DIFERENCIAL_ALIQUOTA", QStringLiteral("DIF (+)"), 86, 48, 92);
+    lblCustoMedio = rotulo(gbEstoque, QStringLiteral("Custo Médio Unitário"), 6, 68, 114);
+    DBEdit9 = cria<TDBEdit>(gbEstoque, "DBEdit9", 122, 64, 56, 21);
     DBEdit9->SetDataField(QStringLiteral("VALOR_UNITARIO"));
     somenteLeitura(DBEdit9);
 }
@@ -398,16 +400,20 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
     }
 
     // The material, supplier-code, warehouse, remittance-note and direct-application handlers
-    // belong to the material page, not in this version.
-    DBEdit1->OnExit = [](QObject*) { naoDisponivel(); };
-    b_fornecedor->OnClick = [](QObject*) { naoDisponivel(); };
-    Edit1->OnExit = [](QObject*) {
-        if (F_Nota_Entrada_Detalhe_Item_Novo && !F_Nota_Entrada_Detalhe_Item_Novo->Edit1->Text().trimmed().isEmpty())
+    // belong to the material page, not in this version: a code typed there is answered so, once
+    // (the code stays in the item and the clerk may go on).
+    for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{DBEdit1, Edit1, DBEdit11, edtNotaRemessa}) {
+        auto entrada = std::make_shared<QString>();
+        e->OnEnter = [e, entrada](QObject*) { *entrada = e->Text(); };
+        e->OnExit = [e, entrada](QObject*) {
+            if (e->Text().trimmed() == entrada->trimmed())
+                return;
+            *entrada = e->Text();
             naoDisponivel();
-    };
-    DBEdit11->OnExit = [](QObject*) { naoDisponivel(); };
+        };
+    }
+    b_fornecedor->OnClick = [](QObject*) { naoDisponivel(); };
     b_almoxarifado->OnClick = [](QObject*) { naoDisponivel(); };
-    edtNotaRemessa->OnExit = [](QObject*) { naoDisponivel(); };
     btnNotaRemessa->OnClick = [](QObject*) { naoDisponivel(); };
     cbTipoAplicacao->OnClick = [this](QObject*) {
         if (mostrando_)
