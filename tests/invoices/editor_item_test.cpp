@@ -190,6 +190,12 @@ protected:
                 .arg(icms));
         run("COMMIT");
     }
+    // Changes columns of a stored item ("COLUMN = value, ...").
+    void altera(int chave, const QString& valores)
+    {
+        run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = %2").arg(valores).arg(chave));
+        run("COMMIT");
+    }
     // Puts the browse row on the invoice and opens its items, as the detail form does.
     void naNota(int chave)
     {
@@ -328,6 +334,87 @@ TEST_F(EditorItem, AClerkAddsSavesReopensAndChangesAnItem)
                                                 "1", "101"}));
 }
 
+// Leaving with a changed item asks whether to save it: Yes stores it, No drops it, Cancel keeps
+// the editor open with the typed value.
+TEST_F(EditorItem, LeavingAChangedItemAsksWhetherToSaveIt)
+{
+    nota(705, 10, 5);
+    itemGravado(705, 9051, "000", 12, 1000, 120);
+    const QString sql = QStringLiteral("SELECT TO_CHAR(VALOR_UNITARIO_ITEM, 'FM990.00') || '/' || TO_CHAR(VALOR_ICMS_NFE, 'FM990.00') FROM "
+                                       "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9051");
+    struct Caso {
+        int resposta;
+        const char* preco;
+        const char* gravado;
+    };
+    const Caso casos[] = {{mrNo, "110", "100.00/120.00"}, {mrYes, "110", "110.00/132.00"}, {mrCancel, "90", "110.00/132.00"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        naNota(705);
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](TForm* f) {
+            digita(f, editor->DBEdit3, QString::fromLatin1(c.preco), editor->DBEdit18);
+            // Leaving through the exit button: the close runs at once; mrNone when the editor stays.
+            auto sai = [&] {
+                clica(editor->B_Sair);
+                return editor->EndModalLoop();
+            };
+            UiScript pergunta;
+            pergunta.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), c.resposta);
+            const int fim = sai();
+            EXPECT_EQ(pergunta.Pending(), 0);
+            if (c.resposta == mrCancel) {
+                EXPECT_EQ(fim, mrNone) << "the editor stays";
+                EXPECT_EQ(editor->DBEdit3->Text(), QStringLiteral("90"));
+                pergunta.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+                EXPECT_NE(sai(), mrNone);
+                EXPECT_EQ(pergunta.Pending(), 0);
+            } else {
+                EXPECT_NE(fim, mrNone);
+            }
+        });
+        editor->AlteraRegistro(form->Q_Item_Entrada);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(um(sql), QString::fromLatin1(c.gravado));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// "Novo" stores the item and starts the next one, which takes the CFOP and CST of the last item.
+TEST_F(EditorItem, NewStoresTheItemAndStartsTheNextOne)
+{
+    nota(706, 10, 5);
+    itemGravado(706, 9061, "020", 12, 1000, 120);
+    altera(9061, QStringLiteral("REDUCAO_ICMS = 10"));
+    naNota(706);
+    TQuery* q = form->Q_Item_Entrada;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](TForm* f) {
+        digita(f, editor->DBEdit13, QStringLiteral("20"), editor->DBEdit3);
+        clica(editor->B_Novo);
+        EXPECT_EQ(q->State(), dsInsert);
+        EXPECT_EQ(campo("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("1.101"));
+        EXPECT_EQ(campo("CODIGO_SITUACAO_TRIBUTARIA"), QStringLiteral("020"));
+        EXPECT_TRUE(campo("CODIGO_MATERIAL").isEmpty());
+        EXPECT_TRUE(editor->DBEdit11->Enabled()) << "a new item chooses its warehouse";
+        UiScript pergunta;
+        pergunta.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+        clica(editor->B_Sair);
+        EXPECT_NE(editor->EndModalLoop(), mrNone);
+        EXPECT_EQ(pergunta.Pending(), 0);
+    });
+    editor->AlteraRegistro(q);
+    EXPECT_EQ(script.Pending(), 0);
+    // 20 boxes at 100,00: goods 2000,00; base 2000,00 - 10% = 1800,00; ICMS 12% = 216,00.
+    EXPECT_EQ(um(QStringLiteral("SELECT QUANTIDADE_CONVERSAO || '/' || TO_CHAR(VALOR_MERCADORIA, 'FM9990.00') || '/' || "
+                                "TO_CHAR(BASE_CALCULO_ICMS, 'FM9990.00') || '/' || TO_CHAR(VALOR_ICMS_NFE, 'FM990.00') FROM "
+                                "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9061")),
+              QStringLiteral("20/2000.00/1800.00/216.00"));
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 706")), QStringLiteral("1"))
+        << "the new item left unsaved is not stored";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // The CFOP exit: the entry check, the credit defaults of the CFOP and the geography of the
 // operation; each refusal keeps the clerk on the CFOP edit.
 TEST_F(EditorItem, TheCfopExitRefusesWhatTheOperationCannotUse)
@@ -339,10 +426,11 @@ TEST_F(EditorItem, TheCfopExitRefusesWhatTheOperationCannotUse)
     struct Caso {
         int nota;
         const char* cfop;
-        const char* mensagem;  // nullptr: accepted
+        const char* mensagem;  // nullptr: accepted; empty: refused without a message
         const char* nome;      // the CFOP name the item shows afterwards
     };
     const Caso casos[] = {
+        {710, "", "", ""},
         {710, "9.999", "É necessário informar um CFOP válido! Por favor verifique!", ""},
         {710, "5.101", "O CFOP informado não é de Entrada! Por favor, verifique! ", ""},
         {710, "1.556",
@@ -361,15 +449,12 @@ TEST_F(EditorItem, TheCfopExitRefusesWhatTheOperationCannotUse)
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.nota) + " " + c.cfop);
         itemGravado(c.nota, 9000 + ++chave, "000", 0, 0, 0);
-        run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = NULL, CODIGO_BASE_CREDITO = 2, "
-                           "CODIGO_TIPO_CREDITO = 102 WHERE SEQUENCIAL_ITEM_ENTRADA = %1")
-                .arg(9000 + chave));
-        run("COMMIT");
+        altera(9000 + chave, QStringLiteral("CODIGO_NATUREZA_OPERACAO = NULL, CODIGO_BASE_CREDITO = 2, CODIGO_TIPO_CREDITO = 102"));
         naNota(c.nota);
         ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(9000 + chave)));
         noEditor([&](TForm* f) {
             UiScript mensagens;
-            if (c.mensagem)
+            if (c.mensagem && *c.mensagem)
                 mensagens.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
             digita(f, editor->DBEdit18, QString::fromLatin1(c.cfop), editor->DBEdit20);
             EXPECT_EQ(mensagens.Pending(), 0);
@@ -390,8 +475,7 @@ TEST_F(EditorItem, TheCreditDefaultsFollowOnlyANewCfop)
 {
     nota(720, 10, 5);
     itemGravado(720, 9101, "000", 0, 0, 0);
-    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_BASE_CREDITO = 2, CODIGO_TIPO_CREDITO = 102 WHERE SEQUENCIAL_ITEM_ENTRADA = 9101");
-    run("COMMIT");
+    altera(9101, QStringLiteral("CODIGO_BASE_CREDITO = 2, CODIGO_TIPO_CREDITO = 102"));
     naNota(720);
     noEditor([&](TForm* f) {
         digita(f, editor->DBEdit18, QStringLiteral("1.101"), editor->DBEdit20);
@@ -560,24 +644,24 @@ TEST_F(EditorItem, ASaveRefusesEachFault)
     nota(780, 10, 5);
     struct Caso {
         const char* descricao;
-        const char* ajuste;  // SQL on the stored item before it is opened
+        const char* ajuste;  // columns changed on the stored item before it is opened
         std::function<void(TQuery*)> digitado;
         const char* mensagem;
     };
     const Caso casos[] = {
         {"ICMS code not registered, typed", nullptr, nullptr, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"},
-        {"IPI code missing", "UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = NULL", nullptr,
+        {"IPI code missing", "SITUACAO_TRIBUTARIA_IPI = NULL", nullptr,
          "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"},
-        {"reduced code without reduction", "UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '020'", nullptr,
+        {"reduced code without reduction", "CODIGO_SITUACAO_TRIBUTARIA = '020'", nullptr,
          "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de Redução."},
-        {"book observation without the supplier's ICMS", "UPDATE KORVEL_MAT.ITEM_ENTRADA SET IMPRIME_OBS_LIVROS = 1", nullptr,
+        {"book observation without the supplier's ICMS", "IMPRIME_OBS_LIVROS = 1", nullptr,
          "Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao ICMS da nota do fornecedor!"},
-        {"deferral over 100%", "UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '051', ICMS_DIFERIDO = 120", nullptr,
+        {"deferral over 100%", "CODIGO_SITUACAO_TRIBUTARIA = '051', ICMS_DIFERIDO = 120", nullptr,
          "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"},
         {"retention without its tax and service types", nullptr,
          [](TQuery* q) { q->FieldByName(QStringLiteral("PREV_POSSUI_CONTRIBUICAO"))->SetValue(Variant(1)); },
          "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de Entrada!"},
-        {"credit type not allowed for the CFOP", "UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_TIPO_CREDITO = 999", nullptr,
+        {"credit type not allowed for the CFOP", "CODIGO_TIPO_CREDITO = 999", nullptr,
          "Tipo de Crédito não permitido para o CFOP 1101! "},
     };
     int chave = 9700;
@@ -585,8 +669,7 @@ TEST_F(EditorItem, ASaveRefusesEachFault)
         SCOPED_TRACE(c.descricao);
         itemGravado(780, ++chave, "000", 18, 1000, 180);
         if (c.ajuste) {
-            run(QString::fromUtf8(c.ajuste) + QStringLiteral(" WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave));
-            run("COMMIT");
+            altera(chave, QString::fromUtf8(c.ajuste));
         }
         naNota(780);
         ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(chave)));
