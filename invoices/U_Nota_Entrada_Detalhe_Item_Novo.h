@@ -1,10 +1,28 @@
 #pragma once
-// The item editor of an incoming invoice: it edits the detail form's current item row.
+// The item editor of an incoming invoice: it edits the detail form's current item row. One
+// class; its sources are split by concern: the layout (this unit), the life cycle and saving,
+// the header values, the tax situation and ICMS, the CFOP and cost-credit boxes, the cost.
 #include "framework/bases/C_DetailGrid2.h"
 #include "invoices/valores_decimais.h"
 
+#include <QString>
+#include <functional>
+#include <vector>
+
 namespace korvel {
 class TDataSet;
+class TDataSource;
+class TField;
+class TQuery;
+}
+namespace korvel::ui {
+class TDBEdit;
+class TDBText;
+class TDBMemo;
+class TDBCheckBox;
+class TDBLookupComboBox;
+class TcxDBLookupComboBox;
+class TEdit;
 }
 
 namespace korvel::invoices {
@@ -13,11 +31,248 @@ class TF_Nota_Entrada_Detalhe_Item_Novo : public framework::TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner = nullptr);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
+    // --- code panel ---------------------------------------------------------------------------
+    ui::TPanel* PanelSuperior;
+    ui::TPanel* PanelCodigo;
+    ui::TPanel* PanelProduto;
+    ui::TDBEdit* DBEdit1;  // CODIGO_MATERIAL
+    ui::TSpeedButton* b_fornecedor;
+    ui::TPanel* PanelNotaRemessa;
+    ui::TDBEdit* edtNotaRemessa;
+    ui::TSpeedButton* btnNotaRemessa;
+    ui::TPanel* PanelFabricante;
+    ui::TEdit* Edit1;  // the supplier's material code, not bound
+    ui::TPanel* PanelAplicacaoDireta;
+    ui::TDBCheckBox* cbTipoAplicacao;
+    ui::TDBEdit* DBEdit2;  // NOME_MATERIAL
+    ui::TDBMemo* DBMemo1;  // DETALHES
+
+    // --- values panel -------------------------------------------------------------------------
+    ui::TPanel* PanelValores;
+    ui::TDBEdit* DBEdit11;  // CODIGO_ALMOXARIFADO
+    ui::TSpeedButton* b_almoxarifado;
+    ui::TDBEdit* DBEdit10;  // NOME_ALMOXARIFADO
+    ui::TLabel* lblQuantidadeCaixa;
+    ui::TDBEdit* DBEdit19;  // QUANTIDADE_CAIXA
+    ui::TDBEdit* DBEdit13;  // QUANTIDADE_CONVERSAO
+    ui::TDBLookupComboBox* DBLookupComboBox1;  // CODIGO_UNIDADE_MEDIDA
+    ui::TDBEdit* DBEdit5;   // QUANTIDADE_UND
+    ui::TDBText* DBText2;   // DESC_UNIDADE_ENTRADA
+    ui::TDBEdit* DBEdit3;   // VALOR_UNITARIO_ITEM
+    ui::TDBEdit* DBEdit17;  // VALOR_DESCONTO_ITEM
+    ui::TDBEdit* DBEdit12;  // PERCENTUAL_DESCONTO_ITEM
+    ui::TDBEdit* DBEdit14;  // VALOR_MERCADORIA
+    ui::TDBEdit* DBEdit15;  // VALOR_IPI
+    ui::TDBEdit* DBEdit46;  // VALOR_FRETE
+    ui::TDBEdit* DBEdit47;  // DESPESAS_ACESSORIAS
+    ui::TDBEdit* DBEdit48;  // DESCONTO_NOTA
+
+    // --- taxes --------------------------------------------------------------------------------
+    ui::TGroupBox* gbTributacao;
+    ui::TDBEdit* DBEdit18;  // CODIGO_NATUREZA_OPERACAO
+    ui::TSpeedButton* b_cfop;
+    ui::TDBText* DBText3;   // DESCRICAO_NATUREZA_OPERACAO
+    ui::TDBEdit* DBEdit21;  // CODIGO_NCM
+    ui::TDBCheckBox* cbNaoConsideraDesconto;
+    ui::TSpeedButton* btnVisualizaRegrasImpostos;
+    ui::TPageControl* PageControl4;
+    ui::TTabSheet* tsICMS;
+    ui::TTabSheet* tsICMSST;
+    ui::TTabSheet* tsIPI;
+    ui::TTabSheet* tsPISCOFINS;
+    ui::TTabSheet* tsISS;
+    ui::TTabSheet* tsIVA;
+    ui::TTabSheet* tsDifal;
+    ui::TTabSheet* tsPrevidencia;
+
+    // ICMS page.
+    ui::TDBEdit* DBEdit20;  // CODIGO_SITUACAO_TRIBUTARIA
+    ui::TSpeedButton* b_STributaria;
+    ui::TDBText* DBText4;   // DESCRICAO_SITUACAO_TRIBUTARIA
+    ui::TDBEdit* DBEdit4;   // ICMS
+    ui::TDBEdit* DBEdit16;  // REDUCAO_ICMS
+    ui::TDBEdit* DBEdit43;  // BASE_CALCULO_ICMS
+    ui::TDBCheckBox* chkLiberadaBaseICMS;
+    ui::TDBEdit* DBEdit44;  // VALOR_ICMS_NFE
+    ui::TDBCheckBox* chkLiberadoICMS;
+    ui::TDBEdit* edtIcmsDiferido;
+    ui::TDBEdit* Edt_ValorIcmsDestacadoNfe;
+    ui::TDBCheckBox* chkModalidadeIcms;    // "Base ICMS Calculada com Pauta"
+    ui::TDBCheckBox* chkModalidadeIcmsST;  // "Base ICMS ST Calculada com Pauta", on the ICMS ST page
+    ui::TGroupBox* gbObservacaoLivros;
+    ui::TDBCheckBox* cbImprimeObsLivros;
+    ui::TDBEdit* edtObsCst;
+    ui::TSpeedButton* b_ObsCst;
+    ui::TDBText* DBText5;  // DESC_CST_OBS_ICMS
+    ui::TDBEdit* edtObsAliquota;
+    ui::TDBEdit* edtObsReducao;
+    ui::TDBEdit* edtObsBase;
+    ui::TDBEdit* edtObsValor;
+    // Edits and boxes of the pages still to come (ICMS ST, IPI, PIS/COFINS, ISS, DIFAL and relief):
+    // the routines here use them once those pages create them. The six rate and value edits
+    // exist already, hidden, bound to their fields.
+    ui::TControl* edtAliquotaIPI = nullptr;
+    ui::TControl* edtValorIPI = nullptr;
+    ui::TControl* chkLiberadoIPI = nullptr;
+    ui::TControl* edtAliquotaPIS = nullptr;
+    ui::TControl* edtValorPIS = nullptr;
+    ui::TControl* chkLiberadoPIS = nullptr;
+    ui::TControl* edtAliquotaCOFINS = nullptr;
+    ui::TControl* edtValorCOFINS = nullptr;
+    ui::TControl* chkLiberadoCOFINS = nullptr;
+    ui::TControl* chkLiberadaValorDesoneracao = nullptr;
+
+    // --- stock --------------------------------------------------------------------------------
+    ui::TGroupBox* gbEstoque;
+    ui::TLabel* lblCustoMedio;
+    ui::TDBEdit* DBEdit9;  // VALOR_UNITARIO
+    ui::TDBCheckBox* cbCreditaICMS;
+    ui::TDBCheckBox* cbCreditaIPI;
+    ui::TDBCheckBox* cbCreditaPIS;
+    ui::TDBCheckBox* cbCreditaCOFINS;
+    ui::TDBCheckBox* cbCreditaICMSST;
+    ui::TDBCheckBox* cbCreditaDIF;
+
+    // --- bottom pages -------------------------------------------------------------------------
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* tsDistribuicao;
+    ui::TTabSheet* tsLote;
+    ui::TTabSheet* tsPatrimonio;
+    ui::TTabSheet* tsImportacao;
+
+    // --- datasets -----------------------------------------------------------------------------
+    TQuery* Q_Categoria;
+    TQuery* Q_Unidade;
+    TDataSource* DS_Unidade;
+    TQuery* Q_FormatoIcmsStRetido;
+    TDataSource* DS_FormatoIcmsStRetido;
+    TQuery* Q_BaseCreditoCFOP;
+
+    // --- state --------------------------------------------------------------------------------
+    bool Novo_ = false;  // "&Novo" is being handled
+    bool vCalculaQtdeEstoque = true;
+    bool executaVerificaSituacao = false;
+    bool vImpostoEntradaAutomatico = false;
+    bool V_CteDifal = false;
+    bool vHabilitaCheck = false;
+    bool ClickAdiciona = false;
+    int V_CodigoTipoTributacao = 0;
+    int V_Codigo_TipoTributacao = 0;
+    int V_Diferimento = 0;
+    int V_CodigoTipoReducao = 0;
+    QString V_CodigoSituacaoTributaria;
+    int V_Categoria_CreditaICMS = 0;
+    int V_Categoria_CreditaIPI = 0;
+    Valor V_Valor_ICMS, V_Valor_Desonerado;
+    int plano_contas_unificado = 0;
+    int controle_patrimonial = 0;
+    QString vOperacaoControlePatrimonial;
+    Valor valor_total_Old, valor_total_New, valor_unitario_Old, valor_unitario_new, quantidade_Old, quantidade_new,
+        desconto_Old, desconto_New, valorDescontoOld, valorDescontoNew, valor_ipi_Old, valor_ipi_New, valor_frete_Old,
+        valor_frete_New, qtde_caixas_Old, qtde_caixas_New, qtd_compra_old, qtd_compra_new, qtd_estoque_old, qtd_estoque_new;
+    Valor ValorUnitarioAntigo, Qtde_Old;
+    Variant UNIDADE_MEDIDA_OLD;
+    QString sit_trib_Old, sit_trib_New, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new, sitTribIPIOld, sitTribIPINew;
+    Valor aliq_Old, aliq_New, aliq_red_Old, aliq_red_New, base_Old, base_New, valor_icms_old, valor_icms_new,
+        Valor_Icms_Destacado_Nfe_Old, Valor_Icms_Destacado_Nfe_New;
+    QString Cfop_Old, CFOP_new;
+    Variant CODIGO_BEM_INICIAL_Old, CODIGO_BEM_INICIAL_New;
+
+    // --- life cycle, header values and saving ---------------------------------------------------
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void FormDestroy(QObject* Sender);
+    void B_NovoClick(QObject* Sender);
+    void B_GravaClick(QObject* Sender);
+    void B_SairClick(QObject* Sender);
+    void DBEdit13Enter(QObject* Sender);
+    void DBEdit13Exit(QObject* Sender);
+    void DBLookupComboBox1KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit3Enter(QObject* Sender);
+    void DBEdit3Exit(QObject* Sender);
+    void DBEdit12Enter(QObject* Sender);
+    void DBEdit12Exit(QObject* Sender);
+    void DBEdit17Enter(QObject* Sender);
+    void DBEdit17Exit(QObject* Sender);
+    void DBEdit14Enter(QObject* Sender);
+    void DBEdit14Exit(QObject* Sender);
+    void DBEdit15Enter(QObject* Sender);
+    void DBEdit15Exit(QObject* Sender);
+    void DBEdit46Enter(QObject* Sender);
+    void DBEdit46Exit(QObject* Sender);
+    void DBEdit19Enter(QObject* Sender);
+    void DBEdit19Exit(QObject* Sender);
+    void cbNaoConsideraDescontoClick(QObject* Sender);
+    void PageControl1Change(QObject* Sender);
+    void PageControl4Change(QObject* Sender);
+    void AjustaForm();
+    void verificaBoletimNotaEntrada();
     // Enables the invoice discount of the detail form only while the items carry no discount;
     // with gravar_valor "S" the items' discount total becomes the invoice discount.
     void configurarCampoDesconto(const QString& gravar_valor, double desconto_item, double sequencial_item_entrada);
+    void BuscaCreditoCategoria();
+    void HabilitaIcmsDestacado(int tipo);
+    void BloqueiaColunasLote(bool bloqueia);
+    void PosicionaPaineisProduto();
 
+    // --- tax situation and ICMS -------------------------------------------------------------------
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis_cofins,
+                           bool pergunta, bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi,
+                           bool atualiza_valor_ipi, bool atualiza_base_pis_cofins, bool atualiza_base_iss, bool atualiza_valor_pis,
+                           bool atualiza_valor_cofins, bool atualiza_valor_iss, bool atualiza_valor_desoneracao);
+    // verifica_situacao with the item's three tax codes.
+    void verificaSituacaoItem(bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi, bool atualiza_valor_ipi,
+                              bool atualiza_base_pis_cofins, bool atualiza_base_iss, bool atualiza_valor_pis, bool atualiza_valor_cofins,
+                              bool atualiza_valor_iss, bool atualiza_valor_desoneracao, bool pergunta = false);
+    bool BuscaBaseICMS();
+    void chkLiberadoICMSClick(QObject* Sender);
+    void DBEdit20Enter(QObject* Sender);
+    void DBEdit20Exit(QObject* Sender);
+    void DBEdit20KeyPress(QObject* Sender, QChar& Key);
+    void b_STributariaClick(QObject* Sender);
+    void DBEdit4Enter(QObject* Sender);
+    void DBEdit4Exit(QObject* Sender);
+    void DBEdit16Enter(QObject* Sender);
+    void DBEdit16Exit(QObject* Sender);
+    void DBEdit43Enter(QObject* Sender);
+    void DBEdit43Exit(QObject* Sender);
+    void DBEdit44Enter(QObject* Sender);
+    void DBEdit44Exit(QObject* Sender);
+    void edtIcmsDiferidoExit(QObject* Sender);
+    void Edt_ValorIcmsDestacadoNfeEnter(QObject* Sender);
+    void Edt_ValorIcmsDestacadoNfeExit(QObject* Sender);
+    void cbImprimeObsLivrosClick(QObject* Sender);
+    void b_ObsCstClick(QObject* Sender);
+    void edtObsCstExit(QObject* Sender);
+    void btnVisualizaRegrasImpostosClick(QObject* Sender);
+    // The release boxes of this editor and the fields they release, in the order they are
+    // refreshed when the editor is shown.
+    std::vector<ui::TDBCheckBox*> CaixasLiberacao() const;
+
+    // --- CFOP and cost-credit boxes -----------------------------------------------------------------
+    void DBEdit18Enter(QObject* Sender);
+    void DBEdit18Exit(QObject* Sender);
+    void b_cfopClick(QObject* Sender);
+    void CaixaCreditoClick(QObject* Sender);
+    void MarcaCreditosImpostos(int tipoTributacaoIcms, int substituicao, int incideCustoMedio, int tipoTributacaoPisCofins,
+                               int tipoTributacaoIpi);
+
+    // --- routines of other pages that these call -----------------------------------------------------
+    void ConfiguraImpostoEntradaAutomatico();
+    void HabilitaCamposDesoneracao();
+    void CalculaDesoneracaoICMS();
+    void RecalculaDifal();
+    void HabilitaAbaDifal();
+    int VerificaLiminarExclusaoIcms();
+    void CalculaBasePisCofinsLiminar(const Valor& mercadoria, const Valor& despesas, const Valor& desconto, const Valor& frete);
+    bool validaSomaParcelaCIAPBem();
+    void atualizaDadosBemPatrimonio();
+    bool GerarBem();
+
+    // --- cost ------------------------------------------------------------------------------------
     // The item's values and its cost per stock unit net of recoverable taxes.
     void Valor_Unitario(QObject* Sender);
     void Valor_Unitario_Item(QObject* Sender);
@@ -28,10 +283,36 @@ public:
     void CalculaDifalMercadoria();
     void Base_Depreciacao_Bem();
     Valor Custo_medio_unit_old, Custo_medio_unit_new, old_total_item, new_total_item;
-    int controle_patrimonial = 0;
+
+protected:
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     Valor CalculaValorLiquidoItem(korvel::TDataSet* linha, Valor& quantidadeCadeia);
+    void criaCodigo();
+    void criaValores();
+    void criaTributacao();
+    void criaPaginaIcms();
+    void criaEstoque();
+    void criaPaginasInferiores();
+    void ligaEventos();
+    // Binds every data-aware control to the detail form's item rows (or to the editor's own
+    // source over MainTable when no detail form is there).
+    void ligaDados();
+    // The screen rule of a moved window: back inside the screen, the bottom keeping a margin.
+    void mantemNaTela(int margemInferior);
+    // The common end of the header value exits.
+    void saidaValor(bool mudou, bool caixasIcmsIpi, bool semPisCofinsIss, bool comDesoneracao = false);
+    // Unticks a release box, or runs its handler once when it is not ticked.
+    void limpaCaixa(ui::TDBCheckBox* caixa);
+    void limpaSeisCaixas(bool comDesoneracao = false);
+    void habilitaObservacaoLivros(bool habilita);
+    void atualizaValorIcmsDestacado();
+    bool casoTransferencia() const;
+    bool caixaMarcada(ui::TControl* caixa) const;
+    TDataSource* dsProprio_ = nullptr;
+    bool mostrando_ = false;
+    bool ajustandoPosicao_ = false;
 };
 
 extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;

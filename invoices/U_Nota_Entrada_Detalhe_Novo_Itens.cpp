@@ -5,6 +5,8 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/entrytax/U_Rotinas_BD_Tributacao.h"
+#include "framework/forms/screen_helpers.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
@@ -151,7 +153,9 @@ void montaAtualizacaoItem(TUpdateSQL* u)
 void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
 {
     texto(Q_Item_Entrada->SQL(), {
-        "SELECT /*PRG #1754*/ I.*, 0 SELECIONADO,",
+        // The taxation type of the item's ICMS code comes first: the item row has a column of
+        // the same name that is never written, and a field is found by its first column.
+        "SELECT /*PRG #1754*/ ST.CODIGO_TIPO_TRIBUTACAO, I.*, 0 SELECIONADO,",
         "       NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,",
         "       NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,",
         "       NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,",
@@ -169,9 +173,21 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "       SUBSTR(TO_CHAR(MATERIAL.CODIGO_MATERIAL, 'FM000009') || ' - ' || MATERIAL.NOME, 1, 200) MATERIAL,",
         "       SUBSTR(TO_CHAR(A.CODIGO_ALMOXARIFADO, 'FM0009') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,",
         "       ST.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, NAT.NOME DESCRICAO_NATUREZA_OPERACAO,",
-        "       ST.CODIGO_TIPO_TRIBUTACAO,",
         "       0 PREV_TOTAL_PRINCIPAL, 0 PREV_TOTAL_ADICIONAL, 0 PREV_TOTAL_GERAL,",
         "       NS.NOTA_SAIDA NOTA_REMESSA,",
+        "       MATERIAL.ID_CLASSIFICACAO_FISCAL,",
+        "       (SELECT CF.CODIGO_NCM FROM KORVEL_FIS.CLASSIFICACAO_FISCAL CF",
+        "         WHERE CF.ID_CLASSIFICACAO_FISCAL = MATERIAL.ID_CLASSIFICACAO_FISCAL) CODIGO_NCM,",
+        "       (SELECT UM.DESCRICAO FROM KORVEL_MAT.UNIDADE_MEDIDA UM",
+        "         WHERE UM.CODIGO_UNIDADE_MEDIDA = I.UNIDADE_ENTRADA) DESC_UNIDADE_ENTRADA,",
+        "       (SELECT SO.DESCRICAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA SO",
+        "         WHERE SO.CODIGO_SITUACAO_TRIBUTARIA = I.IMPRIME_OBS_CST_ICMS_NOTA) DESC_CST_OBS_ICMS,",
+        "       (SELECT SI.DESCRICAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI SI",
+        "         WHERE SI.CODIGO_SITUACAO_IPI = I.SITUACAO_TRIBUTARIA_IPI) DESCRICAO_SITUACAO_IPI,",
+        "       (SELECT BC.DESCRICAO FROM KORVEL_FIS.BASE_CREDITO_PIS_COFINS BC",
+        "         WHERE BC.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO) DESCRICAO_BASE_CREDITO,",
+        "       (SELECT TC.DESCRICAO FROM KORVEL_FIS.TIPO_CREDITO_PIS_COFINS TC",
+        "         WHERE TC.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO) DESCRICAO_TIPO_CREDITO,",
         "       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ICMS_INTERNO > 0",
         "            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM",
         "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.MATERIAL MATERIAL, KORVEL_MAT.ALMOXARIFADO A,",
@@ -454,13 +470,28 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     // 3.
     if (f(q, "CODIGO_MATERIAL")->IsNull())
         return;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    auto foca = [](TControl* c) {
+        if (c)
+            framework::FocaControle(c);
+    };
+    auto categoriaDoEditor = [ed](const char* coluna) -> double {
+        if (!ed || !ed->Q_Categoria->Active() || ed->Q_Categoria->IsEmpty())
+            return 0;
+        TField* c = ed->Q_Categoria->FindField(QString::fromLatin1(coluna));
+        return c && !c->IsNull() ? c->AsFloat() : 0.0;
+    };
     // 4.
-    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa != 0))
+    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa != 0)
+        && categoriaDoEditor("NOTA_COMPLEMENTO") == 0 && categoriaDoEditor("NOTA_TRANSFERENCIA_ICMS") == 0) {
+        if (ed && !vImportacaoMultiCTe)
+            foca(ed->DBEdit13);
         recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
                               "conversão(Cadastro do Material) da unidade de medida informada!"),
                true);
-    // 5. A domestic supplier's item: the CFOP, deferral and credit checks; the tax-code checks
-    // run on the item editor's rate and value edits.
+    }
+    // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
+    // on the item editor's rate and value edits.
     if (num(MainTable, "CODIGO_PAIS") == 55) {
         if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
             Abort();
@@ -472,11 +503,189 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         if (!ValidaBaseCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_BASE_CREDITO")->Value())
             || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
             Abort();
-        naoDisponivel();
+        if (!ed)
+            naoDisponivel();
+        if (!ValidaSituacaoTributariaICMS(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
+                                          NFE_transferenciaICMS, ed->DBEdit44, nullptr,
+                                          f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
+            || !ValidaSituacaoTributariaIPI(f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
+                                            nullptr)
+            || !ValidaSituacaoTributariaPisCofins(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
+                                                  ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr)
+            || !ValidaSituacaoPisCofinsPessoaFisica(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), f(MainTable, "CODIGO_FORNECEDOR")->Value()))
+            Abort();
     }
-    // 8.-9. The asset routines and the unit-cost and tax-field recomputation are the item
-    // editor's.
-    naoDisponivel();
+    // The rest runs on the item editor's routines.
+    if (!ed)
+        naoDisponivel();
+    // 6.-7. Assets and their CIAP credit.
+    if (!ed->validaSomaParcelaCIAPBem())
+        Abort();
+    if (q->State() == dsEdit)
+        ed->atualizaDadosBemPatrimonio();
+    else
+        ed->GerarBem();
+    // 8.
+    if (f(q, "UF_DESEMBARACO")->AsString() == QLatin1String("EX")) {
+        if (vImportacaoMultiCTe)
+            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
+        MessageDlg(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), mtWarning, {mbOK});
+        ed->PageControl1->SetActivePage(ed->tsImportacao);
+        Abort();
+    }
+    // 9.
+    ed->Valor_Unitario(nullptr);
+    ed->verificaSituacaoItem(false, false, false, false, false, false, false, false, false, false);
+    // 10.
+    auto cat = sql(QStringLiteral("select /*PRG #1754*/ * from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada = "
+                                  ":sequencial_categoria_entrada"));
+    cat->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    cat->Open();
+    const bool rateio = (!cat->IsEmpty() && cat->FieldByName(QStringLiteral("objeto_custo_item_nota_entrada"))->AsInteger() == 1)
+                        || num(q, "APLICACAO_DIRETA") == 1;
+    if (rateio && !Verifica_RateioItem()) {
+        if (q->State() != dsEdit && q->State() != dsInsert)
+            q->Edit();
+        Abort();
+    }
+    // 11. The aggregate asset is a routine of the asset page.
+    if (TField* agregado = q->FindField(QStringLiteral("CODIGO_AGREGADO")); agregado && !agregado->IsNull())
+        naoDisponivel();
+    if (TField* d = q->FindField(QStringLiteral("DESC_AGREGADO")))
+        d->SetValue(Variant(QString()));
+    f(q, "ID_AGREGADO")->Clear();
+    // 12.
+    auto imp = sql(QStringLiteral("SELECT /*PRG #1754*/ nvl(importacao,0) importacao FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
+                                  "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
+    imp->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    imp->Open();
+    if (!imp->IsEmpty() && imp->FieldByName(QStringLiteral("importacao"))->AsInteger() == 1)
+        validaDadosImportacao();
+    // 13.
+    if (num(q, "VALOR_UNITARIO") < 0) {
+        if (vImportacaoMultiCTe)
+            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
+        MessageDlg(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do "
+                                  "item não está maior que o Total de Produtos/Serviços!"),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    // 14.
+    BeforePostItemEntrada();
+    // 15.
+    quebraPeso = 0;
+    if (solicita_boletim_ocorrencia == 1) {
+        auto bo = sql(QStringLiteral("SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, "
+                                     "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.PRODUTO P, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M WHERE "
+                                     "I.CODIGO_MOTIVO_DEVOLUCAO_VENDA = M.CODIGO_MOTIVO_DEVOLUCAO_VENDA AND I.SEQUENCIAL_PRODUTO = "
+                                     "P.SEQUENCIAL_PRODUTO AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV AND "
+                                     "P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        bo->ParamByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
+        bo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+        bo->Open();
+        if (bo->IsEmpty())
+            recusa(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), true);
+        quebraPeso = bo->FieldByName(QStringLiteral("QUEBRA_PESO"))->AsFloat();
+    }
+    // 16.
+    if (num(q, "GERAR_CIAP_BEM") != 1) {
+        f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+    } else if (ed->controle_patrimonial == 1) {
+        const QString op = ed->vOperacaoControlePatrimonial;
+        if (op == QLatin1String("A") || op == QLatin1String("R")) {
+            f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(f(q, "VALOR_BASE_CIAP_BEM")->Value());
+        } else if (op == QLatin1String("T")) {
+            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0)
+                recusa(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), true);
+            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
+                f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+                recusa(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de "
+                                      "Parcelas é menor que 48. Por Favor Verifique!"),
+                       true);
+            }
+        }
+    }
+    // 17.
+    if (num(q, "IMPRIME_OBS_LIVROS") == 1
+        && (f(q, "IMPRIME_OBS_CST_ICMS_NOTA")->IsNull() || f(q, "IMPRIME_OBS_ALIQUOTA_ICMS")->IsNull()
+            || f(q, "IMPRIME_OBS_ALIQUOTA_REDUCAO")->IsNull() || f(q, "IMPRIME_OBS_BASE_CALCULO_ICMS")->IsNull()
+            || f(q, "IMPRIME_OBS_VALOR_ICMS")->IsNull()))
+        recusa(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
+                              "ICMS da nota do fornecedor!"),
+               false);
+    // 18.
+    if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
+        bool aplica = true;
+        if (vInformarQtdeAuxMovEstoque == 1) {
+            Q_ItemPedidoBO->Close();
+            Q_ItemPedidoBO->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+            Q_ItemPedidoBO->Open();
+            aplica = !Q_ItemPedidoBO->IsEmpty();
+        }
+        if (aplica && num(q, "QUANTIDADE_CAIXA") <= 0)
+            recusa(solicita_boletim_ocorrencia == 1
+                       ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução "
+                                        "informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
+                       : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
+                   false);
+    }
+    // 19.
+    const QString almoxarifado = ValidaAlmoxarifado(num(q, "CODIGO_MATERIAL"), num(MainTable, "CODIGO_EMPRESA"), num(q, "CODIGO_ALMOXARIFADO"));
+    if (almoxarifado.isEmpty())
+        Abort();
+    f(q, "NOME_ALMOXARIFADO")->SetValue(Variant(almoxarifado));
+    // 20. The intermediation choice of the import page: own account (1) needs no intermediary.
+    if (TField* tipo = q->FindField(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
+        tipo && !tipo->IsNull() && (tipo->AsInteger() == 2 || tipo->AsInteger() == 3) && f(q, "IMPORT_ID_ENTIDADE_INTER")->IsNull()) {
+        MessageDlg(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    // 21.
+    if (vRealizaApontamentoRetornoNotaRemessa == 1) {
+        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
+            MessageDlg(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
+                                      "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!"),
+                       mtError, {mbOK});
+            foca(ed->edtNotaRemessa);
+            Abort();
+        }
+    } else {
+        f(q, "SEQUENCIAL_NOTA_SAIDA")->Clear();
+    }
+    // 22.
+    auto nvl = [](const Variant& v) { return v.IsNull() ? QStringLiteral("0") : v.AsString(); };
+    TField* cfop = f(q, "CODIGO_NATUREZA_OPERACAO");
+    TField* dief = f(q, "OPERACAO_ST_DIEF");
+    if (nvl(q->OldValueOf(cfop)) != nvl(cfop->Value()) && nvl(q->OldValueOf(dief)) == nvl(dief->Value())) {
+        Variant resultado;
+        dief->SetValue(U_Rotinas_BD::BuscaOperacaoSTDief(QStringLiteral("'DE','FE'"), resultado,
+                                                         num(q, "VALOR_ICMS_ST") + num(q, "VALOR_ICMS_ST_RETIDO"), cfop->AsString()));
+    }
+    // 23.
+    if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
+        auto st = sql(QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                     ":CODIGO_SITUACAO_TRIBUTARIA"));
+        st->ParamByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
+        st->Open();
+        if (st->IsEmpty())
+            recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
+        const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
+        if (!reducao->IsNull() && reducao->AsFloat() > 0 && num(q, "REDUCAO_ICMS") == 0) {
+            if (!vImportacaoMultiCTe)
+                foca(ed->DBEdit16);
+            recusa(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
+                                  "de Redução."),
+                   true);
+        }
+    }
+    // 24. The internal-rate edit is on the DIFAL page.
+    const TField* forma = MainTable->FindField(QStringLiteral("FORMA_CALCULO_DIFAL"));
+    if (forma && forma->AsString() == QLatin1String("D") && num(q, "DIFERENCIAL_ALIQUOTA") > 0
+        && num(q, "ALIQUOTA_ICMS_INTERNO") <= 0)
+        recusa(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
+                              "Diferencial de Alíquota."),
+               true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()

@@ -79,11 +79,7 @@ CREATE TABLE KORVEL_VEN.ITEM_SAIDA_PRODUTO (
   CONSTRAINT PK_ITEM_SAIDA_PRODUTO PRIMARY KEY (SEQUENCIAL_ITEM_SAIDA)
 );
 
-CREATE TABLE KORVEL_MAT.UNIDADE_MEDIDA (
-  CODIGO_UNIDADE_MEDIDA  VARCHAR2(6) NOT NULL,
-  DESCRICAO              VARCHAR2(40),
-  CONSTRAINT PK_UNIDADE_MEDIDA PRIMARY KEY (CODIGO_UNIDADE_MEDIDA)
-);
+-- The units of measure (KORVEL_MAT.UNIDADE_MEDIDA) are the item editor's table.
 
 -- What the batches of an order item weigh: the shipping mode and weights of the item, the batch
 -- it was taken from, the product's tare.

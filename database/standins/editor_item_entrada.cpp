@@ -1,0 +1,44 @@
+// Stand-in of the purchase-unit factor the item editor reads: how many stock units one purchase
+// unit of a material holds.
+#include "database/standins/standins.h"
+
+#include "platform/oracle/engine.h"
+
+namespace korvel::database::standins {
+
+namespace {
+
+using korvel::Variant;
+using oracle::Session;
+
+// The stock unit itself holds one; a unit of the material's conversions holds its factor; a unit
+// the material is not bought in holds nothing (0).
+Variant fatorConversaoCompra(Session& session, const std::vector<Variant>& args)
+{
+    const Variant material = args.size() > 0 ? args[0] : Variant();
+    const Variant unidade = args.size() > 1 ? args[1] : Variant();
+    if (material.IsNull() || unidade.IsNull())
+        return 0;
+    const std::vector<std::pair<QString, Variant>> binds = {{QStringLiteral("MATERIAL"), material}, {QStringLiteral("UNIDADE"), unidade}};
+    if (!session.selectValue(QStringLiteral("SELECT 1 FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL "
+                                            "AND UPPER(CODIGO_UNIDADE_MEDIDA) = UPPER(:UNIDADE)"),
+                             binds)
+             .IsNull())
+        return 1;
+    for (const char* sql : {"SELECT FATOR_CONVERSAO FROM KORVEL_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL "
+                            "AND UPPER(UNIDADE_MEDIDA_CONVERSAO) = UPPER(:UNIDADE)",
+                            "SELECT FATOR FROM KORVEL_MAT.MATERIAL_CONVERSAO WHERE CODIGO_MATERIAL = :MATERIAL AND UPPER(UNIDADE) = UPPER(:UNIDADE)"}) {
+        const Variant fator = session.selectValue(QString::fromLatin1(sql), binds);
+        if (!fator.IsNull())
+            return fator;
+    }
+    return 0;
+}
+
+} // namespace
+
+void registerEditorItemEntrada(oracle::Registry& registry) {
+    addFunction(registry, QStringLiteral("KORVEL_MAT.F_FATOR_CONVERSAO_COMPRA"), fatorConversaoCompra, oracle::ColumnType::Number, 2);
+}
+
+} // namespace korvel::database::standins

@@ -1,0 +1,132 @@
+// What the editor's life cycle, its ICMS and its CFOP ask of the pages still to come (automatic
+// entry tax, ICMS relief, DIFAL, the injunction's PIS/COFINS bases, assets and CIAP): each
+// routine does what its page's rule says for an item that does not use the page, and raises
+// "não disponível nesta versão do módulo" for one that does.
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Comum.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_RegraImpostoEntrada.h"
+#include "platform/ui/controls.h"
+
+namespace korvel::invoices {
+
+using namespace korvel::ui;
+using namespace item;
+using detalhe::emEdicao;
+
+// A return category never takes the automatic entry tax; an invoice entered before the mode's
+// start date is handled by hand. In automatic mode the rules lock the fields they fill.
+void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
+{
+    TDataSet* nota = notaAberta();
+    auto cat = detalhe::abre({QStringLiteral(" SELECT N.IMPRIME_NOTA_DEVOLUCAO, N.NOTA_TRANSFERENCIA_ICMS, NFE_ESTORNO, DEVOLUCAO FROM "
+                                             "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA N WHERE N.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA ")},
+                             {{QStringLiteral("CODIGO_CATEGORIA"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    if (inteiro(cat.get(), "DEVOLUCAO") != 0) {
+        vImpostoEntradaAutomatico = false;
+        btnVisualizaRegrasImpostos->SetVisible(false);
+        return;
+    }
+    vImpostoEntradaAutomatico = VerificaImpostoEntradaAuto();
+    if (!vImpostoEntradaAutomatico) {
+        btnVisualizaRegrasImpostos->SetVisible(false);
+        return;
+    }
+    const Variant inicio = RetornaInicioImpostoEntradaAuto();
+    const Variant entrada = bruto(nota, "DATA_ENTRADA");
+    if (!inicio.IsNull() && !entrada.IsNull() && int(entrada.AsDateTime()) < int(inicio.AsDateTime())) {
+        vImpostoEntradaAutomatico = false;
+        btnVisualizaRegrasImpostos->SetVisible(false);
+        return;
+    }
+    btnVisualizaRegrasImpostos->SetVisible(true);
+    // BloqueiaCamposImpostoAutomatico locks the fields of every tax page.
+    naoDisponivel();
+}
+
+// The relief fields: without an occurrence report, a relief reason or a special regime they are
+// zeroed; otherwise the relief page edits them.
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDesoneracao()
+{
+    TDataSet* item = MainTable;
+    const int boletim = detalheNota() ? detalheNota()->solicita_boletim_ocorrencia : 0;
+    const int regime = inteiro(Q_Categoria, "POSSUI_REGIME_ESPECIAL");
+    if (boletim == 0 && texto(item, "MOTIVO_DESONERACAO_ICMS").isEmpty() && regime == 0) {
+        if (emEdicao(item))
+            for (const char* c : {"VALOR_DESONERACAO", "ALIQUOTA_DESONERACAO", "LIBERA_VALOR_DESONERACAO1"})
+                if (!valor(item, c).Zero())
+                    grava(item, c, Variant(0));
+        return;
+    }
+    naoDisponivel();
+}
+
+// With no relief rate and no relief amount every method leaves the item as it is.
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDesoneracaoICMS()
+{
+    if (valor(MainTable, "ALIQUOTA_DESONERACAO").Zero() && valor(MainTable, "VALOR_DESONERACAO").Zero())
+        return;
+    naoDisponivel();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaDifal()
+{
+    if (notaCongelada(notaAberta()))
+        return;
+    TDataSet* item = MainTable;
+    for (const char* c : {"CODIGO_MATERIAL", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA"})
+        if (texto(item, c).isEmpty())
+            return;
+    CalculaDifalMercadoria();
+}
+
+// The DIFAL page is there for an interstate or import CFOP and for a transport document with DIFAL.
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaAbaDifal()
+{
+    const QString cfop = texto(MainTable, "CODIGO_NATUREZA_OPERACAO");
+    const bool difal = (!cfop.isEmpty() && (cfop.startsWith(QLatin1Char('2')) || cfop.startsWith(QLatin1Char('3')))) || V_CteDifal;
+    tsDifal->SetEnabled(difal);
+    tsDifal->SetTabVisible(difal);
+}
+
+int TF_Nota_Entrada_Detalhe_Item_Novo::VerificaLiminarExclusaoIcms()
+{
+    Variant liminar;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.Fornecedor"), QStringLiteral("nvl(liminar_excluir_icms_base_pis,0)"),
+                                  QStringLiteral("codigo_fornecedor"), liminar, bruto(notaAberta(), "CODIGO_FORNECEDOR"));
+    return detalhe::inteiro(liminar);
+}
+
+// Only a supplier with the injunction has its PIS/COFINS bases without the ICMS.
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaBasePisCofinsLiminar(const Valor&, const Valor&, const Valor&, const Valor&)
+{
+    if (VerificaLiminarExclusaoIcms() != 1)
+        return;
+    naoDisponivel();
+}
+
+// Items outside asset control have neither CIAP instalments nor assets to create.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem()
+{
+    if (controle_patrimonial != 1 || (vOperacaoControlePatrimonial != QLatin1String("A") && vOperacaoControlePatrimonial != QLatin1String("T")))
+        return true;
+    naoDisponivel();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
+{
+    if (controle_patrimonial != 1 || (vOperacaoControlePatrimonial != QLatin1String("A") && vOperacaoControlePatrimonial != QLatin1String("T")))
+        return true;
+    naoDisponivel();
+}
+
+// An item without an asset code has no asset to rewrite.
+void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio()
+{
+    if (texto(MainTable, "CODIGO_BEM_INICIAL").isEmpty())
+        return;
+    naoDisponivel();
+}
+
+} // namespace korvel::invoices
