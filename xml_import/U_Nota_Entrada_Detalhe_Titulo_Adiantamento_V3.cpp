@@ -40,7 +40,7 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3"));
     SetCaption(txt::TituloAdiantamento);
-    SetClientSize(1180, 420);
+    SetClientSize(1260, 420);
     SetPosition(poScreenCenter);
 
     btnAdicionaVencimento = framework::AddToolbarButton(ToolBar1, QStringLiteral("btnAdicionaVencimento"),

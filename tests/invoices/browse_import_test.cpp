@@ -256,18 +256,21 @@ TEST_F(ImportTab, ADocumentThatPassesEveryCheckOpensTheMappingForm)
     for (const QString& chave : {kNfe, kCte}) {
         abreImportacao();
         marca(chave);
-        QString fornecedor;
+        QString fornecedor, valorNota;
         {
             UiScript script;
             script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* form) {
                 auto* rotulo = form->findChild<TLabel*>(QStringLiteral("L_Remetente"));
                 fornecedor = rotulo ? rotulo->Caption() : QString();
+                auto* total = form->findChild<TLabel*>(QStringLiteral("L_Valor"));
+                valorNota = total ? total->Caption() : QString();
                 form->SetModalResult(mrCancel);
             });
             clica(lista->b_importa_nota);
             EXPECT_EQ(script.Pending(), 0) << log().toStdString();
         }
         EXPECT_EQ(fornecedor, chave == kNfe ? QStringLiteral("Embalagens Plásticas Minuano Ltda") : QStringLiteral("Transportadora Rodosul Ltda"));
+        EXPECT_EQ(valorNota, chave == kNfe ? QStringLiteral("4860.00") : QStringLiteral("1875.40"));
         EXPECT_FALSE(log().contains(QStringLiteral("Não foi gerado Entrada"))) << log().toStdString();
         EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         lista->Free();
