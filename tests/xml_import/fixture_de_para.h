@@ -48,17 +48,23 @@ protected:
 
     // Marks the document on the import tab and imports it; the mapping form it opens is handed
     // to `olha` (checks, answers) and then cancelled. Dialogs before the form go in `antes`.
-    void importaPelaAba(const QString& chave, const std::function<void(MapeamentoForm*)>& olha,
-                        const std::function<void(ui::UiScript&)>& antes = {})
+    // The import tab over the last days with the document marked.
+    invoices::TF_Nota_Entrada_Novo* marcaNaAba(const QString& chave)
     {
         auto* f = abreLista();
         f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
         f->edtEmissaoInicial->SetDate(kHoje - 5);
         clica(f->btnLocaliza);
-        ASSERT_TRUE(f->Q_ImportaXML->Locate("CHAVE", Variant(chave))) << chave.toStdString();
+        EXPECT_TRUE(f->Q_ImportaXML->Locate("CHAVE", Variant(chave))) << chave.toStdString();
         f->Q_ImportaXML->Edit();
         f->Q_ImportaXML->FieldByName("CHECK_XML")->SetAsInteger(1);
         f->Q_ImportaXML->Post();
+        return f;
+    }
+    void importaPelaAba(const QString& chave, const std::function<void(MapeamentoForm*)>& olha,
+                        const std::function<void(ui::UiScript&)>& antes = {})
+    {
+        auto* f = marcaNaAba(chave);
         bool aberto = false;
         {
             ui::UiScript script;

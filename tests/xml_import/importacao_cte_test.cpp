@@ -193,19 +193,48 @@ TEST_F(ImportacaoCTe, WithoutTheFreightClosingTheBillingGroupStands)
     EXPECT_TRUE(form->sbInserirTitulo->Enabled());
 }
 
+TEST_F(ImportacaoCTe, AnAcceptedAdvanceIsTakenOnceFromTheBillingGroupAndFromThePlan)
+{
+    adiantamento(801, 12, QStringLiteral("ADT-77"), 300, true);
+    doc::CTe cte;
+    criaForm(cte.xml(), QStringLiteral("CTE"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Foi localizado um título de adiantamento"), mrYes);
+        form->CarregaDadosNotaFiscal();
+    }
+    EXPECT_EQ(linhas(form->RxMTitulos, {"NumeroDuplicata", "Valor", "Adiantamento"}),
+              (QStringList{"ADT-77|300|1", "4711|1575,4|0", "4711|1650,4|0"}))
+        << "the first title carries the advance, the next is not reduced again";
+    form->Free();
+    form = nullptr;
+
+    run("UPDATE KORVEL.CONFIG_KORVEL SET UTILIZA_FECHAMENTO_FIN_FRETE = 1");
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("UPDATE KORVEL_VEN.TRANSPORTADORA SET ID_TRANSP_PARAMETROS_REGRAS = 7, CRITERIO_APROVACAO_PARCELAS = 'S'"
+        " WHERE SEQUENCIAL_TRANSPORTADORA = 1");
+    run("INSERT INTO KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+        " PERCENTUAL, DIAS_VENCIMENTO) VALUES (71, 7, 1, 50, 30)");
+    run("INSERT INTO KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+        " PERCENTUAL, DIAS_VENCIMENTO) VALUES (72, 7, 2, 50, 60)");
+    criaForm(cte.xml(), QStringLiteral("CTE"));
+    form->SetSeqCategoriaEntrada(Variant(3));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Foi localizado um título de adiantamento"), mrYes);
+        form->CarregaDadosNotaFiscal();
+    }
+    EXPECT_EQ(linhas(form->RxMTitulos, {"NumeroDuplicata", "Valor", "Aprovado"}),
+              (QStringList{"ADT-77|300|1", "4711|787,7|1", "4711|787,7|0"}))
+        << "the plan splits what the advance leaves of 1875.40";
+}
+
 TEST_F(ImportacaoCTe, AnUnknownCarrierIsRefusedWithAMessageAndTheTabsLog)
 {
     doc::CTe cte;
     cte.cnpjEmitente = QStringLiteral("11444777000161");
     coleta(cte);
-    auto* f = abreLista();
-    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
-    f->edtEmissaoInicial->SetDate(test::kHoje - 5);
-    clica(f->btnLocaliza);
-    ASSERT_TRUE(f->Q_ImportaXML->Locate("CHAVE", Variant(cte.chave())));
-    f->Q_ImportaXML->Edit();
-    f->Q_ImportaXML->FieldByName("CHECK_XML")->SetAsInteger(1);
-    f->Q_ImportaXML->Post();
+    auto* f = marcaNaAba(cte.chave());
     {
         UiScript script;
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [](TForm* t) {

@@ -288,14 +288,7 @@ TEST_F(ImportacaoNFe, AMalformedDocumentIsRefusedOnTheTabWithTheReason)
 {
     const QString chave = doc::NFe().chave();
     coleta(chave, QStringLiteral("NFE"), QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe"), 9201, QStringLiteral("61590328000108"));
-    auto* f = abreLista();
-    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
-    f->edtEmissaoInicial->SetDate(test::kHoje - 5);
-    clica(f->btnLocaliza);
-    ASSERT_TRUE(f->Q_ImportaXML->Locate("CHAVE", Variant(chave)));
-    f->Q_ImportaXML->Edit();
-    f->Q_ImportaXML->FieldByName("CHECK_XML")->SetAsInteger(1);
-    f->Q_ImportaXML->Post();
+    auto* f = marcaNaAba(chave);
     {
         UiScript script;
         clica(f->b_importa_nota);
