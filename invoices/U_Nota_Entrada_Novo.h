@@ -33,6 +33,10 @@ struct TcxCellStyle;
 class TDBLookupComboBox;
 }
 
+namespace korvel::xml_import {
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+}
+
 namespace korvel::invoices {
 
 class TF_Nota_Entrada_Detalhe_Novo;
@@ -233,6 +237,8 @@ public:
     void ImportaDocumentoXML(const Variant& empresa, const QString& chave, const QString& especie, const Variant& numero);
     QString VersaoDocumentoXML(const QString& xml, const QString& especie);
     void ImportaCTeXML(const QString& xml, const QString& especie);
+    // The mapping form of the current versions with the document's text, not yet bound.
+    xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* criaFormMapeamento(const QString& xml);
     int QuantidadeAutorizadasMarcadas();
     int QuantidadeMarcadas();
     void MensagemSituacaoNota(const QString& texto, bool dialogo);

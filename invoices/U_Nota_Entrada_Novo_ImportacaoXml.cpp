@@ -4,6 +4,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/U_Manager_EDoc.h"
 #include "invoices/U_Nota_Entrada_Novo_Apoio.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
@@ -675,20 +676,30 @@ void TF_Nota_Entrada_Novo::ImportaCTeXML(const QString& xml, const QString& espe
         AdicionaResultado(txt::VersaoNaoSuportada, kVermelho);
         Abort();
     }
-    // The mapping form reads the document here; until it is part of the module the import stops.
-    throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    criaFormMapeamento(xml)->ExecutaWS(especie);
+}
+
+xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Nota_Entrada_Novo::criaFormMapeamento(const QString& xml)
+{
+    auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
+    f->XMLDocument1->SetActive(false);
+    f->XMLDocument1->SetXML(xml);
+    return f;
 }
 
 namespace {
-// The issuer's tax number of an NF-e 4.00, as the mapping form reads it from the document.
-QString cnpjEmitenteNFe(const QString& xml)
-{
-    Ref<IXMLDocument> doc = NewXMLDocument();
-    doc->LoadFromXML(xml);
-    auto emitente = procNFe_v400::GetnfeProc(doc)->Get_NFe()->Get_infNFe()->Get_emit();
-    const QString cnpj = emitente->Get_CNPJ();
-    return cnpj.isEmpty() ? emitente->Get_CPF() : cnpj;
-}
+// Releases the mapping form an import created, however the import ends.
+class FormMapeamentoDaImportacao {
+public:
+    ~FormMapeamentoDaImportacao()
+    {
+        if (auto* f = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo; f && f != antes_)
+            f->Release();
+    }
+
+private:
+    xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* antes_ = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+};
 } // namespace
 
 void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QString& chave, const QString& especie,
@@ -698,7 +709,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     Q_ParametrosEDoc->Open();
     codEmpresa = empresa;
     QString xml;
-    QString cnpjEmitente;
+    FormMapeamentoDaImportacao guarda;
     try {
         auto q = consulta(QStringLiteral(
             "SELECT ARQUIVO_XML FROM KORVEL_FIS.MDE_XMLNFE WHERE CHAVE_ACESSO = TRIM(:CHAVE) ORDER BY ID_MDEXMLNFE DESC"));
@@ -723,7 +734,11 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
             Abort();
         }
         try {
-            cnpjEmitente = cnpjEmitenteNFe(xml);
+            auto* f = criaFormMapeamento(xml);
+            f->CodigoEmpresa = empresa.AsFloat();
+            f->UfEmpresa = campoTexto(Q_ParametrosEDoc, "UF");
+            f->nChaveAcesso = chave;
+            f->ExecutaWS(QStringLiteral("NFE"));
         } catch (const std::exception& e) {
             AdicionaResultado(txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, kVermelho);
             Abort();
@@ -743,19 +758,29 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         auto f = consulta(QStringLiteral(
             "SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E\n"
             " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"));
-        f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(cnpjEmitente);
+        f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente);
         f->Open();
         if (f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->IsNull()) {
             AdicionaResultado(txt::FornecedorNaoCadastrado + chave, kVermelho);
             Abort();
         }
+        xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->codigo_fornecedor =
+            f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
     }
-    // The mapping form of the current versions creates the invoice; until it is part of the
-    // module the import stops here with the reason in the log.
-    AdicionaResultado(txt::ErroImportar + QStringLiteral("não disponível nesta versão do módulo") + QStringLiteral(" - Chave de Acesso: ")
-                          + chave,
-                      kVermelho);
-    Abort();
+    const QString versao = VersaoDocumentoXML(xml, especie);
+    const bool aceita = especie == QLatin1String("NFE") ? versao == QLatin1String("4.00")
+                                                       : versao == QLatin1String("3.00") || versao == QLatin1String("4.00");
+    if (!aceita) {
+        AdicionaResultado(txt::VersaoNaoSuportada + QStringLiteral(" Chave de Acesso: ") + chave, kVermelho);
+        Abort();
+    }
+    // The mapping form creates the invoice, closes it and opens it in the detail form.
+    auto* mapeamento = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    mapeamento->CodigoEmpresa = empresa.AsFloat();
+    mapeamento->UfEmpresa = campoTexto(Q_ParametrosEDoc, "UF");
+    mapeamento->nChaveAcesso = chave;
+    mapeamento->nEspecie = especie;
+    mapeamento->ShowModal();
 }
 
 namespace {

@@ -215,8 +215,6 @@ TEST_P(ImportRefusal, WritesTheReasonToTheLog)
         << "no invoice is created";
 }
 
-const QString kMapa = QStringLiteral("Erro ao importar XML: não disponível nesta versão do módulo - Chave de Acesso: ");
-
 INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
     Recusa{"nothing marked", {}, {}, {}, nullptr, QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), false},
     Recusa{"two marked", {}, {}, {kNfe, kSemXml}, "Não é permitido selecionar mais que 1 nota simultaneamente!",
@@ -249,11 +247,36 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
     Recusa{"issuer is no supplier",
            {QStringLiteral("UPDATE KORVEL_VEN.ENTIDADE SET CPF_CNPJ = '61590328000199' WHERE ID_ENTIDADE = 2")}, {}, {kNfe}, nullptr,
            QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kNfe, true},
-    Recusa{"an NF-e that passes every check stops where the mapping form opens", {}, {}, {kNfe}, nullptr, kMapa + kNfe, true},
-    Recusa{"a CT-e 3.00 stops where the mapping form reads it", {}, {}, {kCte}, nullptr, kMapa + kCte, true},
     Recusa{"a CT-e of layout 2.00",
            {QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, '3.00', '2.00') WHERE CHAVE_ACESSO = '%1'").arg(kCte)},
            {}, {kCte}, nullptr, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"), true}));
+
+TEST_F(ImportTab, ADocumentThatPassesEveryCheckOpensTheMappingForm)
+{
+    for (const QString& chave : {kNfe, kCte}) {
+        abreImportacao();
+        marca(chave);
+        QString fornecedor, valorNota;
+        {
+            UiScript script;
+            script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* form) {
+                auto* rotulo = form->findChild<TLabel*>(QStringLiteral("L_Remetente"));
+                fornecedor = rotulo ? rotulo->Caption() : QString();
+                auto* total = form->findChild<TLabel*>(QStringLiteral("L_Valor"));
+                valorNota = total ? total->Caption() : QString();
+                form->SetModalResult(mrCancel);
+            });
+            clica(lista->b_importa_nota);
+            EXPECT_EQ(script.Pending(), 0) << log().toStdString();
+        }
+        EXPECT_EQ(fornecedor, chave == kNfe ? QStringLiteral("Embalagens Plásticas Minuano Ltda") : QStringLiteral("Transportadora Rodosul Ltda"));
+        EXPECT_EQ(valorNota, chave == kNfe ? QStringLiteral("4860.00") : QStringLiteral("1875.40"));
+        EXPECT_FALSE(log().contains(QStringLiteral("Não foi gerado Entrada"))) << log().toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        lista->Free();
+        lista = nullptr;
+    }
+}
 
 TEST_F(ImportTab, ACancelledAnswerMarksTheCollectedDocumentCancelled)
 {

@@ -72,7 +72,8 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
         importa(c);
     EXPECT_EQ(erro(kSemXml), QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + kSemXml + QStringLiteral(" não encontrada!"));
     EXPECT_EQ(erro(kV200), QStringLiteral("Erro ao importar XML: Operation aborted - Chave de Acesso: ") + kV200);
-    // A CT-e 3.00 reaches the mapping form; what the driving raises is written by the swapped handler.
+    // A CT-e 3.00 is driven through the mapping form up to the matching of its items, which this
+    // version does not have yet.
     EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
     EXPECT_TRUE(erros.isEmpty()) << "no failure reaches the exception window: " << erros.join('\n').toStdString();
     EXPECT_FALSE(invoices::vImportacaoMultiCTe);

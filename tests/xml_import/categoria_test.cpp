@@ -1,0 +1,174 @@
+// The entry category the clerk confirms on the mapping form, the automatic entry-tax mode the
+// entry date decides, and the steps of the form that come with a later version of the module.
+#include "fixture_de_para.h"
+
+using namespace korvel;
+using namespace korvel::ui;
+using korvel::test::MapeamentoForm;
+namespace doc = korvel::test::documentos;
+
+namespace de_para_categoria_test {
+
+const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
+
+class Categoria : public test::DeParaFixture {
+protected:
+    MapeamentoForm* carregado(const QString& especie = QStringLiteral("NFE"))
+    {
+        criaForm(especie == "NFE" ? doc::NFe().xml() : doc::CTe().xml(), especie);
+        form->CarregaDadosNotaFiscal();
+        return form;
+    }
+    // Types the category and leaves the edit, as the clerk does; what it raises is collected.
+    void confirma(const QString& texto)
+    {
+        erros.clear();
+        form->edt_CategoriaEntrada->SetText(texto);
+        RunHandler(form, [this] { form->edt_CategoriaEntradaExit(form->edt_CategoriaEntrada); });
+    }
+};
+
+struct CasoCategoria {
+    const char* what;
+    const char* texto;
+    QStringList erros;
+    const char* descricao;
+    Variant sequencial;  // the confirmed category afterwards
+};
+
+class ConfirmacaoDaCategoria : public Categoria, public ::testing::WithParamInterface<CasoCategoria> {};
+
+TEST_P(ConfirmacaoDaCategoria, TheFirstConfirmationChecksTheCategoryAndGoesOnToTheMatching)
+{
+    const CasoCategoria& c = GetParam();
+    carregado();
+    confirma(QString::fromUtf8(c.texto));
+    EXPECT_EQ(erros, c.erros);
+    EXPECT_EQ(form->lblCategoria->Caption(), QString::fromUtf8(c.descricao));
+    EXPECT_EQ(form->SeqCategoriaEntrada().IsNull() ? Variant() : Variant(form->SeqCategoriaEntrada().AsInteger()), c.sequencial);
+    EXPECT_TRUE(form->RxMemoryData->IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Categoria, ConfirmacaoDaCategoria, ::testing::Values(
+    CasoCategoria{"nothing typed", "", {}, "", Variant()},
+    CasoCategoria{"zero", "0", {}, "", Variant()},
+    CasoCategoria{"not a number", "2a", {}, "", Variant()},
+    CasoCategoria{"unknown", "99", {QStringLiteral("Categoria de entrada não cadastrada")}, "", Variant()},
+    CasoCategoria{"known: the items are read and matched next", "2", {kNaoDisponivel}, "Compra de embalagens e insumos",
+                  Variant(qint64(2))}));
+
+struct CasoFlags {
+    const char* what;
+    const char* sql;
+    bool notaRemessa, caixa, quantidadesEditaveis;
+};
+
+class FlagsDaCategoria : public Categoria, public ::testing::WithParamInterface<CasoFlags> {};
+
+TEST_P(FlagsDaCategoria, ALaterConfirmationShapesTheGridFromTheCategory)
+{
+    const CasoFlags& c = GetParam();
+    if (c.sql)
+        run(QString::fromLatin1(c.sql));
+    carregado();
+    form->old_Categoria = 5;  // a category was confirmed before and the items were matched with it
+    confirma(QStringLiteral("2"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(form->cxGrid1DBBandedTableView1NotaRemessa->Visible(), c.notaRemessa);
+    EXPECT_EQ(form->vRealizaApontamentoRetornoNotaRemessa, c.notaRemessa ? 1 : 0);
+    EXPECT_EQ(form->cxGrid1DBBandedTableView1QtdeCxPc->Visible(), c.caixa);
+    EXPECT_EQ(form->cxGrid1DBBandedTableView1QuantidadeCompra->ReadOnly(), !c.quantidadesEditaveis);
+    EXPECT_EQ(form->cxGrid1DBBandedTableView1QuantidadeConvertida->ReadOnly(), !c.quantidadesEditaveis);
+    EXPECT_EQ(form->SeqCategoriaEntrada().AsInteger(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Categoria, FlagsDaCategoria, ::testing::Values(
+    CasoFlags{"an ordinary purchase", nullptr, false, false, false},
+    CasoFlags{"returns of consigned goods",
+              "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+              true, false, false},
+    CasoFlags{"counted in boxes",
+              "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+              false, true, false},
+    CasoFlags{"a return", "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+              false, false, true},
+    CasoFlags{"a price complement",
+              "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+              false, false, true}));
+
+TEST_F(Categoria, ACteRebuildsItsTitlesOnEveryConfirmationAndMatchedItemsAreClearedWhichComeLater)
+{
+    carregado(QStringLiteral("CTE"));
+    form->old_Categoria = 3;
+    confirma(QStringLiteral("3"));
+    EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << "the titles of a CT-e are built again for the category";
+    form->Free();
+    form = nullptr;
+
+    carregado();
+    form->old_Categoria = 5;
+    form->RxMemoryData->Append();
+    form->RxMemoryData->FieldByName("ProdutoDe")->SetAsString("PLT-0450");
+    form->RxMemoryData->FieldByName("IcmsDe")->SetAsString("0");
+    form->RxMemoryData->Post();
+    confirma(QStringLiteral("2"));
+    EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << "the matched items are cleared for the new category";
+}
+
+TEST_F(Categoria, TheHintAsksForDateAndCategoryUntilBothAreThere)
+{
+    carregado();
+    EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form));
+    form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
+    EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form));
+    form->edt_CategoriaEntrada->SetText(QStringLiteral("0"));
+    EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form));
+    form->edt_CategoriaEntrada->SetText(QStringLiteral("2"));
+    EXPECT_FALSE(form->lbPreenchimento->isVisibleTo(form));
+    form->edt_Data->Clear();
+    EXPECT_TRUE(form->lbPreenchimento->isVisibleTo(form));
+}
+
+struct CasoModo {
+    const char* what;
+    const char* inicio;   // INICIO_IMPOSTO_ENTRADA_AUTO, SQL
+    int diasEntrada;      // entry date relative to today; 999: empty
+    bool automatico;
+};
+
+class ModoImpostoAutomatico : public Categoria, public ::testing::WithParamInterface<CasoModo> {};
+
+TEST_P(ModoImpostoAutomatico, TheEntryDateDecidesTheAutomaticEntryTaxes)
+{
+    const CasoModo& c = GetParam();
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = %1").arg(QString::fromLatin1(c.inicio)));
+    carregado();
+    if (c.diasEntrada != 999)
+        form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje + c.diasEntrada));
+    EXPECT_EQ(form->vImpostoEntradaAutomatico, c.automatico);
+    EXPECT_EQ(form->btnVisualizaRegrasImpostos->isVisibleTo(form), c.automatico);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modo, ModoImpostoAutomatico, ::testing::Values(
+    CasoModo{"rules not in use", "NULL", 0, false},
+    CasoModo{"in use since last month", "TRUNC(SYSDATE) - 30", 0, true},
+    CasoModo{"starting on the entry day", "TRUNC(SYSDATE)", 0, true},
+    CasoModo{"entry before the start", "TRUNC(SYSDATE)", -1, false},
+    CasoModo{"no entry date yet", "TRUNC(SYSDATE) - 30", 999, false}));
+
+TEST_F(Categoria, TheStepsOfALaterVersionSaySoWhenTheClerkReachesThem)
+{
+    carregado(QStringLiteral("CTE"));
+    run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
+    form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
+    test::showActive(form);
+    for (TSpeedButton* b : {form->B_Grava, form->B_Novo, form->b_Pesquisa, form->btnPreview, form->btnVisualizaRegrasImpostos,
+                            form->sbInserirTitulo, form->sbExcluirTitulo}) {
+        erros.clear();
+        RunHandler(form, [b] { b->Click(); });
+        EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Importar"));
+}
+
+} // namespace de_para_categoria_test

@@ -1,0 +1,678 @@
+// The mapping form as a whole: its memory tables, its queries, the life cycle the callers drive,
+// the binding of the document, the confirmation of the entry category and the automatic
+// entry-tax mode.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/textos_de_para.h"
+
+#include "bindings/procCTe_v200.h"
+#include "bindings/procNFe_v400.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/U_RegraImpostoEntrada.h"
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/services.h"
+
+#include <QMetaObject>
+#include <cmath>
+#include <utility>
+
+namespace korvel::xml_import {
+
+using namespace korvel::ui;
+
+QString vTipoDocumentoXML;
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
+
+Variant NumeroDocumento(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return Variant();
+    // The document writes a decimal point; the Brazilian format reads it as the decimal comma.
+    FormatSettings brasil;
+    brasil.DecimalSeparator = QLatin1Char(',');
+    brasil.ThousandSeparator = QLatin1Char('.');
+    double valor = 0;
+    if (!TryStrToFloat(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')), valor, brasil))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+    return Variant(valor);
+}
+
+namespace {
+
+TRxMemoryData* novaTabela(QObject* dono, const char* nome)
+{
+    auto* t = new TRxMemoryData(dono);
+    t->setObjectName(QString::fromLatin1(nome));
+    return t;
+}
+
+TDataSource* novaFonte(QObject* dono, const char* nome, TDataSet* tabela)
+{
+    auto* ds = new TDataSource(dono);
+    ds->setObjectName(QString::fromLatin1(nome));
+    ds->SetDataSet(tabela);
+    return ds;
+}
+
+TQuery* novaConsulta(QObject* dono, const char* nome, const QStringList& linhas)
+{
+    auto* q = new TQuery(dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(linhas.join(QLatin1Char('\n')));
+    return q;
+}
+
+struct CampoDef {
+    const char* nome;
+    TFieldType tipo;
+    int tamanho;
+    const char* formato;
+};
+
+void defineCampos(TRxMemoryData* t, const std::vector<CampoDef>& campos)
+{
+    for (const CampoDef& c : campos) {
+        TField* f = t->AddFieldDef(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+        if (c.formato)
+            f->SetDisplayFormat(QString::fromLatin1(c.formato));
+    }
+}
+
+// The item table's fields; the save's working copy has the same ones.
+std::vector<CampoDef> camposItens(int tamanhoDescricaoPara)
+{
+    return {
+        {"ProdutoDe", ftString, 20, nullptr},
+        {"ProdutoDescricao", ftString, 40, nullptr},
+        {"ProdutoQtde", ftFloat, 0, "#,###,##0.00"},
+        {"ProdutoUnitario", ftFloat, 0, "###,###,###,##0.00"},
+        {"ProdutoValor", ftFloat, 0, "###,###,###,##0.00"},
+        {"ProdutoValorLiquido", ftFloat, 0, "###,###,###,##0.00"},
+        {"UnidadeMedida", ftString, 20, nullptr},
+        {"id_item", ftInteger, 0, nullptr},
+        {"DescontoItem", ftFloat, 0, nullptr},
+        {"ValorFrete", ftFloat, 0, nullptr},
+        {"DespesasAcessorias", ftFloat, 0, nullptr},
+        {"ProdutoPara", ftString, 20, nullptr},
+        {"DescricaoProdutoPara", ftString, tamanhoDescricaoPara, nullptr},
+        {"UnidadeMaterial", ftString, 20, nullptr},
+        {"FatorConversao", ftFloat, 0, nullptr},
+        {"QuantidadeCompra", ftFloat, 0, "#,0.000"},
+        {"QuantidadeConvertida", ftFloat, 0, "#,0.000"},
+        {"UnidadeEstoque", ftString, 20, nullptr},
+        {"QtdeCxPc", ftInteger, 0, nullptr},
+        {"CodigoAlmoxarifado", ftFloat, 0, nullptr},
+        {"AplicacaoDireta", ftInteger, 0, nullptr},
+        {"AgruparMaterial", ftString, 20, nullptr},
+        {"NotaRemessa", ftInteger, 0, nullptr},
+        {"SequencialNotaSaida", ftInteger, 0, nullptr},
+        {"CfopDe", ftString, 20, nullptr},
+        {"CfopPara", ftString, 20, nullptr},
+        {"IcmsDe", ftString, 20, nullptr},
+        {"IcmsPara", ftString, 20, nullptr},
+        {"IpiDe", ftString, 20, nullptr},
+        {"IpiPara", ftString, 20, nullptr},
+        {"CofinsDe", ftString, 20, nullptr},
+        {"CofinsPara", ftString, 20, nullptr},
+        {"AliquotaIcms", ftFloat, 0, nullptr},
+        {"ReducaoIcms", ftFloat, 0, nullptr},
+        {"BaseCalculoIcms", ftFloat, 0, nullptr},
+        {"ValorIcms", ftFloat, 0, nullptr},
+        {"AliquotaIcmsST", ftFloat, 0, nullptr},
+        {"BaseCalculoIcmsST", ftFloat, 0, nullptr},
+        {"ValorIcmsST", ftFloat, 0, nullptr},
+        {"AliquotaIPI", ftFloat, 0, nullptr},
+        {"BaseCalculoIPI", ftFloat, 0, nullptr},
+        {"ValorIPI", ftFloat, 0, nullptr},
+        {"AliquotaPis", ftFloat, 0, nullptr},
+        {"BaseCalculoPIS", ftFloat, 0, nullptr},
+        {"ValorPIS", ftFloat, 0, nullptr},
+        {"AliquotaCofins", ftFloat, 0, nullptr},
+        {"BaseCalculoCofins", ftFloat, 0, nullptr},
+        {"ValorCofins", ftFloat, 0, nullptr},
+        {"PctReducaoAliq", ftInteger, 0, nullptr},
+        {"id_parametro_imp_ent_ICMS", ftFloat, 0, nullptr},
+        {"id_parametro_imp_ent_IPI", ftFloat, 0, nullptr},
+        {"id_parametro_imp_ent_PISCOFINS", ftFloat, 0, nullptr},
+        {"FORMATO_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
+        {"ALIQUOTA_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
+        {"BASE_CALCULO_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
+        {"ALIQUOTA_RED_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
+        {"VALOR_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
+    };
+}
+
+std::vector<CampoDef> camposDistribuicao()
+{
+    return {
+        {"CodigoContaContabil", ftFloat, 0, nullptr},
+        {"ContaContabil", ftString, 100, nullptr},
+        {"CodigoObjetoCusto", ftString, 7, nullptr},
+        {"ObjetoCusto", ftString, 19, nullptr},
+        {"Valor", ftFloat, 0, "###,###,###,##0.00"},
+        {"ProdutoPara", ftString, 20, nullptr},
+        {"CodigoAlmoxarifado", ftFloat, 0, nullptr},
+        {"id_item", ftInteger, 0, nullptr},
+    };
+}
+
+[[noreturn]] void naoDisponivel() { throw Exception(txt::NaoDisponivel); }
+
+} // namespace
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner)
+    : TF_DetailGrid5(owner), XMLDocument1(NewXMLDocument())
+{
+    setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"));
+    SetCaption(txt::Titulo);
+    SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    criaTabelas();
+    criaConsultas();
+    criaTela();
+
+    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    edt_Data->OnChange = [this](QObject* s) {
+        edt_DataPropertiesChange(s);
+        edt_DataPropertiesEditValueChanged(s);
+    };
+    edt_CategoriaEntrada->OnChange = [this](QObject* s) { edt_CategoriaEntradaChange(s); };
+    edt_CategoriaEntrada->OnExit = [this](QObject* s) { edt_CategoriaEntradaExit(s); };
+    b_Pesquisa->OnClick = [this](QObject* s) { b_PesquisaClick(s); };
+    btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
+    btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
+    sbInserirTitulo->OnClick = [this](QObject* s) { sbInserirTituloClick(s); };
+    sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
+    RxMTitulos->OnCalcFields = [this](TDataSet* d) { RxMTitulosCalcFields(d); };
+    RxMemoryData->OnNewRecord = [this](TDataSet* d) { RxMemoryDataNewRecord(d); };
+
+    auto criacaoBase = OnCreate;
+    OnCreate = [this, criacaoBase](QObject* s) {
+        criacaoBase(s);
+        FormCreate(s);
+    };
+    auto exibicaoBase = OnShow;
+    OnShow = [this, exibicaoBase](QObject* s) {
+        exibicaoBase(s);
+        FormShow(s);
+    };
+    OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
+    F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = this;
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
+{
+    if (F_Nota_Entrada_DE_PARA_Produtos_V3_Novo == this)
+        F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
+{
+    RxMemoryData = novaTabela(this, "RxMemoryData");
+    defineCampos(RxMemoryData, camposItens(60));
+    RxMemoryDataAux = novaTabela(this, "RxMemoryDataAux");
+    defineCampos(RxMemoryDataAux, camposItens(40));
+    DataSource = novaFonte(this, "DataSource", RxMemoryData);
+
+    RxMTitulos = novaTabela(this, "RxMTitulos");
+    defineCampos(RxMTitulos, {
+                                 {"Fornecedor", ftFloat, 0, nullptr},
+                                 {"RazaoSocial", ftString, 100, nullptr},
+                                 {"NumeroDuplicata", ftString, 7, nullptr},
+                                 {"Valor", ftFloat, 0, "###,###,###,##0.00"},
+                                 {"Sequencial", ftInteger, 0, nullptr},
+                                 {"DataVencimento", ftDate, 0, nullptr},
+                                 {"Aprovado", ftInteger, 0, nullptr},
+                                 {"Adiantamento", ftInteger, 0, nullptr},
+                                 {"SequencialTitulo", ftFloat, 0, nullptr},
+                             });
+    RxMTitulos->AddCalcField(QStringLiteral("AdiantamentoDescricao"), ftString, 40);
+    Ds_Titulos = novaFonte(this, "Ds_Titulos", RxMTitulos);
+
+    RxMDistribuicaoCusto = novaTabela(this, "RxMDistribuicaoCusto");
+    defineCampos(RxMDistribuicaoCusto, camposDistribuicao());
+    RxMDistribuicaoCustoAux = novaTabela(this, "RxMDistribuicaoCustoAux");
+    defineCampos(RxMDistribuicaoCustoAux, camposDistribuicao());
+    DS_DistribuicaoCusto = novaFonte(this, "DS_DistribuicaoCusto", RxMDistribuicaoCusto);
+
+    RxMemoryOrdemCompra = novaTabela(this, "RxMemoryOrdemCompra");
+    defineCampos(RxMemoryOrdemCompra, {
+                                          {"NUMERO_ORDEM_COMPRA", ftString, 15, nullptr},
+                                          {"ANO_ORDEM_COMPRA", ftFloat, 0, nullptr},
+                                          {"CODIGO_EMPENHO", ftFloat, 0, nullptr},
+                                          {"PRAZO_PAGAMENTO", ftString, 40, nullptr},
+                                      });
+    DS_OrdemCompra = novaFonte(this, "DS_OrdemCompra", RxMemoryOrdemCompra);
+
+    RxMemoryBO = novaTabela(this, "RxMemoryBO");
+    defineCampos(RxMemoryBO, {
+                                 {"ID_BOLETIM_OCORRENCIA_DEV", ftFloat, 0, nullptr},
+                                 {"DATA", ftDateTime, 0, nullptr},
+                                 {"SEQUENCIAL_PEDIDO", ftFloat, 0, nullptr},
+                                 {"DESC_RECEPCAO_FISICA", ftString, 3, nullptr},
+                                 {"NF", ftFloat, 0, nullptr},
+                                 {"TIPO_DEVOLUCAO", ftString, 8, nullptr},
+                             });
+    DS_BoletimOcorrencia = novaFonte(this, "DS_BoletimOcorrencia", RxMemoryBO);
+
+    RxMemoryOcAnimais = novaTabela(this, "RxMemoryOcAnimais");
+    defineCampos(RxMemoryOcAnimais, {
+                                        {"ID_NOTA_ENTRADA_ORD_COMP_GADO", ftFloat, 0, nullptr},
+                                        {"SEQUENCIAL_NOTA_ENTRADA", ftFloat, 0, nullptr},
+                                        {"ID_ORDEM_COMPRA_GADO", ftFloat, 0, nullptr},
+                                        {"PECUARISTA", ftString, 100, nullptr},
+                                        {"PROPRIEDADE", ftString, 40, nullptr},
+                                        {"VALOR_TOTAL", ftFloat, 0, " ,0.00;-,0.00"},
+                                    });
+    DS_OcAnimais = novaFonte(this, "DS_OcAnimais", RxMemoryOcAnimais);
+
+    RxMemoryDocRelacionados = novaTabela(this, "RxMemoryDocRelacionados");
+    defineCampos(RxMemoryDocRelacionados, {
+                                              {"Nota", ftFloat, 0, nullptr},
+                                              {"DataEmissao", ftString, 100, nullptr},
+                                              {"especie", ftString, 7, nullptr},
+                                              {"serie", ftString, 19, nullptr},
+                                              {"chaveacesso", ftString, 44, nullptr},
+                                              {"Mod", ftString, 20, nullptr},
+                                              {"Valor", ftString, 20, nullptr},
+                                              {"NotaNaoEncontrada", ftInteger, 0, nullptr},
+                                              {"sequencial_nota", ftFloat, 0, nullptr},
+                                              {"tipo_doc", ftString, 10, nullptr},
+                                              {"situacao", ftString, 30, nullptr},
+                                          });
+    DS_DocRelacionados = novaFonte(this, "DS_DocRelacionados", RxMemoryDocRelacionados);
+
+    for (TRxMemoryData* t : {RxMemoryData, RxMemoryDataAux, RxMTitulos, RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
+                             RxMemoryOrdemCompra, RxMemoryBO, RxMemoryOcAnimais, RxMemoryDocRelacionados})
+        t->Open();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultas()
+{
+    Q_FormatoST = novaConsulta(this, "Q_FormatoST", {
+        QStringLiteral("SELECT 1 INDICE, 'ICMS Retido por ST' DESCRICAO FROM DUAL"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 2 INDICE, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' DESCRICAO FROM DUAL"),
+        QStringLiteral("ORDER BY 1"),
+    });
+    Q_ParametrosMateriais = novaConsulta(this, "Q_ParametrosMateriais", {
+        QStringLiteral("SELECT P.CODIGO_TIPO_LIGACAO, P.CODIGO_GRUPO_TENSAO"),
+        QStringLiteral("  FROM KORVEL_MAT.PARAMETRO_MATERIAIS P"),
+        QStringLiteral(" WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    });
+    Q_Titulo_Adiantamento = novaConsulta(this, "Q_Titulo_Adiantamento", {
+        QStringLiteral("SELECT /*PRG 1766*/ X.CODIGO_EMPRESA, X.SEQUENCIAL_TITULO_PAGAR, X.DATA_EMISSAO, X.NUMERO_TITULO,"),
+        QStringLiteral("       X.DATA_VENCIMENTO, X.VALOR, X.VALOR_ABERTO, X.RESSARCIMENTO_ABERTO, X.DATA_BAIXA,"),
+        QStringLiteral("       DECODE(X.ORIGEM, 'M', 'Materiais', 'T', 'Contratos', 'A', 'Adiantamento', 'D', 'Diversos',"),
+        QStringLiteral("              'P', 'Previsões') DESCRICAO_ORIGEM,"),
+        QStringLiteral("       X.CODIGO_FORNECEDOR, X.RAZAO_SOCIAL_FORNECEDOR, X.SITUACAO_APROVACAO,"),
+        QStringLiteral("       CASE WHEN NVL(X.ANO_ORDEM_COMPRA, 0) <> 0 AND NVL(X.NUMERO_ORDEM_COMPRA, 0) <> 0"),
+        QStringLiteral("            THEN X.ANO_ORDEM_COMPRA || '/' || X.NUMERO_ORDEM_COMPRA END OC,"),
+        QStringLiteral("       X.ANO_ORDEM_COMPRA, X.NUMERO_ORDEM_COMPRA"),
+        QStringLiteral("  FROM (SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO,"),
+        QStringLiteral("               T.DATA_VENCIMENTO, T.VALOR, T.DATA_BAIXA, T.ORIGEM, T.CODIGO_FORNECEDOR,"),
+        QStringLiteral("               F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, T.SEQUENCIAL_NOTA_ENTRADA,"),
+        QStringLiteral("               DECODE(T.SITUACAO_APROVACAO, 'A', 1, 0) SITUACAO_APROVACAO,"),
+        QStringLiteral("               A.ANO_ORDEM_COMPRA, A.NUMERO_ORDEM_COMPRA,"),
+        QStringLiteral("               T.VALOR - (NVL((SELECT SUM(V.VALOR_PAGO) FROM KORVEL_MAT.VENCIMENTOS_NOTA V"),
+        QStringLiteral("                                WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"),
+        QStringLiteral("                          + NVL(KORVEL_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO(T.SEQUENCIAL_TITULO_PAGAR), 0)"),
+        QStringLiteral("                          + NVL(KORVEL_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(A.ID_ADIANTAMENTO_FORNECEDOR), 0)) VALOR_ABERTO,"),
+        QStringLiteral("               NVL((SELECT SUM(KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER))"),
+        QStringLiteral("                      FROM KORVEL_FIN.ADIANTAMENTO_RESARCIMENTO AR"),
+        QStringLiteral("                     WHERE AR.ID_ADIANTAMENTO_FORNECEDOR = A.ID_ADIANTAMENTO_FORNECEDOR), 0) RESSARCIMENTO_ABERTO,"),
+        QStringLiteral("               (SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA V"),
+        QStringLiteral("                 WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) PAGAMENTOS,"),
+        QStringLiteral("               NVL((SELECT SUM(V.VALOR_PAGO) FROM KORVEL_MAT.VENCIMENTOS_NOTA V"),
+        QStringLiteral("                     WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) PAGO,"),
+        QStringLiteral("               NVL(KORVEL_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(A.ID_ADIANTAMENTO_FORNECEDOR), 0) RESSARCIDO"),
+        QStringLiteral("          FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_FIN.ADIANTAMENTO_FORNECEDOR A, KORVEL_MAT.FORNECEDOR F"),
+        QStringLiteral("         WHERE T.ORIGEM IN ('A', 'T')"),
+        QStringLiteral("           AND A.SEQUENCIAL_TITULO_PAGAR(+) = T.SEQUENCIAL_TITULO_PAGAR"),
+        QStringLiteral("           AND F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"),
+        QStringLiteral("           AND (F.CGC = :CGC_FORNECEDOR"),
+        QStringLiteral("                OR F.CGC_MATRIZ IN (SELECT F2.CGC_MATRIZ FROM KORVEL_MAT.FORNECEDOR F2 WHERE F2.CGC = :CGC_FORNECEDOR)"),
+        QStringLiteral("                OR F.CGC IN (SELECT F3.CGC_MATRIZ FROM KORVEL_MAT.FORNECEDOR F3 WHERE F3.CGC = :CGC_FORNECEDOR)"),
+        QStringLiteral("                OR F.CGC_MATRIZ = :CGC_FORNECEDOR)"),
+        QStringLiteral("           AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C"),
+        QStringLiteral("                                                  WHERE C.CHAVE = 1 AND C.NUMERO IS NOT NULL)"),
+        QStringLiteral("           AND (T.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("                OR T.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA_FILIAL FROM KORVEL_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
+        QStringLiteral("                OR T.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVEL_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)"),
+        QStringLiteral("                OR T.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA_FILIAL FROM KORVEL_FIS.FILIAL FI"),
+        QStringLiteral("                                         WHERE FI.CODIGO_EMPRESA IN (SELECT FJ.CODIGO_EMPRESA FROM KORVEL_FIS.FILIAL FJ"),
+        QStringLiteral("                                                                      WHERE FJ.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)))) X"),
+        QStringLiteral(" WHERE ((X.PAGAMENTOS = 0 AND X.SEQUENCIAL_NOTA_ENTRADA IS NULL)"),
+        QStringLiteral("        OR X.VALOR > X.PAGO + X.RESSARCIDO)"),
+        QStringLiteral("   AND X.VALOR_ABERTO > 0"),
+        QStringLiteral(" ORDER BY X.ANO_ORDEM_COMPRA, X.NUMERO_ORDEM_COMPRA"),
+    });
+    DS_Titulo_Adiantamento = novaFonte(this, "DS_Titulo_Adiantamento", Q_Titulo_Adiantamento);
+    Q_Titulo_Adiantamento->AfterOpen = [](TDataSet* d) {
+        for (const char* campo : {"VALOR", "VALOR_ABERTO", "RESSARCIMENTO_ABERTO"})
+            d->FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral(",0.00"));
+    };
+    Q_VerificaTransportadora = novaConsulta(this, "Q_VerificaTransportadora", {
+        QStringLiteral("SELECT CASE WHEN NVL(C.FRETE, 0) = 1 AND NVL(T.ID_TRANSP_PARAMETROS_REGRAS, 0) > 0"),
+        QStringLiteral("             AND NVL(CS.UTILIZA_FECHAMENTO_FIN_FRETE, 0) = 1 THEN 1 ELSE 0 END GERA_TITULO_FRETE_AUTO,"),
+        QStringLiteral("       P.NUMERO, P.PERCENTUAL, P.DIAS_VENCIMENTO, T.RAZAO_SOCIAL,"),
+        QStringLiteral("       NVL(T.CRITERIO_APROVACAO_PARCELAS, 'T') CRITERIO_APROVACAO_PARCELAS,"),
+        QStringLiteral("       MAX(P.NUMERO) OVER () ULTIMA_PARCELA"),
+        QStringLiteral("  FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C, KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.TRANSPORTADORA T,"),
+        QStringLiteral("       KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS P, KORVEL.CONFIG_KORVEL CS"),
+        QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+        QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+        QStringLiteral("   AND T.ID_ENTIDADE(+) = F.ID_ENTIDADE"),
+        QStringLiteral("   AND P.ID_TRANSP_PARAMETROS_REGRAS(+) = T.ID_TRANSP_PARAMETROS_REGRAS"),
+        QStringLiteral(" ORDER BY P.NUMERO"),
+    });
+    Q_BuscaNotaEntradaSaida = novaConsulta(this, "Q_BuscaNotaEntradaSaida", {
+        QStringLiteral("SELECT 'E' TIPO, 'Entrada' TIPO_DOC, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ESPECIE, N.SERIE,"),
+        QStringLiteral("       N.NOTA_ENTRADA DOCUMENTO, N.DATA_EMISSAO, N.VALOR_TOTAL,"),
+        QStringLiteral("       NVL(MN.CODIGO_MODELO_DOCUMENTO, MC.CODIGO_MODELO_DOCUMENTO) CODIGO_MODELO_DOCUMENTO,"),
+        QStringLiteral("       N.CHAVE_ACESSO_NFE, N.SITUACAO"),
+        QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C,"),
+        QStringLiteral("       KORVEL_FIS.MODELO_DOCUMENTO_EFD MN, KORVEL_FIS.MODELO_DOCUMENTO_EFD MC"),
+        QStringLiteral(" WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("   AND N.CHAVE_ACESSO_NFE = :CHAVE"),
+        QStringLiteral("   AND C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA"),
+        QStringLiteral("   AND MN.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD"),
+        QStringLiteral("   AND MC.ID_MODELO_DOCUMENTO_EFD(+) = C.ID_MODELO_DOCUMENTO_EFD"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 'S' TIPO, 'Saida' TIPO_DOC, S.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA, S.ESPECIE, S.SERIE,"),
+        QStringLiteral("       S.NOTA_SAIDA DOCUMENTO, S.DATA_EMISSAO, S.VALOR_TOTAL, CP.CODIGO_MODELO_DOCUMENTO,"),
+        QStringLiteral("       NF.CHAVE_ACESSO_NFE, S.SITUACAO"),
+        QStringLiteral("  FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_NFE.NOTA_FISCAL NF, KORVEL_VEN.CATEGORIA_PEDIDO CP"),
+        QStringLiteral(" WHERE S.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("   AND NF.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL"),
+        QStringLiteral("   AND NF.CHAVE_ACESSO_NFE = :CHAVE"),
+        QStringLiteral("   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO(+) = S.SEQUENCIAL_CATEGORIA_PEDIDO"),
+    });
+    q_CategoriaEntrada = novaConsulta(this, "q_CategoriaEntrada", {
+        QStringLiteral("SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", C.DESCRICAO \"Descrição\","),
+        QStringLiteral("       NVL(C.RELACIONAR_DOCUMENTOS, 0) RELACIONAR_DOCUMENTOS, NVL(C.DEVOLUCAO, 0) DEVOLUCAO,"),
+        QStringLiteral("       NVL(C.REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM,"),
+        QStringLiteral("       NVL(C.UTILIZA_QUANTIDADE_CAIXA, 0) UTILIZA_QUANTIDADE_CAIXA, NVL(C.NOTA_COMPLEMENTO, 0) NOTA_COMPLEMENTO,"),
+        QStringLiteral("       NVL(C.SERVICOS, 0) SERVICOS, NVL(C.ID_MODALIDADE_TRANSPORTE, 0) ID_MODALIDADE_TRANSPORTE,"),
+        QStringLiteral("       NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) SOLICITAR_BOLETIM_OCORRENCIA,"),
+        QStringLiteral("       NVL(C.CONTRATO_DESPESA, 0) CONTRATO_DESPESA, NVL(C.EXIGE_ORDEM_COMPRA_ANIMAIS, 0) EXIGE_ORDEM_COMPRA_ANIMAIS,"),
+        QStringLiteral("       NVL(C.IMPRIME_NOTA_DEVOLUCAO, 0) IMPRIME_NOTA_DEVOLUCAO, NVL(C.FRETE, 0) FRETE,"),
+        QStringLiteral("       NVL(C.EMPENHO_FRETE, 0) EMPENHO_FRETE, NVL(C.OBJETO_CUSTO_FRETE, 0) OBJETO_CUSTO_FRETE,"),
+        QStringLiteral("       NVL(C.PERMITIR_TRANSP_INTERESTADUAL, 0) PERMITIR_TRANSP_INTERESTADUAL,"),
+        QStringLiteral("       NVL(C.OBTER_CONTA_DOC_REFERENCIADO, 0) OBTER_CONTA_DOC_REFERENCIADO"),
+        QStringLiteral("  FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
+        QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+    });
+    Q_SituacaoTributaria = novaConsulta(this, "Q_SituacaoTributaria", {
+        QStringLiteral("SELECT S.CODIGO_TIPO_TRIBUTACAO TIPO_TRIBUTACAO_ICMS, S.SUBSTITUICAO_TRIBUTARIA,"),
+        QStringLiteral("       NVL(S.CODIGO_TIPO_REDUCAO, 0) TIPO_REDUCAO_ICMS"),
+        QStringLiteral("  FROM KORVEL_FIS.SITUACAO_TRIBUTARIA S"),
+        QStringLiteral(" WHERE S.CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA"),
+    });
+}
+
+// --- life cycle ------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormCreate(QObject*)
+{
+    // After the base's own captions.
+    B_Grava->SetCaption(QStringLiteral("&Importar"));
+    B_Grava->SetHint(QStringLiteral("Importar"));
+    B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
+    Confere = false;
+    ExisteRegraNFE = false;
+    invoices::vImportacaoMultiCTe = false;
+    // The tax-rules window belongs to the item editor's desk, which does not exist yet: its view
+    // button says so when pressed.
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ShowModal()
+{
+    erroCarga_ = nullptr;
+    const int resultado = TF_DetailGrid5::ShowModal();
+    if (erroCarga_)
+        std::rethrow_exception(std::exchange(erroCarga_, nullptr));
+    return resultado;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow(QObject*)
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+    try {
+        CarregaDadosNotaFiscal();
+    } catch (...) {
+        // The show handler's failures stop at the form; this one ends the form and goes on to
+        // whoever showed it, once the modal loop runs.
+        erroCarga_ = std::current_exception();
+        QMetaObject::invokeMethod(this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+        return;
+    }
+    pnlDocRefNaoEncontrado->SetVisible(false);
+    pnlDocRefNaoEncontradoSaida->SetVisible(false);
+    vCategoriaServico = 0;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    Action = caFree;
+    TF_DetailGrid5::FormClose(Sender, Action);
+}
+
+// --- binding ---------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
+{
+    XMLDocument1->SetActive(true);
+    if (especie != QLatin1String("NFE")) {
+        DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
+        auto infCte = DocXMLCTe->Get_CTe()->Get_infCte();
+        CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
+        if (CNPJDestinatario.isEmpty())
+            CNPJDestinatario = infCte->Get_dest()->Get_CPF();
+        CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
+        return;
+    }
+    DocXML = procNFe_v400::GetnfeProc(XMLDocument1);
+    auto infNFe = DocXML->Get_NFe()->Get_infNFe();
+    CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
+    if (CNPJDestinatario.isEmpty())
+        CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
+    CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
+    if (CNPJEmitente.isEmpty())
+        CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+}
+
+// --- category and entry date -------------------------------------------------------------------
+
+namespace {
+// The category edit's code when it holds a whole number, else 0.
+qint64 codigoCategoria(const QString& texto)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDicaPreenchimento()
+{
+    const bool completo = !edt_Data->IsEmpty() && codigoCategoria(edt_CategoriaEntrada->Text()) != 0;
+    lbPreenchimento->SetVisible(!completo);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesChange(QObject*) { atualizaDicaPreenchimento(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange(QObject*) { atualizaDicaPreenchimento(); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChanged(QObject*)
+{
+    atualizaDicaPreenchimento();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*)
+{
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    vIdModalidadeTransporte = 0;
+    const qint64 codigo = codigoCategoria(edt_CategoriaEntrada->Text());
+    Variant descricao;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DESCRICAO"),
+                                  QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), descricao, Variant(codigo));
+    lblCategoria->SetCaption(descricao.IsNull() ? QString() : descricao.AsString());
+
+    if (codigo > 0) {
+        if (double(codigo) != old_Categoria)
+            permiteAlterarAliqPISCOFINS = false;
+        q_CategoriaEntrada->Close();
+        q_CategoriaEntrada->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetAsInteger(codigo);
+        q_CategoriaEntrada->Open();
+        auto flag = [this](const char* campo) {
+            return int(q_CategoriaEntrada->FieldByName(QString::fromLatin1(campo))->AsInteger());
+        };
+        if (!q_CategoriaEntrada->IsEmpty())
+            cxGrid1DBBandedTableView1QtdeCxPc->SetVisible(flag("UTILIZA_QUANTIDADE_CAIXA") == 1);
+        if (q_CategoriaEntrada->IsEmpty()) {
+            if (edt_CategoriaEntrada->CanFocus())
+                edt_CategoriaEntrada->SetFocus();
+            throw Exception(txt::CategoriaNaoCadastrada);
+        }
+        SetSeqCategoriaEntrada(Variant(codigo));
+        // The items are read and matched once, with the first category confirmed.
+        if (old_Categoria == 0)
+            buscaDeParaCategoria();
+        vRealizaApontamentoRetornoNotaRemessa = flag("REALIZAR_APONTAMENTO_RET_REM");
+        vCategoriaServico = flag("SERVICOS");
+        vIdModalidadeTransporte = flag("ID_MODALIDADE_TRANSPORTE");
+        vPermiteTrasporteInterestadual = flag("PERMITIR_TRANSP_INTERESTADUAL");
+        const bool editaQuantidades = flag("DEVOLUCAO") == 1 || flag("NOTA_COMPLEMENTO") == 1;
+        cxGrid1DBBandedTableView1QuantidadeConvertida->SetReadOnly(!editaQuantidades);
+        cxGrid1DBBandedTableView1QuantidadeCompra->SetReadOnly(!editaQuantidades);
+        geraTitulosAutomaticos();
+    }
+    HabilitaColunaNotaRemessa();
+
+    if (!RxMemoryData->IsEmpty()) {
+        const QString icms = RxMemoryData->FieldByName(QStringLiteral("IcmsDe"))->AsString().trimmed();
+        bool ok = false;
+        const qint64 situacao = icms.toLongLong(&ok);
+        // The situation codes are kept with three digits.
+        Q_SituacaoTributaria->Close();
+        Q_SituacaoTributaria->ParamByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))
+            ->SetAsString(QStringLiteral("%1").arg(ok ? situacao : 0, 3, 10, QLatin1Char('0')));
+        Q_SituacaoTributaria->Open();
+        const bool tributada = !Q_SituacaoTributaria->IsEmpty()
+                               && Q_SituacaoTributaria->FieldByName(QStringLiteral("TIPO_TRIBUTACAO_ICMS"))->AsInteger() == 1;
+        const bool reduz = tributada && Q_SituacaoTributaria->FieldByName(QStringLiteral("TIPO_REDUCAO_ICMS"))->AsInteger() != 0;
+        cxGrid1DBBandedTableView1ReducaoIcms->SetVisible(reduz);
+        if (tributada && !reduz && (RxMemoryDataAux->State() == dsEdit || RxMemoryDataAux->State() == dsInsert)) {
+            RxMemoryDataAux->FieldByName(QStringLiteral("ReducaoIcms"))->SetAsFloat(0);
+            if (RxMemoryData->State() != dsEdit && RxMemoryData->State() != dsInsert)
+                RxMemoryData->Edit();
+            RxMemoryData->FieldByName(QStringLiteral("ReducaoIcms"))->SetAsFloat(0);
+        }
+        LimpaDadosCategoria();
+        ConfiguraPaineisCategoria();
+    }
+    atualizaDicaPreenchimento();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaColunaNotaRemessa()
+{
+    cxGrid1DBBandedTableView1NotaRemessa->SetVisible(vRealizaApontamentoRetornoNotaRemessa == 1);
+}
+
+// --- automatic entry-tax mode ------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
+{
+    vImpostoEntradaAutomatico = invoices::VerificaImpostoEntradaAuto();
+    if (vImpostoEntradaAutomatico) {
+        vDataImpostoEntradaAutomatico = invoices::RetornaInicioImpostoEntradaAuto();
+        const double inicio = vDataImpostoEntradaAutomatico.IsNull() ? 0 : std::floor(vDataImpostoEntradaAutomatico.AsDateTime());
+        // An entry date not typed yet counts as before any start.
+        if (edt_Data->IsEmpty() || std::floor(edt_Data->Date()) < inicio)
+            vImpostoEntradaAutomatico = false;
+    }
+    btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoAuto()
+{
+    const std::vector<TcxGridColumn*> colunas = {
+        cxGrid1DBBandedTableView1CfopPara,  cxGrid1DBBandedTableView1IcmsPara,   cxGrid1DBBandedTableViewAliqICMS,
+        cxGrid1DBBandedTableView1IpiPara,   cxGrid1DBBandedTableViewALIQIPI,     cxGrid1DBBandedTableView1CofinsPara,
+        cxGrid1DBBandedTableViewAliqPIS,    cxGrid1DBBandedTableView1ColumnALQCOFINS, cxGrid1DBBandedTableView1CfopDe,
+        cxGrid1DBBandedTableView1IcmsDe,    cxGrid1DBBandedTableView1IpiDe,      cxGrid1DBBandedTableView1CofinsDe,
+    };
+    // In the mapping mode each column's editor becomes the active one in turn, so the last one
+    // keeps it; in the automatic mode an editor open on one of them is closed.
+    if (!vImpostoEntradaAutomatico) {
+        for (TcxGridColumn* c : colunas)
+            cxGrid1DBBandedTableView1->SetFocusedColumn(c);
+        return;
+    }
+    TcxGridColumn* focada = cxGrid1DBBandedTableView1->FocusedColumn();
+    if (std::find(colunas.begin(), colunas.end(), focada) != colunas.end())
+        cxGrid1DBBandedTableView1->SetFocusedColumn(nullptr);
+}
+
+// --- proposed titles ---------------------------------------------------------------------------
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetornaTotalAdiantamentos()
+{
+    double total = 0;
+    RxMTitulos->DisableControls();
+    try {
+        for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
+            if (RxMTitulos->FieldByName(QStringLiteral("Adiantamento"))->AsInteger() == 1)
+                total += RxMTitulos->FieldByName(QStringLiteral("Valor"))->AsFloat();
+    } catch (...) {
+        RxMTitulos->EnableControls();
+        throw;
+    }
+    RxMTitulos->EnableControls();
+    return total;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMTitulosCalcFields(TDataSet* DataSet)
+{
+    DataSet->FieldByName(QStringLiteral("AdiantamentoDescricao"))
+        ->SetAsString(DataSet->FieldByName(QStringLiteral("Adiantamento"))->AsInteger() == 1 ? QStringLiteral("Adiantamento")
+                                                                                              : QString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* DataSet)
+{
+    for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+        DataSet->FieldByName(QString::fromLatin1(campo))->SetAsFloat(0);
+}
+
+// --- what a later version of the module brings -------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria() { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
+{
+    if (vTipoDocumentoXML == QLatin1String("NFe"))
+        return;
+    naoDisponivel();
+}
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LimpaDadosCategoria() { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfiguraPaineisCategoria() { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick(QObject*) { naoDisponivel(); }
+
+} // namespace korvel::xml_import

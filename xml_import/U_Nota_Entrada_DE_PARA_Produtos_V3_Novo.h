@@ -1,0 +1,283 @@
+#pragma once
+// The product-mapping form of the current document versions (NF-e 4.00, CT-e 3.00 and 4.00): it
+// binds the supplier's document, loads its header, supplier, transport, proposed payable titles
+// and related documents, and pairs every supplier value ("DE") with the company's ("PARA") in a
+// banded item grid. The browse form's import and multi-CT-e import and the XML dialog create it.
+#include "framework/bases/C_DetailGrid5.h"
+#include "platform/core/variant.h"
+#include "platform/xml/xmldom.h"
+
+#include <exception>
+
+namespace korvel {
+class TDataSet;
+class TDataSource;
+class TField;
+class TQuery;
+class TRxMemoryData;
+}
+namespace korvel::ui {
+class TcxDateEdit;
+class TcxSpinEdit;
+class TcxGrid;
+class TcxGridColumn;
+class TcxGridDBBandedTableView;
+class TcxGridDBTableView;
+class TGroupBox;
+class TMemo;
+class TRadioGroup;
+}
+namespace procNFe_v400 {
+class IXMLTNfeProc;
+}
+namespace procCTe_v200 {
+class IXMLCteProc;
+}
+
+namespace korvel::xml_import {
+
+// "NFe" or "CTe": the kind of the document the form loaded last.
+extern QString vTipoDocumentoXML;
+
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner = nullptr);
+    ~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() override;
+
+    // --- state given by the caller ----------------------------------------------------------
+    double CodigoEmpresa = 0;
+    QString UfEmpresa;
+    QString nChaveAcesso;
+    QString nEspecie;
+    double codigo_fornecedor = 0;
+    double MultiCte_CONTA = 0;
+    double MultiCte_OBJETO_CUSTO = 0;
+    QString MultiCte_DESCR_CONTA_CONTABIL_MC;
+    QString MultiCte_DESCR_OBJETO_CUSTO_MC;
+
+    // --- the bound document ------------------------------------------------------------------
+    Ref<IXMLDocument> XMLDocument1;
+    Ref<procNFe_v400::IXMLTNfeProc> DocXML;
+    Ref<procCTe_v200::IXMLCteProc> DocXMLCTe;
+    QString CNPJEmitente;
+    QString CNPJDestinatario;
+
+    // --- header, supplier and transport, as the loading reads them -----------------------------
+    QString ChaveAcessoNFe;
+    QString DataEmissao;
+    QString NumeroNota, Serie, Especie;
+    QString ValorTotal, TotalProdutos, Descontos, DespesasAcessorias, ValorFrete, ValorIPINota, ValorIPI,
+        SubstituicaoICMS, valorServico;
+    double nValotTotalNF = 0;
+    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
+    QString cMunicipioOrigem, cMunicipioDestino, UFIni, UFFim;
+    double codFornec = 0;
+    double codFornecNf = 0;
+    double IdEntidade = 0;
+    QString UF;
+    QString UfDestinatario;
+    int NaturezaEstabelecimento = 0;
+    QString NaturezaEstabelecimentoDescricao;
+    int EnquadramentoFornecedor = 0;
+    QString EnquadramentoFornecedorDescricao;
+    int EnquadramentoCliente = 0;
+    QString EnquadramentoClienteDescricao;
+
+    // --- category, mode and working values of the grid, the panels and the save --------------
+    Variant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+    void SetSeqCategoriaEntrada(const Variant& v) { FSeqCategoriaEntrada = v; }
+    double old_Categoria = 0;
+    bool Confere = false;
+    bool vImpostoEntradaAutomatico = false;
+    Variant vDataImpostoEntradaAutomatico;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    int vCategoriaServico = 0;
+    int vIdModalidadeTransporte = 0;
+    int vPermiteTrasporteInterestadual = 0;
+    int solicita_boletim_ocorrencia = 0;
+    int contrato_despesa = 0;
+    int ordem_compra_animais = 0;
+    bool ExisteRegraNFE = false;
+    QString SQLRegraCFOPNFE;
+    double ClienteBOCodigo = 0;
+    QString ClienteBOCnpj;
+    QString NumeroTitulo;
+    double SeqTituloPagar = 0;
+    int ordemCompraDireta = 0;
+    QString nNF;
+    bool permiteAlterarAliqPISCOFINS = false;
+    bool calcula_qtd = false;
+    double IdClassificacaoFiscal = 0;
+    double FormatoIcmsStRetido = 0;
+    QString CodigoProdutoAux;
+    bool geraCustoMedio = false;
+    QString CstICMS, CstIPI, CstCOFINS, CstPIS;
+    QString ValorICMS, ValorICMSST, ValorCOFINS, ValorPIS;
+    QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS, AliquotaICMSReducao,
+        AliquotaICMSReducaoST;
+    QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
+
+    // --- memory tables and their data sources ------------------------------------------------
+    TRxMemoryData* RxMemoryData;
+    TRxMemoryData* RxMemoryDataAux;
+    TDataSource* DataSource;
+    TRxMemoryData* RxMTitulos;
+    TDataSource* Ds_Titulos;
+    TRxMemoryData* RxMDistribuicaoCusto;
+    TRxMemoryData* RxMDistribuicaoCustoAux;
+    TDataSource* DS_DistribuicaoCusto;
+    TRxMemoryData* RxMemoryOrdemCompra;
+    TDataSource* DS_OrdemCompra;
+    TRxMemoryData* RxMemoryBO;
+    TDataSource* DS_BoletimOcorrencia;
+    TRxMemoryData* RxMemoryOcAnimais;
+    TDataSource* DS_OcAnimais;
+    TRxMemoryData* RxMemoryDocRelacionados;
+    TDataSource* DS_DocRelacionados;
+
+    // --- queries ---------------------------------------------------------------------------
+    TQuery* Q_FormatoST;
+    TQuery* Q_ParametrosMateriais;
+    TQuery* Q_Titulo_Adiantamento;
+    TDataSource* DS_Titulo_Adiantamento;
+    TQuery* Q_VerificaTransportadora;
+    TQuery* Q_BuscaNotaEntradaSaida;
+    TQuery* q_CategoriaEntrada;
+    TQuery* Q_SituacaoTributaria;
+
+    // --- header panel ------------------------------------------------------------------------
+    ui::TPanel* pnlCabecalho;
+    ui::TLabel* lblNotaEntrada;
+    ui::TLabel* L_Documento;
+    ui::TLabel* lblRemetente;
+    ui::TLabel* L_Remetente;
+    ui::TLabel* lblValor;
+    ui::TLabel* L_Valor;
+    ui::TLabel* lblDataEmissao;
+    ui::TcxDateEdit* edt_DataEmi;
+    ui::TLabel* lblDataEntrada;
+    ui::TcxDateEdit* edt_Data;
+    ui::TLabel* lblCategoriaEntrada;
+    ui::TcxSpinEdit* edt_CategoriaEntrada;
+    ui::TSpeedButton* b_Pesquisa;
+    ui::TLabel* lblCategoria;
+    ui::TLabel* lblAgruparQtde;
+    ui::TLabel* lbPreenchimento;
+    ui::TSpeedButton* btnPreview;
+    ui::TSpeedButton* btnVisualizaRegrasImpostos;
+    ui::TPanel* pnlGerandoNota;
+
+    // --- item grid -----------------------------------------------------------------------------
+    ui::TcxGrid* cxGrid1;
+    ui::TcxGridDBBandedTableView* cxGrid1DBBandedTableView1;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1CfopPara;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1IcmsPara;
+    ui::TcxGridColumn* cxGrid1DBBandedTableViewAliqICMS;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1IpiPara;
+    ui::TcxGridColumn* cxGrid1DBBandedTableViewALIQIPI;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1CofinsPara;
+    ui::TcxGridColumn* cxGrid1DBBandedTableViewAliqPIS;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1ColumnALQCOFINS;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1CfopDe;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1IcmsDe;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1IpiDe;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1CofinsDe;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1ReducaoIcms;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1NotaRemessa;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1QtdeCxPc;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1QuantidadeCompra;
+    ui::TcxGridColumn* cxGrid1DBBandedTableView1QuantidadeConvertida;
+
+    // --- side panels ---------------------------------------------------------------------------
+    ui::TPanel* pnlPaineis;
+    ui::TGroupBox* grpTituloPagar;
+    ui::TcxGrid* cxGrid2;
+    ui::TcxGridDBTableView* cxGrid2DBTableView1;
+    ui::TPanel* pTituloPagar;
+    ui::TSpeedButton* sbInserirTitulo;
+    ui::TSpeedButton* sbExcluirTitulo;
+    ui::TGroupBox* grpDistribuicaoFinanceira;
+    ui::TcxGrid* cxGrid5;
+    ui::TcxGridDBTableView* cxGrid5DBTableView1;
+    ui::TGroupBox* grpDocumentosReferenciados;
+    ui::TcxGrid* cxGrid3;
+    ui::TcxGridDBTableView* cxGridDBTableView1;
+    ui::TPanel* pnlDocRefNaoEncontrado;
+    ui::TLabel* lbDocRefNaoEncontrado;
+    ui::TPanel* pnlDocRefNaoEncontradoSaida;
+    ui::TGroupBox* grpOrdemCompra;
+    ui::TcxGrid* grd_OC;
+    ui::TcxGridDBTableView* grd_OCDBTableView1;
+    ui::TMemo* Memo_OrdemCompra;
+    ui::TGroupBox* grpBoletimOcorrencia;
+    ui::TcxGrid* grd_BoletimOcorrencia;
+    ui::TcxGridDBTableView* grd_BoletimOcorrenciaDBTableView1;
+    ui::TRadioGroup* rgRegraFinanceira;
+    ui::TGroupBox* grpOrdemCompraAnimais;
+    ui::TcxGrid* grd_OrdCompAnimais;
+    ui::TcxGridDBTableView* grd_OrdCompAnimaisDBTableView1;
+
+    // --- operations callers use ------------------------------------------------------------
+    // Shows the form with the bound document loaded. When the loading stops (an issuer not
+    // registered, an unreadable number) the form closes and what stopped it reaches the caller.
+    int ShowModal();
+    // Binds the document held in XMLDocument1 as an NF-e ("NFE") or a CT-e (anything else).
+    void ExecutaWS(const QString& especie);
+    void CarregaDadosNotaFiscal();
+    void edt_CategoriaEntradaExit(QObject* Sender);
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    void HabilitaDesabilitaColunasImpostoAuto();
+    // Sum of the advance titles among the proposed titles.
+    double RetornaTotalAdiantamentos();
+
+    // --- the form's own events -----------------------------------------------------------
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void edt_DataPropertiesChange(QObject* Sender);
+    void edt_CategoriaEntradaChange(QObject* Sender);
+    void edt_DataPropertiesEditValueChanged(QObject* Sender);
+    void HabilitaColunaNotaRemessa();
+    void RxMTitulosCalcFields(TDataSet* DataSet);
+    void RxMemoryDataNewRecord(TDataSet* DataSet);
+
+    // Steps of the form that come with a later version of the module; each says so.
+    void B_GravaClick(QObject* Sender);
+    void B_NovoClick(QObject* Sender);
+    void buscaDeParaCategoria();
+    void geraTitulosAutomaticos();
+    void LimpaDadosCategoria();
+    void ConfiguraPaineisCategoria();
+    void b_PesquisaClick(QObject* Sender);
+    void btnPreviewClick(QObject* Sender);
+    void btnVisualizaRegrasImpostosClick(QObject* Sender);
+    void sbInserirTituloClick(QObject* Sender);
+    void sbExcluirTituloClick(QObject* Sender);
+
+private:
+    Variant FSeqCategoriaEntrada;
+    std::exception_ptr erroCarga_;
+    int contadorTitulos_ = 1;
+    void criaTabelas();
+    void criaConsultas();
+    void criaTela();
+    void criaGradeItens();
+    void criaPaineis();
+    void atualizaDicaPreenchimento();
+    void carregaCabecalho();
+    bool carregaFornecedor();
+    void carregaTransporte();
+    void carregaAdiantamentos();
+    void propoeTitulosDocumento(double adiantamentos);
+    void carregaDocumentosRelacionados();
+    void insereDocumentoRelacionado(const QString& chave, const QString& especieNaoEncontrada);
+};
+
+extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+
+// Numbers of the document's texts: the decimal point read as the Brazilian decimal comma,
+// whatever the workstation's locale. An empty text gives Null; any other unreadable text raises.
+Variant NumeroDocumento(const QString& texto);
+
+} // namespace korvel::xml_import
