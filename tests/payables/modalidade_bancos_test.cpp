@@ -509,7 +509,9 @@ TEST_F(Bancos, ModalitiesOfTwoBanksAreSavedFromTheirPages)
         digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeIdContribuinteItau")), QStringLiteral("52998224725"));
         digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeNomeContribuinteItau")), QStringLiteral("Frigorífico Korvel S.A."));
         digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeCodReceitaItau")), QStringLiteral("1708"));
-        digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeExercicioItau")), QStringLiteral("2025"));
+        // A DARF's exercise is a whole date, as its caption asks.
+        ASSERT_EQ(w->Ctl<TLabel>(QStringLiteral("lblExercicioItau"))->Caption(), "Exercício (DDMMAAAA)");
+        digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeExercicioItau")), QStringLiteral("31122025"));
         digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbeReferenciaTributoItau")), QStringLiteral("REF-2025-12"));
         digita(w, w->Ctl<TDBEdit>(QStringLiteral("dbtCodigoPagamentoItau")), QStringLiteral("2100"));
         poe(m, "VALOR", 300.0);
@@ -523,7 +525,7 @@ TEST_F(Bancos, ModalitiesOfTwoBanksAreSavedFromTheirPages)
     EXPECT_EQ(da("ID_CONTRIBUINTE"), "52998224725");
     EXPECT_EQ(da("NOME_CONTRIBUINTE"), "Frigorífico Korvel S.A.");
     EXPECT_EQ(da("CODIGO_RECEITA_TRIBUTO"), "1708");
-    EXPECT_EQ(da("EXERCICIO"), "2025");
+    EXPECT_EQ(da("EXERCICIO"), "31122025");
     EXPECT_EQ(da("NUMERO_REFERENCIA_TRIBUTO"), "REF-2025-12");
     EXPECT_EQ(da("ID_PARAMETRO_PAGAMENTO_INSS"), "1");
     EXPECT_EQ(da("FINALIDADE_DOC"), "20");
