@@ -34,11 +34,11 @@ protected:
         RunHandler(f, [&] { f->SetActiveControl(nullptr); });
     }
     // The bank's page with its credit sheet shown.
-    static void credito(TF_Titulo_Pagar_Detalhe_Modalidade* w, const QString& banco, const QString& aba)
+    static void credito(TF_Titulo_Pagar_Detalhe_Modalidade* w, const QString& banco, const QString& folhaCredito)
     {
         escreve(w, w->DBEdit2, banco);
-        auto* folha = w->findChild<TTabSheet*>(aba + QStringLiteral("_Credito"));
-        ASSERT_NE(folha, nullptr) << aba.toStdString();
+        auto* folha = w->findChild<TTabSheet*>(folhaCredito);
+        ASSERT_NE(folha, nullptr) << folhaCredito.toStdString();
         folha->PageControl()->SetActivePage(folha);
     }
     static void clica(TCustomRadioGroup* g, int item)
@@ -53,27 +53,30 @@ TEST_F(ConsultaBanco, EachCreditSheetNamesTheSuppliersBankByItsOwnRule)
     struct Caso {
         const char* nome;
         const char* banco;
-        const char* aba;
+        const char* folha;
+        const char* campo;
         const char* digitado;
         const char* mensagem;  // null: none
         const char* fica;      // BANCO_CREDITO afterwards
         bool preso;            // the clerk is held on the field
     };
     const Caso casos[] = {
-        {"Itaú, a known bank", "341", "TabItau", "237", nullptr, "Bradesco", false},
-        {"Itaú, an unknown bank empties the name", "341", "TabItau", "998", nullptr, "", false},
-        {"Itaú, no bank empties the name", "341", "TabItau", "", nullptr, "", false},
-        {"Bradesco CNAB 240, a known bank", "237", "TabBradescoCNAB240", "341", nullptr, "Itaú Unibanco", false},
-        {"Bradesco CNAB 240, an unknown bank is told", "237", "TabBradescoCNAB240", "998", "Banco não encontrado. Verifique!", "", false},
-        {"Banrisul, an unknown bank is refused", "41", "tabBanrisul", "998", "Banco do Fornecedor não Localizado! Por favor, verifique!", "", true},
-        {"Banrisul, a known bank", "41", "tabBanrisul", "756", nullptr, "Sicoob", false},
+        {"Itaú, a known bank", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "237", nullptr, "Bradesco", false},
+        {"Itaú, an unknown bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "998", nullptr, "", false},
+        {"Itaú, no bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "", nullptr, "", false},
+        {"Bradesco CNAB 240, a known bank", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "341", nullptr, "Itaú Unibanco", false},
+        {"Bradesco CNAB 240, an unknown bank is told", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "998", "Banco não encontrado. Verifique!", "",
+         false},
+        {"Banrisul, an unknown bank is refused", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "998",
+         "Banco do Fornecedor não Localizado! Por favor, verifique!", "", true},
+        {"Banrisul, a known bank", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "756", nullptr, "Sicoob", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
-            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.aba));
+            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.folha));
             m->FieldByName("BANCO_CREDITO")->SetAsString(QStringLiteral("anterior"));
-            auto* campo = w->findChild<TDBEdit*>(QString::fromLatin1(c.aba) + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"));
+            auto* campo = w->findChild<TDBEdit*>(QString::fromLatin1(c.campo));
             ASSERT_NE(campo, nullptr);
             if (c.mensagem)
                 script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
@@ -91,7 +94,7 @@ TEST_F(ConsultaBanco, EachCreditSheetNamesTheSuppliersBankByItsOwnRule)
 TEST_F(ConsultaBanco, BanrisulsChamberTakesPixOnlyForThePixPaymentForm)
 {
     naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
-        credito(w, QStringLiteral("41"), QStringLiteral("tabBanrisul"));
+        credito(w, QStringLiteral("41"), QStringLiteral("tabBanrisulContaCorrente"));
         TDBRadioGroup* camara = w->rgpBanrisulCamaraCompensacao;
         // The record's own value shown on the group is no choice: nothing is said or cleared.
         m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("41"));
@@ -128,15 +131,16 @@ TEST_F(ConsultaBanco, ANamedPayeeIsANaturalPersonUntilToldOtherwise)
 {
     struct Caso {
         const char* banco;
-        const char* aba;
+        const char* folha;
+        const char* nome;
     };
-    const Caso casos[] = {{"41", "tabBanrisul"}, {"237", "TabBradescoCNAB240"}};
+    const Caso casos[] = {{"41", "tabBanrisulContaCorrente", "edtBanrisulFavorecido"}, {"237", "TabCreditoCCBradesco", "dbeFavorecidoBradesco"}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.aba);
+        SCOPED_TRACE(c.nome);
         naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
-            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.aba));
+            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.folha));
             m->FieldByName("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("J"));
-            auto* nome = w->findChild<TDBEdit*>(QString::fromLatin1(c.aba) + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO"));
+            auto* nome = w->findChild<TDBEdit*>(QString::fromLatin1(c.nome));
             ASSERT_NE(nome, nullptr);
             escreve(w, nome, QStringLiteral("Maria Lima"));
             // Banrisul's page sets the kind on naming; Bradesco's CNAB 240 page does not.
