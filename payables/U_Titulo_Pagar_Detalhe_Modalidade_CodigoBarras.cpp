@@ -211,8 +211,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaCapturaBoleto(TTabSheet* Folha)
     p->limpa->SetHint(QStringLiteral("Limpa o código"));
     p->grade = comum::controle<TDBGrid>(f, QString(), 566, 4, 384, 130);
     p->grade->SetReadOnly(true);
-    p->grade->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 170);
-    p->grade->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);
+    p->grade->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 160);
+    p->grade->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 180);
     p->grade->SetDataSource(DS_Grid);
     comum::rotulo(f, QStringLiteral("Valor do campo"), 566, 142, 96);
     p->campoGrade = comum::controle<TDBEdit>(f, nCB(d.campoGrade), 664, 140, 286, 22);

@@ -29,6 +29,7 @@ protected:
     }
     static void escreve(TForm* f, TCustomEdit* e, const QString& texto)
     {
+        EXPECT_TRUE(e->CanFocus()) << e->Widget()->objectName().toStdString();
         e->SetFocus();
         e->SetText(texto);
         RunHandler(f, [&] { f->SetActiveControl(nullptr); });
@@ -147,6 +148,75 @@ TEST_F(ConsultaBanco, ANamedPayeeIsANaturalPersonUntilToldOtherwise)
             EXPECT_EQ(m->FieldByName("TIPO_PESSOA_FAVORECIDO")->AsString(), QLatin1String(c.banco) == QLatin1String("41") ? "F" : "J");
         });
     }
+}
+
+// The helpers of the Bradesco PAGFOR and HSBC sheets: the DDA sheet's bank shows the boleto fields
+// only for another bank, the DOC hour asks for the DOC/TED kind, HSBC's purpose defaults to its
+// suppliers' code, and HSBC's INSS code keeps its stored id when the code is not found.
+TEST_F(ConsultaBanco, ThePagforAndHsbcSheetsFollowTheirFields)
+{
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        // The demo's Bradesco sends CNAB 240: its PAGFOR page is shown as for another layout.
+        escreve(w, w->DBEdit2, QStringLiteral("237"));
+        w->leiaute_pagfor = QStringLiteral("PAGFOR");
+        w->MostraTabBanco();
+        m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("30"));
+        w->ArrumaPaginaPagfor(QStringLiteral("30"), true);
+        auto* painel = w->Ctl<TControl>(QStringLiteral("Panel14"));
+        const std::pair<const char*, bool> bancos[] = {{"341", true}, {"237", false}, {"", false}};
+        for (const auto& [banco, mostra] : bancos) {
+            SCOPED_TRACE(banco);
+            escreve(w, w->Ctl<TDBEdit>(QStringLiteral("DBEdit115")), QString::fromLatin1(banco));
+            EXPECT_EQ(painel->Visible(), mostra);
+        }
+        const std::pair<const char*, const char*> tipos[] = {{"D", "D"}, {"", "C"}, {"X", "C"}};
+        for (const auto& [antes, depois] : tipos) {
+            SCOPED_TRACE(antes);
+            m->FieldByName("CAMPO_LIVRE")->SetAsString(QString::fromLatin1(antes));
+            RunHandler(w, [&] { w->AdrockDBDateTimeEdit4Exit(nullptr); });
+            EXPECT_EQ(m->FieldByName("CAMPO_LIVRE")->AsString(), QString::fromLatin1(depois));
+        }
+
+        escreve(w, w->DBEdit2, QStringLiteral("399"));
+        m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("34"));
+        w->ArrumaPaginaHsbc(QStringLiteral("34"), true);
+        m->FieldByName("FINALIDADE_DOC")->Clear();
+        escreve(w, w->Ctl<TDBEdit>(QStringLiteral("DBEdit5")), QStringLiteral("70835194000120"));
+        EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "20");
+        m->FieldByName("FINALIDADE_DOC")->SetAsString(QStringLiteral("07"));
+        escreve(w, w->Ctl<TDBEdit>(QStringLiteral("DBEdit5")), QStringLiteral("70835194000120"));
+        EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "07") << "a purpose chosen stays";
+
+        auto* inss = w->Ctl<TDBEdit>(QStringLiteral("DBEdit11"));
+        struct Caso { const char* digitado; const char* id; const char* descricao; };
+        const Caso casos[] = {{"2100", "1", "Empresas em Geral CNPJ"}, {"7777", "1", ""}, {"0", "1", ""}, {"2208", "2", "Empresas em Geral CEI"}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            escreve(w, inss, QString::fromLatin1(c.digitado));
+            EXPECT_EQ(m->FieldByName("ID_PARAMETRO_PAGAMENTO_INSS")->AsString(), QString::fromLatin1(c.id));
+            EXPECT_EQ(m->FieldByName("DESCRICAO_PARAMETRO_PAG_INSS")->AsString(), QString::fromUtf8(c.descricao));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The page configuration names the payee's bank through the field's own sheet: a boleto sheet's
+// bank brings its name and default bar-code type, a credit sheet's its rule.
+TEST_F(ConsultaBanco, APayeeBankExitAskedByThePagesFollowsItsSheet)
+{
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        escreve(w, w->DBEdit2, QStringLiteral("399"));
+        m->FieldByName("CODIGO_BANCO_FORNECEDOR")->SetAsInteger(341);
+        m->FieldByName("ID_TIPO_CODBAR")->Clear();
+        RunHandler(w, [&] { w->BancoFavorecidoExit(w->Ctl<TDBEdit>(QStringLiteral("DBEdit13"))); });
+        EXPECT_EQ(w->Ctl<TLabel>(QStringLiteral("Label21"))->Caption(), "Itaú Unibanco");
+        EXPECT_EQ(m->FieldByName("ID_TIPO_CODBAR")->AsString(), "1") << "341's default type";
+        m->FieldByName("BANCO_CREDITO")->SetAsString(QStringLiteral("anterior"));
+        m->FieldByName("CODIGO_BANCO_FORNECEDOR")->SetAsInteger(237);
+        RunHandler(w, [&] { w->BancoFavorecidoExit(w->Ctl<TDBEdit>(QStringLiteral("DBEdit6"))); });
+        EXPECT_EQ(m->FieldByName("BANCO_CREDITO")->AsString(), "Bradesco");
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(ConsultaBanco, TheCitibankBranchShowsItsCity)

@@ -105,6 +105,61 @@ TEST_F(Bancos, EveryNamedObjectOfTheWindowIsNamedOnce)
     });
 }
 
+// The boleto, bills-and-taxes and credit sheets hold one control per place: on the sheet of each
+// form no two controls of one box overlap, and no line of controls runs past the window.
+TEST_F(Bancos, TheSheetsOfAPaymentFormAreLaidOutWithoutOverlaps)
+{
+    semBancoDoFornecedor();
+    naJanela(true, [&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        struct Caso { const char* foto; int banco; const char* leiaute; const char* codigo; TPageControl* folhas; };
+        const Caso casos[] = {
+            {"payables_modality_bb_boleto.png", 1, "CNAB 240", "31", w->pgFormaLancBB},
+            {"payables_modality_bb_credit.png", 1, "CNAB 240", "01", w->pgFormaLancBB},
+            {"payables_modality_pagfor_boleto.png", 237, "PAGFOR", "31", w->PageControl2},
+            {"payables_modality_pagfor_doc.png", 237, "PAGFOR", "03", w->PageControl2},
+            {"payables_modality_hsbc_credit.png", 399, "CNAB 240", "34", w->PageControl3},
+            {"payables_modality_banrisul_boleto.png", 41, "CNAB 240", "31", w->pgcBanrisulTipoDocumentos},
+            {"payables_modality_banrisul_bills.png", 41, "CNAB 240", "11", w->pgcBanrisulTipoDocumentos},
+            {"payables_modality_cnab240_bills.png", 237, "CNAB 240", "11", w->pgFormaLancBradesco},
+            {"payables_modality_sicoob_boleto.png", 756, "CNAB 240", "31", w->PgCSicoob},
+            {"payables_modality_itau_boleto.png", 341, "CNAB 240", "31", w->pgFormaLancItau},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.foto);
+            banco(w, m, c.banco, QString::fromLatin1(c.leiaute));
+            poe(m, "MODALIDADE_PAGAMENTO", QString::fromLatin1(c.codigo));
+            w->ConfiguraPaginaBanco();
+            if (c.banco == 237 && QLatin1String(c.leiaute) == QLatin1String("PAGFOR"))
+                w->ArrumaPaginaPagfor(QString::fromLatin1(c.codigo), true);
+            if (c.banco == 399)
+                w->ArrumaPaginaHsbc(QString::fromLatin1(c.codigo), true);
+            QApplication::processEvents();
+            EXPECT_TRUE(SaveScreenshot(w, foto(QString::fromLatin1(c.foto))));
+            TTabSheet* folha = c.folhas->ActivePage();
+            ASSERT_NE(folha, nullptr);
+            QStringList sobrepostos;
+            QList<QWidget*> caixas = {folha};
+            caixas += folha->findChildren<QWidget*>();
+            for (QWidget* caixa : caixas) {
+                if (!caixa->isVisibleTo(folha) && caixa != folha)
+                    continue;
+                QList<QWidget*> filhos;
+                for (QObject* o : caixa->children())
+                    if (auto* f = qobject_cast<QWidget*>(o); f && dynamic_cast<TControl*>(f) && f->isVisibleTo(folha))
+                        filhos << f;
+                for (int i = 0; i < filhos.size(); ++i)
+                    for (int j = i + 1; j < filhos.size(); ++j)
+                        if (filhos[i]->geometry().intersects(filhos[j]->geometry()))
+                            sobrepostos << filhos[i]->objectName() + QStringLiteral("/") + filhos[j]->objectName() + QStringLiteral(" in ") + caixa->objectName();
+                if (auto* barra = caixa->findChild<QWidget*>(QStringLiteral("korvel_rolagem_barra"), Qt::FindDirectChildrenOnly); barra && barra->isVisibleTo(folha))
+                    sobrepostos << QStringLiteral("a line wider than the window in ") + caixa->objectName();
+            }
+            EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(QStringLiteral("; ")).toStdString();
+        }
+        poe(m, "MODALIDADE_PAGAMENTO", Variant());
+    });
+}
+
 // Every page offers its payment forms; each form shows its sub-page and the fields it needs. The
 // table of what each page asks for a transfer, a boleto and a tax payment is written beside the
 // test binary.
