@@ -6,6 +6,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/data/query.h"
+#include "platform/serial/comport.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 
@@ -168,6 +169,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()
 {
+    // The reader's lights tell their pages when the port closes: it closes while the pages stand.
+    if (ComPortLeitor)
+        ComPortLeitor->Close();
     if (F_Titulo_Pagar_Detalhe_Modalidade == this)
         F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
 }
