@@ -114,15 +114,24 @@ QString nCB(const char* s) { return QString::fromLatin1(s); }
 } // namespace
 
 // Moves the focus once the running exit handler has ended, without running any exit on the way.
+// A radio group takes it on its chosen item (its first when none is chosen).
 void FocaDepois(TControl* c)
 {
     QPointer<QWidget> w = c->Widget();
     QTimer::singleShot(0, w, [c, w] {
-        if (!w || !c->CanFocus())
+        if (!w)
             return;
+        QWidget* alvo = w;
+        if (auto* grupo = dynamic_cast<TCustomRadioGroup*>(c)) {
+            alvo = grupo->Buttons(std::max(grupo->ItemIndex(), 0));
+            if (!alvo || !alvo->isVisible() || !alvo->isEnabled())
+                return;
+        } else if (!c->CanFocus()) {
+            return;
+        }
         if (TForm* f = c->Form())
             f->NoteFocus(c);
-        w->setFocus(Qt::OtherFocusReason);
+        alvo->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -3,6 +3,7 @@
 // arrange their pages themselves. Also the layout choices of the bill sub-pages and the small
 // handlers of the PAGFOR DOC and DDA sub-pages, and the wiring of the pages' events.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -609,7 +610,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup2Exit(QObject*)
         return;
     m->FieldByName(QStringLiteral("FINALIDADE_DOC"))->SetAsString(QStringLiteral("1"));
     auto* tres = Ctl<TControl>(QStringLiteral("AdrockRadioGroup3"));
-    (tres->Visible() ? tres : Ctl<TControl>(QStringLiteral("AdrockRadioGroup4")))->SetFocus();
+    FocaDepois(tres->Visible() ? tres : Ctl<TControl>(QStringLiteral("AdrockRadioGroup4")));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup3Exit(QObject*)
@@ -619,7 +620,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup3Exit(QObject*)
     if (!comum::emEdicao(m) || !(tipo->IsNull() || tipo->AsString() == QLatin1String("1") || tipo->AsString() == QLatin1String("2")))
         return;
     tipo->SetAsString(QStringLiteral("01"));
-    Ctl<TControl>(QStringLiteral("AdrockDBRadioGroup1"))->SetFocus();
+    FocaDepois(Ctl<TControl>(QStringLiteral("AdrockDBRadioGroup1")));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::cxDBRadioGroup10Exit(QObject*)
@@ -630,7 +631,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::cxDBRadioGroup10Exit(QObject*)
         return;
     if (m->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull())
         m->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->SetAsString(QStringLiteral("01"));
-    documento->SetFocus();
+    FocaDepois(documento);
 }
 
 namespace {
@@ -652,11 +653,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TabCreditoCCBBShow(QObject*)
     fonteNormal(nomeados_.value(QStringLiteral("dbeTipoServicoReal")));
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::ckPagFGTSRealPropertiesChange(QObject*)
+void TF_Titulo_Pagar_Detalhe_Modalidade::ckPagFGTSRealPropertiesChange(QObject* Sender)
 {
     TQuery* m = MainTable;
     if (!m || !comum::emEdicao(m))
         return;
+    // The box writes its column at once (its click comes before the box keeps the value): the
+    // pages follow the value just ticked.
+    if (auto* caixa = dynamic_cast<TDBCheckBox*>(Sender)) {
+        TField* fgts = m->FieldByName(QStringLiteral("PAGAMENTO_FGTS"));
+        const QString valor = caixa->isChecked() ? caixa->ValueChecked() : caixa->ValueUnchecked();
+        if (fgts->AsString() != valor)
+            fgts->SetAsString(valor);
+    }
     if (m->State() == dsInsert && comum::inteiro(m->FieldByName(QStringLiteral("PAGAMENTO_FGTS"))->Value()) == 1)
         m->FieldByName(QStringLiteral("TIPO_CONTRIBUINTE"))->SetAsInteger(2);
     ConfiguraPaginaBanco();

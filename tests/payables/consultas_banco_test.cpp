@@ -152,7 +152,7 @@ TEST_F(ConsultaBanco, ANamedPayeeIsANaturalPersonUntilToldOtherwise)
 
 // The helpers of the Bradesco PAGFOR and HSBC sheets: the DDA sheet's bank shows the boleto fields
 // only for another bank, the DOC hour asks for the DOC/TED kind, HSBC's purpose defaults to its
-// suppliers' code, and HSBC's INSS code keeps its stored id when the code is not found.
+// suppliers' code when its payee's tax number or account kind is left, and HSBC's INSS code keeps its stored id when the code is not found.
 TEST_F(ConsultaBanco, ThePagforAndHsbcSheetsFollowTheirFields)
 {
     naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
@@ -180,12 +180,23 @@ TEST_F(ConsultaBanco, ThePagforAndHsbcSheetsFollowTheirFields)
         escreve(w, w->DBEdit2, QStringLiteral("399"));
         m->FieldByName("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("34"));
         w->ArrumaPaginaHsbc(QStringLiteral("34"), true);
-        m->FieldByName("FINALIDADE_DOC")->Clear();
-        escreve(w, w->Ctl<TDBEdit>(QStringLiteral("DBEdit5")), QStringLiteral("70835194000120"));
-        EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "20");
-        m->FieldByName("FINALIDADE_DOC")->SetAsString(QStringLiteral("07"));
-        escreve(w, w->Ctl<TDBEdit>(QStringLiteral("DBEdit5")), QStringLiteral("70835194000120"));
-        EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "07") << "a purpose chosen stays";
+        // Leaving the payee's tax number or the account kind.
+        auto* documento = w->Ctl<TDBEdit>(QStringLiteral("DBEdit5"));
+        auto* tipoConta = w->Ctl<TDBRadioGroup>(QStringLiteral("AdrockDBRadioGroup6"));
+        const std::function<void()> saidas[] = {
+            [&] { escreve(w, documento, QStringLiteral("70835194000120")); },
+            [&] {
+                ASSERT_TRUE(tipoConta->OnExit);
+                RunHandler(w, [&] { tipoConta->OnExit(tipoConta); });
+            }};
+        for (const auto& sai : saidas) {
+            m->FieldByName("FINALIDADE_DOC")->Clear();
+            sai();
+            EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "20");
+            m->FieldByName("FINALIDADE_DOC")->SetAsString(QStringLiteral("07"));
+            sai();
+            EXPECT_EQ(m->FieldByName("FINALIDADE_DOC")->AsString(), "07") << "a purpose chosen stays";
+        }
 
         auto* inss = w->Ctl<TDBEdit>(QStringLiteral("DBEdit11"));
         struct Caso { const char* digitado; const char* id; const char* descricao; };

@@ -483,6 +483,128 @@ TEST_F(Bancos, ANewRowTakesThePayeeOnlyWhereThePageShowsIt)
     });
 }
 
+// The FGTS box of a bill sub-page: ticked on a new row it makes the contributor a company-tax
+// payer and opens the tax sheet with its FGTS panel; unticked, both go and the purpose is 98. On a
+// row already saved the contributor is left as it was.
+TEST_F(Bancos, TheFgtsBoxOpensTheTaxSheetAndSetsTheContributorOfANewRow)
+{
+    struct Caso { const char* caixa; int banco; const char* aba; const char* painel; };
+    const Caso casos[] = {
+        {"ckPagFGTSBB", 1, "TabTributoBB", "pnlFGTSBB"},
+        {"ckPagFGTSReal", 356, "TabTributoReal", "pnlFGTSReal"},
+    };
+    semBancoDoFornecedor();
+    for (const bool novo : {true, false}) {
+        if (!novo)
+            run(QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE,"
+                               " MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, VALOR) VALUES (90, 2, 1, '11', 'Pagamento de Contas e Tributos com Código de Barras', 100)"));
+        naJanela(novo, [&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+            ASSERT_EQ(m->State(), novo ? dsInsert : dsEdit);
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(std::string(c.caixa) + (novo ? " new" : " saved"));
+                banco(w, m, c.banco);
+                poe(m, "PAGAMENTO_FGTS", QStringLiteral("0"));
+                poe(m, "TIPO_CONTRIBUINTE", qint64(1));
+                poe(m, "FINALIDADE_DOC", Variant());
+                poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("11"));
+                w->ConfiguraPaginaBanco();
+                auto* caixa = w->Ctl<TDBCheckBox>(QString::fromLatin1(c.caixa));
+                auto* aba = w->Ctl<TTabSheet>(QString::fromLatin1(c.aba));
+                auto* painel = w->Ctl<TControl>(QString::fromLatin1(c.painel));
+                ASSERT_TRUE(caixa->Widget()->isVisible());
+                EXPECT_FALSE(aba->TabVisible());
+                EXPECT_EQ(campo(m, "FINALIDADE_DOC"), "98");
+
+                QTest::mouseClick(caixa->Widget(), Qt::LeftButton, {}, QPoint(6, caixa->Widget()->height() / 2));
+                EXPECT_EQ(campo(m, "PAGAMENTO_FGTS"), "1");
+                EXPECT_EQ(campo(m, "TIPO_CONTRIBUINTE"), novo ? "2" : "1");
+                EXPECT_TRUE(aba->TabVisible());
+                EXPECT_TRUE(painel->Widget()->isVisibleTo(aba));
+
+                poe(m, "FINALIDADE_DOC", Variant());
+                QTest::mouseClick(caixa->Widget(), Qt::LeftButton, {}, QPoint(6, caixa->Widget()->height() / 2));
+                EXPECT_EQ(campo(m, "PAGAMENTO_FGTS"), "0");
+                EXPECT_FALSE(aba->TabVisible());
+                EXPECT_FALSE(painel->Widget()->isVisibleTo(aba));
+                EXPECT_EQ(campo(m, "FINALIDADE_DOC"), "98");
+            }
+            poe(m, "MODALIDADE_PAGAMENTO", Variant());
+        });
+    }
+}
+
+// Leaving the groups of the PAGFOR DOC and DDA sheets fills the next choice and moves on to it.
+TEST_F(Bancos, ThePagforDocAndDdaGroupsFillTheNextChoiceWhenLeft)
+{
+    semBancoDoFornecedor();
+    run(QStringLiteral("UPDATE KORVEL_FIN.BANCO SET LEIAUTE_PAGFOR = 'PAGFOR' WHERE CODIGO_BANCO = 237"));
+    naJanela(true, [&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        digita(w, w->DBEdit2, QStringLiteral("237"));
+        ASSERT_EQ(w->PageControl1->ActivePage(), w->TabBradesco);
+        poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("03"));
+        w->ArrumaPaginaPagfor(QStringLiteral("03"), true);
+        QApplication::processEvents();
+        auto* tipo = w->Ctl<TDBRadioGroup>(QStringLiteral("AdrockRadioGroup2"));
+        auto* finalidade = w->Ctl<TDBRadioGroup>(QStringLiteral("AdrockRadioGroup3"));
+        auto* judicial = w->Ctl<TDBRadioGroup>(QStringLiteral("AdrockRadioGroup4"));
+        auto* conta = w->Ctl<TDBRadioGroup>(QStringLiteral("AdrockDBRadioGroup1"));
+        // The clerk picks an item and leaves the group; the focus it moves to is then set.
+        auto escolheESai = [&](TDBRadioGroup* g, int item) {
+            clicaItem(g, item);
+            EXPECT_TRUE(g->Focused()) << g->objectName().toStdString();
+            RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+            QApplication::processEvents();
+        };
+
+        // "Same holder" offers only the judicial deposit purposes; leaving names the first.
+        for (const int item : {1, 0}) {
+            SCOPED_TRACE(item);
+            poe(m, "FINALIDADE_DOC", Variant());
+            escolheESai(tipo, item);
+            EXPECT_EQ(campo(m, "CAMPO_LIVRE"), QString::fromLatin1(item == 1 ? "D" : "C"));
+            EXPECT_EQ(judicial->Visible(), item == 1);
+            EXPECT_EQ(finalidade->Visible(), item != 1);
+            EXPECT_EQ(campo(m, "FINALIDADE_DOC"), "1");
+            EXPECT_TRUE((item == 1 ? judicial : finalidade)->Focused());
+            RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+        }
+        poe(m, "FINALIDADE_DOC", QStringLiteral("12"));
+        escolheESai(tipo, 0);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC"), "12") << "a purpose chosen stays";
+        EXPECT_FALSE(finalidade->Focused());
+
+        // The purpose left: a one-digit or missing account type becomes "01" and is asked next.
+        const std::pair<Variant, const char*> contas[] = {{Variant(), "01"}, {QStringLiteral("1"), "01"}, {QStringLiteral("2"), "01"}, {QStringLiteral("03"), "03"}, {QStringLiteral("12"), "12"}};
+        for (const auto& [antes, depois] : contas) {
+            SCOPED_TRACE(antes.AsString().toStdString());
+            poe(m, "TIPO_CONTA", antes);
+            escolheESai(finalidade, 2);
+            EXPECT_EQ(campo(m, "TIPO_CONTA"), depois);
+            EXPECT_EQ(conta->Focused(), antes.IsNull() || antes.AsString().size() == 1);
+            RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+        }
+
+        // The DDA sheet's account type left: a missing document type becomes "01"; it is asked next.
+        poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("30"));
+        w->ArrumaPaginaPagfor(QStringLiteral("30"), true);
+        QApplication::processEvents();
+        auto* dda = w->Ctl<TDBRadioGroup>(QStringLiteral("cxDBRadioGroup10"));
+        auto* documento = w->Ctl<TDBRadioGroup>(QStringLiteral("cxDBRadioGroup18"));
+        ASSERT_TRUE(documento->Visible());
+        for (const char* antes : {"", "03"}) {
+            SCOPED_TRACE(antes);
+            poe(m, "TIPO_DOCUMENTO", *antes ? Variant(QString::fromLatin1(antes)) : Variant());
+            escolheESai(dda, 1);
+            EXPECT_EQ(campo(m, "TIPO_CONTA"), "02");
+            EXPECT_EQ(campo(m, "TIPO_DOCUMENTO"), QString::fromLatin1(*antes ? antes : "01"));
+            EXPECT_TRUE(documento->Focused());
+            RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+        }
+        poe(m, "MODALIDADE_PAGAMENTO", Variant());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // The tax sub-pages: the social-security payment code typed or searched, the identification
 // codings, and the Unibanco GPS code and type taken from the GPS list.
 TEST_F(Bancos, TaxFieldsLookUpThePaymentCodeAndTheGpsList)
