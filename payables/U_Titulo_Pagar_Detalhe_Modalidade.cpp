@@ -6,6 +6,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/data/query.h"
+#include "platform/serial/comport.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 
@@ -47,14 +48,6 @@ TDBMemo* memoModalidade(QWidget* pai, const char* nome, const char* coluna, int 
     return m;
 }
 
-TTabSheet* folhaModalidade(TPageControl* pai, const QString& nome, const QString& legenda)
-{
-    auto* t = new TTabSheet(pai);
-    t->setObjectName(nome);
-    t->SetCaption(legenda);
-    return t;
-}
-
 const QStringList kTiposChave = {QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Chave Aleatória")};
 const QStringList kValoresChave = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
 const QStringList kTiposConta = {QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"), QStringLiteral("Conta Poupança")};
@@ -66,10 +59,8 @@ const QStringList& servicosBradesco()
     static const QStringList l = {
         "01 - Crédito em Conta", "02 - Pagamento de Aluguel/Condomínio", "03 - Pagamento de Duplicata/Títulos", "04 - Pagamento de Dividendos",
         "05 - Pagamento de Mensalidade Escolar", "06 - Pagamento de Salários", "07 - Pagamento a Fornecedores",
-        "08 - Operações de Câmbios/Fundos/Bolsa de Valores", "09 - Repasse de Arrecadação/Pagamento de Tributos",
-        "10 - Transferência Internacional em Real", "11 - DOC para Poupança", "12 - DOC para Depósito Judicial", "13 - Outros",
-        "16 - Pagamento de bolsa auxílio", "17 - Remuneração à cooperado", "18 - Pagamento de honorários",
-        "19 - Pagamento de prebenda (Remuneração a padres e sacerdotes)"};
+        "08 - Operações de Câmbios/Fundos/Bolsa de Valores", "09 - Repasse de Arrecadação/Pagamento de Tributos", "10", "11", "12", "13",
+        "16", "17", "18", "19"};
     return l;
 }
 
@@ -106,7 +97,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
 {
     setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
-    SetClientSize(900, 600);
+    SetClientSize(980, 760);
 
     B_AtualizaCadForn = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                                     QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
@@ -125,9 +116,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton7->SetCaption(QStringLiteral("Cadastrar Bancos"));
     rotulo(Panel1, QStringLiteral("Valor"), 8, 36, 60);
     DBEdit1 = campoModalidade(Panel1, QStringLiteral("DBEdit1"), "VALOR", 70, 36, 120);
-
-    criaPaginas();
-    criaPix();
 
     // The newer banks' lists, filtered by the bank of the modality.
     auto visao = [this](const char* nome, const char* sql) {
@@ -148,11 +136,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     DS_ModalidadePagFor = new TDataSource(this);
     DS_ModalidadePagFor->setObjectName(QStringLiteral("DS_ModalidadePagFor"));
     DS_ModalidadePagFor->SetDataSet(Q_ModalidadePagFor);
-    for (TDBLookupComboBox* c : {cbModalidadeBanrisul, cbModalidadeSafra, cbModalidadeSofisa, cbModalidadeSicoob}) {
-        c->SetListSource(DS_ModalidadePagFor);
-        c->SetKeyField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-        c->SetListField(QStringLiteral("DESCRICAO_MODALIDADE"));
-    }
     Q_Grid = new TQuery(this);
     Q_Grid->setObjectName(QStringLiteral("Q_Grid"));
     Q_Grid->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -160,8 +143,13 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     Q_Grid->BeforeInsert = [this](TDataSet* d) { Q_GridBeforeInsert(d); };
     Q_Grid->BeforeScroll = [this](TDataSet* d) { Q_GridBeforeScroll(d); };
     Q_Grid->AfterScroll = [this](TDataSet* d) { Q_GridAfterScroll(d); };
-    criaCodigoBarras();
-    criaContasTributos();
+    criaLeitor();
+    criaPaginas();
+    criaPix();
+    // Every named control of the pages is found by its name, whichever concern made it.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && !nomeados_.contains(w->objectName()))
+            nomeados_.insert(w->objectName(), w);
 
     AlignControls();
     FirstTabField = DBEdit2;
@@ -174,115 +162,18 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton6->OnClick = [this](QObject* s) { SpeedButton6Click(s); };
     SpeedButton7->OnClick = [this](QObject* s) { SpeedButton7Click(s); };
     B_AtualizaCadForn->OnClick = [this](QObject* s) { B_AtualizaCadFornClick(s); };
-    dbFormaLancamento->OnChange = [this](QObject*) { DefineModalidadeBancoBrasil(); };
-    for (TDBEdit* e : codigosModalidade_)
-        e->OnExit = [this](QObject* s) { modalidadeDigitada(s); };
-    ligaConsultasBanco();
     ligaPix();
+    ligaPaginas();
+    ligaConsultasBanco();
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()
 {
+    // The reader's lights tell their pages when the port closes: it closes while the pages stand.
+    if (ComPortLeitor)
+        ComPortLeitor->Close();
     if (F_Titulo_Pagar_Detalhe_Modalidade == this)
         F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
-}
-
-// Each page: how the bank's payment form is chosen, then the account, bar-code and (for the PIX
-// banks) PIX sheets; the per-payment-form choice of sheets belongs to the page configuration.
-void TF_Titulo_Pagar_Detalhe_Modalidade::criaPaginas()
-{
-    PageControl1 = comum::controle<TPageControl>(this, QStringLiteral("PageControl1"), 0, 64, 900, 500);
-    PageControl1->SetAlign(alClient);
-    struct Pagina { TTabSheet** tab; const char* nome; const char* legenda; };
-    const Pagina paginas[] = {
-        {&TabBrasil, "TabBrasil", "Banco do Brasil"}, {&TabSantander, "TabSantander", "Santander"}, {&tabBanrisul, "tabBanrisul", "Banrisul"},
-        {&TabBradesco, "TabBradesco", "Bradesco"}, {&TabBradescoCNAB240, "TabBradescoCNAB240", "Bradesco"}, {&TabItau, "TabItau", "Itaú"},
-        {&TabReal, "TabReal", "Banco Real"}, {&TabHSBC, "TabHSBC", "HSBC"}, {&TabUnibanco, "TabUnibanco", "Unibanco"},
-        {&tabSafra, "tabSafra", "Safra"}, {&tabSofisa, "tabSofisa", "Sofisa"}, {&TabCitibank, "TabCitibank", "CitiBank"},
-        {&TbSSicoob, "TbSSicoob", "SICOOB"}};
-    for (const Pagina& p : paginas) {
-        const QString nome = QString::fromLatin1(p.nome);
-        TTabSheet* tab = folhaModalidade(PageControl1, nome, QString::fromUtf8(p.legenda));
-        *p.tab = tab;
-        rotulo(tab, QStringLiteral("Forma de Lançamento"), 8, 8);
-        if (tab == TabBrasil) {
-            dbFormaLancamento = comum::controle<TDBComboBox>(tab, QStringLiteral("dbFormaLancamento"), 130, 8, 380, 22);
-            dbFormaLancamento->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
-            dbFormaLancamento->SetItems({"Crédito em Conta Corrente", "Crédito Administrativo", "DOC/TED - Documento de Crédito", "Cartão Salário",
-                                         "Crédito em Conta Poupança", "OP à disposição", "Liquidação de Títulos do próprio Banco",
-                                         "Pagamento de Títulos de outros Bancos", "Pagamento de Contas e Tributos com Código de Barras",
-                                         "Tributo - DARF Normal", "Tributo - GPS (Guia da Previdência Social)", "Tributo - DARF Simples",
-                                         "Tributo - DARJ", "Tributo - GARE-SP ICMS", "Tributo - GARE-SP DR", "Tributo - GARE-SP ITCMD"});
-        } else if (tab == tabBanrisul || tab == tabSafra || tab == tabSofisa || tab == TbSSicoob) {
-            auto* c = comum::controle<TDBLookupComboBox>(tab, QStringLiteral("cbModalidade") + nome.mid(3), 130, 8, 380, 22);
-            c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-            (tab == tabBanrisul ? cbModalidadeBanrisul : tab == tabSafra ? cbModalidadeSafra : tab == tabSofisa ? cbModalidadeSofisa : cbModalidadeSicoob) = c;
-        } else {
-            codigosModalidade_.push_back(campoModalidade(tab, nome + QStringLiteral("_MODALIDADE_PAGAMENTO"), "MODALIDADE_PAGAMENTO", 130, 8, 40));
-            auto* d = comum::controle<TDBText>(tab, nome + QStringLiteral("_DESCRICAO_MODALIDADE"), 176, 11, 400, 16);
-            d->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        }
-
-        auto* folhas = comum::controle<TPageControl>(tab, nome + QStringLiteral("_Folhas"), 4, 38, 880, 420);
-        TTabSheet* credito = folhaModalidade(folhas, nome + QStringLiteral("_Credito"), QStringLiteral("Crédito em Conta Corrente"));
-        QWidget* c = credito;
-        rotulo(c, QStringLiteral("Favorecido"), 8, 8);
-        campoModalidade(c, nome + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO"), "RAZAO_SOCIAL_FAVORECIDO", 130, 8, 380);
-        grupoModalidade(c, (nome + QStringLiteral("_TIPO_PESSOA_FAVORECIDO")).toLatin1().constData(), "TIPO_PESSOA_FAVORECIDO", QStringLiteral("Tipo Pessoa"),
-              {QStringLiteral("Física"), QStringLiteral("Jurídica")}, {QStringLiteral("F"), QStringLiteral("J")}, 520, 2, 200, 40, 2);
-        rotulo(c, QStringLiteral("CPF/CNPJ"), 8, 34);
-        campoModalidade(c, nome + QStringLiteral("_CNPJ_CPF_FAVORECIDO"), "CNPJ_CPF_FAVORECIDO", 130, 34, 160);
-        rotulo(c, QStringLiteral("Banco"), 8, 60);
-        QList<TControl*> conta;
-        conta << campoModalidade(c, nome + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"), "CODIGO_BANCO_FORNECEDOR", 130, 60, 60);
-        auto* pesquisa = comum::controle<TSpeedButton>(c, nome + QStringLiteral("_PesquisaBancoFavorecido"), 192, 60, 24, 22);
-        pesquisa->SetCaption(QStringLiteral("..."));
-        conta << pesquisa;
-        auto* nomeBanco = comum::controle<TDBText>(c, nome + QStringLiteral("_BANCO_CREDITO"), 222, 63, 300, 16);
-        nomeBanco->SetDataField(QStringLiteral("BANCO_CREDITO"));
-        rotulo(c, QStringLiteral("Agência / Dígito"), 8, 86);
-        conta << campoModalidade(c, nome + QStringLiteral("_CODIGO_AGENCIA_FORNECEDOR"), "CODIGO_AGENCIA_FORNECEDOR", 130, 86, 80);
-        conta << campoModalidade(c, nome + QStringLiteral("_DIGITO_AGENCIA_FORNECEDOR"), "DIGITO_AGENCIA_FORNECEDOR", 214, 86, 30);
-        rotulo(c, QStringLiteral("Conta / Dígito"), 8, 112);
-        conta << campoModalidade(c, nome + QStringLiteral("_CONTA_CORRENTE_FORNECEDOR"), "CONTA_CORRENTE_FORNECEDOR", 130, 112, 120);
-        conta << campoModalidade(c, nome + QStringLiteral("_DIGITO_CONTA_FORNECEDOR"), "DIGITO_CONTA_FORNECEDOR", 254, 112, 30);
-        rotulo(c, QStringLiteral("Finalidade"), 8, 138);
-        campoModalidade(c, nome + QStringLiteral("_FINALIDADE_DOC"), "FINALIDADE_DOC", 130, 138, 60);
-        if (tab == tabBanrisul) {
-            contaBanrisul_ = conta;
-            rgpBanrisulCamaraCompensacao = grupoModalidade(c, "rgpBanrisulCamaraCompensacao", "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
-                                                 {QStringLiteral("DOC"), QStringLiteral("TED"), QStringLiteral("PIX")},
-                                                 {QStringLiteral("700"), QStringLiteral("018"), QStringLiteral("009")}, 520, 50, 200, 44, 3);
-            pnlBanrisulPix = comum::controle<TPanel>(c, QStringLiteral("pnlBanrisulPix"), 8, 170, 860, 200);
-        }
-        if (tab == TabItau) {
-            pnlPagadorItau = comum::controle<TPanel>(c, QStringLiteral("pnlPagadorItau"), 8, 170, 860, 60);
-            pnlPagadorItau->SetVisible(false);
-        }
-
-        TTabSheet* boleto = folhaModalidade(folhas, nome + QStringLiteral("_Boleto"), QStringLiteral("Código de Barras"));
-        QWidget* b = boleto;
-        rotulo(b, QStringLiteral("Código de Barras"), 8, 8);
-        campoModalidade(b, nome + QStringLiteral("_CODIGO_BARRA_BOLETO"), "CODIGO_BARRA_BOLETO", 130, 8, 380);
-        rotulo(b, QStringLiteral("Linha Digitável"), 8, 34);
-        campoModalidade(b, nome + QStringLiteral("_LINHA_DIGITAVEL_BOLETO"), "LINHA_DIGITAVEL_BOLETO", 130, 34, 400);
-        rotulo(b, QStringLiteral("Vencimento"), 8, 60);
-        auto* vencimento = comum::controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_VENCIMENTO_BOLETO"), 130, 60, 100, 22);
-        vencimento->SetDataField(QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-        rotulo(b, QStringLiteral("Pagamento"), 250, 60, 80);
-        auto* pagamento = comum::controle<TDBDateEdit>(b, nome + QStringLiteral("_DATA_PAGAMENTO_BOLETO"), 330, 60, 100, 22);
-        pagamento->SetDataField(QStringLiteral("DATA_PAGAMENTO_BOLETO"));
-        rotulo(b, QStringLiteral("Valor Documento"), 8, 86);
-        campoModalidade(b, nome + QStringLiteral("_VALOR_DOCUMENTO"), "VALOR_DOCUMENTO", 130, 86, 120);
-
-        if (tab == TabItau)
-            tbPIX = folhaModalidade(folhas, QStringLiteral("tbPIX"), QStringLiteral("Pix"));
-        else if (tab == TabBradescoCNAB240)
-            TabPix = folhaModalidade(folhas, QStringLiteral("TabPix"), QStringLiteral("Pix"));
-        else if (tab == tabSofisa)
-            tabSofisaPIX = folhaModalidade(folhas, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
-        folhas->SetActivePage(credito);
-    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
@@ -332,94 +223,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaPix()
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-    // Social-security payment codes of the Unibanco tax sheet, by document type.
-    struct Gps { int codigo; const char* descricao; char tipo; };
-    static const Gps gps[] = {
-        {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP", '7'},
-        {1104, "Contribuinte Individual - Recolhimento Trimestral - NIT/PIS/PASEP", '7'},
-        {1120, "Contribuinte Individual - Recolhimento Mensal - Com dedução de 45% (Lei 9.876/99) - NIT/PIS/PASEP", '7'},
-        {1147, "Contribuinte Individual - Recolhimento Trimestral - Com dedução de 45% (Lei 9.876/99) - NIT/PIS/PASEP", '7'},
-        {1201, "Contribuinte Individual - Recolhimento Mensal - Complementação - NIT/PIS/PASEP", '7'},
-        {1406, "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP", '7'},
-        {1457, "Segurado Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP", '7'},
-        {1503, "Segurado Especial - Recolhimento Mensal - NIT/PIS/PASEP", '7'},
-        {1554, "Segurado Especial - Recolhimento Trimestral - NIT/PIS/PASEP", '7'},
-        {1600, "Empregado Doméstico - Recolhimento Mensal - NIT/PIS/PASEP", '7'},
-        {1651, "Empregado Doméstico - Recolhimento Trimestral - NIT/PIS/PASEP", '7'},
-        {1708, "Recolhimento após a competência - NIT/PIS/PASEP", '7'},
-        {2003, "Empresas Optantes pelo SIMPLES - CNPJ", '3'},
-        {2011, "Empresas Optantes pelo SIMPLES - CEI", '6'},
-        {2020, "Empresas Optantes pelo SIMPLES - Órgão do Poder Público - CNPJ", '3'},
-        {2100, "Empresas em Geral CNPJ", '3'},
-        {2119, "Empresas em Geral - Recolhimento exclusivo para Outras Entidades - CNPJ", '3'},
-        {2208, "Empresas em Geral CEI", '6'},
-        {2216, "Empresas em Geral - Recolhimento exclusivo para Outras Entidades - CEI", '6'},
-        {2305, "Entidades Filantrópicas com Isenção Total ou Parcial - CNPJ", '3'},
-        {2321, "Entidades Filantrópicas com Isenção Total ou Parcial - CEI", '6'},
-        {2402, "Órgão do Poder Público - CNPJ", '3'},
-        {2429, "Órgão do Poder Público - CEI", '6'},
-        {2437, "Órgão do Poder Público - Recolhimento sobre aquisição de produto rural do Produtor Rural Pessoa Física - CNPJ", '3'},
-        {2445, "Órgão do Poder Público - Recolhimento sobre contratação de transportador rodoviário autônomo - CNPJ", '3'},
-        {2500, "Recolhimento sobre Receita Bruta de Espetáculos Desportivos e Contratos de Patrocínio - CNPJ", '3'},
-        {2607, "Recolhimento sobre aquisição de produto rural do Produtor Rural Pessoa Física - CNPJ", '3'},
-        {2615, "Recolhimento sobre aquisição de produto rural do Produtor Rural Pessoa Física - CEI", '6'},
-        {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço - CNPJ", '3'},
-        {2640, "Contribuição retida sobre a NF/Fatura da Prestadora de Serviço - CNPJ (uso exclusivo do Órgão do Poder Público)", '3'},
-        {2658, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço - CEI", '6'},
-        {2682, "Contribuição retida sobre a NF/Fatura da Prestadora de Serviço - CEI (uso exclusivo do Órgão do Poder Público)", '6'},
-        {2704, "Recolhimento sobre comercialização de produto rural - CNPJ (Produtor Rural Pessoa Jurídica)", '3'},
-        {2712, "Recolhimento sobre comercialização de produto rural - CNPJ (Agroindústria)", '3'},
-        {2801, "Reclamatória Trabalhista - CEI", '6'},
-        {2810, "Reclamatória Trabalhista - CEI - Recolhimento exclusivo para Outras Entidades", '6'},
-        {2909, "Reclamatória Trabalhista - CNPJ", '3'},
-        {2917, "Reclamatória Trabalhista - CNPJ - Recolhimento exclusivo para Outras Entidades", '3'},
-        {3000, "Recolhimento de Pessoa Física no Programa de Parcelamento - NIT/PIS/PASEP", '7'},
-        {3107, "Recolhimento de Pessoa Física no Programa de Parcelamento - CEI", '6'},
-        {3204, "Recolhimento de Pessoa Física no Programa de Parcelamento - CNPJ", '3'},
-        {4006, "Pagamento de Débito - DEBCAD (preenchimento obrigatório do campo Competência)", '1'},
-        {4103, "Pagamento de Débito - DEBCAD - Recolhimento exclusivo para Outras Entidades", '1'},
-        {4200, "Pagamento de Débito Administrativo - NB", '8'},
-        {4308, "Pagamento de Débito Administrativo - Referência", '2'},
-        {4316, "Pagamento de Débito Administrativo - Número do Título de Cobrança", '9'},
-        {5037, "Parcelamento de Débito - DEBCAD", '1'},
-        {5045, "Parcelamento de Débito - CNPJ", '3'},
-        {5053, "Parcelamento de Débito - CEI", '6'},
-        {5061, "Parcelamento de Débito - Recolhimento exclusivo para Outras Entidades - DEBCAD", '1'},
-        {5088, "Parcelamento de Débito - NIT/PIS/PASEP", '7'},
-        {5096, "Parcelamento de Débito - Referência", '2'},
-        {5100, "Parcelamento de Débito - Número do Título de Cobrança", '9'},
-        {5118, "Parcelamento de Débito - CNPJ - Recolhimento exclusivo para Outras Entidades", '3'},
-        {5126, "Parcelamento de Débito - CEI - Recolhimento exclusivo para Outras Entidades", '6'},
-        {5134, "Parcelamento de Débito - NIT/PIS/PASEP - Recolhimento exclusivo para Outras Entidades", '7'},
-        {6009, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP (Filiado a partir de 29/11/1999)", '7'},
-        {6106, "Contribuinte Individual - Recolhimento Trimestral - NIT/PIS/PASEP (Filiado a partir de 29/11/1999)", '7'},
-        {6203, "Contribuinte Individual - Recolhimento Mensal - Com dedução de 45% - NIT/PIS/PASEP (Filiado a partir de 29/11/1999)", '7'},
-        {6300, "Contribuinte Individual - Recolhimento Trimestral - Com dedução de 45% - NIT/PIS/PASEP (Filiado a partir de 29/11/1999)", '7'},
-        {6408, "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP (Filiado a partir de 29/11/1999)", '7'},
-        {6432, "Segurado Facultativo - Recolhimento Mensal - Plano Simplificado - NIT/PIS/PASEP", '7'},
-        {6440, "Segurado Facultativo - Recolhimento Trimestral - Plano Simplificado - NIT/PIS/PASEP", '7'},
-        {6459, "Contribuinte Individual - Recolhimento Mensal - Plano Simplificado - NIT/PIS/PASEP", '7'},
-        {6467, "Contribuinte Individual - Recolhimento Trimestral - Plano Simplificado - NIT/PIS/PASEP", '7'},
-        {8001, "Financiamento Imobiliário - CNPJ", '3'},
-        {8109, "Financiamento Imobiliário - CEI", '6'},
-        {8133, "Financiamento Imobiliário - Referência", '2'},
-        {8141, "Financiamento Imobiliário - DEBCAD", '1'},
-        {8150, "Financiamento Imobiliário - NIT/PIS/PASEP", '7'},
-        {8168, "Financiamento Imobiliário - Número do Título de Cobrança", '9'},
-        {8176, "Financiamento Imobiliário - NB", '8'},
-        {8206, "Dívida Ativa - Cobrança Amigável - DEBCAD", '1'},
-        {8257, "Dívida Ativa - Parcelamento - DEBCAD", '1'},
-        {9008, "Dívida Ativa - Ação Judicial - DEBCAD", '1'},
-        {9016, "Dívida Ativa - Ação Judicial - Parcelamento - DEBCAD", '1'}};
+    // Social-security (GPS) payment codes of the Unibanco tax sheet. Only the codes whose
+    // description and identification type are known here carry them; the others are listed by
+    // code alone.
+    static const int codigos[] = {1007, 1104, 1120, 1147, 1201, 1406, 1457, 1503, 1554, 1600, 1651, 1708, 2003, 2011, 2020, 2100, 2119, 2208, 2216,
+                                  2305, 2321, 2402, 2429, 2437, 2445, 2500, 2607, 2615, 2631, 2640, 2658, 2682, 2704, 2712, 2801, 2810, 2909, 2917,
+                                  3000, 3107, 3204, 4006, 4103, 4200, 4308, 4316, 5037, 5045, 5053, 5061, 5088, 5096, 5100, 5118, 5126, 5134, 6009,
+                                  6106, 6203, 6300, 6408, 6432, 6440, 6459, 6467, 8001, 8109, 8133, 8141, 8150, 8168, 8176, 8206, 8257, 9008, 9016};
+    struct Conhecido { int codigo; const char* descricao; const char* tipo; };
+    static const Conhecido conhecidos[] = {{1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP", "7"},
+                                           {2100, "Empresas em Geral CNPJ", "3"},
+                                           {2208, "Empresas em Geral CEI", "6"}};
     QStringList linhas;
-    for (const Gps& g : gps) {
-        QString descricao = QString::fromUtf8(g.descricao);
-        descricao.replace(QLatin1Char('\''), QStringLiteral("''"));
-        linhas << QStringLiteral("SELECT %1%2 \"Código\", '%3' \"Descrição\", '%4' \"Tipo documento\" FROM dual")
+    for (int codigo : codigos) {
+        QString descricao = QStringLiteral("NULL");
+        QString tipo = QStringLiteral("NULL");
+        for (const Conhecido& c : conhecidos)
+            if (c.codigo == codigo) {
+                descricao = QLatin1Char('\'') + QString::fromUtf8(c.descricao).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+                tipo = QLatin1Char('\'') + QString::fromLatin1(c.tipo) + QLatin1Char('\'');
+            }
+        linhas << QStringLiteral("SELECT %1%2 \"Código\", %3 \"Descrição\", %4 \"Tipo documento\" FROM dual")
                       .arg(linhas.isEmpty() ? QStringLiteral("/*PRG #6018 */ ") : QString())
-                      .arg(g.codigo)
-                      .arg(descricao)
-                      .arg(QLatin1Char(g.tipo));
+                      .arg(codigo)
+                      .arg(descricao, tipo);
     }
     SQL_TipoDocUnb = linhas.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY \"Tipo documento\"");
 

@@ -1,10 +1,13 @@
 #pragma once
 // The payment modality of a payable title: one row of the title's modalities, edited in the
 // detail form's modality dataset, with one page per paying bank. One class; its sources are split
-// by concern (creation and pages, showing and saving, PIX keys).
+// by concern (creation, the bank pages and their lists, the page configuration, showing and
+// saving, PIX keys, bar codes and bills, bank lookups, tax fields).
 #include "framework/bases/C_DetailGrid2.h"
 
+#include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +27,8 @@ class TDBMemo;
 class TDBRadioGroup;
 class TDBText;
 class TDBCheckBox;
+class TControl;
+class TLabel;
 }
 
 namespace korvel::payables {
@@ -77,13 +82,13 @@ public:
     ui::TTabSheet* TabCitibank;
     ui::TTabSheet* TbSSicoob;
 
-    // Payment form of each page: the Banco do Brasil list, the newer banks' view list, and the
-    // code of the others.
+    // Payment form of each page: the Banco do Brasil list and the newer banks' view lists (the
+    // other fixed lists are with the bank pages below).
     ui::TDBComboBox* dbFormaLancamento;
-    ui::TDBLookupComboBox* cbModalidadeBanrisul;
-    ui::TDBLookupComboBox* cbModalidadeSafra;
-    ui::TDBLookupComboBox* cbModalidadeSofisa;
-    ui::TDBLookupComboBox* cbModalidadeSicoob;
+    ui::TDBLookupComboBox* cmbBanrisulModalidade;
+    ui::TDBLookupComboBox* cmbSafraModalidade;
+    ui::TDBLookupComboBox* cmbSofisaModalidade;
+    ui::TDBLookupComboBox* DBLkC_ModalidadeSicoob;
     ui::TDBRadioGroup* rgpBanrisulCamaraCompensacao;
 
     // PIX controls of the Itaú, Bradesco CNAB 240, Sofisa and Banrisul pages.
@@ -169,6 +174,91 @@ public:
     // The key field limit now in force (the memos have none of their own).
     int LimiteChave(const ui::TDBMemo* Memo) const;
 
+    // ---- Bank pages: their sub-pages and panels, payment-form lists, layout choices, tax fields.
+    // The many named controls of the pages are made from tables and found by name.
+    QWidget* Nomeado(const QString& Nome) const;
+    template <class C>
+    C* Ctl(const QString& Nome) const
+    {
+        return dynamic_cast<C*>(Nomeado(Nome));
+    }
+    ui::TPageControl* pgFormaLancBB;
+    ui::TPageControl* pgFormaLancReal;
+    ui::TPageControl* pgFormaLancUnb;
+    ui::TPageControl* pgFormaLancCtb;
+    ui::TPageControl* pgFormaLancItau;
+    ui::TPageControl* pgFormaLancSantander;
+    ui::TPageControl* pgFormaLancBradesco;
+    ui::TPageControl* PageControl2; // Bradesco PAGFOR
+    ui::TPageControl* PageControl3; // HSBC
+    ui::TPageControl* pgcBanrisulTipoDocumentos;
+    ui::TPageControl* pgcSafraTipoDocumentos;
+    ui::TPageControl* pgcSofisaTipoDocumentos;
+    ui::TPageControl* PgCSicoob;
+    ui::TDBComboBox* DBComboBox1; // Bradesco PAGFOR
+    ui::TDBComboBox* DBComboBox2; // HSBC
+    ui::TDBComboBox* dbFormaLancamentoReal;
+    ui::TDBComboBox* dbFormaLancamentoUnb;
+    ui::TDBComboBox* dbFormaLancamentoCtb;
+    ui::TDBComboBox* dbFormaLancamentoItau;
+    ui::TDBComboBox* dbFormaLancamentoSantander;
+    ui::TDBComboBox* DBCBFormaLancamentoBradesco;
+    ui::TPanel* pnlObservacao;
+    TQuery* Q_EmpresaLocal;
+    TDataSource* DS_FinalidadeDocPagto;
+    TDataSource* DS_CompTipoServicoPagto;
+    TDataSource* DS_FinalidadeTedPagto;
+    // The payee-bank search buttons of the pages, disabled for a title with a payee of its own.
+    QList<ui::TControl*> PesquisasBancoFavorecido;
+
+    void ConfiguraPaginaBanco();
+    // Runs a step of another concern now, or after the page configuration under way.
+    void adia(std::function<void()> passo);
+    void ConfiguraPaginaBanrisul();
+    void LimpaCamposBanrisul();
+    void ConfiguraPaginaSafra();
+    void LimpaCamposSafra();
+    void ConfiguraPaginaSofisa();
+    void LimpaCamposSofisa();
+    void ConfiguraPaginaSicoob();
+    void LimpaCamposSicoob();
+    // The Bradesco PAGFOR and HSBC pages by their payment form (also at show time).
+    void ArrumaPaginaPagfor(const QString& Codigo, bool Lista);
+    void ArrumaPaginaHsbc(const QString& Codigo, bool Lista);
+
+    void DBComboBox1Change(QObject* Sender);
+    void DBComboBox2Change(QObject* Sender);
+    void dbFormaLancamentoChange(QObject* Sender);
+    void dbFormaLancamentoRealChange(QObject* Sender);
+    void dbFormaLancamentoUnbChange(QObject* Sender);
+    void dbFormaLancamentoCtbChange(QObject* Sender);
+    void dbFormaLancamentoItauChange(QObject* Sender);
+    void dbFormaLancamentoSantanderChange(QObject* Sender);
+    void DBCBFormaLancamentoBradescoChange(QObject* Sender);
+    void cmbBanrisulModalidadeChange(QObject* Sender);
+    void cmbSafraModalidadeChange(QObject* Sender);
+    void cmbSofisaModalidadeChange(QObject* Sender);
+    void DBLkC_ModalidadeSicoobChange(QObject* Sender);
+    // " Tipo Lay-Out " of a bill sub-page: its label takes the item's text, the field list follows.
+    void TipoLayoutClick(QObject* Sender);
+    void rg_Linha_BarraClick(QObject* Sender);
+    void AdrockRadioGroup2Click(QObject* Sender);
+    void AdrockRadioGroup2Exit(QObject* Sender);
+    void AdrockRadioGroup3Exit(QObject* Sender);
+    void cxDBRadioGroup10Exit(QObject* Sender);
+    void TabBrasilShow(QObject* Sender);
+    void TabRealShow(QObject* Sender);
+    void TabCreditoCCBBShow(QObject* Sender);
+    void ckPagFGTSRealPropertiesChange(QObject* Sender);
+    void CkBPgtoFGTSSicoobPropertiesChange(QObject* Sender);
+    // Social-security payment code of the tax sub-pages, and the Unibanco GPS list.
+    void CodigoPagamentoClick(QObject* Sender);
+    void CodigoPagamentoExit(QObject* Sender);
+    void CodigoPagamentoKeyDown(QObject* Sender, int& Key, int Shift);
+    void psqCodPagGPSUnbClick(QObject* Sender);
+    void psqTipoDocUnbClick(QObject* Sender);
+    void dbeGpsUnbKeyDown(QObject* Sender, int& Key, int Shift);
+
     // --- Bar codes and typed lines of the pages, bills and taxes, bank lookups ----------------
     // The serial bar-code reader, one packet per line it reads.
     ui::TComPort* ComPortLeitor = nullptr;
@@ -196,6 +286,11 @@ public:
     // The bank field of each page's credit sheet and of its boleto sheet.
     void SaiBancoFornecedorCredito(ui::TDBEdit* Campo);
     void SaiBancoFornecedorTitulo(PaginaCodBar& Pagina);
+    // The exit of a payee-bank field of any page, by the field: its sheet's own rule.
+    void BancoFavorecidoExit(QObject* Sender);
+    // HSBC's INSS parameter and the balance-check hour of Bradesco's DOC sheet.
+    void DBEdit11Exit(QObject* Sender);
+    void AdrockDBDateTimeEdit4Exit(QObject* Sender);
     // The Citibank branch of the credit sheet.
     ui::TDBEdit* dbeFilialCitiBank = nullptr;
     ui::TSpeedButton* psqFilialCitiBank = nullptr;
@@ -213,16 +308,36 @@ private:
     void teclaChave(ui::TDBMemo* memo, ui::TDBRadioGroup* tipo, QChar& key);
     void saiChave(ui::TDBMemo* memo, ui::TDBRadioGroup* tipo);
     void limitaChave(ui::TDBMemo* memo, ui::TDBRadioGroup* tipo);
-    // The bank-code editors of the pages other than the newer banks' write the description of
-    // the common payment-form table.
-    void modalidadeDigitada(QObject* Sender);
     std::vector<std::pair<const ui::TDBMemo*, int>> limites_;
-    std::vector<ui::TDBEdit*> codigosModalidade_;
     QList<ui::TControl*> contaBanrisul_;
+    // Bank pages.
+    QHash<QString, QWidget*> nomeados_;
+    // Routines of other concerns that a page configuration asks for, run once the page is set.
+    std::vector<std::function<void()>> adiados_;
+    bool configurando_ = false;
+    void montaBancosFebraban();
+    void montaBancosNovos();
+    void montaPagforHsbc();
+    void ligaPaginas();
+    void configuraBrasil(const QString& c);
+    void configuraSantander(const QString& c);
+    void configuraItau(const QString& c);
+    void configuraReal(const QString& c);
+    void configuraUnibanco(const QString& c);
+    void configuraBradesco(const QString& c);
+    void configuraCitibank(const QString& c);
+    void padroesFavorecido();
+    // The code of the entry chosen in a fixed list (empty when none), written with its text.
+    QString entradaLista(ui::TDBComboBox* Lista);
+    void formaPix(const QString& Codigo, ui::TTabSheet* Folha);
+    void abreLookupCodigoPagamento(ui::TControl* Codigo);
 
     // Bar codes, bills and taxes, bank lookups.
-    void criaCodigoBarras();
-    void criaContasTributos();
+    // The reader and the field list, made before the pages that show them.
+    void criaLeitor();
+    // The capture of a boleto sheet and the bills-and-taxes sheet, made by the page set-up.
+    void criaCapturaBoleto(ui::TTabSheet* Folha);
+    void criaContasTributos(ui::TTabSheet* Folha);
     void ligaConsultasBanco();
     void saiEntradaCodBar(PaginaCodBar& p);
     void teclaEntradaCodBar(PaginaCodBar& p, int& key);
@@ -235,6 +350,9 @@ private:
 };
 
 extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;
+
+// Whether the payment-form code is one of the items of a list written as "01, 03, 05".
+bool CodigoNaLista(const QString& Codigo, const QString& Lista);
 
 // The item text of a payment-form code in the common table ("" when the code has none).
 QString DescricaoModalidadePagamento(const QString& Codigo);

@@ -15,18 +15,21 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
 
+#include <stdexcept>
+
 namespace korvel::payables {
 
 using namespace korvel::ui;
 
 namespace {
 
-// How a credit sheet follows its bank field.
-enum class Nome { N0, N1, NC, NB, NM, NA };
+// How a credit sheet follows its bank field; DDA is N1 with the boleto fields of the tracking
+// sheet shown for a bank other than Bradesco itself.
+enum class Nome { N0, N1, NC, NB, NM, NA, DDA };
 
 struct BancoCredito {
     const char* aba;
-    const char* campo;  // the field's own name, where the page carries it
+    const char* campo;
     const char* botao;
     Nome regra;
     bool f3SoComBotao;
@@ -34,6 +37,7 @@ struct BancoCredito {
 
 const BancoCredito kCredito[] = {
     {"TabBradesco", "DBEdit19", "SpeedButton2", Nome::N1, false},
+    {"TabBradesco", "DBEdit115", "SpeedButton4", Nome::DDA, false},
     {"TabHSBC", "DBEdit6", "SpeedButton8", Nome::N0, false},
     {"TabBrasil", "dbeCodBancoForn", "psqBancoBB1", Nome::NB, false},
     {"TabReal", "dbeCodBancoFornReal", "psqBancoReal1", Nome::NC, true},
@@ -92,16 +96,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
                 p->pesquisaBanco->Click();
         };
     }
-    // The credit sheets: the page's own field where it has one, else the sheet's bank field.
+    // The credit sheets.
     for (const BancoCredito& c : kCredito) {
-        auto* campo = findChild<TDBEdit*>(nBC(c.campo));
-        if (!campo)
-            campo = findChild<TDBEdit*>(nBC(c.aba) + QStringLiteral("_CODIGO_BANCO_FORNECEDOR"));
-        auto* botao = findChild<TSpeedButton*>(nBC(c.botao));
-        if (!botao)
-            botao = findChild<TSpeedButton*>(nBC(c.aba) + QStringLiteral("_PesquisaBancoFavorecido"));
-        if (!campo || !botao)
-            continue;
+        auto* campo = Ctl<TDBEdit>(nBC(c.campo));
+        auto* botao = Ctl<TSpeedButton>(nBC(c.botao));
         campo->setProperty("regraBancoCredito", int(c.regra));
         campo->OnExit = [this, campo](QObject*) { SaiBancoFornecedorCredito(campo); };
         botao->OnClick = [this, campo](QObject*) {
@@ -121,39 +119,67 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
                 botao->Click();
         };
     }
-    // A payee named on these pages is a natural person until told otherwise.
-    for (const char* aba : {"TabBradesco", "TabHSBC", "tabSofisa", "tabBanrisul", "tabSafra"})
-        if (auto* nome = findChild<TDBEdit*>(nBC(aba) + QStringLiteral("_RAZAO_SOCIAL_FAVORECIDO")))
-            nome->OnExit = [this](QObject*) {
-                TQuery* m = Detalhe->Q_Titulo_Modalidade;
-                if (!m->FieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"))->AsString().isEmpty() && comum::emEdicao(m))
-                    m->FieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO"))->SetAsString(QStringLiteral("F"));
-            };
-    // HSBC pays suppliers unless told otherwise.
-    if (auto* cnpj = findChild<TDBEdit*>(QStringLiteral("TabHSBC_CNPJ_CPF_FAVORECIDO")))
-        cnpj->OnExit = [this](QObject*) {
+    // Bradesco's DOC sheet shows the credit sheet's column: its search names the bank there.
+    {
+        auto* doc = Ctl<TDBEdit>(QStringLiteral("DBEdit26"));
+        auto* busca = Ctl<TSpeedButton>(QStringLiteral("SpeedButton3"));
+        auto* credito = Ctl<TDBEdit>(QStringLiteral("DBEdit19"));
+        busca->OnClick = [this, doc, credito](QObject*) {
+            doc->SetFocus();
+            const Variant r = pesquisaBanco();
+            if (r.IsNull())
+                return;
             TQuery* m = Detalhe->Q_Titulo_Modalidade;
-            if (m->FieldByName(QStringLiteral("FINALIDADE_DOC"))->IsNull() && comum::emEdicao(m))
-                m->FieldByName(QStringLiteral("FINALIDADE_DOC"))->SetAsInteger(20);
+            if (!comum::emEdicao(m))
+                m->Edit();
+            m->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"))->SetAsFloat(r.AsFloat());
+            if (!credito->Text().trimmed().isEmpty())
+                SaiBancoFornecedorCredito(credito);
         };
-
-    // The Citibank branch, on the credit sheet.
-    if (auto* credito = findChild<TTabSheet*>(QStringLiteral("TabCitibank_Credito"))) {
-        comum::rotulo(credito, QStringLiteral("Filial"), 8, 170);
-        dbeFilialCitiBank = comum::controle<TDBEdit>(credito, QStringLiteral("dbeFilialCitiBank"), 130, 170, 50, 22);
-        dbeFilialCitiBank->SetDataField(QStringLiteral("CODIGO_FILIAL"));
-        psqFilialCitiBank = comum::controle<TSpeedButton>(credito, QStringLiteral("psqFilialCitiBank"), 182, 170, 24, 22);
-        psqFilialCitiBank->SetCaption(QStringLiteral("..."));
-        psqFilialCitiBank->SetHint(QStringLiteral("Pesquisa Filial"));
-        lblFilialCitiBank = comum::controle<TLabel>(credito, QStringLiteral("lblFilialCitiBank"), 212, 174, 260, 16);
-        lblFilialCitiBank->SetAutoSize(false);
-        dbeFilialCitiBank->OnExit = [this](QObject* s) { dbeFilialCitiBankExit(s); };
-        psqFilialCitiBank->OnClick = [this](QObject* s) { psqFilialCitiBankClick(s); };
-        dbeFilialCitiBank->OnKeyDown = [this](QObject*, int& k, Qt::KeyboardModifiers) {
+        doc->OnKeyDown = [busca](QObject*, int& k, Qt::KeyboardModifiers) {
             if (k == invoices::detalhe::kF3)
-                psqFilialCitiBank->Click();
+                busca->Click();
         };
     }
+    // A payee named on these pages is a natural person until told otherwise.
+    for (const char* nome : {"DBEdit32", "DBEdit4", "edtSofisaFavorecido", "edtBanrisulFavorecido", "edtSafraFavorecido"})
+        Ctl<TDBEdit>(nBC(nome))->OnExit = [this](QObject*) {
+            TQuery* m = Detalhe->Q_Titulo_Modalidade;
+            if (!m->FieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"))->AsString().isEmpty() && comum::emEdicao(m))
+                m->FieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO"))->SetAsString(QStringLiteral("F"));
+        };
+    // HSBC pays suppliers unless told otherwise.
+    auto finalidadeHsbc = [this](QObject*) {
+        TQuery* m = Detalhe->Q_Titulo_Modalidade;
+        if (m->FieldByName(QStringLiteral("FINALIDADE_DOC"))->IsNull() && comum::emEdicao(m))
+            m->FieldByName(QStringLiteral("FINALIDADE_DOC"))->SetAsInteger(20);
+    };
+    Ctl<TDBEdit>(QStringLiteral("DBEdit5"))->OnExit = finalidadeHsbc;
+    Ctl<TDBRadioGroup>(QStringLiteral("AdrockDBRadioGroup6"))->OnExit = finalidadeHsbc;
+    // HSBC's INSS parameter: its own search and exit.
+    {
+        auto* codigo = Ctl<TDBEdit>(QStringLiteral("DBEdit11"));
+        auto* busca = Ctl<TSpeedButton>(QStringLiteral("SpeedButton9"));
+        codigo->setProperty("pesquisa", busca->objectName());
+        busca->setProperty("codigo", codigo->objectName());
+        codigo->OnExit = [this](QObject* s) { DBEdit11Exit(s); };
+        codigo->OnKeyDown = [this](QObject* s, int& k, int sh) { CodigoPagamentoKeyDown(s, k, sh); };
+        busca->OnClick = [this](QObject* s) { CodigoPagamentoClick(s); };
+    }
+    // Bradesco's DOC: a balance-check hour asks for the DOC/TED kind next.
+    Ctl<TDBEdit>(QStringLiteral("AdrockDBDateTimeEdit4"))->OnExit = [this](QObject* s) { AdrockDBDateTimeEdit4Exit(s); };
+
+    // The Citibank branch, on the credit sheet.
+    dbeFilialCitiBank = Ctl<TDBEdit>(QStringLiteral("dbeFilialCitiBank"));
+    psqFilialCitiBank = Ctl<TSpeedButton>(QStringLiteral("psqFilialCitiBank"));
+    lblFilialCitiBank = Ctl<TLabel>(QStringLiteral("lblFilialCitiBank"));
+    psqFilialCitiBank->SetHint(QStringLiteral("Pesquisa Filial"));
+    dbeFilialCitiBank->OnExit = [this](QObject* s) { dbeFilialCitiBankExit(s); };
+    psqFilialCitiBank->OnClick = [this](QObject* s) { psqFilialCitiBankClick(s); };
+    dbeFilialCitiBank->OnKeyDown = [this](QObject*, int& k, Qt::KeyboardModifiers) {
+        if (k == invoices::detalhe::kF3)
+            psqFilialCitiBank->Click();
+    };
 
     // Banrisul's chamber: PIX is for the PIX payment form only, and takes the key fields with it.
     rgpBanrisulCamaraCompensacao->OnClick = [this](QObject*) {
@@ -236,6 +262,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SaiBancoFornecedorCredito(TDBEdit* Camp
     case Nome::N1:
         poeNome();
         break;
+    case Nome::DDA:
+        poeNome();
+        Ctl<TControl>(QStringLiteral("Panel14"))->SetVisible(temValor && banco->AsFloat() != 237);
+        break;
     case Nome::NC:
         if (temValor)
             poeNome();
@@ -271,6 +301,58 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SaiBancoFornecedorCredito(TDBEdit* Camp
         }
         break;
     }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit(QObject* Sender)
+{
+    for (const auto& p : paginasCodBar_)
+        if (static_cast<QObject*>(p->bancoForn) == Sender) {
+            SaiBancoFornecedorTitulo(*p);
+            return;
+        }
+    auto* campo = dynamic_cast<TDBEdit*>(Sender);
+    if (!campo || !campo->property("regraBancoCredito").isValid())
+        throw std::logic_error("campo de banco do favorecido sem regra: " + (Sender ? Sender->objectName().toStdString() : std::string()));
+    SaiBancoFornecedorCredito(campo);
+}
+
+// HSBC's INSS parameter: a code found brings its id and description; one not found only
+// empties the description, and a failed look-up changes nothing.
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit11Exit(QObject*)
+{
+    TQuery* m = Detalhe ? Detalhe->Q_Titulo_Modalidade : nullptr;
+    if (!m || !comum::emEdicao(m))
+        return;
+    TField* codigo = m->FieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
+    bool numero = false;
+    const qint64 valor = codigo->AsString().trimmed().toLongLong(&numero);
+    if (codigo->IsNull() || codigo->AsString().trimmed().isEmpty() || (numero && valor == 0))
+        return;
+    try {
+        auto q = comum::abreConsulta({QStringLiteral("SELECT /*PRG #6018 */ ID_PARAMETRO_PAGAMENTO_INSS, DESCRICAO"),
+                                      QStringLiteral("  FROM KORVEL_RH.PARAMETRO_PAGAMENTO_INSS WHERE CODIGO = :codigo")},
+                                     {{QStringLiteral("codigo"), numero ? Variant(valor) : Variant(codigo->AsString())}});
+        if (q->IsEmpty()) {
+            m->FieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))->Clear();
+            return;
+        }
+        m->FieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))->SetValue(q->Fields(1)->Value());
+        m->FieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"))->SetAsFloat(q->Fields(0)->AsFloat());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockDBDateTimeEdit4Exit(QObject*)
+{
+    TQuery* m = Detalhe ? Detalhe->Q_Titulo_Modalidade : nullptr;
+    if (!m || !comum::emEdicao(m))
+        return;
+    TField* tipo = m->FieldByName(QStringLiteral("CAMPO_LIVRE"));
+    if (tipo->AsString() != QLatin1String("C") && tipo->AsString() != QLatin1String("D"))
+        tipo->SetAsString(QStringLiteral("C"));
+    FocaDepois(Ctl<TControl>(QStringLiteral("AdrockRadioGroup2")));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::dbeFilialCitiBankExit(QObject*)

@@ -22,6 +22,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace korvel::payables {
 
 using namespace korvel::ui;
@@ -53,7 +56,7 @@ struct DefinicaoPagina {
     const char* pesquisaBanco;
     const char* nomeBanco;
     const char* cadastraBanco;
-    const char* legenda;
+    const char* rotuloCodigo; // the entry's caption, which follows the layout chosen
     Regra regra;
     QStringList validadas;
     bool novosBancos; // supplier bank first, the type label's failure reported, F3 while visible
@@ -61,48 +64,47 @@ struct DefinicaoPagina {
 
 const std::vector<DefinicaoPagina>& definicoesCodBar()
 {
-    const char* liquidacao = "Liquidação de Títulos em Carteira de Cobrança";
     static const std::vector<DefinicaoPagina> d = {
         {1, 0, "TabBrasil", "TabDupBancariaBB", "edtCodBarBB", "rgTipoLayoutBB", "dbtCodBancoFornBB", "dbeCampoBoletoBB", "dbtTipoCodBarBB",
-         "psqTipoCodBarBB", "lblTipoCodBarBB", "ComLed3", "lblCodBarBrasil", "btnApagaCodBarBB", "psqBancoBB", "lblBancoForn", "cadBanco", liquidacao,
+         "psqTipoCodBarBB", "lblTipoCodBarBB", "ComLed3", "lblCodBarBrasil", "btnApagaCodBarBB", "psqBancoBB", "lblBancoForn", "cadBanco", "lblCodBarBB",
          Regra::Lista, {"30", "31"}, false},
         {33, 0, "TabSantander", "TabDupBancariaSantander", "edtCodBarSantander", "rgTipoLayoutSantander", "dbtCodBancoFornSantander",
          "dbeCampoBoletoSantander", "dbtTipoCodBarSantander", "psqTipoCodBarSantander", "lblTipoCodBarSantander", "ComLed8", "lblCodBarraSantander",
-         "SpeedButton23", "psqBancoSantander", "lblBancoFornSantander", "SpeedButton14", liquidacao, Regra::Lista, {"11", "30", "31"}, false},
+         "SpeedButton23", "psqBancoSantander", "lblBancoFornSantander", "SpeedButton14", "lblCodBarSantander", Regra::Lista, {"11", "30", "31"}, false},
         {41, 0, "tabBanrisul", "tabBanrisulTT", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "edtBanrisulBancoFornecedorTT",
          "edtBanrisulCampoCodBarraTT", "edtBanrisulTipoCodBarraTT", "btnBanrisulTipoCodigoBarra", "LblTipoCodigoBarraBanrisul", "ComLed13",
-         "lblBanrisulLeitorCodBarraDesativado", "btnBanrisulCodBarraLimpa", "btnBanrisulBancoTT", "LblBancoFornBanrisul", "SpeedButton35", liquidacao,
+         "lblBanrisulLeitorCodBarraDesativado", "btnBanrisulCodBarraLimpa", "btnBanrisulBancoTT", "LblBancoFornBanrisul", "SpeedButton35", "lblBanrisulCodBarras",
          Regra::ContidoEm, {"30, 31"}, true},
         {237, 1, "TabBradesco", "TabSheet_terceiro", "ed_Codigo_Barra", "rg_Linha_Barra", "edBanco", "dbeCampoBoletoBrd", "dbtTipoCodBar",
-         "psqTipoCodBar", "lblTipoCodBar", "ComLed1", "lblCodBarBrd", "SpeedButton1", "B_Banco_Pagfor", "lbbanco", "SpeedButton5", "Título de Terceiro",
+         "psqTipoCodBar", "lblTipoCodBar", "ComLed1", "lblCodBarBrd", "SpeedButton1", "B_Banco_Pagfor", "lbbanco", "SpeedButton5", "lb_Linha_Barra",
          Regra::Lista, {"31"}, false},
         {237, 2, "TabBradescoCNAB240", "TabDupBancariaBradesco", "edtCodBarBradesco", "rgTipoLayoutBradesco", "dbtCodBancoFornBradesco", "DBEdit157",
          "dbtTipoCodBarBradesco", "psqTipoCodBarbradesco", "lblTipoCodBarBradesco", "ComLed9", "Label235", "SpeedButton26", "psqBancoBradesco1",
-         "lblBancoFornBradesco", "SpeedButton25", liquidacao, Regra::Lista, {"19", "30", "31"}, false},
+         "lblBancoFornBradesco", "SpeedButton25", "Label230", Regra::Lista, {"19", "30", "31"}, false},
         {341, 0, "TabItau", "TabDupBancariaItau", "edtCodBarItau", "rgTipoLayoutItau", "dbtCodBancoFornItau", "dbeCampoBoletoItau", "dbtTipoCodBarItau",
          "psqTipoCodBarItau", "lblTipoCodBarItau", "ComLed7", "lblCodBarraItau", "SpeedButton22", "psqBancoItau", "lblBancoFornItau", "SpeedButton21",
-         liquidacao, Regra::Lista, {"13", "19", "28", "30", "31"}, false},
+         "lblCodBarItau", Regra::Lista, {"13", "19", "28", "30", "31"}, false},
         {356, 0, "TabReal", "TabDupBancariaReal", "edtCodBarReal", "rgTipoLayoutReal", "dbtCodBancoFornReal", "dbeCampoBoletoReal", "dbtTipoCodBarReal",
          "psqTipoCodBarReal", "lblTipoCodBarReal", "ComLed4", "lblCodBarraReal", "SpeedButton16", "psqBancoReal", "lblBancoFornReal", "SpeedButton15",
-         liquidacao, Regra::Lista, {"30", "31"}, false},
+         "lblCodBarReal", Regra::Lista, {"30", "31"}, false},
         {399, 0, "TabHSBC", "TabSheet2", "edtCodBarHSBC", "rgTipoLayoutHSBC", "DBEdit13", "dbeCampoBoletoHSBC", "dbtTipoCodBarHSBC", "psqTipoCodBarHSBC",
          "lblTipoCodBarHSBC", "ComLed2", "lblCodBarHSBC", "SpeedButton12", "SpeedButton10", "Label21", "SpeedButton11",
-         "Liquidação de Títulos em Carteira de Cobrança no HSBC", Regra::Lista, {"31"}, false},
+         "Label20", Regra::Lista, {"31"}, false},
         {409, 0, "TabUnibanco", "TabDupBancariaUnb", "edtCodBarUnb", "rgTipoLayoutUnb", "dbtCodBancoFornUnb", "dbeCampoBoletoUnb", "dbtTipoCodBarUnb",
          "psqTipoCodBarUnb", "lblTipoCodBarUnb", "ComLed5", "lblCodBarraUnb", "SpeedButton18", "psqBancoUnb", "lblBancoFornUnb", "SpeedButton17",
-         liquidacao, Regra::Lista, {"30", "31"}, false},
+         "lblCodBarUnb", Regra::Lista, {"30", "31"}, false},
         {422, 0, "tabSafra", "tabSafraTitulo", "edtSafraCodBarraTT", "rgpSafraTipoLayout", "edtSafraBancoFornecedorTT", "edtSafraCampoCodBarraTT",
          "edtSafraTipoCodBarraTT", "btnSafraTipoCodigoBarra", "LblTipoCodigoBarraSafra", "ComLed14", "lblSafraLeitorCodBarraDesativado",
-         "btnSafraCodBarraLimpa", "btnSafraBancoTT", "LblBancoFornSafra", "btnCadastraBancoSafra", liquidacao, Regra::ContidoEm, {"CAB, COB"}, true},
+         "btnSafraCodBarraLimpa", "btnSafraBancoTT", "LblBancoFornSafra", "btnCadastraBancoSafra", "lblSafraCodBarras", Regra::ContidoEm, {"CAB, COB"}, true},
         {637, 0, "tabSofisa", "tabSofisaTT", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout", "edtSofisaBancoFornecedorTT", "edtSofisaCampoCodBarraTT",
          "edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", "LblTipoCodigoBarraSofisa", "ComLed12", "lblSofisaLeitorCodBarraDesativado",
-         "btnSofisaCodBarraLimpa", "btnSofisaBancoTT", "LblBancoFornSofisa", "SpeedButton36", liquidacao, Regra::ContidoEm, {"30, 31"}, true},
+         "btnSofisaCodBarraLimpa", "btnSofisaBancoTT", "LblBancoFornSofisa", "SpeedButton36", "lblSofisaCodBarras", Regra::ContidoEm, {"30, 31"}, true},
         {745, 0, "TabCitibank", "TabDupBancariaCtb", "edtCodBarCtb", "rgTipoLayoutCtb", "dbtCodBancoFornCtb", "dbeCampoBoletouCtb", "dbtTipoCodBarCtb",
          "psqTipoCodBarCtb", "lblTipoCodBarCtb", "ComLed6", "lblCodBarraCtb", "SpeedButton20", "psqBancoCtb", "lblBancoFornCtb", "SpeedButton19",
-         liquidacao, Regra::Lista, {"081"}, false},
+         "lblCodBarCtb", Regra::Lista, {"081"}, false},
         {756, 0, "TbSSicoob", "TbSDupBancariaSicoob", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "DBEdtCodBancoFornSicoob", "DBEdit184",
          "DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", "LblTipoCodigoBarraSicoob", "ComLedSicoob", "LblCodBarSicoob", "SpBCodigoBarraSicoob",
-         "SpBBancoFornSicoob", "LblBancoFornSicoob", "SpeedButton31", liquidacao, Regra::ContidoEm, {"30, 31"}, true},
+         "SpBBancoFornSicoob", "LblBancoFornSicoob", "SpeedButton31", "Label296", Regra::ContidoEm, {"30, 31"}, true},
     };
     return d;
 }
@@ -112,15 +114,24 @@ QString nCB(const char* s) { return QString::fromLatin1(s); }
 } // namespace
 
 // Moves the focus once the running exit handler has ended, without running any exit on the way.
+// A radio group takes it on its chosen item (its first when none is chosen).
 void FocaDepois(TControl* c)
 {
     QPointer<QWidget> w = c->Widget();
     QTimer::singleShot(0, w, [c, w] {
-        if (!w || !c->CanFocus())
+        if (!w)
             return;
+        QWidget* alvo = w;
+        if (auto* grupo = dynamic_cast<TCustomRadioGroup*>(c)) {
+            alvo = grupo->Buttons(std::max(grupo->ItemIndex(), 0));
+            if (!alvo || !alvo->isVisible() || !alvo->isEnabled())
+                return;
+        } else if (!c->CanFocus()) {
+            return;
+        }
         if (TForm* f = c->Form())
             f->NoteFocus(c);
-        w->setFocus(Qt::OtherFocusReason);
+        alvo->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -131,7 +142,7 @@ bool PaginaValida(const TF_Titulo_Pagar_Detalhe_Modalidade::PaginaCodBar& p, con
     return p.validadas.contains(forma);
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::criaCodigoBarras()
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaLeitor()
 {
     ComPortLeitor = new TComPort(this);
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
@@ -152,96 +163,100 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaCodigoBarras()
     DS_Grid = new TDataSource(this);
     DS_Grid->setObjectName(QStringLiteral("DS_Grid"));
     DS_Grid->SetDataSet(Q_Grid);
+}
 
-    for (const DefinicaoPagina& d : definicoesCodBar()) {
-        auto* banco = findChild<TTabSheet*>(nCB(d.aba));
-        auto* folhas = findChild<TPageControl*>(nCB(d.aba) + QStringLiteral("_Folhas"));
-        if (!banco || !folhas)
-            continue;
-        auto p = std::make_shared<PaginaCodBar>();
-        p->banco = d.banco;
-        p->leiaute = d.leiaute;
-        p->regraContida = d.regra == Regra::ContidoEm;
-        p->validadas = d.validadas;
-        p->novosBancos = d.novosBancos;
-        p->aba = banco;
-        p->folha = new TTabSheet(folhas);
-        p->folha->setObjectName(nCB(d.folha));
-        p->folha->SetCaption(QString::fromUtf8(d.legenda));
-        QWidget* f = p->folha;
-        comum::rotulo(f, QStringLiteral("Banco"), 8, 10, 90);
-        p->bancoForn = comum::controle<TDBEdit>(f, nCB(d.bancoForn), 100, 8, 60, 22);
-        p->bancoForn->SetDataField(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-        p->pesquisaBanco = comum::controle<TSpeedButton>(f, nCB(d.pesquisaBanco), 162, 8, 24, 22);
-        p->pesquisaBanco->SetCaption(QStringLiteral("..."));
-        p->pesquisaBanco->SetHint(QStringLiteral("Pesquisa Banco"));
-        p->nomeBanco = comum::controle<TLabel>(f, nCB(d.nomeBanco), 192, 12, 360, 16);
-        p->nomeBanco->SetAutoSize(false);
-        p->cadastraBanco = comum::controle<TSpeedButton>(f, nCB(d.cadastraBanco), 720, 8, 130, 22);
-        p->cadastraBanco->SetCaption(QStringLiteral("Cadastrar Bancos"));
-        comum::rotulo(f, QStringLiteral("Tipo CodBar"), 8, 38, 90);
-        p->tipo = comum::controle<TDBEdit>(f, nCB(d.tipo), 100, 36, 60, 22);
-        p->tipo->SetDataField(QStringLiteral("ID_TIPO_CODBAR"));
-        p->pesquisaTipo = comum::controle<TSpeedButton>(f, nCB(d.pesquisaTipo), 162, 36, 24, 22);
-        p->pesquisaTipo->SetCaption(QStringLiteral("..."));
-        p->pesquisaTipo->SetHint(QStringLiteral("Pesquisa Tipo de Código de Barras"));
-        p->rotuloTipo = comum::controle<TLabel>(f, nCB(d.rotuloTipo), 192, 40, 360, 16);
-        p->rotuloTipo->SetAutoSize(false);
-        p->escolha = comum::controle<TRadioGroup>(f, nCB(d.escolha), 8, 64, 300, 44);
-        p->escolha->SetCaption(QStringLiteral(" Tipo Lay-Out "));
-        p->escolha->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-        p->escolha->SetColumns(2);
-        p->escolha->SetItemIndex(0);
-        p->led = comum::controle<TComLed>(f, nCB(d.led), 330, 80, 16, 16);
-        p->led->SetComPort(ComPortLeitor);
-        p->rotuloLeitor = comum::controle<TLabel>(f, nCB(d.rotuloLeitor), 352, 80, 200, 16);
-        p->rotuloLeitor->SetCaption(QStringLiteral("Leitor CodBar desativado"));
-        comum::rotulo(f, QStringLiteral("Código"), 8, 122, 90);
-        p->entrada = comum::controle<TEdit>(f, nCB(d.entrada), 100, 120, 420, 22);
-        p->limpa = comum::controle<TSpeedButton>(f, nCB(d.limpa), 522, 120, 24, 22);
-        p->limpa->SetCaption(QStringLiteral("X"));
-        p->limpa->SetHint(QStringLiteral("Limpa o código"));
-        p->grade = comum::controle<TDBGrid>(f, nCB(d.folha) + QStringLiteral("_Grade"), 8, 152, 538, 176);
-        p->grade->SetReadOnly(true);
-        p->grade->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 240);
-        p->grade->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 270);
-        p->grade->SetDataSource(DS_Grid);
-        comum::rotulo(f, QStringLiteral("Valor do campo"), 8, 338, 90);
-        p->campoGrade = comum::controle<TDBEdit>(f, nCB(d.campoGrade), 100, 336, 446, 22);
-        p->campoGrade->SetDataField(QStringLiteral("VALOR_CAMPO"));
-        p->campoGrade->SetDataSource(DS_Grid);
+// The capture heads its boleto sheet: the boleto's bank and bar-code type, the layout chosen and
+// the reader, the entry, and the field list the map fills; the page's own fields follow below.
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaCapturaBoleto(TTabSheet* Folha)
+{
+    const auto& defs = definicoesCodBar();
+    const auto it = std::find_if(defs.begin(), defs.end(), [&](const DefinicaoPagina& d) { return Folha->objectName() == nCB(d.folha); });
+    if (it == defs.end())
+        throw std::logic_error("folha de boleto sem captura: " + Folha->objectName().toStdString());
+    const DefinicaoPagina& d = *it;
+    auto p = std::make_shared<PaginaCodBar>();
+    p->banco = d.banco;
+    p->leiaute = d.leiaute;
+    p->regraContida = d.regra == Regra::ContidoEm;
+    p->validadas = d.validadas;
+    p->novosBancos = d.novosBancos;
+    p->aba = findChild<TTabSheet*>(nCB(d.aba));
+    p->folha = Folha;
+    auto* f = comum::controle<TPanel>(Folha, QString(), 0, 0, 900, 168);
+    f->SetAlign(alTop);
+    f->SetBevelOuter(bvNone);
+    comum::rotulo(f, QStringLiteral("Banco"), 8, 6, 90);
+    p->bancoForn = comum::controle<TDBEdit>(f, nCB(d.bancoForn), 100, 4, 60, 22);
+    p->bancoForn->SetDataField(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    p->pesquisaBanco = comum::controle<TSpeedButton>(f, nCB(d.pesquisaBanco), 162, 4, 24, 22);
+    p->pesquisaBanco->SetCaption(QStringLiteral("..."));
+    p->pesquisaBanco->SetHint(QStringLiteral("Pesquisa Banco"));
+    p->nomeBanco = comum::controle<TLabel>(f, nCB(d.nomeBanco), 192, 8, 250, 16);
+    p->nomeBanco->SetAutoSize(false);
+    comum::rotulo(f, QStringLiteral("Tipo CodBar"), 8, 32, 90);
+    p->tipo = comum::controle<TDBEdit>(f, nCB(d.tipo), 100, 30, 60, 22);
+    p->tipo->SetDataField(QStringLiteral("ID_TIPO_CODBAR"));
+    p->pesquisaTipo = comum::controle<TSpeedButton>(f, nCB(d.pesquisaTipo), 162, 30, 24, 22);
+    p->pesquisaTipo->SetCaption(QStringLiteral("..."));
+    p->pesquisaTipo->SetHint(QStringLiteral("Pesquisa Tipo de Código de Barras"));
+    p->rotuloTipo = comum::controle<TLabel>(f, nCB(d.rotuloTipo), 192, 34, 250, 16);
+    p->rotuloTipo->SetAutoSize(false);
+    p->cadastraBanco = comum::controle<TSpeedButton>(f, nCB(d.cadastraBanco), 448, 4, 104, 22);
+    p->cadastraBanco->SetCaption(QStringLiteral("Cadastrar Bancos"));
+    p->escolha = comum::controle<TRadioGroup>(f, nCB(d.escolha), 8, 56, 300, 44);
+    p->escolha->SetCaption(QStringLiteral(" Tipo Lay-Out "));
+    p->escolha->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    p->escolha->SetColumns(2);
+    p->escolha->SetItemIndex(0);
+    p->led = comum::controle<TComLed>(f, nCB(d.led), 320, 76, 16, 16);
+    p->led->SetComPort(ComPortLeitor);
+    p->rotuloLeitor = comum::controle<TLabel>(f, nCB(d.rotuloLeitor), 342, 76, 200, 16);
+    p->rotuloLeitor->SetCaption(QStringLiteral("Leitor CodBar desativado"));
+    p->rotuloCodigo = comum::controle<TLabel>(f, nCB(d.rotuloCodigo), 8, 110, 90, 16);
+    p->rotuloCodigo->SetCaption(p->escolha->Items().at(0));
+    p->entrada = comum::controle<TEdit>(f, nCB(d.entrada), 100, 106, 424, 22);
+    p->limpa = comum::controle<TSpeedButton>(f, nCB(d.limpa), 528, 106, 24, 22);
+    p->limpa->SetCaption(QStringLiteral("X"));
+    p->limpa->SetHint(QStringLiteral("Limpa o código"));
+    p->grade = comum::controle<TDBGrid>(f, QString(), 566, 4, 384, 130);
+    p->grade->SetReadOnly(true);
+    p->grade->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 160);
+    p->grade->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 180);
+    p->grade->SetDataSource(DS_Grid);
+    comum::rotulo(f, QStringLiteral("Valor do campo"), 566, 142, 96);
+    p->campoGrade = comum::controle<TDBEdit>(f, nCB(d.campoGrade), 664, 140, 286, 22);
+    p->campoGrade->SetDataField(QStringLiteral("VALOR_CAMPO"));
+    p->campoGrade->SetDataSource(DS_Grid);
 
-        PaginaCodBar* pg = p.get();
-        p->led->OnChange = [pg](QObject*) {
-            pg->rotuloLeitor->SetCaption(pg->led->Lit() ? QStringLiteral("Leitor CodBar ativado") : QStringLiteral("Leitor CodBar desativado"));
+    PaginaCodBar* pg = p.get();
+    p->led->OnChange = [pg](QObject*) {
+        pg->rotuloLeitor->SetCaption(pg->led->Lit() ? QStringLiteral("Leitor CodBar ativado") : QStringLiteral("Leitor CodBar desativado"));
+    };
+    p->entrada->OnExit = [this, pg](QObject*) { saiEntradaCodBar(*pg); };
+    // Typing stops at 47 characters; a reading may be longer, and the check says so.
+    p->entrada->OnKeyPress = [pg](QObject*, QChar& k) {
+        if (k.unicode() >= 32 && pg->entrada->Text().size() - pg->entrada->selectedText().size() >= kMaximoEntrada)
+            k = QChar();
+    };
+    p->entrada->OnKeyDown = [this, pg](QObject*, int& k, Qt::KeyboardModifiers) { teclaEntradaCodBar(*pg, k); };
+    p->tipo->OnExit = [this, pg](QObject*) { saiTipoCodBar(*pg); };
+    p->pesquisaTipo->OnClick = [this, pg](QObject*) { pesquisaTipoCodBar(*pg); };
+    if (pg->banco != 756) {
+        p->tipo->OnKeyDown = [pg](QObject*, int& k, Qt::KeyboardModifiers) {
+            if (k != invoices::detalhe::kF3)
+                return;
+            const bool pode = pg->novosBancos ? pg->pesquisaTipo->Visible() : (pg->tipo->Enabled() || pg->pesquisaTipo->Enabled());
+            if (pode)
+                pg->pesquisaTipo->Click();
         };
-        p->entrada->OnExit = [this, pg](QObject*) { saiEntradaCodBar(*pg); };
-        // Typing stops at 47 characters; a reading may be longer, and the check says so.
-        p->entrada->OnKeyPress = [pg](QObject*, QChar& k) {
-            if (k.unicode() >= 32 && pg->entrada->Text().size() - pg->entrada->selectedText().size() >= kMaximoEntrada)
-                k = QChar();
-        };
-        p->entrada->OnKeyDown = [this, pg](QObject*, int& k, Qt::KeyboardModifiers) { teclaEntradaCodBar(*pg, k); };
-        p->escolha->OnClick = [this](QObject*) { MontaGradeCamposBoleto(); };
-        p->tipo->OnExit = [this, pg](QObject*) { saiTipoCodBar(*pg); };
-        p->pesquisaTipo->OnClick = [this, pg](QObject*) { pesquisaTipoCodBar(*pg); };
-        if (pg->banco != 756) {
-            p->tipo->OnKeyDown = [pg](QObject*, int& k, Qt::KeyboardModifiers) {
-                if (k != invoices::detalhe::kF3)
-                    return;
-                const bool pode = pg->novosBancos ? pg->pesquisaTipo->Visible() : (pg->tipo->Enabled() || pg->pesquisaTipo->Enabled());
-                if (pode)
-                    pg->pesquisaTipo->Click();
-            };
-        }
-        p->campoGrade->OnExit = [this](QObject*) { SetaValorCampoBoleto(false); };
-        p->limpa->OnClick = [pg](QObject*) {
-            pg->entrada->SetText(QString());
-            pg->entrada->SetFocus();
-        };
-        p->cadastraBanco->OnClick = [this](QObject* s) { SpeedButton7Click(s); };
-        paginasCodBar_.push_back(std::move(p));
     }
+    p->campoGrade->OnExit = [this](QObject*) { SetaValorCampoBoleto(false); };
+    p->limpa->OnClick = [pg](QObject*) {
+        pg->entrada->SetText(QString());
+        pg->entrada->SetFocus();
+    };
+    p->cadastraBanco->OnClick = [this](QObject* s) { SpeedButton7Click(s); };
+    paginasCodBar_.push_back(std::move(p));
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::PaginaCodBar* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaCodBarAtual() const
@@ -262,6 +277,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaEntradasCodBar()
     for (const auto& p : paginasCodBar_) {
         p->entrada->SetText(QString());
         p->escolha->SetItemIndex(0);
+        p->rotuloCodigo->SetCaption(p->escolha->Items().at(0));
         p->rotuloTipo->SetCaption(QString());
     }
 }

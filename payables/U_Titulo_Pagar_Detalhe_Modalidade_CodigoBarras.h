@@ -25,6 +25,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::PaginaCodBar {
     ui::TTabSheet* folha = nullptr;
     ui::TEdit* entrada = nullptr;
     ui::TRadioGroup* escolha = nullptr;
+    ui::TLabel* rotuloCodigo = nullptr;
     ui::TDBEdit* bancoForn = nullptr;
     ui::TSpeedButton* pesquisaBanco = nullptr;
     ui::TLabel* nomeBanco = nullptr;

@@ -17,6 +17,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace korvel::payables {
 
 using namespace korvel::ui;
@@ -94,18 +97,18 @@ double dataDoCampoLivre(const QString& codigo)
 
 } // namespace
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::criaContasTributos()
+void TF_Titulo_Pagar_Detalhe_Modalidade::criaContasTributos(TTabSheet* Folha)
 {
-    for (const DefinicaoContas& d : definicoesContas()) {
-        auto* folhas = findChild<TPageControl*>(nCT(d.aba) + QStringLiteral("_Folhas"));
-        if (!folhas)
-            continue;
+    const auto& defs = definicoesContas();
+    const auto it = std::find_if(defs.begin(), defs.end(), [&](const DefinicaoContas& d) { return Folha->objectName() == nCT(d.folha); });
+    if (it == defs.end())
+        throw std::logic_error("folha de contas sem captura: " + Folha->objectName().toStdString());
+    const DefinicaoContas& d = *it;
+    {
         auto p = std::make_shared<PaginaContas>();
         p->banco = d.banco;
         p->focoNoCodigo = d.focoNoCodigo;
-        p->folha = new TTabSheet(folhas);
-        p->folha->setObjectName(nCT(d.folha));
-        p->folha->SetCaption(QStringLiteral("Contas e Tributos com Código de Barras"));
+        p->folha = Folha;
         QWidget* f = p->folha;
         p->escolha = comum::controle<TRadioGroup>(f, nCT(d.escolha), 8, 4, 300, 44);
         p->escolha->SetCaption(QStringLiteral(" Tipo Lay-Out "));

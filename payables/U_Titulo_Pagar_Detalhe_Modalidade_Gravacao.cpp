@@ -51,16 +51,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
     Q_Grid->Close();
     const QString forma = m->FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO"))->AsString();
     if (forma != QLatin1String("45") && forma != QLatin1String("47")) {
-        auto* bancoPagfor = findChild<TDBEdit*>(QStringLiteral("DBEdit19"));
-        if (!bancoPagfor)
-            bancoPagfor = findChild<TDBEdit*>(QStringLiteral("TabBradesco_CODIGO_BANCO_FORNECEDOR"));
-        if (bancoPagfor && !m->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"))->AsString().isEmpty())
+        auto* bancoPagfor = Ctl<TDBEdit>(QStringLiteral("DBEdit19"));
+        if (!m->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"))->AsString().isEmpty())
             SaiBancoFornecedorCredito(bancoPagfor);
     }
     // 6.
     LimpaEntradasCodBar();
-    // 9. The Bradesco CNAB 240 PIX sheet is the page configuration's to show.
+    // 7-8. The Bradesco PAGFOR and HSBC pages follow the row's payment form.
+    if (TabBradesco->TabVisible())
+        ArrumaPaginaPagfor(forma, false);
+    if (TabHSBC->TabVisible())
+        ArrumaPaginaHsbc(forma, false);
+    // 9.
+    TabPix->SetTabVisible(false);
     DefineModalidadeBancoBrasil();
+    ConfiguraPaginaBanco();
     // 10. A new row proposes the supplier's account.
     if (m->State() == dsInsert) {
         const Variant fornecedor = titulo()->FieldByName(QStringLiteral("Codigo_Fornecedor"))->Value();
@@ -117,9 +122,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
         for (TDBRadioGroup* g : findChildren<TDBRadioGroup*>())
             if (g->DataField().compare(QLatin1String("TIPO_PESSOA_FAVORECIDO"), Qt::CaseInsensitive) == 0)
                 g->SetReadOnly(true);
-        for (TSpeedButton* b : findChildren<TSpeedButton*>())
-            if (b->objectName().endsWith(QLatin1String("_PesquisaBancoFavorecido")))
-                b->SetEnabled(false);
+        for (TControl* b : PesquisasBancoFavorecido)
+            b->SetEnabled(false);
     }
     // 15.
     NovoCodBanco = m->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"))->Value();
@@ -143,6 +147,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
     V_ModalidadePagamento.clear();
     if (banco == 41 || banco == 422 || banco == 637 || banco == 756)
         AbreConsultasModalidadeBanco();
+    ConfiguraPaginaBanco();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AbreConsultasModalidadeBanco()
@@ -155,7 +160,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreConsultasModalidadeBanco()
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change(QObject*) {}
+void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change(QObject*) { ConfiguraPaginaBanco(); }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(QObject*)
 {
@@ -246,16 +251,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton7Click(QObject*)
         }
     } libera{bancos};
     bancos->ShowModal();
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::modalidadeDigitada(QObject*)
-{
-    TQuery* m = modalidade();
-    if (!comum::emEdicao(m))
-        return;
-    const QString descricao = DescricaoModalidadePagamento(m->FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO"))->AsString());
-    if (!descricao.isEmpty())
-        m->FieldByName(QStringLiteral("DESCRICAO_MODALIDADE"))->SetAsString(descricao);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DefineModalidadeBancoBrasil()

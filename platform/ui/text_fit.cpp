@@ -196,6 +196,7 @@ public:
         if (atualizando_)
             return;
         atualizando_ = true;
+        const int largura = panel_->width();
         const int direita = conteudo();
         const bool precisa = panel_->isVisible() && panel_->width() > 0 && direita > panel_->width();
         const int alt = barra_->sizeHint().height();
@@ -214,6 +215,9 @@ public:
             panel_->SetHeight(panel_->height() - alt);
         }
         atualizando_ = false;
+        // A new height lays the window out again, which may give the panel a new width meanwhile.
+        if (panel_->width() != largura)
+            atualiza();
     }
 
 protected:

@@ -1,10 +1,7 @@
 // The payment modality of a payable title, added from the detail form: a transfer, a boleto and a
 // PIX payment saved, each refused while a field its payment form needs is missing, and the PIX key
 // rules of the key fields.
-#include "payables_fixture.h"
-
-#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/ui/dispatch.h"
+#include "modalidade_fixture.h"
 
 using namespace korvel;
 using namespace korvel::payables;
@@ -12,56 +9,10 @@ using namespace korvel::ui;
 
 namespace {
 
-using Preenche = std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery*)>;
-
-void poe(TQuery* m, const char* coluna, const Variant& v) { m->FieldByName(QString::fromLatin1(coluna))->SetValue(v); }
-
-// Clicks a radio item on its mark, as the clerk does.
-void clicaItem(TDBRadioGroup* g, int item)
-{
-    QRadioButton* b = g->Buttons(item);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
-
-class Modalidade : public korvel::test::PayablesFixture {
-protected:
-    // Opens title 2 (pending, overdue, company 1) and adds a modality filled by the callback; then
-    // the modality window is saved. A refusal expected leaves the window open: it is closed without
-    // saving.
-    void adiciona(const Preenche& preenche, const QString& recusa = QString()) { trabalha(true, preenche, recusa); }
-    // The same on the title's first modality, with the change button.
-    void modifica(const Preenche& preenche) { trabalha(false, preenche, QString()); }
-    void trabalha(bool novo, const Preenche& preenche, const QString& recusa)
-    {
-        trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
-            script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](TForm* janela) {
-                auto* w = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(janela);
-                preenche(w, d->Q_Titulo_Modalidade);
-                if (!recusa.isEmpty())
-                    script.ExpectMessage(recusa, mrOk);
-                QTest::mouseClick(w->B_Grava, Qt::LeftButton);
-                if (!recusa.isEmpty()) {
-                    EXPECT_TRUE(w->isVisible()) << "a refused modality keeps its window";
-                    script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
-                    QTest::mouseClick(w->B_Sair, Qt::LeftButton);
-                }
-            });
-            QTest::mouseClick(novo ? d->SpeedButton1 : d->SpeedButton2, Qt::LeftButton);
-        });
-    }
-    // Types into an edit and leaves it, as the clerk does.
-    static void digita(TForm* f, TDBEdit* e, const QString& texto)
-    {
-        e->SetFocus();
-        e->SetText(texto);
-        RunHandler(f, [&] { f->SetActiveControl(nullptr); });
-    }
-    int modalidades() { return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2")).toInt(); }
-    QString da(const char* coluna)
-    {
-        return valor(QStringLiteral("SELECT %1 FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2").arg(QString::fromLatin1(coluna)));
-    }
-};
+using korvel::test::Modalidade;
+using korvel::test::poe;
+using korvel::test::clicaItem;
+using korvel::test::Preenche;
 
 // A boleto of Bradesco's CNAB 240 file with everything it needs.
 void boletoBradesco(TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m)
@@ -156,6 +107,9 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
 
 TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
 {
+    // The supplier has no bank: a Banrisul page with a payee bank would look its name up through
+    // a routine this version does not hold.
+    run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 13"));
     run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET VALIDAR_CNPJ_CPF = 1"));
     struct Caso {
         const char* nome;
@@ -238,6 +192,9 @@ TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
 
 TEST_F(Modalidade, ABankWithoutElectronicPaymentFilesIsNotFound)
 {
+    // The supplier has no bank: a Banrisul page with a payee bank would look its name up through
+    // a routine this version does not hold.
+    run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 13"));
     adiciona(
         [&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery*) {
             UiScript aviso;
@@ -256,7 +213,7 @@ TEST_F(Modalidade, ABankWithoutElectronicPaymentFilesIsNotFound)
             EXPECT_FALSE(w->TabBradescoCNAB240->TabVisible());
             // The newer banks' payment forms come from the database, for that bank only.
             digita(w, w->DBEdit2, QStringLiteral("41"));
-            EXPECT_EQ(w->Q_ModalidadePagFor->RecordCount(), 5);
+            EXPECT_EQ(w->Q_ModalidadePagFor->RecordCount(), 13);
             EXPECT_TRUE(w->Q_ModalidadePagFor->Locate(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("45")));
             boletoBradesco(w, w->Detalhe->Q_Titulo_Modalidade);
         });
@@ -267,7 +224,7 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
 {
     adiciona([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
         pixBradesco(w, m);
-        w->findChild<TPageControl*>(QStringLiteral("TabBradescoCNAB240_Folhas"))->SetActivePage(w->TabPix);
+        w->findChild<TPageControl*>(QStringLiteral("pgFormaLancBradesco"))->SetActivePage(w->TabPix);
         TDBMemo* chave = w->DBM_chave_pix;
         auto tipo = [&](int i) { clicaItem(w->cxDBRG_tipo_chave_pix, i); };
         auto tecla = [&](const QString& texto) {
@@ -323,7 +280,7 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         EXPECT_EQ(w->memoChave->Text(), "70835194000120") << "every sheet shows the row's key";
         m->FieldByName("CHAVE_PIX")->SetAsString(QStringLiteral("financeiro@bandeirantes.com.br"));
         digita(w, w->DBEdit2, QStringLiteral("341"));
-        w->findChild<TPageControl*>(QStringLiteral("TabItau_Folhas"))->SetActivePage(w->tbPIX);
+        w->findChild<TPageControl*>(QStringLiteral("pgFormaLancItau"))->SetActivePage(w->tbPIX);
         clicaItem(w->cxTipoChave, 3);
         EXPECT_EQ(w->memoChave->Text(), "");
         EXPECT_EQ(m->FieldByName("CHAVE_PIX")->AsString(), "");
@@ -337,13 +294,18 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
 
 TEST_F(Modalidade, BanrisulBankDataPaysTheAccountWithoutAKey)
 {
+    // The supplier has no bank: a Banrisul page with a payee bank would look its name up through
+    // a routine this version does not hold.
+    run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 13"));
     adiciona([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
         digita(w, w->DBEdit2, QStringLiteral("41"));
         EXPECT_TRUE(w->tabBanrisul->TabVisible());
+        // Chosen from the bank's list, which opens the PIX sheet.
         poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("45"));
-        poe(m, "CODIGO_COMPENSACAO", QStringLiteral("009"));
+        w->cmbBanrisulModalidade->OnChange(w->cmbBanrisulModalidade);
+        EXPECT_EQ(m->FieldByName("CODIGO_COMPENSACAO")->AsString(), "009");
         poe(m, "VALOR", 300.0);
-        auto* conta = w->findChild<TDBEdit*>(QStringLiteral("tabBanrisul_CONTA_CORRENTE_FORNECEDOR"));
+        auto* conta = w->findChild<TDBEdit*>(QStringLiteral("edtBanrisulContaCorrenteFornecedor"));
         ASSERT_NE(conta, nullptr);
         clicaItem(w->ckb_Banrisul_tipo_chave_pix, 2);
         EXPECT_TRUE(conta->ReadOnly()) << "a key pays the key";
