@@ -182,15 +182,20 @@ void BM_EngineFileInsertThenUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The bare connection's table: a rowid key (arg 0), or the table as the engine creates it, its
+// NUMBER key a unique index of its own (arg 1).
 void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
 {
+    const char* const create = state.range(0) == 0
+        ? "CREATE TABLE ITEM_VALOR (ID INTEGER PRIMARY KEY, VALOR NUMERIC, QUANTIDADE NUMERIC)"
+        : "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))";
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = benchFile();
         sqlite3* h = nullptr;
         sqlite3_open(path.toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                        " CREATE TABLE ITEM_VALOR (ID INTEGER PRIMARY KEY, VALOR NUMERIC, QUANTIDADE NUMERIC)", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, create, nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_stmt* st = nullptr;
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -210,6 +215,6 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -146,84 +147,127 @@ struct KeyValue {
 };
 size_t qHash(const KeyValue& k, size_t seed = 0) { return qHashBits(k.bytes.data(), k.bytes.size(), seed); }
 
-// The session holding each row of a table (rowid -> session id, 0 when free): open addressing, as
-// a transaction may hold a row for each one it wrote and the hook asks for every row it sees.
-class RowOwners {
+// A set of rowids, 64 to a word, the words in an open-addressing table by rowid / 64: rows that
+// lie together (what a transaction writes, mostly) take a bit each.
+class RowSet {
 public:
-    int owner(qint64 rowid) const
+    bool contains(qint64 rowid) const
     {
-        if (slots_.empty()) return 0;
-        for (size_t i = slotOf(rowid);; i = (i + 1) & mask()) {
-            const Slot& sl = slots_[i];
-            if (sl.owner == kFree) return 0;
-            if (sl.owner != kRemoved && sl.rowid == rowid) return sl.owner;
+        const Slot* sl = find(rowid >> 6);
+        return sl && (sl->bits >> (rowid & 63) & 1);
+    }
+    void insert(qint64 rowid)
+    {
+        Slot& sl = add(rowid >> 6);
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (!(sl.bits & bit)) {
+            sl.bits |= bit;
+            ++count_;
         }
     }
-    // Gives a free row to `owner`.
-    void take(qint64 rowid, int owner)
+    void erase(qint64 rowid)
     {
-        if ((used_ + 1) * 4 >= slots_.size() * 3) grow();
-        size_t at = SIZE_MAX;
-        for (size_t i = slotOf(rowid);; i = (i + 1) & mask()) {
-            Slot& sl = slots_[i];
-            if (sl.owner == kRemoved && at == SIZE_MAX) at = i;
-            if (sl.owner == kFree) {
-                if (at == SIZE_MAX) {
-                    at = i;
-                    ++used_;
-                }
-                break;
-            }
-        }
-        slots_[at] = Slot{rowid, owner};
-        ++count_;
-    }
-    void release(qint64 rowid)
-    {
-        if (slots_.empty()) return;
-        for (size_t i = slotOf(rowid);; i = (i + 1) & mask()) {
-            Slot& sl = slots_[i];
-            if (sl.owner == kFree) return;
-            if (sl.owner != kRemoved && sl.rowid == rowid) {
-                sl.owner = kRemoved;
-                --count_;
-                return;
-            }
+        Slot* sl = const_cast<Slot*>(find(rowid >> 6));
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (sl && (sl->bits & bit)) {
+            sl->bits &= ~bit;
+            --count_;
         }
     }
-    void clear()
+    size_t size() const { return count_; }
+    qint64 max() const
     {
-        std::vector<Slot>().swap(slots_);
-        used_ = count_ = 0;
-    }
-    bool empty() const { return count_ == 0; }
-    template <class F> void forEach(F f) const
-    {
+        qint64 top = std::numeric_limits<qint64>::min();
         for (const Slot& sl : slots_)
-            if (sl.owner != kFree && sl.owner != kRemoved) f(sl.rowid, sl.owner);
+            if (sl.word != kFree && sl.bits) top = std::max(top, sl.word * 64 + 63 - std::countl_zero(sl.bits));
+        return top;
     }
 
 private:
-    static constexpr int kFree = 0, kRemoved = -1;
-    struct Slot { qint64 rowid; int owner; };
-    size_t mask() const { return slots_.size() - 1; }
-    size_t slotOf(qint64 rowid) const { return size_t((quint64(rowid) * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static constexpr qint64 kFree = std::numeric_limits<qint64>::min();
+    struct Slot { qint64 word; quint64 bits; };
+    size_t slotOf(qint64 word) const { return size_t((quint64(word) * 0x9E3779B97F4A7C15ull) >> shift_); }
+    const Slot* find(qint64 word) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].word == word) return &slots_[i];
+            if (slots_[i].word == kFree) return nullptr;
+        }
+    }
+    Slot& add(qint64 word)
+    {
+        if ((words_ + 1) * 4 >= slots_.size() * 3) grow();
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& sl = slots_[i];
+            if (sl.word == word) return sl;
+            if (sl.word == kFree) {
+                ++words_;
+                sl = Slot{word, 0};
+                return sl;
+            }
+        }
+    }
     void grow()
     {
         std::vector<Slot> old;
         old.swap(slots_);
-        size_t size = 64;
-        while (size * 3 <= (count_ + 1) * 8) size *= 2;
-        slots_.assign(size, Slot{0, kFree});
+        const size_t size = std::max<size_t>(16, old.size() * 2);
+        slots_.assign(size, Slot{kFree, 0});
         shift_ = 64 - std::countr_zero(size);
-        used_ = count_ = 0;
+        words_ = 0;
         for (const Slot& sl : old)
-            if (sl.owner != kFree && sl.owner != kRemoved) take(sl.rowid, sl.owner);
+            if (sl.word != kFree) add(sl.word).bits = sl.bits;
     }
     std::vector<Slot> slots_;
-    size_t used_ = 0;    // slots not free (rows held and removed marks)
-    size_t count_ = 0;   // rows held
+    size_t words_ = 0;
+    size_t count_ = 0;
     int shift_ = 64;
+};
+
+// The session holding each row of a table (0 when free): a set of rowids per holder, as there are
+// seldom more than one or two at a time.
+class RowOwners {
+public:
+    int owner(qint64 rowid) const
+    {
+        for (const auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return owner;
+        return 0;
+    }
+    // Gives a free row to `owner`.
+    void take(qint64 rowid, int owner)
+    {
+        for (auto& [o, rows] : sets_)
+            if (o == owner) return rows.insert(rowid);
+        sets_.emplace_back(owner, RowSet()).second.insert(rowid);
+    }
+    void release(qint64 rowid)
+    {
+        for (auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return rows.erase(rowid);
+    }
+    void releaseOwnedBy(int owner)
+    {
+        sets_.erase(std::remove_if(sets_.begin(), sets_.end(), [&](const auto& p) { return p.first == owner; }), sets_.end());
+    }
+    void clear() { sets_.clear(); }
+    bool heldByOtherThan(int owner) const
+    {
+        for (const auto& [o, rows] : sets_)
+            if (o != owner && rows.size() > 0) return true;
+        return false;
+    }
+    qint64 maxRowid() const
+    {
+        qint64 top = std::numeric_limits<qint64>::min();
+        for (const auto& [owner, rows] : sets_)
+            if (rows.size() > 0) top = std::max(top, rows.max());
+        return top;
+    }
+
+private:
+    std::vector<std::pair<int, RowSet>> sets_;
 };
 
 // Who holds the rows and unique key values of one table (key "db:table"): the session whose open
@@ -245,16 +289,64 @@ struct UndoEntry {
     int count = 0;
     Held* held = nullptr;   // the table
     sqlite3_int64 oldKey = 0, newKey = 0;
-    QByteArray old;
+    const char* old = nullptr;   // in the log's blocks
+    qint32 oldSize = 0;
+    quint32 block = 0, at = 0;   // where the log's values ended when it came (to cut them back to)
 };
-// A deque: a long transaction's log grows without being moved.
-using UndoLog = std::deque<UndoEntry>;
+
+// A session's undo log: the entries, and their packed values in blocks of their own. Entries
+// leave from the end only, so the values are a stack; nothing is moved as a long transaction grows.
+class UndoLog {
+public:
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    UndoEntry& operator[](size_t i) { return entries_[i]; }
+    const UndoEntry& operator[](size_t i) const { return entries_[i]; }
+    // Adds the entry with a copy of its packed old values.
+    void push(UndoEntry e, const char* old, size_t n)
+    {
+        e.block = quint32(blocks_.size());
+        e.at = blocks_.empty() ? 0 : quint32(blocks_.back().used);
+        if (n) {
+            if (blocks_.empty() || blocks_.back().used + n > blocks_.back().size) {
+                const size_t size = std::max<size_t>(kBlock, n);
+                blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+            }
+            Block& b = blocks_.back();
+            std::memcpy(b.data.get() + b.used, old, n);
+            e.old = b.data.get() + b.used;
+            e.oldSize = qint32(n);
+            b.used += n;
+        }
+        entries_.push_back(e);
+    }
+    // Keeps the first n entries.
+    void truncate(size_t n)
+    {
+        if (n >= entries_.size()) return;
+        const UndoEntry& first = entries_[n];
+        while (blocks_.size() > first.block) blocks_.pop_back();
+        if (!blocks_.empty()) blocks_.back().used = first.at;
+        entries_.erase(entries_.begin() + qsizetype(n), entries_.end());
+    }
+    void clear()
+    {
+        entries_.clear();
+        blocks_.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    struct Block { std::unique_ptr<char[]> data; size_t size, used; };
+    std::deque<UndoEntry> entries_;   // a deque: the log grows without being moved
+    std::vector<Block> blocks_;
+};
 
 // Binds packed values to parameters first, first + 1, ...
-void bindPacked(sqlite3_stmt* st, int first, const QByteArray& packed, int count)
+void bindPacked(sqlite3_stmt* st, int first, const char* packed, int size, int count)
 {
-    const char* p = packed.constData();
-    const char* end = p + packed.size();
+    const char* p = packed;
+    const char* end = p + size;
     for (int k = 0; k < count && p < end; ++k) {
         const char type = *p++;
         switch (type) {
@@ -311,8 +403,8 @@ struct Session::Impl {
     quint64 transactionNo = 0;        // counts ends of transactions, so a block sees a COMMIT it ran
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
-    std::vector<std::pair<Held*, qint64>> ownedRows;   // rows this session's transaction locked
-    std::vector<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
+    std::vector<Held*> rowTables;     // tables where this session's transaction locked rows
+    std::deque<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
     QHash<QString, qint64> currval;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
@@ -385,7 +477,7 @@ struct Database::Impl : public Catalog {
     }
     bool orphanedHolds = false;                           // a session ended holding rows it could not undo
     bool rowConflict = false;
-    std::vector<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
+    std::deque<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
     std::vector<std::pair<Held*, KeyValue>> claimedKeys;   // first locked by the running statement
     // Rows the running statement inserted at a rowid another session's undo entry still refers
     // to: they move to a fresh rowid before the statement ends (table, index in the undo log).
@@ -466,6 +558,7 @@ struct Database::Impl : public Catalog {
     // that goes on names its session, which keeps holding the key values the undo takes away.
     void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr);
     Session::Impl* undoingFor = nullptr;
+    std::string packed;                                   // the hook's buffer for a row's old values
     void endTransaction(Session::Impl& s, bool commit);
     void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
@@ -528,13 +621,14 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     e.held = &h;
     e.oldKey = iKey1;
     e.newKey = iKey2;
+    std::string& old = d->packed;
+    old.clear();
     if (op != SQLITE_INSERT) {
         e.count = sqlite3_preupdate_count(db);
-        e.old.reserve(e.count * 9 + 16);
         for (int i = 0; i < e.count; ++i) {
             sqlite3_value* v = nullptr;
             sqlite3_preupdate_old(db, i, &v);
-            packValue(e.old, v);
+            packValue(old, v);
         }
     }
     // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
@@ -586,7 +680,7 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
             }
         }
     }
-    d->current->undo.push_back(std::move(e));
+    d->current->undo.push(e, old.data(), old.size());
 }
 
 void resultVariant(sqlite3_context* ctx, const Variant& v)
@@ -1312,7 +1406,7 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
                 sqlite3_bind_int64(st, 1, e.newKey);
             } else {
                 sqlite3_bind_int64(st, 1, e.oldKey);
-                bindPacked(st, 2, e.old, e.count);
+                bindPacked(st, 2, e.old, e.oldSize, e.count);
                 if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
             }
             rc = sqlite3_step(st);
@@ -1330,7 +1424,7 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
         }
     }
     sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
-    undo.erase(undo.begin() + downTo, undo.end());
+    undo.truncate(downTo);
     capture = was;
 }
 
@@ -1351,7 +1445,7 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
         sqlite3_bind_int64(st, 6, e.oldKey);
         sqlite3_bind_int64(st, 7, e.newKey);
         sqlite3_bind_int(st, 8, e.count);
-        sqlite3_bind_blob(st, 9, e.old.constData(), e.old.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
         sqlite3_step(st);
     }
     sqlite3_finalize(st);
@@ -1394,8 +1488,7 @@ void Database::Impl::recoverUndo()
         e.oldKey = sqlite3_column_int64(st, 3);
         e.newKey = sqlite3_column_int64(st, 4);
         e.count = sqlite3_column_int(st, 5);
-        e.old = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 6)), sqlite3_column_bytes(st, 6));
-        pending.push_back(std::move(e));
+        pending.push(e, static_cast<const char*>(sqlite3_column_blob(st, 6)), size_t(sqlite3_column_bytes(st, 6)));
     }
     sqlite3_finalize(st);
     if (pending.empty()) return;
@@ -1435,18 +1528,13 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     // When no one else holds anything, the tables' lists are emptied at once.
     bool alone = writing == 0 && !orphanedHolds && claimed.empty() && claimedKeys.empty();
     for (const Session::Impl* other : sessions)
-        alone = alone && (other == &s || (other->ownedRows.empty() && other->ownedKeys.empty()));
-    Held* last = nullptr;
-    for (const auto& [h, rowid] : s.ownedRows) {
-        if (alone) {
-            if (h != last) h->rows.clear();
-            last = h;
-            continue;
-        }
-        if (h->rows.owner(rowid) == s.id) h->rows.release(rowid);
+        alone = alone && (other == &s || (other->rowTables.empty() && other->ownedKeys.empty()));
+    for (Held* h : s.rowTables) {
+        if (alone) h->rows.clear();
+        else h->rows.releaseOwnedBy(s.id);
     }
-    s.ownedRows.clear();
-    last = nullptr;
+    s.rowTables.clear();
+    Held* last = nullptr;
     for (const auto& [h, value] : s.ownedKeys) {
         if (alone) {
             if (h != last) h->keys.clear();
@@ -1530,7 +1618,7 @@ void Database::Impl::refuseIfHeldByOthers(const Session::Impl& s, const TableMet
     bool busy = false;
     auto h = held.constFind(t.dbAlias + QLatin1Char(':') + t.sqliteName);
     if (h != held.constEnd()) {
-        (*h)->rows.forEach([&](qint64, int owner) { busy = busy || owner != s.id; });
+        busy = (*h)->rows.heldByOtherThan(s.id);
         for (int owner : std::as_const((*h)->keys)) busy = busy || owner != s.id;
     }
     {
@@ -1557,7 +1645,7 @@ void Database::Impl::moveReusedRowids(Session::Impl& s)
             top = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
         auto& owners = h->rows;
-        owners.forEach([&](qint64 rowid, int) { top = std::max<sqlite3_int64>(top, rowid); });
+        top = std::max<sqlite3_int64>(top, owners.maxRowid());
         const sqlite3_int64 to = top + 1;
         st = nullptr;
         int rc = sqlite3_prepare_v2(db, QStringLiteral("UPDATE %1 SET rowid = ?1 WHERE rowid = ?2").arg(target).toUtf8().constData(), -1, &st, nullptr);
@@ -1944,7 +2032,7 @@ Session::~Session()
             di.endTransaction(*d, false);
         } catch (const OracleError&) {
             if (di.persistUndo && d->undo.size() > d->savedUndo) di.saveUndo(*d, d->savedUndo);
-            di.orphanedHolds = di.orphanedHolds || !d->ownedRows.empty() || !d->ownedKeys.empty();
+            di.orphanedHolds = di.orphanedHolds || !d->rowTables.empty() || !d->ownedKeys.empty();
         }
     }
     const bool was = di.capture;
@@ -2059,6 +2147,7 @@ struct Statement::Impl {
     std::vector<Variant> values;
     std::vector<Variant> row;          // the current row of a query
     std::vector<Held*> writeHeld;      // the tables a DML statement writes
+    std::vector<Variant> bound;        // the values as SQLite gets them
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -2071,6 +2160,22 @@ const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
 namespace {
 
+// Copies only what differs: each statement takes its session's settings up, and they seldom change.
+void takeUp(QString& to, const QString& from)
+{
+    if (!to.isSharedWith(from)) to = from;
+}
+void takeUp(NlsSettings& to, const NlsSettings& from)
+{
+    to.decimalChar = from.decimalChar;
+    to.groupChar = from.groupChar;
+    takeUp(to.dateFormat, from.dateFormat);
+    takeUp(to.language, from.language);
+    takeUp(to.currency, from.currency);
+    takeUp(to.isoCurrency, from.isoCurrency);
+    takeUp(to.timeZone, from.timeZone);
+}
+
 struct CurrentSession {
     Database::Impl& d;
     Session::Impl* prev;
@@ -2078,16 +2183,16 @@ struct CurrentSession {
     CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
     {
         d.current = s;
-        d.currentSchemaName = s->user;
-        d.activeNls = s->nls;
+        takeUp(d.currentSchemaName, s->user);
+        takeUp(d.activeNls, s->nls);
         d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
-        d.currentSchemaName = prevSchema;
+        takeUp(d.currentSchemaName, prevSchema);
         if (prev) {
-            d.activeNls = prev->nls;
+            takeUp(d.activeNls, prev->nls);
             d.nlsFrom = prev;
         }
     }
@@ -2416,7 +2521,8 @@ void Statement::execute()
         }
     }
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    std::vector<Variant> bound(tr.params.size());
+    std::vector<Variant>& bound = d->bound;
+    bound.resize(tr.params.size());
     for (int i = 0; i < tr.params.size(); ++i)
         bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
@@ -2445,7 +2551,7 @@ void Statement::execute()
     // row claims apart from its own.
     struct OuterClaims {
         Database::Impl& d;
-        std::vector<std::pair<Held*, qint64>> claimed;
+        std::deque<std::pair<Held*, qint64>> claimed;
         std::vector<std::pair<Held*, KeyValue>> claimedKeys;
         std::vector<std::pair<Held*, size_t>> reused;
         bool conflict;
@@ -2478,7 +2584,7 @@ void Statement::execute()
     const int changes = sqlite3_changes(di.db);
     // Entries past the mark were never written: the group is not made durable while a statement writes.
     auto dropEntries = [&] {
-        for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        s.undo.truncate(mark);
     };
     auto releaseClaimed = [&] {
         for (const auto& [h, rowid] : di.claimed) h->rows.release(rowid);
@@ -2489,7 +2595,12 @@ void Statement::execute()
     };
     // The statement's changes stay (its undo could not run): so do the claims that cover them.
     auto keepClaimed = [&] {
-        s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
+        Held* last = nullptr;
+        for (const auto& [h, rowid] : di.claimed) {
+            if (h == last) continue;
+            last = h;
+            if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
+        }
         di.claimed.clear();
         s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
         di.claimedKeys.clear();
