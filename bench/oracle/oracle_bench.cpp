@@ -4,6 +4,8 @@
 #include "platform/oracle/engine.h"
 
 #include <QFile>
+#include <chrono>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -154,8 +156,32 @@ QString benchFile()
     return path;
 }
 
+// The INSERTs with their commit, then the UPDATE with its commit, each timed apart: the counters
+// give each one's milliseconds per iteration.
+class Phases {
+public:
+    void begin() { start_ = std::chrono::steady_clock::now(); phase_ = 0; }
+    void next()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        ms_[phase_++] += std::chrono::duration<double, std::milli>(now - start_).count();
+        start_ = now;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["insert_ms"] = benchmark::Counter(ms_[0], benchmark::Counter::kAvgIterations);
+        state.counters["update_ms"] = benchmark::Counter(ms_[1], benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    int phase_ = 0;
+    double ms_[2] = {0, 0};
+};
+
 void BM_EngineFileInsertThenUpdate(benchmark::State& state)
 {
+    Phases phases;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = benchFile();
@@ -164,6 +190,7 @@ void BM_EngineFileInsertThenUpdate(benchmark::State& state)
             auto s = db->openSession();
             s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
             state.ResumeTiming();
+            phases.begin();
             auto ins = s->prepare("INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (:1, :2, :3)");
             for (int i = 1; i <= kFileRows; ++i) {
                 ins->bind(0, i);
@@ -172,26 +199,36 @@ void BM_EngineFileInsertThenUpdate(benchmark::State& state)
                 ins->execute();
             }
             s->commit();
+            phases.next();
             s->execute("UPDATE KORVEL_MAT.ITEM_VALOR SET VALOR = VALOR + 1 WHERE MOD(ID, 2) = 0");
             s->commit();
+            phases.next();
             state.PauseTiming();
         }
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
         state.ResumeTiming();
     }
+    phases.report(state);
 }
 BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The bare connection's table: a rowid key (arg 0), or the table as the engine creates it, its
+// NUMBER key a unique index of its own (arg 1).
 void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
 {
+    const char* const create = state.range(0) == 0
+        ? "CREATE TABLE ITEM_VALOR (ID INTEGER PRIMARY KEY, VALOR NUMERIC, QUANTIDADE NUMERIC)"
+        : "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))";
+    Phases phases;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = benchFile();
         sqlite3* h = nullptr;
         sqlite3_open(path.toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                        " CREATE TABLE ITEM_VALOR (ID INTEGER PRIMARY KEY, VALOR NUMERIC, QUANTIDADE NUMERIC)", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, create, nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        phases.begin();
         sqlite3_stmt* st = nullptr;
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
@@ -203,13 +240,17 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
             sqlite3_step(st);
         }
         sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT; BEGIN; UPDATE ITEM_VALOR SET VALOR = VALOR + 1 WHERE ID % 2 = 0; COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        phases.next();
+        sqlite3_exec(h, "BEGIN; UPDATE ITEM_VALOR SET VALOR = VALOR + 1 WHERE ID % 2 = 0; COMMIT", nullptr, nullptr, nullptr);
+        phases.next();
         state.PauseTiming();
         sqlite3_close(h);
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
         state.ResumeTiming();
     }
+    phases.report(state);
 }
-BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -13,9 +13,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -105,36 +108,27 @@ const RoutineInfo* Registry::find(const QString& name) const
 
 namespace {
 
-// One row change of a session's open transaction: enough to put the row back as it was. The old
-// values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
-// be kept in memory and written to the database file.
-struct UndoEntry {
-    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
-    QString db, table;
-    sqlite3_int64 oldKey = 0, newKey = 0;
-    int count = 0;
-    QByteArray old;
-};
-
-void packValue(QByteArray& out, sqlite3_value* v)
+// Packs into a QByteArray or a std::string (short keys stay inside the string, with no allocation).
+template <class Bytes>
+void packValue(Bytes& out, sqlite3_value* v)
 {
     const int t = sqlite3_value_type(v);
     switch (t) {
     case SQLITE_INTEGER: {
-        out.append(char(1));
+        out.push_back(char(1));
         const sqlite3_int64 i = sqlite3_value_int64(v);
         out.append(reinterpret_cast<const char*>(&i), sizeof i);
         break;
     }
     case SQLITE_FLOAT: {
-        out.append(char(2));
+        out.push_back(char(2));
         const double d = sqlite3_value_double(v);
         out.append(reinterpret_cast<const char*>(&d), sizeof d);
         break;
     }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        out.append(char(t == SQLITE_TEXT ? 3 : 4));
+        out.push_back(char(t == SQLITE_TEXT ? 3 : 4));
         const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
         const qint32 n = sqlite3_value_bytes(v);
         out.append(reinterpret_cast<const char*>(&n), sizeof n);
@@ -142,15 +136,217 @@ void packValue(QByteArray& out, sqlite3_value* v)
         break;
     }
     default:
-        out.append(char(0));
+        out.push_back(char(0));
     }
 }
 
+// A unique key's packed value (the key's number, then its columns' values).
+struct KeyValue {
+    std::string bytes;
+    bool operator==(const KeyValue& o) const { return bytes == o.bytes; }
+};
+size_t qHash(const KeyValue& k, size_t seed = 0) { return qHashBits(k.bytes.data(), k.bytes.size(), seed); }
+
+// A set of rowids, 64 to a word, the words in an open-addressing table by rowid / 64: rows that
+// lie together (what a transaction writes, mostly) take a bit each.
+class RowSet {
+public:
+    bool contains(qint64 rowid) const
+    {
+        const Slot* sl = find(rowid >> 6);
+        return sl && (sl->bits >> (rowid & 63) & 1);
+    }
+    void insert(qint64 rowid)
+    {
+        Slot& sl = add(rowid >> 6);
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (!(sl.bits & bit)) {
+            sl.bits |= bit;
+            ++count_;
+        }
+    }
+    void erase(qint64 rowid)
+    {
+        Slot* sl = const_cast<Slot*>(find(rowid >> 6));
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (sl && (sl->bits & bit)) {
+            sl->bits &= ~bit;
+            --count_;
+        }
+    }
+    size_t size() const { return count_; }
+    qint64 max() const
+    {
+        qint64 top = std::numeric_limits<qint64>::min();
+        for (const Slot& sl : slots_)
+            if (sl.word != kFree && sl.bits) top = std::max(top, sl.word * 64 + 63 - std::countl_zero(sl.bits));
+        return top;
+    }
+
+private:
+    static constexpr qint64 kFree = std::numeric_limits<qint64>::min();
+    struct Slot { qint64 word; quint64 bits; };
+    size_t slotOf(qint64 word) const { return size_t((quint64(word) * 0x9E3779B97F4A7C15ull) >> shift_); }
+    const Slot* find(qint64 word) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].word == word) return &slots_[i];
+            if (slots_[i].word == kFree) return nullptr;
+        }
+    }
+    Slot& add(qint64 word)
+    {
+        if ((words_ + 1) * 4 >= slots_.size() * 3) grow();
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& sl = slots_[i];
+            if (sl.word == word) return sl;
+            if (sl.word == kFree) {
+                ++words_;
+                sl = Slot{word, 0};
+                return sl;
+            }
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = std::max<size_t>(16, old.size() * 2);
+        slots_.assign(size, Slot{kFree, 0});
+        shift_ = 64 - std::countr_zero(size);
+        words_ = 0;
+        for (const Slot& sl : old)
+            if (sl.word != kFree) add(sl.word).bits = sl.bits;
+    }
+    std::vector<Slot> slots_;
+    size_t words_ = 0;
+    size_t count_ = 0;
+    int shift_ = 64;
+};
+
+// The session holding each row of a table (0 when free): a set of rowids per holder, as there are
+// seldom more than one or two at a time.
+class RowOwners {
+public:
+    int owner(qint64 rowid) const
+    {
+        for (const auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return owner;
+        return 0;
+    }
+    // Gives a free row to `owner`.
+    void take(qint64 rowid, int owner)
+    {
+        for (auto& [o, rows] : sets_)
+            if (o == owner) return rows.insert(rowid);
+        sets_.emplace_back(owner, RowSet()).second.insert(rowid);
+    }
+    void release(qint64 rowid)
+    {
+        for (auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return rows.erase(rowid);
+    }
+    void releaseOwnedBy(int owner)
+    {
+        sets_.erase(std::remove_if(sets_.begin(), sets_.end(), [&](const auto& p) { return p.first == owner; }), sets_.end());
+    }
+    void clear() { sets_.clear(); }
+    bool heldByOtherThan(int owner) const
+    {
+        for (const auto& [o, rows] : sets_)
+            if (o != owner && rows.size() > 0) return true;
+        return false;
+    }
+    qint64 maxRowid() const
+    {
+        qint64 top = std::numeric_limits<qint64>::min();
+        for (const auto& [owner, rows] : sets_)
+            if (rows.size() > 0) top = std::max(top, rows.max());
+        return top;
+    }
+
+private:
+    std::vector<std::pair<int, RowSet>> sets_;
+};
+
+// Who holds the rows and unique key values of one table (key "db:table"): the session whose open
+// transaction changed them. Kept for the life of the database, so the hook can keep a pointer.
+struct Held {
+    QString key, db, table;
+    bool dual = false;                              // DUAL's one row is everybody's
+    RowOwners rows;
+    QHash<KeyValue, int> keys;
+    bool uniqueKnown = false;                       // read before a statement writes the table
+    std::vector<std::vector<int>> unique;           // the column positions of its unique keys
+};
+
+// One row change of a session's open transaction: enough to put the row back as it was. The old
+// values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
+// be kept in memory and written to the database file.
+struct UndoEntry {
+    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
+    int count = 0;
+    Held* held = nullptr;   // the table
+    sqlite3_int64 oldKey = 0, newKey = 0;
+    const char* old = nullptr;   // in the log's blocks
+    qint32 oldSize = 0;
+    quint32 block = 0, at = 0;   // where the log's values ended when it came (to cut them back to)
+};
+
+// A session's undo log: the entries, and their packed values in blocks of their own. Entries
+// leave from the end only, so the values are a stack; nothing is moved as a long transaction grows.
+class UndoLog {
+public:
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    UndoEntry& operator[](size_t i) { return entries_[i]; }
+    const UndoEntry& operator[](size_t i) const { return entries_[i]; }
+    // Adds the entry with a copy of its packed old values.
+    void push(UndoEntry e, const char* old, size_t n)
+    {
+        e.block = quint32(blocks_.size());
+        e.at = blocks_.empty() ? 0 : quint32(blocks_.back().used);
+        if (n) {
+            if (blocks_.empty() || blocks_.back().used + n > blocks_.back().size) {
+                const size_t size = std::max<size_t>(kBlock, n);
+                blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+            }
+            Block& b = blocks_.back();
+            std::memcpy(b.data.get() + b.used, old, n);
+            e.old = b.data.get() + b.used;
+            e.oldSize = qint32(n);
+            b.used += n;
+        }
+        entries_.push_back(e);
+    }
+    // Keeps the first n entries.
+    void truncate(size_t n)
+    {
+        if (n >= entries_.size()) return;
+        const UndoEntry& first = entries_[n];
+        while (blocks_.size() > first.block) blocks_.pop_back();
+        if (!blocks_.empty()) blocks_.back().used = first.at;
+        entries_.erase(entries_.begin() + qsizetype(n), entries_.end());
+    }
+    void clear()
+    {
+        entries_.clear();
+        blocks_.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    struct Block { std::unique_ptr<char[]> data; size_t size, used; };
+    std::deque<UndoEntry> entries_;   // a deque: the log grows without being moved
+    std::vector<Block> blocks_;
+};
+
 // Binds packed values to parameters first, first + 1, ...
-void bindPacked(sqlite3_stmt* st, int first, const QByteArray& packed, int count)
+void bindPacked(sqlite3_stmt* st, int first, const char* packed, int size, int count)
 {
-    const char* p = packed.constData();
-    const char* end = p + packed.size();
+    const char* p = packed;
+    const char* end = p + size;
     for (int k = 0; k < count && p < end; ++k) {
         const char type = *p++;
         switch (type) {
@@ -198,14 +394,17 @@ struct Session::Impl {
     Variant company;
     bool replication = false;
     QHash<QString, Variant> packageValues;
-    std::vector<UndoEntry> undo;
+    UndoLog undo;
+    // On a file: how many of the undo entries are written to it (in the open group). They are
+    // written when the group is made durable, so a transaction that ends before costs no writes.
+    size_t savedUndo = 0;
     // Savepoints: a name and the length of the undo log when it was taken.
     std::vector<std::pair<QString, size_t>> savepoints;
     quint64 transactionNo = 0;        // counts ends of transactions, so a block sees a COMMIT it ran
     bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
     QSet<QString> locks;              // tables this session locked
-    std::vector<std::pair<QString, qint64>> ownedRows;   // rows this session's transaction locked
-    std::vector<std::pair<QString, QByteArray>> ownedKeys;   // unique key values it took away or gave
+    std::vector<Held*> rowTables;     // tables where this session's transaction locked rows
+    std::deque<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
     QHash<QString, qint64> currval;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
@@ -247,20 +446,42 @@ struct Database::Impl : public Catalog {
     // an open transaction leaves nothing half-committed: the next open rolls it back.
     bool persistUndo = false;
     // Row locks: the session holding each row a transaction changed, so another session's change
-    // of that row fails instead of being lost when the holder rolls back.
-    QHash<QString, QHash<qint64, int>> rowOwner;
+    // of that row fails instead of being lost when the holder rolls back. Unique key values a
+    // transaction removed or gave a row: no other session may take or change them meanwhile,
+    // since the holder's rollback has to put the old value back where it was.
+    QHash<QString, std::shared_ptr<Held>> held;
+    Held& heldFor(const QString& key)
+    {
+        auto& h = held[key];
+        if (!h) {
+            h = std::make_shared<Held>();
+            h->key = key;
+            const int colon = key.indexOf(QLatin1Char(':'));
+            h->db = key.left(colon);
+            h->table = key.mid(colon + 1);
+            h->dual = h->table == QLatin1String("SYS.DUAL");
+        }
+        return *h;
+    }
+    // The hook's last tables, by the names SQLite gives it.
+    struct HookName { std::string db, table; Held* held; };
+    std::vector<HookName> hookNames;
+    Held* heldForHook(const char* zDb, const char* zName)
+    {
+        for (const auto& n : hookNames)
+            if (n.table == zName && n.db == zDb) return n.held;
+        Held* h = &heldFor(QString::fromUtf8(zDb) + QLatin1Char(':') + QString::fromUtf8(zName));
+        if (hookNames.size() >= 16) hookNames.erase(hookNames.begin());
+        hookNames.push_back({zDb, zName, h});
+        return h;
+    }
+    bool orphanedHolds = false;                           // a session ended holding rows it could not undo
     bool rowConflict = false;
-    std::vector<std::pair<QString, qint64>> claimed;      // rows first locked by the running statement
-    // Unique key values a transaction removed or gave a row: no other session may take or change
-    // them meanwhile, since the holder's rollback has to put the old value back where it was.
-    QHash<QString, QHash<QByteArray, int>> keyOwner;
-    std::vector<std::pair<QString, QByteArray>> claimedKeys;   // first locked by the running statement
-    // The column positions of each table's unique keys, read before a statement writes the table
-    // (the hook that sees the change may not query the connection).
-    QHash<QString, std::vector<std::vector<int>>> uniqueKeys;
+    std::deque<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
+    std::vector<std::pair<Held*, KeyValue>> claimedKeys;   // first locked by the running statement
     // Rows the running statement inserted at a rowid another session's undo entry still refers
-    // to: they move to a fresh rowid before the statement ends (table key, index in the undo log).
-    std::vector<std::pair<QString, size_t>> reusedRowids;
+    // to: they move to a fresh rowid before the statement ends (table, index in the undo log).
+    std::vector<std::pair<Held*, size_t>> reusedRowids;
     // Table locks between sessions.
     std::mutex lockMutex;
     std::condition_variable lockCv;
@@ -284,17 +505,27 @@ struct Database::Impl : public Catalog {
             sqlite3_close_v2(db);
         }
     }
-    // On a file, the statements between two COMMITs of any session share one SQLite transaction:
-    // each change is written with its undo entry, and only a COMMIT (or ROLLBACK) of a session
-    // makes the file durable, once, for everything so far. A crash loses only work no session had
-    // committed, and the undo entries that came with it.
+    // On a file, the statements between two COMMITs of any session share one SQLite transaction,
+    // and only a COMMIT (or ROLLBACK) of a session makes the file durable, once, for everything so
+    // far: the undo entries of every transaction still open are written just before, so what
+    // reaches the file can always be undone. A crash loses only work no session had committed.
     void openGroup()
     {
         if (persistUndo && sqlite3_get_autocommit(db)) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     }
+    // DML statements stepping now (a routine's statement runs inside another's).
+    int writing = 0;
     void closeGroup()
     {
         if (!persistUndo || sqlite3_get_autocommit(db)) return;
+        // A statement still writing keeps the group open until the next COMMIT: nothing is lost,
+        // and no entry is written that the statement's own failure would take back.
+        if (writing > 0) return;
+        for (Session::Impl* s : sessions) {
+            if (s->undo.size() <= s->savedUndo) continue;
+            saveUndo(*s, s->savedUndo);
+            s->savedUndo = s->undo.size();
+        }
         const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         // A statement still running keeps the group open until the next COMMIT: nothing is lost.
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
@@ -323,7 +554,11 @@ struct Database::Impl : public Catalog {
     void addTableMeta(std::shared_ptr<TableMeta> t);
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     void saveTableMeta(const TableMeta& t);
-    void applyUndo(std::vector<UndoEntry>& undo, size_t downTo);
+    // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
+    // that goes on names its session, which keeps holding the key values the undo takes away.
+    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr);
+    Session::Impl* undoingFor = nullptr;
+    std::string packed;                                   // the hook's buffer for a row's old values
     void endTransaction(Session::Impl& s, bool commit);
     void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
@@ -345,36 +580,66 @@ struct Database::Impl : public Catalog {
 
 namespace {
 
+// A key with a Null part binds nothing (SQLite's unique indexes let Nulls repeat).
+bool packKey(sqlite3* db, const std::vector<int>& cols, bool newValues, int no, KeyValue& out)
+{
+    out.bytes.clear();
+    out.bytes.push_back(char(no));
+    for (int c : cols) {
+        sqlite3_value* v = nullptr;
+        if ((newValues ? sqlite3_preupdate_new(db, c, &v) : sqlite3_preupdate_old(db, c, &v)) != SQLITE_OK || !v
+            || sqlite3_value_type(v) == SQLITE_NULL)
+            return false;
+        packValue(out.bytes, v);
+    }
+    return true;
+}
+
 // Preupdate hook: every row change of a session's statement goes into that session's undo log.
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2)
 {
     auto* d = static_cast<Database::Impl*>(ctx);
-    if (!d->capture || !d->current) return;
+    Session::Impl* undoing = d->undoingFor;
+    if (!(d->capture && d->current) && !undoing) return;
     if (std::strncmp(zName, "KRV$", 4) == 0 || std::strncmp(zName, "sqlite_", 7) == 0) return;
+    Held& h = *d->heldForHook(zDb, zName);
+    if (undoing) {
+        // A partial rollback takes away the values its rows had: they stay held till the end.
+        if (h.dual || !h.uniqueKnown || op == SQLITE_INSERT) return;
+        int no = 0;
+        for (const auto& cols : h.unique) {
+            KeyValue value;
+            if (packKey(db, cols, false, no++, value) && !h.keys.contains(value)) {
+                h.keys.insert(value, undoing->id);
+                undoing->ownedKeys.emplace_back(&h, std::move(value));
+            }
+        }
+        return;
+    }
     UndoEntry e;
     e.op = op;
-    e.db = QString::fromUtf8(zDb);
-    e.table = QString::fromUtf8(zName);
+    e.held = &h;
     e.oldKey = iKey1;
     e.newKey = iKey2;
+    std::string& old = d->packed;
+    old.clear();
     if (op != SQLITE_INSERT) {
         e.count = sqlite3_preupdate_count(db);
         for (int i = 0; i < e.count; ++i) {
             sqlite3_value* v = nullptr;
             sqlite3_preupdate_old(db, i, &v);
-            packValue(e.old, v);
+            packValue(old, v);
         }
     }
     // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
-    if (std::strcmp(zName, "SYS.DUAL") != 0) {
-        const QString key = e.db + QLatin1Char(':') + e.table;
+    if (!h.dual) {
+        const int me = d->current->id;
         auto claim = [&](sqlite3_int64 rowid) {
-            auto& owners = d->rowOwner[key];
-            auto it = owners.find(rowid);
-            if (it == owners.end()) {
-                owners.insert(rowid, d->current->id);
-                d->claimed.emplace_back(key, rowid);
-            } else if (*it != d->current->id) {
+            const int owner = h.rows.owner(rowid);
+            if (owner == 0) {
+                h.rows.take(rowid, me);
+                d->claimed.emplace_back(&h, rowid);
+            } else if (owner != me) {
                 d->rowConflict = true;
             }
         };
@@ -382,51 +647,40 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
         if (op == SQLITE_INSERT) {
             // SQLite hands out the rowid after the highest present one, which may be a row that
             // another session deleted and may put back: not a conflict, the row moves afterwards.
-            const auto& owners = d->rowOwner[key];
-            auto it = owners.constFind(iKey2);
-            if (it != owners.constEnd() && *it != d->current->id) d->reusedRowids.emplace_back(key, d->current->undo.size());
+            const int owner = h.rows.owner(iKey2);
+            if (owner != 0 && owner != me) d->reusedRowids.emplace_back(&h, d->current->undo.size());
             else claim(iKey2);
         } else if (op == SQLITE_UPDATE && iKey2 != iKey1) {
             claim(iKey2);
         }
-        auto uk = d->uniqueKeys.constFind(key);
-        if (uk != d->uniqueKeys.constEnd()) {
-            auto claimKey = [&](const QByteArray& value) {
-                auto& owners = d->keyOwner[key];
-                auto it = owners.find(value);
-                if (it == owners.end()) {
-                    owners.insert(value, d->current->id);
-                    d->claimedKeys.emplace_back(key, value);
-                } else if (*it != d->current->id) {
-                    d->rowConflict = true;
-                }
-            };
-            // A key with a Null part binds nothing (SQLite's unique indexes let Nulls repeat).
-            auto pack = [&](const std::vector<int>& cols, int which, int no, QByteArray& out) {
-                out.clear();
-                out.append(char(no));
-                for (int c : cols) {
-                    sqlite3_value* v = nullptr;
-                    if ((which ? sqlite3_preupdate_new(db, c, &v) : sqlite3_preupdate_old(db, c, &v)) != SQLITE_OK || !v
-                        || sqlite3_value_type(v) == SQLITE_NULL)
-                        return false;
-                    packValue(out, v);
-                }
-                return true;
-            };
+        // Only values taken away are held: a value a row has now is kept from everyone else by
+        // the unique index itself, and is held as taken away once its row changes again. A value
+        // given must not be one another session holds.
+        if (h.uniqueKnown && (op != SQLITE_INSERT || !h.keys.isEmpty())) {
             int no = 0;
-            for (const auto& cols : *uk) {
-                QByteArray oldValue, newValue;
-                const bool hasOld = op != SQLITE_INSERT && pack(cols, 0, no, oldValue);
-                const bool hasNew = op != SQLITE_DELETE && pack(cols, 1, no, newValue);
+            for (const auto& cols : h.unique) {
+                KeyValue oldValue, newValue;
+                const bool hasOld = op != SQLITE_INSERT && packKey(db, cols, false, no, oldValue);
+                const bool hasNew = op != SQLITE_DELETE && packKey(db, cols, true, no, newValue);
                 ++no;
                 if (hasOld && hasNew && oldValue == newValue) continue;
-                if (hasOld) claimKey(oldValue);
-                if (hasNew) claimKey(newValue);
+                if (hasOld) {
+                    auto it = h.keys.find(oldValue);
+                    if (it == h.keys.end()) {
+                        h.keys.insert(oldValue, me);
+                        d->claimedKeys.emplace_back(&h, std::move(oldValue));
+                    } else if (*it != me) {
+                        d->rowConflict = true;
+                    }
+                }
+                if (hasNew) {
+                    auto it = h.keys.constFind(newValue);
+                    if (it != h.keys.constEnd() && *it != me) d->rowConflict = true;
+                }
             }
         }
     }
-    d->current->undo.push_back(std::move(e));
+    d->current->undo.push(e, old.data(), old.size());
 }
 
 void resultVariant(sqlite3_context* ctx, const Variant& v)
@@ -842,7 +1096,10 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     const bool wasCapturing = capture;
     capture = false;
     struct Restore { bool& c; bool v; ~Restore() { c = v; } } restore{capture, wasCapturing};
-    uniqueKeys.clear();
+    for (const auto& h : std::as_const(held)) {
+        h->uniqueKnown = false;
+        h->unique.clear();
+    }
     exec(QStringLiteral("SAVEPOINT krv_ddl"));
     try {
         switch (st.k) {
@@ -1101,12 +1358,17 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     }
 }
 
-void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
+void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn)
 {
     // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
     downTo = std::min(downTo, undo.size());
     const bool was = capture;
     capture = false;
+    struct Undoing {
+        Session::Impl*& who; Session::Impl* prev;
+        Undoing(Session::Impl*& w, Session::Impl* s) : who(w), prev(w) { who = s; }
+        ~Undoing() { who = prev; }
+    } undoing(undoingFor, goesOn);
     sqlite3_exec(db, "SAVEPOINT krv_undo", nullptr, nullptr, nullptr);
     QHash<QString, QStringList> columnsOf;
     auto cols = [&](const QString& dbName, const QString& table) -> const QStringList& {
@@ -1123,9 +1385,9 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
     };
     for (size_t i = undo.size(); i > downTo; --i) {
         UndoEntry& e = undo[i - 1];
-        const QString target = quoteId(e.db) + QLatin1Char('.') + quoteId(e.table);
+        const QString target = quoteId(e.held->db) + QLatin1Char('.') + quoteId(e.held->table);
         QString sql;
-        const QStringList& names = cols(e.db, e.table);
+        const QStringList& names = cols(e.held->db, e.held->table);
         if (e.op == SQLITE_INSERT) {
             sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
         } else if (e.op == SQLITE_DELETE) {
@@ -1144,7 +1406,7 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
                 sqlite3_bind_int64(st, 1, e.newKey);
             } else {
                 sqlite3_bind_int64(st, 1, e.oldKey);
-                bindPacked(st, 2, e.old, e.count);
+                bindPacked(st, 2, e.old, e.oldSize, e.count);
                 if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
             }
             rc = sqlite3_step(st);
@@ -1158,11 +1420,11 @@ void Database::Impl::applyUndo(std::vector<UndoEntry>& undo, size_t downTo)
             sqlite3_exec(db, "ROLLBACK TO krv_undo; RELEASE krv_undo", nullptr, nullptr, nullptr);
             capture = was;
             raiseOra(600, QStringLiteral("internal error code, arguments: [undo], [%1], [%2]: the change of row %2 cannot be undone (%3)")
-                              .arg(e.table).arg(e.op == SQLITE_INSERT ? e.newKey : e.oldKey).arg(why));
+                              .arg(e.held->table).arg(e.op == SQLITE_INSERT ? e.newKey : e.oldKey).arg(why));
         }
     }
     sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
-    undo.erase(undo.begin() + downTo, undo.end());
+    undo.truncate(downTo);
     capture = was;
 }
 
@@ -1173,7 +1435,7 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &st, nullptr);
     for (size_t i = from; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
-        const QByteArray dbName = e.db.toUtf8(), table = e.table.toUtf8();
+        const QByteArray dbName = e.held->db.toUtf8(), table = e.held->table.toUtf8();
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, s.id);
         sqlite3_bind_int64(st, 2, sqlite3_int64(i));
@@ -1183,7 +1445,7 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
         sqlite3_bind_int64(st, 6, e.oldKey);
         sqlite3_bind_int64(st, 7, e.newKey);
         sqlite3_bind_int(st, 8, e.count);
-        sqlite3_bind_blob(st, 9, e.old.constData(), e.old.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
         sqlite3_step(st);
     }
     sqlite3_finalize(st);
@@ -1215,19 +1477,18 @@ void Database::Impl::saveSequences()
 void Database::Impl::recoverUndo()
 {
     if (!persistUndo) return;
-    std::vector<UndoEntry> pending;
+    UndoLog pending;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT OP, DB, TBL, OLDKEY, NEWKEY, N, VALS FROM \"KRV$UNDO\" ORDER BY SID, SEQ", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         UndoEntry e;
         e.op = sqlite3_column_int(st, 0);
-        e.db = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        e.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        e.held = &heldFor(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + QLatin1Char(':')
+                          + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
         e.oldKey = sqlite3_column_int64(st, 3);
         e.newKey = sqlite3_column_int64(st, 4);
         e.count = sqlite3_column_int(st, 5);
-        e.old = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 6)), sqlite3_column_bytes(st, 6));
-        pending.push_back(std::move(e));
+        pending.push(e, static_cast<const char*>(sqlite3_column_blob(st, 6)), size_t(sqlite3_column_bytes(st, 6)));
     }
     sqlite3_finalize(st);
     if (pending.empty()) return;
@@ -1245,7 +1506,7 @@ void Database::Impl::recoverUndo()
 void Database::Impl::endTransaction(Session::Impl& s, bool commit)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (persistUndo && !s.undo.empty()) {
+    if (persistUndo && s.savedUndo > 0) {
         sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
         if (!commit) {
             try {
@@ -1260,17 +1521,28 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         applyUndo(s.undo, 0);
     }
     s.undo.clear();
+    s.savedUndo = 0;
     s.savepoints.clear();
     ++s.transactionNo;
     s.dirty = false;
-    for (const auto& [table, rowid] : s.ownedRows) {
-        auto it = rowOwner.find(table);
-        if (it != rowOwner.end() && it->value(rowid) == s.id) it->remove(rowid);
+    // When no one else holds anything, the tables' lists are emptied at once.
+    bool alone = writing == 0 && !orphanedHolds && claimed.empty() && claimedKeys.empty();
+    for (const Session::Impl* other : sessions)
+        alone = alone && (other == &s || (other->rowTables.empty() && other->ownedKeys.empty()));
+    for (Held* h : s.rowTables) {
+        if (alone) h->rows.clear();
+        else h->rows.releaseOwnedBy(s.id);
     }
-    s.ownedRows.clear();
-    for (const auto& [table, value] : s.ownedKeys) {
-        auto it = keyOwner.find(table);
-        if (it != keyOwner.end() && it->value(value) == s.id) it->remove(value);
+    s.rowTables.clear();
+    Held* last = nullptr;
+    for (const auto& [h, value] : s.ownedKeys) {
+        if (alone) {
+            if (h != last) h->keys.clear();
+            last = h;
+            continue;
+        }
+        auto it = h->keys.find(value);
+        if (it != h->keys.end() && *it == s.id) h->keys.erase(it);
     }
     s.ownedKeys.clear();
     // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end.
@@ -1298,25 +1570,26 @@ void Database::Impl::rollbackTo(Session::Impl& s, size_t mark)
     std::lock_guard<std::recursive_mutex> g(mutex);
     while (!s.savepoints.empty() && s.savepoints.back().second > mark) s.savepoints.pop_back();
     if (mark >= s.undo.size()) return;
-    if (persistUndo) {
+    if (persistUndo && s.savedUndo > mark) {
         sqlite3_exec(db, "SAVEPOINT krv_part", nullptr, nullptr, nullptr);
         try {
-            applyUndo(s.undo, mark);
+            applyUndo(s.undo, mark, &s);
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK TO krv_part; RELEASE krv_part", nullptr, nullptr, nullptr);
             throw;
         }
         sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1 AND SEQ >= %2; RELEASE krv_part").arg(s.id).arg(qulonglong(mark)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
+        s.savedUndo = mark;
     } else {
-        applyUndo(s.undo, mark);
+        applyUndo(s.undo, mark, &s);
     }
 }
 
 void Database::Impl::loadUniqueKeys(const QString& table)
 {
-    const QString key = QStringLiteral("main:") + table;
-    if (uniqueKeys.contains(key)) return;
+    Held& h = heldFor(QStringLiteral("main:") + table);
+    if (h.uniqueKnown) return;
     std::vector<std::vector<int>> keys;
     sqlite3_stmt* list = nullptr;
     sqlite3_prepare_v2(db, QStringLiteral("PRAGMA main.index_list(%1)").arg(quoteId(table)).toUtf8().constData(), -1, &list, nullptr);
@@ -1336,25 +1609,24 @@ void Database::Impl::loadUniqueKeys(const QString& table)
         if (plain && !cols.empty()) keys.push_back(std::move(cols));
     }
     sqlite3_finalize(list);
-    uniqueKeys.insert(key, std::move(keys));
+    h.unique = std::move(keys);
+    h.uniqueKnown = true;
 }
 
 void Database::Impl::refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t)
 {
-    const QString key = t.dbAlias + QLatin1Char(':') + t.sqliteName;
-    bool held = false;
-    auto rows = rowOwner.constFind(key);
-    if (rows != rowOwner.constEnd())
-        for (int owner : *rows) held = held || owner != s.id;
-    auto keys = keyOwner.constFind(key);
-    if (keys != keyOwner.constEnd())
-        for (int owner : *keys) held = held || owner != s.id;
+    bool busy = false;
+    auto h = held.constFind(t.dbAlias + QLatin1Char(':') + t.sqliteName);
+    if (h != held.constEnd()) {
+        busy = (*h)->rows.heldByOtherThan(s.id);
+        for (int owner : std::as_const((*h)->keys)) busy = busy || owner != s.id;
+    }
     {
         std::lock_guard<std::mutex> lg(lockMutex);
         auto it = lockOwner.constFind(t.sqliteName);
-        held = held || (it != lockOwner.constEnd() && *it != s.id);
+        busy = busy || (it != lockOwner.constEnd() && *it != s.id);
     }
-    if (held) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (busy) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
 }
 
 void Database::Impl::moveReusedRowids(Session::Impl& s)
@@ -1362,18 +1634,18 @@ void Database::Impl::moveReusedRowids(Session::Impl& s)
     const bool was = capture;
     capture = false;
     struct Restore { bool& c; bool v; ~Restore() { c = v; } } restore{capture, was};
-    for (const auto& [key, index] : reusedRowids) {
+    for (const auto& [h, index] : reusedRowids) {
         if (index >= s.undo.size() || s.undo[index].op != SQLITE_INSERT) continue;
         UndoEntry& e = s.undo[index];
-        const QString target = quoteId(e.db) + QLatin1Char('.') + quoteId(e.table);
+        const QString target = quoteId(e.held->db) + QLatin1Char('.') + quoteId(e.held->table);
         sqlite3_int64 top = 0;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, QStringLiteral("SELECT MAX(rowid) FROM %1").arg(target).toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK
             && sqlite3_step(st) == SQLITE_ROW)
             top = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
-        auto& owners = rowOwner[key];
-        for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) top = std::max<sqlite3_int64>(top, it.key());
+        auto& owners = h->rows;
+        top = std::max<sqlite3_int64>(top, owners.maxRowid());
         const sqlite3_int64 to = top + 1;
         st = nullptr;
         int rc = sqlite3_prepare_v2(db, QStringLiteral("UPDATE %1 SET rowid = ?1 WHERE rowid = ?2").arg(target).toUtf8().constData(), -1, &st, nullptr);
@@ -1384,10 +1656,10 @@ void Database::Impl::moveReusedRowids(Session::Impl& s)
         }
         const bool moved = rc == SQLITE_DONE && sqlite3_changes(db) == 1;
         sqlite3_finalize(st);
-        if (!moved) raiseOra(600, QStringLiteral("internal error code, arguments: [rowid], [%1], [%2]").arg(e.table).arg(e.newKey));
+        if (!moved) raiseOra(600, QStringLiteral("internal error code, arguments: [rowid], [%1], [%2]").arg(e.held->table).arg(e.newKey));
         e.newKey = to;
-        owners.insert(to, s.id);
-        claimed.emplace_back(key, to);
+        owners.take(to, s.id);
+        claimed.emplace_back(h, to);
     }
     reusedRowids.clear();
 }
@@ -1759,6 +2031,8 @@ Session::~Session()
         try {
             di.endTransaction(*d, false);
         } catch (const OracleError&) {
+            if (di.persistUndo && d->undo.size() > d->savedUndo) di.saveUndo(*d, d->savedUndo);
+            di.orphanedHolds = di.orphanedHolds || !d->rowTables.empty() || !d->ownedKeys.empty();
         }
     }
     const bool was = di.capture;
@@ -1872,6 +2146,8 @@ struct Statement::Impl {
     QString variantSig;
     std::vector<Variant> values;
     std::vector<Variant> row;          // the current row of a query
+    std::vector<Held*> writeHeld;      // the tables a DML statement writes
+    std::vector<Variant> bound;        // the values as SQLite gets them
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -1884,6 +2160,22 @@ const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
 namespace {
 
+// Copies only what differs: each statement takes its session's settings up, and they seldom change.
+void takeUp(QString& to, const QString& from)
+{
+    if (!to.isSharedWith(from)) to = from;
+}
+void takeUp(NlsSettings& to, const NlsSettings& from)
+{
+    to.decimalChar = from.decimalChar;
+    to.groupChar = from.groupChar;
+    takeUp(to.dateFormat, from.dateFormat);
+    takeUp(to.language, from.language);
+    takeUp(to.currency, from.currency);
+    takeUp(to.isoCurrency, from.isoCurrency);
+    takeUp(to.timeZone, from.timeZone);
+}
+
 struct CurrentSession {
     Database::Impl& d;
     Session::Impl* prev;
@@ -1891,16 +2183,16 @@ struct CurrentSession {
     CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
     {
         d.current = s;
-        d.currentSchemaName = s->user;
-        d.activeNls = s->nls;
+        takeUp(d.currentSchemaName, s->user);
+        takeUp(d.activeNls, s->nls);
         d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
-        d.currentSchemaName = prevSchema;
+        takeUp(d.currentSchemaName, prevSchema);
         if (prev) {
-            d.activeNls = prev->nls;
+            takeUp(d.activeNls, prev->nls);
             d.nlsFrom = prev;
         }
     }
@@ -2229,7 +2521,8 @@ void Statement::execute()
         }
     }
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    std::vector<Variant> bound(tr.params.size());
+    std::vector<Variant>& bound = d->bound;
+    bound.resize(tr.params.size());
     for (int i = 0; i < tr.params.size(); ++i)
         bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
@@ -2250,14 +2543,17 @@ void Statement::execute()
     }
     CurrentSession cs(di, &s);
     const size_t mark = s.undo.size();
-    for (const auto& t : tr.writeTables) di.loadUniqueKeys(t);
+    if (d->writeHeld.empty())
+        for (const auto& t : tr.writeTables) d->writeHeld.push_back(&di.heldFor(QStringLiteral("main:") + t));
+    for (size_t i = 0; i < d->writeHeld.size(); ++i)
+        if (!d->writeHeld[i]->uniqueKnown) di.loadUniqueKeys(tr.writeTables[int(i)]);
     // A statement run from inside another (a registered function doing DML) keeps the outer one's
     // row claims apart from its own.
     struct OuterClaims {
         Database::Impl& d;
-        std::vector<std::pair<QString, qint64>> claimed;
-        std::vector<std::pair<QString, QByteArray>> claimedKeys;
-        std::vector<std::pair<QString, size_t>> reused;
+        std::deque<std::pair<Held*, qint64>> claimed;
+        std::vector<std::pair<Held*, KeyValue>> claimedKeys;
+        std::vector<std::pair<Held*, size_t>> reused;
         bool conflict;
         explicit OuterClaims(Database::Impl& db)
             : d(db), claimed(std::move(db.claimed)), claimedKeys(std::move(db.claimedKeys)), reused(std::move(db.reusedRowids)), conflict(db.rowConflict)
@@ -2274,39 +2570,48 @@ void Statement::execute()
             d.reusedRowids = std::move(reused);
             d.rowConflict = conflict;
         }
-    } outer(di);
-    if (di.persistUndo) {
-        di.openGroup();
-        sqlite3_exec(di.db, "SAVEPOINT krv_stmt", nullptr, nullptr, nullptr);
+    };
+    // Only a statement run inside another finds claims there; the others keep the lists' room.
+    std::optional<OuterClaims> outer;
+    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
+    // SQLite makes the statement atomic by itself; on a file it joins the open group.
+    di.openGroup();
+    int rc;
+    {
+        struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
+        rc = sqlite3_step(d->stmt);
     }
-    const int rc = sqlite3_step(d->stmt);
     const int changes = sqlite3_changes(di.db);
-    auto endSavepoint = [&](bool keep) {
-        if (!di.persistUndo) return;
-        sqlite3_exec(di.db, keep ? "RELEASE krv_stmt" : "ROLLBACK TO krv_stmt; RELEASE krv_stmt", nullptr, nullptr, nullptr);
+    // Entries past the mark were never written: the group is not made durable while a statement writes.
+    auto dropEntries = [&] {
+        s.undo.truncate(mark);
     };
     auto releaseClaimed = [&] {
-        for (const auto& [table, rowid] : di.claimed) di.rowOwner[table].remove(rowid);
+        for (const auto& [h, rowid] : di.claimed) h->rows.release(rowid);
         di.claimed.clear();
-        for (const auto& [table, value] : di.claimedKeys) di.keyOwner[table].remove(value);
+        for (const auto& [h, value] : di.claimedKeys) h->keys.remove(value);
         di.claimedKeys.clear();
         di.reusedRowids.clear();
     };
     // The statement's changes stay (its undo could not run): so do the claims that cover them.
     auto keepClaimed = [&] {
-        s.ownedRows.insert(s.ownedRows.end(), di.claimed.begin(), di.claimed.end());
+        Held* last = nullptr;
+        for (const auto& [h, rowid] : di.claimed) {
+            if (h == last) continue;
+            last = h;
+            if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
+        }
         di.claimed.clear();
         s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
         di.claimedKeys.clear();
     };
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // SQLite undid the failed statement itself; its rows leave the undo log too.
-        for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
+        dropEntries();
         releaseClaimed();
         sqlite3_reset(d->stmt);
         const int ext = sqlite3_extended_errcode(di.db);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
-        endSavepoint(false);
         di.saveSequences();
         di.raiseSqlite(rc, ext, msg, tr.sql, d->sql);
     }
@@ -2314,20 +2619,14 @@ void Statement::execute()
         // A row another session's open transaction holds: the statement is undone, as Oracle's
         // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
         sqlite3_reset(d->stmt);
-        if (di.persistUndo) {
-            // The statement's savepoint puts its rows back; its entries leave the log.
-            for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
-        } else {
-            try {
-                di.applyUndo(s.undo, mark);
-            } catch (...) {
-                keepClaimed();
-                di.reusedRowids.clear();
-                throw;
-            }
+        try {
+            di.applyUndo(s.undo, mark);
+        } catch (...) {
+            keepClaimed();
+            di.reusedRowids.clear();
+            throw;
         }
         releaseClaimed();
-        endSavepoint(false);
         di.saveSequences();
         raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
@@ -2336,19 +2635,11 @@ void Statement::execute()
             di.moveReusedRowids(s);
         } catch (...) {
             sqlite3_reset(d->stmt);
-            if (di.persistUndo) {
-                for (size_t i = s.undo.size(); i > mark; --i) s.undo.pop_back();
-                releaseClaimed();
-                endSavepoint(false);
-            } else {
-                keepClaimed();
-            }
+            keepClaimed();
             throw;
         }
     }
     keepClaimed();
-    if (di.persistUndo) di.saveUndo(s, mark);
-    endSavepoint(true);
     d->rows = changes;
     s.dirty = true;
     sqlite3_reset(d->stmt);

@@ -664,6 +664,20 @@ void TcxGridTableView::Changed()
         OnStructureChanged();
 }
 
+void TcxGridTableView::DataChanged()
+{
+    if (!OnDataChanged) {
+        Changed();
+        return;
+    }
+    dirty_ = true;
+    if (updates_ > 0) {
+        changedInUpdate_ = true;
+        return;
+    }
+    OnDataChanged();
+}
+
 void TcxGridTableView::FocusMoved()
 {
     if (OnFocusMoved)
@@ -977,8 +991,17 @@ public:
             && col->KindOf(r->record) != ckButton && view->DataController()->CanEditItem(col->Index());
     }
 
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : indent + int(columns.size()); }
+    // Whoever reads the rows sees the view's data as it is now: a change still waiting is applied.
+    int rowCount(const QModelIndex& parent) const override
+    {
+        grid_->refreshPending();
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        grid_->refreshPending();
+        return parent.isValid() ? 0 : indent + int(columns.size());
+    }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
@@ -1249,8 +1272,10 @@ TcxGrid::TcxGrid(QWidget* parent) : QWidget(parent), TControl(this)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->installEventFilter(this);
-    table_->viewport()->installEventFilter(this);
+    installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(table_), table_->viewport(), table_->horizontalHeader()->viewport(),
+                       table_->verticalHeader()->viewport()})
+        w->installEventFilter(this);
     footer_ = new Footer(this);
     layout->addWidget(bandHeader_);
     layout->addWidget(table_);
@@ -1328,9 +1353,11 @@ TcxGrid::~TcxGrid()
     if (view_) {
         disconnect(view_, nullptr, this, nullptr);
         view_->OnStructureChanged = nullptr;
+        view_->OnDataChanged = nullptr;
         view_->OnFocusMoved = nullptr;
         if (TcxGridTableView* detail = view_->DetailView()) {
             detail->OnStructureChanged = nullptr;
+            detail->OnDataChanged = nullptr;
             detail->OnFocusMoved = nullptr;
         }
     }
@@ -1340,6 +1367,7 @@ void TcxGrid::SetView(TcxGridTableView* view)
 {
     if (view_) {
         view_->OnStructureChanged = nullptr;
+        view_->OnDataChanged = nullptr;
         view_->OnFocusMoved = nullptr;
     }
     if (view_)
@@ -1353,6 +1381,7 @@ void TcxGrid::SetView(TcxGridTableView* view)
             model_->clear();
         });
         view_->OnStructureChanged = [this] { Refresh(); };
+        view_->OnDataChanged = [this] { refreshLater(); };
         view_->OnFocusMoved = [this] { followFocus(true); };
     }
     if (levels_->Count() == 0)
@@ -1362,10 +1391,31 @@ void TcxGrid::SetView(TcxGridTableView* view)
     Refresh();
 }
 
+QTableView* TcxGrid::Table() const
+{
+    refreshPending();
+    return table_;
+}
+
+void TcxGrid::refreshLater()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] { refreshPending(); }, Qt::QueuedConnection);
+}
+
+void TcxGrid::refreshPending() const
+{
+    if (pending_ && !refreshing_)
+        const_cast<TcxGrid*>(this)->Refresh();
+}
+
 void TcxGrid::followFocus(bool reveal)
 {
     if (!view_)
         return;
+    refreshPending();
     const int focused = view_->DataController()->FocusedRecordIndex();
     // The dataset moved to a record inside collapsed groups: they open to show it.
     if (reveal && focused >= 0 && view_->RevealRecord(focused))
@@ -1465,6 +1515,9 @@ void TcxGrid::placeDetails()
 
 bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now.
+    if (pending_ && event->type() != QEvent::Timer && event->type() != QEvent::DeferredDelete)
+        refreshPending();
     if (watched == table_->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -1510,12 +1563,14 @@ void TcxGrid::Refresh()
 {
     if (refreshing_)
         return;
+    pending_ = false;
     refreshing_ = true;
     if (view_)
         view_->Invalidate();
     // The detail view's own changes and moves show in the clones under the master rows.
     if (TcxGridTableView* detail = view_ ? view_->DetailView() : nullptr) {
         detail->OnStructureChanged = [this] { Refresh(); };
+        detail->OnDataChanged = [this] { refreshLater(); };
         detail->OnFocusMoved = [this] {
             for (TcxGrid* d : details_)
                 d->followFocus(false);

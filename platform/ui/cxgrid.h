@@ -303,6 +303,10 @@ public:
     // Internal: structure or values changed; the grid showing the view refreshes.
     void Changed();
     std::function<void()> OnStructureChanged;
+    // Internal: the bound data changed (opened, closed, a value or a field's format): the grid
+    // showing the view refreshes once for a burst of them, before anything reads its rows.
+    void DataChanged();
+    std::function<void()> OnDataChanged;
     // Internal: the focused record moved (the bound dataset scrolled); the grid follows.
     void FocusMoved();
     std::function<void()> OnFocusMoved;
@@ -402,7 +406,8 @@ public:
     // details.
     TcxGridLevel* Levels() const { return levels_; }
     TcxGridTableView* View() const { return view_.data(); }
-    QTableView* Table() const { return table_; }
+    // The table shows the view as of now (a change still waiting is applied first).
+    QTableView* Table() const;
     // Rebuilds the shown columns and rows from the view.
     void Refresh();
 
@@ -413,6 +418,10 @@ private:
     class Delegate;
     friend class Model;
     friend class Delegate;
+    // The view's changes wait for the event loop, or for the first look at the table, so that the
+    // burst of changes of one open or filter reloads the rows once.
+    void refreshLater();
+    void refreshPending() const;
     void followFocus(bool reveal);
     void toggleRow(int modelRow);
     void toggleCheck(const QModelIndex& index);
@@ -424,6 +433,7 @@ private:
     QTableView* table_;
     bool syncing_ = false;
     bool refreshing_ = false;
+    bool pending_ = false;
     int lastFocused_ = -1;
     std::vector<TcxGrid*> details_;
     Model* model_;

@@ -8,11 +8,11 @@ namespace korvel::ui {
 class TcxGridDBDataController::Link : public korvel::TDataLink {
 public:
     explicit Link(TcxGridTableView* view) : view_(view) {}
-    void ActiveChanged() override { view_->Changed(); }
-    void DataSetChanged() override { view_->Changed(); }
+    void ActiveChanged() override { view_->DataChanged(); }
+    void DataSetChanged() override { view_->DataChanged(); }
     void DataSetScrolled(int) override { view_->FocusMoved(); }
-    void RecordChanged(korvel::TField*) override { view_->Changed(); }
-    void LayoutChanged() override { view_->Changed(); }
+    void RecordChanged(korvel::TField*) override { view_->DataChanged(); }
+    void LayoutChanged() override { view_->DataChanged(); }
 
 private:
     TcxGridTableView* view_;

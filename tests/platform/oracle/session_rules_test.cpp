@@ -239,6 +239,50 @@ TEST_P(Where, ARollbackRestoresExactlyOrRaisesAndChangesNothing)
     EXPECT_EQ(rowsOf(*b), QStringList({"1=10", "2=20", "3=30"}));
 }
 
+// Two transactions each holding many rows, scattered and in runs: every row is held by the one that
+// changed it, a refused statement holds nothing, and a transaction's end frees exactly its own.
+TEST_P(Where, ManyRowsHeldByTwoTransactionsStayApart)
+{
+    auto ins = a->prepare("INSERT INTO KORVEL.T VALUES (:K, :V)");
+    for (int k = 10; k < 2010; ++k) {
+        ins->bind("K", k);
+        ins->bind("V", k);
+        ins->execute();
+    }
+    a->commit();
+    int rows = 0;
+    ASSERT_EQ(codeOf(*a, "UPDATE KORVEL.T SET V = 0 WHERE MOD(K, 7) = 0", &rows), 0);
+    ASSERT_EQ(rows, 286);
+    for (int k = 5000; k < 5200; ++k) ASSERT_EQ(codeOf(*b, QStringLiteral("INSERT INTO KORVEL.T VALUES (%1, 1)").arg(k)), 0);
+    struct Case {
+        Session* who;
+        const char* sql;
+        int code;
+    };
+    const Case cases[] = {
+        {b.get(), "UPDATE KORVEL.T SET V = 1 WHERE K = 14", 54},
+        {b.get(), "UPDATE KORVEL.T SET V = 1 WHERE K = 15", 0},
+        {b.get(), "DELETE FROM KORVEL.T WHERE K = 2002", 54},
+        {b.get(), "UPDATE KORVEL.T SET V = 1 WHERE K IN (16, 21)", 54},
+        {a.get(), "UPDATE KORVEL.T SET V = 2 WHERE K = 16", 0},   // b's refused statement took nothing
+        {a.get(), "UPDATE KORVEL.T SET V = 2 WHERE K = 5100", 54},
+        {a.get(), "DELETE FROM KORVEL.T WHERE K = 5199", 54},
+        {a.get(), "DELETE FROM KORVEL.T WHERE K = 5000", 54},
+        {b.get(), "UPDATE KORVEL.T SET V = 2 WHERE K = 5100", 0},
+        {a.get(), "UPDATE KORVEL.T SET V = 2 WHERE K = 15", 54},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codeOf(*c.who, c.sql), c.code) << c.sql;
+    b->rollback();
+    EXPECT_EQ(codeOf(*a, "UPDATE KORVEL.T SET V = 3 WHERE K = 15"), 0) << "b's rows are free once it ends";
+    EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = 3 WHERE K = 14"), 54) << "a's are still held";
+    a->commit();
+    EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = 4 WHERE K = 14"), 0);
+    b->commit();
+    EXPECT_EQ(a->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE K >= 5000").AsInteger(), 0);
+    EXPECT_EQ(a->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE V = 0").AsInteger(), 285);
+    EXPECT_EQ(a->selectValue("SELECT V FROM KORVEL.T WHERE K = 16").AsInteger(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, Where, ::testing::Values(false, true), [](const auto& info) { return info.param ? "OnAFile" : "InMemory"; });
 
 // The recovery of a dead program's transaction either restores exactly or refuses the file,
@@ -275,6 +319,47 @@ TEST(SessionRecovery, RestoresExactlyOrRefusesTheFileAndChangesNothing)
     auto s = db->openSession();
     EXPECT_EQ(rowsOf(*s), QStringList({"1=10", "2=20", "3=30"}));
     EXPECT_EQ(integrityOf(db->handle()), QStringLiteral("ok"));
+}
+
+// What makes the shared transaction durable (another session's COMMIT or ROLLBACK, a sequence value
+// drawn) writes the undo entries of every transaction still open with it: a program killed after
+// that loses exactly its open work.
+TEST(SessionRecovery, AnOpenTransactionMadeDurableByAnotherIsUndoneAfterAKill)
+{
+    const char* durableBy[] = {"COMMIT", "ROLLBACK", "SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL"};
+    for (const char* other : durableBy) {
+        SCOPED_TRACE(other);
+        const QString path = freshTempDir(QStringLiteral("session_durable")) + QStringLiteral("/korvel.db");
+        {
+            auto s = Database::open(path)->openSession();
+            s->execute(kCreate);
+            s->execute("CREATE SEQUENCE KORVEL.SQ_T START WITH 1");
+            for (int k = 1; k <= 3; ++k) s->execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (%1, %2)").arg(k).arg(k * 10));
+            s->commit();
+        }
+        runAndKill([&] {
+            auto db = Database::open(path);
+            auto s = db->openSession();
+            auto o = db->openSession();
+            s->execute("UPDATE KORVEL.T SET V = 11 WHERE K = 1");
+            s->execute("INSERT INTO KORVEL.T VALUES (4, 40)");
+            o->execute("UPDATE KORVEL.T SET V = 22 WHERE K = 2");
+            auto st = o->prepare(QString::fromLatin1(other));
+            st->execute();
+            while (st->next()) {
+            }
+            s->execute("DELETE FROM KORVEL.T WHERE K = 3");   // after: only in the lost part
+            dieNow();
+        });
+        EXPECT_GT(rawCount(path, "SELECT COUNT(*) FROM \"KRV$UNDO\""), 0) << "the open work reached the file with its undo entries";
+        EXPECT_EQ(rawCount(path, "SELECT COUNT(*) FROM \"KORVEL.T\" WHERE K = 4"), 1) << "the open work reached the file";
+        auto db = Database::open(path);
+        auto s = db->openSession();
+        const QString two = QString::fromLatin1(other) == QLatin1String("COMMIT") ? QStringLiteral("2=22") : QStringLiteral("2=20");
+        EXPECT_EQ(rowsOf(*s), QStringList({"1=10", two, "3=30"}));
+        EXPECT_EQ(rawCount(path, "SELECT COUNT(*) FROM \"KRV$UNDO\""), 0);
+        EXPECT_EQ(integrityOf(db->handle()), QStringLiteral("ok"));
+    }
 }
 
 // ------------------------------------------------------------------ randomized sessions

@@ -353,6 +353,55 @@ TEST_F(DataControls, BoundViewShowsTheRowsFollowsTheDatasetBothWaysAndSumsItsFoo
     EXPECT_EQ(view.FooterSummaryText(valor), "0,00");
 }
 
+// The burst of changes of one reopen (closed, opened, fields given their formats, as a list's
+// after-open handler does) reloads the grid's rows once; whoever looks first, a paint or a reader
+// of its rows, sees them as they are now.
+TEST_F(DataControls, AReopenWithItsFormatsReloadsTheGridOnce)
+{
+    TForm f;
+    f.resize(420, 200);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 410, 190);
+    TcxGridDBTableView view(&f, "view_Notas");
+    for (const char* field : {"NOTA_ENTRADA", "SERIE", "VALOR_TOTAL"})
+        view.CreateColumn(QStringLiteral("col") + field)->SetFieldName(field);
+    view.DataController()->SetDataSource(&DS_Nota);
+    grid->SetView(&view);
+    Q_Nota.Open();
+    showActive(&f);
+    QAbstractItemModel* m = grid->Table()->model();
+    int reloads = 0;
+    QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++reloads; });
+    QObject::connect(m, &QAbstractItemModel::headerDataChanged, [&] { ++reloads; });
+    const struct {
+        const char* what;
+        std::function<void()> look;   // the first look at the grid after the reopen
+        int rows;
+    } cases[] = {
+        {"painted", [&] { grid->grab(); }, 3},
+        {"rows read", [&] { EXPECT_EQ(m->rowCount(), 3); }, 3},
+        {"after the events", [&] { QApplication::processEvents(); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reloads = 0;
+        Q_Nota.Close();
+        Q_Nota.Open();
+        for (const char* field : {"NOTA_ENTRADA", "SERIE", "VALOR_TOTAL"})
+            Q_Nota.FieldByName(field)->SetDisplayFormat(field == QLatin1String("VALOR_TOTAL") ? "###,##0.00" : "0");
+        c.look();
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(m->rowCount(), c.rows);
+        EXPECT_EQ(m->index(0, 2).data().toString(), "150,50") << "the format set after the open shows";
+        QApplication::processEvents();
+        grid->grab();
+        EXPECT_EQ(reloads, 1) << "nothing reloads again once shown";
+    }
+    // A change after the rows were read is seen by the next reader.
+    Q_Nota.Close();
+    EXPECT_EQ(m->rowCount(), 0);
+}
+
 TEST_F(DataControls, DataGridShowsItsDataSourceAndKeepsColumnAndSelection)
 {
     Q_Nota.Open();
