@@ -76,7 +76,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
         c->SetWidth(largura);
         c->SetEditing(false);
     }
-    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, kFormatoParcela);
+    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, QStringLiteral(",0.000"));
     viewCiapBem->SetShowFooter(true);
     Q_CiapBem->AfterOpen = [](TDataSet* ds) {
         if (TField* v = ds->FindField(QStringLiteral("VALOR")))
@@ -113,6 +113,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbGerarCIAPClick(QObject*)
 {
     TDataSet* item = MainTable;
     const bool edicao = emEdicao(item);
+    // The box clicked is written first: the other fields written below reload the row's controls.
+    gravaCaixa(cbGerarCIAP, item);
     const bool transferencia = vOperacaoControlePatrimonial == QLatin1String("T");
     TcxGridColumn* valorParcela = viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"));
     if (cbGerarCIAP->Checked() && edicao) {

@@ -80,15 +80,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonio()
 
     pnlCategoriaBem = cria<TPanel>(pnlBem, "pnlCategoriaBem", 0, 40, 560, 42);
     pnlCategoriaBem->SetBevelOuter(bvNone);
-    DBEdit22 = campo(pnlCategoriaBem, "DBEdit22", "ID_CATEGORIA_BEM", QStringLiteral("Categoria do Bem"), 6, 0, 50);
+    DBEdit22 = campo(pnlCategoriaBem, "DBEdit22", "ID_CATEGORIA_BEM", QStringLiteral("Categoria do Bem"), 6, 0, 40);
     SpeedButton3 = pesquisa(pnlCategoriaBem, "SpeedButton3", DBEdit22, QStringLiteral("Pesquisa Categoria"));
-    dbtDescCategoria = texto(pnlCategoriaBem, "dbtDescCategoria", "DESC_CATEGORIA", 84, 19, 110);
-    DBEdit25 = campo(pnlCategoriaBem, "DBEdit25", "CODIGO_MARCA_BEM", QStringLiteral("Marca"), 200, 0, 50);
+    dbtDescCategoria = texto(pnlCategoriaBem, "dbtDescCategoria", "DESC_CATEGORIA", 74, 19, 150);
+    DBEdit25 = campo(pnlCategoriaBem, "DBEdit25", "CODIGO_MARCA_BEM", QStringLiteral("Marca"), 230, 0, 40);
     B_Marca = pesquisa(pnlCategoriaBem, "B_Marca", DBEdit25, QStringLiteral("Pesquisa Marca"));
-    dbtDescMarca = texto(pnlCategoriaBem, "dbtDescMarca", "DESC_MARCA_BEM", 278, 19, 100);
-    DBEdit24 = campo(pnlCategoriaBem, "DBEdit24", "CODIGO_MODELO_BEM", QStringLiteral("Modelo"), 384, 0, 50);
+    dbtDescMarca = texto(pnlCategoriaBem, "dbtDescMarca", "DESC_MARCA_BEM", 298, 19, 92);
+    DBEdit24 = campo(pnlCategoriaBem, "DBEdit24", "CODIGO_MODELO_BEM", QStringLiteral("Modelo"), 396, 0, 40);
     SpeedButton4 = pesquisa(pnlCategoriaBem, "SpeedButton4", DBEdit24, QStringLiteral("Pesquisa Modelo"));
-    dbtDescModelo = texto(pnlCategoriaBem, "dbtDescModelo", "DESC_MODELO_BEM", 462, 19, 96);
+    dbtDescModelo = texto(pnlCategoriaBem, "dbtDescModelo", "DESC_MODELO_BEM", 464, 19, 94);
 
     pcPatrimonio = cria<TPageControl>(pnlBem, "pcPatrimonio", 2, 84, 556, 120);
     tsSeriePlaca = pagina(pcPatrimonio, "tsSeriePlaca", QStringLiteral("Série e Placa (Registro)"));

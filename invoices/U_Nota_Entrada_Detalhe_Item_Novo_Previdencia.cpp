@@ -336,7 +336,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkPossuiContribuicaoClick(QObject*)
     // 1.
     if (texto(notaAberta(), "SITUACAO") == QLatin1String("F"))
         return;
-    // 2.
+    // 2. The box clicked is written first: the fields written below reload the row's controls.
+    gravaCaixa(chkPossuiContribuicao, item);
     const bool possui = chkPossuiContribuicao->Checked();
     HabilitaCamposPrevidencia(possui);
     // 3. The proposed base: goods and expenses, less the invoice discount the taxes consider.
@@ -352,6 +353,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkPossuiContribuicaoClick(QObject*)
 }
 void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberaRetencaoPrincipalClick(QObject*)
 {
+    gravaCaixa(chkLiberaRetencaoPrincipal, MainTable);
     const bool liberada = chkLiberaRetencaoPrincipal->Checked();
     liberaApurada(edtPrincipalRetApurada, liberada);
     if (!liberada)
@@ -360,6 +362,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberaRetencaoPrincipalClick(QObject*
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberaRetencaoAdicionalClick(QObject*)
 {
+    gravaCaixa(chkLiberaRetencaoAdicional, MainTable);
     const bool liberada = chkLiberaRetencaoAdicional->Checked();
     liberaApurada(edtAdicionalApurada, liberada);
     if (!liberada)

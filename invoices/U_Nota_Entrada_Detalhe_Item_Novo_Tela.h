@@ -122,4 +122,16 @@ inline void executa(const QString& sql, const detalhe::Valores& valores)
     q->ExecSQL();
 }
 
+// A box the user clicked: its field takes the box's state at once, before the click handler
+// writes other fields (a change of the row reloads the row's controls from the row).
+inline void gravaCaixa(TDBCheckBox* c, TDataSet* ds)
+{
+    TField* f = ds ? ds->FindField(c->DataField()) : nullptr;
+    if (!f || !detalhe::emEdicao(ds))
+        return;
+    const QString v = c->Checked() ? c->ValueChecked() : c->ValueUnchecked();
+    if (f->AsString() != v)
+        f->SetText(v);
+}
+
 } // namespace korvel::invoices::item::tela

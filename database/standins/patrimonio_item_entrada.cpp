@@ -90,9 +90,9 @@ void ajustaSeries(Session& session, const Variant& item, qint64 quantidade)
                         {{QStringLiteral("ITEM"), item}, {QStringLiteral("N"), n}});
 }
 
-// The item's assets, one per whole unit: the first carries the item's first code, the others
-// codes of the sequence; a changed first code renumbers the first asset; units no longer there
-// take their assets (not written off) away. Each serial row points at the asset of its number.
+// The item's assets, one per whole unit, with the item's values: the first carries the item's
+// first code, the others codes of the sequence; a changed first code renumbers the first asset;
+// units no longer there take their assets (not written off) away. Each serial row points at the asset of its number.
 void ajustaBens(Session& session, const Variant& item, const Variant& empresa, const Variant& primeiro, qint64 quantidade,
                 const std::vector<Variant>& valores)
 {
@@ -102,6 +102,18 @@ void ajustaBens(Session& session, const Variant& item, const Variant& empresa, c
     if (!bens.empty() && !primeiro.IsNull() && bens[0][1].AsString() != primeiro.AsString())
         session.execute(QStringLiteral("UPDATE KORVEL_FIS.BEM SET CODIGO_BEM = :CODIGO WHERE ID_BEM = :ID"),
                         {{QStringLiteral("CODIGO"), primeiro}, {QStringLiteral("ID"), bens[0][0]}});
+    // The assets already there take the item's values as written.
+    if (!bens.empty() && !valores.empty()) {
+        QStringList sets;
+        Binds binds = chave;
+        for (size_t i = 0; i < std::size(kColunasBem) && i < valores.size(); ++i) {
+            sets << QStringLiteral("%1 = :V%2").arg(QString::fromLatin1(kColunasBem[i].second)).arg(i);
+            binds.push_back({QStringLiteral("V%1").arg(i), valores[i]});
+        }
+        session.execute(QStringLiteral("UPDATE KORVEL_FIS.BEM SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND DATA_BAIXA IS NULL")
+                            .arg(sets.join(QStringLiteral(", "))),
+                        binds);
+    }
     for (qint64 n = qint64(bens.size()); n < quantidade; ++n)
         criaBem(session, item, empresa, n == 0 ? primeiro : codigoLivre(session), valores);
     for (qint64 n = qint64(bens.size()) - 1; n >= quantidade && n > 0; --n)
