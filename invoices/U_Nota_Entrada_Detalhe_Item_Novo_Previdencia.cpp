@@ -73,14 +73,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPrevidencia()
     edtPrincipalAliq->SetDataField(QStringLiteral("PREV_ALIQUOTA"));
     edtPrincipalRetApurada =
         campo(tsRetencaoPrincipal, "edtPrincipalRetApurada", "PREV_RETENCAO_PRINCIPAL", QStringLiteral("Retenção Apurada (+)"), 170, 2, 90);
-    chkLiberaRetencaoPrincipal = caixa(tsRetencaoPrincipal, "chkLiberaRetencaoPrincipal", "LIBERA_RETENCAO_PRINCIPAL", QString(), 264, 19, 17);
+    chkLiberaRetencaoPrincipal = caixa(tsRetencaoPrincipal, "chkLiberaRetencaoPrincipal", "LIBERA_RETENCAO_PRINCIPAL", QString(), 264, 19, 20);
     edtRetSubcontratado = campo(tsRetencaoPrincipal, "edtRetSubcontratado", "PREV_RETENCAO_SUBCONTRATADO",
-                                QStringLiteral("Ret. Subcontratados (-)"), 290, 2, 90);
+                                QStringLiteral("Ret. Subcontratados (-)"), 306, 2, 90);
     edtProcessoPrincipal = campo(tsRetencaoPrincipal, "edtProcessoPrincipal", "PREV_VALOR_PROCESSO_PRINCIPAL",
                                  QStringLiteral("Não Retidos por Processos (-)"), 6, 42, 90);
     lblPrevProcessoPrincipal = rotulo(tsRetencaoPrincipal, QStringLiteral("Detalhes"), 100, 60, 60);
     lblPrevProcessoPrincipal->setObjectName(QStringLiteral("lblPrevProcessoPrincipal"));
-    edtTotalPrincipal = campo(tsRetencaoPrincipal, "edtTotalPrincipal", "PREV_TOTAL_PRINCIPAL", QStringLiteral("TOTAL   = "), 290, 42, 90);
+    edtTotalPrincipal = campo(tsRetencaoPrincipal, "edtTotalPrincipal", "PREV_TOTAL_PRINCIPAL", QStringLiteral("TOTAL   = "), 306, 42, 90);
 
     edtBase15 = campo(tsRetencaoAdicional, "edtBase15", "PREV_BASE_15_ANOS", QStringLiteral("15 anos"), 6, 2, 80);
     edtAliq15 = cria<TDBEdit>(tsRetencaoAdicional, "edtAliq15", 90, 17, 56, 21);
@@ -165,6 +165,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaPaginaPrevidencia()
     for (const char* c : {"PREV_ALIQUOTA", "PREV_ALIQUOTA_15_ANOS", "PREV_ALIQUOTA_20_ANOS", "PREV_ALIQUOTA_25_ANOS"})
         if (TField* f = campo(item, c))
             f->SetDisplayFormat(kFormatoAliquota);
+    for (const char* c : {"PREV_BASE_CALCULO", "PREV_RETENCAO_PRINCIPAL", "PREV_RETENCAO_SUBCONTRATADO", "PREV_VALOR_PROCESSO_PRINCIPAL",
+                          "PREV_TOTAL_PRINCIPAL", "PREV_BASE_15_ANOS", "PREV_BASE_20_ANOS", "PREV_BASE_25_ANOS", "PREV_RETENCAO_ADICIONAL",
+                          "PREV_VALOR_PROCESSO_ADICIONAL", "PREV_TOTAL_ADICIONAL", "PREV_TOTAL_GERAL"})
+        if (TField* f = campo(item, c))
+            f->SetDisplayFormat(QStringLiteral(",0.00"));
     const bool possui = marcado(item, "PREV_POSSUI_CONTRIBUICAO");
     HabilitaCamposPrevidencia(possui);
     if (emEdicao(item))
