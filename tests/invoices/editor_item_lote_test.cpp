@@ -224,4 +224,32 @@ TEST_F(EditorLote, ExcluiRemovesTheCurrentBatchAndDoesNothingOnAnEmptyList)
     }
 }
 
+// On an invoice of a return origin only the expiry of the batches there may change: no batch is
+// added or removed, every other column is read-only and the write leaves the quantity alone.
+TEST_F(EditorLote, AReturnInvoiceChangesOnlyTheExpiryOfItsBatches)
+{
+    nota(850, 20, 31);
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ORIGEM = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = 850");
+    item(850, 8850, 2002, "KG", 10, 2.5, "1.101");
+    lote(8501, 8850, 1, "10");
+    naNota(850);
+    noEditor([&](TForm* f) {
+        EXPECT_FALSE(editor->b_AdicionaLote->Enabled());
+        EXPECT_FALSE(editor->b_ExcluiLote->Enabled());
+        EXPECT_TRUE(editor->b_ModificaLote->Enabled());
+        QStringList editaveis;
+        for (int i = 0; i < editor->viewLote->ColumnCount(); ++i)
+            if (editor->viewLote->Columns(i)->Editing())
+                editaveis << editor->viewLote->Columns(i)->FieldName();
+        EXPECT_EQ(editaveis, QStringList{QStringLiteral("DATA_VALIDADE")});
+        QTest::mouseClick(editor->b_ModificaLote, Qt::LeftButton);
+        preencheLote("7", "OUTRO");
+        age(f, [&] { editor->Q_LoteValidade->Post(); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(QUANTIDADE, 'FM990.000'), NUMERO_LOTE_FABRICA, TO_CHAR(DATA_VALIDADE - TRUNC(SYSDATE)) "
+                                      "FROM KORVEL_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = 8501")),
+                  (std::vector<std::vector<QString>>{{"10.000", "L-01", "365"}}));
+    });
+}
+
 } // namespace

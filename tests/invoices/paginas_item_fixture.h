@@ -11,6 +11,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/screenshot.h"
