@@ -76,7 +76,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
         c->SetWidth(largura);
         c->SetEditing(false);
     }
-    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, QStringLiteral(",0.000"));
+    // The footer's formatter takes one section: the sum of the instalments is never negative.
+    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, kFormatoParcela.section(QLatin1Char(';'), 0, 0));
     viewCiapBem->SetShowFooter(true);
     Q_CiapBem->AfterOpen = [](TDataSet* ds) {
         if (TField* v = ds->FindField(QStringLiteral("VALOR")))
@@ -88,11 +89,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
     };
     Q_CiapBem->BeforeInsert = [](TDataSet*) { Abort(); };
     Q_CiapBem->BeforeDelete = [](TDataSet*) { Abort(); };
-    Q_CiapBem->AfterPost = [](TDataSet* ds) {
-        auto* q = static_cast<TQuery*>(ds);
-        q->ApplyUpdates();
-        q->CommitUpdates();
-    };
+    Q_CiapBem->AfterPost = gravaJa;
 
     cbGerarCIAP->OnClick = [this](QObject* s) { cbGerarCIAPClick(s); };
     DBValorCredito->OnEnter = [this](QObject* s) { DBValorCreditoEnter(s); };
@@ -142,6 +139,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbGerarCIAPClick(QObject*)
             valorBaseCiapNew = Valor();
             GravaItemPatrimonio();
             excluirCiapItem(bruto(item, "SEQUENCIAL_ITEM_ENTRADA"));
+            confirmaJa();
         }
         Q_CiapBem->Close();
         grdCiapBem->SetEnabled(false);
@@ -216,6 +214,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::bGerarParcelasClick(QObject*)
                                    {QStringLiteral("VALOR_PARCELA"), Valor::De(edtValorParcela->Value()).Arredonda(3).AsVariant()}});
     gera->ExecSQL();
     GravaItemPatrimonio();
+    confirmaJa();
     Q_CiapBem->Close();
     Q_CiapBem->Open();
     if (!Q_CiapBem->IsEmpty())

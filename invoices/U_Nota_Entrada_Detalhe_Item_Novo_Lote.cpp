@@ -47,13 +47,6 @@ void formataLote(TDataSet* ds)
         q->SetDisplayFormat(kFormatoQuantidade);
 }
 
-void escreveJa(TDataSet* ds)
-{
-    auto* q = static_cast<TQuery*>(ds);
-    q->ApplyUpdates();
-    q->CommitUpdates();
-}
-
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaLote()
@@ -170,12 +163,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosLote()
             ds->Delete();
             Abort();
         }
-        escreveJa(ds);
+        gravaJa(ds);
         AbreTotalLote();
         if (valor(Q_TotalLote, "QUANTIDADE") > valor(MainTable, "QUANTIDADE_UND"))
             recusa(QStringLiteral("Quantidade do Lote não pode ser maior que a Quantidade da Nota !"));
     };
-    Q_LoteValidade->AfterDelete = escreveJa;
+    Q_LoteValidade->AfterDelete = gravaJa;
     Q_TotalLote->AfterOpen = [](TDataSet* ds) {
         if (TField* q = ds->FindField(QStringLiteral("QUANTIDADE")))
             q->SetDisplayFormat(kFormatoQuantidade);

@@ -170,11 +170,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonio()
     DBEdit28 = campo(tsGeral, "DBEdit28", "ID_LOCAL_BEM", QStringLiteral("Local"), 250, 0, 60);
     SpeedButton5 = pesquisa(tsGeral, "SpeedButton5", DBEdit28, QStringLiteral("Pesquisa Local"));
     dbtDescLocal = texto(tsGeral, "dbtDescLocal", "DESC_LOCAL", 338, 18, 200);
-    edtResponsavelBem = campo(tsGeral, "edtResponsavelBem", "RESPONSAVEL_BEM", QStringLiteral("Responsável"), 6, 36, 220);
+    // The second row keeps its captions beside the fields: the page has room for one row of
+    // captions over fields.
+    rotulo(tsGeral, QStringLiteral("Responsável"), 6, 43, 70);
+    edtResponsavelBem = cria<TDBEdit>(tsGeral, "edtResponsavelBem", 78, 40, 150, 21);
+    edtResponsavelBem->SetDataField(QStringLiteral("RESPONSAVEL_BEM"));
     somenteLeitura(edtResponsavelBem);
     SpeedButton6 = pesquisa(tsGeral, "SpeedButton6", edtResponsavelBem, QStringLiteral("Pesquisa Funcionário"));
-    rotulo(tsGeral, QStringLiteral("Observações"), 260, 36, 90);
-    memoObservacaoLocal = cria<TDBMemo>(tsGeral, "memoObservacaoLocal", 260, 51, 280, 16);
+    rotulo(tsGeral, QStringLiteral("Observações"), 262, 43, 76);
+    memoObservacaoLocal = cria<TDBMemo>(tsGeral, "memoObservacaoLocal", 340, 40, 200, 21);
     memoObservacaoLocal->SetDataField(QStringLiteral("OBSERVACAO_LOCAL_BEM"));
 
     memoComplementoBem = cria<TDBMemo>(tsComplemento, "memoComplementoBem", 2, 2, 544, 86);
@@ -231,20 +235,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosPatrimonio()
     Q_SeriePlaca->BeforeInsert = [](TDataSet*) { Abort(); };
     Q_SeriePlaca->BeforeDelete = [](TDataSet*) { Abort(); };
     Q_SeriePlaca->BeforePost = [this](TDataSet* ds) { grava(ds, "SEQUENCIAL_ITEM_ENTRADA", bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA")); };
-    auto escreve = [](TDataSet* ds) {
-        auto* q = static_cast<TQuery*>(ds);
-        q->ApplyUpdates();
-        q->CommitUpdates();
-    };
-    Q_SeriePlaca->AfterPost = escreve;
+    Q_SeriePlaca->AfterPost = gravaJa;
 
     Q_Localizacao_Bem->AfterInsert = [this](TDataSet* ds) {
         grava(ds, "ID_LOCALIZACAO_BEM", Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_FIS.SQ_LOCALIZACAO_BEM"))));
         grava(ds, "SEQUENCIAL_ITEM_ENTRADA", bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
     };
-    Q_Localizacao_Bem->AfterPost = [this, escreve](TDataSet* ds) {
-        escreve(ds);
-        // The footer's sum may not pass the item's purchase quantity.
+    // The footer's sum is kept as the rows change; it may not pass the item's purchase quantity.
+    auto somaRodape = [this] {
         qtde_objeto = Valor::De(viewLocalizacao->FooterSummaryValue(viewLocalizacao->GetColumnByFieldName(QStringLiteral("QUANTIDADE"))));
         if (qtde_objeto > Valor() && qtde_objeto > valor(MainTable, "QUANTIDADE_CONVERSAO")) {
             MessageDlg(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! "), mtError, {mbOK});
@@ -252,7 +250,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosPatrimonio()
                 grdLocalizacao->SetFocus();
         }
     };
-    Q_Localizacao_Bem->AfterDelete = escreve;
+    Q_Localizacao_Bem->AfterPost = [somaRodape](TDataSet* ds) {
+        gravaJa(ds);
+        somaRodape();
+    };
+    Q_Localizacao_Bem->AfterDelete = [somaRodape](TDataSet* ds) {
+        gravaJa(ds);
+        somaRodape();
+    };
     // Typing a cost object's code brings its name; the cell's button searches.
     Q_Localizacao_Bem->OnNewRecord = nullptr;
     viewLocalizacao->GetColumnByFieldName(QStringLiteral("CODIGO_OBJETO_CUSTO"))->OnButtonClick = [this](TcxGridColumn*, int) {

@@ -2,6 +2,7 @@
 // How the item editor's pages lay out their controls: a named control at its place, a caption
 // over its edit, a search button beside its edit, a page of a page control, a query on the
 // shared connection, a grid view over a data source and its columns, a statement run at once.
+#include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -120,6 +121,25 @@ inline void executa(const QString& sql, const detalhe::Valores& valores)
 {
     auto q = detalhe::consulta({sql}, valores);
     q->ExecSQL();
+}
+
+// What a page writes at once (its rows, the instalments, the item saved for them) stays: it is
+// committed by itself, so a later failed save of the item, which rolls back the connection's
+// work, cannot take it away. Only the pages' own actions call it, never a save in progress.
+inline void confirmaJa()
+{
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    if (db && db->InTransaction())
+        db->Commit();
+}
+
+// A cached-updates grid of a page: the row posted or deleted is written and committed at once.
+inline void gravaJa(TDataSet* ds)
+{
+    auto* q = static_cast<TQuery*>(ds);
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    confirmaJa();
 }
 
 // A box the user clicked: its field takes the box's state at once, before the click handler

@@ -1,7 +1,7 @@
 -- What an incoming-invoice item refers to beyond its own row: the fixed assets it brings with
 -- their categories, brands, models, places and serial numbers, the CIAP instalments of their
 -- ICMS credit, the batches of a material managed by batch, and the social-security retention
--- (tax kinds of the REINF, service classes, suspension processes).
+-- (tax kinds of the REINF, service classes).
 
 ALTER TABLE KORVEL_FIS.BEM ADD (
   CODIGO_EMPRESA               NUMBER(4),
@@ -133,15 +133,3 @@ CREATE TABLE KORVEL_FIS.REINF_CLASSIFICACAO_SERVICO (
 
 CREATE VIEW KORVEL_FIS.V_REINF_CLASSIFICACAO_SERVICOS AS
   SELECT CODIGO, DESCRICAO FROM KORVEL_FIS.REINF_CLASSIFICACAO_SERVICO;
-
--- Amounts of an item's retention that judicial or administrative processes suspend: type P
--- principal, A additional.
-CREATE TABLE KORVEL_MAT.ITEM_ENTRADA_PROCESSO (
-  ID_ITEM_ENTRADA_PROCESSO     NUMBER(12) NOT NULL,
-  SEQUENCIAL_ITEM_ENTRADA      NUMBER(12) NOT NULL,
-  TIPO                         VARCHAR2(1),
-  ID_REINF_PROCESSO_SUSPENSAO  NUMBER(12),
-  VALOR                        NUMBER(15,2),
-  CONSTRAINT PK_ITEM_ENTRADA_PROCESSO PRIMARY KEY (ID_ITEM_ENTRADA_PROCESSO)
-);
-CREATE SEQUENCE KORVEL_MAT.SQ_ITEM_ENTRADA_PROCESSO START WITH 1 INCREMENT BY 1 NOCACHE;
