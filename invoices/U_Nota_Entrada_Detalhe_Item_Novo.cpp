@@ -3,6 +3,7 @@
 // every handler. The routines of the pages still to come say so when they are reached.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Tela.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -18,6 +19,7 @@
 namespace korvel::invoices {
 
 using namespace korvel::ui;
+using namespace item::tela;
 
 TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
 
@@ -26,81 +28,6 @@ namespace {
 const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 [[noreturn]] void naoDisponivel() { throw Exception(kNaoDisponivel); }
 
-template <class C>
-C* cria(QWidget* pai, const char* nome, int x, int y, int w, int h)
-{
-    auto* c = new C(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetBounds(x, y, w, h);
-    return c;
-}
-
-TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 120)
-{
-    auto* l = new TLabel(pai);
-    l->SetCaption(texto);
-    l->SetBounds(x, y, w, 15);
-    return l;
-}
-
-// A caption over its edit, as the editor's panels show them.
-TDBEdit* campo(QWidget* pai, const char* nome, const char* coluna, const QString& legenda, int x, int y, int w)
-{
-    if (!legenda.isEmpty())
-        rotulo(pai, legenda, x, y, w + 40);
-    auto* e = cria<TDBEdit>(pai, nome, x, y + 15, w, 21);
-    e->SetDataField(QString::fromLatin1(coluna));
-    return e;
-}
-
-TDBCheckBox* caixa(QWidget* pai, const char* nome, const char* coluna, const QString& legenda, int x, int y, int w)
-{
-    auto* c = cria<TDBCheckBox>(pai, nome, x, y, w, 17);
-    c->SetCaption(legenda);
-    c->SetDataField(QString::fromLatin1(coluna));
-    c->SetValueChecked(QStringLiteral("1"));
-    c->SetValueUnchecked(QStringLiteral("0"));
-    return c;
-}
-
-TSpeedButton* pesquisa(QWidget* pai, const char* nome, TControl* ao, const QString& dica)
-{
-    auto* b = cria<TSpeedButton>(pai, nome, ao->Left() + ao->Width() + 2, ao->Top(), 23, 21);
-    b->SetCaption(QStringLiteral("..."));
-    b->SetHint(dica);
-    return b;
-}
-
-TDBText* texto(QWidget* pai, const char* nome, const char* coluna, int x, int y, int w)
-{
-    auto* t = cria<TDBText>(pai, nome, x, y, w, 17);
-    t->SetDataField(QString::fromLatin1(coluna));
-    return t;
-}
-
-TTabSheet* pagina(TPageControl* pai, const char* nome, const QString& legenda)
-{
-    auto* t = new TTabSheet(pai);
-    t->setObjectName(QString::fromLatin1(nome));
-    t->SetCaption(legenda);
-    return t;
-}
-
-TQuery* consulta(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(sql);
-    return q;
-}
-
-void somenteLeitura(TDBEdit* e)
-{
-    e->SetReadOnly(true);
-    e->SetTabStop(false);
-    e->SetColor(clMenu());
-}
 
 } // namespace
 
@@ -118,6 +45,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     criaTributacao();
     criaEstoque();
     criaPaginasInferiores();
+    criaPaginaPatrimonio();
+    criaPaginaPatrimonioCiap();
+    criaPaginaLote();
+    criaPaginaPrevidencia();
 
     Q_Categoria = consulta(this, "Q_Categoria",
                            QStringLiteral("SELECT c.controle_patrimonial, c.operacao_controle_patrimonial, c.solicitar_boletim_ocorrencia, "
@@ -158,6 +89,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     AlignControls();
     FirstTabField = DBEdit1;
     ligaEventos();
+    ligaEventosPatrimonio();
+    ligaEventosLote();
+    ligaEventosPrevidencia();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()

@@ -14,6 +14,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TQuery;
+class TUpdateSQL;
 }
 namespace korvel::ui {
 class TDBEdit;
@@ -23,6 +24,14 @@ class TDBCheckBox;
 class TDBLookupComboBox;
 class TcxDBLookupComboBox;
 class TEdit;
+class TcxGrid;
+class TcxGridDBTableView;
+class TcxGridColumn;
+class TcxCurrencyEdit;
+class TDBComboBox;
+class TButton;
+class TPopupMenu;
+class TMenuItem;
 }
 
 namespace korvel::invoices {
@@ -284,10 +293,232 @@ public:
     void Base_Depreciacao_Bem();
     Valor Custo_medio_unit_old, Custo_medio_unit_new, old_total_item, new_total_item;
 
+    // --- assets and their CIAP credit, batches, social-security retention ----------------------------
+    // The asset page: first or returned asset, description, category, brand and model, and the
+    // sub-pages of serial numbers, depreciation, location, CIAP, complement and aggregate.
+    ui::TPanel* pnlBem;
+    ui::TLabel* lblCodigoBem;
+    ui::TDBEdit* DBEdit34;  // CODIGO_BEM_INICIAL
+    ui::TLabel* lblBemRetorno;
+    ui::TDBEdit* DBEdit29;  // CODIGO_BEM of a returned asset
+    ui::TSpeedButton* SpeedButton8;
+    ui::TDBEdit* edtDescricaoBem;  // DESCRICAO_BEM
+    ui::TPanel* pnlCategoriaBem;
+    ui::TDBEdit* DBEdit22;  // ID_CATEGORIA_BEM
+    ui::TSpeedButton* SpeedButton3;
+    ui::TDBText* dbtDescCategoria;
+    ui::TDBEdit* DBEdit25;  // CODIGO_MARCA_BEM
+    ui::TSpeedButton* B_Marca;
+    ui::TDBText* dbtDescMarca;
+    ui::TDBEdit* DBEdit24;  // CODIGO_MODELO_BEM
+    ui::TSpeedButton* SpeedButton4;
+    ui::TDBText* dbtDescModelo;
+    ui::TLabel* lblValorBaseDepreciacao;
+    ui::TDBEdit* edtValorBaseDepreciacao;  // "Valor Base Depreciação"
+    ui::TPageControl* pcPatrimonio;
+    ui::TTabSheet* tsSeriePlaca;
+    ui::TTabSheet* tsDepreciacao;
+    ui::TTabSheet* tsLocalizacao;
+    ui::TTabSheet* tsCIAP;
+    ui::TTabSheet* tsComplemento;
+    ui::TTabSheet* tsAgregado;
+    ui::TcxGrid* grdSeriePlaca;
+    ui::TcxGridDBTableView* viewSeriePlaca;
+    ui::TDBEdit* DBEdit31;  // TAXA_DEPRECIACAO_BEM
+    ui::TDBEdit* edtVidaUtil;  // VIDA_UTIL_BEM
+    ui::TLabel* lblAcumulada;
+    ui::TDBEdit* edtDepreciacaoAcumulada;  // VALOR_DEPRECIACAO_ACUMULADA
+    ui::TDBText* dbtValorBase;  // "Valor Base"
+    ui::TPageControl* pcLocalizacao;
+    ui::TTabSheet* tsObjetoCusto;
+    ui::TTabSheet* tsGeral;
+    ui::TcxGrid* grdLocalizacao;
+    ui::TcxGridDBTableView* viewLocalizacao;
+    ui::TSpeedButton* b_AdicionaHistorico;
+    ui::TSpeedButton* b_ExcluiHistorico;
+    ui::TPopupMenu* PopupMenuLocalizacao;
+    ui::TMenuItem* AdicionaLocalizacao;
+    ui::TMenuItem* ExcluiLocalizacao;
+    ui::TLabel* lblObjetoCustoBem;
+    ui::TDBEdit* DBEdit23;  // CODIGO_OBJETO_CUSTO_BEM
+    ui::TSpeedButton* SpeedButton7;
+    ui::TDBText* dbtDescObjetoCusto;
+    ui::TDBEdit* DBEdit28;  // ID_LOCAL_BEM
+    ui::TSpeedButton* SpeedButton5;
+    ui::TDBText* dbtDescLocal;
+    ui::TDBEdit* edtResponsavelBem;  // RESPONSAVEL_BEM
+    ui::TSpeedButton* SpeedButton6;
+    ui::TDBMemo* memoObservacaoLocal;
+    ui::TDBMemo* memoComplementoBem;
+    ui::TDBEdit* DBEdit35;  // CODIGO_AGREGADO
+    ui::TSpeedButton* SpeedButton9;
+    ui::TDBText* dbtDescAgregado;
+    // CIAP panel and instalments.
+    ui::TPanel* pnlCiap;
+    ui::TDBCheckBox* cbGerarCIAP;
+    ui::TLabel* lblValorCredito;
+    ui::TDBEdit* DBValorCredito;  // VALOR_BASE_CIAP_BEM
+    ui::TLabel* lblNumeroParcela;
+    ui::TDBComboBox* cbNumeroParcela;  // NUMERO_PARCELA_CIAP_BEM
+    ui::TLabel* lblValorOriginalCiap;
+    ui::TDBEdit* DBValorOriginalCiap;  // VALOR_ORIGINAL_CIAP_BEM
+    ui::TLabel* lblValorParcela;
+    ui::TcxCurrencyEdit* edtValorParcela;
+    ui::TButton* bGerarParcelas;
+    ui::TcxGrid* grdCiapBem;
+    ui::TcxGridDBTableView* viewCiapBem;
+    TQuery* Q_Bem;
+    TQuery* Q_SeriePlaca;
+    TUpdateSQL* Upd_SeriePlaca;
+    TDataSource* DS_SeriePlaca;
+    TQuery* Q_Localizacao_Bem;
+    TUpdateSQL* Upd_Localizacao_Bem;
+    TDataSource* DS_Localizacao_Bem;
+    TQuery* Q_CiapBem;
+    TUpdateSQL* Upd_CiapBem;
+    TDataSource* DS_CiapBem;
+    Variant codBemOld, codBemNew;
+    Valor qtde_objeto;
+    Valor valorBaseCiapOld, valorBaseCiapNew;
+    // The item query's post events while the asset pages save the item themselves.
+    std::function<void(TDataSet*)> eventoBefore, eventoAfter;
+
+    void PreparaPaginaPatrimonio();
+    bool FechaPatrimonio();
+    void TabSheet1Enter(QObject* Sender);
+    void pcPatrimonioChange(QObject* Sender);
+    void DBEdit34Enter(QObject* Sender);
+    void DBEdit34Exit(QObject* Sender);
+    void SpeedButton8Click(QObject* Sender);
+    void DBEdit29Exit(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);
+    void DBEdit31Exit(QObject* Sender);
+    void B_MarcaClick(QObject* Sender);
+    void DBEdit25Exit(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void DBEdit24Exit(QObject* Sender);
+    void SpeedButton7Click(QObject* Sender);
+    void DBEdit23Exit(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void DBEdit28Exit(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void SpeedButton9Click(QObject* Sender);
+    void DBEdit35Exit(QObject* Sender);
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
+    void viewLocalizacaoObjetoCustoButtonClick(QObject* Sender);
+    void GravaItemPatrimonio();
+    Variant BuscaIdBem(const Variant& codigoBem, const Variant& empresa);
+    // The CIAP credit.
+    void PreparaCiap();
+    void cbGerarCIAPClick(QObject* Sender);
+    void DBValorCreditoEnter(QObject* Sender);
+    void DBValorCreditoExit(QObject* Sender);
+    void cbNumeroParcelaChange(QObject* Sender);
+    void cbNumeroParcelaExit(QObject* Sender);
+    void bGerarParcelasClick(QObject* Sender);
+    void excluirCiapItem(const Variant& sequencialItemEntrada);
+
+    // The batch page ("Lote Validade").
+    ui::TcxGrid* DBGrid2;
+    ui::TcxGridDBTableView* viewLote;
+    ui::TSpeedButton* b_AdicionaLote;
+    ui::TSpeedButton* b_ModificaLote;
+    ui::TSpeedButton* b_ExcluiLote;
+    ui::TPopupMenu* PopupMenu3;
+    ui::TMenuItem* Adiciona2;
+    ui::TMenuItem* Exclui2;
+    ui::TLabel* lblTotalLote;
+    ui::TDBText* DBTextTotalLote;
+    ui::TDBText* DBTextUnidadeLote;
+    TQuery* Q_LoteValidade;
+    TUpdateSQL* Upd_LoteValidade;
+    TDataSource* DS_LoteValidade;
+    TQuery* Q_TotalLote;
+    TDataSource* DS_TotalLote;
+    // 0 until "Adiciona" is used on an item being edited or a page change stores a new item.
+    int tagLoteValidade = 0;
+
+    void PreparaPaginaLote();
+    void AbrePaginaLote();
+    bool FechaLote();
+    // The item's save check: the batch total against the stock quantity being saved.
+    bool ConfereTotalLote();
+    void AbreLotes();
+    void AbreTotalLote();
+    double ContaProdutosMaterial();
+    void b_AdicionaLoteClick(QObject* Sender);
+    void b_ModificaLoteClick(QObject* Sender);
+    void b_ExcluiLoteClick(QObject* Sender);
+    void Adiciona2Click(QObject* Sender);
+    void Exclui2Click(QObject* Sender);
+    void DBGrid2ColExit(ui::TcxGridColumn* coluna);
+
+    // The social-security retention page ("Previdência").
+    ui::TPanel* pnlPrevidencia;
+    ui::TDBCheckBox* chkPossuiContribuicao;
+    ui::TDBEdit* edtTipoImposto;
+    ui::TSpeedButton* btnTipoImposto;
+    ui::TDBText* DBTextTipoImposto;
+    ui::TDBEdit* edtTipoServico;
+    ui::TSpeedButton* btnTipoServico;
+    ui::TDBText* DBTextTipoServico;
+    ui::TPageControl* pcPrevidencia;
+    ui::TTabSheet* tsRetencaoPrincipal;
+    ui::TTabSheet* tsRetencaoAdicional;
+    ui::TDBEdit* edtPrevBaseCalculo;
+    ui::TDBEdit* edtPrincipalAliq;
+    ui::TDBEdit* edtPrincipalRetApurada;
+    ui::TDBCheckBox* chkLiberaRetencaoPrincipal;
+    ui::TDBEdit* edtRetSubcontratado;
+    ui::TDBEdit* edtProcessoPrincipal;
+    ui::TLabel* lblPrevProcessoPrincipal;
+    ui::TDBEdit* edtTotalPrincipal;
+    ui::TDBEdit* edtBase15, *edtBase20, *edtBase25;
+    ui::TDBEdit* edtAliq15, *edtAliq20, *edtAliq25;
+    ui::TDBEdit* edtAdicionalApurada;
+    ui::TDBCheckBox* chkLiberaRetencaoAdicional;
+    ui::TDBEdit* edtProcessoAdicional;
+    ui::TLabel* lblPrevProcessoAdicional;
+    ui::TDBEdit* edtTotalAdicional;
+    ui::TPanel* pnlTotaisPrevidencia;
+    ui::TDBEdit* edtTotalGeral;
+
+    void PreparaPaginaPrevidencia();
+    void CalculaRetencaoPrevidencia();
+    void CalculaTotaisPrevidencia();
+    void HabilitaCamposPrevidencia(bool habilitado);
+    void AbreProcessosRetencao(int tipo, const QString& campo, const Variant& empresa, const Variant& item);
+    void btnTipoImpostoClick(QObject* Sender);
+    void edtTipoImpostoExit(QObject* Sender);
+    void btnTipoServicoClick(QObject* Sender);
+    void edtTipoServicoExit(QObject* Sender);
+    void chkPossuiContribuicaoClick(QObject* Sender);
+    void chkLiberaRetencaoPrincipalClick(QObject* Sender);
+    void chkLiberaRetencaoAdicionalClick(QObject* Sender);
+    void lblPrevProcessoPrincipalClick(QObject* Sender);
+    void lblPrevProcessoAdicionalClick(QObject* Sender);
+    void tbPrevidenciaShow(QObject* Sender);
+    void edtPrevBaseCalculoExit(QObject* Sender);
+    void edtPrincipalAliqExit(QObject* Sender);
+    void edtPrincipalRetApuradaExit(QObject* Sender);
+    void edtAdicionalApuradaExit(QObject* Sender);
+
 protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
+    void criaPaginaPatrimonio();
+    void criaPaginaPatrimonioCiap();
+    void criaPaginaLote();
+    void criaPaginaPrevidencia();
+    void ligaEventosPatrimonio();
+    void ligaEventosLote();
+    void ligaEventosPrevidencia();
+    bool operacaoGeraBem() const;
+    bool salvandoItem_ = false;
+    bool previdenciaHabilitada_ = false;
     Valor CalculaValorLiquidoItem(korvel::TDataSet* linha, Valor& quantidadeCadeia);
     void criaCodigo();
     void criaValores();

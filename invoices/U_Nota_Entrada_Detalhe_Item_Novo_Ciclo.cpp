@@ -231,25 +231,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
         det->Q_Total_Custo->Open();
     }
     Novo_ = false;
-    // 22. The distribution page; 23. the batch page; 30. the asset page; 32. the import page:
-    // an invoice or material that uses one of them cannot be edited here yet.
+    // 22. The distribution page; 32. the import page: an invoice or material that uses one of
+    // them cannot be edited here yet.
     const bool distribuicao = inteiro(Q_Categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") != 0 || marcado(item, "APLICACAO_DIRETA");
-    const bool lote = texto(item, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && inteiro(nota, "TRANSFERENCIA") == 0
-                      && situacao != QLatin1String("C") && situacao != QLatin1String("R") && situacao != QLatin1String("O");
-    const bool patrimonio = controle_patrimonial == 1;
     const bool importacao = inteiro(Q_Categoria, "IMPORTACAO") == 1;
     tsDistribuicao->SetTabVisible(distribuicao);
-    tsLote->SetTabVisible(lote);
-    tsPatrimonio->SetTabVisible(patrimonio);
     tsImportacao->SetTabVisible(importacao);
-    ClickAdiciona = false;
-    if (distribuicao || lote || patrimonio || importacao)
+    if (distribuicao || importacao)
         naoDisponivel();
+    // 23., 25. The batch page.
+    PreparaPaginaLote();
+    // 30. The asset page.
+    PreparaPaginaPatrimonio();
     // 24.
     const bool caixas = inteiro(Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA") == 1;
     lblQuantidadeCaixa->SetVisible(caixas);
     DBEdit19->SetVisible(caixas);
-    // 25. Batches of a return invoice are the batch page's.
     // 26. The stock quantity is typed only when occurrence items ask for it.
     const bool digitaEstoque = det && det->vInformarQtdeAuxMovEstoque == 1 && !vCalculaQtdeEstoque;
     DBEdit5->SetReadOnly(!digitaEstoque);
@@ -281,6 +278,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     // 29.
     gbTributacao->SetVisible(!(inteiro(nota, "CODIGO_PAIS") != 55 && !iva));
     // 31.
+    if (tsPatrimonio->TabVisible() && tsObjetoCusto->TabVisible()) {
+        PageControl1->SetActivePage(tsPatrimonio);
+        pcLocalizacao->SetActivePage(tsObjetoCusto);
+    }
     PageControl4->SetActivePage(iva ? tsIVA : tsICMS);
     // 33.
     const bool leitura = situacao == QLatin1String("F") || situacao == QLatin1String("O");
@@ -290,6 +291,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     }
     for (TControl* c : std::initializer_list<TControl*>{B_Novo, B_Grava})
         c->SetEnabled(!leitura);
+    for (TControl* c : std::initializer_list<TControl*>{lblPrevProcessoPrincipal, lblPrevProcessoAdicional})
+        c->SetEnabled(!leitura);
+    AdicionaLocalizacao->SetEnabled(!leitura);
+    ExcluiLocalizacao->SetEnabled(!leitura);
     Novo1->SetEnabled(!leitura);
     Grava1->SetEnabled(!leitura);
     // 34.
@@ -299,6 +304,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
                                      {{QStringLiteral("item_entrada"), bruto(item, "SEQUENCIAL_ITEM_ENTRADA")}});
         if (!parcela->IsEmpty())
             grava(item, "NUMERO_PARCELA_CIAP_BEM", parcela->Fields(0)->Value());
+    }
+    if (edicao && operacaoGeraBem()) {
+        Q_SeriePlaca->Close();
+        Q_SeriePlaca->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(bruto(item, "SEQUENCIAL_ITEM_ENTRADA"));
+        Q_SeriePlaca->Open();
     }
     // 35.
     AjustaForm();
@@ -318,6 +328,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     if (!texto(item, "CODIGO_SITUACAO_TRIBUTARIA").isEmpty())
         DBEdit20Exit(DBEdit20);
     HabilitaAbaDifal();
+    PreparaPaginaPrevidencia();
+    pcPrevidencia->SetActivePage(tsRetencaoPrincipal);
     ConfiguraImpostoEntradaAutomatico();
     HabilitaCamposDesoneracao();
     mostrando_ = true;
@@ -350,6 +362,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(QObject*)
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick(QObject* Sender)
 {
     Novo_ = true;
+    cbGerarCIAP->SetTag(0);
     struct Fim {
         bool& novo;
         ~Fim() { novo = false; }
@@ -385,8 +398,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject*, TCloseAction& Action
         Action = caNone;
         return;
     }
-    if (tsPatrimonio->TabVisible() || (tsLote->TabVisible() && texto(item, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S")))
-        naoDisponivel();
+    if (!FechaPatrimonio() || !FechaLote()) {
+        Action = caNone;
+        return;
+    }
     // 4.
     if (MainTable && (MainTable->UpdatesPending() || emEdicao(MainTable))) {
         const int resposta = MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mtConfirmation, {mbYes, mbNo, mbCancel});
@@ -419,6 +434,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject*, TCloseAction& Action
             Cancela();
         }
     }
+    cbGerarCIAP->SetTag(0);
     mostrando_ = false;
 }
 
@@ -428,9 +444,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change(QObject*)
     if (MainTable && MainTable->State() == dsInsert) {
         Grava();
         MainTable->Edit();
+        tagLoteValidade = 1;
     }
     if (PageControl1->ActivePage() == tsLote)
-        naoDisponivel();
+        AbrePaginaLote();
+    else if (PageControl1->ActivePage() == tsPatrimonio)
+        TabSheet1Enter(tsPatrimonio);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change(QObject*)
@@ -438,6 +457,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change(QObject*)
     TTabSheet* p = PageControl4->ActivePage();
     if (p == tsICMS && DBEdit20->CanFocus())
         DBEdit20->SetFocus();
+    else if (p == tsPrevidencia)
+        tbPrevidenciaShow(tsPrevidencia);
     else if (p == tsICMSST || p == tsIPI || p == tsPISCOFINS || p == tsISS || p == tsIVA)
         naoDisponivel();
 }
@@ -491,8 +512,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PosicionaPaineisProduto()
     PanelFabricante->SetLeft(x);
     PanelAplicacaoDireta->SetLeft(x + PanelFabricante->Width() + 4);
 }
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaColunasLote(bool) { naoDisponivel(); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaIcmsDestacado(int tipo)
 {

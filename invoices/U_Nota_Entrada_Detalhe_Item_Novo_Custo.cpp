@@ -180,14 +180,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
     grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem()
-{
-    // Only items under asset control carry a depreciation base.
-    if (controle_patrimonial != 1)
-        return;
-    throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
 {
     // 1.

@@ -1,5 +1,5 @@
 // What the editor's life cycle, its ICMS and its CFOP ask of the pages still to come (automatic
-// entry tax, ICMS relief, DIFAL, the injunction's PIS/COFINS bases, assets and CIAP): each
+// entry tax, ICMS relief, DIFAL, the injunction's PIS/COFINS bases): each
 // routine does what its page's rule says for an item that does not use the page, and raises
 // "não disponível nesta versão do módulo" for one that does.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -102,29 +102,6 @@ int TF_Nota_Entrada_Detalhe_Item_Novo::VerificaLiminarExclusaoIcms()
 void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaBasePisCofinsLiminar(const Valor&, const Valor&, const Valor&, const Valor&)
 {
     if (VerificaLiminarExclusaoIcms() != 1)
-        return;
-    naoDisponivel();
-}
-
-// Items outside asset control have neither CIAP instalments nor assets to create.
-bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem()
-{
-    if (controle_patrimonial != 1 || (vOperacaoControlePatrimonial != QLatin1String("A") && vOperacaoControlePatrimonial != QLatin1String("T")))
-        return true;
-    naoDisponivel();
-}
-
-bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
-{
-    if (controle_patrimonial != 1 || (vOperacaoControlePatrimonial != QLatin1String("A") && vOperacaoControlePatrimonial != QLatin1String("T")))
-        return true;
-    naoDisponivel();
-}
-
-// An item without an asset code has no asset to rewrite.
-void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio()
-{
-    if (texto(MainTable, "CODIGO_BEM_INICIAL").isEmpty())
         return;
     naoDisponivel();
 }

@@ -188,6 +188,31 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "         WHERE BC.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO) DESCRICAO_BASE_CREDITO,",
         "       (SELECT TC.DESCRICAO FROM KORVEL_FIS.TIPO_CREDITO_PIS_COFINS TC",
         "         WHERE TC.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO) DESCRICAO_TIPO_CREDITO,",
+        // The asset, tax-kind and service-kind descriptions and the process sums of the
+        // asset and retention pages.
+        "       (SELECT CB.DESCRICAO FROM KORVEL_FIS.CATEGORIA CB WHERE CB.ID_CATEGORIA = I.ID_CATEGORIA_BEM) DESC_CATEGORIA,",
+        "       NVL((SELECT CB.CALCULAR_DEPRECIACAO FROM KORVEL_FIS.CATEGORIA CB",
+        "         WHERE CB.ID_CATEGORIA = I.ID_CATEGORIA_BEM), 1) CALCULAR_DEPRECIACAO,",
+        "       (SELECT MB.CODIGO_MARCA_BEM FROM KORVEL_FIS.MARCA_BEM MB WHERE MB.ID_MARCA_BEM = I.ID_MARCA_BEM) CODIGO_MARCA_BEM,",
+        "       (SELECT MB.DESCRICAO FROM KORVEL_FIS.MARCA_BEM MB WHERE MB.ID_MARCA_BEM = I.ID_MARCA_BEM) DESC_MARCA_BEM,",
+        "       (SELECT MO.CODIGO_MODELO_BEM FROM KORVEL_FIS.MODELO_BEM MO WHERE MO.ID_MODELO_BEM = I.ID_MODELO_BEM) CODIGO_MODELO_BEM,",
+        "       (SELECT MO.DESCRICAO FROM KORVEL_FIS.MODELO_BEM MO WHERE MO.ID_MODELO_BEM = I.ID_MODELO_BEM) DESC_MODELO_BEM,",
+        "       (SELECT BR.CODIGO_BEM FROM KORVEL_FIS.BEM BR WHERE BR.ID_BEM = I.ID_BEM) CODIGO_BEM,",
+        "       (SELECT OC.DESCRICAO FROM KORVEL_GER.OBJETO_CUSTO OC",
+        "         WHERE OC.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO_BEM) DESC_OBJETO_CUSTO,",
+        "       (SELECT LB.DESCRICAO FROM KORVEL_FIS.LOCAL LB WHERE LB.ID_LOCAL = I.ID_LOCAL_BEM) DESC_LOCAL,",
+        "       (SELECT BA.CODIGO_BEM FROM KORVEL_FIS.BEM BA WHERE BA.ID_BEM = I.ID_AGREGADO) CODIGO_AGREGADO,",
+        "       (SELECT BA.DESCRICAO FROM KORVEL_FIS.BEM BA WHERE BA.ID_BEM = I.ID_AGREGADO) DESC_AGREGADO,",
+        "       (SELECT TIP.DESCRICAO FROM KORVEL_FIS.TIPO_IMPOSTO TIP",
+        "         WHERE TIP.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO) DESCRICAO_TIPO_IMPOSTO,",
+        "       (SELECT NVL(TIP.PERMITIR_ALIQUOTAS_DIVERSAS, 0) FROM KORVEL_FIS.TIPO_IMPOSTO TIP",
+        "         WHERE TIP.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO) PERMITIR_ALIQUOTAS_DIVERSAS,",
+        "       (SELECT RS.DESCRICAO FROM KORVEL_FIS.V_REINF_CLASSIFICACAO_SERVICOS RS",
+        "         WHERE RS.CODIGO = I.CODIGO_TIPO_SERVICO) DESCRICAO_TIPO_SERVICO,",
+        "       NVL((SELECT SUM(PR.VALOR) FROM KORVEL_MAT.ITEM_ENTRADA_PROCESSO PR",
+        "         WHERE PR.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND PR.TIPO = 'P'), 0) PREV_VALOR_PROCESSO_PRINCIPAL,",
+        "       NVL((SELECT SUM(PR.VALOR) FROM KORVEL_MAT.ITEM_ENTRADA_PROCESSO PR",
+        "         WHERE PR.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND PR.TIPO = 'A'), 0) PREV_VALOR_PROCESSO_ADICIONAL,",
         "       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ICMS_INTERNO > 0",
         "            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM",
         "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.MATERIAL MATERIAL, KORVEL_MAT.ALMOXARIFADO A,",
@@ -548,12 +573,24 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
             q->Edit();
         Abort();
     }
-    // 11. The aggregate asset is a routine of the asset page.
-    if (TField* agregado = q->FindField(QStringLiteral("CODIGO_AGREGADO")); agregado && !agregado->IsNull())
-        naoDisponivel();
-    if (TField* d = q->FindField(QStringLiteral("DESC_AGREGADO")))
-        d->SetValue(Variant(QString()));
-    f(q, "ID_AGREGADO")->Clear();
+    // 11. The aggregate asset by its code.
+    TField* agregado = q->FindField(QStringLiteral("CODIGO_AGREGADO"));
+    TField* descAgregado = q->FindField(QStringLiteral("DESC_AGREGADO"));
+    std::unique_ptr<TQuery> bemAgregado;
+    if (agregado && !agregado->IsNull() && !agregado->AsString().isEmpty()) {
+        bemAgregado = sql(QStringLiteral("SELECT /*PRG #1754*/ ID_BEM, DESCRICAO FROM KORVEL_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"));
+        bemAgregado->ParamByName(QStringLiteral("CODIGO_BEM"))->SetValue(agregado->Value());
+        bemAgregado->Open();
+    }
+    if (bemAgregado && !bemAgregado->IsEmpty()) {
+        f(q, "ID_AGREGADO")->SetValue(bemAgregado->FieldByName(QStringLiteral("ID_BEM"))->Value());
+        if (descAgregado)
+            descAgregado->SetValue(bemAgregado->FieldByName(QStringLiteral("DESCRICAO"))->Value());
+    } else {
+        if (descAgregado)
+            descAgregado->SetValue(Variant(QString()));
+        f(q, "ID_AGREGADO")->Clear();
+    }
     // 12.
     auto imp = sql(QStringLiteral("SELECT /*PRG #1754*/ nvl(importacao,0) importacao FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
                                   "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -700,9 +737,44 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
     conv->Open();
     const double qtde = conv->FieldByName(QStringLiteral("QTDE"))->AsFloat();
     f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : f(q, "QUANTIDADE_CONVERSAO")->Value());
-    // 2. The lot quantities are kept by the item editor.
-    if (f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit)
-        naoDisponivel();
+    // 2. The batch total kept by the item editor must be the stock quantity being saved.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    if (f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit && ed && !ed->ClickAdiciona
+        && !ed->ConfereTotalLote()) {
+        if (vImportacaoMultiCTe)
+            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
+        MessageDlg(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), mtError, {mbOK});
+        if (q->State() != dsEdit && q->State() != dsInsert)
+            q->Edit();
+        Abort();
+    }
+    // 3. The asset's brand and model by their codes; the asset category's depreciation flag.
+    auto busca = [](const QString& tabela, const QString& coluna, const QString& chave, const Variant& valor, const QString& extra = {}) {
+        Variant r;
+        if (valor.IsNull() || VarToStr(valor).isEmpty())
+            return Variant();
+        U_Rotinas_BD::BuscaValorCampo(tabela, coluna, chave, r, valor, extra);
+        return r;
+    };
+    if (TField* marca = q->FindField(QStringLiteral("CODIGO_MARCA_BEM")))
+        f(q, "ID_MARCA_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
+                                             QStringLiteral("CODIGO_MARCA_BEM"), marca->Value()));
+    if (TField* modelo = q->FindField(QStringLiteral("CODIGO_MODELO_BEM")))
+        f(q, "ID_MODELO_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"),
+                                              QStringLiteral("CODIGO_MODELO_BEM"), modelo->Value(),
+                                              QStringLiteral("ID_MARCA_BEM = ") + VarToStr(f(q, "ID_MARCA_BEM")->Value())));
+    if (ed && ed->controle_patrimonial == 1) {
+        if (TField* bem = q->FindField(QStringLiteral("CODIGO_BEM")))
+            ed->DBEdit34->SetEnabled(bem->IsNull() || bem->AsString().isEmpty());
+        if (TField* deprecia = q->FindField(QStringLiteral("CALCULAR_DEPRECIACAO")); deprecia && !f(q, "ID_CATEGORIA_BEM")->IsNull()) {
+            const Variant calcula = busca(QStringLiteral("KORVEL_FIS.CATEGORIA"), QStringLiteral("NVL(CALCULAR_DEPRECIACAO, 1)"),
+                                          QStringLiteral("ID_CATEGORIA"), f(q, "ID_CATEGORIA_BEM")->Value());
+            if (!calcula.IsNull())
+                deprecia->SetValue(calcula);
+        }
+    }
+    if (num(q, "GERAR_CIAP_BEM") == 0)
+        f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     // 5.
     auto ress = sql(QStringLiteral("select ressarcimento_st from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada "
                                    "= :sequencial_categoria_entrada"));
@@ -817,6 +889,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
     for (const char* tabela : {"KORVEL_MAT.ITEM_ENTRADA_ADICAO", "KORVEL_MAT.ITEM_ENTRADA_BEM", "KORVEL_FIS.LOCALIZACAO_BEM"}) {
         auto apaga = sql(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")
                              .arg(QString::fromLatin1(tabela)));
+        apaga->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
+        apaga->ExecSQL();
+    }
+    // The CIAP instalments go in the same transaction.
+    if (F_Nota_Entrada_Detalhe_Item_Novo)
+        F_Nota_Entrada_Detalhe_Item_Novo->excluirCiapItem(item);
+    else {
+        auto apaga = sql(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
         apaga->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
         apaga->ExecSQL();
     }

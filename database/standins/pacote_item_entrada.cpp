@@ -1,6 +1,7 @@
 // Stand-ins of the item package: the DIFAL base and value of an item, the DIFAL check of a
-// transport document, the item's financial distribution, its asset and serial rows and its
-// social-security retentions. Amounts are computed by the engine, in decimal.
+// transport document, the item's financial distribution and its social-security retentions (its
+// asset and serial rows are in patrimonio_item_entrada). Amounts are computed by the engine, in
+// decimal.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -75,43 +76,6 @@ void calcularImpostosPrevidencia(Session& session, std::vector<Variant>& args)
                                   adicional);
 }
 
-// One serial row per whole unit of the item's stock quantity, numbered from 1; rows beyond it
-// go.
-void geraItemEntradaBem(Session& session, std::vector<Variant>& args)
-{
-    const Variant item = argumento(args, 0);
-    const qint64 quantidade = argumento(args, 1).IsNull() ? 0 : qint64(argumento(args, 1).AsFloat());
-    const Binds chave = {{QStringLiteral("ITEM"), item}, {QStringLiteral("QTDE"), quantidade}};
-    session.execute(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND NVL(NUMERO_ITEM, 0) > :QTDE"),
-                    chave);
-    for (qint64 n = 1; n <= quantidade; ++n)
-        session.execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA_BEM (SEQUENCIAL_ITEM_ENTRADA, NUMERO_ITEM) "
-                                       "SELECT :ITEM, :N FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.ITEM_ENTRADA_BEM "
-                                       "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND NUMERO_ITEM = :N)"),
-                        {{QStringLiteral("ITEM"), item}, {QStringLiteral("N"), n}});
-}
-
-// The assets created from the item that no serial row refers to any more.
-void excluirBem(Session& session, std::vector<Variant>& args)
-{
-    session.execute(QStringLiteral("DELETE FROM KORVEL_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND ID_BEM NOT IN "
-                                   "(SELECT NVL(ID_BEM, -1) FROM KORVEL_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM)"),
-                    {{QStringLiteral("ITEM"), argumento(args, 0)}});
-}
-
-// The asset of the item's initial code (argument 19), described as the item's asset (4 and 5),
-// created once per item and code.
-void incluirBem(Session& session, std::vector<Variant>& args)
-{
-    const Binds binds = {{QStringLiteral("ITEM"), argumento(args, 2)}, {QStringLiteral("CODIGO"), argumento(args, 18)},
-                         {QStringLiteral("DESCRICAO"), argumento(args, 3)}, {QStringLiteral("COMPLEMENTO"), argumento(args, 4)}};
-    session.execute(QStringLiteral("INSERT INTO KORVEL_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, SEQUENCIAL_ITEM_ENTRADA) "
-                                   "SELECT KORVEL_FIS.SQ_BEM.NEXTVAL, :CODIGO, SUBSTR(:DESCRICAO || DECODE(:COMPLEMENTO, NULL, NULL, ' ' || "
-                                   ":COMPLEMENTO), 1, 200), :ITEM FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVEL_FIS.BEM WHERE "
-                                   "CODIGO_BEM = :CODIGO AND SEQUENCIAL_ITEM_ENTRADA = :ITEM)"),
-                    binds);
-}
-
 } // namespace
 
 void registerPacoteItemEntrada(oracle::Registry& registry) {
@@ -121,9 +85,6 @@ void registerPacoteItemEntrada(oracle::Registry& registry) {
                 oracle::ColumnType::Number, 6);
     addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE"), calculaDifalCte, oracle::ColumnType::Number, 1);
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA"), calcularImpostosPrevidencia, 10);
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM"), geraItemEntradaBem, 2);
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM"), excluirBem, 1);
-    addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM"), incluirBem, 27);
 }
 
 } // namespace korvel::database::standins

@@ -104,6 +104,19 @@ const RoutineInfo* Registry::find(const QString& name) const
     return at(idOf(name));
 }
 
+void Registry::addTrigger(const QString& table, SqlTrigger trigger)
+{
+    triggers_.emplace_back(table.toUpper(), std::move(trigger));
+}
+
+std::vector<const SqlTrigger*> Registry::triggersOn(const QString& table) const
+{
+    std::vector<const SqlTrigger*> out;
+    for (const auto& [t, fn] : triggers_)
+        if (t == table) out.push_back(&fn);
+    return out;
+}
+
 // ------------------------------------------------------------------ internals
 
 namespace {
@@ -2644,6 +2657,42 @@ void Statement::execute()
     s.dirty = true;
     sqlite3_reset(d->stmt);
     di.flushDrawnSequences();
+    if (di.reg.hasTriggers()) fireTriggers(s, di, mark);
+}
+
+// The row triggers of the tables the statement changed, row by row in the order of the changes.
+// Their own statements come after the statement's in the undo log, so a failure undoes both.
+void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
+{
+    struct Firing {
+        const SqlTrigger* trigger;
+        TriggerEvent event;
+        QString rowid;
+    };
+    std::vector<Firing> firings;
+    QSet<QString> seen;
+    for (size_t i = mark; i < s.undo.size(); ++i) {
+        const UndoEntry& e = s.undo[i];
+        if (e.db != QLatin1String("main")) continue;
+        const auto triggers = di.reg.triggersOn(e.table.toUpper());
+        if (triggers.empty()) continue;
+        const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
+        const QString rowid = QString::number(e.op == SQLITE_DELETE ? e.oldKey : e.newKey);
+        // A row changed twice by the statement fires once, for its first change.
+        const QString key = e.table + QLatin1Char(':') + rowid;
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
+    }
+    if (firings.empty()) return;
+    const quint64 transaction = s.transactionNo;
+    try {
+        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, x.rowid);
+    } catch (...) {
+        di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
+        d->rows = 0;
+        throw;
+    }
 }
 
 namespace {

@@ -63,6 +63,12 @@ struct PipelinedResult {
 };
 using SqlPipelined = std::function<PipelinedResult(Session&, const std::vector<korvel::Variant>&)>;
 
+// A row trigger of the database side: it runs after each row that an INSERT, UPDATE or DELETE of
+// its table changed, once the statement has changed them all, with the row's ROWID (the old one
+// for a DELETE). An error it raises undoes the statement, as an Oracle trigger's would.
+enum class TriggerEvent { Insert, Update, Delete };
+using SqlTrigger = std::function<void(Session&, TriggerEvent, const QString& rowid)>;
+
 struct RoutineInfo {
     QString name;                          // canonical upper-case dotted name
     SqlFunction function;                  // set for functions
@@ -82,11 +88,17 @@ public:
     const RoutineInfo* find(const QString& name) const;
     const RoutineInfo* at(int id) const { return id >= 0 && id < int(routines_.size()) ? routines_[id].get() : nullptr; }
     int idOf(const QString& name) const;
+    // A row trigger on a table named "SCHEMA.TABLE" (any case); several run in the order added.
+    void addTrigger(const QString& table, SqlTrigger trigger);
+    bool hasTriggers() const { return !triggers_.empty(); }
+    // The triggers on a table by its upper-case name.
+    std::vector<const SqlTrigger*> triggersOn(const QString& table) const;
 
 private:
     int add(std::unique_ptr<RoutineInfo> info);
     std::vector<std::unique_ptr<RoutineInfo>> routines_;
     std::vector<std::pair<QString, int>> index_;
+    std::vector<std::pair<QString, SqlTrigger>> triggers_;
 };
 
 // Runs a PL/SQL anonymous block (BEGIN ... END; or DECLARE ...). The interpreter lives outside the
@@ -219,6 +231,7 @@ public:
 private:
     friend class Session;
     Statement(Session& session, const QString& sql);
+    void fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

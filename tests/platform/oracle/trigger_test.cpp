@@ -1,0 +1,80 @@
+// Row triggers of the database side: what they see of the row, when they run and what their
+// failure undoes.
+#include "platform/oracle/engine.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+struct Triggers : ::testing::Test {
+    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<Session> s = db->openSession();
+    QStringList seen;
+
+    void SetUp() override
+    {
+        s->execute("CREATE TABLE KORVEL_MAT.ITEM (ID NUMBER PRIMARY KEY, QTDE NUMBER)");
+        s->execute("CREATE TABLE KORVEL_MAT.ITEM_LINHA (ID NUMBER, N NUMBER)");
+        // After each row of an item, one line per unit of its quantity; a quantity above 99 is refused.
+        db->registry().addTrigger(QStringLiteral("korvel_mat.item"), [this](Session& ses, TriggerEvent ev, const QString& rowid) {
+            const char* nomes[] = {"I", "U", "D"};
+            const Variant id = ses.selectValue("SELECT ID FROM KORVEL_MAT.ITEM WHERE ROWID = :R", {{"R", rowid}});
+            seen << QStringLiteral("%1 %2").arg(QLatin1String(nomes[int(ev)]), id.IsNull() ? QStringLiteral("-") : id.AsString());
+            if (ev == TriggerEvent::Delete)
+                return;
+            const qint64 qtde = ses.selectValue("SELECT QTDE FROM KORVEL_MAT.ITEM WHERE ROWID = :R", {{"R", rowid}}).AsInteger();
+            if (qtde > 99)
+                raiseOra(20001, QStringLiteral("quantidade demais"));
+            ses.execute("DELETE FROM KORVEL_MAT.ITEM_LINHA WHERE ID = :ID", {{"ID", id}});
+            for (qint64 n = 1; n <= qtde; ++n)
+                ses.execute("INSERT INTO KORVEL_MAT.ITEM_LINHA VALUES (:ID, :N)", {{"ID", id}, {"N", n}});
+        });
+        s->commit();
+    }
+    qint64 linhas(int id) { return s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_LINHA WHERE ID = :ID", {{"ID", id}}).AsInteger(); }
+};
+
+} // namespace
+
+TEST_F(Triggers, RunAfterEachRowWithWhatTheStatementWrote)
+{
+    s->execute("INSERT INTO KORVEL_MAT.ITEM VALUES (1, 2)");
+    s->execute("INSERT INTO KORVEL_MAT.ITEM SELECT 2, 3 FROM DUAL UNION ALL SELECT 3, 1 FROM DUAL");
+    EXPECT_EQ(seen, (QStringList{"I 1", "I 2", "I 3"}));
+    EXPECT_EQ(linhas(1), 2);
+    EXPECT_EQ(linhas(2), 3);
+    seen.clear();
+    EXPECT_EQ(s->execute("UPDATE KORVEL_MAT.ITEM SET QTDE = QTDE + 1 WHERE ID >= 2"), 2) << "the rows the statement itself changed";
+    EXPECT_EQ(seen, (QStringList{"U 2", "U 3"}));
+    EXPECT_EQ(linhas(2), 4);
+    seen.clear();
+    s->execute("DELETE FROM KORVEL_MAT.ITEM WHERE ID = 3");
+    EXPECT_EQ(seen, (QStringList{"D -"})) << "a deleted row is gone when its trigger runs";
+    // Other tables fire nothing.
+    seen.clear();
+    s->execute("INSERT INTO KORVEL_MAT.ITEM_LINHA VALUES (9, 9)");
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST_F(Triggers, AFailingTriggerUndoesItsStatementAndKeepsEarlierWork)
+{
+    s->execute("INSERT INTO KORVEL_MAT.ITEM VALUES (1, 2)");
+    try {
+        s->execute("UPDATE KORVEL_MAT.ITEM SET QTDE = 150 WHERE ID = 1");
+        FAIL() << "the trigger refuses";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 20001);
+    }
+    EXPECT_EQ(s->selectValue("SELECT QTDE FROM KORVEL_MAT.ITEM WHERE ID = 1").AsInteger(), 2);
+    EXPECT_EQ(linhas(1), 2) << "the lines of the earlier insert stay";
+    s->rollback();
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM").AsInteger(), 0);
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_LINHA").AsInteger(), 0) << "the trigger's rows go with the transaction";
+}
