@@ -19,23 +19,6 @@ using korvel::Variant;
 using oracle::ColumnType;
 using oracle::Session;
 
-using Binds = std::vector<std::pair<QString, Variant>>;
-
-std::vector<std::vector<Variant>> linhas(Session& s, const QString& sql, const Binds& binds)
-{
-    auto st = s.prepare(sql);
-    for (const auto& b : binds)
-        st->bind(b.first, b.second);
-    st->execute();
-    std::vector<std::vector<Variant>> out;
-    while (st->next()) {
-        std::vector<Variant> row;
-        for (int i = 0; i < st->columnCount(); ++i)
-            row.push_back(st->value(i));
-        out.push_back(row);
-    }
-    return out;
-}
 
 double numero(const Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 

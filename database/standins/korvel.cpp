@@ -123,3 +123,24 @@ void registerKorvel(oracle::Registry& registry) {
 }
 
 } // namespace korvel::database::standins
+
+namespace korvel::database::standins {
+
+std::vector<std::vector<korvel::Variant>> linhas(oracle::Session& session, const QString& sql, const Binds& binds)
+{
+    auto st = session.prepare(sql);
+    for (const auto& [nome, v] : binds)
+        st->bind(nome, v);
+    st->execute();
+    std::vector<std::vector<korvel::Variant>> out;
+    while (st->next()) {
+        std::vector<korvel::Variant> linha;
+        linha.reserve(size_t(st->columnCount()));
+        for (int i = 0; i < st->columnCount(); ++i)
+            linha.push_back(st->value(i));
+        out.push_back(std::move(linha));
+    }
+    return out;
+}
+
+} // namespace korvel::database::standins

@@ -14,26 +14,9 @@ namespace {
 
 using korvel::Variant;
 using oracle::Session;
-using Binds = std::vector<std::pair<QString, Variant>>;
 
 Variant argumento(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 qint64 inteiro(const Variant& v) { return v.IsNull() ? 0 : qint64(v.AsFloat()); }
-
-std::vector<std::vector<Variant>> linhas(Session& session, const QString& sql, const Binds& binds)
-{
-    auto st = session.prepare(sql);
-    for (const auto& [nome, v] : binds)
-        st->bind(nome, v);
-    st->execute();
-    std::vector<std::vector<Variant>> out;
-    while (st->next()) {
-        std::vector<Variant> linha;
-        for (int i = 0; i < st->columnCount(); ++i)
-            linha.push_back(st->value(i));
-        out.push_back(std::move(linha));
-    }
-    return out;
-}
 
 // The asset columns an item fills, with the position (from 0) of the item package's INCLUIR_BEM
 // argument that carries each.

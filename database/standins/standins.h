@@ -26,6 +26,10 @@ void registerTituloPagarDetalhe(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
 
+using Binds = std::vector<std::pair<QString, korvel::Variant>>;
+// Every row a statement gives, each as its values in column order.
+std::vector<std::vector<korvel::Variant>> linhas(oracle::Session& session, const QString& sql, const Binds& binds);
+
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
                         oracle::ColumnType type, int argCount) {

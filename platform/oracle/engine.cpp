@@ -2673,13 +2673,14 @@ void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
     QSet<QString> seen;
     for (size_t i = mark; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
-        if (e.db != QLatin1String("main")) continue;
-        const auto triggers = di.reg.triggersOn(e.table.toUpper());
+        if (!e.held || e.held->db != QLatin1String("main")) continue;
+        const QString& table = e.held->table;
+        const auto triggers = di.reg.triggersOn(table.toUpper());
         if (triggers.empty()) continue;
         const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
         const QString rowid = QString::number(e.op == SQLITE_DELETE ? e.oldKey : e.newKey);
         // A row changed twice by the statement fires once, for its first change.
-        const QString key = e.table + QLatin1Char(':') + rowid;
+        const QString key = table + QLatin1Char(':') + rowid;
         if (seen.contains(key)) continue;
         seen.insert(key);
         for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
