@@ -25,6 +25,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerAcoesNotaEntrada(registry);
     standins::registerMde(registry);
     standins::registerEditorItemEntrada(registry);
+    standins::registerDistribuicaoItemEntrada(registry);
 }
 
 } // namespace korvel::database

@@ -32,10 +32,11 @@ void item::recusa(const QString& mensagem)
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-    // The cost-object dialog, the addition dialog and the tax-rule window come with their pages.
+    // The tax-rule window comes with its page.
+    CriaDialogosDistribuicao();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) { LiberaDialogosDistribuicao(); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 {
@@ -231,8 +232,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
         det->Q_Total_Custo->Open();
     }
     Novo_ = false;
-    // 22. The distribution page; 23. the batch page; 30. the asset page; 32. the import page:
-    // an invoice or material that uses one of them cannot be edited here yet.
+    // 23. The batch page; 30. the asset page: an invoice or material that uses one of them cannot
+    // be edited here yet. 13., 21., 22., 32., 35. and 38. for the distribution and import pages.
     const bool distribuicao = inteiro(Q_Categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") != 0 || marcado(item, "APLICACAO_DIRETA");
     const bool lote = texto(item, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && inteiro(nota, "TRANSFERENCIA") == 0
                       && situacao != QLatin1String("C") && situacao != QLatin1String("R") && situacao != QLatin1String("O");
@@ -243,8 +244,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     tsPatrimonio->SetTabVisible(patrimonio);
     tsImportacao->SetTabVisible(importacao);
     ClickAdiciona = false;
-    if (distribuicao || lote || patrimonio || importacao)
+    if (lote || patrimonio)
         naoDisponivel();
+    PreparaDistribuicaoImportacao(distribuicao, importacao);
     // 24.
     const bool caixas = inteiro(Q_Categoria, "UTILIZA_QUANTIDADE_CAIXA") == 1;
     lblQuantidadeCaixa->SetVisible(caixas);

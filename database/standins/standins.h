@@ -21,6 +21,7 @@ void registerFechamentoNota(oracle::Registry& registry);
 void registerAcoesNotaEntrada(oracle::Registry& registry);
 void registerMde(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
+void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,

@@ -1,0 +1,250 @@
+// The item editor's financial distribution as the purchasing clerk uses it: lines typed in the
+// distribution dialog that must add up to the item's value, the refusals of a line, the dialog's
+// layout for each kind of category, an apportionment table applied in one step.
+#include "editor_paginas_fixture.h"
+
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "platform/ui/cxgrid.h"
+
+using namespace korvel;
+using namespace korvel::invoices;
+using namespace korvel::ui;
+
+namespace {
+
+const QString kDialogo = QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo");
+
+class EditorDistribuicao : public korvel::test::EditorPaginas {
+protected:
+    TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* dialogo() const { return F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo; }
+    QString linhas(int nota)
+    {
+        QStringList r;
+        for (const auto& l : Rows(QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, TO_CHAR(VALOR, 'FM9990.00') FROM "
+                                                 "KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY VALOR DESC")
+                                      .arg(nota)))
+            r << l[0] + QLatin1Char('/') + l[1] + QLatin1Char('/') + l[2];
+        return r.join(QStringLiteral("; "));
+    }
+    // Types a line's account, cost object and value into the open dialog.
+    void linha(TForm* d, const QString& conta, const QString& objeto, const QString& valor)
+    {
+        digita(d, dialogo()->DBEdit2, conta, dialogo()->DBEdit1);
+        digita(d, dialogo()->DBEdit1, objeto, dialogo()->DBEdit3);
+        digita(d, dialogo()->DBEdit3, valor, dialogo()->DBEdit2);
+    }
+};
+
+// The clerk spreads a freight item of 1.000,00 over two cost objects. The dialog offers what is
+// left; a line above the balance is refused and the dialog stays open; once the item is fully
+// distributed no new line opens; the invoice's save agrees only when the lines add up.
+TEST_F(EditorDistribuicao, TheLinesOfAnItemMustAddUpToItsValue)
+{
+    nota(800, 10, 20);
+    item(800, 8001);
+    naNota(800);
+    noEditor([&](TForm* f) {
+        ASSERT_TRUE(editor->tsDistribuicao->TabVisible());
+        EXPECT_FALSE(editor->tsImportacao->TabVisible());
+        EXPECT_FALSE(editor->Panel5->Visible()) << "no apportionment table without the unified chart";
+        EXPECT_EQ(editor->cxGridDistribuicaoDBTableView1->GetColumnByFieldName(QStringLiteral("CODIGO_EMPENHO"))->Caption(),
+                  QStringLiteral("Empenho"));
+        UiScript script;
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            EXPECT_EQ(dialogo()->DBEdit3->Text(), QStringLiteral("1000")) << "a new line offers what is left";
+            EXPECT_EQ(dialogo()->DBTextADistribuir->text(), QStringLiteral("1.000,00"));
+            EXPECT_FALSE(dialogo()->DBEdit4->isVisible()) << "the category asks for no asset";
+            EXPECT_EQ(dialogo()->gbDestino->Height(), 80);
+            EXPECT_EQ(dialogo()->height(), 276);
+            linha(d, QStringLiteral("3101"), QStringLiteral("50"), QStringLiteral("600"));
+            EXPECT_EQ(dialogo()->DBTextEmpenho->text(), QStringLiteral("Fretes sobre compras"));
+            EXPECT_EQ(dialogo()->DBTextObjetoCusto->text(), QStringLiteral("Abate"));
+            QApplication::processEvents();
+            EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("invoices_item_distribution_dialog.png"))));
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(linhas(800), QStringLiteral("3101/50/600.00"));
+        EXPECT_FALSE(editor->DBEdit1->Enabled()) << "the material of a distributed item stays";
+
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            EXPECT_EQ(dialogo()->DBEdit3->Text(), QStringLiteral("400"));
+            EXPECT_EQ(dialogo()->DBTextDistribuido->text(), QStringLiteral("600,00"));
+            linha(d, QStringLiteral("3101"), QStringLiteral("51"), QStringLiteral("500"));
+            script.ExpectMessage(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"), mrOk);
+            clica(dialogo()->B_Grava);
+            EXPECT_TRUE(d->isVisible()) << "the refused line stays in the dialog";
+            digita(d, dialogo()->DBEdit3, QStringLiteral("400"), dialogo()->DBEdit2);
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(linhas(800), QStringLiteral("3101/50/600.00; 3101/51/400.00"));
+
+        script.ExpectMessage(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"), mrOk);
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0) << "no dialog opens on a fully distributed item";
+        EXPECT_EQ(editor->Q_Objeto_Custo_Empenho->RecordCount(), 2);
+        editor->PageControl1->SetActivePage(editor->tsDistribuicao);
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_item_distribution_page.png"))));
+        // The lines add up: the item is saved without a word.
+        clica(editor->B_Grava);
+        EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+
+    // Dearer by 200,00, the item no longer agrees with its lines: the save says so.
+    noEditor([&](TForm* f) {
+        digita(f, editor->DBEdit3, QStringLiteral("120"), editor->DBEdit18);
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("O total do rateio custo ( 1.000,00 ) não confere com o \nvalor da nota ( 1.200,00 ) !"), mrOk);
+        clica(editor->B_Grava);
+        EXPECT_EQ(script.Pending(), 0);
+    });
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(VALOR_MERCADORIA) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8001")),
+              QStringLiteral("1200")) << "the warning lets the item pass";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// What the dialog refuses when the clerk leaves a code: each refusal keeps the focus in the
+// dialog and writes nothing.
+TEST_F(EditorDistribuicao, TheDialogRefusesAccountsAndCostObjectsTheClerkMayNotUse)
+{
+    struct Caso {
+        const char* conta;
+        const char* objeto;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        // No such account.
+        {"4444", nullptr, "Este empenho pode não estar cadastrado ou então não permitido para o usuário"},
+        // An account of the asset group is no financial expense.
+        {"3999", nullptr, "Este empenho pode não estar cadastrado ou então não permitido para o usuário"},
+        // The cost object exists but the account is not posted through it.
+        {"3102", "50", "Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"},
+        // The account is posted through it, but the clerk may not use it.
+        {"3102", "52", "Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"},
+    };
+    nota(810, 10, 20);
+    item(810, 8101);
+    naNota(810);
+    noEditor([&](TForm*) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.conta) + "/" + (c.objeto ? c.objeto : "-"));
+            UiScript script;
+            script.ExpectModal(kDialogo, [&](TForm* d) {
+                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+                digita(d, dialogo()->DBEdit2, QString::fromLatin1(c.conta), dialogo()->DBEdit1);
+                TDBEdit* recusado = dialogo()->DBEdit2;
+                if (c.objeto) {
+                    digita(d, dialogo()->DBEdit1, QString::fromLatin1(c.objeto), dialogo()->DBEdit3);
+                    recusado = dialogo()->DBEdit1;
+                }
+                EXPECT_EQ(d->ActiveControl(), recusado) << "the focus stays on the refused code";
+                EXPECT_TRUE(d->isVisible());
+                // The clerk empties the code and gives up the line.
+                digita(d, recusado, QString(), dialogo()->DBEdit3);
+                script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+                clica(dialogo()->B_Sair);
+            });
+            clica(editor->b_add_obj_custo_empenho);
+            EXPECT_EQ(script.Pending(), 0);
+        }
+        // Left without a line, the item is told that nothing of it is distributed.
+    }, {QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 1.000,00 ) !")});
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 810")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// A category that asks for the asset shows its row above the cost object, and an asset's own
+// cost object fills the line; a written-off or unknown asset is refused.
+TEST_F(EditorDistribuicao, ACategoryThatAsksForTheAssetTakesItsCostObject)
+{
+    for (const char* s : {"INSERT INTO KORVEL_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (301, 31, "
+                          "'Caminhão Volvo FH', 1, 51)",
+                          "INSERT INTO KORVEL_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, DESCRICAO, NUMERO_PLACA, ATIVO_INATIVO, "
+                          "ID_BEM) VALUES (41, 1, 'Caminhão Volvo FH', 'IXR1A23', 'A', 301)",
+                          "INSERT INTO KORVEL_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_EMPRESA) VALUES (302, 32, 'Carreta antiga', 1)",
+                          "INSERT INTO KORVEL_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, DESCRICAO, NUMERO_PLACA, ATIVO_INATIVO, "
+                          "ID_BEM) VALUES (42, 1, 'Carreta antiga', 'IXR9Z99', 'I', 302)",
+                          "COMMIT"})
+        run(s);
+    nota(820, 10, 22);
+    item(820, 8201);
+    naNota(820);
+    noEditor([&](TForm*) {
+        UiScript script;
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            EXPECT_TRUE(dialogo()->DBEdit4->isVisible());
+            EXPECT_EQ(dialogo()->gbDestino->Height(), 110);
+            EXPECT_EQ(dialogo()->height(), 276) << "no fuel material, no fleet group";
+            EXPECT_GT(dialogo()->DBEdit1->Top(), dialogo()->DBEdit4->Top()) << "the asset comes before the cost object";
+            digita(d, dialogo()->DBEdit2, QStringLiteral("3101"), dialogo()->DBEdit4);
+            script.ExpectMessage(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"), mrOk);
+            digita(d, dialogo()->DBEdit4, QStringLiteral("99"), dialogo()->DBEdit1);
+            EXPECT_EQ(d->ActiveControl(), dialogo()->DBEdit4);
+            script.ExpectMessage(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"), mrOk);
+            digita(d, dialogo()->DBEdit4, QStringLiteral("32"), dialogo()->DBEdit1);
+            digita(d, dialogo()->DBEdit4, QStringLiteral("31"), dialogo()->DBEdit1);
+            EXPECT_EQ(dialogo()->DBTextBem->text(), QStringLiteral("Caminhão Volvo FH"));
+            EXPECT_EQ(dialogo()->DBEdit1->Text(), QStringLiteral("51")) << "the asset's own cost object";
+            EXPECT_EQ(dialogo()->DBTextObjetoCusto->text(), QStringLiteral("Desossa"));
+            QApplication::processEvents();
+            EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("invoices_item_distribution_dialog_asset.png"))));
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+    });
+    EXPECT_EQ(um(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || ID_BEM || '/' || TO_CHAR(VALOR) FROM "
+                                "KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 820")),
+              QStringLiteral("3101/51/301/1000"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// An apportionment table of 70% and 30% fills the item's lines in one step; removing the lines
+// frees the material again.
+TEST_F(EditorDistribuicao, AnApportionmentTableFillsTheLinesAtOnce)
+{
+    for (const char* s : {"UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 1",
+                          "INSERT INTO KORVEL_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (7, 'Abate e desossa')",
+                          "INSERT INTO KORVEL_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_EMPENHO, "
+                          "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (1, 7, 3101, 50, 70)",
+                          "INSERT INTO KORVEL_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_EMPENHO, "
+                          "CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (2, 7, 3101, 51, 30)",
+                          "COMMIT"})
+        run(s);
+    nota(830, 10, 20);
+    item(830, 8301);
+    naNota(830);
+    noEditor([&](TForm* f) {
+        ASSERT_TRUE(editor->Panel5->Visible()) << "the unified chart applies tables";
+        EXPECT_EQ(editor->cxGridDistribuicaoDBTableView1->GetColumnByFieldName(QStringLiteral("CODIGO_EMPENHO"))->Caption(),
+                  QStringLiteral("Conta Contábil"));
+        digita(f, editor->Edit2, QStringLiteral("7"), editor->DBEdit3);
+        EXPECT_EQ(editor->Label29->Caption(), QStringLiteral("Abate e desossa"));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela Abate e desossa?"), mrYes);
+        clica(editor->SpeedButton2);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(linhas(830), QStringLiteral("3101/50/700.00; 3101/51/300.00"));
+        EXPECT_EQ(editor->Q_Objeto_Custo_Empenho->RecordCount(), 2);
+        EXPECT_FALSE(editor->DBEdit1->Enabled());
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_item_distribution_table.png"))));
+        for (int i = 0; i < 2; ++i) {
+            script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrYes);
+            clica(editor->b_exc_obj_custo_empenho);
+        }
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(editor->DBEdit1->Enabled()) << "an item without lines may change its material";
+    }, {QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 1.000,00 ) !")});
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 830")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
