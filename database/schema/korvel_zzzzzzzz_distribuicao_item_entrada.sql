@@ -186,3 +186,6 @@ CREATE SEQUENCE KORVEL_MAT.SQ_ITEM_ENTRADA_PROCESSO START WITH 1000 INCREMENT BY
 
 -- A branch that is only affiliated (coligada) keeps its own processes.
 ALTER TABLE KORVEL_FIS.FILIAL ADD (COLIGADA NUMBER(1) DEFAULT 0);
+
+-- The ledger account a commitment posts to, by which a trip expense finds its commitment.
+ALTER TABLE KORVEL_GER.EMPENHO ADD (CODIGO_CONTA_CONTABIL NUMBER(10));
