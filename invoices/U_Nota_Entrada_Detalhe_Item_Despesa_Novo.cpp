@@ -54,7 +54,7 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"));
     SetCaption(QStringLiteral("Distribuição Financiera de Despesa"));
-    SetClientSize(900, 460);
+    SetClientSize(1010, 460);
     // The list neither adds nor changes nor removes nor prints: it saves and searches.
     for (TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, B_Print})
         b->SetVisible(false);

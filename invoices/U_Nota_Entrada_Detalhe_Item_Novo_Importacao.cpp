@@ -12,6 +12,10 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
+#include <QRadioButton>
+
+#include <algorithm>
+
 namespace korvel::invoices {
 
 using namespace korvel::ui;
@@ -268,6 +272,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit(QObject*)
     TDataSet* item = MainTable;
     if (!emEdicao(item))
         return;
+    // The state is kept in capitals, as the edit shows it.
+    const QString uf = texto(item, "UF_DESEMBARACO");
+    if (uf != uf.toUpper())
+        grava(item, "UF_DESEMBARACO", Variant(uf.toUpper()));
     Variant nome;
     if (!texto(item, "UF_DESEMBARACO").trimmed().isEmpty())
         U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.ESTADO"), QStringLiteral("NOME"), QStringLiteral("UF"), nome,
@@ -470,8 +478,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MostraCampoImportacao(const QString& col
             continue;
         PageControl1->SetActivePage(tsImportacao);
         PageControlImportacao->SetActivePage(l.pagina);
-        if (isVisible() && l.controle->CanFocus())
+        if (!isVisible())
+            return;
+        // A radio group takes the focus on its chosen button, or on the first.
+        if (auto* grupo = dynamic_cast<TDBRadioGroup*>(l.controle)) {
+            if (QRadioButton* b = grupo->Buttons(std::max(0, grupo->ItemIndex()))) {
+                NoteFocus(grupo);
+                b->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (l.controle->CanFocus()) {
             l.controle->SetFocus();
+        }
         return;
     }
 }
