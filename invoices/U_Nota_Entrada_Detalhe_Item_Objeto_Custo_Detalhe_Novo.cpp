@@ -483,7 +483,7 @@ QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::SqlContaContabil
            + filtro;
 }
 
-static detalhe::Valores valoresConta(const QString& sql, TDataSet* linha)
+static detalhe::Valores valoresConta(const QString& sql, TDataSet* linha, const Variant& conta = Variant())
 {
     detalhe::Valores v;
     auto poe = [&](const char* nome, const Variant& valor) {
@@ -495,7 +495,7 @@ static detalhe::Valores valoresConta(const QString& sql, TDataSet* linha)
     poe("material", bruto(itemAberto(), "CODIGO_MATERIAL"));
     poe("empenho", linha ? bruto(linha, "CODIGO_EMPENHO") : Variant());
     poe("objeto_custo", linha ? bruto(linha, "CODIGO_OBJETO_CUSTO") : Variant());
-    poe("conta", Variant());
+    poe("conta", conta);
     return v;
 }
 
@@ -558,10 +558,14 @@ QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::SqlObjetoCusto(b
     if (plano_contas_unificado != 1)
         sql += QStringLiteral(" AND EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa");
     if (porConta)
-        sql += QStringLiteral(" AND CCO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND CCO.CODIGO_CONTA_CONTABIL = %1")
-                   .arg(texto(Q_ContaContabil, "CODIGO_CONTA_CONTABIL"));
+        sql += QStringLiteral(" AND CCO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND CCO.CODIGO_CONTA_CONTABIL = :conta");
     sql += pesquisa ? QStringLiteral(" AND O.descricao like :wordsearch") : QStringLiteral(" AND O.Codigo_Objeto_Custo = :objeto_custo");
     return sql;
+}
+
+Variant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::contaDoObjeto() const
+{
+    return Q_ContaContabil->Active() && !Q_ContaContabil->IsEmpty() ? bruto(Q_ContaContabil, "CODIGO_CONTA_CONTABIL") : Variant();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick(QObject*)
@@ -572,7 +576,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
     if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
     const QString sql = SqlObjetoCusto(true);
-    const Variant r = detalhe::pesquisaGlobal({sql}, 2, true, valoresConta(sql, q));
+    const Variant r = detalhe::pesquisaGlobal({sql}, 2, true, valoresConta(sql, q, contaDoObjeto()));
     if (r.IsNull())
         return;
     editaLinha();
@@ -590,7 +594,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit(QObject
     if (!DBEdit1->CanFocus() || bruto(q, "CODIGO_OBJETO_CUSTO").IsNull())
         return;
     const QString sql = SqlObjetoCusto(false);
-    auto c = detalhe::abre({sql}, valoresConta(sql, q));
+    auto c = detalhe::abre({sql}, valoresConta(sql, q, contaDoObjeto()));
     if (c->IsEmpty())
         recusaSilenciosa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"), mtWarning,
                          DBEdit1->ReadOnly() ? static_cast<TControl*>(DBEdit4) : DBEdit1);

@@ -82,6 +82,8 @@ public:
     // The searches' statements, as the clerk's search window runs them.
     QString SqlContaContabil(bool pesquisa) const;
     QString SqlObjetoCusto(bool pesquisa) const;
+    // The ledger account key of the account query, which the cost objects of the unified chart follow.
+    Variant contaDoObjeto() const;
 
 private:
     TQuery* linha() const;

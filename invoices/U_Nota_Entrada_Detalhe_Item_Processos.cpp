@@ -15,6 +15,28 @@ using namespace korvel::ui;
 using namespace item;
 using detalhe::emEdicao;
 
+namespace {
+
+// The process number is kept as its digits and read grouped as its mask types it: seven, two,
+// four, one, two and four digits with points between.
+QString numeroProcessoAgrupado(const QString& digitos)
+{
+    static const int grupos[] = {7, 2, 4, 1, 2, 4};
+    QString r;
+    int pos = 0;
+    for (int g : grupos) {
+        if (pos >= digitos.size())
+            break;
+        if (pos > 0)
+            r += QLatin1Char('.');
+        r += digitos.mid(pos, g);
+        pos += g;
+    }
+    return r + digitos.mid(pos);
+}
+
+} // namespace
+
 TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(QObject* AOwner, double pSequencialItemEntrada,
                                                                                const QString& pTipo, double pCodigoEmpresa)
     : TF_Single_Form5(qobject_cast<QWidget*>(AOwner)), FSequencialItemEntrada(pSequencialItemEntrada), FCodigoEmpresa(pCodigoEmpresa),
@@ -22,12 +44,12 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"));
     SetCaption(QStringLiteral("Valores não retidos por Processos Administrativos/Judiciais"));
-    SetClientSize(820, 320);
+    SetClientSize(940, 320);
 
     auto* botoes = new TPanel(this);
     botoes->setObjectName(QStringLiteral("pnlBotoes"));
     botoes->SetBevelOuter(bvNone);
-    botoes->SetBounds(720, 40, 100, 280);
+    botoes->SetBounds(840, 40, 100, 280);
     botoes->SetAlign(alRight);
     auto botao = [botoes](const char* nome, const QString& legenda, const QString& dica, int y) {
         auto* b = new TSpeedButton(botoes);
@@ -79,7 +101,7 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
 
     grdProcessosItemEntrada = new TcxGrid(this);
     grdProcessosItemEntrada->setObjectName(QStringLiteral("grdProcessosItemEntrada"));
-    grdProcessosItemEntrada->SetBounds(0, 40, 720, 280);
+    grdProcessosItemEntrada->SetBounds(0, 40, 840, 280);
     grdProcessosItemEntrada->SetAlign(alClient);
     grdProcessosItemEntradaDBTableView1 = new TcxGridDBTableView(this, QStringLiteral("grdProcessosItemEntradaDBTableView1"));
     struct Coluna {
@@ -90,12 +112,12 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
         bool edita;
     };
     static const Coluna colunas[] = {
-        {"grdProcessosItemEntradaDBTableView1Column1", "NUMERO_PROCESSO", "Processo", 170, true},
+        {"grdProcessosItemEntradaDBTableView1Column1", "NUMERO_PROCESSO", "Processo", 190, true},
         {"grdProcessosItemEntradaDBTableView1Column2", "DESCRICAO_TIPO_PROCESSO", "Tipo", 100, false},
-        {"grdProcessosItemEntradaDBTableView1Column3", "CODIGO_INDICATIVO_SUSPENSAO", "Código Indicativo", 90, false},
-        {"grdProcessosItemEntradaDBTableView1Column4", "DESCRICAO_INDICATIVO_SUSPENSAO", "Indicativo de Suspensão", 200, false},
-        {"grdProcessosItemEntradaDBTableView1Column5", "DATA_DECISAO", "Data Decisão", 80, false},
-        {"grdProcessosItemEntradaDBTableView1Column6", "VALOR", "Valor Retido", 90, true},
+        {"grdProcessosItemEntradaDBTableView1Column3", "CODIGO_INDICATIVO_SUSPENSAO", "Código Indicativo", 105, false},
+        {"grdProcessosItemEntradaDBTableView1Column4", "DESCRICAO_INDICATIVO_SUSPENSAO", "Indicativo de Suspensão", 215, false},
+        {"grdProcessosItemEntradaDBTableView1Column5", "DATA_DECISAO", "Data Decisão", 85, false},
+        {"grdProcessosItemEntradaDBTableView1Column6", "VALOR", "Valor Retido", 110, true},
     };
     for (const Coluna& c : colunas) {
         TcxGridColumn* col = grdProcessosItemEntradaDBTableView1->CreateColumn(QString::fromLatin1(c.nome));
@@ -138,8 +160,13 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::FormShow(QObject* Sender)
 
 void TF_Nota_Entrada_Detalhe_Item_Processos::qryItemProcessoAfterOpen(TDataSet* d)
 {
-    if (TField* f = campo(d, "NUMERO_PROCESSO"))
+    if (TField* f = campo(d, "NUMERO_PROCESSO")) {
         f->SetEditMask(QStringLiteral("9999999\\.99\\.9999\\.9\\.99\\.9999;0;_"));
+        f->OnGetText = [](TField*, QString& text, bool exibicao) {
+            if (exibicao)
+                text = numeroProcessoAgrupado(text);
+        };
+    }
     if (TField* f = campo(d, "VALOR"))
         f->SetDisplayFormat(QStringLiteral("R$ ,0.00"));
 }
