@@ -247,4 +247,148 @@ TEST_F(EditorDistribuicao, AnApportionmentTableFillsTheLinesAtOnce)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Under the unified chart the ledger account rules the cost object: an account with a single
+// allowed object fills and locks it, one without cost centre clears and locks it, one with
+// several leaves it to the clerk among its own.
+TEST_F(EditorDistribuicao, TheUnifiedChartsAccountRulesTheCostObject)
+{
+    for (const char* s : {"UPDATE KORVEL.CONFIG_KORVEL SET PLANO_CONTAS_UNIFICADO = 1",
+                          "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ID_GRUPO_EMPENHO, ATIVO, TIPO_EMPENHO_FINANCEIRO, "
+                          "CODIGO_CONTA_CONTABIL) VALUES (3103, 'Manutenção de máquinas', 1, 1, 1, 903)",
+                          "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, "
+                          "POSSUI_CENTRO_CUSTO) VALUES (903, 903, '3103', 'Manutenção de máquinas', 1, 1)",
+                          "UPDATE KORVEL_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 1 WHERE CODIGO_CONTA_CONTABIL = 901",
+                          "INSERT INTO KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (901, 50)",
+                          "INSERT INTO KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (903, 50)",
+                          "INSERT INTO KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (903, 51)",
+                          "COMMIT"})
+        run(s);
+    struct Caso {
+        const char* conta;
+        const char* objetoDigitado;  // nullptr: the clerk leaves the cost object as the account set it
+        const char* valor;
+        const char* objeto;
+        const char* descricao;
+        bool travado;
+    };
+    const Caso casos[] = {
+        {"3101", nullptr, "300", "50", "Abate", true},
+        {"3102", nullptr, "200", "", "", true},
+        {"3103", "51", "500", "51", "Desossa", false},
+    };
+    nota(840, 10, 20);
+    item(840, 8401);
+    naNota(840);
+    noEditor([&](TForm*) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.conta);
+            UiScript script;
+            script.ExpectModal(kDialogo, [&](TForm* d) {
+                digita(d, dialogo()->DBEdit2, QString::fromLatin1(c.conta), dialogo()->DBEdit3);
+                EXPECT_EQ(dialogo()->DBEdit1->ReadOnly(), c.travado);
+                EXPECT_EQ(dialogo()->b_objeto_custo->Enabled(), !c.travado);
+                if (c.objetoDigitado)
+                    digita(d, dialogo()->DBEdit1, QString::fromLatin1(c.objetoDigitado), dialogo()->DBEdit3);
+                EXPECT_EQ(dialogo()->DBEdit1->Text(), QString::fromLatin1(c.objeto));
+                EXPECT_EQ(dialogo()->DBTextObjetoCusto->text(), QString::fromUtf8(c.descricao));
+                digita(d, dialogo()->DBEdit3, QString::fromLatin1(c.valor), dialogo()->DBEdit2);
+                clica(dialogo()->B_Grava);
+            });
+            clica(editor->b_add_obj_custo_empenho);
+            EXPECT_EQ(script.Pending(), 0);
+        }
+    });
+    EXPECT_EQ(linhas(840), QStringLiteral("3103/51/500.00; 3101/50/300.00; 3102//200.00"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// A category that asks for the industrial maintenance order: the dialog grows by the order's
+// group and a new line takes the order of the invoice's purchase orders with the item's
+// quantity; another order is refused, an unknown number is emptied silently, and the item is
+// not saved while the orders' quantity differs from its own.
+TEST_F(EditorDistribuicao, AMaintenanceOrderOfThePurchaseOrdersIsRequired)
+{
+    for (const char* s : {"INSERT INTO KORVEL_MAT.TIPO_MOVIMENTACAO (ID_TIPO_MOVIMENTACAO, DESCRICAO, TIPO_OS_APLICACAO_DIRETA) VALUES (5, "
+                          "'Aplicação direta em manutenção', 'M')",
+                          "INSERT INTO KORVEL_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, OBRIGATORIO_ORDEM_COMPRA, "
+                          "ESTOQUE, CREDITA_ICMS, CREDITA_IPI, RESSARCIMENTO_ST, EH_FRETE, OBJETO_CUSTO_ITEM_NOTA_ENTRADA, "
+                          "EXIGE_OS_MNT_APLICACAO_DIRETA, ID_TIPO_MOVIMENTACAO) VALUES (23, 'Peças de manutenção', 0, 1, 1, 0, 0, 0, 1, 1, 5)",
+                          "INSERT INTO KORVEL_MAN.ORDEM_SERVICO (SEQUENCIAL_ORDEM_SERVICO, DESCRICAO_ORDEM_SERVICO, DATA_ABERTURA) VALUES (501, "
+                          "'Troca de rolamentos da serra', DATE '2026-11-20')",
+                          "INSERT INTO KORVEL_MAN.ORDEM_SERVICO (SEQUENCIAL_ORDEM_SERVICO, DESCRICAO_ORDEM_SERVICO, DATA_ABERTURA) VALUES (502, "
+                          "'Reforma da câmara fria', DATE '2026-11-25')",
+                          "INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, SEQUENCIAL_ORDEM_SERVICO) VALUES (71, 501)",
+                          "INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_SOLICITACAO_COMPRA) "
+                          "VALUES (2026, 3001, 1, 71)",
+                          "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA) VALUES "
+                          "(850, 3001, 2026)",
+                          "COMMIT"})
+        run(s);
+    nota(850, 10, 23);
+    item(850, 8501);
+    naNota(850);
+    const QString quantidade = QStringLiteral("A quantidade ( 4 ) da ordem de serviço na distribuição não confere com a \nquantidade do item "
+                                              "( 10 ) ! Por Favor verifique!");
+    noEditor([&](TForm*) {
+        UiScript script;
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            EXPECT_TRUE(dialogo()->gbManutencaoIndustrial->isVisible());
+            EXPECT_FALSE(dialogo()->gbOrdemServicoFrotas->isVisible());
+            EXPECT_EQ(dialogo()->height(), 276 + dialogo()->gbManutencaoIndustrial->Height());
+            EXPECT_EQ(dialogo()->DBEditNROS->Text(), QStringLiteral("501")) << "the order behind the purchase order";
+            EXPECT_EQ(dialogo()->DBEditQtdeOS->Text(), QStringLiteral("10,00")) << "the item's quantity";
+            EXPECT_EQ(dialogo()->DBTextOS->text(), QStringLiteral("Troca de rolamentos da serra"));
+            linha(d, QStringLiteral("3101"), QStringLiteral("50"), QStringLiteral("1000"));
+            QApplication::processEvents();
+            EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("invoices_item_distribution_dialog_order.png"))));
+
+            digita(d, dialogo()->DBEditNROS, QStringLiteral("502"), dialogo()->DBEditQtdeOS);
+            EXPECT_EQ(dialogo()->DBTextOS->text(), QStringLiteral("Reforma da câmara fria"));
+            script.ExpectMessage(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do "
+                                                "item que esteja relacionado com as Orden(s) de Compra(s) informado(s) na Nota de Entrada!"),
+                                 mrOk);
+            clica(dialogo()->B_Grava);
+
+            digita(d, dialogo()->DBEditNROS, QStringLiteral("999"), dialogo()->DBEditQtdeOS);
+            EXPECT_EQ(dialogo()->DBEditNROS->Text(), QString()) << "an unknown order is emptied without a word";
+            EXPECT_EQ(dialogo()->DBTextOS->text(), QString());
+            script.ExpectMessage(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do "
+                                                "item!"),
+                                 mrOk);
+            clica(dialogo()->B_Grava);
+            EXPECT_TRUE(d->isVisible());
+
+            digita(d, dialogo()->DBEditNROS, QStringLiteral("501"), dialogo()->DBEditQtdeOS);
+            digita(d, dialogo()->DBEditQtdeOS, QStringLiteral("4"), dialogo()->DBEdit3);
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(editor->cxGridDistribuicaoDBTableView1->GetColumnByFieldName(QStringLiteral("NUM_OS_SERVICO"))->Visible());
+
+        script.ExpectMessage(quantidade, mrOk);
+        clica(editor->B_Grava);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(editor->isVisible()) << "the item stays in the editor";
+        EXPECT_NE(form->Q_Item_Entrada->State(), dsBrowse);
+        EXPECT_EQ(um(QStringLiteral("SELECT NUM_OS_MANUTENCAO_INDUSTRIAL || '/' || TO_CHAR(QUANTIDADE_OS_MANUTENCAO) FROM "
+                                    "KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 850")),
+                  QStringLiteral("501/4"));
+
+        // The clerk corrects the line's quantity; the item then saves.
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            digita(d, dialogo()->DBEditQtdeOS, QStringLiteral("10"), dialogo()->DBEdit3);
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_modify_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+        clica(editor->B_Grava);
+        EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
+    });
+    EXPECT_EQ(um(QStringLiteral("SELECT NUM_OS_MANUTENCAO_INDUSTRIAL || '/' || TO_CHAR(QUANTIDADE_OS_MANUTENCAO) FROM "
+                                "KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 850")),
+              QStringLiteral("501/10"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
