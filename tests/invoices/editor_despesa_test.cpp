@@ -4,6 +4,7 @@
 #include "editor_paginas_fixture.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
 
@@ -198,6 +199,50 @@ TEST_F(EditorDespesa, TheListIsSearchedByAColumnsContent)
         EXPECT_EQ(script.Pending(), 0);
     }, {QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 1.000,00 ) !")});
     EXPECT_EQ(linhas(), QString());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// A line made from a trip expense opens with its destination locked; removing it gives the
+// expense back, so the window offers it again.
+TEST_F(EditorDespesa, ALineOfAnExpenseIsLockedAndItsRemovalFreesTheExpense)
+{
+    run("UPDATE KORVEL_FIS.CTE_VIAGEM_DESPESA SET CODIGO_FORNECEDOR = 12 WHERE ID_CTE_VIAGEM_DESPESA IN (12, 13)");
+    run("COMMIT");
+    noEditor([&](TForm*) {
+        UiScript script;
+        script.ExpectModal(kJanela, [&](TForm* j) {
+            clica(janela(j)->btnMarcarTodosImportar);
+            clica(janela(j)->btnGravar);
+        });
+        clica(editor->btnDespesa);
+        ASSERT_EQ(editor->Q_Objeto_Custo_Empenho->RecordCount(), 1);
+        EXPECT_EQ(ligadas(), QStringLiteral("11"));
+
+        auto* dialogo = F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](TForm*) {
+            for (QWidget* c : std::initializer_list<QWidget*>{dialogo->DBEdit1, dialogo->DBEdit2, dialogo->DBEdit3, dialogo->b_empenho,
+                                                              dialogo->b_objeto_custo})
+                EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+            EXPECT_TRUE(dialogo->DBEdit2->font().bold());
+            clica(dialogo->B_Sair);
+        });
+        clica(editor->b_modify_obj_custo_empenho);
+
+        script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrYes);
+        clica(editor->b_exc_obj_custo_empenho);
+        EXPECT_EQ(editor->Q_Objeto_Custo_Empenho->RecordCount(), 0);
+
+        script.ExpectModal(kJanela, [&](TForm* j) {
+            EXPECT_EQ(janela(j)->Q_ViagemDespesa->RecordCount(), 1) << "the expense is free again";
+            clica(janela(j)->B_Sair);
+        });
+        clica(editor->btnDespesa);
+        EXPECT_EQ(script.Pending(), 0);
+    }, {QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 1.000,00 ) !")});
+    EXPECT_EQ(linhas(), QString());
+    EXPECT_EQ(um(QStringLiteral("SELECT NVL(TO_CHAR(ID_OBJETO_CUSTO_ITEM_ENTRADA), '-') FROM KORVEL_FIS.CTE_VIAGEM_DESPESA WHERE "
+                                "ID_CTE_VIAGEM_DESPESA = 11")),
+              QStringLiteral("-"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
