@@ -391,4 +391,102 @@ TEST_F(EditorDistribuicao, AMaintenanceOrderOfThePurchaseOrdersIsRequired)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// What a new line offers takes off the item's share of the invoice discount only while no item
+// carries its own discount; a line above the balance by less than half a cent still passes.
+TEST_F(EditorDistribuicao, TheBalanceTakesTheInvoiceDiscountShareAndCents)
+{
+    struct Caso {
+        int nota;
+        bool outroItemComDesconto;
+        const char* oferecido;
+        const char* digitado;
+        bool aceito;
+        const char* distribuido;  // as the invoice's check on leaving tells it against the item's 900,00
+    };
+    // The line's balance counts neither the discount share nor the item's part of the invoice
+    // discount; leaving the item compares the lines with the item's value net of that part.
+    const Caso casos[] = {
+        {860, false, "900", "1000,004", true, "1.000,00"},
+        {861, true, "1000", "1000,006", false, "0,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nota);
+        nota(c.nota, 10, 20);
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DESCONTOS = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(c.nota));
+        item(c.nota, c.nota * 10 + 1);
+        item(c.nota, c.nota * 10 + 2);
+        if (c.outroItemComDesconto)
+            run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_DESCONTO_ITEM = 5 WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(c.nota * 10 + 2));
+        run("COMMIT");
+        naNota(c.nota);
+        noEditor([&](TForm*) {
+            UiScript script;
+            script.ExpectModal(kDialogo, [&](TForm* d) {
+                EXPECT_EQ(dialogo()->DBEdit3->Text(), QString::fromLatin1(c.oferecido));
+                linha(d, QStringLiteral("3101"), QStringLiteral("50"), QString::fromLatin1(c.digitado));
+                if (!c.aceito)
+                    script.ExpectMessage(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"), mrOk);
+                clica(dialogo()->B_Grava);
+                if (!c.aceito) {
+                    EXPECT_TRUE(d->isVisible());
+                    script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+                    clica(dialogo()->B_Sair);
+                }
+            });
+            clica(editor->b_add_obj_custo_empenho);
+            EXPECT_EQ(script.Pending(), 0);
+        }, {QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( 900,00 ) !").arg(QString::fromLatin1(c.distribuido))});
+        EXPECT_EQ(linhas(c.nota), c.aceito ? QStringLiteral("3101/50/1000.00") : QString());
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// A fuel material in a category that asks for the asset: the fleet group joins the dialog and
+// the grid, the quantity and odometer are required, and a fleet order needs the asset first.
+TEST_F(EditorDistribuicao, AFuelLineTakesItsQuantityAndOdometer)
+{
+    for (const char* s : {"UPDATE KORVEL_MAT.MATERIAL SET CODIGO_FAMILIA = 4, CODIGO_GRUPO = 12 WHERE CODIGO_MATERIAL = 1001",
+                          "INSERT INTO KORVEL_FRO.PARAMETRO_EMPRESA (CODIGO_EMPRESA, CODIGO_FAMILIA_COMBUSTIVEL, CODIGO_GRUPO_COMBUSTIVEL) VALUES "
+                          "(1, 4, 12)",
+                          "INSERT INTO KORVEL_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (301, 31, "
+                          "'Caminhão Volvo FH', 1, 51)",
+                          "INSERT INTO KORVEL_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, DESCRICAO, NUMERO_PLACA, ATIVO_INATIVO, "
+                          "ID_BEM) VALUES (41, 1, 'Caminhão Volvo FH', 'IXR1A23', 'A', 301)",
+                          "COMMIT"})
+        run(s);
+    nota(870, 10, 22);
+    item(870, 8701);
+    naNota(870);
+    noEditor([&](TForm*) {
+        UiScript script;
+        script.ExpectModal(kDialogo, [&](TForm* d) {
+            EXPECT_TRUE(dialogo()->gbFrotas->isVisible());
+            EXPECT_EQ(dialogo()->height(), 352);
+            EXPECT_GT(dialogo()->gbFrotas->Top(), dialogo()->gbDestino->Top() + dialogo()->gbDestino->Height() - 1);
+            digita(d, dialogo()->DBEdit2, QStringLiteral("3102"), dialogo()->DBEdit4);
+            digita(d, dialogo()->DBEdit4, QStringLiteral("31"), dialogo()->DBEdit1);
+            EXPECT_EQ(dialogo()->DBEdit1->Text(), QStringLiteral("51"));
+            digita(d, dialogo()->DBEditQuantidade, QStringLiteral("250"), dialogo()->DBEdit3);
+            script.ExpectMessage(QStringLiteral("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM Atual são "
+                                                "obrigatórios!"),
+                                 mrOk);
+            clica(dialogo()->B_Grava);
+            EXPECT_TRUE(d->isVisible());
+            digita(d, dialogo()->DBEditKm, QStringLiteral("152300"), dialogo()->DBEdit3);
+            clica(dialogo()->B_Grava);
+        });
+        clica(editor->b_add_obj_custo_empenho);
+        EXPECT_EQ(script.Pending(), 0);
+        editor->PageControl1->SetActivePage(editor->tsDistribuicao);
+        QApplication::processEvents();
+        for (const char* coluna : {"QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"})
+            EXPECT_TRUE(editor->cxGridDistribuicaoDBTableView1->GetColumnByFieldName(QString::fromLatin1(coluna))->Visible()) << coluna;
+        EXPECT_FALSE(editor->cxGridDistribuicaoDBTableView1->GetColumnByFieldName(QStringLiteral("NUM_OS_SERVICO"))->Visible());
+    });
+    EXPECT_EQ(um(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || ID_BEM || '/' || TO_CHAR(QUANTIDADE_COMBUSTIVEL) "
+                                "|| '/' || TO_CHAR(KM_ATUAL) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 870")),
+              QStringLiteral("3102/51/301/250/152300"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
