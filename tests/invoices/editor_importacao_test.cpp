@@ -232,4 +232,46 @@ TEST_F(EditorImportacao, TheIntermediationShowsAndEmptiesWhatDependsOnIt)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Stored additions are changed in the dialog by a double click and removed at once from the
+// grid's menu after the question; leaving the item without saving keeps both.
+TEST_F(EditorImportacao, AnAdditionIsChangedAndRemovedAtOnce)
+{
+    declaracaoCompleta();
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, CODIGO_FABRICANTE, "
+        "DESCONTO) VALUES (1, 8501, 1, 4, 10)");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, CODIGO_FABRICANTE) "
+        "VALUES (2, 8501, 2, 2)");
+    run("COMMIT");
+    naNota(850);
+    noEditor([&](TForm*) {
+        aba(editor->tsAdicao);
+        ASSERT_EQ(editor->Q_Adicao->RecordCount(), 2);
+        ASSERT_TRUE(editor->Q_Adicao->Locate(QStringLiteral("NUMERO_ADICAO"), Variant(1)));
+        EXPECT_EQ(editor->Q_Adicao->FieldByName(QStringLiteral("DESCONTO"))->DisplayText(), QStringLiteral("10,00"));
+        UiScript script;
+        script.ExpectModal(kAdicao, [&](TForm* d) {
+            EXPECT_EQ(adicao()->DBEdtCodFabricante->Text(), QStringLiteral("14")) << "the manufacturer's supplier code";
+            EXPECT_EQ(adicao()->DBTxtFabricante->text(), QStringLiteral("Maquinaria Hamburgo GmbH"));
+            digita(d, adicao()->DBEdtCodFabricante, QStringLiteral("12"), adicao()->DBEdtDesconto);
+            digita(d, adicao()->DBEdtDesconto, QStringLiteral("7,5"), adicao()->DBEdtNumeroAdicao);
+            clica(adicao()->B_Grava);
+        });
+        editor->cxGrid2DBTableView1->OnCellDblClick(editor->cxGrid2DBTableView1, 0, nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+
+        ASSERT_TRUE(editor->Q_Adicao->Locate(QStringLiteral("NUMERO_ADICAO"), Variant(2)));
+        script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrNo);
+        editor->Exclui4->Click();
+        EXPECT_EQ(editor->Q_Adicao->RecordCount(), 2) << "answered no, the addition stays";
+        script.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrYes);
+        editor->Exclui4->Click();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(editor->Q_Adicao->RecordCount(), 1);
+    });
+    const auto adicoes = Rows(QStringLiteral("SELECT NUMERO_ADICAO, CODIGO_FABRICANTE, NVL(TO_CHAR(DESCONTO), '-') FROM "
+                                             "KORVEL_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 8501 ORDER BY NUMERO_ADICAO"));
+    EXPECT_EQ(adicoes, (std::vector<std::vector<QString>>{{"1", "2", "7,5"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
