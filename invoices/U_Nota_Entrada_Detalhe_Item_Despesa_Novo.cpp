@@ -142,13 +142,13 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
         int largura;
     };
     static const Coluna colunas[] = {
-        {"cxGrid1Selecionado", "SELECIONADO", "Selecionado", 0, 70},
+        {"cxGrid1Selecionado", "SELECIONADO", "Selecionado", 0, 75},
         {"cxGrid1Viagem", "ID_CTE_VIAGEM", "Viagem", 0, 70},
         {"cxGrid1IdBem", "ID_BEM", "Cód. Veiculo", 1, 80},
         {"cxGrid1DescricaoBem", "DESCRICAO_BEM", "Descrição Veiculo", 1, 160},
         {"cxGrid1Conta", "CONTA_CONTABIL", "Conta", 2, 80},
-        {"cxGrid1DescricaoConta", "DESCRICAO_CONTA", "Descrição Conta", 2, 150},
-        {"cxGrid1ObjetoCusto", "CODIGO_OBJETO_CUSTO", "Cód. Obj. Custo", 3, 80},
+        {"cxGrid1DescricaoConta", "DESCRICAO_CONTA", "Descrição Conta", 2, 170},
+        {"cxGrid1ObjetoCusto", "CODIGO_OBJETO_CUSTO", "Cód. Obj. Custo", 3, 95},
         {"cxGrid1DescricaoObjeto", "DESCRICAO_OBJETO_CUSTO", "Descrição Objeto Custo", 3, 150},
         {"cxGrid1Valor", "DESPESA_VALOR", "Valor Despesa", 4, 90},
     };
@@ -208,7 +208,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::FormShow(QObject* Sender)
     cbCampo->SetItems(legendas);
     cbCampo->SetItemIndex(2);
     cbOperador->SetItemIndex(0);
-    lblTotalSelecionado->SetCaption(ui::FormatFloat(QStringLiteral(",0000000000.00"), 0.0));
+    lblTotalSelecionado->SetCaption(korvel::FormatFloat(QStringLiteral(",0000000000.00"), 0.0));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::Q_ViagemDespesaAfterOpen(TDataSet* d)
@@ -230,7 +230,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::totaliza()
             if (inteiro(q, "SELECIONADO") == 1)
                 total = total + valor(q, "DESPESA_VALOR");
     }
-    lblTotalSelecionado->SetCaption(ui::FormatFloat(QStringLiteral(",00000000.00"), total.AsFloat()));
+    lblTotalSelecionado->SetCaption(korvel::FormatFloat(QStringLiteral(",00000000.00"), total.AsFloat()));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::marca(int como)

@@ -81,14 +81,15 @@ TEST_F(EditorDespesa, TickedTripExpensesAreDistributedOnce)
             EXPECT_EQ(d->cbCampo->Items().size(), 9);
             EXPECT_EQ(d->cbCampo->Text(), QStringLiteral("Cód. Veiculo"));
             EXPECT_EQ(d->cbOperador->Text(), QStringLiteral("Contendo"));
+            EXPECT_EQ(d->lblTotalSelecionado->Caption(), QStringLiteral("0.000.000.000,00")) << "the total's opening format";
             clica(d->btnMarcarTodosImportar);
-            EXPECT_TRUE(d->lblTotalSelecionado->Caption().endsWith(QStringLiteral("245,75"))) << d->lblTotalSelecionado->Caption().toStdString();
+            EXPECT_EQ(d->lblTotalSelecionado->Caption(), QStringLiteral("00.000.245,75"));
             clica(d->btnInverterTodosImportar);
-            EXPECT_TRUE(d->lblTotalSelecionado->Caption().endsWith(QStringLiteral("0,00"))) << d->lblTotalSelecionado->Caption().toStdString();
+            EXPECT_EQ(d->lblTotalSelecionado->Caption(), QStringLiteral("00.000.000,00"));
             // One expense ticked in the grid itself, then the others by the button.
             d->cxGrid1DBBandedTableView1->DataController()->SetValue(0, d->cxGrid1Selecionado->Index(), Variant(1));
             d->Q_ViagemDespesa->Post();
-            EXPECT_TRUE(d->lblTotalSelecionado->Caption().endsWith(QStringLiteral("120,50"))) << d->lblTotalSelecionado->Caption().toStdString();
+            EXPECT_EQ(d->lblTotalSelecionado->Caption(), QStringLiteral("00.000.120,50"));
             clica(d->btnMarcarTodosImportar);
             QApplication::processEvents();
             EXPECT_TRUE(SaveScreenshot(j, foto(QStringLiteral("invoices_item_trip_expenses.png"))));
