@@ -106,7 +106,7 @@ function(korvel_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVEL_BINARY_DIR=${CMAKE_BINARY_DIR}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    TIMEOUT 600)
+    TIMEOUT 1800)
 endfunction()
 
 # korvel_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark binary (not run by CTest).

@@ -59,13 +59,16 @@ CREATE TABLE KORVEL_FRO.ORDEM_SERVICO (
   DATA_ENCERRAMENTO         DATE,
   CONSTRAINT PK_FRO_ORDEM_SERVICO PRIMARY KEY (SEQUENCIAL_ORDEM_SERVICO)
 );
--- The purchase requests behind a purchase order's items, with the maintenance order they serve.
+-- The purchase requests with the purchase-order item that ordered them and the maintenance order
+-- they serve.
 CREATE TABLE KORVEL_MAT.SOLICITACAO_COMPRA (
   ID_SOLICITACAO_COMPRA     NUMBER(12) NOT NULL,
   SEQUENCIAL_ORDEM_SERVICO  NUMBER(12),
+  ANO_ORDEM_COMPRA          NUMBER(4),
+  NUMERO_ORDEM_COMPRA       NUMBER(12),
+  SEQUENCIAL_ITEM           NUMBER(6),
   CONSTRAINT PK_SOLICITACAO_COMPRA PRIMARY KEY (ID_SOLICITACAO_COMPRA)
 );
-ALTER TABLE KORVEL_MAT.ITEM_COMPRA ADD (ID_SOLICITACAO_COMPRA NUMBER(12));
 
 -- What a category asks of the distribution: the kind of service order of direct application
 -- (M industrial maintenance, F fleet) comes with its movement type.

@@ -317,9 +317,11 @@ TEST_F(EditorDistribuicao, AMaintenanceOrderOfThePurchaseOrdersIsRequired)
                           "'Troca de rolamentos da serra', DATE '2026-11-20')",
                           "INSERT INTO KORVEL_MAN.ORDEM_SERVICO (SEQUENCIAL_ORDEM_SERVICO, DESCRICAO_ORDEM_SERVICO, DATA_ABERTURA) VALUES (502, "
                           "'Reforma da câmara fria', DATE '2026-11-25')",
-                          "INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, SEQUENCIAL_ORDEM_SERVICO) VALUES (71, 501)",
-                          "INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_SOLICITACAO_COMPRA) "
-                          "VALUES (2026, 3001, 1, 71)",
+                          "INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, SEQUENCIAL_ORDEM_SERVICO, ANO_ORDEM_COMPRA, "
+                          "NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM) VALUES (71, 501, 2026, 3001, 1)",
+                          // A request of another purchase order serves another maintenance order.
+                          "INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, SEQUENCIAL_ORDEM_SERVICO, ANO_ORDEM_COMPRA, "
+                          "NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM) VALUES (72, 502, 2026, 3002, 1)",
                           "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA) VALUES "
                           "(850, 3001, 2026)",
                           "COMMIT"})
@@ -486,6 +488,34 @@ TEST_F(EditorDistribuicao, AFuelLineTakesItsQuantityAndOdometer)
     EXPECT_EQ(um(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || ID_BEM || '/' || TO_CHAR(QUANTIDADE_COMBUSTIVEL) "
                                 "|| '/' || TO_CHAR(KM_ATUAL) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 870")),
               QStringLiteral("3102/51/301/250/152300"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The editor's recomputation of the distribution stores the item first, so the lines follow
+// the value the clerk just typed, and the page shows them at once; the item stays in edit.
+TEST_F(EditorDistribuicao, TheRecomputedDistributionFollowsTheItemJustTyped)
+{
+    nota(880, 10, 20);
+    item(880, 8801);
+    for (const char* s : {"INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                          "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (1, 880, 1001, 1, 3101, 50, 700)",
+                          "INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                          "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (2, 880, 1001, 1, 3101, 51, 200)",
+                          "COMMIT"})
+        run(s);
+    naNota(880);
+    noEditor([&](TForm* f) {
+        EXPECT_EQ(editor->Q_Objeto_Custo_Empenho->RecordCount(), 2);
+        digita(f, editor->DBEdit3, QStringLiteral("120"), editor->DBEdit18);
+        RunHandler(f, [&] { editor->AtualizarDistribuicaoFinanceira(); });
+        EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(VALOR_TOTAL) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801")),
+                  QStringLiteral("1200"))
+            << "the item is stored first";
+        EXPECT_EQ(linhas(880), QStringLiteral("3101/50/700.00; 3101/51/500.00")) << "the last line takes what the lines missed";
+        ASSERT_TRUE(editor->Q_Objeto_Custo_Empenho->Locate(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"), Variant(2)));
+        EXPECT_EQ(editor->Q_Objeto_Custo_Empenho->FieldByName(QStringLiteral("VALOR"))->AsFloat(), 500.0) << "the page reads the lines again";
+        EXPECT_EQ(form->Q_Item_Entrada->State(), dsEdit);
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
