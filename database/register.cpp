@@ -29,6 +29,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerTituloPagarDetalhe(registry);
     standins::registerEditorItemEntrada(registry);
     standins::registerPatrimonioItemEntrada(registry);
+    standins::registerDistribuicaoItemEntrada(registry);
 }
 
 } // namespace korvel::database

@@ -264,6 +264,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginasInferiores()
     tsLote = pagina(PageControl1, "tsLote", QStringLiteral("Lote Validade"));
     tsPatrimonio = pagina(PageControl1, "tsPatrimonio", QStringLiteral("Patrimônio"));
     tsImportacao = pagina(PageControl1, "tsImportacao", QStringLiteral("Importação"));
+    criaPaginaDistribuicao();
+    criaPaginaImportacao();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()

@@ -17,6 +17,12 @@ class TQuery;
 class TUpdateSQL;
 }
 namespace korvel::ui {
+class TcxGrid;
+class TcxGridDBTableView;
+class TDBDateEdit;
+class TDBRadioGroup;
+class TMenuItem;
+class TPopupMenu;
 class TDBEdit;
 class TDBText;
 class TDBMemo;
@@ -504,6 +510,127 @@ public:
     void edtPrincipalAliqExit(QObject* Sender);
     void edtPrincipalRetApuradaExit(QObject* Sender);
     void edtAdicionalApuradaExit(QObject* Sender);
+    // --- financial distribution, import declaration and their dialogs ------------------------------
+    // The distribution page: the apportionment table, the lines of the item and their buttons.
+    ui::TPanel* Panel5;  // apportionment table
+    ui::TEdit* Edit2;
+    ui::TSpeedButton* SpeedButton1;
+    ui::TSpeedButton* SpeedButton2;
+    ui::TLabel* Label29;
+    ui::TcxGrid* cxGridDistribuicao;
+    ui::TcxGridDBTableView* cxGridDistribuicaoDBTableView1;
+    ui::TSpeedButton* b_add_obj_custo_empenho;
+    ui::TSpeedButton* b_modify_obj_custo_empenho;
+    ui::TSpeedButton* b_exc_obj_custo_empenho;
+    ui::TSpeedButton* btnDespesa;
+    ui::TMenuItem* Despesa1;
+    TQuery* Q_Objeto_Custo_Empenho;
+    TUpdateSQL* UPD_Objeto_Custo_Empenho;
+    TDataSource* DS_Objeto_Custo_Empenho;
+    TQuery* Q_Total_Custo;
+    TDataSource* DS_Total_Custo;
+    TQuery* Q_Viagem_Despesa;
+    TQuery* Q_VerificaOrdemServicoIndustrial;
+    // The item query's save event, set aside while GravaItemAtual stores the item.
+
+    // Stores the item itself (without the detail form's full item check) before a row that refers
+    // to it is written; the item query is back in edit afterwards, also after an error.
+    void GravaItemAtual();
+    void b_add_obj_custo_empenhoClick(QObject* Sender);
+    void b_modify_obj_custo_empenhoClick(QObject* Sender);
+    void b_exc_obj_custo_empenhoClick(QObject* Sender);
+    void btnDespesaClick(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);
+    void Edit2Exit(QObject* Sender);
+    void Edit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void TabSheet2Show(QObject* Sender);
+    void Q_Objeto_Custo_EmpenhoBeforeOpen(TDataSet* DataSet);
+    void Q_Objeto_Custo_EmpenhoAfterOpen(TDataSet* DataSet);
+    void Q_Objeto_Custo_EmpenhoAfterInsert(TDataSet* DataSet);
+    void Q_Objeto_Custo_EmpenhoBeforePost(TDataSet* DataSet);
+    void Q_Objeto_Custo_EmpenhoBeforeDelete(TDataSet* DataSet);
+    void Q_Total_CustoBeforeOpen(TDataSet* DataSet);
+    void Q_Total_CustoAfterOpen(TDataSet* DataSet);
+    void AtualizarDistribuicaoFinanceira();
+    // Of the material page, which the distribution asks: the warehouse of the physical reception
+    // and whether the material is the company's fleet fuel.
+    bool ValidaNotaAlmoxarifado();
+    bool MaterialFamiliaCombustivel();
+
+    // The import page: declaration, values, intermediary and the additions of the declaration.
+    ui::TPageControl* PageControlImportacao;
+    ui::TTabSheet* tsDeclaracaoImportacao;
+    ui::TTabSheet* tsValoresImportacao;
+    ui::TTabSheet* tsIntermediador;
+    ui::TTabSheet* tsAdicao;
+    ui::TDBRadioGroup* rgTipoDI;
+    ui::TDBEdit* DBEditNumeroDI;
+    ui::TDBEdit* DBEditAtoConcessorio;
+    ui::TDBDateEdit* DBEditDataRegistroDI;
+    ui::TDBEdit* DBEdit66;  // UF_DESEMBARACO
+    ui::TSpeedButton* B_UF_Desembaracao;
+    ui::TDBText* DBTextUFDesembaraco;
+    ui::TDBEdit* DBEditLocalDesembaraco;
+    ui::TDBDateEdit* DBEditDataDesembaraco;
+    ui::TDBEdit* DBEdtExportador;
+    ui::TSpeedButton* B_exportador;
+    ui::TDBText* DBTxtEsportador;
+    ui::TDBEdit* DBEditBaseImportacao;
+    ui::TDBEdit* DBEditDespesasAduaneiras;
+    ui::TDBEdit* DBEditImpostoImportacao;
+    ui::TDBEdit* DBEditIOF;
+    ui::TDBRadioGroup* rgViaTransporteIntermediador;
+    ui::TLabel* lblValorAdicionalRenovacao;
+    ui::TDBEdit* DBEValorAdicionalRenovacao;
+    ui::TDBRadioGroup* rgTipoIntermediador;
+    ui::TLabel* lblIntermediador;
+    ui::TDBEdit* DBIntermediador;
+    ui::TSpeedButton* b_Intermediador;
+    ui::TDBText* DBTxtIntermediador;
+    ui::TcxGrid* cxGrid2;
+    ui::TcxGridDBTableView* cxGrid2DBTableView1;
+    ui::TSpeedButton* SpeedButton12;
+    ui::TSpeedButton* SpeedButton13;
+    ui::TSpeedButton* SpeedButton14;
+    ui::TPopupMenu* PopupMenu6;
+    ui::TMenuItem* Adiciona4;
+    ui::TMenuItem* Modifica4;
+    ui::TMenuItem* Exclui4;
+    TQuery* Q_Adicao;
+    TUpdateSQL* Upd_Adiciao;
+    TDataSource* DS_Adicao;
+
+    void B_UF_DesembaracaoClick(QObject* Sender);
+    void DBEdit66Exit(QObject* Sender);
+    void DBEdit66KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void B_exportadorClick(QObject* Sender);
+    void DBEdtExportadorExit(QObject* Sender);
+    void DBEdtExportadorKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void b_IntermediadorClick(QObject* Sender);
+    void DBIntermediadorExit(QObject* Sender);
+    void DBIntermediadorKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void rgTipoIntermediadorClick(QObject* Sender);
+    void rgViaTransporteIntermediadorClick(QObject* Sender);
+    void SpeedButton12Click(QObject* Sender);
+    void SpeedButton13Click(QObject* Sender);
+    void SpeedButton14Click(QObject* Sender);
+    void Adiciona4Click(QObject* Sender);
+    void Modifica4Click(QObject* Sender);
+    void Exclui4Click(QObject* Sender);
+    void cxGrid2DBTableView1DblClick(QObject* Sender);
+    void Q_AdicaoAfterOpen(TDataSet* DataSet);
+    void Q_AdicaoAfterInsert(TDataSet* DataSet);
+    void Q_AdicaoBeforePost(TDataSet* DataSet);
+    // The save check of an import item that refuses a field: the page "Importação" and the field's
+    // sub-page come to the front and the field takes the focus.
+    void MostraCampoImportacao(const QString& campo);
+
+    // What showing the editor does for these pages: the distribution page and its totals, the
+    // import page's visibility rules and its additions.
+    void PreparaDistribuicaoImportacao(bool distribuicao, bool importacao);
+    void CriaDialogosDistribuicao();
+    void LiberaDialogosDistribuicao();
 
 protected:
     void moveEvent(QMoveEvent* e) override;
@@ -541,6 +668,13 @@ private:
     void atualizaValorIcmsDestacado();
     bool casoTransferencia() const;
     bool caixaMarcada(ui::TControl* caixa) const;
+    void criaPaginaDistribuicao();
+    void criaPaginaImportacao();
+    // Enables the material code and search while the item has no distribution line.
+    void habilitaMaterialPelaDistribuicao();
+    void reabreDistribuicao();
+    void reabreViagemDespesa();
+    void reabreTotalCusto();
     TDataSource* dsProprio_ = nullptr;
     bool mostrando_ = false;
     bool ajustandoPosicao_ = false;

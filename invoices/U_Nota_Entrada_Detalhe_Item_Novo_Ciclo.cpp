@@ -32,10 +32,11 @@ void item::recusa(const QString& mensagem)
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-    // The cost-object dialog, the addition dialog and the tax-rule window come with their pages.
+    // The tax-rule window comes with its page.
+    CriaDialogosDistribuicao();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) { LiberaDialogosDistribuicao(); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 {
@@ -231,14 +232,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
         det->Q_Total_Custo->Open();
     }
     Novo_ = false;
-    // 22. The distribution page; 32. the import page: an invoice or material that uses one of
-    // them cannot be edited here yet.
+    // 22. The distribution page; 32. the import page (13., 21., 35. and 38. with them).
     const bool distribuicao = inteiro(Q_Categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") != 0 || marcado(item, "APLICACAO_DIRETA");
     const bool importacao = inteiro(Q_Categoria, "IMPORTACAO") == 1;
     tsDistribuicao->SetTabVisible(distribuicao);
     tsImportacao->SetTabVisible(importacao);
-    if (distribuicao || importacao)
-        naoDisponivel();
+    ClickAdiciona = false;
+    PreparaDistribuicaoImportacao(distribuicao, importacao);
     // 23., 25. The batch page.
     PreparaPaginaLote();
     // 30. The asset page.

@@ -3,6 +3,7 @@
 // what subcontractors withheld and what processes suspend) and the additional retention for
 // special retirement, the amounts computed by the database and the page's totals.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Comum.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Tela.h"
 
@@ -11,6 +12,8 @@
 #include "platform/ui/services.h"
 
 #include <QPalette>
+
+#include <memory>
 
 namespace korvel::invoices {
 
@@ -386,11 +389,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::lblPrevProcessoAdicionalClick(QObject*)
                           bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
 }
 
-// The processes dialog lists, adds and removes the item's process rows; it is not part of this
-// version, so the item is left as it is.
-void TF_Nota_Entrada_Detalhe_Item_Novo::AbreProcessosRetencao(int, const QString&, const Variant&, const Variant&)
+// The item is stored first, so the dialog's rows have their item; its total then replaces the
+// item's value not withheld, and the retention is worked out again.
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreProcessosRetencao(int tipo, const QString& campo, const Variant& empresa, const Variant& item)
 {
-    naoDisponivel();
+    GravaItemAtual();
+    const Variant chave = item.IsNull() ? bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA") : item;
+    struct Libera {
+        void operator()(TForm* f) const { f->Free(); }
+    };
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Processos, Libera> janela(new TF_Nota_Entrada_Detalhe_Item_Processos(
+        nullptr, chave.IsNull() ? 0.0 : chave.AsFloat(), tipo == 0 ? QStringLiteral("P") : QStringLiteral("A"), empresa.IsNull() ? 0.0 : empresa.AsFloat()));
+    janela->ShowModal();
+    if (!emEdicao(MainTable))
+        MainTable->Edit();
+    MainTable->FieldByName(campo)->SetValue(Variant(janela->valorTotalDosProcessos()));
+    CalculaRetencaoPrevidencia();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::tbPrevidenciaShow(QObject*)

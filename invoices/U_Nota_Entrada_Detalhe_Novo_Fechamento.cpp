@@ -2,6 +2,7 @@
 // divergence verification that decides D, V or F, the finished-inventory check and the
 // reimbursement proposal.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Consulta_Divergencia_Detalhe_Novo.h"
@@ -533,6 +534,8 @@ void TF_Nota_Entrada_Detalhe_Novo::validaDadosImportacao()
                            || (t.zeroFalha && f->AsFloat() == 0);
         if (falta) {
             MessageDlg(QString::fromUtf8(t.mensagem), mtWarning, {mbOK});
+            if (F_Nota_Entrada_Detalhe_Item_Novo)
+                F_Nota_Entrada_Detalhe_Item_Novo->MostraCampoImportacao(QString::fromLatin1(t.campo));
             Abort();
         }
     }

@@ -25,6 +25,7 @@ void registerTitulosNotaEntrada(oracle::Registry& registry);
 void registerTituloPagarDetalhe(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
+void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // Every row a statement gives, each as its values in column order.

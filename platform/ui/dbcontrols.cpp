@@ -287,13 +287,11 @@ private:
     bool& settingByCode_;
 };
 
-QString FieldDisplayText(TDataSet* ds, int row, TField* field)
+namespace {
+
+// The text of another row's value, formatted as the field formats its own.
+QString rowValueText(TField* field, const Variant& v)
 {
-    if (!ds || !field)
-        return QString();
-    if (row == ds->CurrentRowIndex())
-        return field->DisplayText();
-    const Variant v = ds->RowValue(row, field);
     if (v.IsNull())
         return QString();
     const QString fmt = field->DisplayFormat();
@@ -311,6 +309,21 @@ QString FieldDisplayText(TDataSet* ds, int row, TField* field)
     if (field->IsBlob())
         return QString::fromUtf8(v.AsBytes());
     return v.AsString();
+}
+
+} // namespace
+
+QString FieldDisplayText(TDataSet* ds, int row, TField* field)
+{
+    if (!ds || !field)
+        return QString();
+    if (row == ds->CurrentRowIndex())
+        return field->DisplayText();
+    QString text = rowValueText(field, ds->RowValue(row, field));
+    // A field's own display text applies to every row a grid paints, not only the current one.
+    if (field->OnGetText)
+        field->OnGetText(field, text, true);
+    return text;
 }
 
 namespace {

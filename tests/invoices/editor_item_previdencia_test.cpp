@@ -3,6 +3,7 @@
 // that contributes on its revenue), the database computes the retentions, the page totals them
 // less what subcontractors withheld and what processes suspend.
 #include "paginas_item_fixture.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "framework/bases/U_PesquisaGlobal2.h"
 
@@ -86,11 +87,6 @@ TEST_F(EditorPrevidencia, ARetentionIsComputedFromTheTaxKindsRatesAndTotalled)
         EXPECT_EQ(dinheiro("PREV_TOTAL_GERAL"), QStringLiteral("113.50"));
         fotografa(form_, editor->pcPrevidencia, editor->tsRetencaoAdicional, QStringLiteral("invoices_item_retention_additional.png"));
         fotografa(form_, editor->pcPrevidencia, editor->tsRetencaoPrincipal, QStringLiteral("invoices_item_retention.png"));
-        // The processes dialog is not part of this version: the item stays as it is.
-        erros.clear();
-        age(form_, [&] { editor->lblPrevProcessoPrincipal->OnClick(editor->lblPrevProcessoPrincipal); });
-        EXPECT_EQ(erros, QStringList{kNaoDisponivel});
-        erros.clear();
         EXPECT_EQ(form->Q_Item_Entrada->State(), dsEdit);
         QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
     });
@@ -139,6 +135,21 @@ TEST_F(EditorPrevidencia, TheTotalsTakeOutSubcontractorsAndProcessesAndTypedRete
         EXPECT_TRUE(editor->edtPrincipalRetApurada->ReadOnly());
         EXPECT_EQ(dinheiro("PREV_TOTAL_PRINCIPAL"), QStringLiteral("36.00"));
         EXPECT_EQ(dinheiro("PREV_TOTAL_GERAL"), QStringLiteral("61.00"));
+        // "Detalhes": a process removed in the dialog leaves its value withheld again.
+        UiScript script;
+        QString restante;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"), [&](TForm* janela) {
+            auto* processos = static_cast<TF_Nota_Entrada_Detalhe_Item_Processos*>(janela);
+            EXPECT_EQ(processos->qryItemProcesso->RecordCount(), 2) << "the principal's processes only";
+            processos->b_exc_obj_custo_empenho->Click();
+            restante = session->selectValue(QStringLiteral("SELECT SUM(VALOR) FROM KORVEL_MAT.ITEM_ENTRADA_PROCESSO WHERE SEQUENCIAL_ITEM_ENTRADA = 830 AND TIPO = 'P'")).AsString();
+            processos->B_Sair->Click();
+        });
+        QTest::mouseClick(editor->lblPrevProcessoPrincipal, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        ASSERT_TRUE(restante == QStringLiteral("8") || restante == QStringLiteral("12")) << restante.toStdString();
+        EXPECT_EQ(dinheiro("PREV_VALOR_PROCESSO_PRINCIPAL"), restante + QStringLiteral(".00"));
+        EXPECT_EQ(dinheiro("PREV_TOTAL_PRINCIPAL"), QString::number(66 - 10 - restante.toInt()) + QStringLiteral(".00"));
     });
 }
 

@@ -1,0 +1,171 @@
+-- What the financial distribution of an incoming-invoice item and its satellites read and write:
+-- the destinations of a distribution line (ledger account, cost object, asset, fleet data and
+-- service orders), the apportionment tables, the trip expenses of transport documents, the
+-- material groups with their accounts, the import additions and the retention processes.
+
+-- (its asset and commitment come with the invoice's payables schema)
+ALTER TABLE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA ADD (
+  CODIGO_OBJETO_CUSTO           NUMBER(10),
+  QUANTIDADE_COMBUSTIVEL        NUMBER(15,3),
+  KM_ATUAL                      NUMBER(12),
+  NUM_OS_MANUTENCAO_INDUSTRIAL  NUMBER(12),
+  NUM_OS_FROTAS                 NUMBER(12)
+);
+CREATE SEQUENCE KORVEL_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA START WITH 1000 INCREMENT BY 1 NOCACHE;
+
+ALTER TABLE KORVEL_FRO.EQUIPAMENTO ADD (ID_BEM NUMBER(12));
+CREATE TABLE KORVEL_MAN.OBJETO_INDUSTRIA (
+  ID_OBJETO_INDUSTRIA  NUMBER(12) NOT NULL,
+  ID_BEM               NUMBER(12),
+  DESCRICAO            VARCHAR2(200),
+  CONSTRAINT PK_OBJETO_INDUSTRIA PRIMARY KEY (ID_OBJETO_INDUSTRIA)
+);
+
+-- Service orders of industrial maintenance and of the fleet; an open one has no closing date.
+CREATE TABLE KORVEL_MAN.ORDEM_SERVICO (
+  SEQUENCIAL_ORDEM_SERVICO  NUMBER(12) NOT NULL,
+  DESCRICAO_ORDEM_SERVICO   VARCHAR2(400),
+  ID_OBJETO_INDUSTRIA       NUMBER(12),
+  DATA_ABERTURA             DATE,
+  DATA_ENCERRAMENTO         DATE,
+  CONSTRAINT PK_MAN_ORDEM_SERVICO PRIMARY KEY (SEQUENCIAL_ORDEM_SERVICO)
+);
+CREATE TABLE KORVEL_FRO.ORDEM_SERVICO (
+  SEQUENCIAL_ORDEM_SERVICO  NUMBER(12) NOT NULL,
+  CODIGO_EQUIPAMENTO        NUMBER(10),
+  DATA_ABERTURA             DATE,
+  DATA_ENCERRAMENTO         DATE,
+  CONSTRAINT PK_FRO_ORDEM_SERVICO PRIMARY KEY (SEQUENCIAL_ORDEM_SERVICO)
+);
+-- The purchase requests with the purchase-order item that ordered them and the maintenance order
+-- they serve.
+CREATE TABLE KORVEL_MAT.SOLICITACAO_COMPRA (
+  ID_SOLICITACAO_COMPRA     NUMBER(12) NOT NULL,
+  SEQUENCIAL_ORDEM_SERVICO  NUMBER(12),
+  ANO_ORDEM_COMPRA          NUMBER(4),
+  NUMERO_ORDEM_COMPRA       NUMBER(12),
+  SEQUENCIAL_ITEM           NUMBER(6),
+  CONSTRAINT PK_SOLICITACAO_COMPRA PRIMARY KEY (ID_SOLICITACAO_COMPRA)
+);
+
+-- What a category asks of the distribution: the kind of service order of direct application
+-- (M industrial maintenance, F fleet) comes with its movement type.
+CREATE TABLE KORVEL_MAT.TIPO_MOVIMENTACAO (
+  ID_TIPO_MOVIMENTACAO       NUMBER(10) NOT NULL,
+  DESCRICAO                  VARCHAR2(60),
+  TIPO_OS_APLICACAO_DIRETA   VARCHAR2(1),
+  CONSTRAINT PK_TIPO_MOVIMENTACAO PRIMARY KEY (ID_TIPO_MOVIMENTACAO)
+);
+ALTER TABLE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA ADD (ID_TIPO_MOVIMENTACAO NUMBER(10));
+
+-- Material families and groups: the group's own expense account, the accounts listed for a group
+-- without one, and the stock-expense account of a group in each company; the fuel group and
+-- family of each company's fleet.
+ALTER TABLE KORVEL_MAT.MATERIAL ADD (
+  CODIGO_FAMILIA  NUMBER(6),
+  CODIGO_GRUPO    NUMBER(6)
+);
+CREATE TABLE KORVEL_MAT.GRUPO (
+  CODIGO_FAMILIA                NUMBER(6) NOT NULL,
+  CODIGO_GRUPO                  NUMBER(6) NOT NULL,
+  NOME                          VARCHAR2(60),
+  CODIGO_EMPENHO                NUMBER(10),
+  PERMITE_TODAS_CONTAS_CONSUMO  NUMBER(1) DEFAULT 0,
+  CONSTRAINT PK_GRUPO PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO)
+);
+CREATE TABLE KORVEL_MAT.GRUPO_OBJETO_EMPENHO (
+  CODIGO_FAMILIA  NUMBER(6) NOT NULL,
+  CODIGO_GRUPO    NUMBER(6) NOT NULL,
+  CODIGO_EMPENHO  NUMBER(10) NOT NULL,
+  CONSTRAINT PK_GRUPO_OBJETO_EMPENHO PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO)
+);
+CREATE TABLE KORVEL_MAT.GRUPO_CONTA_CONTABIL (
+  CODIGO_FAMILIA          NUMBER(6) NOT NULL,
+  CODIGO_GRUPO            NUMBER(6) NOT NULL,
+  CODIGO_EMPRESA          NUMBER(4) NOT NULL,
+  CONTA_DESPESA_ESTOQUE   NUMBER(10),
+  CONSTRAINT PK_GRUPO_CONTA_CONTABIL PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPRESA)
+);
+CREATE TABLE KORVEL_FRO.PARAMETRO_EMPRESA (
+  CODIGO_EMPRESA              NUMBER(4) NOT NULL,
+  CODIGO_FAMILIA_COMBUSTIVEL  NUMBER(6),
+  CODIGO_GRUPO_COMBUSTIVEL    NUMBER(6),
+  CONSTRAINT PK_FRO_PARAMETRO_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)
+);
+
+-- The invoices a document refers to.
+ALTER TABLE KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS ADD (NOTA_ENTRADA_RELACIONADA NUMBER(12));
+
+-- Expenses of a transport document's trip; a distribution line that takes one keeps it.
+CREATE TABLE KORVEL_FIS.CTE_VIAGEM_DESPESA (
+  ID_CTE_VIAGEM_DESPESA         NUMBER(12) NOT NULL,
+  ID_CTE_VIAGEM                 NUMBER(12) NOT NULL,
+  ID_OBJETO_CUSTO_ITEM_ENTRADA  NUMBER(12),
+  QUANTIDADE                    NUMBER(15,3),
+  DESPESA_VALOR                 NUMBER(15,2),
+  ID_BEM                        NUMBER(12),
+  CODIGO_CONTA_CONTABIL         NUMBER(10),
+  CODIGO_OBJETO_CUSTO           NUMBER(10),
+  CODIGO_FORNECEDOR             NUMBER(10),
+  CONSTRAINT PK_CTE_VIAGEM_DESPESA PRIMARY KEY (ID_CTE_VIAGEM_DESPESA)
+);
+
+-- Additions of an item's import declaration: number, manufacturer (an entity) and discount.
+ALTER TABLE KORVEL_MAT.ITEM_ENTRADA_ADICAO ADD (
+  ID_ITEM_ENTRADA_ADICAO  NUMBER(12),
+  CODIGO_FABRICANTE       NUMBER(10),
+  DESCONTO                NUMBER(15,2)
+);
+CREATE SEQUENCE KORVEL_MAT.SQ_ITEM_ENTRADA_ADICAO START WITH 1000 INCREMENT BY 1 NOCACHE;
+
+-- Administrative and judicial processes, their suspensions, and the values of an item's
+-- social-security retention (TIPO P principal, A additional) not withheld because of one.
+CREATE TABLE KORVEL_FIS.REINF_PROCESSO (
+  ID_REINF_PROCESSO     NUMBER(12) NOT NULL,
+  CODIGO_EMPRESA        NUMBER(4),
+  NUMERO_PROCESSO       VARCHAR2(21),
+  CODIGO_TIPO_PROCESSO  NUMBER(1),
+  INICIO_VALIDADE       DATE,
+  FIM_VALIDADE          DATE,
+  CONSTRAINT PK_REINF_PROCESSO PRIMARY KEY (ID_REINF_PROCESSO)
+);
+CREATE TABLE KORVEL_FIS.REINF_PROCESSO_SUSPENSAO (
+  ID_REINF_PROCESSO_SUSPENSAO  NUMBER(12) NOT NULL,
+  ID_REINF_PROCESSO            NUMBER(12) NOT NULL,
+  CODIGO_SUSPENSAO             VARCHAR2(14),
+  CODIGO_INDICATIVO_SUSPENSAO  VARCHAR2(2),
+  DATA_DECISAO                 DATE,
+  CONSTRAINT PK_REINF_PROCESSO_SUSPENSAO PRIMARY KEY (ID_REINF_PROCESSO_SUSPENSAO)
+);
+CREATE VIEW KORVEL_FIS.V_REINF_INDICATIVO_SUSPENSAO AS
+SELECT '01' CODIGO, 'Liminar em Mandado de Segurança' DESCRICAO FROM DUAL
+UNION ALL SELECT '02', 'Depósito Judicial do Montante Integral' FROM DUAL
+UNION ALL SELECT '03', 'Depósito Administrativo do Montante Integral' FROM DUAL
+UNION ALL SELECT '04', 'Antecipação de Tutela' FROM DUAL
+UNION ALL SELECT '05', 'Liminar em Medida Cautelar' FROM DUAL
+UNION ALL SELECT '08', 'Sentença em Mandado de Segurança Favorável ao Contribuinte' FROM DUAL
+UNION ALL SELECT '09', 'Sentença em Ação Ordinária Favorável ao Contribuinte e Confirmada pelo TRF' FROM DUAL
+UNION ALL SELECT '10', 'Acórdão do TRF Favorável ao Contribuinte' FROM DUAL
+UNION ALL SELECT '11', 'Acórdão do STJ em Recurso Especial Favorável ao Contribuinte' FROM DUAL
+UNION ALL SELECT '12', 'Acórdão do STF em Recurso Extraordinário Favorável ao Contribuinte' FROM DUAL
+UNION ALL SELECT '13', 'Sentença 1ª instância não transitada em julgado com efeito suspensivo' FROM DUAL
+UNION ALL SELECT '90', 'Decisão Definitiva a favor do contribuinte' FROM DUAL
+UNION ALL SELECT '92', 'Sem suspensão da exigibilidade' FROM DUAL;
+CREATE VIEW KORVEL_FIS.V_REINF_TIPO_PROCESSO AS
+SELECT 1 CODIGO, 'Administrativo' DESCRICAO FROM DUAL
+UNION ALL SELECT 2, 'Judicial' FROM DUAL;
+CREATE TABLE KORVEL_MAT.ITEM_ENTRADA_PROCESSO (
+  ID_ITEM_ENTRADA_PROCESSO     NUMBER(12) NOT NULL,
+  SEQUENCIAL_ITEM_ENTRADA      NUMBER(12) NOT NULL,
+  TIPO                         VARCHAR2(1),
+  ID_REINF_PROCESSO_SUSPENSAO  NUMBER(12),
+  VALOR                        NUMBER(15,2),
+  CONSTRAINT PK_ITEM_ENTRADA_PROCESSO PRIMARY KEY (ID_ITEM_ENTRADA_PROCESSO)
+);
+CREATE SEQUENCE KORVEL_MAT.SQ_ITEM_ENTRADA_PROCESSO START WITH 1000 INCREMENT BY 1 NOCACHE;
+
+-- A branch that is only affiliated (coligada) keeps its own processes.
+ALTER TABLE KORVEL_FIS.FILIAL ADD (COLIGADA NUMBER(1) DEFAULT 0);
+
+-- The ledger account a commitment posts to, by which a trip expense finds its commitment.
+ALTER TABLE KORVEL_GER.EMPENHO ADD (CODIGO_CONTA_CONTABIL NUMBER(10));
