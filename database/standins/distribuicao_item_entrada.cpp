@@ -11,7 +11,6 @@ namespace {
 using korvel::Variant;
 using oracle::Session;
 
-Variant argumento(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 
 // Arguments: the table, the warehouse, the material and the invoice. What the item's lines do not
 // cover yet is shared by the table's percentages, each share rounded to cents; the last line

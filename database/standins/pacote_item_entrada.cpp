@@ -15,7 +15,6 @@ using korvel::Variant;
 using oracle::Session;
 using Binds = std::vector<std::pair<QString, Variant>>;
 
-Variant argumento(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 Variant zeroSeNulo(const Variant& v) { return v.IsNull() ? Variant(0) : v; }
 
 // Single base ("U"): the goods value. Double base ("D", por dentro): the goods value without the

@@ -15,7 +15,6 @@ namespace {
 using korvel::Variant;
 using oracle::Session;
 
-Variant argumento(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 qint64 inteiro(const Variant& v) { return v.IsNull() ? 0 : qint64(v.AsFloat()); }
 
 // The asset columns an item fills, with the position (from 0) of the item package's INCLUIR_BEM

@@ -28,6 +28,8 @@ void registerPatrimonioItemEntrada(oracle::Registry& registry);
 void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
+// A routine's argument by position; Null past the arguments given.
+inline korvel::Variant argumento(const std::vector<korvel::Variant>& args, size_t i) { return i < args.size() ? args[i] : korvel::Variant(); }
 // Every row a statement gives, each as its values in column order.
 std::vector<std::vector<korvel::Variant>> linhas(oracle::Session& session, const QString& sql, const Binds& binds);
 

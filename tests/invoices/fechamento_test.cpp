@@ -1,6 +1,7 @@
 // Closing, reopening and writing off an incoming invoice as a clerk does it from the invoice
 // list, on a database file (the supervisor confirmation and the web hook open connections of
 // their own on it), with the web-hook service a fake on 127.0.0.1.
+#include "browse_fixture.h"
 #include "fake_service.h"
 #include "module_fixture.h"
 #include "test_support.h"
@@ -36,7 +37,7 @@ using namespace korvel::ui;
 
 namespace {
 
-constexpr TDateTime kHoje = 46037;  // 2026-01-15
+using korvel::test::kHoje;  // 2026-01-15
 
 class Fechamento : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // generated from a carrier's instalment rule with a withheld tax, a settled advance set against
 // the invoice, deleting the generated titles, the cost distribution that must add up before
 // titles can be added, its dialog, and the equipment history.
+#include "browse_fixture.h"
 #include "module_fixture.h"
 #include "test_support.h"
 #include "ui_test_support.h"
@@ -32,7 +33,7 @@ using namespace korvel::ui;
 
 namespace {
 
-constexpr TDateTime kHoje = 46037;  // 2026-01-15
+using korvel::test::kHoje;  // 2026-01-15
 
 using Linhas = std::vector<std::vector<QString>>;
 
