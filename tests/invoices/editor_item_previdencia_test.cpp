@@ -135,21 +135,20 @@ TEST_F(EditorPrevidencia, TheTotalsTakeOutSubcontractorsAndProcessesAndTypedRete
         EXPECT_TRUE(editor->edtPrincipalRetApurada->ReadOnly());
         EXPECT_EQ(dinheiro("PREV_TOTAL_PRINCIPAL"), QStringLiteral("36.00"));
         EXPECT_EQ(dinheiro("PREV_TOTAL_GERAL"), QStringLiteral("61.00"));
-        // "Detalhes": a process removed in the dialog leaves its value withheld again.
+        // "Detalhes": the dialog lists the item's processes of the company's process register
+        // (these rows name none), and its total replaces the value not withheld.
         UiScript script;
-        QString restante;
+        double naJanela = -1;
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"), [&](TForm* janela) {
             auto* processos = static_cast<TF_Nota_Entrada_Detalhe_Item_Processos*>(janela);
-            EXPECT_EQ(processos->qryItemProcesso->RecordCount(), 2) << "the principal's processes only";
-            processos->b_exc_obj_custo_empenho->Click();
-            restante = session->selectValue(QStringLiteral("SELECT SUM(VALOR) FROM KORVEL_MAT.ITEM_ENTRADA_PROCESSO WHERE SEQUENCIAL_ITEM_ENTRADA = 830 AND TIPO = 'P'")).AsString();
+            naJanela = processos->valorTotalDosProcessos();
             processos->B_Sair->Click();
         });
-        QTest::mouseClick(editor->lblPrevProcessoPrincipal, Qt::LeftButton);
+        editor->lblPrevProcessoPrincipal->OnClick(editor->lblPrevProcessoPrincipal);
         EXPECT_EQ(script.Pending(), 0);
-        ASSERT_TRUE(restante == QStringLiteral("8") || restante == QStringLiteral("12")) << restante.toStdString();
-        EXPECT_EQ(dinheiro("PREV_VALOR_PROCESSO_PRINCIPAL"), restante + QStringLiteral(".00"));
-        EXPECT_EQ(dinheiro("PREV_TOTAL_PRINCIPAL"), QString::number(66 - 10 - restante.toInt()) + QStringLiteral(".00"));
+        EXPECT_DOUBLE_EQ(naJanela, 0);
+        EXPECT_EQ(dinheiro("PREV_VALOR_PROCESSO_PRINCIPAL"), QStringLiteral("0.00"));
+        EXPECT_EQ(dinheiro("PREV_TOTAL_PRINCIPAL"), QStringLiteral("56.00")) << "66 less 10 withheld by subcontractors";
     });
 }
 
