@@ -16,8 +16,6 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
-#include <QApplication>
-
 namespace korvel::payables {
 
 using namespace korvel::ui;
@@ -78,8 +76,15 @@ bool contratoCambio(TQuery* t)
 
 void TF_Titulo_Pagar_Detalhe::criaOrigens()
 {
-    Label40 = controle<TLabel>(Panel1, QStringLiteral("Label40"), 180, 139, 100, 16);
-    Label40->SetCaption(QStringLiteral("Contrato"));
+    // The contract's caption is the header's own.
+    for (TLabel* l : Panel1->findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->Caption() == QLatin1String("Contrato") && l->objectName().isEmpty())
+            Label40 = l;
+    if (!Label40) {
+        Label40 = controle<TLabel>(Panel1, QStringLiteral("Label40"), 180, 139, 100, 16);
+        Label40->SetCaption(QStringLiteral("Contrato"));
+    }
+    Label40->setObjectName(QStringLiteral("Label40"));
     lblDocumento = controle<TLabel>(Panel1, QStringLiteral("lblDocumento"), 180, 139, 100, 16);
     lblDocumento->SetCaption(QStringLiteral("Documento"));
     for (TControl* c : {static_cast<TControl*>(Label40), static_cast<TControl*>(DBEdit18), static_cast<TControl*>(B_Contrato),
@@ -190,10 +195,9 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(QObject*)
     for (TControl* c : {static_cast<TControl*>(DBEdit2), static_cast<TControl*>(DBEdit20)})
         c->SetColor(c->Enabled() ? clWindow() : clBtnFace());
     SugereLocalCobranca();
-    // The group also clicks when a title's stored origin is shown: only the clerk's own choice
-    // asks about the invoices.
-    QWidget* foco = QApplication::focusWidget();
-    const bool escolha = foco && (foco == RG_Origem || RG_Origem->isAncestorOf(foco));
+    // The group also clicks when a title's stored origin is shown; a choice differs from the
+    // value still stored, and only that asks about the invoices.
+    const bool escolha = IndiceOrigem(t->FieldByName(QStringLiteral("ORIGEM"))->AsString()) != indice;
     if (!escolha || indice <= 2 || !Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty())
         return;
     if (MessageDlg(QStringLiteral("As notas relacionadas ao título serão excluidas!\nConfirma a exclusão?"), mtWarning, {mbYes, mbNo}) == mrYes) {

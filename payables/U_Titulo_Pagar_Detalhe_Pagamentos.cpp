@@ -41,7 +41,7 @@ QString saldoAdiantamento()
                "       MAX(T.VALOR) - (SUM(NVL(X.COMPENSADO, 0)) + SUM(NVL(X.RESARCIDO, 0))) SALDO"
                "  FROM KORVEL_FIN.TITULO_PAGAR T JOIN ("
                // Refunds: what the refund receivables of the advance already received.
-               " SELECT T.SEQUENCIAL_TITULO_PAGAR CHAVE, 0 COMPENSADO, TR.VALOR - KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(TR.SEQUENCIAL_TITULO_RECEBER) RESARCIDO"
+               " SELECT T.SEQUENCIAL_TITULO_PAGAR CHAVE, 0 COMPENSADO, NVL(TR.VALOR, TR.VALOR_TITULO) - KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(TR.SEQUENCIAL_TITULO_RECEBER) RESARCIDO"
                "   FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_FIN.ADIANTAMENTO_FORNECEDOR AF, KORVEL_FIN.ADIANTAMENTO_RESARCIMENTO AR, KORVEL_FIN.TITULO_RECEBER TR"
                "  WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR"
                "    AND TR.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER AND") + valido + empenho +
@@ -133,6 +133,7 @@ void TF_Titulo_Pagar_Detalhe::criaPagamentos()
     Q_Total->SQL().SetText(saldoAdiantamento());
     Q_Total->AfterOpen = [this](TDataSet*) { Q_TotalAfterOpen(Q_Total); };
     auto* dsTotal = fonte(this, Q_Total);
+    p_Total->SetAlign(alTop);
     int x = 4;
     for (const auto& [legenda, campo] : {std::pair{"Valor Título", "VALOR_ADIANTAMENTO"}, std::pair{"Compensado", "T_COMPENSADO"},
                                          std::pair{"Ressarcido", "T_RESARCIDO"}, std::pair{"Saldo", "SALDO"}}) {
