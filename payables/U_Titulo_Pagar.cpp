@@ -844,8 +844,6 @@ void TF_Titulo_Pagar::B_ExcluiClick(QObject* Sender)
     F_Detalhe->ExcluiRegistro(tabela);
 }
 
-void TF_Titulo_Pagar::B_ReciboClick(QObject*) { naoDisponivel(); }
-
 void TF_Titulo_Pagar::b_solicitacaoClick(QObject*)
 {
     if (!Q_TituloPagar->Active() || Q_TituloPagar->IsEmpty())
