@@ -27,6 +27,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerPkgEntidade(registry);
     standins::registerTitulosNotaEntrada(registry);
     standins::registerTituloPagarDetalhe(registry);
+    standins::registerTituloPagarSatelites(registry);
     standins::registerEditorItemEntrada(registry);
     standins::registerPatrimonioItemEntrada(registry);
     standins::registerDistribuicaoItemEntrada(registry);

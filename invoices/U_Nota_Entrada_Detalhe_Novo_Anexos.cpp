@@ -3,6 +3,7 @@
 // modified and deleted through the attachment dialog, and any of them is opened from the list.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
+#include "invoices/anexo_armazenado.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
@@ -281,18 +282,23 @@ void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartCl
                   {{QStringLiteral("ID_ANEXO"), Q_NotaEntradaAnexos->FieldByName(QStringLiteral("ID_ANEXO"))->Value()}});
     if (q->IsEmpty())
         return;
+    AbreAnexoArmazenado(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString(), q->FieldByName(QStringLiteral("ARQUIVO"))->AsBytes());
+}
+
+void AbreAnexoArmazenado(const QString& NomeArmazenado, const QByteArray& Conteudo)
+{
     // Each opening gets a folder of its own under the temporary folder, so a stored name can
     // neither leave it nor overwrite another attachment's copy that is still open.
     QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("korvel_anexo_XXXXXX")));
     if (!pasta.isValid())
         throw Exception(QStringLiteral("Não foi possível criar a pasta temporária do anexo: %1").arg(pasta.errorString()));
     pasta.setAutoRemove(false);
-    const QString nome = NomeArquivoAnexo(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
+    const QString nome = NomeArquivoAnexo(NomeArmazenado);
     const QString caminho = QDir(pasta.path()).filePath(nome);
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
-    arquivo.write(q->FieldByName(QStringLiteral("ARQUIVO"))->AsBytes());
+    arquivo.write(Conteudo);
     arquivo.close();
     if (tipoExecutavel(nome) && MessageDlg(txt::Executavel.arg(nome), mtWarning, {mbYes, mbNo}) != mrYes)
         return;

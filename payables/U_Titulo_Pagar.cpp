@@ -551,8 +551,10 @@ void TF_Titulo_Pagar::FormCreate(QObject* Sender)
     MainTable = Q_TituloPagar;
     F_Detalhe->MainTable = Q_TituloPagar;
     F_Detalhe->OnCommit = [this](bool exclusao) {
-        if (!exclusao)
+        if (!exclusao) {
+            F_Detalhe->DesvinculaNotasNaGravacao();
             F_Detalhe->RegeneraCustoNaGravacao();
+        }
         if (!Log_Korvel.isEmpty())
             Registra_Log_Korvel(Log_Korvel, exclusao ? QStringLiteral("Exclusão") : QStringLiteral("Alteração"), objectName());
     };
@@ -841,8 +843,6 @@ void TF_Titulo_Pagar::B_ExcluiClick(QObject* Sender)
     TQuery* tabela = MainTable;
     F_Detalhe->ExcluiRegistro(tabela);
 }
-
-void TF_Titulo_Pagar::B_ReciboClick(QObject*) { naoDisponivel(); }
 
 void TF_Titulo_Pagar::b_solicitacaoClick(QObject*)
 {

@@ -28,6 +28,7 @@ class TDBLookupComboBox;
 namespace korvel::payables {
 
 class TF_Titulo_Pagar_Detalhe;
+class TF_Titulo_Pagar_DataPagamento;
 
 // How the list draws a title: the text colour of an open overdue, an open or a settled title
 // (invalid: the grid's default), and whether the "PagFor" cell shows the awaiting-return icon.
@@ -84,6 +85,8 @@ public:
 
     // The detail form, created with this form and living as long as it.
     TF_Titulo_Pagar_Detalhe* F_Detalhe = nullptr;
+    // The payment-date dialog holding the receipts, made on the first receipt.
+    TF_Titulo_Pagar_DataPagamento* F_DataPagamento = nullptr;
 
     // State read by the detail form and the dialogs.
     int titulo = 0;

@@ -273,6 +273,10 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
     criaPartes();
     criaValores();
     criaDistribuicao();
+    criaParcelas();
+    criaHistoricos();
+    criaOrigens();
+    criaPagamentos();
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(QObject*) {}

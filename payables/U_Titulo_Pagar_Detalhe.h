@@ -20,6 +20,8 @@ class TQRDBText;
 class TQRImage;
 }
 namespace korvel::ui {
+class TColumn;
+class TcxGridTableView;
 class TDBGrid;
 class TEdit;
 class TDBDateEdit;
@@ -324,7 +326,83 @@ public:
     // Called when the title is posted: its save then regenerates the invoice's rows.
     void MarcaCustoPendente();
 
+    // Installments: the dialog is prepared from the title and the list goes on with the last one.
+    void b_parcelaClick(QObject* Sender);
+    void criaParcelas();
+
+    // Occurrences, cancellation histories and attachments.
+    TUpdateSQL* Upd_HistoricoOcorrencia = nullptr;
+    TDataSource* DS_HistoricoOcorrencia = nullptr;
+    ui::TDBGrid* DBGridOcorrencia = nullptr;
+    ui::TTabSheet* TabSheetCancelamento = nullptr;   // Hist. Cancelamento Baixa
+    TQuery* Q_HistoricoCancelamento = nullptr;
+    ui::TDBGrid* DBGridCancelamento = nullptr;
+    ui::TDBGrid* DBGridCancelamentoPagFor = nullptr;
+    TUpdateSQL* UPD_TituloPagarAnexos = nullptr;
+    TDataSource* DS_TituloPagarAnexos = nullptr;
+    ui::TcxGridTableView* view_TituloPagarAnexos = nullptr;
+    ui::TSpeedButton* B_AdicionaAnexos = nullptr;
+    ui::TSpeedButton* B_ModificaAnexos = nullptr;
+    ui::TSpeedButton* B_ExcluiAnexos = nullptr;
+    void criaHistoricos();
+    void ReabreHistoricos();
+    void Q_HistoricoOcorrenciaAfterInsert(TDataSet* DataSet);
+    void Q_HistoricoOcorrenciaBeforePost(TDataSet* DataSet);
+    void Q_HistoricoOcorrenciaBeforeDelete(TDataSet* DataSet);
+    void b_add_ocorrenciaClick(QObject* Sender);
+    void b_del_ocorrenciaClick(QObject* Sender);
+    void DBGridOcorrenciaCellClick(ui::TColumn* Column);
+    void Q_TituloPagarAnexosAfterInsert(TDataSet* DataSet);
+    void Q_TituloPagarAnexosBeforePost(TDataSet* DataSet);
+    void Q_TituloPagarAnexosAfterPost(TDataSet* DataSet);
+    void B_AdicionaAnexosClick(QObject* Sender);
+    void B_ModificaAnexosClick(QObject* Sender);
+    void B_ExcluiAnexosClick(QObject* Sender);
+    // Opens the current attachment with the desktop's program.
+    void AbreAnexo();
+    void B_AnexosNotaEntradaClick(QObject* Sender);
+
+    // Origins and linked documents.
+    TQuery* Q_NotaEntrada = nullptr;
+    TDataSource* DS_NotaEntrada = nullptr;
+    ui::TDBGrid* DBGridNotaEntrada = nullptr;
+    ui::TSpeedButton* SpeedButton6 = nullptr;        // Vencimentos
+    ui::TSpeedButton* B_AnexosNotaEntrada = nullptr;
+    ui::TLabel* Label40 = nullptr;
+    ui::TLabel* lblDocumento = nullptr;
+    void criaOrigens();
+    void RG_OrigemEnter(QObject* Sender);
+    void RG_OrigemChange(QObject* Sender);
+    void RG_OrigemClick(QObject* Sender);
+    void RG_OrigemExit(QObject* Sender);
+    void B_ContratoClick(QObject* Sender);
+    void DBEdit18Exit(QObject* Sender);
+    void b_MatriculaClick(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void ReabreNotasEntrada();
+    // Payments, advances and conversions.
+    TQuery* Q_TipoBaixa = nullptr;
+    TQuery* Q_ConversaoOrigem = nullptr;
+    ui::TDBGrid* DBGridTipoBaixa = nullptr;
+    ui::TDBGrid* DBGridAdiantamentos = nullptr;
+    ui::TDBGrid* dbg_Origem = nullptr;
+    ui::TDBGrid* dbg_Destino = nullptr;
+    void criaPagamentos();
+    void ReabrePagamentos();
+    void Q_TotalAfterOpen(TDataSet* DataSet);
+    // The gross amount paid outside the payment-modality rows; leaves the history filtered.
+    double TotalPagoSemModalidade();
+    // The title being shown is drawn navy among a conversion's titles.
+    QColor CorConversao(TDataSet* Lista, int Linha) const;
+
+    // The linked invoices dropped with the origin's change go with the title's save.
+    void DesvinculaNotasNaGravacao();
+    bool desvinculaNotas_ = false;
+
 private:
+    void reabreOcorrencias();
+    void reabreAnexos();
+    void habilitaAnexos();
     void bloqueiaEmpresa();
     void abreSatelite(TQuery* q, const Variant& chave);
     void criaGravacao();

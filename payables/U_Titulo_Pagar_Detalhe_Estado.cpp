@@ -149,6 +149,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     for (TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_HistoricoOcorrencia, Q_TituloPagarAnexos, Q_HistoricoCancelamentoPagFor})
         abreSatelite(q, chave);
     TabSheet7->SetTabVisible(!Q_HistoricoCancelamentoPagFor->IsEmpty());
+    ReabreHistoricos();
+    ReabreNotasEntrada();
+    ReabrePagamentos();
     Q_Parametros->Close();
     Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
@@ -497,20 +500,6 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
             RG_Origem->Buttons(i)->setEnabled(false);
     if (RG_Origem->Buttons(3))
         RG_Origem->Buttons(3)->setEnabled(true);
-}
-
-void TF_Titulo_Pagar_Detalhe::VerificaTitulosCompensados()
-{
-    // Compensation needs the creditor as a customer of the same code; without one nothing was
-    // compensated and the panel stays hidden.
-    TQuery* t = Browse->Q_TituloPagar;
-    auto cliente = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM KORVEL_FIN.CLIENTE WHERE CODIGO_CLIENTE = :FORNECEDOR")},
-                                {{QStringLiteral("FORNECEDOR"), t->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()}});
-    if (cliente->Fields(0)->AsInteger() == 0) {
-        pnlOrdemVenda->SetVisible(false);
-        return;
-    }
-    naoDisponivel();
 }
 
 } // namespace korvel::payables

@@ -512,13 +512,14 @@ void TF_Titulo_Pagar_Detalhe::Gravar(TQuery* Tabela)
     // A regeneration of the invoice's cost rows that the post asked for runs right after the
     // title's row is written, so both wait for the same commit.
     TDatabase* db = Tabela->Database();
-    const bool propria = custoPendente_ && db && !db->InTransaction();
+    const bool propria = (custoPendente_ || desvinculaNotas_) && db && !db->InTransaction();
     if (propria)
         db->StartTransaction();
     try {
         if (emEdicao(Tabela))
             Tabela->Post();
         Tabela->ApplyUpdates();
+        DesvinculaNotasNaGravacao();
         RegeneraCustoNaGravacao();
     } catch (...) {
         custoPendente_ = false;

@@ -23,6 +23,7 @@ void registerMde(oracle::Registry& registry);
 void registerPkgEntidade(oracle::Registry& registry);
 void registerTitulosNotaEntrada(oracle::Registry& registry);
 void registerTituloPagarDetalhe(oracle::Registry& registry);
+void registerTituloPagarSatelites(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
 void registerDistribuicaoItemEntrada(oracle::Registry& registry);
