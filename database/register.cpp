@@ -28,6 +28,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerTitulosNotaEntrada(registry);
     standins::registerTituloPagarDetalhe(registry);
     standins::registerEditorItemEntrada(registry);
+    standins::registerOrdensDocumentosNota(registry);
 }
 
 } // namespace korvel::database

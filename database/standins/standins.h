@@ -24,6 +24,7 @@ void registerPkgEntidade(oracle::Registry& registry);
 void registerTitulosNotaEntrada(oracle::Registry& registry);
 void registerTituloPagarDetalhe(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
+void registerOrdensDocumentosNota(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,

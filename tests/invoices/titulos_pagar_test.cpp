@@ -30,7 +30,7 @@ using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
 
-namespace {
+namespace titulos_pagar_test {
 
 constexpr TDateTime kHoje = 46037;  // 2026-01-15
 
@@ -532,4 +532,4 @@ TEST_F(TitulosNota, ARefusalAfterTheAdvanceWasLinkedUndoesTheLink)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
 }
 
-} // namespace
+} // namespace titulos_pagar_test
