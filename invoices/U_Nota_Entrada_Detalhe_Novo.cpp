@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace korvel::invoices {
@@ -1795,7 +1796,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
                               && MainTable->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 0;
         tbsTituloReceber->SetTabVisible(compensa);
         pgcTitulos->SetVisible(compensa);
-        GrCusto->SetHeight(TabSheetCusto->Height() / 2);
+        // Half of the tab, never less than the box's own height: a tab not shown yet has no size.
+        GrCusto->SetHeight(std::max(180, TabSheetCusto->Height() / 2));
         if (compensa) {
             reabre(Q_Titulo_Compensacao);
             GrTitulo->setParent(tbsTituloPagar);

@@ -12,6 +12,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvel::invoices {
@@ -157,10 +158,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
             GrCusto->SetVisible(false);
         } else {
             GrCusto->SetVisible(true);
-            // The box takes half of the tab now that the tab has its size; laid out before the
-            // tab was first shown it had none.
-            if (pgcTitulos->Visible())
-                GrCusto->SetHeight(std::max(180, TabSheetCusto->Height() / 2));
+            // The box takes half of the tab now that the tab has its size.
+            GrCusto->SetHeight(std::max(180, TabSheetCusto->Height() / 2));
             TabSheetCusto->AlignControls();
             executaBloco(QStringLiteral("KORVEL_MAT.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:sequencial_nota);"), nota);
         }

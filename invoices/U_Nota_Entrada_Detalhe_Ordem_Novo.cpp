@@ -66,7 +66,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"));
     SetCaption(QStringLiteral("Detalhes Ordem Compra"));
-    SetClientSize(440, 150);
+    SetClientSize(440, 170);
     auto* corpo = new TPanel(this);
     corpo->setObjectName(QStringLiteral("Panel1"));
     corpo->SetBevelOuter(bvNone);

@@ -108,6 +108,7 @@ protected:
             o->DBEdit1->SetFocus();
             o->DBEdit1->SetText(numero);
             RunHandler(o, [o] { o->ExecutaOnExit(); });
+            EXPECT_TRUE(SaveScreenshot(o, QDir(test::binaryDir()).filePath(QStringLiteral("dialogo_ordem_compra.png"))));
             clica(o->B_Grava);
             if (o->isVisible())
                 clica(o->B_Sair);
@@ -224,6 +225,8 @@ TEST_F(OrdensAbas, FinancialTabShowsTheCostBoxByTheCostSystemsDate)
         session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = ") + QString::fromLatin1(c.dataCusto));
         session->commit();
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+            if (c.caixa)
+                EXPECT_GE(d->GrCusto->height(), 150) << "shown before the tab is entered";
             abreAba(d, d->TabSheetCusto);
             EXPECT_EQ(d->GrCusto->isVisible(), c.caixa);
             if (c.caixa) {
