@@ -424,7 +424,7 @@ void TF_Nota_Entrada_Detalhe_Novo::cxGrid1DBTableView1NUMERO_INVOICEPropertiesBu
         QStringLiteral("SELECT /*PRG #1754*/ OV.CODIGO_EMPRESA \"Empresa\", I.ID_INVOICE \"Código\", I.NUMERO_INVOICE \"Número Invoice\","
                        " OV.ID_ORDEM_VENDA \"Ordem de Venda\", OV.DESCRICAO \"Descrição\""
                        " FROM KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV WHERE OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA ORDER BY I.NUMERO_INVOICE"),
-        2, Variant(QStringLiteral("Contendo")), Variant(QStringLiteral("Número Invoice")));
+        2, Variant(1), Variant(3));
     if (escolhido.IsNull())
         return;
     if (!emEdicao(Q_NotaEntradaInvoice))

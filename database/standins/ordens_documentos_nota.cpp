@@ -49,6 +49,11 @@ void geraItemEntrada(Session& s, std::vector<Variant>& args)
         "   AND IC.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA AND NVL(IC.APROVADO, 0) = 1 "
         "   AND IC.QUANTIDADE - NVL(IC.QUANTIDADE_RECEBIDA, 0) > 0 AND M.CODIGO_MATERIAL(+) = IC.CODIGO_MATERIAL");
     Binds binds{{QStringLiteral("N"), args[0]}};
+    // Without an order the invoice's items come from all its orders, once: an invoice that has
+    // items keeps them.
+    if (args.size() < 3
+        && s.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"), binds).AsInteger() > 0)
+        return;
     if (args.size() >= 3) {
         sql += QStringLiteral(" AND E.ANO_ORDEM_COMPRA = :A AND E.NUMERO_ORDEM_COMPRA = :O");
         binds.push_back({QStringLiteral("A"), args[1]});

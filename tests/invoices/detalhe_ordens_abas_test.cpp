@@ -172,6 +172,22 @@ TEST_F(OrdensAbas, OrderLinkRefusals)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("1"));
 }
 
+// A link that cannot be stored (the order is linked already) is reported, and no item is
+// generated for it.
+TEST_F(OrdensAbas, ALinkThatCannotBeSavedIsReportedAndGeneratesNothing)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET GERAR_ITEM_ENTRADA = 1");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2026, 77)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_ordem); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"), digitaOrdem(QStringLiteral("OC-77")));
+               s.ExpectMessage(QStringLiteral("ORA-00001"), mrOk);
+               s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+           });
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("1"));
+}
+
 // Removing a link writes it away at once; the items generated stay.
 TEST_F(OrdensAbas, RemovingAnOrderLinkDeletesItAtOnce)
 {
@@ -275,6 +291,47 @@ TEST_F(OrdensAbas, CattleOrdersAreLinkedAndRemovedAtOnce)
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+}
+
+// The expense split over commercial invoices: a line chosen from the search is stored at once;
+// the same commercial invoice on a second line is refused and that line disappears.
+TEST_F(OrdensAbas, SalesOrderInvoicesAreStoredAtOnceAndNeverTwice)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("INSERT INTO KORVEL_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, NUMERO_ORDEM_VENDA, DESCRICAO, CODIGO_EMPRESA) VALUES (5, 'OV-5', 'Exportação Xangai', 1)");
+    run("INSERT INTO KORVEL_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (50, 'INV-50', 5)");
+    auto escolhe = [](UiScript& s) {
+        s.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [](TForm*) {
+            ASSERT_TRUE(framework::F_PesquisaGlobal5->Query->Locate(QStringLiteral("Código"), Variant(50)));
+            clica(framework::F_PesquisaGlobal5->B_OK);
+        });
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ASSERT_TRUE(d->TabInvoice->TabVisible());
+        d->PageControl1->SetActivePage(d->TabInvoice);
+        for (int vez = 0; vez < 2; ++vez) {
+            clica(d->b_add_invoice);
+            clica(d->b_pesquisa_invoice);
+            TQuery* q = d->Q_NotaEntradaInvoice;
+            EXPECT_EQ(q->FieldByName("DESCRICAO")->AsString(), QStringLiteral("Exportação Xangai"));
+            q->FieldByName("VALOR")->SetAsFloat(300);
+            RunHandler(d, [q] { q->Post(); });
+        }
+        EXPECT_EQ(d->Q_NotaEntradaInvoice->RecordCount(), 1);
+        EXPECT_EQ(d->Q_NotaEntradaInvoice->State(), dsBrowse);
+        ASSERT_TRUE(SaveScreenshot(d, foto("detalhe_aba_invoices.png")));
+    },
+           [&](UiScript& s) {
+               escolhe(s);
+               escolhe(s);
+               s.ExpectMessage(QStringLiteral("Selecione uma invoice que não esteja relacionada"), mrOk);
+               // 300 of the invoice's 1200 are split: closing asks.
+               s.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"), mrYes);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(ID_INVOICE), TO_CHAR(VALOR, 'FM9990D00') FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = 901")),
+              (Linhas{{"50", "300,00"}}));
 }
 
 // The related documents of each kind are listed with their labels and removed one by one; while
