@@ -31,6 +31,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerEditorItemEntrada(registry);
     standins::registerPatrimonioItemEntrada(registry);
     standins::registerDistribuicaoItemEntrada(registry);
+    standins::registerOrdensDocumentosNota(registry);
 }
 
 } // namespace korvel::database

@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace korvel::invoices {
@@ -659,27 +660,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER");
     DS_Titulo_Compensacao = fonte(this, QStringLiteral("DS_Titulo_Compensacao"), Q_Titulo_Compensacao);
 
-    Q_NotaEntradaInvoice = consulta(this, QStringLiteral("Q_NotaEntradaInvoice"), {
-        "SELECT /*PRG #1754*/ NI.*, I.NUMERO_INVOICE, I.VALOR_INVOICE, OV.NUMERO_ORDEM_VENDA",
-        "  FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE NI, KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV",
-        " WHERE NI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-        "   AND I.ID_INVOICE = NI.ID_INVOICE AND OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA"});
-    Upd_NotaEntradaInvoice = atualizacao(Q_NotaEntradaInvoice, QStringLiteral("Upd_NotaEntradaInvoice"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_INVOICE SET VALOR = :VALOR WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_INVOICE = :OLD_ID_INVOICE",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_INVOICE = :OLD_ID_INVOICE");
+    Q_NotaEntradaInvoice = consulta(this, QStringLiteral("Q_NotaEntradaInvoice"), {});
+    Upd_NotaEntradaInvoice = atualizacao(Q_NotaEntradaInvoice, QStringLiteral("Upd_NotaEntradaInvoice"), "", "", "");
     DS_NotaEntradaInvoice = fonte(this, QStringLiteral("DS_NotaEntradaInvoice"), Q_NotaEntradaInvoice);
-    Q_Invoice = consulta(this, QStringLiteral("Q_Invoice"), {
-        "SELECT /*PRG #1754*/ I.*, OV.NUMERO_ORDEM_VENDA FROM KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV",
-        " WHERE OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA"});
+    Q_Invoice = consulta(this, QStringLiteral("Q_Invoice"), {});
 
-    q_DocumentosRelacionados = consulta(this, QStringLiteral("q_DocumentosRelacionados"), {
-        "SELECT /*PRG #1754*/ D.* FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D",
-        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS"});
-    UPD_DocumentosRelacionados = atualizacao(q_DocumentosRelacionados, QStringLiteral("UPD_DocumentosRelacionados"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, VALOR_RATEIO) VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, :TIPO, :ID_DOCUMENTO, :NUMERO_DOCUMENTO, :SERIE, :VALOR_RATEIO)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS SET VALOR_RATEIO = :VALOR_RATEIO WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    q_DocumentosRelacionados = consulta(this, QStringLiteral("q_DocumentosRelacionados"), {});
+    UPD_DocumentosRelacionados = atualizacao(q_DocumentosRelacionados, QStringLiteral("UPD_DocumentosRelacionados"), "", "", "");
     DS_DocumentosRelacionados = fonte(this, QStringLiteral("DS_DocumentosRelacionados"), q_DocumentosRelacionados);
     Q_TipoDocRelacionados = consulta(this, QStringLiteral("Q_TipoDocRelacionados"), {
         "SELECT /*PRG #1754*/ 'NE' CODIGO, 'Nota Entrada' DESCRICAO FROM DUAL UNION ALL",
@@ -687,9 +674,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "SELECT 'RG', 'Recebimento de Gado' FROM DUAL UNION ALL",
         "SELECT 'NP', 'Nota Fiscal Produtor' FROM DUAL UNION ALL",
         "SELECT 'CT', 'CT-e' FROM DUAL"});
-    Q_InsereNotasRomaneioRef = consulta(this, QStringLiteral("Q_InsereNotasRomaneioRef"), {
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_DOCUMENTO)",
-        " VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, :TIPO, :ID_DOCUMENTO)"});
+    Q_InsereNotasRomaneioRef = consulta(this, QStringLiteral("Q_InsereNotasRomaneioRef"), {});
     Q_VerificaNotasReferenciadas = consulta(this, QStringLiteral("Q_VerificaNotasReferenciadas"), {
         "select KORVEL_MAT.pkg_nota_entrada.verificanotareferenciada(:sequencial_nota_entrada) referenciada from dual"});
 
@@ -697,29 +682,14 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     UPD_NotaEntradaAnexos = atualizacao(Q_NotaEntradaAnexos, QStringLiteral("UPD_NotaEntradaAnexos"), "", "", "");
     DS_NotaEntradaAnexos = fonte(this, QStringLiteral("DS_NotaEntradaAnexos"), Q_NotaEntradaAnexos);
 
-    Q_Ordem_Compra_Entregue = consulta(this, QStringLiteral("Q_Ordem_Compra_Entregue"), {
-        "SELECT /*PRG #1754*/ O.* FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE O",
-        " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY O.NUMERO_ORDEM_COMPRA"});
-    Upd_Ordem_Compra_Entregue = atualizacao(Q_Ordem_Compra_Entregue, QStringLiteral("Upd_Ordem_Compra_Entregue"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.ORDEM_COMPRA_ENTREGUE SET DATA_EMISSAO_ORDEM = :DATA_EMISSAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    Q_Ordem_Compra_Entregue = consulta(this, QStringLiteral("Q_Ordem_Compra_Entregue"), {});
+    Upd_Ordem_Compra_Entregue = atualizacao(Q_Ordem_Compra_Entregue, QStringLiteral("Upd_Ordem_Compra_Entregue"), "", "", "");
     DS_Ordem_Compra_Entregue = fonte(this, QStringLiteral("DS_Ordem_Compra_Entregue"), Q_Ordem_Compra_Entregue);
-    Q_ItensOrdemCompra = consulta(this, QStringLiteral("Q_ItensOrdemCompra"), {
-        "SELECT /*PRG #1754*/ O.NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-    qryOrdCompAnimais = consulta(this, QStringLiteral("qryOrdCompAnimais"), {
-        "SELECT /*PRG #1754*/ N.*, O.NUMERO_ORDEM, O.PECUARISTA, O.PROPRIEDADE",
-        "  FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N, KORVEL_PEC.ORDEM_COMPRA_GADO O",
-        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_GADO"});
-    updOrdCompAnimais = atualizacao(qryOrdCompAnimais, QStringLiteral("updOrdCompAnimais"),
-        "INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)",
-        "UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_ORDEM_COMPRA_GADO = :OLD_ID_ORDEM_COMPRA_GADO",
-        "DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ID_ORDEM_COMPRA_GADO = :OLD_ID_ORDEM_COMPRA_GADO");
+    Q_ItensOrdemCompra = consulta(this, QStringLiteral("Q_ItensOrdemCompra"), {});
+    qryOrdCompAnimais = consulta(this, QStringLiteral("qryOrdCompAnimais"), {});
+    updOrdCompAnimais = atualizacao(qryOrdCompAnimais, QStringLiteral("updOrdCompAnimais"), "", "", "");
     dsOrdCompAnimais = fonte(this, QStringLiteral("dsOrdCompAnimais"), qryOrdCompAnimais);
-    Q_OrdemAbastecimento = consulta(this, QStringLiteral("Q_OrdemAbastecimento"), {
-        "SELECT /*PRG #1754*/ A.*, V.DESCRICAO DESCRICAO_VIAGEM",
-        "  FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO A, KORVEL_FIS.CTE_VIAGEM V",
-        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"});
+    Q_OrdemAbastecimento = consulta(this, QStringLiteral("Q_OrdemAbastecimento"), {});
     DS_OrdemAbastecimento = fonte(this, QStringLiteral("DS_OrdemAbastecimento"), Q_OrdemAbastecimento);
     Q_BO = consulta(this, QStringLiteral("Q_BO"), {});
     DS_BO = fonte(this, QStringLiteral("DS_BO"), Q_BO);
@@ -806,7 +776,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(34, 16, 180, 84);
         view_OrdCompAnimais = grade(this, area, QStringLiteral("grd_OrdCompAnimais"), QStringLiteral("view_OrdCompAnimais"),
-                                    dsOrdCompAnimais, {{"NUMERO_ORDEM", "Ordem", 60}, {"PECUARISTA", "Pecuarista", 110}},
+                                    dsOrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 60}, {"PECUARISTA", "Pecuarista", 110},
+                                                      {"PROPRIEDADE", "Propriedade", 110}, {"VALOR_TOTAL", "Valor Total", 90}},
                                     &grd_OrdCompAnimais);
         area->AlignControls();
     }
@@ -817,7 +788,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(34, 16, 186, 88);
         view_Ordem_Compra = grade(this, area, QStringLiteral("grd_Ordem_Compra"), QStringLiteral("view_Ordem_Compra"),
-                                  DS_Ordem_Compra_Entregue, {{"NUMERO_ORDEM_COMPRA", "Ordem", 70}, {"DATA_EMISSAO", "Emissão", 90}},
+                                  DS_Ordem_Compra_Entregue, {{"ANO_ORDEM_COMPRA", "Ano", 40}, {"NUMERO_ORDEM_COMPRA", "Número", 60},
+                                                            {"CODIGO_EMPENHO", "Conta Contábil", 90}, {"PRAZO_PAGAMENTO", "Prazo Pagamento", 140}},
                                   &grd_Ordem_Compra);
         area->AlignControls();
     }
@@ -827,12 +799,15 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     rotulo(panel_Solicitante, QStringLiteral("Solicitante"), 2, 0, 70);
     DBEdit11 = dbedit(panel_Solicitante, QStringLiteral("DBEdit11"), "CODIGO_FUNCIONARIO", 74, 0, 90);
     b_solicitante = botao(panel_Solicitante, QStringLiteral("b_solicitante"), QStringLiteral("..."), 166, 0, 24);
+    btnAdicionaOrdemAbastecimento = botao(gbOrdemAbastecimento, QStringLiteral("btnAdicionaOrdemAbastecimento"), QStringLiteral("+"), 6, 18, 24);
+    btnExcluiOrdemAbastecimento = botao(gbOrdemAbastecimento, QStringLiteral("btnExcluiOrdemAbastecimento"), QStringLiteral("-"), 6, 44, 24);
     {
         auto* area = criaControle<TPanel>(gbOrdemAbastecimento, QStringLiteral("pnOrdemAbastecimento"));
         area->SetBevelOuter(bvNone);
-        area->SetBounds(6, 16, 214, 54);
+        area->SetBounds(34, 16, 186, 54);
         view_OrdemAbastecimento = grade(this, area, QStringLiteral("grd_OrdemAbastecimento"), QStringLiteral("view_OrdemAbastecimento"),
-                                        DS_OrdemAbastecimento, {{"NUMERO_ORDEM", "Ordem", 70}, {"LITROS", "Litros", 70}},
+                                        DS_OrdemAbastecimento, {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 80}, {"ID_CTE_VIAGEM", "Viagem", 60},
+                                                                {"DATA_EMISSAO", "Data Emissão", 80}},
                                         &grd_OrdemAbastecimento);
         area->AlignControls();
     }
@@ -1026,10 +1001,12 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     PanelInvoice = painel(TabInvoice, QStringLiteral("PanelInvoice"), alTop, 32);
     b_add_invoice = botao(PanelInvoice, QStringLiteral("b_add_invoice"), QStringLiteral("Adiciona"), 4, 4);
     b_exclui_invoice = botao(PanelInvoice, QStringLiteral("b_exclui_invoice"), QStringLiteral("Exclui"), 86, 4);
+    b_pesquisa_invoice = botao(PanelInvoice, QStringLiteral("b_pesquisa_invoice"), QStringLiteral("Número Invoice..."), 168, 4, 120);
     view_Invoice = grade(this, TabInvoice, QStringLiteral("grd_Invoice"), QStringLiteral("view_Invoice"), DS_NotaEntradaInvoice,
-                         {{"NUMERO_INVOICE", "Invoice", 110}, {"NUMERO_ORDEM_VENDA", "Ordem Venda", 110},
-                          {"VALOR_INVOICE", "Valor Invoice", 110}, {"VALOR", "Valor", 110}},
+                         {{"CODIGO_EMPRESA", "Empresa", 60}, {"NUMERO_INVOICE", "Número Invoice", 120},
+                          {"ID_ORDEM_VENDA", "Ordem de Venda", 110}, {"DESCRICAO", "Descrição", 260}, {"VALOR", "Valor Despesa", 110}},
                          &grd_Invoice);
+    view_Invoice->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, QStringLiteral("0.00"));
 
     tsDocumentosRelacionados = aba(PageControl1, QStringLiteral("tsDocumentosRelacionados"), QStringLiteral("Documentos Relacionados"));
     PanelTipoDocumentos = painel(tsDocumentosRelacionados, QStringLiteral("PanelTipoDocumentos"), alTop, 32);
@@ -1052,10 +1029,15 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     b_referenciados = botao(Panel22, QStringLiteral("b_referenciados"), QStringLiteral("Referenciados"), 168, 4, 100);
     view_DocRelacionados = grade(this, tsDocumentosRelacionados, QStringLiteral("grd_DocRelacionados"), QStringLiteral("view_DocRelacionados"),
                                  DS_DocumentosRelacionados,
-                                 {{"TIPO", "Tipo", 50}, {"NUMERO_DOCUMENTO", "Documento", 120}, {"SERIE", "Série", 50},
-                                  {"VALOR_RATEIO", "Rateio", 100}},
+                                 {{"TIPO", "Tipo", 110}, {"VALOR_RATEIO", "Rateio", 80}, {"ESPECIE", "Espécie", 60}, {"SERIE", "Série", 50},
+                                  {"NUMERO_DOCUMENTO", "Documento", 90}, {"DATA_ENTRADA", "Data Entrada", 90},
+                                  {"DATA_EMISSAO", "Data Emissão", 90}, {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 240},
+                                  {"VALOR_TOTAL", "Valor Documento", 110}, {"VALOR_FRETE", "Valor Frete", 90},
+                                  {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}},
                                  &grd_DocRelacionados);
     view_DocRelacionadosRateio = view_DocRelacionados->GetColumnByFieldName(QStringLiteral("VALOR_RATEIO"));
+    for (const char* c : {"VALOR_RATEIO", "VALOR_TOTAL", "VALOR_FRETE"})
+        view_DocRelacionados->GetColumnByFieldName(QString::fromLatin1(c))->SetFooterSummary(skSum, QStringLiteral(" ,0.00;- ,0.00"));
 
     tabAnexos = aba(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     Panel26 = painel(tabAnexos, QStringLiteral("Panel26"), alTop, 32);
@@ -1107,6 +1089,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     configuraCusto();
     configuraHistoricoEquipamento();
     configuraContrato();
+    configuraOrdens();
+    configuraDocumentos();
+    configuraAbas();
     criaConsultaSefaz();
     SetDS_Nota_Entrada(notaEntrada);
 }
@@ -1811,7 +1796,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
                               && MainTable->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 0;
         tbsTituloReceber->SetTabVisible(compensa);
         pgcTitulos->SetVisible(compensa);
-        GrCusto->SetHeight(TabSheetCusto->Height() / 2);
+        // Half of the tab, never less than the box's own height: a tab not shown yet has no size.
+        GrCusto->SetHeight(std::max(180, TabSheetCusto->Height() / 2));
         if (compensa) {
             reabre(Q_Titulo_Compensacao);
             GrTitulo->setParent(tbsTituloPagar);

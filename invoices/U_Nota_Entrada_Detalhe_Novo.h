@@ -826,6 +826,48 @@ public:
     void Q_HistoricoEquipAfterInsert(TDataSet* DataSet);
     void Q_HistoricoEquipBeforePost(TDataSet* DataSet);
 
+    // --- orders and sales-order invoices (source _Ordens) ----------------------------------------
+    ui::TSpeedButton* btnAdicionaOrdemAbastecimento = nullptr;
+    ui::TSpeedButton* btnExcluiOrdemAbastecimento = nullptr;
+    ui::TSpeedButton* b_pesquisa_invoice = nullptr;
+    void configuraOrdens();
+    void b_add_ordemClick(QObject* Sender);
+    void b_exclui_ordemClick(QObject* Sender);
+    void Q_Ordem_Compra_EntregueBeforePost(TDataSet* DataSet);
+    // The history button only for an item that a linked order holds.
+    void exibeHistoricoOC();
+    void btnAdicionaOcClick(QObject* Sender);
+    void btnExcluiOcClick(QObject* Sender);
+    void btnAdicionaOrdemAbastecimentoClick(QObject* Sender);
+    void btnExcluiOrdemAbastecimentoClick(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);   // add a commercial invoice line
+    void SpeedButton6Click(QObject* Sender);   // delete one
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(QObject* Sender);
+    void Q_NotaEntradaInvoiceBeforePost(TDataSet* DataSet);
+    // The stored lines' sum into valor_total_invoice, with the error when it passes the total.
+    void somaInvoices();
+
+    // --- related documents (source _Documentos) -------------------------------------------------
+    void configuraDocumentos();
+    // The related-documents tab as it becomes active.
+    void ativaAbaDocumentos();
+    // The list reloaded; while it has rows its type and apportionment mode stay as they are.
+    void refrescaDocumentos();
+    void dbcomboTipoCloseUp(QObject* Sender);
+    void mostraColunasDocumentos();
+    void b_delDocumentosRelacionadosClick(QObject* Sender);
+
+    // --- tab change and the accounting fields of the header (source _Abas) ---------------------
+    ui::TMenuItem* AdicionaOrdem1 = nullptr;
+    ui::TMenuItem* ExcluiOrdem1 = nullptr;
+    void configuraAbas();
+    // Runs on every switch of the main tabs, and when the form asks for it.
+    void PageControl1Change(QObject* Sender);
+    // True when an item of the invoice is a composed product.
+    bool existemItensCompostos();
+    void DBEdit23Exit(QObject* Sender);   // commitment or accounting account
+    void DBEdit24Exit(QObject* Sender);   // cost object
+
     // --- expense contract and instalment (source _Contrato) -------------------------------------
     ui::TDBText* txtContrato = nullptr;
     ui::TDBText* txtValor = nullptr;

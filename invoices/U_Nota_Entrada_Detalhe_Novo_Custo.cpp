@@ -407,8 +407,8 @@ QString TF_Nota_Entrada_Detalhe_Novo::restricaoNotaReferenciada()
     if (referenciada == 1)
         return QStringLiteral(
             " AND EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D, KORVEL_MAT.NOTA_ENTRADA_CUSTO NC"
-            " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO = 'NE'"
-            " AND NC.SEQUENCIAL_NOTA_ENTRADA = D.ID_DOCUMENTO AND NC.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)");
+            " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+            " AND NC.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA AND NC.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)");
     // The stock expense account of the items' groups belongs to the material groups' accounting,
     // which this version does not hold.
     if (referenciada == 2)

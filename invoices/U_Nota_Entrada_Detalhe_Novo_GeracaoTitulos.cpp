@@ -71,10 +71,6 @@ bool especiePermitida(const Variant& especie)
 
 TDateTime diaDe(TDateTime d) { return std::floor(d); }
 
-// The purchase orders' payment terms and commitments belong to the purchase-order part of the
-// invoice, which this version does not have yet.
-[[noreturn]] void ordemCompraNaoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
-
 } // namespace
 
 // Shares of the carrier's instalment rule over the remaining value, and the withheld taxes
@@ -168,7 +164,24 @@ void TF_Nota_Entrada_Detalhe_Novo::SugereVencimentoTitulo(bool OrdemCompra, QStr
     const Variant emissao = MainTable->FieldByName(QStringLiteral("DATA_EMISSAO"))->Value();
     std::unique_ptr<TQuery> q;
     if (OrdemCompra) {
-        ordemCompraNaoDisponivel();
+        // The payment schedule of the purchasing processes of the delivered orders.
+        q = abre({QStringLiteral("SELECT /*PRG #1754*/ TO_DATE(:DATA_VENCIMENTO) + FP.DIAS DATA_VENCIMENTO"),
+                  QStringLiteral("  FROM KORVEL_MAT.PAGAMENTO_COMPRA PC, KORVEL_MAT.ORDEM_COMPRA OC, KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O,"),
+                  QStringLiteral("       KORVEL_MAT.FORMA_PAGAMENTO FP"),
+                  QStringLiteral(" WHERE PC.ANO_PROCESSO = OC.ANO_PROCESSO AND PC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO"),
+                  QStringLiteral("   AND PC.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR"),
+                  QStringLiteral("   AND O.ANO_ORDEM_COMPRA = OC.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA"),
+                  QStringLiteral("   AND O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                  QStringLiteral("   AND FP.ID_FORMA_PAGAMENTO = PC.ID_FORMA_PAGAMENTO"),
+                  QStringLiteral("   AND TO_DATE(:DATA_VENCIMENTO) + FP.DIAS >= TO_DATE(:DATA_VENCIMENTO)"),
+                  QStringLiteral(" ORDER BY PC.DATA_VENCIMENTO")},
+                 {{QStringLiteral("DATA_VENCIMENTO"), emissao},
+                  {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
+        if (q->IsEmpty())
+            q = abre({QStringLiteral("SELECT /*PRG #1754*/ TO_DATE(:DATA_VENCIMENTO) + NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DATA_VENCIMENTO"),
+                      QStringLiteral("  FROM KORVEL_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.DIAS_MINIMO_VENCIMENTO > 0")},
+                     {{QStringLiteral("DATA_VENCIMENTO"), emissao},
+                      {QStringLiteral("CODIGO_EMPRESA"), MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()}});
     } else {
         q = abre({QStringLiteral("SELECT /*PRG #1754*/ TO_DATE(:DATA_VENCIMENTO) + PC.QUANTIDADE_DIAS DATA_VENCIMENTO"),
                   QStringLiteral("  FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.CONDICAO_PAGAMENTO CP, KORVEL_VEN.PARCELA_CONDICAO PC"),
@@ -506,9 +519,23 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
                         ultimoTitulo = chave;
                         const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
                         // The cost row comes from the first delivered purchase order with a commitment.
-                        if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && diaDe(dataCusto.AsDateTime()) <= entrada && total > 0
-                            && !Q_Ordem_Compra_Entregue->IsEmpty())
-                            ordemCompraNaoDisponivel();
+                        if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && diaDe(dataCusto.AsDateTime()) <= entrada && total > 0)
+                            consulta({QStringLiteral("INSERT /*+RULE*/ INTO KORVEL_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR,"),
+                                      QStringLiteral("       CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"),
+                                      QStringLiteral("SELECT KORVEL_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :TITULO, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"),
+                                      QStringLiteral("       ROUND(OC.VALOR_TOTAL * DECODE(NVL(KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO), 0), 0, 1,"),
+                                      QStringLiteral("             KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO)) / :TOTAL * :VALOR, 2)"),
+                                      QStringLiteral("  FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O, KORVEL_MAT.ORDEM_COMPRA OC, KORVEL_FIS.EMPRESA E"),
+                                      QStringLiteral(" WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND OC.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"),
+                                      QStringLiteral("   AND OC.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND OC.CODIGO_EMPENHO IS NOT NULL"),
+                                      QStringLiteral("   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA AND E.CODIGO_OBJETO_CUSTO IS NOT NULL AND ROWNUM = 1")},
+                                     {{QStringLiteral("TITULO"), chave},
+                                      {QStringLiteral("DATA_EMISSAO"), n("DATA_EMISSAO")->Value()},
+                                      {QStringLiteral("TOTAL"), Variant(total)},
+                                      {QStringLiteral("VALOR"), t("VALOR")->Value()},
+                                      {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), n("SEQUENCIAL_NOTA_ENTRADA")->Value()},
+                                      {QStringLiteral("CODIGO_EMPRESA"), t("CODIGO_EMPRESA")->Value()}})
+                                ->ExecSQL();
                     }
                 }
                 // 13.2.11

@@ -287,10 +287,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterInsert(TDataSet* DataSet)
     Q_Empenho->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(n("CODIGO_FORNECEDOR")->Value());
     Q_Empenho->Open();
     Variant empenho = Q_Empenho->IsEmpty() ? Variant() : Q_Empenho->Fields(0)->Value();
-    // The requisition's commitment of a delivered purchase order belongs to the purchase-order
-    // part of the invoice, which this version does not have yet.
-    if (!Q_Ordem_Compra_Entregue->IsEmpty())
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    // The commitment of the requisition of the first delivered purchase order.
+    if (!Q_Ordem_Compra_Entregue->IsEmpty()) {
+        Q_Ordem_Compra_Entregue->First();
+        empenho = abre({QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.F_EMPENHO_SOLICITACAO(:numero_ordem, :ano_ordem) FROM DUAL")},
+                       {{QStringLiteral("numero_ordem"), Q_Ordem_Compra_Entregue->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->Value()},
+                        {QStringLiteral("ano_ordem"), Q_Ordem_Compra_Entregue->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value()}})
+                      ->Fields(0)
+                      ->Value();
+    }
     f("CODIGO_EMPENHO")->SetValue(empenho);
     auto especie = abre({QStringLiteral("SELECT /*PRG #1754*/ COALESCE((SELECT E.SEQUENCIAL_ESPECIE_TITULO FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C,"),
                          QStringLiteral("       KORVEL_FIN.ESPECIE_TITULO E WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),

@@ -18,7 +18,7 @@ Variant verificaNotaReferenciada(Session& session, const std::vector<Variant>& a
         return 0;
     const Variant found = session.selectValue(
         QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS "
-                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND TIPO = 'NE'"),
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NOTA_ENTRADA_RELACIONADA IS NOT NULL"),
         {{QStringLiteral("NOTA"), args[0]}});
     return found.AsInteger() > 0 ? 1 : 0;
 }

@@ -27,6 +27,7 @@ void registerTituloPagarSatelites(oracle::Registry& registry);
 void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
 void registerDistribuicaoItemEntrada(oracle::Registry& registry);
+void registerOrdensDocumentosNota(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

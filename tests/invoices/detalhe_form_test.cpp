@@ -435,8 +435,9 @@ TEST_F(DetalheNota, ImportInvoicesTotalDifferentFromTheInvoiceAsksBeforeClosing)
     nota(901, "A", 950);
     // The category of the invoice asks for its import invoices.
     run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5");
+    // 100 of its 150 are split over a commercial invoice.
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR) VALUES (1, 901, 7, 100)");
     run("COMMIT");
-    form->valor_total_invoice = Variant(100.0);
     UiScript script;
     script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm*) {
         EXPECT_EQ(sai(), mrNone);

@@ -11,9 +11,9 @@
 
 using namespace korvel;
 using namespace korvel::ui;
-using korvel::test::kHoje;
-
 namespace status_chave_test {
+
+using korvel::test::kHoje;
 
 QByteArray resposta(const QList<QPair<QString, QString>>& notas)
 {

@@ -31,7 +31,7 @@ using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
 
-namespace {
+namespace titulos_pagar_test {
 
 using korvel::test::kHoje;  // 2026-01-15
 
@@ -503,6 +503,36 @@ TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
 }
 
+// An invoice delivering a purchase order: the title falls due by the order's payment schedule
+// (emission 13/01/2026 + 45 days) and its cost row comes from the order's commitment, with the
+// company's cost object, for the title's share of the order's value (the whole 985.01 here).
+TEST_F(TitulosNota, APurchaseOrdersScheduleAndCommitmentGoToTheTitle)
+{
+    retencao();
+    run("UPDATE KORVEL_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 510 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, VALOR_TOTAL, CODIGO_INDICE, CODIGO_FORNECEDOR, "
+        "CODIGO_EMPRESA, ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_EMPENHO) VALUES (2026, 78, 'OC-78', 1000.01, 1, 10, 1, 2026, 9, 3102)");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2026, 78)");
+    run("INSERT INTO KORVEL_MAT.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, DESCRICAO, DIAS) VALUES (1, '45 dias', 45)");
+    run("INSERT INTO KORVEL_MAT.PAGAMENTO_COMPRA (ID_PAGAMENTO_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, ID_FORMA_PAGAMENTO, "
+        "DATA_VENCIMENTO) VALUES (1, 2026, 9, 10, 1, TRUNC(SYSDATE) + 43)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                   if (t->MainTable->State() != dsBrowse)
+                       t->MainTable->Cancel();
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "27/02/2026"}}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.CODIGO_EMPENHO), TO_CHAR(C.CODIGO_OBJETO_CUSTO), TO_CHAR(C.VALOR, 'FM9990D00') "
+                                  "FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                  "AND C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND C.CODIGO_EMPENHO = 3102")),
+              (Linhas{{"3102", "510", "985,01"}}));
+}
+
 // A refusal on the way undoes the whole generation: the advance linked in the picker comes
 // loose again when the carrier's title kind turns out not to be the clerk's.
 TEST_F(TitulosNota, ARefusalAfterTheAdvanceWasLinkedUndoesTheLink)
@@ -533,4 +563,4 @@ TEST_F(TitulosNota, ARefusalAfterTheAdvanceWasLinkedUndoesTheLink)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
 }
 
-} // namespace
+} // namespace titulos_pagar_test
