@@ -24,6 +24,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerFechamentoNota(registry);
     standins::registerAcoesNotaEntrada(registry);
     standins::registerMde(registry);
+    standins::registerDeParaItens(registry);
 }
 
 } // namespace korvel::database

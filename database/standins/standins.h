@@ -20,6 +20,7 @@ void registerCustoTituloPagar(oracle::Registry& registry);
 void registerFechamentoNota(oracle::Registry& registry);
 void registerAcoesNotaEntrada(oracle::Registry& registry);
 void registerMde(oracle::Registry& registry);
+void registerDeParaItens(oracle::Registry& registry);
 
 // Adds a routine unless one of that name is registered already, so registering twice is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,

@@ -991,7 +991,8 @@ public:
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         TcxGridColumn* col = column(index.column());
         const Row* r = row(index.row());
-        if (editable(r, col) && col->KindOf(r->record) == ckText)
+        const TcxColumnKind kind = col ? col->KindOf(r->record) : ckText;
+        if (editable(r, col) && (kind == ckText || (kind == ckButton && col->ButtonEditable())))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -1134,6 +1135,27 @@ public:
         QStyledItemDelegate::paint(p, option, index);
     }
     static QRect buttonRect(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
+
+    // A typed button cell keeps its button beside the editor.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        const Model::Row* r = grid_->model_->row(index.row());
+        TcxGridColumn* col = grid_->model_->column(index.column());
+        if (r && r->kind == Model::Data && col && col->KindOf(r->record) == ckButton)
+            editor->setGeometry(editor->geometry().adjusted(0, 0, -18, 0));
+    }
+
+protected:
+    // Keys typed in an editor reach the view's key handler first.
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && grid_->keyToView(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+public:
 
 protected:
     // A selected row takes the colours and font the style handler gives it for its selection.
@@ -1463,6 +1485,25 @@ void TcxGrid::placeDetails()
     }
 }
 
+bool TcxGrid::keyToView(QKeyEvent* key)
+{
+    TcxGridTableView* view = view_.data();
+    if (!view || !view->OnEditKeyDown)
+        return false;
+    const QModelIndex cur = table_->currentIndex();
+    const Model::Row* r = model_->row(cur.row());
+    TcxGridColumn* col = model_->column(cur.column());
+    if (!r || r->kind != Model::Data || !col)
+        return false;
+    int k = VirtualKey(key->key());
+    bool tomada = false;
+    RunHandler(this, [&] {
+        view->OnEditKeyDown(view, col, k);
+        tomada = k == 0;
+    });
+    return tomada;
+}
+
 bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_->viewport()
@@ -1485,6 +1526,8 @@ bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (keyToView(key))
+            return true;
         const QModelIndex cur = table_->currentIndex();
         const Model::Row* r = model_->row(cur.row());
         if (r && (r->kind == Model::Group || (r->kind == Model::Data && model_->masters))) {
