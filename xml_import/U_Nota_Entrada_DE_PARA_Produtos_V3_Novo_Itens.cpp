@@ -69,7 +69,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosItens()
 
     TcxGridDBBandedTableView* v = cxGrid1DBBandedTableView1;
     auto botao = [v](const char* campo, std::function<void(QObject*)> acao) {
-        v->GetColumnByFieldName(QString::fromLatin1(campo))->OnButtonClick = [acao](TcxGridColumn* c, int) { acao(c); };
+        // The button works on the row it was pressed in.
+        v->GetColumnByFieldName(QString::fromLatin1(campo))->OnButtonClick = [v, acao](TcxGridColumn* c, int registro) {
+            if (registro >= 0)
+                v->DataController()->SetFocusedRecordIndex(registro);
+            acao(c);
+        };
     };
     botao("ProdutoPara", [this](QObject* s) { cxGrid1DBBandedTableView1Column2PropertiesButtonClick(s); });
     botao("CfopPara", [this](QObject* s) { cxGrid1DBBandedTableView1Column8PropertiesButtonClick(s); });

@@ -97,9 +97,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
                   {{QStringLiteral("CODIGO_MATERIAL"), Variant(codigoMaterial(codigo))},
                    {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(f("UnidadeMedida")->AsString().toUpper())}});
     if (q->IsEmpty()) {
+        // The row shows the cleared material at once; reopening the memory table would lose its rows.
         f("ProdutoPara")->Clear();
         f("DescricaoProdutoPara")->Clear();
-        t->Refresh();
         throw Exception(QStringLiteral("Material não existe ou está bloqueado!"));
     }
     f("DescricaoProdutoPara")->SetAsString(q->FieldByName(QStringLiteral("NOME"))->AsString());

@@ -974,7 +974,7 @@ public:
     {
         TcxGridTableView* view = grid_->view_.data();
         return view && r && r->kind == Data && col && view->Editing() && col->Editing() && !col->ReadOnly()
-            && col->KindOf(r->record) != ckButton && view->DataController()->CanEditItem(col->Index());
+            && (col->KindOf(r->record) != ckButton || col->ButtonEditable()) && view->DataController()->CanEditItem(col->Index());
     }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows.size()); }
@@ -991,8 +991,7 @@ public:
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         TcxGridColumn* col = column(index.column());
         const Row* r = row(index.row());
-        const TcxColumnKind kind = col ? col->KindOf(r->record) : ckText;
-        if (editable(r, col) && (kind == ckText || (kind == ckButton && col->ButtonEditable())))
+        if (editable(r, col) && (col->KindOf(r->record) == ckText || col->KindOf(r->record) == ckButton))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -1150,8 +1149,12 @@ protected:
     // Keys typed in an editor reach the view's key handler first.
     bool eventFilter(QObject* editor, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && grid_->keyToView(static_cast<QKeyEvent*>(event)))
+        if (event->type() == QEvent::KeyPress && grid_->keyToView(static_cast<QKeyEvent*>(event))) {
+            // The handler may have written the cell (a search): the editor shows what it holds now.
+            if (auto* w = qobject_cast<QWidget*>(editor))
+                setEditorData(w, grid_->table_->currentIndex());
             return true;
+        }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
 
@@ -1495,7 +1498,10 @@ bool TcxGrid::keyToView(QKeyEvent* key)
     TcxGridColumn* col = model_->column(cur.column());
     if (!r || r->kind != Model::Data || !col)
         return false;
+    // Keys without a virtual code (punctuation) are typed, never handed over.
     int k = VirtualKey(key->key());
+    if (k == 0)
+        return false;
     bool tomada = false;
     RunHandler(this, [&] {
         view->OnEditKeyDown(view, col, k);

@@ -185,10 +185,9 @@ QString notaComItemDesconhecido()
 const char* const kColunasProposta[] = {"ProdutoPara", "DescricaoProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara",
                                         "AliquotaIcms", "ReducaoIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"};
 
-QString proposta(test::ItensFixture* f, int i, TDataSet* t)
+// The proposal of the row the table stands on.
+QString proposta(TDataSet* t)
 {
-    (void)f;
-    (void)i;
     QStringList r;
     for (const char* c : kColunasProposta) {
         TField* campo = t->FieldByName(QString::fromLatin1(c));
@@ -212,7 +211,7 @@ TEST_F(Associacao, InTheMappingModeTheLearntMappingsProposeAndAnUnknownItemGetsN
         "||||||0||0|0|0",
     };
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(proposta(this, i, linha(i)), esperado[i]) << i;
+        EXPECT_EQ(proposta(linha(i)), esperado[i]) << i;
     EXPECT_FALSE(form->btnVisualizaRegrasImpostos->Visible());
 }
 
@@ -235,7 +234,7 @@ TEST_F(Associacao, InTheAutomaticModeTheEntryTaxRulesProposeTheCodesAndRates)
         "1002|Embalagem a vácuo 30x40 cm|2.101|000|03|50|12|0|0|1.65|7.6",
     };
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(proposta(this, i, linha(i)), esperado[i]) << i;
+        EXPECT_EQ(proposta(linha(i)), esperado[i]) << i;
         EXPECT_EQ(linha(i)->FieldByName("id_parametro_imp_ent_IPI")->AsInteger(), 5301);
         EXPECT_EQ(linha(i)->FieldByName("id_parametro_imp_ent_PISCOFINS")->AsInteger(), 5301);
         // The rules give codes and rates only: the document's bases and values are not taken;
@@ -459,7 +458,7 @@ TEST_P(Frete, ACTeGivesOneFreightRowValuedAtItsTotal)
     EXPECT_EQ(texto(0, "CfopDe"), QStringLiteral("6352"));
     EXPECT_EQ(texto(0, "IcmsDe"), QStringLiteral("00"));
     EXPECT_EQ(texto(0, "UnidadeMedida"), QString());
-    EXPECT_EQ(proposta(this, 0, linha(0)), QString::fromUtf8(c.esperado));
+    EXPECT_EQ(proposta(linha(0)), QString::fromUtf8(c.esperado));
     EXPECT_EQ(QStringLiteral("%1|%2").arg(numero(0, "BaseCalculoIcms")).arg(numero(0, "ValorIcms")), QString::fromLatin1(c.icms));
     EXPECT_EQ(form->btnVisualizaRegrasImpostos->Visible(), c.automatico);
 }
