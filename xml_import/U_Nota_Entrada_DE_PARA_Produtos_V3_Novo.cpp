@@ -668,6 +668,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     naoDisponivel();
 }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LimpaDadosCategoria() { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMateriaisItens() { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfiguraPaineisCategoria() { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*) { naoDisponivel(); }

@@ -301,6 +301,10 @@ public:
     void cxGrid1DBBandedTableView1EditKeyDown(ui::TcxGridColumn* Item, int& Key);
     // "% Redução" typed in the grid: refused unless the row's ICMS code reduces the base.
     void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(const Variant& Valor);
+    // A material typed in the grid refreshes every matched item (their warehouses and direct
+    // application follow the purchase orders).
+    void cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const Variant& Valor);
+    void AtualizaMateriaisItens();
 
     // Field events of the item table.
     void RxMemoryDataCfopParaValidate(TField* Sender);

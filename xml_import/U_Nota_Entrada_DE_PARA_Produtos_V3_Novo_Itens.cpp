@@ -87,6 +87,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosItens()
     cxGrid1DBBandedTableView1ReducaoIcms->OnEditValueChanged = [this](TcxGridColumn*) {
         cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(RxMemoryData->FieldByName(QStringLiteral("ReducaoIcms"))->Value());
     };
+    cxGrid1DBBandedTableView1->GetColumnByFieldName(QStringLiteral("ProdutoPara"))->OnEditValueChanged = [this](TcxGridColumn*) {
+        cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->Value());
+    };
     // The codes of the company side are typed as well as searched.
     for (const char* c : {"ProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara", "CodigoAlmoxarifado", "NotaRemessa", "UnidadeMaterial"})
         v->GetColumnByFieldName(QString::fromLatin1(c))->SetButtonEditable(true);
@@ -438,6 +441,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1ReducaoI
     RxMemoryData->FieldByName(QStringLiteral("ReducaoIcms"))->Clear();
     cxGrid1DBBandedTableView1->SetFocusedColumn(cxGrid1DBBandedTableView1IcmsPara);
     Abort();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const Variant& Valor)
+{
+    if (!Valor.IsNull() && !Valor.AsString().trimmed().isEmpty())
+        AtualizaMateriaisItens();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate(TField* Sender)

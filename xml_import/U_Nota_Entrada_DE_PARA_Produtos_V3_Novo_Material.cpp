@@ -121,9 +121,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::almoxarifadoEAplicacao()
     Valores valores;
     const QString ordens = ordensListadas(valores);
     valores.emplace_back(QStringLiteral("MATERIAL"), material);
-    valores.emplace_back(QStringLiteral("EMPRESA"), empresa);
     std::unique_ptr<TQuery> q;
     if (!ordens.isEmpty() && ordemCompraDireta == 1) {
+        valores.emplace_back(QStringLiteral("EMPRESA"), empresa);
         // A direct order says how its item is spent.
         q = abre({QStringLiteral("SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 ELSE NVL(M.APLICACAO_DIRETA, 0) END APLICACAO_DIRETA,"),
                   QStringLiteral("       M.CODIGO_ALMOXARIFADO"),

@@ -473,7 +473,8 @@ TEST_P(Almoxarifado, ATypedMaterialTakesItsWarehouseOfTheCompanyOrTheLowestWithI
         run(s);
     naTela();
     digita("Bandeja", "ProdutoPara", QStringLiteral("5302"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // The refresh of every matched item that a typed material starts comes with a later version.
+    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(item("Bandeja")->FieldByName("CodigoAlmoxarifado")->AsInteger(), c.almoxarifado);
 }
 
@@ -487,5 +488,97 @@ INSTANTIATE_TEST_SUITE_P(Grade, Almoxarifado, ::testing::Values(
                      7},
     CasoAlmoxarifado{"another company's warehouse and no stock: its own",
                      "UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3 WHERE CODIGO_MATERIAL = 5302", 3}));
+
+// --- a material of the purchase orders tied to the import ----------------------------------------
+
+class OrdemCompra : public Grade {
+protected:
+    // Order 2026/15 of Minuano buys the trays through two requisitions for direct application,
+    // each of its own account: 600.00 and 400.00.
+    void SetUp() override
+    {
+        Grade::SetUp();
+        run("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (71, 'Manutenção')");
+        run("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (72, 'Embalagem')");
+        run("INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (81, 'Desossa')");
+        run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA,"
+            " ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2026, 15, 1, 11, 0, 2026, 5)");
+        run("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA, CODIGO_MATERIAL,"
+            " TIPO_APLICACAO, VALOR_TOTAL) VALUES (2026, 15, 1, 901, 5302, 'E', 600)");
+        run("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA, CODIGO_MATERIAL,"
+            " TIPO_APLICACAO, VALOR_TOTAL) VALUES (2026, 15, 2, 902, 5302, 'E', 400)");
+        run("INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_MATERIAL, TIPO, CODIGO_ALMOXARIFADO,"
+            " CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ANO_PROCESSO, NUMERO_PROCESSO) VALUES (1, 901, 5302, 2, 2, 71, 81, 2026, 5)");
+        run("INSERT INTO KORVEL_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, CODIGO_MATERIAL, TIPO, CODIGO_ALMOXARIFADO,"
+            " CODIGO_EMPENHO, ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2, 902, 5302, 2, 2, 72, 2026, 5)");
+    }
+    // The order listed for the import, as the order panel lists it.
+    void listaOrdem()
+    {
+        form->RxMemoryOrdemCompra->Append();
+        form->RxMemoryOrdemCompra->FieldByName("ANO_ORDEM_COMPRA")->SetAsFloat(2026);
+        form->RxMemoryOrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA")->SetAsString("15");
+        form->RxMemoryOrdemCompra->Post();
+        form->Memo_OrdemCompra->SetLines({QStringLiteral("2026/15")});
+    }
+};
+
+TEST_F(OrdemCompra, AMaterialOfTheOrdersRequisitionsIsADirectApplicationSharedByItsAccounts)
+{
+    naTela();
+    listaOrdem();
+    QStringList ordens;
+    {
+        UiScript script;
+        // The search lists the order's materials first, with their order.
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                if (!p->Query->FieldByName(QStringLiteral("Ordem Compra"))->AsString().isEmpty())
+                    ordens << p->Query->FieldByName(QStringLiteral("Código"))->AsString() + QLatin1Char(' ')
+                                  + p->Query->FieldByName(QStringLiteral("Ordem Compra"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Código"), Variant(5302.0)));
+            p->B_OK->Click();
+        });
+        clicaBotao("Bandeja", "ProdutoPara");
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(ordens, (QStringList{"5302 2026/15", "5302 2026/15"}));
+    TDataSet* t = item("Bandeja");
+    EXPECT_EQ(t->FieldByName("AplicacaoDireta")->AsInteger(), 1);
+    EXPECT_EQ(t->FieldByName("CodigoAlmoxarifado")->AsInteger(), 2) << "the requisition's warehouse";
+    EXPECT_TRUE(form->grpDistribuicaoFinanceira->isVisibleTo(form));
+    // The trays' 1,020.00 by each account's part of the orders: 60 % and 40 %.
+    EXPECT_EQ(linhas(form->RxMDistribuicaoCusto, {"ProdutoPara", "CodigoContaContabil", "ContaContabil", "CodigoObjetoCusto", "ObjetoCusto",
+                                                  "Valor", "CodigoAlmoxarifado"}),
+              (QStringList{QStringLiteral("5302|71|Manutenção|81|Desossa|612|2"), QStringLiteral("5302|72|Embalagem|||408|2")}));
+
+    // Chosen again, the material keeps the shares it has.
+    form->RxMDistribuicaoCusto->First();
+    form->RxMDistribuicaoCusto->Edit();
+    form->RxMDistribuicaoCusto->FieldByName("Valor")->SetAsFloat(700);
+    form->RxMDistribuicaoCusto->Post();
+    {
+        UiScript script;
+        pesquisa(script, "Código", Variant(5302.0));
+        clicaBotao("Bandeja", "ProdutoPara");
+    }
+    EXPECT_EQ(linhas(form->RxMDistribuicaoCusto, {"CodigoContaContabil", "Valor"}), (QStringList{"71|700", "72|408"}));
+}
+
+TEST_F(OrdemCompra, ADirectOrdersStockedItemIsNoDirectApplication)
+{
+    run("UPDATE KORVEL_MAT.ORDEM_COMPRA SET DIRETA = 1");
+    run("UPDATE KORVEL_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 5302");
+    naTela();
+    listaOrdem();
+    digita("Bandeja", "ProdutoPara", QStringLiteral("5302"));
+    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_EQ(form->ordemCompraDireta, 1);
+    TDataSet* t = item("Bandeja");
+    EXPECT_EQ(t->FieldByName("AplicacaoDireta")->AsInteger(), 0) << "the order item is stocked ('E')";
+    EXPECT_EQ(t->FieldByName("CodigoAlmoxarifado")->AsInteger(), 1) << "the material's own warehouse";
+}
 
 } // namespace de_para_grade_test
