@@ -566,7 +566,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGridDBTableView1CustomDrawCell(
     if (valor("NotaNaoEncontrada") == QLatin1String("1")) {
         Style.TextColor = Qt::red;
         pnlDocRefNaoEncontrado->SetVisible(true);
-        lbDocRefNaoEncontrado->SetCaption(tipo == QLatin1String("Não Encon.")
+        lbDocRefNaoEncontrado->SetCaption(tipo == QStringLiteral("Não Encon.")
                                               ? QStringLiteral("Documento Referenciado não encontrado")
                                               : QStringLiteral("Documento referenciado não encontrado em Notas Entrada ou a Nota de "
                                                                "Entrada não está fechada"));

@@ -489,6 +489,80 @@ INSTANTIATE_TEST_SUITE_P(Grade, Almoxarifado, ::testing::Values(
     CasoAlmoxarifado{"another company's warehouse and no stock: its own",
                      "UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3 WHERE CODIGO_MATERIAL = 5302", 3}));
 
+TEST_F(Grade, ACTesStockLocationIsSearchedByItsButtonOnlyNotByF3)
+{
+    naTela(doc::CTe().xml(), QStringLiteral("CTE"), QStringLiteral("3"));
+    {
+        UiScript script;
+        QLineEdit* editor = abreEditor("FRETE", "CodigoAlmoxarifado");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_F3);
+        EXPECT_TRUE(script.Shown().isEmpty());
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    // The freight material has stock in the central warehouse only.
+    run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
+    QStringList oferecidos;
+    {
+        UiScript script;
+        pesquisa(script, "Código", Variant(1.0), &oferecidos);
+        clicaBotao("FRETE", "CodigoAlmoxarifado");
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(oferecidos, QStringList{"1"});
+    EXPECT_EQ(form->RxMemoryData->State(), dsEdit) << "the chosen location leaves the row in edit";
+    EXPECT_EQ(valor("FRETE", "CodigoAlmoxarifado"), QStringLiteral("1"));
+}
+
+// --- a CT-e's related documents in colour ----------------------------------------------------------
+
+struct CasoRelacionado {
+    int naoEncontrada;
+    const char* tipo;
+    const char* situacao;
+    QColor cor;
+    const char* aviso;  // the not-found panel's text, or "" when it stays hidden
+    bool saida;         // the outgoing-invoice panel shows
+};
+
+class Relacionado : public Grade, public ::testing::WithParamInterface<CasoRelacionado> {};
+
+TEST_P(Relacionado, ARelatedDocumentNotFoundOrNotSettledIsPaintedAndExplained)
+{
+    const CasoRelacionado& c = GetParam();
+    naTela(doc::CTe().xml(), QStringLiteral("CTE"), QStringLiteral("3"));
+    TDataSet* d = form->RxMemoryDocRelacionados;
+    while (!d->IsEmpty())
+        d->Delete();
+    form->pnlDocRefNaoEncontrado->SetVisible(false);
+    form->pnlDocRefNaoEncontradoSaida->SetVisible(false);
+    d->Append();
+    d->FieldByName("Nota")->SetAsFloat(4410);
+    d->FieldByName("NotaNaoEncontrada")->SetAsInteger(c.naoEncontrada);
+    d->FieldByName("tipo_doc")->SetAsString(QString::fromUtf8(c.tipo));
+    d->FieldByName("situacao")->SetAsString(QString::fromLatin1(c.situacao));
+    d->Post();
+    TcxCellStyle estilo;
+    ASSERT_TRUE(form->cxGridDBTableView1->OnGetContentStyle);
+    form->cxGridDBTableView1->OnGetContentStyle(form->cxGridDBTableView1, 0, form->cxGridDBTableView1->Columns(0), estilo);
+    EXPECT_EQ(estilo.TextColor, c.cor);
+    EXPECT_EQ(form->pnlDocRefNaoEncontrado->isVisibleTo(form), *c.aviso != 0);
+    if (*c.aviso) {
+        EXPECT_EQ(form->lbDocRefNaoEncontrado->Caption(), QString::fromUtf8(c.aviso));
+    }
+    EXPECT_EQ(form->pnlDocRefNaoEncontradoSaida->isVisibleTo(form), c.saida);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grade, Relacionado, ::testing::Values(
+    CasoRelacionado{1, "Não Encon.", "", QColor(Qt::red), "Documento Referenciado não encontrado", false},
+    CasoRelacionado{1, "Entrada", "F", QColor(Qt::red),
+                    "Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada", false},
+    CasoRelacionado{0, "Entrada", "A", QColor(Qt::red),
+                    "Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada", false},
+    CasoRelacionado{0, "Entrada", "F", QColor(), "", false},
+    CasoRelacionado{0, "Saída", "C", QColor(Qt::blue), "", true},
+    CasoRelacionado{0, "Saída", "I", QColor(), "", false}));
+
 // --- a material of the purchase orders tied to the import ----------------------------------------
 
 class OrdemCompra : public Grade {
