@@ -55,7 +55,14 @@ CREATE TABLE KORVEL_MAT.CATEGORIA_EXCECAO_UF_CFOP (
   CONSTRAINT PK_CATEGORIA_EXCECAO_UF_CFOP PRIMARY KEY (UF, SEQUENCIAL_CATEGORIA_ENTRADA)
 );
 
--- The units a material is also bought in, with the factor into its main unit.
+-- The units of measure, and the units a material is also bought in with the factor into its main
+-- unit (the item editor declares both the same way).
+CREATE TABLE KORVEL_MAT.UNIDADE_MEDIDA (
+  CODIGO_UNIDADE_MEDIDA  VARCHAR2(6) NOT NULL,
+  DESCRICAO              VARCHAR2(60),
+  CONSTRAINT PK_UNIDADE_MEDIDA PRIMARY KEY (CODIGO_UNIDADE_MEDIDA)
+);
+
 CREATE TABLE KORVEL_MAT.CONVERSAO_UNIDADE (
   CODIGO_MATERIAL           NUMBER(10) NOT NULL,
   UNIDADE_MEDIDA_CONVERSAO  VARCHAR2(6) NOT NULL,
