@@ -32,6 +32,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerPatrimonioItemEntrada(registry);
     standins::registerDistribuicaoItemEntrada(registry);
     standins::registerOrdensDocumentosNota(registry);
+    standins::registerDeParaItens(registry);
 }
 
 } // namespace korvel::database

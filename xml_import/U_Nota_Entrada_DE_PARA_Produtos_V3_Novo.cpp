@@ -192,6 +192,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
     RxMTitulos->OnCalcFields = [this](TDataSet* d) { RxMTitulosCalcFields(d); };
     RxMemoryData->OnNewRecord = [this](TDataSet* d) { RxMemoryDataNewRecord(d); };
+    ligaEventosItens();
 
     auto criacaoBase = OnCreate;
     OnCreate = [this, criacaoBase](QObject* s) {
@@ -660,7 +661,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* D
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria() { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
 {
     if (vTipoDocumentoXML == QLatin1String("NFe"))
@@ -668,6 +668,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     naoDisponivel();
 }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LimpaDadosCategoria() { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMateriaisItens() { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfiguraPaineisCategoria() { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*) { naoDisponivel(); }

@@ -8,6 +8,8 @@
 #include "platform/xml/xmldom.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 class TDataSet;
@@ -26,6 +28,7 @@ class TcxGridDBTableView;
 class TGroupBox;
 class TMemo;
 class TRadioGroup;
+struct TcxCellStyle;
 }
 namespace procNFe_v400 {
 class IXMLTNfeProc;
@@ -255,6 +258,76 @@ public:
     void sbInserirTituloClick(QObject* Sender);
     void sbExcluirTituloClick(QObject* Sender);
 
+    // --- the item rows: matching, tax readers, CFOP rule, grid editing, material assignment -----
+    // Queries of the matching (the mapping tables, the last entry, the CT-e freight parameters).
+    TQuery* Q_MaterialFornecedor;
+    TQuery* Q_NatOperacao;
+    TQuery* Q_STIcmsPara;
+    TQuery* Q_IPIPara;
+    TQuery* Q_PISCofinsPara;
+    TQuery* Q_UltimoLancamento;
+    TQuery* Q_BuscaParametroImport;
+    TQuery* Q_parametros_cte;
+    TQuery* Q_RateioCusto;
+
+    // The readers of one item's taxes: every output is cleared, then the first group present
+    // fills what it gives, as the document writes it.
+    static void RetornaImpostoICMS(const Ref<IXMLNode>& ICMS, QString& Aliquota, QString& AliquotaST, QString& Base,
+                                   QString& BaseST, QString& Valor, QString& ValorST, QString& AliquotaReducao,
+                                   QString& AliquotaReducaoST, QString& CST);
+    static void RetornaImpostoICMSCTe(const Ref<IXMLNode>& imp, QString& Aliquota, QString& AliquotaST, QString& Base,
+                                      QString& BaseST, QString& Valor, QString& ValorST, QString& CST);
+    static void RetornaImpostoIPI(const Ref<IXMLNode>& IPI, QString& Aliquota, QString& Base, QString& Valor, QString& CST);
+    static void RetornaImpostoCOFINS(const Ref<IXMLNode>& COFINS, QString& Aliquota, QString& Base, QString& Valor, QString& CST);
+    static void RetornaImpostoPIS(const Ref<IXMLNode>& PIS, QString& Aliquota, QString& Base, QString& Valor, QString& CST);
+
+    // The entry-CFOP rule of the current row.
+    void MontaRegraCFOP();
+    void ValidaDigitoCFOP();
+    QString SQLRegraCFOPBase(bool paraLista);
+
+    // Searches by kind; the chosen row's first column, empty when cancelled.
+    QString AbrePesquisa(int Tipo);
+    QString ExecutaPesquisa(const QString& SQL, int CampoPadrao, const std::vector<std::pair<QString, Variant>>& Valores = {});
+    void cxGrid1DBBandedTableView1Column2PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column8PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column10PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column12PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column14PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(QObject* Sender);
+    // F3 in an edited cell opens that column's search (an NF-e in the mapping mode only).
+    void cxGrid1DBBandedTableView1EditKeyDown(ui::TcxGridColumn* Item, int& Key);
+    // "% Redução" typed in the grid: refused unless the row's ICMS code reduces the base.
+    void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(const Variant& Valor);
+    // A material typed in the grid refreshes every matched item (their warehouses and direct
+    // application follow the purchase orders).
+    void cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const Variant& Valor);
+    void AtualizaMateriaisItens();
+
+    // Field events of the item table.
+    void RxMemoryDataCfopParaValidate(TField* Sender);
+    void RxMemoryDataIcmsParaValidate(TField* Sender);
+    void RxMemoryDataIcmsParaChange(TField* Sender);
+    void RxMemoryDataIpiParaValidate(TField* Sender);
+    void RxMemoryDataIpiParaChange(TField* Sender);
+    void RxMemoryDataCofinsParaValidate(TField* Sender);
+    void RxMemoryDataCofinsParaChange(TField* Sender);
+    void RxMemoryDataNotaRemessaValidate(TField* Sender);
+    void RxMemoryDataFatorConversaoChange(TField* Sender);
+    void RxMemoryDataProdutoParaValidate(TField* Sender);
+    void RxMemoryDataProdutoParaChange(TField* Sender);
+    void RxMemoryDataUnidadeMaterialValidate(TField* Sender);
+    void RxMemoryDataAfterOpen(TDataSet* DataSet);
+    void cxGridDBTableView1CustomDrawCell(int Record, ui::TcxCellStyle& Style);
+
+    void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
+    void GeraDistribuicaoCustoOrdemCompra(double CodigoMaterial);
+    void rxmDataProdutoChange();
+    void verificaOrdemCompraDireta();
+    double retornaQtd(const QString& Unidade, double QtdeConvertida, double Qtde, double CodigoMaterial);
+
 private:
     Variant FSeqCategoriaEntrada;
     std::exception_ptr erroCarga_;
@@ -272,6 +345,25 @@ private:
     void propoeTitulosDocumento(double adiantamentos);
     void carregaDocumentosRelacionados();
     void insereDocumentoRelacionado(const QString& chave, const QString& especieNaoEncontrada);
+
+    // The item rows' own queries and events, bound once at creation.
+    void criaConsultasItens();
+    void ligaEventosItens();
+    void editaItem();
+    void postaItem();
+    void gravaPesquisa(const char* campo, const QString& valor, bool posta);
+    bool pesquisaImpostoLiberada(QObject* Sender) const;
+    void associaItemNFe(int indice);
+    void associaFreteCTe();
+    int enquadramentoRegra(QString& descricao) const;
+    void aplicaRegraICMS();
+    void aplicaRegraIPI();
+    void aplicaRegraPisCofins();
+    void leImpostosICMSNFe(const Ref<IXMLNode>& imposto);
+    void abreMapeamento(TQuery* q, const char* parametro, const QString& valor);
+    void almoxarifadoEAplicacao();
+    bool regraIsenta();
+    QString ordensListadas(std::vector<std::pair<QString, Variant>>& valores);
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;

@@ -28,6 +28,7 @@ void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
 void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 void registerOrdensDocumentosNota(oracle::Registry& registry);
+void registerDeParaItens(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

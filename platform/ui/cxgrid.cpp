@@ -988,7 +988,7 @@ public:
     {
         TcxGridTableView* view = grid_->view_.data();
         return view && r && r->kind == Data && col && view->Editing() && col->Editing() && !col->ReadOnly()
-            && col->KindOf(r->record) != ckButton && view->DataController()->CanEditItem(col->Index());
+            && (col->KindOf(r->record) != ckButton || col->ButtonEditable()) && view->DataController()->CanEditItem(col->Index());
     }
 
     // Whoever reads the rows sees the view's data as it is now: a change still waiting is applied.
@@ -1014,7 +1014,7 @@ public:
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         TcxGridColumn* col = column(index.column());
         const Row* r = row(index.row());
-        if (editable(r, col) && col->KindOf(r->record) == ckText)
+        if (editable(r, col) && (col->KindOf(r->record) == ckText || col->KindOf(r->record) == ckButton))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -1157,6 +1157,31 @@ public:
         QStyledItemDelegate::paint(p, option, index);
     }
     static QRect buttonRect(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
+
+    // A typed button cell keeps its button beside the editor.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        const Model::Row* r = grid_->model_->row(index.row());
+        TcxGridColumn* col = grid_->model_->column(index.column());
+        if (r && r->kind == Model::Data && col && col->KindOf(r->record) == ckButton)
+            editor->setGeometry(editor->geometry().adjusted(0, 0, -18, 0));
+    }
+
+protected:
+    // Keys typed in an editor reach the view's key handler first.
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && grid_->keyToView(static_cast<QKeyEvent*>(event))) {
+            // The handler may have written the cell (a search): the editor shows what it holds now.
+            if (auto* w = qobject_cast<QWidget*>(editor))
+                setEditorData(w, grid_->table_->currentIndex());
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+public:
 
 protected:
     // A selected row takes the colours and font the style handler gives it for its selection.
@@ -1513,6 +1538,28 @@ void TcxGrid::placeDetails()
     }
 }
 
+bool TcxGrid::keyToView(QKeyEvent* key)
+{
+    TcxGridTableView* view = view_.data();
+    if (!view || !view->OnEditKeyDown)
+        return false;
+    const QModelIndex cur = table_->currentIndex();
+    const Model::Row* r = model_->row(cur.row());
+    TcxGridColumn* col = model_->column(cur.column());
+    if (!r || r->kind != Model::Data || !col)
+        return false;
+    // Keys without a virtual code (punctuation) are typed, never handed over.
+    int k = VirtualKey(key->key());
+    if (k == 0)
+        return false;
+    bool tomada = false;
+    RunHandler(this, [&] {
+        view->OnEditKeyDown(view, col, k);
+        tomada = k == 0;
+    });
+    return tomada;
+}
+
 bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now.
@@ -1538,6 +1585,8 @@ bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (keyToView(key))
+            return true;
         const QModelIndex cur = table_->currentIndex();
         const Model::Row* r = model_->row(cur.row());
         if (r && (r->kind == Model::Group || (r->kind == Model::Data && model_->masters))) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QTableView;
+class QKeyEvent;
 
 namespace korvel::ui {
 
@@ -103,6 +104,9 @@ public:
     // A changed value is posted to the data at once.
     bool ImmediatePost() const { return immediatePost_; }
     void SetImmediatePost(bool on) { immediatePost_ = on; }
+    // A button cell whose text is typed as well (a button edit): its editor opens like a text cell's.
+    bool ButtonEditable() const { return buttonEditable_; }
+    void SetButtonEditable(bool on) { buttonEditable_ = on; }
     // Check-box cells: the values of a ticked and a cleared box (Null: True and False); the cell's
     // display text is "True" or "False".
     Variant ValueChecked() const { return valueChecked_; }
@@ -156,6 +160,7 @@ private:
     bool editing_ = true;
     bool readOnly_ = false;
     bool immediatePost_ = false;
+    bool buttonEditable_ = false;
     Variant valueChecked_;
     Variant valueUnchecked_;
     int groupIndex_ = -1;
@@ -291,6 +296,9 @@ public:
     std::function<void(TcxGridTableView* Sender, int Record, TcxGridColumn* Item, TcxCellStyle& Style)> OnGetContentStyle;
     std::function<void(TcxGridTableView* Sender, int Record, TcxGridColumn* Item)> OnCellDblClick;
     std::function<void(TcxGridTableView* Sender, int PrevRecord, int FocusedRecord)> OnFocusedRecordChanged;
+    // A key pressed in a data cell, in its editor or on the cell itself (the virtual key code; a
+    // handler that sets it to 0 takes the key).
+    std::function<void(TcxGridTableView* Sender, TcxGridColumn* Item, int& Key)> OnEditKeyDown;
     // A column's header was clicked (the rows are not re-sorted by it).
     std::function<void(TcxGridTableView* Sender, TcxGridColumn* Column)> OnColumnHeaderClick;
     std::function<void(TcxGridTableView* Sender, const TcxGridRow& AGroup)> OnGroupRowExpanded;
@@ -428,6 +436,8 @@ private:
     void placeDetails();
     QPoint lastPress_;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Hands a key of a data cell to the view's key handler; true when the handler took it.
+    bool keyToView(QKeyEvent* key);
     TcxGridLevel* levels_;
     QPointer<TcxGridTableView> view_;
     QTableView* table_;

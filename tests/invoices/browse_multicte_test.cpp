@@ -19,7 +19,7 @@ const QString kV300 = QStringLiteral("412601239476150001255700100000700310000700
 QString cte(const char* versao)
 {
     return QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"%1\"><CTe><infCte versao=\"%1\">"
-                          "<emit><CNPJ>23947615000125</CNPJ></emit></infCte></CTe></cteProc>")
+                          "<emit><CNPJ>23947615000125</CNPJ></emit><vPrest><vTPrest>850.00</vTPrest></vPrest></infCte></CTe></cteProc>")
         .arg(QString::fromLatin1(versao));
 }
 
@@ -72,8 +72,8 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
         importa(c);
     EXPECT_EQ(erro(kSemXml), QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + kSemXml + QStringLiteral(" não encontrada!"));
     EXPECT_EQ(erro(kV200), QStringLiteral("Erro ao importar XML: Operation aborted - Chave de Acesso: ") + kV200);
-    // A CT-e 3.00 is driven through the mapping form up to the matching of its items, which this
-    // version does not have yet.
+    // A CT-e 3.00 is driven through the mapping form: its freight row is matched, and the category
+    // panels that come next are not in this version yet.
     EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
     EXPECT_TRUE(erros.isEmpty()) << "no failure reaches the exception window: " << erros.join('\n').toStdString();
     EXPECT_FALSE(invoices::vImportacaoMultiCTe);

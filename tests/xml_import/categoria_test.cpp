@@ -46,7 +46,8 @@ TEST_P(ConfirmacaoDaCategoria, TheFirstConfirmationChecksTheCategoryAndGoesOnToT
     EXPECT_EQ(erros, c.erros);
     EXPECT_EQ(form->lblCategoria->Caption(), QString::fromUtf8(c.descricao));
     EXPECT_EQ(form->SeqCategoriaEntrada().IsNull() ? Variant() : Variant(form->SeqCategoriaEntrada().AsInteger()), c.sequencial);
-    EXPECT_TRUE(form->RxMemoryData->IsEmpty());
+    // A known category reads and matches the document's items, one row each.
+    EXPECT_EQ(form->RxMemoryData->RecordCount(), c.sequencial.IsNull() ? 0 : int(doc::NFe().itens.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Categoria, ConfirmacaoDaCategoria, ::testing::Values(
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Categoria, ConfirmacaoDaCategoria, ::testing::Values(
     CasoCategoria{"zero", "0", {}, "", Variant()},
     CasoCategoria{"not a number", "2a", {}, "", Variant()},
     CasoCategoria{"unknown", "99", {QStringLiteral("Categoria de entrada não cadastrada")}, "", Variant()},
-    CasoCategoria{"known: the items are read and matched next", "2", {kNaoDisponivel}, "Compra de embalagens e insumos",
+    CasoCategoria{"known: the items are read and matched", "2", {kNaoDisponivel}, "Compra de embalagens e insumos",
                   Variant(qint64(2))}));
 
 struct CasoFlags {

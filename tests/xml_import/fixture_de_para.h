@@ -22,6 +22,29 @@ using MapeamentoForm = xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
 
 class DeParaFixture : public BrowseFixture {
 protected:
+    void SetUp() override
+    {
+        BrowseFixture::SetUp();
+        // The units and outgoing-invoice items the grid reads come with the sales side's
+        // schema; a database built without it gets them here.
+        const char* const tabelas[][2] = {
+            {"SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE 1 = 0",
+             "CREATE TABLE KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA VARCHAR2(6) NOT NULL, DESCRICAO VARCHAR2(40),"
+             " CONSTRAINT PK_UNIDADE_MEDIDA PRIMARY KEY (CODIGO_UNIDADE_MEDIDA))"},
+            {"SELECT 1 FROM KORVEL_VEN.ITEM_SAIDA_PRODUTO WHERE 1 = 0",
+             "CREATE TABLE KORVEL_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA NUMBER(12) NOT NULL, SEQUENCIAL_NOTA_SAIDA NUMBER(12) NOT NULL,"
+             " CODIGO_PRODUTO VARCHAR2(20), CODIGO_UNIDADE_MEDIDA VARCHAR2(6), QUANTIDADE NUMBER(15,4), VALOR_UNITARIO NUMBER(15,6),"
+             " PESO NUMBER(15,3), CONSTRAINT PK_ITEM_SAIDA_PRODUTO PRIMARY KEY (SEQUENCIAL_ITEM_SAIDA))"},
+            {"SELECT DATA_SAIDA FROM KORVEL_MAT.NOTA_SAIDA WHERE 1 = 0", "ALTER TABLE KORVEL_MAT.NOTA_SAIDA ADD (DATA_SAIDA DATE)"},
+        };
+        for (const auto& t : tabelas) {
+            try {
+                session->execute(QString::fromLatin1(t[0]));
+            } catch (const std::exception&) {
+                run(QString::fromLatin1(t[1]));
+            }
+        }
+    }
     void TearDown() override
     {
         if (form)

@@ -1,0 +1,600 @@
+// The per-item matching: once a category is confirmed, every NF-e item (or the single freight row
+// of a CT-e) becomes one item row, with the company's material, entry CFOP and tax codes proposed
+// from the mappings earlier imports taught or, in the automatic entry-tax mode, from the entry-tax
+// rules.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "bindings/procCTe_v200.h"
+#include "bindings/procNFe_v400.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+#include "invoices/U_RegraImpostoEntrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "invoices/valores_decimais.h"
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/xml/xmldom.h"
+
+namespace korvel::xml_import {
+
+using namespace korvel::ui;
+using invoices::Valor;
+
+namespace {
+
+TQuery* consultaItem(QObject* dono, const char* nome, const QStringList& linhas)
+{
+    auto* q = new TQuery(dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(linhas.join(QLatin1Char('\n')));
+    return q;
+}
+
+// A number the document must give: an empty or unreadable text raises the conversion error.
+double numeroObrigatorio(const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    if (v.IsNull())
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    return v.AsFloat();
+}
+
+Ref<IXMLNode> noFilho(const Ref<IXMLNode>& no, const char* nome)
+{
+    return no ? no->ChildNodes()->FindNode(QString::fromLatin1(nome)) : Ref<IXMLNode>();
+}
+
+QString semMenosUm(QString cst) { return cst.remove(QStringLiteral("-1")); }
+
+// A supplier's product code as the mappings keep it: its digits, or the code itself when it has none.
+QString codigoProdutoNormalizado(const QString& codigo)
+{
+    QString digitos;
+    for (const QChar c : codigo)
+        if (c.isDigit())
+            digitos += c;
+    return digitos.isEmpty() ? codigo : digitos;
+}
+
+QString primeiro(TQuery* q, const char* campo)
+{
+    return q->IsEmpty() ? QString() : q->FieldByName(QString::fromLatin1(campo))->AsString();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
+{
+    Q_MaterialFornecedor = consultaItem(this, "Q_MaterialFornecedor", {
+        QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_FORNECEDOR, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL"),
+        QStringLiteral("  FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
+        QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"),
+        // Learnt codes are kept as their digits: the document's code is compared the same way.
+        QStringLiteral("   AND NVL(KORVEL.SO_NUMERO(MF.CODIGO_PRODUTO_FORNECEDOR), MF.CODIGO_PRODUTO_FORNECEDOR) = :CODIGO_MATERIAL_FORNECEDOR"),
+        QStringLiteral("   AND MF.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
+        QStringLiteral(" ORDER BY MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL"),
+    });
+    Q_NatOperacao = consultaItem(this, "Q_NatOperacao", {
+        QStringLiteral("SELECT D.CODIGO_NATUREZA_OPERACAO_PARA FROM KORVEL_MAT.DEPARA_NATUREZA_OPERACAO D"),
+        QStringLiteral(" WHERE D.CODIGO_NATUREZA_OPERACAO_DE = :CODIGO_NATUREZA_OPERACAO_DE"),
+        QStringLiteral("   AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+    });
+    Q_STIcmsPara = consultaItem(this, "Q_STIcmsPara", {
+        QStringLiteral("SELECT D.CODIGO_ST_PARA FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA D"),
+        QStringLiteral(" WHERE D.CODIGO_ST_DE = :CODIGO_ST_DE AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+    });
+    Q_IPIPara = consultaItem(this, "Q_IPIPara", {
+        QStringLiteral("SELECT D.CODIGO_SITUACAO_IPI_PARA FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI D"),
+        QStringLiteral(" WHERE D.CODIGO_SITUACAO_IPI_DE = :CODIGO_SITUACAO_IPI_DE AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA_ENTRADA"),
+    });
+    Q_PISCofinsPara = consultaItem(this, "Q_PISCofinsPara", {
+        QStringLiteral("SELECT P.CODIGO_ST_PIS_COFINS_PARA,"),
+        QStringLiteral("       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1) = 1 THEN ST.ALIQ_PIS_NAO_CUMULATIVO"),
+        QStringLiteral("            ELSE ST.ALIQ_PIS_CUMULATIVO END ALIQ_PIS_DEFAULT,"),
+        QStringLiteral("       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1) = 1 THEN ST.ALIQ_COFINS_NAO_CUMULATIVO"),
+        QStringLiteral("            ELSE ST.ALIQ_COFINS_CUMULATIVO END ALIQ_COFINS_DEFAULT"),
+        QStringLiteral("  FROM KORVEL_MAT.DEPARA_ST_PIS_COFINS P, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ST, KORVEL_FIS.EMPRESA E"),
+        QStringLiteral(" WHERE ST.CODIGO_SITUACAO_PIS_COFINS(+) = P.CODIGO_ST_PIS_COFINS_PARA"),
+        QStringLiteral("   AND P.CODIGO_ST_PIS_COFINS_DE = :CODIGO_ST_PIS_COFINS_DE"),
+        QStringLiteral("   AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA_ENTRADA"),
+        QStringLiteral("   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    });
+    // The newest earlier entry of the material, CFOP and supplier: ordered before one row is taken.
+    Q_UltimoLancamento = consultaItem(this, "Q_UltimoLancamento", {
+        QStringLiteral("SELECT * FROM ("),
+        QStringLiteral("SELECT IE.SITUACAO_TRIBUTARIA_IPI, IE.SITUACAO_TRIBUTARIA_ICMS, IE.SITUACAO_TRIBUTARIA_PIS"),
+        QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_MAT.ITEM_ENTRADA IE"),
+        QStringLiteral(" WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("   AND IE.CODIGO_MATERIAL = :codigo_material"),
+        QStringLiteral("   AND IE.CODIGO_NATUREZA_OPERACAO = :codigo_natureza_operacao"),
+        QStringLiteral("   AND NE.CODIGO_FORNECEDOR = :codigo_fornecedor"),
+        QStringLiteral(" ORDER BY NE.DATA_ENTRADA DESC, NE.SEQUENCIAL_NOTA_ENTRADA DESC, IE.SEQUENCIAL_ITEM_ENTRADA DESC"),
+        QStringLiteral(") WHERE ROWNUM <= 1"),
+    });
+    const QString colunasParametro = QStringLiteral(
+        "P.CODIGO_MATERIAL, P.UNIDADE_MEDIDA, P.MATERIAL_DESCRICAO_DE, P.CST_ICMS, P.ALIQUOTA_ICMS, P.CST_IPI, P.ALIQUOTA_IPI,"
+        " P.CST_PIS_COFINS, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS");
+    Q_BuscaParametroImport = consultaItem(this, "Q_BuscaParametroImport", {
+        QStringLiteral("SELECT ") + colunasParametro + QStringLiteral(", M.ID_CLASSIFICACAO_FISCAL"),
+        QStringLiteral("  FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE P, KORVEL_MAT.MATERIAL M"),
+        QStringLiteral(" WHERE M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
+        QStringLiteral("   AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :P_SEQUENCIAL_CATEGORIA"),
+        QStringLiteral("   AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)"),
+    });
+    Q_parametros_cte = consultaItem(this, "Q_parametros_cte", {
+        QStringLiteral("SELECT ") + QString(colunasParametro).replace(QStringLiteral("P."), QStringLiteral("T."))
+            + QStringLiteral(", REPLACE(M.NOME, 'Ç', 'C') DESCRICAO_MATERIAL, M.APLICACAO_DIRETA, M.ID_CLASSIFICACAO_FISCAL"),
+        QStringLiteral("  FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE T, KORVEL_MAT.MATERIAL M"),
+        QStringLiteral(" WHERE M.CODIGO_MATERIAL = T.CODIGO_MATERIAL"),
+        QStringLiteral("   AND T.SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"),
+        QStringLiteral("   AND T.MATERIAL_DESCRICAO_DE = UPPER(:material_descricao_de)"),
+    });
+    Q_RateioCusto = consultaItem(this, "Q_RateioCusto", {});
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreMapeamento(TQuery* q, const char* parametro, const QString& valor)
+{
+    q->Close();
+    q->ParamByName(QString::fromLatin1(parametro))->SetAsString(valor);
+    for (const char* categoria : {"SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_CATEGORIA_ENTRADA"})
+        if (TParam* p = q->Params().FindParam(QString::fromLatin1(categoria)))
+            p->SetValue(SeqCategoriaEntrada());
+    if (TParam* p = q->Params().FindParam(QStringLiteral("CODIGO_EMPRESA")))
+        p->SetAsFloat(CodigoEmpresa);
+    q->Open();
+}
+
+// --- the matching ------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
+{
+    const double categoria = U_Utilitarios_Texto::ConverteTextoNumero(edt_CategoriaEntrada->Text(), 0);
+    if (!(categoria > 0))
+        return;
+    old_Categoria = categoria;
+    if (vTipoDocumentoXML != QLatin1String("NFe")) {
+        associaFreteCTe();
+        return;
+    }
+    auto flag = invoices::detalhe::abre(
+        {QStringLiteral("SELECT NVL(INFORMAR_QTDE_AUX_MOV_ESTOQUE, 0) FROM korvel_mat.categoria_nota_entrada"),
+         QStringLiteral(" WHERE sequencial_categoria_entrada = :CATEGORIA")},
+        {{QStringLiteral("CATEGORIA"), Variant(categoria)}});
+    calcula_qtd = !flag->IsEmpty() && flag->Fields(0)->AsInteger() != 0;
+    auto itens = DocXML->Get_NFe()->Get_infNFe()->Get_det();
+    for (int i = 0; i < itens->Count(); ++i)
+        associaItemNFe(i);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editaItem()
+{
+    if (RxMemoryData->State() != dsEdit && RxMemoryData->State() != dsInsert)
+        RxMemoryData->Edit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::postaItem()
+{
+    if (RxMemoryData->State() == dsEdit || RxMemoryData->State() == dsInsert)
+        RxMemoryData->Post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::leImpostosICMSNFe(const Ref<IXMLNode>& icms)
+{
+    RetornaImpostoICMS(icms, AliquotaICMS, AliquotaICMSST, BaseICMS, BaseICMSST, ValorICMS, ValorICMSST, AliquotaICMSReducao,
+                       AliquotaICMSReducaoST, CstICMS);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    // A non-empty text of the document into a numeric field.
+    auto numero = [&f](const char* campo, const QString& texto) {
+        const Variant v = NumeroDocumento(texto);
+        if (!v.IsNull())
+            f(campo)->SetValue(v);
+    };
+    auto det = DocXML->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(indice);
+    auto prod = det->Get_prod();
+    const Ref<IXMLNode> imposto(det->Get_imposto());
+
+    t->Append();
+    f("ProdutoDe")->SetAsString(prod->Get_cProd());
+    f("ProdutoDescricao")->SetAsString(prod->Get_xProd());
+    bool ok = false;
+    const int item = det->Get_nItem().trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
+    f("id_item")->SetAsInteger(item);
+    f("ProdutoQtde")->SetAsFloat(numeroObrigatorio(prod->Get_qCom()));
+    f("UnidadeMedida")->SetAsString(prod->Get_uCom());
+    f("ProdutoUnitario")->SetAsFloat(numeroObrigatorio(prod->Get_vUnCom()));
+    f("ProdutoValor")->SetAsFloat(numeroObrigatorio(prod->Get_vProd()));
+    numero("ValorFrete", prod->Get_vFrete());
+    numero("DescontoItem", prod->Get_vDesc());
+    numero("DespesasAcessorias", prod->Get_vOutro());
+    Valor liquido = Valor::De(f("ProdutoValor"));
+    if (Valor::De(f("DescontoItem")) > Valor(0))
+        liquido -= Valor::De(f("DescontoItem"));
+    if (Valor::De(f("DespesasAcessorias")) > Valor(0))
+        liquido += Valor::De(f("DespesasAcessorias"));
+    f("ProdutoValorLiquido")->SetValue(liquido.AsVariant());
+    const QString cfop = prod->Get_CFOP();
+    f("CfopDe")->SetAsString(cfop);
+
+    // The material: the supplier's product code under any supplier record of the issuer.
+    Q_MaterialFornecedor->Close();
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(codigoProdutoNormalizado(prod->Get_cProd()));
+    Q_MaterialFornecedor->Open();
+    const bool produtoAchado = !Q_MaterialFornecedor->IsEmpty();
+    if (produtoAchado) {
+        IdClassificacaoFiscal = Q_MaterialFornecedor->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"))->AsFloat();
+        f("ProdutoPara")->SetAsString(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString());
+        editaItem();
+    } else {
+        IdClassificacaoFiscal = 0;
+        for (const char* campo : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
+            f(campo)->Clear();
+    }
+
+    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
+    const QString cfopMapeado = primeiro(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA");
+
+    // ICMS.
+    leImpostosICMSNFe(noFilho(imposto, "ICMS"));
+    f("IcmsDe")->SetAsString(semMenosUm(CstICMS));
+    abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraICMS();
+        numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+        numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+        numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+        numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+    } else {
+        f("CfopPara")->SetAsString(cfopMapeado);
+        f("IcmsPara")->SetAsString(primeiro(Q_STIcmsPara, "CODIGO_ST_PARA"));
+    }
+
+    // IPI.
+    RetornaImpostoIPI(noFilho(imposto, "IPI"), AliquotaIPI, BaseIPI, ValorIPI, CstIPI);
+    f("IpiDe")->SetAsString(semMenosUm(CstIPI));
+    abreMapeamento(Q_IPIPara, "CODIGO_SITUACAO_IPI_DE", QString(CstIPI).remove(QLatin1Char('.')).rightJustified(3, QLatin1Char('0')));
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraIPI();
+    } else {
+        f("IpiPara")->SetAsString(primeiro(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
+        if (CstIPI.isEmpty() && produtoAchado) {
+            // No IPI in the document: the code of the newest earlier entry of that material.
+            Q_UltimoLancamento->Close();
+            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_fornecedor"))
+                ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value());
+            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_material"))
+                ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->Value());
+            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_natureza_operacao"))
+                ->SetAsString(cfopMapeado.isEmpty() ? QStringLiteral("0") : cfopMapeado);
+            Q_UltimoLancamento->Open();
+            if (!Q_UltimoLancamento->IsEmpty())
+                f("IpiPara")->SetAsString(Q_UltimoLancamento->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString());
+        }
+    }
+
+    // PIS and COFINS: one pair of codes, the PIS CST shown as the row's source code.
+    RetornaImpostoCOFINS(noFilho(imposto, "COFINS"), AliquotaCOFINS, BaseCOFINS, ValorCOFINS, CstCOFINS);
+    RetornaImpostoPIS(noFilho(imposto, "PIS"), AliquotaPIS, BasePIS, ValorPIS, CstPIS);
+    f("CofinsDe")->SetAsString(semMenosUm(CstPIS));
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraPisCofins();
+        btnVisualizaRegrasImpostos->SetVisible(true);
+        postaItem();
+        return;
+    }
+    numero("AliquotaCofins", AliquotaCOFINS);
+    numero("BaseCalculoCofins", BaseCOFINS);
+    numero("ValorCofins", ValorCOFINS);
+    numero("AliquotaPis", AliquotaPIS);
+    numero("BaseCalculoPIS", BasePIS);
+    numero("ValorPIS", ValorPIS);
+    Q_PISCofinsPara->Close();
+    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_ST_PIS_COFINS_DE"))->SetAsString(CstCOFINS);
+    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(CodigoEmpresa);
+    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_CATEGORIA_ENTRADA"))->SetValue(SeqCategoriaEntrada());
+    Q_PISCofinsPara->Open();
+    if (Q_PISCofinsPara->IsEmpty()) {
+        f("CofinsPara")->SetAsString(QString());
+    } else {
+        // A standard rate of the mapped code: its value over the row's base (the net value when
+        // the document gave none), to cents with halves to the even digit.
+        auto padrao = [&](const char* coluna, const char* aliquota, const char* base, const char* valor) {
+            const Valor taxa = Valor::De(Q_PISCofinsPara->FieldByName(QString::fromLatin1(coluna)));
+            if (!(taxa > Valor(0)))
+                return;
+            f(aliquota)->SetValue(taxa.AsVariant());
+            if (Valor::De(f(base)).Zero())
+                f(base)->SetValue(f("ProdutoValorLiquido")->Value());
+            f(valor)->SetValue((taxa * Valor::De(f(base)) / Valor(100)).ArredondaPar(2).AsVariant());
+            permiteAlterarAliqPISCOFINS = true;
+        };
+        padrao("ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+        padrao("ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        f("CofinsPara")->SetAsString(Q_PISCofinsPara->FieldByName(QStringLiteral("CODIGO_ST_PIS_COFINS_PARA"))->AsString());
+    }
+
+    // The document's ICMS and IPI values, where it gives them.
+    numero("AliquotaIcms", AliquotaICMS);
+    numero("AliquotaIcmsST", AliquotaICMSST);
+    numero("AliquotaIPI", AliquotaIPI);
+    numero("ReducaoIcms", AliquotaICMSReducao);
+    numero("BaseCalculoIcms", BaseICMS);
+    numero("BaseCalculoIcmsST", BaseICMSST);
+    numero("BaseCalculoIPI", BaseIPI);
+    numero("ValorIcms", ValorICMS);
+    numero("ValorIcmsST", ValorICMSST);
+    numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+    numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+    numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+    numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+    if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
+        f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
+    else
+        f("FORMATO_ICMS_ST_RETIDO")->Clear();
+    if (!ValorIPI.isEmpty()) {
+        const Valor ipi = Valor::De(NumeroDocumento(ValorIPI));
+        f("ValorIPI")->SetValue(ipi.AsVariant());
+        f("ProdutoValorLiquido")->SetValue((Valor::De(f("ProdutoValorLiquido")) + ipi).AsVariant());
+        if (!Valor::De(f("BaseCalculoPIS")).Zero())
+            f("BaseCalculoPIS")->SetValue((Valor::De(f("BaseCalculoPIS")) + ipi).AsVariant());
+    }
+    btnVisualizaRegrasImpostos->SetVisible(false);
+    postaItem();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    auto numero = [&f](const char* campo, const QString& texto) {
+        const Variant v = NumeroDocumento(texto);
+        if (!v.IsNull())
+            f(campo)->SetValue(v);
+    };
+    auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
+    const Ref<IXMLNode> imp(inf->Get_imp());
+
+    t->Append();
+    f("ProdutoDe")->Clear();
+    f("id_item")->SetAsInteger(0);
+    f("ProdutoDescricao")->SetAsString(QStringLiteral("FRETE"));
+    const double prestacao = numeroObrigatorio(inf->Get_vPrest()->Get_vTPrest());
+    f("ProdutoUnitario")->SetAsFloat(prestacao);
+    f("ProdutoValor")->SetAsFloat(prestacao);
+    f("ProdutoValorLiquido")->SetValue(f("ProdutoValor")->Value());
+    f("ProdutoQtde")->SetAsFloat(1);
+
+    const QString descricao = f("ProdutoDescricao")->AsString().toUpper();
+    Q_BuscaParametroImport->Close();
+    Q_BuscaParametroImport->ParamByName(QStringLiteral("P_MATERIAL"))->SetAsString(descricao);
+    Q_BuscaParametroImport->ParamByName(QStringLiteral("P_SEQUENCIAL_CATEGORIA"))->SetValue(SeqCategoriaEntrada());
+    Q_BuscaParametroImport->Open();
+
+    // The CFOP, its mapping and the document's ICMS, the same with or without a parameter row.
+    auto leCfopEIcms = [&]() {
+        f("CfopDe")->SetAsString(inf->Get_ide()->Get_CFOP());
+        abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", inf->Get_ide()->Get_CFOP());
+        RetornaImpostoICMSCTe(imp, AliquotaICMS, AliquotaICMSST, BaseICMS, BaseICMSST, ValorICMS, ValorICMSST, CstICMS);
+        f("IcmsDe")->SetAsString(semMenosUm(CstICMS));
+        abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+    };
+
+    if (!Q_BuscaParametroImport->IsEmpty()) {
+        TQuery* p = Q_BuscaParametroImport;
+        auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
+        IdClassificacaoFiscal = par("ID_CLASSIFICACAO_FISCAL")->AsFloat();
+        f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
+        f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
+        editaItem();
+        f("DescricaoProdutoPara")->SetAsString(par("MATERIAL_DESCRICAO_DE")->AsString());
+        leCfopEIcms();
+        if (vImpostoEntradaAutomatico) {
+            aplicaRegraICMS();
+            aplicaRegraIPI();
+            aplicaRegraPisCofins();
+            btnVisualizaRegrasImpostos->SetVisible(true);
+        } else {
+            f("IcmsPara")->SetAsString(par("CST_ICMS")->AsString());
+            f("IpiPara")->SetAsString(par("CST_IPI")->AsString());
+            f("CofinsPara")->SetAsString(par("CST_PIS_COFINS")->AsString());
+            f("AliquotaIPI")->SetValue(par("ALIQUOTA_IPI")->Value());
+            f("AliquotaPis")->SetValue(par("ALIQUOTA_PIS")->Value());
+            f("AliquotaCofins")->SetValue(par("ALIQUOTA_COFINS")->Value());
+            f("AliquotaIcms")->SetValue(par("ALIQUOTA_ICMS")->Value());
+            f("CfopPara")->SetAsString(primeiro(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+            // The learnt ICMS mapping wins over the parameter.
+            if (!Q_STIcmsPara->IsEmpty())
+                f("IcmsPara")->SetAsString(primeiro(Q_STIcmsPara, "CODIGO_ST_PARA"));
+            btnVisualizaRegrasImpostos->SetVisible(false);
+        }
+    } else {
+        Q_parametros_cte->Close();
+        Q_parametros_cte->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(SeqCategoriaEntrada());
+        Q_parametros_cte->ParamByName(QStringLiteral("material_descricao_de"))->SetAsString(f("ProdutoDescricao")->AsString());
+        Q_parametros_cte->Open();
+        TQuery* p = Q_parametros_cte;
+        const bool parametro = !p->IsEmpty();
+        auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
+        if (!parametro) {
+            IdClassificacaoFiscal = 0;
+            for (const char* campo : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
+                f(campo)->Clear();
+        } else {
+            IdClassificacaoFiscal = par("ID_CLASSIFICACAO_FISCAL")->AsFloat();
+            f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
+            f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
+            editaItem();
+            f("DescricaoProdutoPara")->SetAsString(par("DESCRICAO_MATERIAL")->AsString());
+            f("AplicacaoDireta")->SetValue(par("APLICACAO_DIRETA")->Value());
+        }
+        leCfopEIcms();
+        f("IpiDe")->SetAsString(CstIPI);
+        abreMapeamento(Q_IPIPara, "CODIGO_SITUACAO_IPI_DE", QString(CstIPI).remove(QLatin1Char('.')).rightJustified(3, QLatin1Char('0')));
+        if (vImpostoEntradaAutomatico) {
+            aplicaRegraICMS();
+            aplicaRegraIPI();
+            aplicaRegraPisCofins();
+            for (const char* campo : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
+                f(campo)->SetAsFloat(0);
+            CstPIS.clear();
+            btnVisualizaRegrasImpostos->SetVisible(true);
+        } else {
+            f("CfopPara")->SetAsString(primeiro(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+            if (!Q_STIcmsPara->IsEmpty()) {
+                f("IcmsPara")->SetAsString(primeiro(Q_STIcmsPara, "CODIGO_ST_PARA"));
+            } else if (parametro) {
+                f("IcmsPara")->SetAsString(par("CST_ICMS")->AsString());
+                AliquotaICMS = par("ALIQUOTA_ICMS")->IsNull() ? QString() : Valor::De(par("ALIQUOTA_ICMS")).Fixo(4);
+            } else {
+                f("IcmsPara")->SetAsString(QString());
+            }
+            // Parameter rates are stored numbers: written back as the document would write them.
+            auto textoNumero = [](TField* c) { return c->IsNull() ? QString() : Valor::De(c).Fixo(4); };
+            AliquotaIPI = parametro ? textoNumero(par("ALIQUOTA_IPI")) : QStringLiteral("0");
+            BaseIPI = ValorIPI = QStringLiteral("0");
+            CstIPI = parametro ? par("CST_IPI")->AsString() : QStringLiteral("053");
+            if (!Q_IPIPara->IsEmpty())
+                f("IpiPara")->SetAsString(primeiro(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
+            else if (parametro)
+                f("IpiPara")->SetAsString(par("CST_IPI")->AsString());
+            CstCOFINS.clear();
+            CstPIS.clear();
+            f("CofinsDe")->Clear();
+            for (const char* campo : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
+                f(campo)->SetAsFloat(0);
+            f("AliquotaCofins")->SetAsFloat(parametro ? par("ALIQUOTA_COFINS")->AsFloat() : 0);
+            f("AliquotaPis")->SetAsFloat(parametro ? par("ALIQUOTA_PIS")->AsFloat() : 0);
+            f("CofinsPara")->SetAsString(parametro ? par("CST_PIS_COFINS")->AsString() : QString());
+            numero("AliquotaIcms", AliquotaICMS);
+            numero("AliquotaIcmsST", AliquotaICMSST);
+            numero("AliquotaIPI", AliquotaIPI);
+            numero("BaseCalculoIcms", BaseICMS);
+            numero("BaseCalculoIcmsST", BaseICMSST);
+            numero("BaseCalculoIPI", BaseIPI);
+            numero("ValorIcms", ValorICMS);
+            numero("ValorIcmsST", ValorICMSST);
+            numero("ValorIPI", ValorIPI);
+            btnVisualizaRegrasImpostos->SetVisible(false);
+        }
+    }
+    editaItem();
+    for (const char* campo : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
+        f(campo)->SetAsFloat(0);
+    f("UnidadeMedida")->Clear();
+    postaItem();
+}
+
+// --- the entry-tax rules ----------------------------------------------------------------------
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::enquadramentoRegra(QString& descricao) const
+{
+    // A return: the supplier is the company's customer.
+    const bool devolucao = q_CategoriaEntrada->Active() && !q_CategoriaEntrada->IsEmpty()
+                           && q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
+    descricao = devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+    return devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
+}
+
+namespace {
+
+// Each lookup runs inside its own wrapping: whatever stops it reaches the clerk after the
+// wrapping text; a refusal already shown stays silent.
+template <class F>
+void comEnvoltorio(const QString& envoltorio, F&& passo)
+{
+    try {
+        passo();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(envoltorio + QStringLiteral("\n") + ui::ExceptionMessage(e));
+    }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraICMS()
+{
+    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: "), [this] {
+        QString enquadramento;
+        const int framing = enquadramentoRegra(enquadramento);
+        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
+        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoICMS(
+            qint64(categoria), UF, UfEmpresa, NaturezaEstabelecimento, framing, qint64(IdClassificacaoFiscal), edt_Data->Date());
+        TRxMemoryData* t = RxMemoryData;
+        if (!invoices::RegraEncontrada(regra))
+            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ")
+                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
+                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
+                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
+                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
+                            + QStringLiteral("\n UF Origem: ") + UF + QStringLiteral("\n UF Destino: ") + UfEmpresa
+                            + QStringLiteral("\n Natureza: ") + QString::number(NaturezaEstabelecimento)
+                            + QStringLiteral("\n Enquadramento: ") + enquadramento
+                            + QStringLiteral("\n Data Entrada: ") + edt_Data->text());
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(regra[8].IsNull() ? QString() : regra[8].AsString());
+        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(regra[9].IsNull() ? QString() : regra[9].AsString());
+        t->FieldByName(QStringLiteral("AliquotaIcms"))->SetValue(regra[10]);
+        t->FieldByName(QStringLiteral("ReducaoIcms"))->SetValue(regra[11]);
+        t->FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))->SetValue(regra[25]);
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraIPI()
+{
+    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de IPI: "), [this] {
+        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
+        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoIPI(qint64(categoria), qint64(IdClassificacaoFiscal),
+                                                                             qint64(IdEntidade), edt_Data->Date());
+        TRxMemoryData* t = RxMemoryData;
+        if (!invoices::RegraEncontrada(regra))
+            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ")
+                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
+                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
+                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
+                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
+                            + QStringLiteral("\n Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
+                            + L_Remetente->Caption() + QStringLiteral("\n Data Entrada: ") + edt_Data->text()
+                            + QStringLiteral("\nClassificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(regra[5].IsNull() ? QString() : regra[5].AsString());
+        t->FieldByName(QStringLiteral("AliquotaIPI"))->SetValue(regra[6]);
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraPisCofins()
+{
+    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de PISCOFINS: "), [this] {
+        QString enquadramento;
+        const int framing = enquadramentoRegra(enquadramento);
+        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
+        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoPisCofins(
+            qint64(categoria), qint64(IdClassificacaoFiscal), framing, qint64(IdEntidade), edt_Data->Date());
+        TRxMemoryData* t = RxMemoryData;
+        if (!invoices::RegraEncontrada(regra))
+            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
+                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
+                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
+                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
+                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
+                            + QStringLiteral("\n UF Origem: ") + UF + QStringLiteral("\n UF Destino: ") + UfEmpresa
+                            + QStringLiteral("\n Natureza: ") + QString::number(NaturezaEstabelecimento)
+                            + QStringLiteral("\n Enquadramento: ") + enquadramento);
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(regra[8].IsNull() ? QString() : regra[8].AsString());
+        t->FieldByName(QStringLiteral("AliquotaPis"))->SetValue(regra[9]);
+        t->FieldByName(QStringLiteral("AliquotaCofins"))->SetValue(regra[10]);
+    });
+}
+
+} // namespace korvel::xml_import
