@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace korvel {
 
@@ -103,7 +106,7 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
         r << QStringLiteral("Seu número       : ") + t.SeuNumero;
     if (Preenchido(t.NossoNumero)) {
         QString nn = QStringLiteral("Nosso número     : ") + t.NossoNumero;
-        if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1)
+        if (t.Cedente->ContaBancaria->ImprimirDigitoBoleto == 1)
             nn += QLatin1Char('-') + t.DigitoNossoNumero();
         r << nn;
     }
@@ -156,7 +159,7 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
     if (t.DataBaixa != 0)
         r << QStringLiteral("Baixar em        : ") + FormatarData(t.DataBaixa);
     r << QStringLiteral("CEDENTE");
-    LinhasPessoa(r, t.Cedente, &t.Cedente);
+    LinhasPessoa(r, t.Cedente, &*t.Cedente);
     r << QStringLiteral("SACADO");
     LinhasPessoa(r, t.Sacado, nullptr);
     QString instrucoes;
@@ -168,6 +171,69 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
 }
 
 } // namespace
+
+TLinhasRetorno TLinhasRetorno::DeBytesAnsi(const char* bytes, qsizetype tamanho)
+{
+    TLinhasRetorno r;
+    r.bytes_ = bytes ? bytes : "";
+    const char* const fim = r.bytes_ + tamanho;
+    // The next CR and the next LF, each looked for again only once passed.
+    const auto procurar = [fim](const char* de, char c) {
+        const void* p = std::memchr(de, c, size_t(fim - de));
+        return p ? static_cast<const char*>(p) : fim;
+    };
+    const char* p = r.bytes_;
+    const char* cr = procurar(p, '\r');
+    const char* lf = procurar(p, '\n');
+    while (p < fim) {
+        const char* quebra = std::min(cr, lf);
+        if (r.inicios_.empty() && quebra < fim) {
+            const qsizetype estimativa = tamanho / (quebra - p + 2) + 1;
+            r.inicios_.reserve(size_t(estimativa));
+            r.fins_.reserve(size_t(estimativa));
+        }
+        r.inicios_.push_back(p - r.bytes_);
+        r.fins_.push_back(quebra - r.bytes_);
+        if (quebra == fim)
+            break;
+        p = quebra + (quebra == cr && quebra + 1 < fim && quebra[1] == '\n' ? 2 : 1);
+        if (cr < p)
+            cr = procurar(p, '\r');
+        if (lf < p)
+            lf = procurar(p, '\n');
+    }
+    return r;
+}
+
+QString TLinhasRetorno::at(qsizetype i) const
+{
+    if (!bytes_)
+        return lista_.at(i);
+    const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
+    const char* b = bytes_ + inicio;
+    // Eight bytes at a time: most returns hold no byte above 0x7F at all.
+    std::uint64_t alto = 0;
+    qsizetype k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b + k, 8);
+        alto |= w;
+    }
+    for (; k < n; ++k)
+        alto |= static_cast<unsigned char>(b[k]);
+    // The previous line's text is written over when its reader has let it go, so a walk through the
+    // file takes no memory per line.
+    ultima_ = QLatin1StringView(b, n);
+    if (alto & 0x8080808080808080ULL) {
+        QChar* p = ultima_.data();
+        for (qsizetype j = 0; j < n; ++j) {
+            const unsigned char u = static_cast<unsigned char>(b[j]);
+            if (u >= 0x80 && u < 0xA0)
+                p[j] = QChar(kAnsi80[u - 0x80]);
+        }
+    }
+    return ultima_;
+}
 
 // ---- TbeCobranca -------------------------------------------------------------------------------
 
@@ -189,7 +255,7 @@ bool TbeCobranca::GerarRemessa()
     if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste)
         TipoMovimento = tmRemessa;
     // The first title chooses the bank; its writer checks every title against its own code.
-    const QString codigo = CodigoBancoNormalizado(titulos_->GetItem(0)->Cedente.ContaBancaria.Banco.Codigo());
+    const QString codigo = CodigoBancoNormalizado(titulos_->GetItem(0)->Cedente->ContaBancaria->Banco.Codigo());
     const TbeFabricaBanco fabrica = ProcurarClasseBanco(QStringLiteral("TbeBanco") + codigo);
     if (!fabrica)
         SemProcessamento(codigo);
@@ -211,15 +277,14 @@ bool TbeCobranca::LerRetorno()
     QFile arquivo(NomeArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(NomeArquivo, arquivo.errorString()));
-    QStringList retorno;
-    // Mapped rather than copied: the file's bytes are read once, into the lines.
-    if (const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr) {
-        retorno = U_Cobranca::LerLinhas(reinterpret_cast<const char*>(mapa), arquivo.size());
-        arquivo.unmap(const_cast<uchar*>(mapa));
-    } else {
-        retorno = U_Cobranca::LerLinhas(arquivo.readAll());
-    }
-    arquivo.close();
+    // Mapped, not copied: the readers cut each line from the file's bytes as they reach it, and the
+    // map lives until the reading ends.
+    QByteArray copia;
+    const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr;
+    if (!mapa)
+        copia = arquivo.readAll();
+    const TLinhasRetorno retorno = mapa ? U_Cobranca::LinhasRetorno(reinterpret_cast<const char*>(mapa), arquivo.size())
+                                        : U_Cobranca::LinhasRetorno(copia.constData(), copia.size());
     if (retorno.size() < 3) {
         titulos_->Clear();
         return false;
@@ -229,7 +294,7 @@ bool TbeCobranca::LerRetorno()
     leitura.NomeArquivo = NomeArquivo;
     leitura.NumeroArquivo = NumeroArquivo;
     leitura.DataArquivo = DataArquivo;
-    const QString& cabecalho = retorno.first();
+    const QString cabecalho = retorno.first();
     QString codigo;
     if (cabecalho.size() == 240) {
         leitura.LayoutArquivo = laCNAB240;
@@ -330,40 +395,9 @@ QStringList DividirLinhas(const QString& texto)
     return linhas;
 }
 
-// The usual case, one line at a time straight from the bytes: a return of some hundred thousand
-// records is never held twice in memory.
-QStringList DividirLinhasAnsi(const char* bytes, qsizetype n)
-{
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const auto acrescentar = [&](qsizetype fim) {
-        QString l(fim - inicio, Qt::Uninitialized);
-        QChar* p = l.data();
-        for (qsizetype k = inicio; k < fim; ++k, ++p) {
-            const unsigned char u = static_cast<unsigned char>(bytes[k]);
-            p->unicode() = (u >= 0x80 && u < 0xA0) ? kAnsi80[u - 0x80] : char16_t(u);
-        }
-        linhas << l;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        if (linhas.isEmpty())
-            linhas.reserve(n / (i + 2) + 1);
-        acrescentar(i);
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        inicio = i + 1;
-    }
-    if (inicio < n)
-        acrescentar(n);
-    return linhas;
-}
-
 } // namespace
 
-QStringList LerLinhas(const char* bytes, qsizetype tamanho)
+TLinhasRetorno LinhasRetorno(const char* bytes, qsizetype tamanho)
 {
     const QByteArrayView b(bytes, tamanho);
     if (b.startsWith("\xEF\xBB\xBF"))
@@ -372,7 +406,17 @@ QStringList LerLinhas(const char* bytes, qsizetype tamanho)
         QStringDecoder utf16(b.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return DividirLinhas(utf16.decode(b.sliced(2)));
     }
-    return DividirLinhasAnsi(bytes, tamanho);
+    return TLinhasRetorno::DeBytesAnsi(bytes, tamanho);
+}
+
+QStringList LerLinhas(const char* bytes, qsizetype tamanho)
+{
+    const TLinhasRetorno linhas = LinhasRetorno(bytes, tamanho);
+    QStringList r;
+    r.reserve(linhas.size());
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        r << linhas.at(i);
+    return r;
 }
 
 QStringList LerLinhas(const QByteArray& bytes) { return LerLinhas(bytes.constData(), bytes.size()); }

@@ -2,6 +2,7 @@
 // The collection: a list of titles and one bank file. The remittance is written and the return read
 // by the bank class of the titles' bank, found by name in the registry; the collection only moves
 // the file's lines to and from disk and renders a plain-text report.
+#include "boleto/beLinhasRetorno.h"
 #include "boleto/beTitulo.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas);
 // Lines ended by CR LF, LF or CR; a byte-order mark selects UTF-8 or UTF-16, otherwise ANSI.
 QStringList LerLinhas(const QByteArray& bytes);
 QStringList LerLinhas(const char* bytes, qsizetype tamanho);
+// The same lines for the return readers, cut from the bytes (which must outlive them) when asked for.
+TLinhasRetorno LinhasRetorno(const char* bytes, qsizetype tamanho);
 // The text of an occurrence in the report.
 QString TextoOcorrencia(TTipoOcorrencia tipo);
 } // namespace U_Cobranca

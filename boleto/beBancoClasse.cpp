@@ -102,7 +102,7 @@ bool TbeBancoClasse::OfereceOperacao(const QString& operacao) const
 
 bool TbeBancoClasse::GerarRemessa(TbeCobranca*, QStringList&) const { RemessaIndisponivel(CodigoBanco()); }
 
-bool TbeBancoClasse::LerRetorno(TbeCobranca*, const QStringList&) const
+bool TbeBancoClasse::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const
 {
     RetornoIndisponivel(CodigoBanco(), QStringLiteral("retorno"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The family of bank classes: each holds no data and offers its operations by name; the title finds
 // the class by its name in the registry and runs one operation on a short-lived instance.
+#include "boleto/beLinhasRetorno.h"
 #include "boleto/beTitulo.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ public:
                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const = 0;
     // Banks without files say so: most raise their message, some only answer false.
     virtual bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const;
-    virtual bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const;
+    virtual bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const;
 
 protected:
     // A field of the bar code: X:n, refused when its significant characters do not fit, since a
@@ -55,7 +56,7 @@ QString Copy(const QString& x, int inicio, int quantidade);
 // The raw remainder r as "P" for 1, "0" for 0, otherwise 11 - r.
 QString MapeamentoP(int resto);
 
-inline const TbeContaBancaria& CB(const TbeTitulo& t) { return t.Cedente.ContaBancaria; }
+inline const TbeContaBancaria& CB(const TbeTitulo& t) { return t.Cedente->ContaBancaria; }
 inline QString Ag(const TbeTitulo& t) { return CB(t).CodigoAgencia; }
 inline QString DAg(const TbeTitulo& t) { return CB(t).DigitoAgencia; }
 inline QString Posto(const TbeTitulo& t) { return CB(t).PostoAgencia; }
@@ -68,10 +69,10 @@ inline QString DC(const TbeTitulo& t) { return CB(t).DigitoContrato; }
 inline QString Corr(const TbeTitulo& t) { return CB(t).BancoCorrespondente; }
 inline QString AgCorr(const TbeTitulo& t) { return CB(t).CodigoAgenciaCorrespondente; }
 inline QString Uso(const TbeTitulo& t) { return CB(t).UsoBanco; }
-inline QString Conv(const TbeTitulo& t) { return t.Cedente.CodigoConvenio; }
-inline QString Ced(const TbeTitulo& t) { return t.Cedente.CodigoCedente; }
-inline QString DCed(const TbeTitulo& t) { return t.Cedente.DigitoCodigoCedente; }
-inline QString Emp(const TbeTitulo& t) { return t.Cedente.CodigoEmpresaBanco; }
+inline QString Conv(const TbeTitulo& t) { return t.Cedente->CodigoConvenio; }
+inline QString Ced(const TbeTitulo& t) { return t.Cedente->CodigoCedente; }
+inline QString DCed(const TbeTitulo& t) { return t.Cedente->DigitoCodigoCedente; }
+inline QString Emp(const TbeTitulo& t) { return t.Cedente->CodigoEmpresaBanco; }
 inline QString NN(const TbeTitulo& t) { return t.NossoNumero; }
 inline QString Cart(const TbeTitulo& t) { return t.Carteira; }
 inline QString DV(const TbeTitulo& t) { return t.CalcularDigitoNossoNumero(); }

@@ -29,6 +29,6 @@ void TbeBanco094::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco094::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco094::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco094::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

@@ -14,7 +14,7 @@ public:
     void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
     bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
-    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const override;
 };
 
 } // namespace korvel

@@ -20,7 +20,7 @@ bool TbeBanco104::GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) con
     }
 }
 
-bool TbeBanco104::LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const
+bool TbeBanco104::LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const
 {
     ACobranca->Titulos().Clear();
     if (Retorno.isEmpty())
@@ -43,7 +43,7 @@ bool TbeBanco104::GerarRemessaCNAB240(TbeCobranca* ACobranca, QStringList& Remes
     return beCnab240Caixa::GerarRemessa(ACobranca, Remessa);
 }
 
-bool TbeBanco104::LerRetornoCNAB240(TbeCobranca* ACobranca, const QStringList& Retorno) const
+bool TbeBanco104::LerRetornoCNAB240(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const
 {
     return beCnab240Caixa::LerRetorno(ACobranca, Retorno);
 }
@@ -53,7 +53,7 @@ bool TbeBanco104::GerarRemessaCNAB400(TbeCobranca* ACobranca, QStringList& Remes
     return beCnab400::GerarRemessaCaixa(ACobranca, Remessa);
 }
 
-bool TbeBanco104::LerRetornoCNAB400(TbeCobranca* ACobranca, const QStringList& Retorno) const
+bool TbeBanco104::LerRetornoCNAB400(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const
 {
     return beCnab400::LerRetornoCaixa(ACobranca, Retorno);
 }
@@ -63,7 +63,7 @@ QString TbeBanco104::CalcularDigitoNossoNumero(const TbeTitulo& t) const { retur
 QString TbeBanco104::GetCampoLivreCodigoBarra(const TbeTitulo& t) const
 {
     const QString n = Campo("NossoNumero", NN(t), 17);
-    const QString c = t.Cedente.Cedente7posicoes
+    const QString c = t.Cedente->Cedente7posicoes
         ? Campo("CodigoCedente", Ced(t), 7)
         : Campo("CodigoCedente", Ced(t), 6) + Campo("DigitoCodigoCedente", DCed(t), 1);
     const QString campo = c + Copy(n, 3, 3) + Copy(n, 1, 1) + Copy(n, 6, 3) + Copy(n, 2, 1) + Copy(n, 9, 9);
@@ -102,7 +102,7 @@ static QString Especie104(TEspecieDocumento e)
 void TbeBanco104::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp,
                                  QString& uso) const
 {
-    ag = Z(Ag(t), 4) + "/" + (t.Cedente.Cedente7posicoes ? Z(Ced(t), 7) : Z(Ced(t), 6)) + "-" + DCed(t);
+    ag = Z(Ag(t), 4) + "/" + (t.Cedente->Cedente7posicoes ? Z(Ced(t), 7) : Z(Ced(t), 6)) + "-" + DCed(t);
     nn = Z(NN(t), 17) + "-" + DV(t);
     cart = E(Cart(t), 2);
     esp = Especie104(t.EspecieDocumento);

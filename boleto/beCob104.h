@@ -15,13 +15,13 @@ public:
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
     // Chooses the CNAB 240 or CNAB 400 routine by the collection's layout or the return's record length.
     bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
-    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const override;
 
 private:
     bool GerarRemessaCNAB240(TbeCobranca* ACobranca, QStringList& Remessa) const;
-    bool LerRetornoCNAB240(TbeCobranca* ACobranca, const QStringList& Retorno) const;
+    bool LerRetornoCNAB240(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const;
     bool GerarRemessaCNAB400(TbeCobranca* ACobranca, QStringList& Remessa) const;
-    bool LerRetornoCNAB400(TbeCobranca* ACobranca, const QStringList& Retorno) const;
+    bool LerRetornoCNAB400(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const;
 };
 
 } // namespace korvel

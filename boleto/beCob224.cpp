@@ -30,6 +30,6 @@ void TbeBanco224::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco224::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco224::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco224::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

@@ -56,6 +56,6 @@ void TbeBanco237::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco237::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco237::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco237::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

@@ -31,7 +31,7 @@ void TbeBanco275::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 
 // The old Real bank's files went by the code of its successor.
 bool TbeBanco275::GerarRemessa(TbeCobranca*, QStringList&) const { RemessaIndisponivel(QStringLiteral("356")); }
-bool TbeBanco275::LerRetorno(TbeCobranca*, const QStringList&) const
+bool TbeBanco275::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const
 {
     RetornoIndisponivel(QStringLiteral("356"), QStringLiteral("retorno"));
 }

@@ -30,6 +30,6 @@ void TbeBanco329::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco329::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco329::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco329::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

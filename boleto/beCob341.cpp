@@ -15,7 +15,7 @@ bool TbeBanco341::GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) con
     return beCnab400::GerarRemessaPadrao(ACobranca, Remessa, CodigoBanco(), GetNomeBanco());
 }
 
-bool TbeBanco341::LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const
+bool TbeBanco341::LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const
 {
     return beCnab400::LerRetornoPadrao(ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
 }

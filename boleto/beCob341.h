@@ -15,7 +15,7 @@ public:
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
     // The CNAB 400 remittance and return.
     bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) const override;
-    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const override;
 };
 
 } // namespace korvel

@@ -44,7 +44,7 @@ void TbeBanco347::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Trim(Uso(t));
 }
 
-bool TbeBanco347::LerRetorno(TbeCobranca*, const QStringList&) const
+bool TbeBanco347::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const
 {
     RetornoIndisponivel(CodigoBanco(), QStringLiteral("remessa"));
 }

@@ -30,6 +30,6 @@ void TbeBanco457::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco457::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco457::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco457::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

@@ -29,7 +29,7 @@ void TbeBanco604::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
     uso = Trim(Uso(t));
 }
 
-bool TbeBanco604::LerRetorno(TbeCobranca*, const QStringList&) const
+bool TbeBanco604::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const
 {
     RetornoIndisponivel(CodigoBanco(), QStringLiteral("remessa"));
 }

@@ -13,7 +13,7 @@ public:
     QString GetCampoLivreCodigoBarra(const TbeTitulo& ATitulo) const override;
     void FormatarBoleto(const TbeTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
-    bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const override;
+    bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const override;
 };
 
 } // namespace korvel

@@ -15,7 +15,7 @@ bool TbeBanco653::GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa) con
     return beCnab400::GerarRemessaPadrao(ACobranca, Remessa, CodigoBanco(), GetNomeBanco());
 }
 
-bool TbeBanco653::LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno) const
+bool TbeBanco653::LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno) const
 {
     return beCnab400::LerRetornoPadrao(ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
 }

@@ -30,6 +30,6 @@ void TbeBanco707::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco707::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco707::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco707::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

@@ -42,6 +42,6 @@ void TbeBanco748::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco748::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco748::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco748::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

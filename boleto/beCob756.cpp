@@ -52,6 +52,6 @@ void TbeBanco756::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
 }
 
 bool TbeBanco756::GerarRemessa(TbeCobranca*, QStringList&) const { return false; }
-bool TbeBanco756::LerRetorno(TbeCobranca*, const QStringList&) const { return false; }
+bool TbeBanco756::LerRetorno(TbeCobranca*, const TLinhasRetorno&) const { return false; }
 
 } // namespace korvel

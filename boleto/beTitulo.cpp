@@ -222,7 +222,7 @@ void TbeCedente::Assign(const TbeCedente& a)
 
 // ---- TbeTitulo ---------------------------------------------------------------------------------
 
-TbeTitulo::TbeTitulo(QObject* AOwner) : QObject(AOwner) {}
+TbeTitulo::TbeTitulo() = default;
 TbeTitulo::~TbeTitulo() = default;
 
 void TbeTitulo::Assign(const TbeTitulo& a)
@@ -273,7 +273,7 @@ void TbeTitulo::Assign(const TbeTitulo& a)
 
 QString TbeTitulo::CalcularDigitoNossoNumero() const
 {
-    return ExecutarOperacao(Cedente.ContaBancaria.Banco.Codigo(), QStringLiteral("CalcularDigitoNossoNumero"),
+    return ExecutarOperacao(Cedente->ContaBancaria->Banco.Codigo(), QStringLiteral("CalcularDigitoNossoNumero"),
                             kSemBoletos,
                             u"O cálculo do dígito do nosso número para o banco %1 não está disponível",
                             [this](const TbeBancoClasse& b) { return b.CalcularDigitoNossoNumero(*this); });
@@ -289,7 +289,7 @@ static qint64 ValorEmCentavos(double valor)
 std::unique_ptr<TbeCobCodBar> TbeTitulo::CodigoBarra()
 {
     auto codigoBarra = std::make_unique<TbeCobCodBar>();
-    const QString banco = CodigoNormalizado(Cedente.ContaBancaria.Banco.Codigo());
+    const QString banco = CodigoNormalizado(Cedente->ContaBancaria->Banco.Codigo());
     const QString fator = FormatarCampo(CalcularFatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
     const qint64 centavos = ValorEmCentavos(ValorDocumento);
     // Ten digits of cents: a larger or negative amount has no place in the bar code.
@@ -318,7 +318,7 @@ void TbeTitulo::FormatarBoleto(QString& AAgenciaCodigoCedente, QString& ANossoNu
                                QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TbeFabricaBanco fabrica =
-        ProcurarClasseBanco(QStringLiteral("TbeBanco") + CodigoNormalizado(Cedente.ContaBancaria.Banco.Codigo()));
+        ProcurarClasseBanco(QStringLiteral("TbeBanco") + CodigoNormalizado(Cedente->ContaBancaria->Banco.Codigo()));
     if (!fabrica)
         return;
     const std::unique_ptr<TbeBancoClasse> banco = fabrica();

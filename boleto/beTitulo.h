@@ -66,6 +66,57 @@ enum TLayoutArquivo : std::uint8_t { laCNAB240, laCNAB400, laOutro };
 enum TTipoMovimento : std::uint8_t { tmRemessa, tmRetorno, tmRemessaTeste, tmRetornoTeste, tmOutro };
 
 // A text of fixed capacity: what does not fit is dropped on writing, like a short string.
+// Values that titles share: a copy shares them, and the first change through one holder gives it
+// values of its own. A return of a million titles holds its cedente and empty parties once.
+template <class T>
+class TParte {
+public:
+    const T* operator->() const { return &Valor(); }
+    const T& operator*() const { return *operator->(); }
+    T* operator->() { return &Proprio(); }
+    T& operator*() { return Proprio(); }
+    operator const T&() const { return **this; }  // NOLINT: read where a party is expected
+    operator T&() { return Proprio(); }            // NOLINT: changed where a party is expected
+    // Takes the values of v; the current ones, and whoever shares them, stay when they are equal.
+    void Definir(const T& v)
+    {
+        if (!(Valor() == v))
+            p_ = std::make_shared<T>(v);
+    }
+    // T's own Assign (which may leave some of the target's values as they were), sharing the source's
+    // values when that makes them equal.
+    void Assign(const TParte& outra)
+    {
+        if (p_ == outra.p_)
+            return;
+        T r(Valor());
+        r.Assign(*outra);
+        if (r == *outra)
+            p_ = outra.p_;
+        else
+            p_ = std::make_shared<T>(std::move(r));
+    }
+    bool operator==(const TParte& outra) const { return p_ == outra.p_ || Valor() == *outra; }
+
+private:
+    // Read without taking values of its own, which any non-const access would do.
+    const T& Valor() const { return p_ ? *p_ : Vazio(); }
+    T& Proprio()
+    {
+        if (!p_)
+            p_ = std::make_shared<T>();
+        else if (p_.use_count() > 1)
+            p_ = std::make_shared<T>(*p_);
+        return *p_;
+    }
+    static const T& Vazio()
+    {
+        static const T vazio;
+        return vazio;
+    }
+    std::shared_ptr<T> p_;
+};
+
 template <int N>
 class TTextoCurto {
 public:
@@ -74,6 +125,7 @@ public:
     TTextoCurto& operator=(const QString& s) { texto_ = s.left(N); return *this; }
     operator QString() const { return texto_; }
     const QString& Texto() const { return texto_; }
+    bool operator==(const TTextoCurto&) const = default;
 private:
     QString texto_;
 };
@@ -88,8 +140,8 @@ QString FormatarMascara(const QString& mascara, const QString& valor);
 class TbeBanco {
 public:
     TbeBanco() = default;
-    TbeBanco(const TbeBanco&) = delete;
-    TbeBanco& operator=(const TbeBanco&) = delete;
+    TbeBanco(const TbeBanco&) = default;
+    TbeBanco& operator=(const TbeBanco&) = default;
 
     const QString& Codigo() const { return codigo_; }
     // Normalized to three characters; an empty or all-zero value clears the code.
@@ -97,6 +149,7 @@ public:
     QString Digito() const;
     QString Nome() const;
     void Assign(const TbeBanco& ABanco);
+    bool operator==(const TbeBanco&) const = default;
 
 private:
     QString codigo_;
@@ -105,9 +158,10 @@ private:
 class TbeContaBancaria {
 public:
     TbeContaBancaria() = default;
-    TbeContaBancaria(const TbeContaBancaria&) = delete;
-    TbeContaBancaria& operator=(const TbeContaBancaria&) = delete;
+    TbeContaBancaria(const TbeContaBancaria&) = default;
+    TbeContaBancaria& operator=(const TbeContaBancaria&) = default;
     void Assign(const TbeContaBancaria& AContaBancaria);
+    bool operator==(const TbeContaBancaria&) const = default;
 
     TbeBanco Banco;
     QString CodigoAgencia, DigitoAgencia, PostoAgencia, NumeroConta, DigitoConta;
@@ -123,9 +177,10 @@ public:
 class TbeEndereco {
 public:
     TbeEndereco() = default;
-    TbeEndereco(const TbeEndereco&) = delete;
-    TbeEndereco& operator=(const TbeEndereco&) = delete;
+    TbeEndereco(const TbeEndereco&) = default;
+    TbeEndereco& operator=(const TbeEndereco&) = default;
     void Assign(const TbeEndereco& AEndereco);
+    bool operator==(const TbeEndereco&) const = default;
 
     QString Rua, Numero, Complemento, Bairro, Cidade;
     TEstado Estado;
@@ -136,39 +191,43 @@ public:
 class TbePessoa {
 public:
     TbePessoa() = default;
-    TbePessoa(const TbePessoa&) = delete;
-    TbePessoa& operator=(const TbePessoa&) = delete;
+    TbePessoa(const TbePessoa&) = default;
+    TbePessoa& operator=(const TbePessoa&) = default;
     virtual ~TbePessoa() = default;
     void Assign(const TbePessoa& APessoa);
+    bool operator==(const TbePessoa&) const = default;
 
     TTipoInscricao TipoInscricao = tiPessoaFisica;
     QString NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
-    TbeEndereco Endereco;
-    TbeContaBancaria ContaBancaria;
+    TParte<TbeEndereco> Endereco;
+    TParte<TbeContaBancaria> ContaBancaria;
 };
 
 class TbeCedente : public TbePessoa {
 public:
     void Assign(const TbeCedente& ACedente);
+    bool operator==(const TbeCedente&) const = default;
 
     QString CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco, CodigoCedente, DigitoCodigoCedente;
     QString LinhaDigitavelRecibPagador;
     bool Cedente7posicoes = false;
 };
 
-class TbeTitulo : public QObject {
-    Q_OBJECT
+// Not a QObject: a return holds a million of them, and none has an owner or signals.
+class TbeTitulo {
 public:
-    explicit TbeTitulo(QObject* AOwner = nullptr);
-    ~TbeTitulo() override;
+    TbeTitulo();
+    TbeTitulo(const TbeTitulo&) = delete;
+    TbeTitulo& operator=(const TbeTitulo&) = delete;
+    virtual ~TbeTitulo();
     void Assign(const TbeTitulo& ATitulo);
 
     TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
     QString OcorrenciaOriginal, MotivoRejeicaoComando;
     QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
-    TbeCedente Cedente;
-    TbePessoa Sacado;
-    TbePessoa SacadoAvalista;
+    TParte<TbeCedente> Cedente;
+    TParte<TbePessoa> Sacado;
+    TParte<TbePessoa> SacadoAvalista;
     QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
     TAceiteDocumento AceiteDocumento = adNao;
     TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;

@@ -59,7 +59,7 @@ std::vector<std::unique_ptr<TbeTitulo>> Titulos(int quantidade)
     for (int i = 0; i < quantidade; ++i) {
         const Conta& c = kContas[i % int(std::size(kContas))];
         auto t = std::make_unique<TbeTitulo>();
-        auto& cb = t->Cedente.ContaBancaria;
+        TbeContaBancaria& cb = *t->Cedente->ContaBancaria;
         cb.Banco.SetCodigo(c.banco);
         cb.CodigoAgencia = c.ag;
         cb.NumeroConta = c.conta;
@@ -69,10 +69,10 @@ std::vector<std::unique_ptr<TbeTitulo>> Titulos(int quantidade)
         cb.NumeroContrato = "1234567";
         cb.DigitoContrato = "8";
         cb.PostoAgencia = "02";
-        t->Cedente.CodigoCedente = c.ced;
-        t->Cedente.DigitoCodigoCedente = c.dced;
-        t->Cedente.CodigoConvenio = c.conv;
-        t->Cedente.CodigoEmpresaBanco = c.emp;
+        t->Cedente->CodigoCedente = c.ced;
+        t->Cedente->DigitoCodigoCedente = c.dced;
+        t->Cedente->CodigoConvenio = c.conv;
+        t->Cedente->CodigoEmpresaBanco = c.emp;
         t->Carteira = c.cart;
         t->CobrancaRegistrada = c.registrada;
         t->Parcela = "1";

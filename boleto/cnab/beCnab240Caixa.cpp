@@ -20,7 +20,7 @@ const QString kLote = QStringLiteral("0001");
 
 void ExigirBanco(const TbeTitulo& t)
 {
-    if (FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0')) != kCodigo)
+    if (FormatarCampo(t.Cedente->ContaBancaria->Banco.Codigo(), 3, false, QLatin1Char('0')) != kCodigo)
         throw Exception(QStringLiteral("O título (Nosso Número: %1) não pertence ao banco %2 (%3)")
                             .arg(t.NossoNumero, kCodigo, kNome));
 }
@@ -156,8 +156,8 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
                    .Literal(8, 8, QStringLiteral("0"))
                    .Brancos(9, 17)
                    .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
-                   .Num(19, 32, QStringLiteral("Cedente.NumeroCPFCGC"), ced.NumeroCPFCGC)
-                   .Num(33, 48, QStringLiteral("Cedente.CodigoCedente"), ced.CodigoCedente)
+                   .Num(19, 32, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
+                   .Num(33, 48, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
                    .Brancos(49, 52)
                    .Num(53, 57, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
                    .Num(58, 58, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
@@ -187,8 +187,8 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
                    .Literal(14, 16, QStringLiteral("020"))
                    .Brancos(17, 17)
                    .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
-                   .Num(19, 33, QStringLiteral("Cedente.NumeroCPFCGC"), ced.NumeroCPFCGC)
-                   .Num(34, 49, QStringLiteral("Cedente.CodigoCedente"), ced.CodigoCedente)
+                   .Num(19, 33, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
+                   .Num(34, 49, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
                    .Brancos(50, 53)
                    .Num(54, 58, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
                    .Num(59, 59, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
@@ -207,7 +207,7 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
         ExigirBanco(t);
         const QString movimento = Movimento(t);
         const QString emissao = Emissao(t);
-        const TbeContaBancaria& c = t.Cedente.ContaBancaria;
+        const TbeContaBancaria& c = t.Cedente->ContaBancaria;
         const bool juros = t.ValorMoraJuros > 0;
         const bool desconto = t.ValorDesconto > 0;
         const bool protesto = t.DataProtesto != 0 && t.DataVencimento < t.DataProtesto;
@@ -277,13 +277,13 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
                        .Brancos(15, 15)
                        .Literal(16, 17, movimento)
                        .Literal(18, 18, beCnab::CodigoInscricao(s.TipoInscricao, "1", "2", "9"))
-                       .Num(19, 33, QStringLiteral("Sacado.NumeroCPFCGC"), s.NumeroCPFCGC)
+                       .Num(19, 33, QStringLiteral("Sacado->NumeroCPFCGC"), s.NumeroCPFCGC)
                        .Alfa(34, 73, s.Nome)
                        .Alfa(74, 113, beCnab::EnderecoSacado(s))
-                       .Alfa(114, 128, s.Endereco.Bairro)
-                       .EsquerdaZeros(129, 136, s.Endereco.CEP)
-                       .Alfa(137, 151, s.Endereco.Cidade)
-                       .DireitaBrancos(152, 153, s.Endereco.Estado)
+                       .Alfa(114, 128, s.Endereco->Bairro)
+                       .EsquerdaZeros(129, 136, s.Endereco->CEP)
+                       .Alfa(137, 151, s.Endereco->Cidade)
+                       .DireitaBrancos(152, 153, s.Endereco->Estado)
                        .Literal(154, 154, QStringLiteral("0"))
                        .Zeros(155, 169)
                        .Brancos(170, 240)
@@ -316,12 +316,13 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
     return true;
 }
 
-bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno)
+bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 {
-    ACobranca->Titulos().Clear();
+    TbeTituloList& titulos = ACobranca->Titulos();
+    titulos.Clear();
     if (Retorno.isEmpty())
         throw Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-    const QString& primeira = Retorno.first();
+    const QString primeira = Retorno.first();
     if (primeira.size() != 240) {
         ACobranca->LayoutArquivo = laOutro;
         throw Exception(QStringLiteral("Tamanho de registro diferente de 240 bytes. Tamanho = %1 bytes")
@@ -338,17 +339,17 @@ bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno)
         throw Exception(QStringLiteral(
             "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
 
-    // The beneficiary of the file header, written into every title.
-    TbeTitulo cedente;
-    TbeCedente& ced = cedente.Cedente;
-    ced.ContaBancaria.Banco.SetCodigo(kCodigo);
+    // The beneficiary of the file header, held once by every title.
+    TParte<TbeCedente> cedente;
+    TbeCedente& ced = *cedente;
+    ced.ContaBancaria->Banco.SetCodigo(kCodigo);
     ced.TipoInscricao = beCnab::InscricaoLida(h.Texto(18, 18), "1", "2");
     ced.NumeroCPFCGC = h.Texto(19, 32);
     ced.CodigoCedente = h.Texto(33, 48);
-    ced.ContaBancaria.CodigoAgencia = h.Texto(53, 57);
-    ced.ContaBancaria.DigitoAgencia = h.Texto(58, 58);
-    ced.ContaBancaria.NumeroConta = h.Texto(59, 70);
-    ced.ContaBancaria.DigitoConta = h.Texto(71, 71);
+    ced.ContaBancaria->CodigoAgencia = h.Texto(53, 57);
+    ced.ContaBancaria->DigitoAgencia = h.Texto(58, 58);
+    ced.ContaBancaria->NumeroConta = h.Texto(59, 70);
+    ced.ContaBancaria->DigitoConta = h.Texto(71, 71);
     ced.Nome = h.Aparado(73, 102);
 
     const QString lote = Retorno.value(1);
@@ -362,8 +363,6 @@ bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno)
     // Up to the line before the batch trailer. A T takes the U that follows it; any other line there
     // (another segment, a lone U) is passed over, so the walk always moves on.
     const int fim = int(Retorno.size()) - 2;
-    const TbeTitulo novo;
-    TbeTitulo t;
     int i = 2;
     while (i < fim) {
         const QString& linha = Retorno.at(i);
@@ -373,17 +372,18 @@ bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno)
         }
         beCnab::ExigirTamanho(linha, i + 1, 240);
         // A fresh title each time, so a T without its U takes nothing from the previous pair.
-        t.Assign(novo);
-        t.Cedente.Assign(ced);
+        auto novo = std::make_unique<TbeTitulo>();
+        TbeTitulo& t = *novo;
+        t.Cedente = cedente;
         const TLeitor r(linha, i + 1);
         t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
         t.NossoNumero = r.Texto(47, 56);
         t.SeuNumero = r.Texto(59, 69);
         t.DataVencimento = r.Data(74, 81);
         t.ValorDocumento = r.Valor(82, 96);
-        t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Texto(133, 133), "1", "2");
-        t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
-        t.Sacado.Nome = r.Aparado(149, 188);
+        t.Sacado->TipoInscricao = beCnab::InscricaoLida(r.Texto(133, 133), "1", "2");
+        t.Sacado->NumeroCPFCGC = r.Texto(134, 148);
+        t.Sacado->Nome = r.Aparado(149, 188);
         t.ValorDespesaCobranca = r.Valor(199, 213);
         t.MotivoRejeicaoComando = r.Texto(214, 223);
         ++i;
@@ -402,7 +402,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno)
                 ++i;
             }
         }
-        ACobranca->Titulos().Add(t);
+        titulos.Insert(titulos.Count(), novo.release());
     }
     return true;
 }

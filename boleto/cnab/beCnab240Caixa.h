@@ -10,7 +10,7 @@ class TbeCobranca;
 namespace beCnab240Caixa {
 
 bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa);
-bool LerRetorno(TbeCobranca* ACobranca, const QStringList& Retorno);
+bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno);
 
 } // namespace beCnab240Caixa
 } // namespace korvel

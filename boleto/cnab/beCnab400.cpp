@@ -17,7 +17,7 @@ const QLatin1String kRetornoCobranca("02RETORNO01COBRANCA");
 
 QString CodigoDoTitulo(const TbeTitulo& t)
 {
-    return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
+    return FormatarCampo(t.Cedente->ContaBancaria->Banco.Codigo(), 3, false, QLatin1Char('0'));
 }
 
 void ExigirBanco(const TbeTitulo& t, const QString& codigo, const QString& nome)
@@ -140,10 +140,10 @@ QString Trailer(int quantidadeTitulos)
 }
 
 // The identity checks both readers make on the header, in their order.
-void ConferirCabecalho(const QStringList& Retorno, TbeCobranca* ACobranca, const QString& codigo,
+void ConferirCabecalho(const TLinhasRetorno& Retorno, TbeCobranca* ACobranca, const QString& codigo,
                        const QString& nome, const QString& mensagemLayout)
 {
-    const QString& h = Retorno.first();
+    const QString h = Retorno.first();
     if (!h.startsWith(kRetornoCobranca))
         throw Exception(ACobranca->NomeArquivo + mensagemLayout);
     if (h.mid(76, 3) != codigo)
@@ -171,7 +171,7 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
     Remessa.clear();
     const TbeTituloList& titulos = ACobranca->Titulos();
     const TbeTitulo& primeiro = *titulos.GetItem(0);
-    const TbeContaBancaria& cp = primeiro.Cedente.ContaBancaria;
+    const TbeContaBancaria& cp = primeiro.Cedente->ContaBancaria;
     Remessa << TRegistro(400, 1)
                    .Literal(1, 11, QStringLiteral("01REMESSA01"))
                    .Alfa(12, 26, QStringLiteral("COBRANCA"))
@@ -180,7 +180,7 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
                    .Num(33, 37, QStringLiteral("NumeroConta"), cp.NumeroConta)
                    .Alfa(38, 38, cp.DigitoConta)
                    .Brancos(39, 46)
-                   .Alfa(47, 76, primeiro.Cedente.Nome)
+                   .Alfa(47, 76, primeiro.Cedente->Nome)
                    .Num(77, 79, QStringLiteral("Banco.Codigo"), cp.Banco.Codigo())
                    .Alfa(80, 94, cp.Banco.Nome())
                    .Data(95, 100, ACobranca->DataArquivo)
@@ -191,12 +191,12 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
         const TbeTitulo& t = *titulos.GetItem(i);
         ExigirBanco(t, codigo, nome);
         const QString ocorrencia = OcorrenciaRemessaPadrao(t);
-        const TbeContaBancaria& c = t.Cedente.ContaBancaria;
+        const TbeContaBancaria& c = t.Cedente->ContaBancaria;
         const TbePessoa& s = t.Sacado;
         Remessa << TRegistro(400, i + 2)
                        .Literal(1, 1, QStringLiteral("1"))
-                       .Num(2, 3, QStringLiteral("Cedente.TipoInscricao"), Inscricao(t.Cedente.TipoInscricao))
-                       .Num(4, 17, QStringLiteral("Cedente.NumeroCPFCGC"), t.Cedente.NumeroCPFCGC)
+                       .Num(2, 3, QStringLiteral("Cedente->TipoInscricao"), Inscricao(t.Cedente->TipoInscricao))
+                       .Num(4, 17, QStringLiteral("Cedente->NumeroCPFCGC"), t.Cedente->NumeroCPFCGC)
                        .Num(18, 21, QStringLiteral("CodigoAgencia"), c.CodigoAgencia)
                        .Literal(22, 23, QStringLiteral("00"))
                        .Num(24, 28, QStringLiteral("NumeroConta"), c.NumeroConta)
@@ -223,15 +223,15 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
                        .Valor(180, 192, QStringLiteral("ValorDesconto"), t.ValorDesconto)
                        .Valor(193, 205, QStringLiteral("ValorIOF"), t.ValorIOF)
                        .Valor(206, 218, QStringLiteral("ValorAbatimento"), t.ValorAbatimento)
-                       .Num(219, 220, QStringLiteral("Sacado.TipoInscricao"), Inscricao(s.TipoInscricao))
-                       .Num(221, 234, QStringLiteral("Sacado.NumeroCPFCGC"), s.NumeroCPFCGC)
+                       .Num(219, 220, QStringLiteral("Sacado->TipoInscricao"), Inscricao(s.TipoInscricao))
+                       .Num(221, 234, QStringLiteral("Sacado->NumeroCPFCGC"), s.NumeroCPFCGC)
                        .Alfa(235, 264, s.Nome)
                        .Brancos(265, 274)
                        .Alfa(275, 314, beCnab::EnderecoSacado(s))
-                       .Alfa(315, 326, s.Endereco.Bairro)
-                       .EsquerdaZeros(327, 334, s.Endereco.CEP)
-                       .Alfa(335, 349, s.Endereco.Cidade)
-                       .DireitaBrancos(350, 351, s.Endereco.Estado)
+                       .Alfa(315, 326, s.Endereco->Bairro)
+                       .EsquerdaZeros(327, 334, s.Endereco->CEP)
+                       .Alfa(335, 349, s.Endereco->Cidade)
+                       .DireitaBrancos(350, 351, s.Endereco->Estado)
                        .Brancos(352, 394)
                        .Num(395, 400, QStringLiteral("sequência"), i + 2)
                        .Texto();
@@ -240,34 +240,49 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
     return true;
 }
 
-bool LerRetornoPadrao(TbeCobranca* ACobranca, const QStringList& Retorno, const QString& codigo, const QString& nome)
+bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, const QString& codigo, const QString& nome)
 {
-    TbeTitulo titulo;
-    ACobranca->Titulos().Clear();
+    TbeTituloList& titulos = ACobranca->Titulos();
+    titulos.Clear();
     if (Retorno.isEmpty())
         throw Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
     ConferirCabecalho(Retorno, ACobranca, codigo, nome, QStringLiteral(" não é um arquivo de retorno de cobrança"));
-    const TLeitor h(Retorno.first(), 1);
+    const QString cabecalho = Retorno.first();
+    const TLeitor h(cabecalho, 1);
     const QString nomeCedente = h.Aparado(47, 76);
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(109, 113, true);
 
+    // The beneficiary as each record gives it, held once by the titles that give the same.
+    TbeCedente cedente;
+    cedente.ContaBancaria->Banco.SetCodigo(codigo);
+    TParte<TbeCedente> cedentes;
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        TbeTitulo& t = titulo;
-        t.Cedente.Nome = nomeCedente;
-        t.Cedente.ContaBancaria.Banco.SetCodigo(codigo);
-        t.Cedente.TipoInscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
-        t.Cedente.NumeroCPFCGC = r.Texto(4, 17);
-        t.Cedente.ContaBancaria.CodigoAgencia = r.Texto(18, 21);
-        t.Cedente.ContaBancaria.NumeroConta = r.Texto(24, 28);
-        t.Cedente.CodigoCedente = t.Cedente.ContaBancaria.NumeroConta;
-        t.Cedente.ContaBancaria.DigitoConta = r.Texto(29, 29);
-        t.Cedente.DigitoCodigoCedente = t.Cedente.ContaBancaria.DigitoConta;
+        auto novo = std::make_unique<TbeTitulo>();
+        TbeTitulo& t = *novo;
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
+        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
+        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
+        cedente.TipoInscricao = inscricao;
+        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
+        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
+        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(24, 28)
+            || conta.DigitoConta != r.Vista(29, 29)) {
+            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+            cedente.ContaBancaria->NumeroConta = r.Texto(24, 28);
+            cedente.ContaBancaria->DigitoConta = r.Texto(29, 29);
+            mudou = true;
+        }
+        mudou |= beCnab::Atribuir(cedente.CodigoCedente, conta.NumeroConta);
+        mudou |= beCnab::Atribuir(cedente.DigitoCodigoCedente, conta.DigitoConta);
+        if (mudou)
+            cedentes.Definir(cedente);
+        t.Cedente = cedentes;
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 70);
         t.Carteira = r.Texto(83, 85);
@@ -276,9 +291,9 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const QStringList& Retorno, const 
         t.EspecieDocumento = beRegras::Trim(especie).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(296, 301);
-        t.Sacado.Nome = r.Texto(325, 354);
-        t.Sacado.TipoInscricao = tiOutro;
-        ACobranca->Titulos().Add(t);
+        t.Sacado->Nome = r.Texto(325, 354);
+        t.Sacado->TipoInscricao = tiOutro;
+        titulos.Insert(titulos.Count(), novo.release());
     }
     return true;
 }
@@ -290,7 +305,7 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
     Remessa.clear();
     const TbeTituloList& titulos = ACobranca->Titulos();
     const TbeTitulo& primeiro = *titulos.GetItem(0);
-    const TbeContaBancaria& cp = primeiro.Cedente.ContaBancaria;
+    const TbeContaBancaria& cp = primeiro.Cedente->ContaBancaria;
     Remessa << TRegistro(400, 1)
                    .Literal(1, 11, QStringLiteral("01REMESSA01"))
                    .Alfa(12, 26, QStringLiteral("COBRANCA"))
@@ -298,7 +313,7 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
                    .Num(31, 41, QStringLiteral("NumeroConta"), cp.NumeroConta)
                    .Alfa(42, 42, cp.DigitoConta)
                    .Brancos(43, 46)
-                   .Alfa(47, 76, primeiro.Cedente.Nome)
+                   .Alfa(47, 76, primeiro.Cedente->Nome)
                    .Num(77, 79, QStringLiteral("Banco.Codigo"), cp.Banco.Codigo())
                    .Alfa(80, 94, QStringLiteral("C ECON FEDERAL"))
                    .Data(95, 100, ACobranca->DataArquivo)
@@ -309,12 +324,12 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
     for (int i = 0; i < titulos.Count(); ++i) {
         const TbeTitulo& t = *titulos.GetItem(i);
         ExigirBanco(t, kCodigoCaixa, kNomeCaixa);
-        const TbeContaBancaria& c = t.Cedente.ContaBancaria;
+        const TbeContaBancaria& c = t.Cedente->ContaBancaria;
         const TbePessoa& s = t.Sacado;
         Remessa << TRegistro(400, i + 2)
                        .Literal(1, 1, QStringLiteral("1"))
-                       .Num(2, 3, QStringLiteral("Cedente.TipoInscricao"), Inscricao(t.Cedente.TipoInscricao))
-                       .Num(4, 17, QStringLiteral("Cedente.NumeroCPFCGC"), t.Cedente.NumeroCPFCGC)
+                       .Num(2, 3, QStringLiteral("Cedente->TipoInscricao"), Inscricao(t.Cedente->TipoInscricao))
+                       .Num(4, 17, QStringLiteral("Cedente->NumeroCPFCGC"), t.Cedente->NumeroCPFCGC)
                        .Num(18, 21, QStringLiteral("CodigoAgencia"), c.CodigoAgencia)
                        .Num(22, 32, QStringLiteral("NumeroConta"), c.NumeroConta)
                        .Alfa(33, 33, c.DigitoConta)
@@ -341,14 +356,14 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
                        .Zeros(180, 192)
                        .Zeros(193, 205)
                        .Zeros(206, 218)
-                       .Num(219, 220, QStringLiteral("Sacado.TipoInscricao"), Inscricao(s.TipoInscricao))
-                       .Num(221, 234, QStringLiteral("Sacado.NumeroCPFCGC"), s.NumeroCPFCGC)
+                       .Num(219, 220, QStringLiteral("Sacado->TipoInscricao"), Inscricao(s.TipoInscricao))
+                       .Num(221, 234, QStringLiteral("Sacado->NumeroCPFCGC"), s.NumeroCPFCGC)
                        .Alfa(235, 274, s.Nome)
                        .Alfa(275, 314, beCnab::EnderecoSacado(s))
-                       .Alfa(315, 326, s.Endereco.Bairro)
-                       .EsquerdaZeros(327, 334, s.Endereco.CEP)
-                       .Alfa(335, 349, s.Endereco.Cidade)
-                       .DireitaBrancos(350, 351, s.Endereco.Estado)
+                       .Alfa(315, 326, s.Endereco->Bairro)
+                       .EsquerdaZeros(327, 334, s.Endereco->CEP)
+                       .Alfa(335, 349, s.Endereco->Cidade)
+                       .DireitaBrancos(350, 351, s.Endereco->Estado)
                        .Zeros(352, 357)
                        .Zeros(358, 367)
                        .Brancos(368, 389)
@@ -362,13 +377,13 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
     return true;
 }
 
-bool LerRetornoCaixa(TbeCobranca* ACobranca, const QStringList& Retorno)
+bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 {
-    TbeTitulo titulo;
-    ACobranca->Titulos().Clear();
+    TbeTituloList& titulos = ACobranca->Titulos();
+    titulos.Clear();
     if (Retorno.isEmpty())
         throw Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-    const QString& primeira = Retorno.first();
+    const QString primeira = Retorno.first();
     if (primeira.size() != 400) {
         ACobranca->LayoutArquivo = laOutro;
         throw Exception(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes")
@@ -382,20 +397,33 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const QStringList& Retorno)
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(390, 394, true);
 
+    TbeCedente cedente;
+    cedente.ContaBancaria->Banco.SetCodigo(kCodigoCaixa);
+    TParte<TbeCedente> cedentes;
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        TbeTitulo& t = titulo;
-        t.Cedente.Nome = nomeCedente;
-        t.Cedente.ContaBancaria.Banco.SetCodigo(kCodigoCaixa);
-        t.Cedente.TipoInscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
-        t.Cedente.NumeroCPFCGC = r.Texto(4, 17);
-        t.Cedente.ContaBancaria.CodigoAgencia = r.Texto(18, 21);
-        t.Cedente.ContaBancaria.NumeroConta = r.Texto(22, 32);
-        t.Cedente.ContaBancaria.DigitoConta = r.Texto(33, 33);
+        auto novo = std::make_unique<TbeTitulo>();
+        TbeTitulo& t = *novo;
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
+        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
+        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
+        cedente.TipoInscricao = inscricao;
+        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
+        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
+        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(22, 32)
+            || conta.DigitoConta != r.Vista(33, 33)) {
+            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+            cedente.ContaBancaria->NumeroConta = r.Texto(22, 32);
+            cedente.ContaBancaria->DigitoConta = r.Texto(33, 33);
+            mudou = true;
+        }
+        if (mudou)
+            cedentes.Definir(cedente);
+        t.Cedente = cedentes;
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 72);
         t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
@@ -403,8 +431,8 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const QStringList& Retorno)
         t.Carteira = r.Texto(107, 108);
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(294, 299);
-        t.Sacado.Nome = r.Texto(325, 354);
-        ACobranca->Titulos().Add(t);
+        t.Sacado->Nome = r.Texto(325, 354);
+        titulos.Insert(titulos.Count(), novo.release());
     }
     return true;
 }

@@ -11,11 +11,11 @@ namespace beCnab400 {
 
 // Banks 341 and 653: the same records, differing in the bank's code and name only.
 bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QString& codigo, const QString& nome);
-bool LerRetornoPadrao(TbeCobranca* ACobranca, const QStringList& Retorno, const QString& codigo, const QString& nome);
+bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, const QString& codigo, const QString& nome);
 
 // Bank 104.
 bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa);
-bool LerRetornoCaixa(TbeCobranca* ACobranca, const QStringList& Retorno);
+bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno);
 
 } // namespace beCnab400
 } // namespace korvel

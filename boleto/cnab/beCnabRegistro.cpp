@@ -1,5 +1,8 @@
 #include "boleto/cnab/beCnabRegistro.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "boleto/beBancoClasse.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 
@@ -18,7 +21,7 @@ QString TextoDeArquivo(const QString& valor)
 
 QString DoisDigitos(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
-bool SoDigitos(const QString& s)
+bool SoDigitos(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -28,7 +31,7 @@ bool SoDigitos(const QString& s)
     return true;
 }
 
-bool TodosIguais(const QString& s, QChar c)
+bool TodosIguais(QStringView s, QChar c)
 {
     for (QChar x : s)
         if (x != c)
@@ -190,42 +193,82 @@ void TLeitor::ErroConversao(int de, int ate, const QString& oQue) const
                             .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), oQue));
 }
 
+namespace {
+// Digits already checked: read in place, with the platform's conversion only for a field too long
+// for a plain sum.
+bool NumeroDeDigitos(QStringView t, qint64& v)
+{
+    if (!SoDigitos(t))
+        return false;
+    if (t.size() > 18) {
+        bool ok = false;
+        v = t.toLongLong(&ok);
+        return ok;
+    }
+    v = 0;
+    for (const QChar c : t)
+        v = v * 10 + (c.unicode() - u'0');
+    return true;
+}
+} // namespace
+
+QStringView TLeitor::Vista(int de, int ate, bool aparar) const
+{
+    // Read in place: a return of a million records converts its numbers without a text per field.
+    const qsizetype tamanho = linha_.size();
+    const qsizetype inicio = std::clamp<qsizetype>(de - 1, 0, tamanho);
+    const qsizetype fim = std::clamp<qsizetype>(ate, inicio, tamanho);
+    QStringView v = QStringView(linha_).sliced(inicio, fim - inicio);
+    if (aparar) {
+        while (!v.isEmpty() && v.front().unicode() <= ' ')
+            v = v.sliced(1);
+        while (!v.isEmpty() && v.back().unicode() <= ' ')
+            v.chop(1);
+    }
+    return v;
+}
+
 int TLeitor::Inteiro(int de, int ate, bool aparar) const
 {
-    const QString t = aparar ? Aparado(de, ate) : Texto(de, ate);
-    bool ok = SoDigitos(t);
-    const int v = ok ? t.toInt(&ok) : 0;
-    if (!ok)
+    qint64 v = 0;
+    if (!NumeroDeDigitos(Vista(de, ate, aparar), v) || v > std::numeric_limits<int>::max())
         ErroConversao(de, ate, QStringLiteral("um número válido"));
-    return v;
+    return int(v);
 }
 
 double TLeitor::Valor(int de, int ate, bool aparar) const
 {
-    const QString t = aparar ? Aparado(de, ate) : Texto(de, ate);
-    bool ok = SoDigitos(t);
-    const qint64 centavos = ok ? t.toLongLong(&ok) : 0;
-    if (!ok)
+    qint64 centavos = 0;
+    if (!NumeroDeDigitos(Vista(de, ate, aparar), centavos))
         ErroConversao(de, ate, QStringLiteral("um valor válido"));
     return double(centavos) / 100.0;
 }
 
 TDateTime TLeitor::Data(int de, int ate) const
 {
-    const QString t = Texto(de, ate);
+    const QStringView t = Vista(de, ate, false);
     const int largura = ate - de + 1;
     if (t.size() == largura && (TodosIguais(t, QLatin1Char('0')) || TodosIguais(t, QLatin1Char(' '))))
         return 0;
     if (t.size() != largura || !SoDigitos(t))
         ErroConversao(de, ate, QStringLiteral("uma data válida"));
-    const int d = t.mid(0, 2).toInt();
-    const int m = t.mid(2, 2).toInt();
-    int a = t.mid(4).toInt();
+    qint64 d = 0, m = 0, a = 0;
+    NumeroDeDigitos(t.sliced(0, 2), d);
+    NumeroDeDigitos(t.sliced(2, 2), m);
+    NumeroDeDigitos(t.sliced(4), a);
     if (largura == 6)
         a += a > 69 ? 1900 : 2000;
-    if (!QDate::isValid(a, m, d))
+    if (!QDate::isValid(int(a), int(m), int(d)))
         ErroConversao(de, ate, QStringLiteral("uma data válida"));
-    return EncodeDate(a, m, d);
+    return EncodeDate(int(a), int(m), int(d));
+}
+
+bool Atribuir(QString& campo, QStringView valor)
+{
+    if (campo == valor)
+        return false;
+    campo = valor.toString();
+    return true;
 }
 
 void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho)

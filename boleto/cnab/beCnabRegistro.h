@@ -66,12 +66,19 @@ public:
     int Numero() const { return numero_; }
     const QString& Linha() const { return linha_; }
 
+    // The characters at the positions, in place (trimmed when asked).
+    QStringView Vista(int de, int ate, bool aparar = false) const;
+
 private:
     [[noreturn]] void ErroConversao(int de, int ate, const QString& oQue) const;
 
     const QString& linha_;
     int numero_;
 };
+
+// Writes the value only when it differs, so a field that repeats record after record keeps its text;
+// true when it changed.
+bool Atribuir(QString& campo, QStringView valor);
 
 // A record read must have the layout's length; a short or long line stops the reading with a message
 // that names the line, before any of its fields is taken.

@@ -27,19 +27,19 @@ const QString kMascaraCNPJ = QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; ");
 class Preenchedor {
 public:
     Preenchedor(TbeTitulo& t, TBoletoForm& f)
-        : t_(t), f_(f), v_(f.Variante()), banco_(t.Cedente.ContaBancaria.Banco.Codigo()),
-          corr_(t.Cedente.ContaBancaria.BancoCorrespondente)
+        : t_(t), f_(f), v_(f.Variante()), banco_(t.Cedente->ContaBancaria->Banco.Codigo()),
+          corr_(t.Cedente->ContaBancaria->BancoCorrespondente)
     {
     }
 
     void Executar()
     {
-        const TbeContaBancaria& conta = t_.Cedente.ContaBancaria;
+        const TbeContaBancaria& conta = t_.Cedente->ContaBancaria;
         const bool cnr = banco_ == QLatin1String("399") && t_.CobrancaRegistrada == 0;
         // 1. agency and beneficiary code
-        QString ag = conta.CodigoAgencia + "/" + t_.Cedente.CodigoCedente;
+        QString ag = conta.CodigoAgencia + "/" + t_.Cedente->CodigoCedente;
         if ((v_ == vbGeral && banco_ == QLatin1String("399")) || (v_ == vbSemRegistro && cnr))
-            ag = t_.Cedente.CodigoCedente;
+            ag = t_.Cedente->CodigoCedente;
         // 2. our-number check
         const QString nn = t_.NossoNumero;
         const QString erroNN = QStringLiteral("Nosso Número em branco ou Inválido (") + nn + QStringLiteral(")!");
@@ -62,13 +62,13 @@ public:
         // 5. instruction lines
         instrucoes_ = Instrucoes();
         // 6. report title; the first request for the bank's name
-        nomeBanco_ = t_.Cedente.ContaBancaria.Banco.Nome();
+        nomeBanco_ = t_.Cedente->ContaBancaria->Banco.Nome();
         if (v_ == vbSemRegistro)
             f_.ReportTitle = QStringLiteral("Cobrança - ") + t_.NumeroDocumento + " - " + nomeBanco_ +
-                             QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
+                             QStringLiteral(" - Sacado: ") + t_.Sacado->Nome;
         else
             f_.ReportTitle = QStringLiteral(" Cobrança - ") + t_.NumeroDocumento + "  " + nomeBanco_ +
-                             QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
+                             QStringLiteral(" - Sacado: ") + t_.Sacado->Nome;
         // 7. delivery receipt
         f_.QRBandComprovanteEntrega->Enabled = t_.ImprimeComprovanteEntrega != aNao;
         if (f_.QRBandComprovanteEntrega->Enabled)
@@ -133,11 +133,11 @@ private:
         if (!regra329)
             linhas << t_.Instrucoes;
         if (corr_ == QLatin1String("320") && v_ != vb021) {
-            const TbeEndereco& e = t_.Cedente.Endereco;
+            const TbeEndereco& e = t_.Cedente->Endereco;
             if (v_ != vbSemRegistro)
                 linhas << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") +
-                              t_.Cedente.RazaoSocial;
-            linhas << t_.Cedente.RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente.NumeroCPFCGC;
+                              t_.Cedente->RazaoSocial;
+            linhas << t_.Cedente->RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente->NumeroCPFCGC;
             linhas << e.Rua + ", " + e.Numero + " - " + QString(e.CEP) + " " + e.Bairro + " " + e.Cidade + " " +
                           QString(e.Estado);
         }
@@ -173,7 +173,7 @@ private:
     // B2: bank code and check digit.
     QString CodigoBanco() const
     {
-        const QString padrao = banco_ + "-" + t_.Cedente.ContaBancaria.Banco.Digito();
+        const QString padrao = banco_ + "-" + t_.Cedente->ContaBancaria->Banco.Digito();
         if (v_ == vb104 || v_ == vb021)
             return padrao;
         if (banco_ == QLatin1String("237") && corr_ == QLatin1String("229"))
@@ -222,14 +222,14 @@ private:
 
     QString NomeCedente(const QString& s) const
     {
-        QString nome = t_.Cedente.Nome.toUpper();
+        QString nome = t_.Cedente->Nome.toUpper();
         if (v_ == vb021 && s != QLatin1String("2"))
             return nome;
         if (corr_ == QLatin1String("707"))
             return nome + QStringLiteral(" / BANCO DAYCOVAL S.A");
         const bool cnpj = v_ == vbSemRegistro || corr_ == QLatin1String("637");
-        if (cnpj && s != QLatin1String("Entrega") && !t_.Cedente.NumeroCPFCGC.isEmpty())
-            return nome + QStringLiteral("      CNPJ: ") + t_.Cedente.NumeroCPFCGC;
+        if (cnpj && s != QLatin1String("Entrega") && !t_.Cedente->NumeroCPFCGC.isEmpty())
+            return nome + QStringLiteral("      CNPJ: ") + t_.Cedente->NumeroCPFCGC;
         return nome;
     }
 
@@ -238,8 +238,8 @@ private:
     {
         f_.Label("txtNomeCedente" + s)->Caption = NomeCedente(s);
         if (v_ == vbSemRegistro) {
-            f_.Label("txtCedenteRuaNumeroComplementoBairro" + s)->Caption = t_.Cedente.Endereco.Rua;
-            f_.Label("txtCedenteCEPEstado" + s)->Caption = t_.Cedente.Endereco.Complemento;
+            f_.Label("txtCedenteRuaNumeroComplementoBairro" + s)->Caption = t_.Cedente->Endereco->Rua;
+            f_.Label("txtCedenteCEPEstado" + s)->Caption = t_.Cedente->Endereco->Complemento;
             return;
         }
         struct Pos { int nomeL, nomeT, endT, legT, semL, semT, semLegT; };
@@ -249,9 +249,9 @@ private:
         TQRLabel* nome = f_.Label("txtNomeCedente" + s);
         TQRLabel* end = f_.Label("txtEnderecoCedente" + s);
         TQRLabel* leg = f_.Label("lblNomeCedente" + s);
-        const bool comEndereco = !t_.Cedente.EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
+        const bool comEndereco = !t_.Cedente->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
         if (comEndereco) {
-            end->Caption = t_.Cedente.EnderecoCedente;
+            end->Caption = t_.Cedente->EnderecoCedente;
             end->Font.setPointSize(5);
             end->Enabled = true;
             nome->Left = p.nomeL;
@@ -304,7 +304,7 @@ private:
         f_.Label("txtCodigoBanco" + s)->Caption = CodigoBanco();
         Set("txtNomeCedente" + s, NomeCedente(s));
         Set("txtAgenciaCodigoCedente" + s, a_.ag);
-        Set("txtSacadoNome" + s, t_.Sacado.Nome.toUpper());
+        Set("txtSacadoNome" + s, t_.Sacado->Nome.toUpper());
         Set("txtNossoNumero" + s, a_.nn);
         Set("txtDataVencimento" + s, Data(t_.DataVencimento));
         Set("txtNumeroDocumento" + s, t_.NumeroDocumento);
@@ -343,7 +343,7 @@ private:
         }
         Set("txtNossoNumero" + s, a_.nn);
         Set("txtUsoBanco" + s, a_.uso);
-        Set(s == QLatin1String("2") ? QStringLiteral("txtCip2") : "txtCIP" + s, t_.Cedente.ContaBancaria.CIP);
+        Set(s == QLatin1String("2") ? QStringLiteral("txtCip2") : "txtCIP" + s, t_.Cedente->ContaBancaria->CIP);
         const bool rcr = geral && banco_ == QLatin1String("033") && a_.cart == QLatin1String("101");
         Set("txtCarteira" + s, rcr ? QStringLiteral("RCR") : a_.cart);
         Set("txtEspecieMoeda" + s, EspecieMoeda());
@@ -352,7 +352,7 @@ private:
         Set("txtValorDocumento" + s, Valor(t_.ValorDocumento));
         // B8
         QString instr;
-        const bool avalista = t_.Cedente.ContaBancaria.BoletoResponsabilidade == QLatin1String("S");
+        const bool avalista = t_.Cedente->ContaBancaria->BoletoResponsabilidade == QLatin1String("S");
         if (v_ == vb104)
             instr = avalista ? (s == QLatin1String("2")
                                     ? QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
@@ -399,7 +399,7 @@ private:
         TQRLabel* linha = f_.Label("txtLinhaDigitavel");
         TQRLabel* titulo = f_.Label("lblReciboSacado");
         TQRLabel* pequeno = f_.Label("lblReciboPagador");
-        if (t_.Cedente.LinhaDigitavelRecibPagador == QLatin1String("1")) {
+        if (t_.Cedente->LinhaDigitavelRecibPagador == QLatin1String("1")) {
             linha->Caption = CodigoBarra().LinhaDigitavel();
             linha->Enabled = true;
             titulo->Enabled = false;
@@ -432,7 +432,7 @@ void PreencherBoleto021(TbeTitulo& titulo, TBoleto021& form) { Preenchedor(titul
 
 std::unique_ptr<TBoletoForm> CriarFormularioBoleto(const TbeTitulo& titulo)
 {
-    const QString banco = titulo.Cedente.ContaBancaria.Banco.Codigo();
+    const QString banco = titulo.Cedente->ContaBancaria->Banco.Codigo();
     if (banco == QLatin1String("399") && titulo.CobrancaRegistrada == 0)
         return std::make_unique<TBoletoSemRegistro>();
     if (banco == QLatin1String("104"))

@@ -205,7 +205,7 @@ const CasoBanco kCasos[] = {
 
 void Preencher(TbeTitulo& t, const CasoBanco& c)
 {
-    TbeContaBancaria& cb = t.Cedente.ContaBancaria;
+    TbeContaBancaria& cb = t.Cedente->ContaBancaria;
     cb.Banco.SetCodigo(c.banco);
     cb.CodigoAgencia = c.ag;
     cb.DigitoAgencia = c.dag;
@@ -218,11 +218,11 @@ void Preencher(TbeTitulo& t, const CasoBanco& c)
     cb.DigitoContrato = c.dc;
     cb.BancoCorrespondente = c.corr;
     cb.CodigoAgenciaCorrespondente = c.agcorr;
-    t.Cedente.CodigoConvenio = c.conv;
-    t.Cedente.CodigoCedente = c.ced;
-    t.Cedente.DigitoCodigoCedente = c.dced;
-    t.Cedente.CodigoEmpresaBanco = c.emp;
-    t.Cedente.Cedente7posicoes = c.ced7;
+    t.Cedente->CodigoConvenio = c.conv;
+    t.Cedente->CodigoCedente = c.ced;
+    t.Cedente->DigitoCodigoCedente = c.dced;
+    t.Cedente->CodigoEmpresaBanco = c.emp;
+    t.Cedente->Cedente7posicoes = c.ced7;
     t.NossoNumero = c.nn;
     t.Carteira = c.cart;
     t.Parcela = c.parcela;
@@ -307,7 +307,7 @@ TEST_F(Bancos, RawRemainderOneGivesP)
     };
     for (const auto& c : cases) {
         TbeTitulo t;
-        t.Cedente.ContaBancaria.Banco.SetCodigo(c.banco);
+        t.Cedente->ContaBancaria->Banco.SetCodigo(c.banco);
         t.Carteira = c.cart;
         t.NossoNumero = c.nn;
         EXPECT_EQ(t.DigitoNossoNumero(), "P") << c.banco.toStdString();
@@ -335,28 +335,28 @@ TEST_F(Bancos, BoletoFieldsByBank)
     };
     const auto nada = [](TbeTitulo&) {};
     const Case cases[] = {
-        {"341", "", [](TbeTitulo& t) { t.Cedente.ContaBancaria.UsoBanco = " X "; },
+        {"341", "", [](TbeTitulo& t) { t.Cedente->ContaBancaria->UsoBanco = " X "; },
          {"0057/12345-7", "109/12345678-0", "109", "DM", "X"}},
         {"001", "12345670000000001", [](TbeTitulo& t) {
-             t.Cedente.ContaBancaria.DigitoAgencia = "1";
-             t.Cedente.DigitoCodigoCedente = "2";
+             t.Cedente->ContaBancaria->DigitoAgencia = "1";
+             t.Cedente->DigitoCodigoCedente = "2";
          }, {"3064-1/12345678-2", "12345670000000001", "18", "DM", ""}},
-        {"001", "12345670000000001", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+        {"001", "12345670000000001", [](TbeTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; },
          {"3064-/12345678-", "12345670000000001-3", "18", "DM", ""}},
-        {"001", "87654321000000123", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+        {"001", "87654321000000123", [](TbeTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; },
          {"3064-/12345678-", "87654321000000123-3", "17", "DM", ""}},
-        {"001", "12340000077", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+        {"001", "12340000077", [](TbeTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; },
          {"3064-/00054321-", "12340000077-1", "18", "DM", ""}},
         {"237", "00000000123", [](TbeTitulo& t) {
-             t.Cedente.ContaBancaria.DigitoAgencia = "5";
-             t.Cedente.DigitoCodigoCedente = "6";
-             t.Cedente.ContaBancaria.UsoBanco = " U ";
+             t.Cedente->ContaBancaria->DigitoAgencia = "5";
+             t.Cedente->DigitoCodigoCedente = "6";
+             t.Cedente->ContaBancaria->UsoBanco = " U ";
          }, {"1234-5/0012345-6", "09/00000000123-9", "09", "DM", " U "}},
         {"237", "00000000123", [](TbeTitulo& t) {
-             t.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1;
-             t.Cedente.ContaBancaria.UsoBanco = " U ";
+             t.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1;
+             t.Cedente->ContaBancaria->UsoBanco = " U ";
          }, {"1234-/0012345-", "009/0000/0000123-9", "009", "DM", "000000U"}},
-        {"237", "00000000123", [](TbeTitulo& t) { t.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1; },
+        {"237", "00000000123", [](TbeTitulo& t) { t.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1; },
          {"1234-/0012345-", "009/0000/0000123-9", "009", "DM", "u"}},
         // Correspondent 422: year 26, Safra(9) of 12345678 = 9, check digit 7.
         {"237", "12345678", nada, {"1234-/0000000-", "09/26123456789-7", "09", "DM", "CIP130"}},
@@ -377,26 +377,26 @@ TEST_F(Bancos, BoletoFieldsByBank)
         {"347", "", [](TbeTitulo& t) { t.EspecieDocumento = edDuplicataServicoIndicacao; },
          {"0123.1234567.2", "0000000654321", "01", "08", ""}},
         {"756", "", nada, {"3069/1234567", "0000089", "1", "DM", ""}},
-        {"756", "", [](TbeTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; },
+        {"756", "", [](TbeTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; },
          {"3069/1234567", "0000089-9", "1", "DM", ""}},
         {"094", "", nada, {"0001-/123456789012-", "1234567890-8", "01", "DM", "u"}},
-        {"094", "", [](TbeTitulo& t) { t.Cedente.ContaBancaria.UsoBanco = "12"; },
+        {"094", "", [](TbeTitulo& t) { t.Cedente->ContaBancaria->UsoBanco = "12"; },
          {"0001-/123456789012-", "1234567890-8", "01", "DM", "0000012"}},
         // M11(9) of 1 + NN:10 + DV = 2.
         {"409", "", nada, {"1234-5/123456-0", "1/00123456789/2", "5  ", "DM", ""}},
         {"453", "", [](TbeTitulo& t) {
-             t.Cedente.ContaBancaria.TipoConta = "01";
-             t.Cedente.ContaBancaria.NumeroConta = "1234";
-             t.Cedente.ContaBancaria.DigitoConta = "5";
+             t.Cedente->ContaBancaria->TipoConta = "01";
+             t.Cedente->ContaBancaria->NumeroConta = "1234";
+             t.Cedente->ContaBancaria->DigitoConta = "5";
          }, {"0123 01.0001234-5", "7654321-5", "CV", "DM", "0000000000"}},
-        {"479", "", [](TbeTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "12"; },
+        {"479", "", [](TbeTitulo& t) { t.Cedente->ContaBancaria->CodigoAgencia = "12"; },
          {"12/123456789", "      12345678-9", "1  ", "DM", ""}},
         {"748", "26200001", nada, {"0165.02.12345", "26/200001-3", "001", "DM", "u"}},
         {"275", "", nada, {"0501/6703255-1", "000000001234567-0", "2", "", ""}},
         // M10(NN:7 + Ag:4 + Conta:7) = M10(1234567 0501 6703255) = 0.
         {"356", "", nada, {"0501/6703255-0", "1234567", "20", "DM", ""}},
         {"643", "", nada, {"0005/0000000", "0005/112/00000000883", "112", "DM", ""}},
-        {"707", "", [](TbeTitulo& t) { t.Cedente.ContaBancaria.DigitoAgencia = "9"; },
+        {"707", "", [](TbeTitulo& t) { t.Cedente->ContaBancaria->DigitoAgencia = "9"; },
          {"0006-9/0000000-", "00069/121/0000000099-0", "121", "DM", ""}},
         {"212", "", nada, {"00001/00000000", "00010/110/0012345678-8", "110", "DM", ""}},
     };
@@ -466,7 +466,7 @@ TEST_F(Bancos, AFieldThatDoesNotFitTheBarCodeIsRefused)
 
     TbeTitulo letras;
     Preencher(letras, Caso("001", "12345678901"));
-    letras.Cedente.CodigoCedente = "1234A678";   // letters never reach a bar code
+    letras.Cedente->CodigoCedente = "1234A678";   // letters never reach a bar code
     EXPECT_THROW(letras.CodigoBarra(), EConvertError);
 }
 

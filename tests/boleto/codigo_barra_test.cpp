@@ -14,9 +14,9 @@ using CodigoBarra = BoletoTest;
 namespace {
 void Titulo653(TbeTitulo& t, const QString& nn, TDateTime vencimento, double valor)
 {
-    t.Cedente.ContaBancaria.Banco.SetCodigo("653");
+    t.Cedente->ContaBancaria->Banco.SetCodigo("653");
     t.NossoNumero = nn;
-    t.Cedente.CodigoEmpresaBanco = "1";
+    t.Cedente->CodigoEmpresaBanco = "1";
     t.DataVencimento = vencimento;
     t.ValorDocumento = valor;
 }
@@ -172,10 +172,10 @@ TEST_F(CodigoBarra, PictureOfA44DigitCode)
 TEST_F(CodigoBarra, AsbaceKeyFollowsTheBankOfTheLastRead)
 {
     TbeTitulo t;
-    t.Cedente.ContaBancaria.Banco.SetCodigo("021");
-    t.Cedente.ContaBancaria.NumeroConta = "1234567890";
-    t.Cedente.ContaBancaria.DigitoConta = "1";
-    t.Cedente.ContaBancaria.CodigoAgencia = "0123";
+    t.Cedente->ContaBancaria->Banco.SetCodigo("021");
+    t.Cedente->ContaBancaria->NumeroConta = "1234567890";
+    t.Cedente->ContaBancaria->DigitoConta = "1";
+    t.Cedente->ContaBancaria->CodigoAgencia = "0123";
     t.NossoNumero = "00012345";
     t.Carteira = "11";
     t.DataVencimento = EncodeDate(2026, 12, 16);
@@ -183,8 +183,8 @@ TEST_F(CodigoBarra, AsbaceKeyFollowsTheBankOfTheLastRead)
     const QString codigo = t.CodigoBarra()->Codigo;
     EXPECT_EQ(t.ChaveASBACE, codigo.mid(19));
     EXPECT_EQ(t.ChaveASBACE.size(), 25);
-    t.Cedente.ContaBancaria.Banco.SetCodigo("341");
-    t.Cedente.ContaBancaria.NumeroConta = "12345";
+    t.Cedente->ContaBancaria->Banco.SetCodigo("341");
+    t.Cedente->ContaBancaria->NumeroConta = "12345";
     t.CodigoBarra();
     EXPECT_EQ(t.ChaveASBACE, "");
 }

@@ -81,14 +81,14 @@ TEST_F(Titulo, DispatchMessagesNameTheAccountsOwnCode)
     TbeTitulo t;
     t.DataVencimento = EncodeDate(2026, 12, 16);
     for (const char* code : {"999", "229"}) {
-        t.Cedente.ContaBancaria.Banco.SetCodigo(code);
+        t.Cedente->ContaBancaria->Banco.SetCodigo(code);
         const QString msg = QStringLiteral("Os boletos para o banco %1 não estão disponíveis").arg(code);
         EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }), msg);
         EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), msg);
     }
     // Bank 229 has no rules of its own; it is not silently composed as 237 either.
-    t.Cedente.ContaBancaria.Banco.SetCodigo("229");
-    EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }), "O banco 229 não está disponível");
+    t.Cedente->ContaBancaria->Banco.SetCodigo("229");
+    EXPECT_EQ(MensagemDe([&] { t.Cedente->ContaBancaria->Banco.Nome(); }), "O banco 229 não está disponível");
     QString ag = "a", nn = "n", cart = "c", esp = "e", uso = "u";
     t.FormatarBoleto(ag, nn, cart, esp, uso);   // the boleto filling skips the bank's fields
     EXPECT_EQ(QStringList({ag, nn, cart, esp, uso}), QStringList({"a", "n", "c", "e", "u"}));
@@ -107,9 +107,9 @@ TEST_F(Titulo, DispatchMessagesForAMissingOperation)
 {
     RegistrarClasseBanco("TbeBanco998", &TbeBancoSoNome::Criar);
     TbeTitulo t;
-    t.Cedente.ContaBancaria.Banco.SetCodigo("998");
+    t.Cedente->ContaBancaria->Banco.SetCodigo("998");
     t.DataVencimento = EncodeDate(2026, 12, 16);
-    EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Nome(), "Banco Itaú S.A.");
+    EXPECT_EQ(t.Cedente->ContaBancaria->Banco.Nome(), "Banco Itaú S.A.");
     EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }),
               "O cálculo do dígito do nosso número para o banco 998 não está disponível");
     EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }),
@@ -132,17 +132,17 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
 {
     TbeTitulo origem, destino;
     origem.NossoNumero = "123";
-    origem.Cedente.ContaBancaria.Banco.SetCodigo("341");
-    origem.Cedente.CodigoCedente = "555";
-    origem.Cedente.Cedente7posicoes = true;
-    origem.Cedente.IdentificacaoEmpresa = "origem";
-    origem.Cedente.CodigoEmpresaBanco = "origem";
-    origem.Cedente.ContaBancaria.NumeroConta = "777";
-    origem.Cedente.ContaBancaria.BancoCorrespondente = "422";
-    origem.Cedente.ContaBancaria.CIP = "origem";
-    origem.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
-    origem.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1;
-    origem.Sacado.Endereco.CEP = "013101009999";   // the postal code holds 8 characters
+    origem.Cedente->ContaBancaria->Banco.SetCodigo("341");
+    origem.Cedente->CodigoCedente = "555";
+    origem.Cedente->Cedente7posicoes = true;
+    origem.Cedente->IdentificacaoEmpresa = "origem";
+    origem.Cedente->CodigoEmpresaBanco = "origem";
+    origem.Cedente->ContaBancaria->NumeroConta = "777";
+    origem.Cedente->ContaBancaria->BancoCorrespondente = "422";
+    origem.Cedente->ContaBancaria->CIP = "origem";
+    origem.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
+    origem.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1;
+    origem.Sacado->Endereco->CEP = "013101009999";   // the postal code holds 8 characters
     origem.Instrucoes = QStringList{"linha 1", "linha 2"};
     origem.DataJuliana = "3506";
     origem.ChaveASBACE = "origem";
@@ -151,30 +151,61 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
 
     destino.DataJuliana = "0011";
     destino.ChaveASBACE = "destino";
-    destino.Cedente.IdentificacaoEmpresa = "destino";
-    destino.Cedente.CodigoEmpresaBanco = "destino";
-    destino.Cedente.ContaBancaria.BancoCorrespondente = "237";
-    destino.Cedente.ContaBancaria.CIP = "destino";
+    destino.Cedente->IdentificacaoEmpresa = "destino";
+    destino.Cedente->CodigoEmpresaBanco = "destino";
+    destino.Cedente->ContaBancaria->BancoCorrespondente = "237";
+    destino.Cedente->ContaBancaria->CIP = "destino";
     destino.Assign(origem);
 
     EXPECT_EQ(destino.NossoNumero, "123");
-    EXPECT_EQ(destino.Cedente.ContaBancaria.Banco.Codigo(), "341");
-    EXPECT_EQ(destino.Cedente.CodigoCedente, "555");
-    EXPECT_TRUE(destino.Cedente.Cedente7posicoes);
-    EXPECT_EQ(destino.Cedente.ContaBancaria.NumeroConta, "777");
-    EXPECT_EQ(QString(destino.Sacado.Endereco.CEP), "01310100");
+    EXPECT_EQ(destino.Cedente->ContaBancaria->Banco.Codigo(), "341");
+    EXPECT_EQ(destino.Cedente->CodigoCedente, "555");
+    EXPECT_TRUE(destino.Cedente->Cedente7posicoes);
+    EXPECT_EQ(destino.Cedente->ContaBancaria->NumeroConta, "777");
+    EXPECT_EQ(QString(destino.Sacado->Endereco->CEP), "01310100");
     EXPECT_EQ(destino.Instrucoes, origem.Instrucoes);
     EXPECT_EQ(destino.ValorDocumento, 10.5);
     EXPECT_EQ(destino.CobrancaRegistrada, 0);
     // Kept as they were.
     EXPECT_EQ(destino.DataJuliana, "0011");
     EXPECT_EQ(destino.ChaveASBACE, "destino");
-    EXPECT_EQ(destino.Cedente.IdentificacaoEmpresa, "destino");
-    EXPECT_EQ(destino.Cedente.CodigoEmpresaBanco, "destino");
-    EXPECT_EQ(destino.Cedente.ContaBancaria.BancoCorrespondente, "237");
-    EXPECT_EQ(destino.Cedente.ContaBancaria.CIP, "destino");
-    EXPECT_EQ(destino.Cedente.ContaBancaria.ImprimirDigitoBoleto, 0);
-    EXPECT_EQ(destino.Cedente.ContaBancaria.NossoNumeroRegraPadrao, 0);
+    EXPECT_EQ(destino.Cedente->IdentificacaoEmpresa, "destino");
+    EXPECT_EQ(destino.Cedente->CodigoEmpresaBanco, "destino");
+    EXPECT_EQ(destino.Cedente->ContaBancaria->BancoCorrespondente, "237");
+    EXPECT_EQ(destino.Cedente->ContaBancaria->CIP, "destino");
+    EXPECT_EQ(destino.Cedente->ContaBancaria->ImprimirDigitoBoleto, 0);
+    EXPECT_EQ(destino.Cedente->ContaBancaria->NossoNumeroRegraPadrao, 0);
+}
+
+TEST_F(Titulo, TitlesSharingAPartyChangeTheirOwnOnly)
+{
+    TbeTitulo a;
+    a.Cedente->Nome = "FRIGORIFICO";
+    a.Cedente->ContaBancaria->NumeroConta = "123";
+    a.Sacado->Endereco->Cidade = "BARRETOS";
+    TbeTitulo b;
+    b.Assign(a);
+    b.Cedente->ContaBancaria->NumeroConta = "456";
+    b.Sacado->Endereco->Cidade = "RIO VERDE";
+    EXPECT_EQ(a.Cedente->ContaBancaria->NumeroConta, "123");
+    EXPECT_EQ(a.Sacado->Endereco->Cidade, "BARRETOS");
+    EXPECT_EQ(b.Cedente->Nome, "FRIGORIFICO");
+    EXPECT_EQ(b.Cedente->ContaBancaria->NumeroConta, "456");
+
+    // A whole party set from a value keeps what it holds when the value is the same.
+    TParte<TbeCedente> cedentes;
+    TbeCedente c;
+    c.Nome = "FRIGORIFICO";
+    cedentes.Definir(c);
+    TbeTitulo x, y;
+    x.Cedente = cedentes;
+    cedentes.Definir(c);
+    y.Cedente = cedentes;
+    EXPECT_EQ(&*std::as_const(x).Cedente, &*std::as_const(y).Cedente);
+    c.Nome = "OUTRO";
+    cedentes.Definir(c);
+    EXPECT_EQ(std::as_const(x).Cedente->Nome, "FRIGORIFICO");
+    EXPECT_EQ(std::as_const(cedentes)->Nome, "OUTRO");
 }
 
 TEST_F(Titulo, NewTitleDefaults)
@@ -187,7 +218,7 @@ TEST_F(Titulo, NewTitleDefaults)
     EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
     EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
     EXPECT_EQ(t.CobrancaRegistrada, 1);
-    EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(t.Sacado->TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(int(toRetornoOutrasOcorrencias), 70);
     EXPECT_EQ(int(edWarrant), 30);
 }
@@ -203,8 +234,14 @@ TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
     EXPECT_EQ(lista[0]->NossoNumero, "1");
     EXPECT_EQ(lista.IndexOf(&rascunho), -1);   // identity, not value
 
-    auto* adotado = new TbeTitulo;
-    QPointer<TbeTitulo> vigia(adotado);
+    // A title that says when it is freed.
+    struct TituloVigiado : TbeTitulo {
+        explicit TituloVigiado(bool& vivo) : vivo_(vivo) { vivo_ = true; }
+        ~TituloVigiado() override { vivo_ = false; }
+        bool& vivo_;
+    };
+    bool vivo = false;
+    auto* adotado = new TituloVigiado(vivo);
     lista.Insert(1, adotado);
     EXPECT_EQ(lista.IndexOf(adotado), 1);
     EXPECT_EQ(lista.Count(), 3);
@@ -213,7 +250,7 @@ TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
 
     auto* substituto = new TbeTitulo;
     lista.SetItem(1, substituto);
-    EXPECT_TRUE(vigia.isNull());               // the replaced title is freed
+    EXPECT_FALSE(vivo);                        // the replaced title is freed
     lista.SetItem(1, substituto);              // the same object: nothing happens
     EXPECT_EQ(lista[1], substituto);
     EXPECT_EQ(lista.Remove(substituto), 1);

@@ -46,7 +46,7 @@ TEST_F(Cnab240, RemittanceReadsBackByPosition)
     t1.ValorAbatimento = 7.25;
     t1.DataProtesto = EncodeDate(2025, 3, 20);        // due 11/03: nine days
     t1.DataBaixa = t1.DataVencimento + 120;
-    t1.Sacado.TipoInscricao = tiOutro;
+    t1.Sacado->TipoInscricao = tiOutro;
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -101,7 +101,7 @@ TEST_F(Cnab240, TestRemittanceAndBeneficiaryOfOtherKind)
     TbeCobranca cob;
     Preencher240(cob, 1);
     cob.TipoMovimento = tmRemessaTeste;
-    cob.Titulos().GetItem(0)->Cedente.TipoInscricao = tiOutro;
+    cob.Titulos().GetItem(0)->Cedente->TipoInscricao = tiOutro;
     ASSERT_TRUE(cob.GerarRemessa());
     EXPECT_EQ(cob.TipoMovimento, tmRemessaTeste);
     const QStringList r = Registros(cob.NomeArquivo);
@@ -181,7 +181,7 @@ TEST_F(Cnab240, RemittanceRefusalsWriteNoFile)
         std::function<void(TbeTitulo&)> mudar;
         QString mensagem;
     } casos[] = {
-        {"a title of another bank", [](TbeTitulo& t) { t.Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+        {"a title of another bank", [](TbeTitulo& t) { t.Cedente->ContaBancaria->Banco.SetCodigo("341"); },
          "O título (Nosso Número: 2001) não pertence ao banco 104 (Caixa Econ. Federal)"},
         {"an occurrence outside the table", [](TbeTitulo& t) { t.TipoOcorrencia = toRemessaDebitarEmConta; },
          "Ocorrência inválida em remessa - Nosso número: 2001 / Seu número: NF1001"},
@@ -207,7 +207,7 @@ TEST_F(Cnab240, RemittanceRefusalsWriteNoFile)
     }
     TbeCobranca outroPrimeiro;
     Preencher240(outroPrimeiro, 1);
-    outroPrimeiro.Titulos().GetItem(0)->Cedente.ContaBancaria.Banco.SetCodigo("341");
+    outroPrimeiro.Titulos().GetItem(0)->Cedente->ContaBancaria->Banco.SetCodigo("341");
     QStringList linhas{"x"};
     EXPECT_EQ(Mensagem([&] { b104->GerarRemessa(&outroPrimeiro, linhas); }),
               "O título (Nosso Número: 2000) não pertence ao banco 104 (Caixa Econ. Federal)");
@@ -238,14 +238,14 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
 
     for (int i = 0; i < 3; ++i) {
         const TbeCedente& c = cob.Titulos().GetItem(i)->Cedente;
-        EXPECT_EQ(c.ContaBancaria.Banco.Codigo(), "104");
+        EXPECT_EQ(c.ContaBancaria->Banco.Codigo(), "104");
         EXPECT_EQ(c.TipoInscricao, tiPessoaJuridica);
         EXPECT_EQ(c.NumeroCPFCGC, "12345678000190");
         EXPECT_EQ(c.CodigoCedente, "0000000000123456");
-        EXPECT_EQ(c.ContaBancaria.CodigoAgencia, "01234");
-        EXPECT_EQ(c.ContaBancaria.DigitoAgencia, "5");
-        EXPECT_EQ(c.ContaBancaria.NumeroConta, "000000056789");
-        EXPECT_EQ(c.ContaBancaria.DigitoConta, "0");
+        EXPECT_EQ(c.ContaBancaria->CodigoAgencia, "01234");
+        EXPECT_EQ(c.ContaBancaria->DigitoAgencia, "5");
+        EXPECT_EQ(c.ContaBancaria->NumeroConta, "000000056789");
+        EXPECT_EQ(c.ContaBancaria->DigitoConta, "0");
         EXPECT_EQ(c.Nome, "FRIGORIFICO BOA CARNE LTDA");
     }
     const TbeTitulo& a = *cob.Titulos().GetItem(0);
@@ -254,17 +254,17 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
     EXPECT_EQ(a.SeuNumero, "00000000501");
     EXPECT_EQ(a.DataVencimento, EncodeDate(2025, 4, 10));
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
-    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaJuridica);
-    EXPECT_EQ(a.Sacado.NumeroCPFCGC, "012345678000199");
-    EXPECT_EQ(a.Sacado.Nome, "ACOUGUE CENTRAL LTDA");
+    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaJuridica);
+    EXPECT_EQ(a.Sacado->NumeroCPFCGC, "012345678000199");
+    EXPECT_EQ(a.Sacado->Nome, "ACOUGUE CENTRAL LTDA");
     EXPECT_EQ(a.MotivoRejeicaoComando, B(10));
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
     EXPECT_EQ(b.TipoOcorrencia, toRetornoLiquidado);
     EXPECT_DOUBLE_EQ(b.ValorDocumento, 987.65);
-    EXPECT_EQ(b.Sacado.TipoInscricao, tiPessoaFisica);
-    EXPECT_EQ(b.Sacado.Nome, "MARIA SOUZA");
+    EXPECT_EQ(b.Sacado->TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(b.Sacado->Nome, "MARIA SOUZA");
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 2.50);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 1.50);
     EXPECT_DOUBLE_EQ(b.ValorDesconto, 5.00);
@@ -276,7 +276,7 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
 
     const TbeTitulo& c = *cob.Titulos().GetItem(2);
     EXPECT_EQ(c.TipoOcorrencia, toRetornoRegistroRecusado);
-    EXPECT_EQ(c.Sacado.TipoInscricao, tiOutro);
+    EXPECT_EQ(c.Sacado->TipoInscricao, tiOutro);
     EXPECT_EQ(c.MotivoRejeicaoComando, "0809      ");
 }
 

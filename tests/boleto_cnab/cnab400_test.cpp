@@ -36,8 +36,8 @@ TEST_F(Cnab400, Bank341RemittanceReadsBackByPosition)
     segundo.ValorDesconto = 10;
     segundo.ValorIOF = 0.38;
     segundo.ValorAbatimento = 7.25;
-    segundo.Sacado.TipoInscricao = tiOutro;
-    segundo.Sacado.Endereco.Estado = "S";
+    segundo.Sacado->TipoInscricao = tiOutro;
+    segundo.Sacado->Endereco->Estado = "S";
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -106,7 +106,7 @@ TEST_F(Cnab400, RemittanceRefusalsWriteNoFile)
         std::function<void(TbeTitulo&)> mudar;
         QString mensagem;
     } casos[] = {
-        {"a title of another bank", [](TbeTitulo& t) { t.Cedente.ContaBancaria.Banco.SetCodigo("237"); },
+        {"a title of another bank", [](TbeTitulo& t) { t.Cedente->ContaBancaria->Banco.SetCodigo("237"); },
          "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
         {"an occurrence outside the table", [](TbeTitulo& t) { t.TipoOcorrencia = toRemessaConcederDesconto; },
          "Ocorrência inválida em remessa - Nosso número: 2001 / Seu número: NF1001"},
@@ -114,8 +114,8 @@ TEST_F(Cnab400, RemittanceRefusalsWriteNoFile)
         {"an our-number longer than its field", [](TbeTitulo& t) { t.NossoNumero = "1234567890"; },
          "O campo NossoNumero (\"1234567890\") tem mais de 8 posições e não cabe no registro 3 do arquivo remessa "
          "(posições 63 a 70)"},
-        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado.NumeroCPFCGC = "12.345.678/0001-90"; },
-         "O campo Sacado.NumeroCPFCGC (\"12.345.678/0001-90\") tem mais de 14 posições e não cabe no registro 3 "
+        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado->NumeroCPFCGC = "12.345.678/0001-90"; },
+         "O campo Sacado->NumeroCPFCGC (\"12.345.678/0001-90\") tem mais de 14 posições e não cabe no registro 3 "
          "do arquivo remessa (posições 221 a 234)"},
         {"a negative amount", [](TbeTitulo& t) { t.ValorAbatimento = -1; },
          "O valor ValorAbatimento (-1.00) é negativo e não pode ser gravado no registro 3 do arquivo remessa "
@@ -141,8 +141,8 @@ TEST_F(Cnab400, FieldsThatFitAreWrittenAndTextIsCutOnTheRight)
     Preencher(cob, "341", 1);
     TbeTitulo& t = *cob.Titulos().GetItem(0);
     t.NossoNumero = "0000012345678";   // leading zeros are not significant
-    t.Sacado.Endereco.Rua = "Avenida Governador Irineu Bornhausen";
-    t.Sacado.Endereco.Numero = "3500";
+    t.Sacado->Endereco->Rua = "Avenida Governador Irineu Bornhausen";
+    t.Sacado->Endereco->Numero = "3500";
     t.DataVencimento = 0;
     t.DataDocumento = 0;
     cob.DataArquivo = 0;
@@ -219,15 +219,15 @@ TEST_F(Cnab400, Bank341ReturnGivesItsTitlesOccurrencesAndAmounts)
     ASSERT_EQ(cob.Titulos().Count(), 3);   // the record of kind 4 between them is passed over
 
     const TbeTitulo& a = *cob.Titulos().GetItem(0);
-    EXPECT_EQ(a.Cedente.Nome, "FRIGORIFICO BOA CARNE LTDA");
-    EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "341");
-    EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
-    EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000190");
-    EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "0057");
-    EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "12345");
-    EXPECT_EQ(a.Cedente.CodigoCedente, "12345");
-    EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "7");
-    EXPECT_EQ(a.Cedente.DigitoCodigoCedente, "7");
+    EXPECT_EQ(a.Cedente->Nome, "FRIGORIFICO BOA CARNE LTDA");
+    EXPECT_EQ(a.Cedente->ContaBancaria->Banco.Codigo(), "341");
+    EXPECT_EQ(a.Cedente->TipoInscricao, tiPessoaJuridica);
+    EXPECT_EQ(a.Cedente->NumeroCPFCGC, "12345678000190");
+    EXPECT_EQ(a.Cedente->ContaBancaria->CodigoAgencia, "0057");
+    EXPECT_EQ(a.Cedente->ContaBancaria->NumeroConta, "12345");
+    EXPECT_EQ(a.Cedente->CodigoCedente, "12345");
+    EXPECT_EQ(a.Cedente->ContaBancaria->DigitoConta, "7");
+    EXPECT_EQ(a.Cedente->DigitoCodigoCedente, "7");
     EXPECT_EQ(a.SeuNumero, "NF 1001/1" + B(16));
     EXPECT_EQ(a.NossoNumero, "00001001");
     EXPECT_EQ(a.Carteira, "109");
@@ -235,11 +235,11 @@ TEST_F(Cnab400, Bank341ReturnGivesItsTitlesOccurrencesAndAmounts)
     EXPECT_EQ(a.EspecieDocumento, edDuplicataMercantil);
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
-    EXPECT_EQ(a.Sacado.Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
-    EXPECT_EQ(a.Sacado.TipoInscricao, tiOutro);
+    EXPECT_EQ(a.Sacado->Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
+    EXPECT_EQ(a.Sacado->TipoInscricao, tiOutro);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
-    EXPECT_EQ(b.Cedente.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(b.Cedente->TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(b.TipoOcorrencia, toRetornoLiquidado);
     EXPECT_EQ(b.EspecieDocumento, edDuplicataServico);
     EXPECT_DOUBLE_EQ(b.ValorDocumento, 1234.56);
@@ -252,7 +252,7 @@ TEST_F(Cnab400, Bank341ReturnGivesItsTitlesOccurrencesAndAmounts)
     EXPECT_EQ(b.DataCredito, EncodeDate(2025, 3, 17));
 
     const TbeTitulo& c = *cob.Titulos().GetItem(2);
-    EXPECT_EQ(c.Cedente.TipoInscricao, tiOutro);
+    EXPECT_EQ(c.Cedente->TipoInscricao, tiOutro);
     EXPECT_EQ(c.TipoOcorrencia, toRetornoOutrasOcorrencias);
     EXPECT_EQ(c.EspecieDocumento, edOutros);
     EXPECT_DOUBLE_EQ(c.ValorDocumento, 99.99);
@@ -285,7 +285,7 @@ TEST_F(Cnab400, ReturnOccurrenceCodesOfBanks341And653)
             TbeCobranca cob;
             ASSERT_TRUE(classe->LerRetorno(&cob, linhas));
             EXPECT_EQ(cob.Titulos().GetItem(0)->TipoOcorrencia, c.tipo) << banco.toStdString() << " " << c.codigo;
-            EXPECT_EQ(cob.Titulos().GetItem(0)->Cedente.ContaBancaria.Banco.Codigo(), banco);
+            EXPECT_EQ(cob.Titulos().GetItem(0)->Cedente->ContaBancaria->Banco.Codigo(), banco);
         }
     }
 }
@@ -321,18 +321,18 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     ASSERT_EQ(cob.Titulos().Count(), 2);
 
     const TbeTitulo& a = *cob.Titulos().GetItem(0);
-    EXPECT_EQ(a.Cedente.Nome, "FRIGORIFICO BOA CARNE LTDA");
-    EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "104");
-    EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "00000056789");
-    EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "0");
-    EXPECT_EQ(a.Cedente.CodigoCedente, "");
+    EXPECT_EQ(a.Cedente->Nome, "FRIGORIFICO BOA CARNE LTDA");
+    EXPECT_EQ(a.Cedente->ContaBancaria->Banco.Codigo(), "104");
+    EXPECT_EQ(a.Cedente->ContaBancaria->NumeroConta, "00000056789");
+    EXPECT_EQ(a.Cedente->ContaBancaria->DigitoConta, "0");
+    EXPECT_EQ(a.Cedente->CodigoCedente, "");
     EXPECT_EQ(a.NossoNumero, "0000000101");
     EXPECT_EQ(a.SeuNumero, "DUP 501" + B(18));
     EXPECT_EQ(a.MotivoRejeicaoComando, "001");
     EXPECT_EQ(a.TipoOcorrencia, toRetornoRegistroConfirmado);
     EXPECT_EQ(a.Carteira, "01");
     EXPECT_EQ(a.EspecieDocumento, edRecibo);          // a new title's
-    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaFisica);  // a new title's
+    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaFisica);  // a new title's
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 800.00);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
@@ -342,7 +342,7 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 1.90);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 0.33);
     EXPECT_EQ(b.DataCredito, EncodeDate(2069, 3, 20));   // year 69 is 2069
-    EXPECT_EQ(b.Sacado.Nome, "MERCADO DO PORTO" + B(14));
+    EXPECT_EQ(b.Sacado->Nome, "MERCADO DO PORTO" + B(14));
 }
 
 TEST_F(Cnab400, Bank104ReturnOccurrenceCodes)

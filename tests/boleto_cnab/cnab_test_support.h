@@ -74,16 +74,16 @@ inline QString Trocar(QString registro, int de, const QString& texto)
 inline void PreencherTitulo(TbeTitulo& t, const QString& banco, int n)
 {
     TbeCedente& c = t.Cedente;
-    c.ContaBancaria.Banco.SetCodigo(banco);
+    c.ContaBancaria->Banco.SetCodigo(banco);
     c.TipoInscricao = tiPessoaJuridica;
     c.NumeroCPFCGC = "12345678000190";
     c.Nome = "Frigorífico Boa Carne Ltda";
     c.CodigoCedente = "123456";
     c.DigitoCodigoCedente = "7";
-    c.ContaBancaria.CodigoAgencia = "0057";
-    c.ContaBancaria.DigitoAgencia = "5";
-    c.ContaBancaria.NumeroConta = "12345";
-    c.ContaBancaria.DigitoConta = "8";
+    c.ContaBancaria->CodigoAgencia = "0057";
+    c.ContaBancaria->DigitoAgencia = "5";
+    c.ContaBancaria->NumeroConta = "12345";
+    c.ContaBancaria->DigitoConta = "8";
     t.SeuNumero = QStringLiteral("NF%1").arg(1000 + n);
     t.NossoNumero = QString::number(2000 + n);
     t.NumeroDocumento = QStringLiteral("DOC%1").arg(n);
@@ -97,13 +97,13 @@ inline void PreencherTitulo(TbeTitulo& t, const QString& banco, int n)
     s.TipoInscricao = tiPessoaFisica;
     s.NumeroCPFCGC = "12345678909";
     s.Nome = QStringLiteral("José da Conceição %1").arg(n);
-    s.Endereco.Rua = "Rua das Flores";
-    s.Endereco.Numero = "120";
-    s.Endereco.Complemento = "Sala 3";
-    s.Endereco.Bairro = "Centro";
-    s.Endereco.CEP = "88015";
-    s.Endereco.Cidade = "Florianópolis";
-    s.Endereco.Estado = "SC";
+    s.Endereco->Rua = "Rua das Flores";
+    s.Endereco->Numero = "120";
+    s.Endereco->Complemento = "Sala 3";
+    s.Endereco->Bairro = "Centro";
+    s.Endereco->CEP = "88015";
+    s.Endereco->Cidade = "Florianópolis";
+    s.Endereco->Estado = "SC";
 }
 
 class CnabTest : public ::testing::Test {

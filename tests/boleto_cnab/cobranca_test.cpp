@@ -44,7 +44,7 @@ TEST_F(Cobranca, TheFirstTitleChoosesTheBank)
     for (const auto& c : casos) {
         TbeCobranca cob;
         Preencher(cob, "341", 2);
-        cob.Titulos().GetItem(0)->Cedente.ContaBancaria.Banco.SetCodigo(c.banco);
+        cob.Titulos().GetItem(0)->Cedente->ContaBancaria->Banco.SetCodigo(c.banco);
         EXPECT_EQ(Mensagem([&] { cob.GerarRemessa(); }), c.mensagem);
         EXPECT_FALSE(QFileInfo::exists(cob.NomeArquivo));
         EXPECT_EQ(cob.TipoMovimento, tmRemessa);
@@ -84,12 +84,28 @@ TEST_F(Cobranca, LinesAreReadWithAnyEndingAndTheirEncoding)
         {"mixed, last line unended", "a\r\n\nb\rc", {"a", "", "b", "c"}},
         {"empty", "", {}},
         {"ANSI", "\xC9\x80\x93x\r\n", {QString::fromUtf8("É€“x")}},
+        {"ANSI past the first eight bytes", "abcdefghij\x80k\r\nplain\r\n", {QString::fromUtf8("abcdefghij€k"), "plain"}},
         {"UTF-8 mark", "\xEF\xBB\xBF\xC3\x89\r\n", {QString::fromUtf8("É")}},
         {"UTF-16 LE mark", QByteArray("\xFF\xFE\xC9\x00\r\x00\n\x00", 8), {QString::fromUtf8("É")}},
         {"UTF-16 BE mark", QByteArray("\xFE\xFF\x00\xC9\x00\n", 6), {QString::fromUtf8("É")}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(U_Cobranca::LerLinhas(c.bytes), c.linhas) << c.caso;
+}
+
+TEST_F(Cobranca, ALineHeldWhileTheNextIsReadKeepsItsText)
+{
+    // The readers hold a T segment while they read its U: the line cut last must not be written over.
+    const QByteArray bytes = "primeira\r\nsegunda linha\r\nx";
+    const TLinhasRetorno linhas = U_Cobranca::LinhasRetorno(bytes.constData(), bytes.size());
+    ASSERT_EQ(linhas.size(), 3);
+    const QString t = linhas.at(0);
+    const QString u = linhas.at(1);
+    EXPECT_EQ(t, "primeira");
+    EXPECT_EQ(u, "segunda linha");
+    EXPECT_EQ(linhas.at(2), "x");
+    EXPECT_EQ(linhas.value(3), "");
+    EXPECT_EQ(t, "primeira");
 }
 
 TEST_F(Cobranca, AReturnWithLfEndingsOrAByteOrderMarkReadsTheSame)
@@ -108,7 +124,7 @@ TEST_F(Cobranca, AReturnWithLfEndingsOrAByteOrderMarkReadsTheSame)
         cob.NomeArquivo = arquivo;
         ASSERT_TRUE(cob.LerRetorno());
         ASSERT_EQ(cob.Titulos().Count(), 3);
-        EXPECT_EQ(cob.Titulos().GetItem(0)->Sacado.Nome.trimmed(), QString::fromUtf8("JOSÉ DA SILVA"));
+        EXPECT_EQ(cob.Titulos().GetItem(0)->Sacado->Nome.trimmed(), QString::fromUtf8("JOSÉ DA SILVA"));
     }
 }
 
@@ -227,7 +243,7 @@ TEST_F(Cobranca, ReportOfATitle)
     TbeTitulo& t = *cob.Titulos().GetItem(0);
     t.TipoOcorrencia = toRetornoLiquidado;
     t.MotivoRejeicaoComando = "  ";
-    t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+    t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
     t.Carteira = "109";
     t.DataCredito = EncodeDate(2025, 3, 12);
     t.ValorDocumento = 100;
@@ -236,9 +252,9 @@ TEST_F(Cobranca, ReportOfATitle)
     t.ValorIOF = 0.38;
     t.ValorOutrosCreditos = 1234567.891;
     t.DataProtesto = EncodeDate(2025, 4, 1);
-    t.Sacado.TipoInscricao = tiOutro;
-    t.Sacado.NumeroCPFCGC = "ISENTO";
-    t.Sacado.Endereco.CEP = "88015000";
+    t.Sacado->TipoInscricao = tiOutro;
+    t.Sacado->NumeroCPFCGC = "ISENTO";
+    t.Sacado->Endereco->CEP = "88015000";
     t.Instrucoes = QStringList{"Linha 1", "Linha 2"};
     const QStringList r = cob.Relatorio();
     ASSERT_GT(r.size(), 9);
@@ -283,8 +299,8 @@ TEST_F(Cobranca, RemittanceReportCarriesEveryPostcodeWhole)
     TbeCobranca cob;
     Preencher(cob, "341", n);
     for (int i = 0; i < n; ++i)
-        cob.Titulos().GetItem(i)->Sacado.Endereco.CEP = ceps[i].cep;
-    TbeEndereco& e = cob.Titulos().GetItem(0)->Cedente.Endereco;
+        cob.Titulos().GetItem(i)->Sacado->Endereco->CEP = ceps[i].cep;
+    TbeEndereco& e = cob.Titulos().GetItem(0)->Cedente->Endereco;
     e.Rua = "Rodovia SC 401";
     e.Numero = "4100";
     e.Bairro = "Saco Grande";
@@ -361,7 +377,7 @@ TEST_F(Cobranca, ReportFailsOnAPartysUnknownBank)
 {
     TbeCobranca cob;
     TbeTitulo t;
-    t.Sacado.ContaBancaria.Banco.SetCodigo("999");
+    t.Sacado->ContaBancaria->Banco.SetCodigo("999");
     cob.Titulos().Add(t);
     EXPECT_EQ(Mensagem([&] { cob.Relatorio(); }), "O banco 999 não está disponível");
 }

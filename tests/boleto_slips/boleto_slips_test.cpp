@@ -50,26 +50,26 @@ const Caso kCasos[] = {
 
 void Preencher(TbeTitulo& t, const Caso& c)
 {
-    TbeContaBancaria& cb = t.Cedente.ContaBancaria;
+    TbeContaBancaria& cb = t.Cedente->ContaBancaria;
     cb.Banco.SetCodigo(c.banco);
     cb.CodigoAgencia = c.ag;
     cb.NumeroConta = c.conta;
-    t.Cedente.CodigoConvenio = c.conv;
-    t.Cedente.CodigoCedente = c.ced;
-    t.Cedente.DigitoCodigoCedente = c.dced;
-    t.Cedente.Nome = "Frigorífico Serra Alta Ltda";
-    t.Cedente.EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
-    t.Cedente.NumeroCPFCGC = "12345678000190";
-    t.Sacado.Nome = "Mercado Bom Preço Ltda";
-    t.Sacado.TipoInscricao = tiPessoaJuridica;
-    t.Sacado.NumeroCPFCGC = "98765432000110";
-    t.Sacado.Endereco.Rua = "Rua das Palmeiras";
-    t.Sacado.Endereco.Numero = "120";
-    t.Sacado.Endereco.Complemento = "Sala 3";
-    t.Sacado.Endereco.CEP = QStringLiteral("78840000");
-    t.Sacado.Endereco.Bairro = "Centro";
-    t.Sacado.Endereco.Cidade = "Campo Verde";
-    t.Sacado.Endereco.Estado = QStringLiteral("MT");
+    t.Cedente->CodigoConvenio = c.conv;
+    t.Cedente->CodigoCedente = c.ced;
+    t.Cedente->DigitoCodigoCedente = c.dced;
+    t.Cedente->Nome = "Frigorífico Serra Alta Ltda";
+    t.Cedente->EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
+    t.Cedente->NumeroCPFCGC = "12345678000190";
+    t.Sacado->Nome = "Mercado Bom Preço Ltda";
+    t.Sacado->TipoInscricao = tiPessoaJuridica;
+    t.Sacado->NumeroCPFCGC = "98765432000110";
+    t.Sacado->Endereco->Rua = "Rua das Palmeiras";
+    t.Sacado->Endereco->Numero = "120";
+    t.Sacado->Endereco->Complemento = "Sala 3";
+    t.Sacado->Endereco->CEP = QStringLiteral("78840000");
+    t.Sacado->Endereco->Bairro = "Centro";
+    t.Sacado->Endereco->Cidade = "Campo Verde";
+    t.Sacado->Endereco->Estado = QStringLiteral("MT");
     t.NossoNumero = c.nn;
     t.NumeroDocumento = "NF1234/1";
     t.Carteira = c.cart;
@@ -197,7 +197,7 @@ TEST_F(Slips, TheBankPicksTheForm)
                              Escolha{"104", 0, "korvel::TBoleto104"}, Escolha{"021", 1, "korvel::TBoleto021"},
                              Escolha{"001", 1, "korvel::TBoleto"}, Escolha{"341", 0, "korvel::TBoleto"}}) {
         TbeTitulo t;
-        t.Cedente.ContaBancaria.Banco.SetCodigo(e.banco);
+        t.Cedente->ContaBancaria->Banco.SetCodigo(e.banco);
         t.CobrancaRegistrada = e.registrada;
         EXPECT_STREQ(CriarFormularioBoleto(t)->metaObject()->className(), e.classe) << e.banco;
     }
@@ -230,9 +230,9 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
     {   // registered 399: PD, REAL, the HSBC heading; the logo with the name under it
         TbeTitulo t;
         Preencher(t, kCasos[0]);
-        t.Cedente.ContaBancaria.Banco.SetCodigo("399");
+        t.Cedente->ContaBancaria->Banco.SetCodigo("399");
         t.NossoNumero = "1234567890";
-        t.Cedente.CodigoCedente = "1234567";
+        t.Cedente->CodigoCedente = "1234567";
         TBoleto f;
         PreencherBoleto(t, f);
         EXPECT_EQ(f.Label("txtEspecieDocumento3")->Caption, "PD");
@@ -261,11 +261,11 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
     {   // 329: the title's lines before the generated ones; 707 suffix; typed line in the receipt
         TbeTitulo t;
         Preencher(t, kCasos[0]);
-        t.Cedente.ContaBancaria.Banco.SetCodigo("329");
+        t.Cedente->ContaBancaria->Banco.SetCodigo("329");
         t.NossoNumero = "12345678901";
-        t.Cedente.ContaBancaria.BancoCorrespondente = "707";
-        t.Cedente.LinhaDigitavelRecibPagador = "1";
-        t.Cedente.EnderecoCedente.clear();
+        t.Cedente->ContaBancaria->BancoCorrespondente = "707";
+        t.Cedente->LinhaDigitavelRecibPagador = "1";
+        t.Cedente->EnderecoCedente.clear();
         t.ValorDesconto = -3;
         TBoleto f;
         PreencherBoleto(t, f);
@@ -283,7 +283,7 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
     {   // 001 without a logo: the name in 10-point bold and the plain heading
         TbeTitulo t;
         Preencher(t, kCasos[0]);
-        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+        t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
         TBoleto f;
         PreencherBoleto(t, f);
         EXPECT_EQ(f.Label("txtNomeBanco3")->Font.pointSize(), 10);
@@ -365,7 +365,7 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
     {   // 104: the typed line always in the receipt, its logo, its instruction heading
         TbeTitulo t;
         Preencher(t, kCasos[3]);
-        t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
+        t.Cedente->ContaBancaria->BoletoResponsabilidade = "S";
         TBoleto104 f;
         PreencherBoleto104(t, f);
         EXPECT_EQ(f.Label("txtLinhaDigitavel4")->Caption, t.CodigoBarra()->LinhaDigitavel());
@@ -379,7 +379,7 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
     {   // 021: the ASBACE key of the title being filled
         TbeTitulo t;
         Preencher(t, kCasos[0]);
-        TbeContaBancaria& cb = t.Cedente.ContaBancaria;
+        TbeContaBancaria& cb = t.Cedente->ContaBancaria;
         cb.Banco.SetCodigo("021");
         cb.CodigoAgencia = "0123";
         cb.NumeroConta = "1234567890";
@@ -398,10 +398,10 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
     {   // unregistered 399: code alone, no check digit, emptied boxes, the instalment
         TbeTitulo t;
         Preencher(t, kCasos[0]);
-        t.Cedente.ContaBancaria.Banco.SetCodigo("399");
-        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+        t.Cedente->ContaBancaria->Banco.SetCodigo("399");
+        t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
         t.CobrancaRegistrada = 0;
-        t.Cedente.CodigoCedente = "1234567";
+        t.Cedente->CodigoCedente = "1234567";
         t.NossoNumero = "1234567890123";
         t.Parcela = "2/3";
         TBoletoSemRegistro f;
