@@ -166,6 +166,7 @@ void TF_Titulo_Pagar_Detalhe::CriaModalidades()
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
     SpeedButton3->OnClick = [this](QObject* s) { SpeedButton3Click(s); };
 
+    criaListaModalidades();
     F_Titulo_Pagar_Detalhe_Modalidade = ui::CreateForm<TF_Titulo_Pagar_Detalhe_Modalidade>(this);
     F_Titulo_Pagar_Detalhe_Modalidade->LigaDetalhe(this);
 }
@@ -206,15 +207,11 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert(TDataSet* DataSet)
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(TDataSet* DataSet)
 {
-    for (const char* n : {"valor", "valor_documento", "valor_receita_bruta_acumulada", "valor_honorario", "valor_outras_entidades"})
+    for (const char* n : {"valor", "valor_documento", "valor_receita_bruta_acumulada", "valor_honorario", "valor_outras_entidades",
+                          "valor_total_lancado", "valor_total_liquidado", "valor_total_rejeitado"})
         if (TField* f = DataSet->FindField(QString::fromLatin1(n)))
             f->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
-    TQuery* t = Browse->Q_TituloPagar;
-    double lancado = 0;
-    if (!DataSet->IsEmpty())
-        lancado = DataSet->FieldByName(QStringLiteral("VALOR_TOTAL_LANCADO"))->AsFloat() -
-                  DataSet->FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO"))->AsFloat();
-    SpeedButton1->SetEnabled(t->FieldByName(QStringLiteral("VALOR_ABERTO"))->AsFloat() > lancado && !v_nota_entrada_fechado);
+    AplicaModalidadesNoTitulo(DataSet);
 }
 
 // The payee's CPF/CNPJ, when the configuration asks for it and the payee is filled.
