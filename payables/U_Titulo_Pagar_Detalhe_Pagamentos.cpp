@@ -235,10 +235,12 @@ void TF_Titulo_Pagar_Detalhe::ReabrePagamentos()
 
 QColor TF_Titulo_Pagar_Detalhe::CorConversao(TDataSet* Lista, int Linha) const
 {
-    // The title being shown stands out among the conversion's titles.
-    Q_UNUSED(Linha);
-    const bool proprio = Lista->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat() ==
-                         Browse->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat();
+    // The title being shown stands out among the conversion's titles, on whichever row it is.
+    TField* chave = Lista->FindField(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+    if (!chave)
+        return QColor(Qt::black);
+    const Variant v = Lista->RowValue(Linha, chave);
+    const bool proprio = !v.IsNull() && v.AsFloat() == Browse->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat();
     return proprio ? QColor(Qt::darkBlue) : QColor(Qt::black);
 }
 

@@ -109,6 +109,37 @@ TEST_F(HistoricoCompleto, InvoiceStylePaymentsCountInTheTitlesOwnCurrency)
     });
 }
 
+TEST_F(HistoricoCompleto, AConversionListsItsOriginsByTheirConvertedPartsAndItsDestinationOnce)
+{
+    // Title 2 was converted from parts of titles 3 and 4.
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.CONVERSAO_TITULO_PAGAR (SEQUENCIAL_CONVERSAO, CODIGO_EMPRESA, DATA) VALUES (77, 1, DATE '2026-01-02')"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.ITEM_CONVERSAO_PAGAR (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO, VALOR)"
+                       " VALUES (77, 3, 2, 1000)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.ITEM_CONVERSAO_PAGAR (SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO, VALOR)"
+                       " VALUES (77, 4, 2, 830.40)"));
+    trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_TRUE(d->TabSheetConversao->TabVisible());
+        EXPECT_EQ(linhas(d->Q_ConversaoOrigem, {"SEQUENCIAL_TITULO_PAGAR", "NUMERO_TITULO", "VALOR", "CODIGO_ESPECIE"}),
+                  (QStringList{"3|4471-1|1.000,00|DUP", "4|20931|830,40|DUP"}));
+        EXPECT_EQ(linhas(d->Q_ConversaoDestino, {"SEQUENCIAL_TITULO_PAGAR", "VALOR", "SEQUENCIAL_CONVERSAO"}), (QStringList{"2|1.830,40|77"}));
+        // The title being shown stands out in the lists; the others are drawn plain.
+        EXPECT_EQ(d->CorConversao(d->Q_ConversaoDestino, 0), QColor(Qt::darkBlue));
+        d->Q_ConversaoOrigem->First();
+        EXPECT_EQ(d->CorConversao(d->Q_ConversaoOrigem, 0), QColor(Qt::black));
+        d->PageControl1->SetActivePage(d->TabSheetConversao);
+        EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_conversion.png"))));
+    });
+    // An origin title shows the same conversion; a title outside any conversion has no tab.
+    trabalhaNoTitulo(3, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_TRUE(d->TabSheetConversao->TabVisible());
+        // Each row is drawn by its own key, whichever row is current.
+        d->Q_ConversaoOrigem->Last();
+        EXPECT_EQ(d->CorConversao(d->Q_ConversaoOrigem, 0), QColor(Qt::darkBlue));
+        EXPECT_EQ(d->CorConversao(d->Q_ConversaoOrigem, 1), QColor(Qt::black));
+    });
+    trabalhaNoTitulo(5, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) { EXPECT_FALSE(d->TabSheetConversao->TabVisible()); });
+}
+
 class Carteira : public korvel::test::PayablesFixture {
 protected:
     double carteiraGravada() { return session->selectValue(QStringLiteral("SELECT NVL(VALOR_CARTEIRA, -1) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2")).AsFloat(); }

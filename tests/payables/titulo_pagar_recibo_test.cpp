@@ -153,3 +153,20 @@ TEST_F(Recibo, ADayLayoutAsksTheDayAndRefusesTitlesNeverPaid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Recibo, TheDefaultLayoutAddsALateTitlesFineOnceAndItsInterestPerDay)
+{
+    // 88120 is five days late: a fine of 36,61 once and 1,22 a day.
+    layout(nullptr);
+    escolhe({2});
+    const QString texto = imprime(QStringLiteral("payables_receipt_a_late"));
+    TQuery* q = lista->F_DataPagamento->Q_Recibo_layoutA;
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("ACRESCIMOS"))->AsFloat(), 36.61 + 5 * 1.22, 0.001);
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat(), 1830.40 + 36.61 + 5 * 1.22, 0.001);
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.873,11"))) << texto.toStdString();
+}
+
+} // namespace
