@@ -140,6 +140,53 @@ TEST_F(HistoricoCompleto, AConversionListsItsOriginsByTheirConvertedPartsAndItsD
     trabalhaNoTitulo(5, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) { EXPECT_FALSE(d->TabSheetConversao->TabVisible()); });
 }
 
+TEST_F(HistoricoCompleto, CancelledSettlementsAndElectronicPaymentsShowNewestFirstOnlyWhereThereAreAny)
+{
+    trabalhaNoTitulo(4, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_FALSE(d->TabSheetCancelamento->TabVisible());
+        EXPECT_FALSE(d->TabSheet7->TabVisible());
+    });
+    for (const char* sql : {
+             "INSERT INTO KORVEL_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA, VALOR, USUARIO, DATA_CRIACAO)"
+             " VALUES (1, 'P', 4, TRUNC(SYSDATE) - 9, 912.75, 'ANA.SOUZA', TRUNC(SYSDATE) - 8)",
+             "INSERT INTO KORVEL_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA, VALOR, USUARIO, DATA_CRIACAO)"
+             " VALUES (2, 'P', 4, TRUNC(SYSDATE) - 7, 1500, 'JOSE.LIMA', TRUNC(SYSDATE) - 6)",
+             // A receivable's cancellation with the same key belongs to another title.
+             "INSERT INTO KORVEL_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA, VALOR, USUARIO, DATA_CRIACAO)"
+             " VALUES (3, 'R', 4, TRUNC(SYSDATE) - 7, 99, 'JOSE.LIMA', TRUNC(SYSDATE) - 5)",
+             "INSERT INTO KORVEL_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO) VALUES (801, 15, TRUNC(SYSDATE) - 12)",
+             "INSERT INTO KORVEL_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, NUMERO_PAGAMENTO, DATA_PAGAMENTO) VALUES (802, 16, TRUNC(SYSDATE) - 11)",
+             "INSERT INTO KORVEL_FIN.HISTORICO_CANCELAMENTO_PAGFOR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_PAGAMENTO, RETORNO, DATA_CANCELAMENTO, USUARIO)"
+             " VALUES (4, 801, 'R', TRUNC(SYSDATE) - 12, 'ANA.SOUZA')",
+             "INSERT INTO KORVEL_FIN.HISTORICO_CANCELAMENTO_PAGFOR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_PAGAMENTO, RETORNO, DATA_CANCELAMENTO, USUARIO)"
+             " VALUES (4, 802, 'E', TRUNC(SYSDATE) - 11, 'ANA.SOUZA')"})
+        run(QString::fromLatin1(sql));
+    trabalhaNoTitulo(4, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_TRUE(d->TabSheetCancelamento->TabVisible());
+        EXPECT_EQ(linhas(d->Q_HistoricoCancelamento, {"USUARIO", "VALOR"}), (QStringList{"JOSE.LIMA|1.500,00", "ANA.SOUZA|912,75"}));
+        EXPECT_TRUE(d->TabSheet7->TabVisible());
+        EXPECT_EQ(linhas(d->Q_HistoricoCancelamentoPagFor, {"NUMERO_PAGAMENTO", "RETORNO"}), (QStringList{"16|Enviado", "15|Rejeitado"}));
+        d->PageControl1->SetActivePage(d->TabSheetCancelamento);
+        EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_settlement_cancellations.png"))));
+    });
+}
+
+TEST_F(HistoricoCompleto, TheTitlesAnAdvancePaidAreListedWithTheirTotal)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_PAGAR SET ORIGEM = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 3"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_ADIANTAMENTO, CODIGO_FORNECEDOR, VALOR_PAGO)"
+                       " VALUES (2, 3, 13, 150)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_ADIANTAMENTO, CODIGO_FORNECEDOR, VALOR_PAGO)"
+                       " VALUES (4, 3, 15, 1250.5)"));
+    trabalhaNoTitulo(3, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_EQ(linhas(d->Q_TipoBaixa, {"SEQUENCIAL_TITULO_PAGAR", "NUMERO_TITULO", "VALOR_PAGO"}),
+                  (QStringList{"2|88120|150,00", "4|20931|1.250,50"}));
+        auto* total = d->findChild<TLabel*>(QStringLiteral("lblTotalTipoBaixa"));
+        ASSERT_NE(total, nullptr);
+        EXPECT_EQ(total->Caption(), QStringLiteral("1.400,50"));
+    });
+}
+
 class Carteira : public korvel::test::PayablesFixture {
 protected:
     double carteiraGravada() { return session->selectValue(QStringLiteral("SELECT NVL(VALOR_CARTEIRA, -1) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2")).AsFloat(); }
