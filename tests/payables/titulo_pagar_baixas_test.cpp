@@ -187,6 +187,21 @@ TEST_F(HistoricoCompleto, TheTitlesAnAdvancePaidAreListedWithTheirTotal)
     });
 }
 
+TEST_F(HistoricoCompleto, APaymentInAForeignCurrencyOnAnInternationalAccountGetsItsOwnSettledRow)
+{
+    // The national title's cheque was paid in dollars from an international account.
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CONTA_MOEDA_INTERNACIONAL = 1"));
+    run(QStringLiteral("UPDATE KORVEL_FIN.PAGAMENTO_TITULO SET MOEDA_PAGAMENTO = 2 WHERE ID_PAGAMENTO_TITULO = 1"));
+    trabalhaNoTitulo(4, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) {
+        EXPECT_TRUE(d->LbEstrangeira1->Visible());
+        EXPECT_EQ(d->LbEstrangeira1->Caption(), QStringLiteral("Liquidado (US$) "));
+        EXPECT_FALSE(d->LbEstrangeira2->Visible());
+        EXPECT_EQ(d->Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDADO1_E"))->DisplayText(), QStringLiteral("912,75"));
+        // The invoice-style payments of the national title stay national.
+        EXPECT_EQ(d->Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDADO_N"))->DisplayText(), QStringLiteral("70,00"));
+    });
+}
+
 class Carteira : public korvel::test::PayablesFixture {
 protected:
     double carteiraGravada() { return session->selectValue(QStringLiteral("SELECT NVL(VALOR_CARTEIRA, -1) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2")).AsFloat(); }
