@@ -284,11 +284,14 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
         const bool tributo = (formaN >= 16 && formaN <= 19) || formaN == 22 || formaN == 25 || formaN == 27 || formaN == 28;
         if (!tributo)
             VerificaFavorecidoModalidade();
+        // Itaú writes the account type with two digits before it reads the key's format.
         if (forma == QLatin1String("45")) {
+            normalizaTipoConta();
             chavePix();
             if (vazio("TIPO_CHAVE") || vazio("CHAVE_PIX") || finalidade.isEmpty())
                 recusa(QStringLiteral("Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios para a modalidade 45.\r\nFavor Verificar!"), mtWarning);
         } else if (forma == QLatin1String("47")) {
+            normalizaTipoConta();
             if (vazio("PIX_QRCODE") || finalidade.isEmpty())
                 recusa(QStringLiteral("Os Campos: Pix QR-CODE e Tipo de serviço são obrigatórios para a modalidade 47.\r\nFavor Verificar!"), mtWarning);
         }

@@ -307,6 +307,8 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_pix.png"))));
     });
     EXPECT_EQ(modalidades(), 1);
+    // Itaú's PIX row keeps the account type in two digits, as Bradesco's does.
+    EXPECT_EQ(da("TIPO_CONTA"), "01");
 }
 
 TEST_F(Modalidade, BanrisulBankDataPaysTheAccountWithoutAKey)
