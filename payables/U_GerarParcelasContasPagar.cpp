@@ -140,12 +140,12 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner) : TF_Si
 {
     setObjectName(QStringLiteral("F_GerarParcelasContasPagar"));
     SetCaption(QStringLiteral("Gerar Parcelas Contas Pagar"));
-    SetClientSize(470, 300);
+    SetClientSize(520, 300);
     B_OK = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QStringLiteral("Gera as parcelas"),
                                        framework::ToolbarGlyph::Ok);
     ToolBar1->Arrange();
 
-    auto* corpo = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 40, 470, 260);
+    auto* corpo = controle<TPanel>(this, QStringLiteral("Panel1"), 0, 40, 520, 260);
     corpo->SetAlign(alClient);
     rotulo(corpo, QStringLiteral("Parcelas"), 10, 10, 60);
     Edit1 = controle<TEdit>(corpo, QStringLiteral("Edit1"), 80, 10, 60, 22);
@@ -169,12 +169,12 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner) : TF_Si
     cxRadioGroup1 = controle<TRadioGroup>(corpo, QStringLiteral("cxRadioGroup1"), 10, 166, 210, 70);
     cxRadioGroup1->SetCaption(QStringLiteral("Origem"));
     cxRadioGroup1->SetItems({QStringLiteral("Manter  Origem"), QStringLiteral("Previsão")});
-    Panel2 = controle<TPanel>(corpo, QStringLiteral("Panel2"), 226, 166, 236, 86);
+    Panel2 = controle<TPanel>(corpo, QStringLiteral("Panel2"), 226, 166, 286, 86);
     rotulo(Panel2, QStringLiteral("Local"), 4, 4, 50);
     EditEmpresaLocal = controle<TEdit>(Panel2, QStringLiteral("EditEmpresaLocal"), 60, 4, 50, 22);
     B_Local = controle<TSpeedButton>(Panel2, QStringLiteral("B_Local"), 112, 4, 24, 22);
     B_Local->SetCaption(QStringLiteral("..."));
-    Label10 = controle<TLabel>(Panel2, QStringLiteral("Label10"), 4, 32, 228, 16);
+    Label10 = controle<TLabel>(Panel2, QStringLiteral("Label10"), 4, 32, 278, 16);
     rotulo(Panel2, QStringLiteral("Emissão"), 4, 56, 50);
     cxDateEdit2 = controle<TcxDateEdit>(Panel2, QStringLiteral("cxDateEdit2"), 60, 56, 110, 22);
 

@@ -395,6 +395,18 @@ public:
     // The title being shown is drawn navy among a conversion's titles.
     QColor CorConversao(TDataSet* Lista, int Linha) const;
 
+    // Statements of the payment history (title payments, invoice-style payments and those awaiting
+    // approval, reversed payments and their reversals) and of the amounts settled per currency.
+    static QString SqlHistoricoPagamento();
+    static QString SqlResumoLiquidado();
+    // The modality rows' effect on the title: what is left to launch and the portfolio value.
+    void AplicaModalidadesNoTitulo(TDataSet* DataSet);
+    // Set while the form's show reads the satellites: the portfolio value is then only shown.
+    bool lendoNaAbertura_ = false;
+    // The modality rows' list and their totals on the modality page.
+    ui::TDBGrid* DBGridModalidade = nullptr;
+    void criaListaModalidades();
+
     // The linked invoices dropped with the origin's change go with the title's save.
     void DesvinculaNotasNaGravacao();
     bool desvinculaNotas_ = false;

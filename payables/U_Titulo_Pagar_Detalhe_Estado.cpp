@@ -146,8 +146,15 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     ReabreResumo();
     Q_Cotacao->Close();
     Q_Cotacao->Open();
-    for (TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_HistoricoOcorrencia, Q_TituloPagarAnexos, Q_HistoricoCancelamentoPagFor})
-        abreSatelite(q, chave);
+    lendoNaAbertura_ = true;
+    try {
+        for (TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_HistoricoOcorrencia, Q_TituloPagarAnexos, Q_HistoricoCancelamentoPagFor})
+            abreSatelite(q, chave);
+    } catch (...) {
+        lendoNaAbertura_ = false;
+        throw;
+    }
+    lendoNaAbertura_ = false;
     TabSheet7->SetTabVisible(!Q_HistoricoCancelamentoPagFor->IsEmpty());
     ReabreHistoricos();
     ReabreNotasEntrada();

@@ -80,34 +80,7 @@ void TF_Titulo_Pagar_Detalhe::criaGravacao()
 
     // The payments of the title with their bank movement, and what is still open of it.
     Q_Baixa->SQL().Clear();
-    for (const char* l : {
-             "SELECT /*PRG #4044*/ B.*,",
-             "       CASE WHEN T.CODIGO_INDICE <> CFG.MOEDA_NACIONAL",
-             "            THEN ROUND(T.VALOR - KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)",
-             "                 * KORVEL_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE)",
-             "            ELSE KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) END VALOR_ABERTO,",
-             "       (SELECT NVL(SUM(P2.VALOR_LIQUIDO), 0) FROM KORVEL_FIN.PAGAMENTO_TITULO P2 WHERE P2.SEQUENCIAL_TITULO_PAGAR = :sequencial) VALOR_LIQUIDADO",
-             "  FROM (SELECT 0 ESTORNO, 'Aprovado' SITUACAO, PAGAMENTO_TITULO.DATA, PAGAMENTO_TITULO.CODIGO_TIPO_BAIXA, PAGAMENTO_TITULO.USUARIO,",
-             "               PAGAMENTO_TITULO.DATA_CRIACAO, NVL(A.CODIGO_BANCO, 0) CODIGO_BANCO, NVL(A.CODIGO_AGENCIA, '0') CODIGO_AGENCIA,",
-             "               NVL(CC.NUMERO_CONTA, '0') NUMERO_CONTA,",
-             "               '(' || NVL(M.CODIGO_ESPECIE_MOVIMENTO, '0') || ') ' || NVL(M.DOCUMENTO, '0') DOCUMENTO,",
-             "               NVL(PAGAMENTO_TITULO.ACRESCIMO1, 0) + NVL(PAGAMENTO_TITULO.ACRESCIMO2, 0) ACRESCIMOS,",
-             "               NVL(PAGAMENTO_TITULO.DESCONTO1, 0) + NVL(PAGAMENTO_TITULO.DESCONTO2, 0) DESCONTOS,",
-             "               PAGAMENTO_TITULO.VALOR_LIQUIDO, NVL(PAGAMENTO_TITULO.VALOR_BRUTO, PAGAMENTO_TITULO.VALOR_LIQUIDO) VALOR_BRUTO,",
-             "               0 DESCONTO_DIARIO, CASE WHEN M.SITUACAO = 'C' THEN '*' END CONCILIADO, I.CIFRA,",
-             "               NVL(PAGAMENTO_TITULO.VALOR_COTACAO, 0) VALOR_COTACAO, PAGAMENTO_TITULO.OBSERVACAO,",
-             "               CAST(NULL AS VARCHAR2(3)) ORIGEM_LANCAMENTO, 'Pagar' DESCRICAO_ORIGEM_LANCAMENTO",
-             "          FROM KORVEL_FIN.PAGAMENTO_TITULO PAGAMENTO_TITULO",
-             "          LEFT JOIN KORVEL_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO_BANCARIO = PAGAMENTO_TITULO.SEQUENCIAL_MOVIMENTO_BANCARIO",
-             "          LEFT JOIN KORVEL_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE",
-             "          LEFT JOIN KORVEL_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA",
-             "          LEFT JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = PAGAMENTO_TITULO.MOEDA_PAGAMENTO",
-             "         WHERE PAGAMENTO_TITULO.SEQUENCIAL_TITULO_PAGAR = :sequencial",
-             "           AND PAGAMENTO_TITULO.DATA < :HOJE + 1 /*FILTRO*/) B,",
-             "       KORVEL_FIN.TITULO_PAGAR T, KORVEL.CONFIG_KORVEL CFG",
-             " WHERE T.SEQUENCIAL_TITULO_PAGAR = :sequencial",
-             " ORDER BY B.DATA, B.DATA_CRIACAO"})
-        Q_Baixa->SQL().Add(QString::fromUtf8(l));
+    Q_Baixa->SQL().SetText(SqlHistoricoPagamento());
     Q_Baixa->AfterOpen = [](TDataSet* d) {
         for (const char* n : {"Acrescimos", "Descontos", "Valor_Liquido", "Valor_Bruto", "Desconto_Diario", "Valor_Aberto", "VALOR_COTACAO"})
             d->FieldByName(QString::fromLatin1(n))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
@@ -121,18 +94,7 @@ void TF_Titulo_Pagar_Detalhe::criaGravacao()
     Q_Resumo = new TQuery(this);
     Q_Resumo->setObjectName(QStringLiteral("Q_Resumo"));
     Q_Resumo->SetDatabaseName(QStringLiteral("Data_Base"));
-    for (const char* l : {
-             "SELECT /*PRG #4044*/ SUM(CASE WHEN NVL(P.MOEDA_PAGAMENTO, C.MOEDA_NACIONAL) = C.MOEDA_NACIONAL THEN P.VALOR_LIQUIDO ELSE 0 END) VALOR_LIQUIDADO_N,",
-             "       CASE WHEN NVL(C.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(C.MOEDA_ESTRANGEIRA1, 0) THEN P.VALOR_LIQUIDO ELSE 0 END) <> 0",
-             "            THEN SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(C.MOEDA_ESTRANGEIRA1, 0) THEN P.VALOR_LIQUIDO ELSE 0 END)",
-             "            ELSE SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(:moeda_internacional1, 0) THEN P.VALOR_LIQUIDO ELSE 0 END) END VALOR_LIQUIDADO1_E,",
-             "       CASE WHEN NVL(C.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(C.MOEDA_ESTRANGEIRA2, 0) THEN P.VALOR_LIQUIDO ELSE 0 END) <> 0",
-             "            THEN SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(C.MOEDA_ESTRANGEIRA2, 0) THEN P.VALOR_LIQUIDO ELSE 0 END)",
-             "            ELSE SUM(CASE WHEN P.MOEDA_PAGAMENTO = NVL(:moeda_internacional2, 0) THEN P.VALOR_LIQUIDO ELSE 0 END) END VALOR_LIQUIDADO2_E",
-             "  FROM KORVEL_FIN.PAGAMENTO_TITULO P, KORVEL.CONFIG_KORVEL C",
-             " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR",
-             " GROUP BY C.MOEDA_NACIONAL, C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CONTA_MOEDA_INTERNACIONAL"})
-        Q_Resumo->SQL().Add(QString::fromUtf8(l));
+    Q_Resumo->SQL().SetText(SqlResumoLiquidado());
     Q_Resumo->AfterOpen = [](TDataSet* d) {
         for (const char* n : {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"})
             d->FieldByName(QString::fromLatin1(n))->SetDisplayFormat(QStringLiteral(",0.00"));

@@ -330,6 +330,15 @@ private:
     // The code of the entry chosen in a fixed list (empty when none), written with its text.
     QString entradaLista(ui::TDBComboBox* Lista);
     void formaPix(const QString& Codigo, ui::TTabSheet* Folha);
+    // A bank's payment-form list that also pays by PIX: its defaults and sheets.
+    struct TListaComPix {
+        ui::TDBComboBox* lista;
+        const char* finalidade;
+        const QStringList& semConta;
+        ui::TTabSheet* pix;
+        const char* ocultaAba;
+    };
+    void formaLancamentoComPix(const TListaComPix& Banco);
     void abreLookupCodigoPagamento(ui::TControl* Codigo);
 
     // Bar codes, bills and taxes, bank lookups.

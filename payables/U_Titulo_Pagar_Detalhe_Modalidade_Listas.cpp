@@ -41,7 +41,30 @@ struct Linha {
             f(n)->Clear();
     }
     void banco(int b) const { f("CODIGO_BANCO_FORNECEDOR")->SetAsInteger(b); }
+    // What a new row takes when a bank's payment-form list is first chosen: a natural-person
+    // payee and, by bank, the contributor type, the service and the clearing code.
+    struct Padrao {
+        bool contribuinte;
+        const char* finalidade;
+        const char* compensacao;
+    };
+    void padraoNovo(const Padrao& p) const
+    {
+        if (!novo())
+            return;
+        poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
+        if (p.contribuinte)
+            f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
+        if (p.finalidade)
+            poe("FINALIDADE_DOC", QString::fromLatin1(p.finalidade));
+        if (p.compensacao)
+            poe("CODIGO_COMPENSACAO", QString::fromLatin1(p.compensacao));
+    }
 };
+
+constexpr Linha::Padrao kPadraoReal{true, "20", nullptr};
+constexpr Linha::Padrao kPadraoUnibanco{false, nullptr, "5"};
+constexpr Linha::Padrao kPadraoCitibank{false, nullptr, nullptr};
 
 } // namespace
 
@@ -95,11 +118,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoRealChange(QObject*)
     if (!comum::emEdicao(l.m))
         return;
     l.semInss();
-    if (l.novo()) {
-        l.poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-        l.f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
-        l.poe("FINALIDADE_DOC", QStringLiteral("20"));
-    }
+    l.padraoNovo(kPadraoReal);
     const int entrada = dbFormaLancamentoReal->ItemIndex();
     const QString c = entradaLista(dbFormaLancamentoReal);
     const bool tributo22 = c == QLatin1String("16") || c == QLatin1String("17") || (c >= QLatin1String("22") && c <= QLatin1String("25"));
@@ -166,10 +185,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoUnbChange(QObject*)
     if (!comum::emEdicao(l.m))
         return;
     l.semInss();
-    if (l.novo()) {
-        l.poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-        l.poe("CODIGO_COMPENSACAO", QStringLiteral("5"));
-    }
+    l.padraoNovo(kPadraoUnibanco);
     const int entrada = dbFormaLancamentoUnb->ItemIndex();
     entradaLista(dbFormaLancamentoUnb);
     if (entrada >= 0 && entrada <= 5)
@@ -219,8 +235,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoCtbChange(QObject*)
         return;
     l.semInss();
     l.limpa({"FINALIDADE_DOC", "CODIGO_COMPENSACAO"});
-    if (l.novo())
-        l.poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
+    l.padraoNovo(kPadraoCitibank);
     const int entrada = dbFormaLancamentoCtb->ItemIndex();
     entradaLista(dbFormaLancamentoCtb);
     // Only the administrative cheque is issued at a branch.
@@ -231,23 +246,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoCtbChange(QObject*)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoItauChange(QObject*)
 {
-    const Linha l{MainTable};
-    if (!comum::emEdicao(l.m))
-        return;
-    if (l.novo()) {
-        l.poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-        l.f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
-        l.poe("FINALIDADE_DOC", QStringLiteral("20"));
-    }
-    const QString c = entradaLista(dbFormaLancamentoItau);
-    if (c == QLatin1String("02") || c == QLatin1String("10"))
-        l.semConta();
-    else if (c == QLatin1String("45") || c == QLatin1String("47"))
-        formaPix(c, tbPIX);
-    if (c != QLatin1String("16"))
-        l.semInss();
-    Ctl<TTabSheet>(QStringLiteral("TabCreditoCCItau"))->SetTabVisible(false);
-    ConfiguraPaginaBanco();
+    // Itaú: transfers to accounts of other banks ("02") and pay slips ("10") need no account;
+    // its page has no separate current-account sheet.
+    static const QStringList semConta = {QStringLiteral("02"), QStringLiteral("10")};
+    formaLancamentoComPix({dbFormaLancamentoItau, "20", semConta, tbPIX, "TabCreditoCCItau"});
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoSantanderChange(QObject*)
@@ -302,21 +304,27 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoSantanderChange(QObjec
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBCBFormaLancamentoBradescoChange(QObject*)
 {
+    static const QStringList semConta = {QStringLiteral("02")};
+    formaLancamentoComPix({DBCBFormaLancamentoBradesco, "01", semConta, TabPix, nullptr});
+}
+
+// The CNAB 240 lists that also pay by PIX share one handler; each bank gives its row's defaults,
+// the payment forms paid without the payee's account, its PIX sheet and a sheet it hides.
+void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamentoComPix(const TListaComPix& Banco)
+{
     const Linha l{MainTable};
     if (!comum::emEdicao(l.m))
         return;
-    if (l.novo()) {
-        l.poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-        l.f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
-        l.poe("FINALIDADE_DOC", QStringLiteral("01"));
-    }
-    const QString c = entradaLista(DBCBFormaLancamentoBradesco);
-    if (c == QLatin1String("02"))
+    l.padraoNovo({true, Banco.finalidade, nullptr});
+    const QString c = entradaLista(Banco.lista);
+    if (Banco.semConta.contains(c))
         l.semConta();
     else if (c == QLatin1String("45") || c == QLatin1String("47"))
-        formaPix(c, TabPix);
+        formaPix(c, Banco.pix);
     if (c != QLatin1String("16"))
         l.semInss();
+    if (Banco.ocultaAba)
+        Ctl<TTabSheet>(QString::fromLatin1(Banco.ocultaAba))->SetTabVisible(false);
     ConfiguraPaginaBanco();
 }
 

@@ -166,6 +166,7 @@ void TF_Titulo_Pagar_Detalhe::CriaModalidades()
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
     SpeedButton3->OnClick = [this](QObject* s) { SpeedButton3Click(s); };
 
+    criaListaModalidades();
     F_Titulo_Pagar_Detalhe_Modalidade = ui::CreateForm<TF_Titulo_Pagar_Detalhe_Modalidade>(this);
     F_Titulo_Pagar_Detalhe_Modalidade->LigaDetalhe(this);
 }
@@ -206,15 +207,11 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert(TDataSet* DataSet)
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(TDataSet* DataSet)
 {
-    for (const char* n : {"valor", "valor_documento", "valor_receita_bruta_acumulada", "valor_honorario", "valor_outras_entidades"})
+    for (const char* n : {"valor", "valor_documento", "valor_receita_bruta_acumulada", "valor_honorario", "valor_outras_entidades",
+                          "valor_total_lancado", "valor_total_liquidado", "valor_total_rejeitado"})
         if (TField* f = DataSet->FindField(QString::fromLatin1(n)))
             f->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
-    TQuery* t = Browse->Q_TituloPagar;
-    double lancado = 0;
-    if (!DataSet->IsEmpty())
-        lancado = DataSet->FieldByName(QStringLiteral("VALOR_TOTAL_LANCADO"))->AsFloat() -
-                  DataSet->FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO"))->AsFloat();
-    SpeedButton1->SetEnabled(t->FieldByName(QStringLiteral("VALOR_ABERTO"))->AsFloat() > lancado && !v_nota_entrada_fechado);
+    AplicaModalidadesNoTitulo(DataSet);
 }
 
 // The payee's CPF/CNPJ, when the configuration asks for it and the payee is filled.
@@ -229,9 +226,9 @@ void TF_Titulo_Pagar_Detalhe::VerificaFavorecidoModalidade()
         return;
     if (m->FieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO"))->AsString() == QLatin1String("J")) {
         if (!CNPJValido(documento))
-            recusa(QStringLiteral("CNPJ do Favorecido inválido !"), mtWarning);
+            recusa(QStringLiteral("CNPJ do Favorecido inválido !"), mtError);
     } else if (!CPFValido(documento)) {
-        recusa(QStringLiteral("CPF do Favorecido inválido !"), mtWarning);
+        recusa(QStringLiteral("CPF do Favorecido inválido !"), mtError);
     }
 }
 
@@ -268,13 +265,14 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
         normalizaTipoConta();
         if (vazio("TIPO_CHAVE") || vazio("CHAVE_PIX") || vazio("TIPO_CONTA") || finalidade.isEmpty())
             recusa(QStringLiteral("Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 45.\r\nFavor Verificar!"), mtWarning);
-        VerificaFavorecidoModalidade();
     } else if (banco == 237 && forma == QLatin1String("47")) {
         normalizaTipoConta();
         if (vazio("PIX_QRCODE") || vazio("TIPO_CONTA") || finalidade.isEmpty())
             recusa(QStringLiteral("Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 47.\r\nFavor Verificar!"), mtWarning);
-        VerificaFavorecidoModalidade();
     }
+    // Bradesco checks the payee whatever the payment form, once its PIX rules passed.
+    if (banco == 237)
+        VerificaFavorecidoModalidade();
     // 2. The payee check of the other banks' account payments.
     const bool tributoBB = formaN == 11 || (formaN >= 16 && formaN <= 18) || (formaN >= 21 && formaN <= 24);
     const bool tributoReal = (formaN >= 16 && formaN <= 18) || (formaN >= 22 && formaN <= 27);
@@ -286,11 +284,14 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
         const bool tributo = (formaN >= 16 && formaN <= 19) || formaN == 22 || formaN == 25 || formaN == 27 || formaN == 28;
         if (!tributo)
             VerificaFavorecidoModalidade();
+        // Itaú writes the account type with two digits before it reads the key's format.
         if (forma == QLatin1String("45")) {
+            normalizaTipoConta();
             chavePix();
             if (vazio("TIPO_CHAVE") || vazio("CHAVE_PIX") || finalidade.isEmpty())
                 recusa(QStringLiteral("Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios para a modalidade 45.\r\nFavor Verificar!"), mtWarning);
         } else if (forma == QLatin1String("47")) {
+            normalizaTipoConta();
             if (vazio("PIX_QRCODE") || finalidade.isEmpty())
                 recusa(QStringLiteral("Os Campos: Pix QR-CODE e Tipo de serviço são obrigatórios para a modalidade 47.\r\nFavor Verificar!"), mtWarning);
         }
@@ -317,8 +318,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
     const double documento = doisDecimais(m("VALOR_DOCUMENTO")->AsFloat());
     if (bancoFavorecido != 33 && documento > 0 && documento != doisDecimais(t->FieldByName(QStringLiteral("VALOR"))->AsFloat()) &&
         documento != doisDecimais(t->FieldByName(QStringLiteral("VALOR_ABERTO"))->AsFloat()) &&
-        documento != doisDecimais(t->FieldByName(QStringLiteral("VALOR_ATUALIZADO"))->AsFloat()))
+        documento != doisDecimais(t->FieldByName(QStringLiteral("VALOR_ATUALIZADO"))->AsFloat())) {
         MessageDlg(QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. Verifique!"), mtWarning, {mbOK});
+        if (F_Titulo_Pagar_Detalhe_Modalidade && F_Titulo_Pagar_Detalhe_Modalidade->DBComboBox1->CanFocus())
+            F_Titulo_Pagar_Detalhe_Modalidade->DBComboBox1->SetFocus();
+        Abort();
+    }
     // 7. Bradesco's own digits of the payee's agency and account.
     if (bancoFavorecido == 237 && forma == QLatin1String("31")) {
         const QString conta = texto("CONTA_CORRENTE_FORNECEDOR");
@@ -355,13 +360,15 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
         if (forma != QLatin1String("11"))
             return;
         if (vazio("CODIGO_BARRA_BOLETO"))
-            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."), mtWarning);
-        if (m("DATA_VENCIMENTO_BOLETO")->IsNull())
-            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."), mtWarning);
-        if (m("DATA_PAGAMENTO_BOLETO")->IsNull())
-            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."), mtWarning);
+            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."), mtError);
+        auto semData = [&](const char* n) { return m(n)->IsNull() || m(n)->AsFloat() == 0; };
+        if (semData("DATA_VENCIMENTO_BOLETO"))
+            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."), mtError);
+        if (semData("DATA_PAGAMENTO_BOLETO"))
+            recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."), mtError);
     };
-    if (banco == 237 && texto("LEIAUTE_PAGFOR") == QLatin1String("CNAB 240"))
+    const QString leiaute = F_Titulo_Pagar_Detalhe_Modalidade ? F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor : texto("LEIAUTE_PAGFOR");
+    if (banco == 237 && leiaute == QLatin1String("CNAB 240"))
         boleto();
     if (banco == 756) {
         VerificaFavorecidoModalidade();

@@ -8,6 +8,7 @@
 #include "payables/titulo_pagar_comum.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxgrid.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/grids.h"
 
@@ -150,10 +151,23 @@ void TF_Titulo_Pagar_Detalhe::criaPagamentos()
         " KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.FORNECEDOR F WHERE P.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE"
         " AND T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND F.CODIGO_FORNECEDOR = P.CODIGO_FORNECEDOR"
         " ORDER BY P.SEQUENCIAL_TITULO_PAGAR"));
-    Q_TipoBaixa->AfterOpen = [](TDataSet* d) { d->FieldByName(QStringLiteral("VALOR_PAGO"))->SetDisplayFormat(QStringLiteral(",0.00")); };
+    // The grid's footer: what the advance paid in all, never shown with a sign.
+    auto* rodapeTipoBaixa = controle<TPanel>(gbTipoBaixa, QStringLiteral("PanelTotalTipoBaixa"), 0, 100, 860, 22);
+    rodapeTipoBaixa->SetAlign(alBottom);
+    auto* totalTipoBaixa = comum::rotulo(rodapeTipoBaixa, QString(), 600, 2, 120);
+    totalTipoBaixa->setObjectName(QStringLiteral("lblTotalTipoBaixa"));
+    Q_TipoBaixa->AfterOpen = [totalTipoBaixa](TDataSet* d) {
+        TField* pago = d->FieldByName(QStringLiteral("VALOR_PAGO"));
+        pago->SetDisplayFormat(QStringLiteral(",0.00"));
+        double soma = 0;
+        for (int i = 0; i < d->RecordCount(); ++i)
+            soma += d->RowValue(i, pago).AsFloat();
+        totalTipoBaixa->SetCaption(korvel::FormatFloat(QStringLiteral(",0.00"), std::fabs(soma)));
+    };
     DBGridTipoBaixa = grade(gbTipoBaixa, "DBGridTipoBaixa", fonte(this, Q_TipoBaixa),
                             {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número"}, {"RAZAO_SOCIAL", "Fornecedor"},
                              {"DATA_BAIXA", "Data Baixa"}, {"VALOR_PAGO", "Valor Pago"}});
+    gbTipoBaixa->AlignControls();
     DBGridTipoBaixa->OnDblClick = [this](QObject* s) { B_ModificaAnexosClick(s); };
 
     // The advances that paid the title.
@@ -235,10 +249,12 @@ void TF_Titulo_Pagar_Detalhe::ReabrePagamentos()
 
 QColor TF_Titulo_Pagar_Detalhe::CorConversao(TDataSet* Lista, int Linha) const
 {
-    // The title being shown stands out among the conversion's titles.
-    Q_UNUSED(Linha);
-    const bool proprio = Lista->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat() ==
-                         Browse->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat();
+    // The title being shown stands out among the conversion's titles, on whichever row it is.
+    TField* chave = Lista->FindField(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+    if (!chave)
+        return QColor(Qt::black);
+    const Variant v = Lista->RowValue(Linha, chave);
+    const bool proprio = !v.IsNull() && v.AsFloat() == Browse->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsFloat();
     return proprio ? QColor(Qt::darkBlue) : QColor(Qt::black);
 }
 

@@ -179,6 +179,21 @@ TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
              poe(m, "VALOR", 100.0);
          },
          "Somente é permitido PIX para Forma de Lançamento"},
+        {"Bradesco transfer to a payee with a wrong CNPJ",
+         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+             digita(w, w->DBEdit2, QStringLiteral("237"));
+             poe(m, "VALOR", 100.0);
+             poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
+             poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
+             poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("70835194000121"));
+         },
+         "CNPJ do Favorecido inválido !"},
+        {"boleto with a zero due date",
+         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(0)); },
+         "obrigatório o preenchimento da data vencimento"},
+        {"boleto of another amount than the title's",
+         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR_DOCUMENTO", 1500.0); },
+         "O valor aberto do título é diferente do valor contido na linha digitável do Boleto"},
         {"more than the title's value",
          [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 99999.0); },
          "O valor a pagar não pode ser maior que o valor do título!"},
@@ -216,6 +231,8 @@ TEST_F(Modalidade, ABankWithoutElectronicPaymentFilesIsNotFound)
             EXPECT_EQ(w->Q_ModalidadePagFor->RecordCount(), 13);
             EXPECT_TRUE(w->Q_ModalidadePagFor->Locate(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("45")));
             boletoBradesco(w, w->Detalhe->Q_Titulo_Modalidade);
+            // Bradesco checks the payee's document: the supplier's CNPJ is a legal person's.
+            poe(w->Detalhe->Q_Titulo_Modalidade, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
         });
     EXPECT_EQ(modalidades(), 1);
 }
@@ -290,6 +307,8 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
         EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_pix.png"))));
     });
     EXPECT_EQ(modalidades(), 1);
+    // Itaú's PIX row keeps the account type in two digits, as Bradesco's does.
+    EXPECT_EQ(da("TIPO_CONTA"), "01");
 }
 
 TEST_F(Modalidade, BanrisulBankDataPaysTheAccountWithoutAKey)

@@ -212,6 +212,30 @@ TEST_F(Parcelas, RefusalsOfTheDialogAndTheButton)
     });
 }
 
+TEST_F(Parcelas, AForecastSeriesTakesTheChosenCompanyAndIssueDateAndTheTitlesValue)
+{
+    // Even on an invoice with a remainder, a forecast's installments keep the title's value.
+    run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 4 WHERE SEQUENCIAL_TITULO_PAGAR = 3"));
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 90000 WHERE SEQUENCIAL_NOTA_ENTRADA = 4"));
+    gera(3, [&](TF_GerarParcelasContasPagar* g, UiScript& script) {
+        preenche(g, QStringLiteral("2"), 2, kDia10Jan2023);
+        g->cxRadioGroup1->SetItemIndex(1);
+        g->EditEmpresaLocal->SetText(QStringLiteral("2"));
+        g->EditEmpresaLocalExit(g->EditEmpresaLocal);
+        EXPECT_FALSE(g->Label10->Caption().isEmpty());
+        g->cxDateEdit2->SetDate(kDia10Jan2023 - 5);
+        EXPECT_TRUE(SaveScreenshot(g, foto(QStringLiteral("payables_installments_forecast.png"))));
+        script.ExpectMessage(QStringLiteral("Confirma a criação das parcelas?"), mrYes);
+        script.ExpectMessage(QStringLiteral("Parcelas geradas com sucesso !"), mrOk);
+        QTest::mouseClick(g->B_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(parcelas(QStringLiteral("NUMERO_TITULO LIKE '4471-%' AND SEQUENCIAL_TITULO_PAGAR <> 3")),
+              (QStringList{"4471-2|09/02/2023|6400|P", "4471-3|11/03/2023|6400|P"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DISTINCT CODIGO_EMPRESA_LOCAL || ' ' || TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_FIN.TITULO_PAGAR"
+                                   " WHERE NUMERO_TITULO IN ('4471-2', '4471-3')")),
+              QStringLiteral("2 05/01/2023"));
+}
+
 TEST_F(Parcelas, AContractSeriesCountsTheTitleAsTheFirstAndTheLastTakesTheDifference)
 {
     run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_PAGAR SET VALOR = 300, ORIGEM = 'T', NUMERO_TITULO = 'CT-1' WHERE SEQUENCIAL_TITULO_PAGAR = 3"));

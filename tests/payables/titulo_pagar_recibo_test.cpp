@@ -153,3 +153,56 @@ TEST_F(Recibo, ADayLayoutAsksTheDayAndRefusesTitlesNeverPaid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Recibo, TheDefaultLayoutAddsALateTitlesFineOnceAndItsInterestPerDay)
+{
+    // 88120 is five days late: a fine of 36,61 once and 1,22 a day.
+    layout(nullptr);
+    escolhe({2});
+    const QString texto = imprime(QStringLiteral("payables_receipt_a_late"));
+    TQuery* q = lista->F_DataPagamento->Q_Recibo_layoutA;
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("ACRESCIMOS"))->AsFloat(), 36.61 + 5 * 1.22, 0.001);
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat(), 1830.40 + 36.61 + 5 * 1.22, 0.001);
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.873,11"))) << texto.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Recibo, EachPaidAmountLayoutPrintsItsOwnBlocks)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, PAGAR) VALUES ('DIN', 'Dinheiro', 'B', 1)"));
+    run(QStringLiteral("UPDATE KORVEL_FIN.PAGAMENTO_TITULO SET CODIGO_TIPO_BAIXA = 'DIN' WHERE ID_PAGAMENTO_TITULO = 1"));
+    struct Caso {
+        const char* layout;
+        bool perguntaData;
+        int vias;  // how often "Via" is printed
+        std::vector<const char*> textos;
+    };
+    const Caso casos[] = {
+        {"LAYOUT_D", true, 1, {"1ª Via", "referente ao pagamento total do(s):", "Dinheiro"}},
+        {"LAYOUT_E", false, 2, {"Vencimento(s):", "Por ser verdade, firmo o presente recibo"}},
+        {"LAYOUT_F", false, 2,
+         {"ter recebido da empresa", "Através das formas de Pagamento:", "Observação:", "Tipo: Dinheiro",
+          "dando ampla, geral e irrevogável quitação"}},
+    };
+    escolhe({4});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.layout);
+        layout(c.layout);
+        const QString texto = imprime(QStringLiteral("payables_receipt_") + QString::fromLatin1(c.layout).toLower(), nullptr, [&](UiScript& script) {
+            if (c.perguntaData)
+                script.ExpectModal(QStringLiteral("F_Titulo_Pagar_DataPagamento"), [&](TForm* f) { f->SetModalResult(mrOk); });
+        });
+        EXPECT_EQ(texto.count(QStringLiteral("ª Via")), c.vias) << texto.toStdString();
+        for (const char* t : c.textos)
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("912,75"))) << texto.toStdString();
+    }
+}
+
+} // namespace
