@@ -67,6 +67,7 @@ namespace {
 class ControlHook : public QObject {
 public:
     ControlHook(TControl* c) : QObject(c->Widget()), control_(c) { c->Widget()->installEventFilter(this); }
+    TControl* Control() const { return control_; }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -133,7 +134,16 @@ TControl::TControl(QWidget* self) : self_(self)
         self->setVisible(true);
 }
 
-TControl::~TControl() = default;
+TControl::~TControl()
+{
+    // The widget outlives this part of the object (a form's dialog still hides itself): its hook must
+    // not reach the control any more.
+    for (QObject* filho : self_->children())
+        if (auto* hook = dynamic_cast<ControlHook*>(filho); hook && hook->Control() == this) {
+            delete hook;
+            break;
+        }
+}
 
 QString TControl::Name() const { return self_->objectName(); }
 

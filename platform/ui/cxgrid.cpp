@@ -948,7 +948,9 @@ public:
                 }
             }
         }
-        if (cols == columns && rs == rows && ind == indent && mast == masters) {
+        // Element by element: Qt's own list comparison hands memcmp a null pointer for an empty list.
+        const bool mesmasColunas = cols.size() == columns.size() && std::equal(cols.cbegin(), cols.cend(), columns.cbegin());
+        if (mesmasColunas && rs == rows && ind == indent && mast == masters) {
             if (!rows.empty() && columnCount({}) > 0)
                 emit dataChanged(index(0, 0), index(int(rows.size()) - 1, columnCount({}) - 1));
             emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount({}) - 1));

@@ -160,7 +160,7 @@ TEST(HostDatabase, AFaultyFileEndsTheRunWithOneMessageAndStaysAsItWas)
         const char* why;
     };
     const Case cases[] = {
-        {"ruido.db", QByteArray("\x13\x37\xfe\x00 not a database at all, just bytes", 40), "it is not a database"},
+        {"ruido.db", QByteArray("\x13\x37\xfe\x00 not a database at all, just bytes", 38), "it is not a database"},
         {"vazio.db", QByteArray(""), "the file is empty, not a database"},
         {"sem/pasta/demo.db", QByteArray(), "the folder"},
     };

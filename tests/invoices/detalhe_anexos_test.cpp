@@ -90,7 +90,7 @@ protected:
 
 TEST_F(Anexos, AFileIsStoredWithItsBytesOpenedRedescribedAndDeleted)
 {
-    const QByteArray conteudo("%PDF-1.4 nota 48211\n\x00\x01\x02 fim", 30);
+    const QByteArray conteudo("%PDF-1.4 nota 48211\n\x00\x01\x02 fim", 27);
     const QString origem = arquivo(QStringLiteral("danfe 48211.pdf"), conteudo);
     UiScript script;
     noDetalhe(script, [&](TF_Nota_Entrada_Detalhe_Novo* d) {
