@@ -669,7 +669,8 @@ private:
     QList<ui::TControl*> camposRegra(bool comCaixas) const;
     ui::TControl* controleDoCampo(const QString& coluna) const;
     ui::TSpeedButton* botaoDe(ui::TControl* c) const;
-    bool pesquisandoMaterial_ = false;
+    // Raised while the supplier-code exit moves the focus, which leaves the box again.
+    bool saindoCodigoFornecedor_ = false;
     void criaPaginaPatrimonio();
     void criaPaginaPatrimonioCiap();
     void criaPaginaLote();

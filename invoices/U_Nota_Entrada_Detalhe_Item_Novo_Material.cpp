@@ -345,16 +345,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick(QObject*)
     detalhe::Valores valores;
     if (porFornecedor)
         valores = {{QStringLiteral("CODIGO_FORNECEDOR"), bruto(nota, "CODIGO_FORNECEDOR")}};
+    // The search builds its grid for each statement: the colours go on the grid it shows.
     framework::TF_PesquisaGlobal2* p = framework::F_PesquisaGlobal2;
-    auto anterior = p->DBGrid1->OnDrawColumnCell;
-    p->DBGrid1->OnDrawColumnCell = [this, p](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) {
-        estilo.TextColor = CorGridPesquisa(p->Query, linha, p->DBGrid1->hasFocus());
+    const TNotifyEvent mostra = p->OnShow;
+    p->OnShow = [this, p, mostra](QObject* s) {
+        p->DBGrid1->OnDrawColumnCell = [this, p](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) {
+            estilo.TextColor = CorGridPesquisa(p->Query, linha, p->DBGrid1->hasFocus());
+        };
+        p->DBGrid1->Reload();
+        if (mostra)
+            mostra(s);
     };
     struct Restaura {
         framework::TF_PesquisaGlobal2* p;
-        decltype(anterior) desenho;
-        ~Restaura() { p->DBGrid1->OnDrawColumnCell = desenho; }
-    } restaura{p, anterior};
+        TNotifyEvent mostra;
+        ~Restaura()
+        {
+            p->OnShow = mostra;
+            if (p->DBGrid1)
+                p->DBGrid1->OnDrawColumnCell = nullptr;
+        }
+    } restaura{p, mostra};
     const Variant r = detalhe::pesquisaGlobal2(sql.join(QLatin1Char('\n')), 2, 1, 1, valores);
     TField* codigo = campo(MainTable, "CODIGO_MATERIAL");
     if (r.IsNull() || !codigo || codigo->ReadOnly() || !emEdicao(MainTable))
@@ -377,7 +388,8 @@ QColor TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(TDataSet* pesquisa, in
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit(QObject*)
 {
     const QString codigo = Edit1->Text().trimmed();
-    if (codigo.isEmpty())
+    detalhe::Reentrada guarda(saindoCodigoFornecedor_);
+    if (codigo.isEmpty() || !guarda.livre())
         return;
     TDataSet* item = MainTable;
     TDataSet* nota = notaAberta();
@@ -752,7 +764,12 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
         }
     };
     auto falha = [&](const QString& texto, const std::exception& e, bool foca) {
-        MessageDlg(texto + ExceptionMessage(e), mtError, {mbOK});
+        // The lookups name the tax themselves: their text is not said twice.
+        QString causa = ExceptionMessage(e);
+        const QString inicio = texto.left(texto.size() - 1);
+        if (causa.startsWith(inicio))
+            causa = causa.mid(inicio.size()).remove(0, causa.mid(inicio.size()).startsWith(QLatin1Char('\n')) ? 1 : 0);
+        MessageDlg(texto + causa, mtError, {mbOK});
         LimpaCamposImpostoAutomatico();
         if (foca && DBEdit1->CanFocus())
             DBEdit1->SetFocus();
