@@ -52,6 +52,14 @@ protected:
                  "'NPK-10')",
                  "INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_PRODUTO_FORNECEDOR) VALUES (3002, 21, "
                  "'CT-500')",
+                 // The company's automatic cost discount, and the sales products of two materials:
+                 // one with PIS/COFINS substitution, which takes no discount.
+                 "INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, DESCONTO_AUTOMATICO_CUSTO, PERCENTUAL_DESCONTO_CUSTO) VALUES (1, 1, "
+                 "2.5)",
+                 "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, SUBSTITUICAO_PIS_COFINS) "
+                 "VALUES ('NPK', 'Adubo NPK', 3001, 'SC', 0)",
+                 "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, SUBSTITUICAO_PIS_COFINS) "
+                 "VALUES ('CORREIA', 'Correia', 3002, 'UN', 1)",
                  "COMMIT"})
             run(s);
         // The browse row also says what the supplier is: a logistics operator in the Simples
@@ -111,12 +119,13 @@ TEST_F(MaterialDoItem, TheMaterialFillsTheItemOrIsRefused)
         const char* unidade;
         const char* almoxarifado;
         const char* nomeAlmoxarifado;
+        const char* desconto;  // PERCENTUAL_DESCONTO
     } casos[] = {
-        {"3001", "", "Adubo NPK 10-10-10", "SC", "2", "Peças"},
-        {"3002", "", "Correia transportadora", "UN", "1", "Sede"},
-        {"3003", "Este material não possui almoxarifado !", "Amostra grátis", "UN", "", ""},
-        {"3004", "Código informado pertence a um material Bloqueado, verifique!", "Inseticida descontinuado", "UN", "1", "Sede"},
-        {"9999", "Código Informado não é um material cadastrado!", "", "", "", ""},
+        {"3001", "", "Adubo NPK 10-10-10", "SC", "2", "Peças", "2,5"},
+        {"3002", "", "Correia transportadora", "UN", "1", "Sede", "0"},
+        {"3003", "Este material não possui almoxarifado !", "Amostra grátis", "UN", "", "", ""},
+        {"3004", "Código informado pertence a um material Bloqueado, verifique!", "Inseticida descontinuado", "UN", "1", "Sede", ""},
+        {"9999", "Código Informado não é um material cadastrado!", "", "", "", "", ""},
     };
     nota(800, 20, 31);
     naNota(800);
@@ -134,6 +143,7 @@ TEST_F(MaterialDoItem, TheMaterialFillsTheItemOrIsRefused)
             EXPECT_EQ(campo("UNIDADE_ENTRADA"), QString::fromLatin1(c.unidade));
             EXPECT_EQ(campo("CODIGO_ALMOXARIFADO"), QString::fromLatin1(c.almoxarifado));
             EXPECT_EQ(campo("NOME_ALMOXARIFADO"), QString::fromUtf8(c.nomeAlmoxarifado));
+            EXPECT_EQ(campo("PERCENTUAL_DESCONTO"), QString::fromLatin1(c.desconto));
         });
     }
     // The first material, seen whole: its classification, its purchase unit and its unit list.
@@ -233,6 +243,9 @@ TEST_F(MaterialDoItem, TheMaterialSearchListsTheSuppliersCodesAndBlockedInRed)
         script.ExpectModal(QStringLiteral("F_PesquisaGlobal2"), [&](TForm* pesquisa) {
             auto* p = framework::F_PesquisaGlobal2;
             auto* q = p->Query;
+            // The supplier goes to the statement as a parameter, never as its number.
+            EXPECT_TRUE(q->SQL().Text().contains(QStringLiteral(":CODIGO_FORNECEDOR"))) << q->SQL().Text().toStdString();
+            EXPECT_FALSE(q->SQL().Text().contains(QStringLiteral(",20)"))) << q->SQL().Text().toStdString();
             for (q->First(); !q->Eof(); q->Next())
                 codigos[q->FieldByName(QStringLiteral("Código"))->AsString()] = q->FieldByName(QStringLiteral("Código Fornecedor"))->AsString();
             for (int linha = 0; linha < q->RecordCount(); ++linha) {
@@ -424,7 +437,6 @@ TEST_F(MaterialDoItem, TheRemittanceNoteIsLookedUp)
              "INSERT INTO KORVEL_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, REMESSA_ARMAZENAGEM) VALUES (1, 'Remessa "
              "para armazém', 1)",
              "INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL) VALUES (90, 1, 'Metalúrgica Serra Gaúcha Ltda')",
-             "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL) VALUES ('NPK', 'Adubo NPK', 3001)",
              "INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SITUACAO, CODIGO_CLIENTE, "
              "SEQUENCIAL_CATEGORIA_PEDIDO, DATA_SAIDA) VALUES (4401, 1, 5521, '1', 'I', 90, 1, DATE '2026-01-15')",
              "INSERT INTO KORVEL_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, QUANTIDADE) VALUES "
@@ -445,6 +457,95 @@ TEST_F(MaterialDoItem, TheRemittanceNoteIsLookedUp)
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(campo("SEQUENCIAL_NOTA_SAIDA").isEmpty());
         EXPECT_EQ(campo("NOTA_REMESSA"), QStringLiteral("5522")) << "the typed number stays";
+    });
+}
+
+// A rule lookup that fails reports which tax it was and why, and nothing a rule would fill
+// is kept.
+TEST_F(MaterialDoItem, AFailingRuleLookupIsReportedAndItsFieldsCleared)
+{
+    regras(true, true, true);
+    run("DROP TABLE KORVEL_FIS.PARAMETRO_IMP_ENT_IPI");
+    nota(810, 20, 31);
+    naNota(810);
+    novoItem([&](TForm* f) {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"), mrOk);
+        digita(f, editor->DBEdit1, QStringLiteral("3001"), editor->DBEdit11);
+        EXPECT_EQ(script.Pending(), 0);
+        ASSERT_EQ(script.Shown().size(), 1);
+        const QString texto = script.Shown().at(0).text;
+        EXPECT_EQ(texto.count(QStringLiteral("Ocorreu um erro")), 1) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("PARAMETRO_IMP_ENT_IPI"), Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        for (const char* c : {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ICMS"})
+            EXPECT_TRUE(campo(c).isEmpty()) << c << " was filled by the ICMS rule before the failure";
+        EXPECT_FALSE(editor->DBEdit18->Enabled());
+    });
+}
+
+// A company abroad takes the value-added tax of the material: with all five parameters they
+// fill the item and lock the CFOP; without them the clerk is told and the material stays.
+TEST_F(MaterialDoItem, ACompanyAbroadTakesTheMaterialsValueAddedTax)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860");
+    run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1.102', 'Compra "
+        "para comercialização', 'DE', 'E')");
+    run("UPDATE KORVEL_MAT.MATERIAL SET IVA_CODIGO_CFOP = '1.102', IVA_RUBRO = '010', IVA_INCISO = 'A', IVA_CAIXA = '22', IVA_ALIQUOTA = 22 "
+        "WHERE CODIGO_MATERIAL = 3001");
+    run("UPDATE KORVEL_MAT.MATERIAL SET IVA_CODIGO_CFOP = '1.102', IVA_RUBRO = '010' WHERE CODIGO_MATERIAL = 3002");
+    run("COMMIT");
+    nota(811, 20, 31);
+    naNota(811);
+    novoItem([&](TForm* f) {
+        digita(f, editor->DBEdit1, QStringLiteral("3001"), editor->DBEdit11);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(campo("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("1.102"));
+        EXPECT_EQ(campo("CODIGO_SITUACAO_TRIBUTARIA"), QStringLiteral("010"));
+        EXPECT_EQ(campo("IVA_INCISO"), QStringLiteral("A"));
+        EXPECT_EQ(campo("IVA_CAIXA"), QStringLiteral("22"));
+        EXPECT_EQ(campo("ICMS"), QStringLiteral("22"));
+        EXPECT_FALSE(editor->DBEdit18->Enabled());
+        EXPECT_FALSE(editor->b_cfop->Enabled());
+    });
+    novoItem([&](TForm* f) {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("O Produto informado 3002 - Correia transportadora\r não possui Parametros IVA cadastrado"), mrOk);
+        digita(f, editor->DBEdit1, QStringLiteral("3002"), editor->DBEdit11);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(campo("CODIGO_MATERIAL"), QStringLiteral("3002"));
+        EXPECT_TRUE(campo("IVA_INCISO").isEmpty());
+        EXPECT_TRUE(campo("CODIGO_NATUREZA_OPERACAO").isEmpty()) << "an incomplete set of parameters is not taken";
+    });
+}
+
+// The size grid of the purchase orders the invoice delivers is copied into the item, one row
+// per grid row of the material's order items.
+TEST_F(MaterialDoItem, TheOrdersSizeGridIsCopiedIntoTheItem)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA) VALUES (812, 55, "
+             "2026)",
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA, CODIGO_MATERIAL) "
+             "VALUES (2026, 55, 1, 501, 3001)",
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA, CODIGO_MATERIAL) "
+             "VALUES (2026, 55, 2, 502, 3002)",
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, T1, T2, DESTINO, TIPO) VALUES (1, 501, 4, 6, "
+             "'Loja 1', 'A')",
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, T1, T2, DESTINO, TIPO) VALUES (2, 501, 1, 0, "
+             "'Loja 2', 'A')",
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA_GRADE (ID_ITEM_COMPRA_GRADE, ID_ITEM_COMPRA, T1, T2, DESTINO, TIPO) VALUES (3, 502, 9, 9, "
+             "'Loja 1', 'A')",
+             "COMMIT"})
+        run(s);
+    nota(812, 20, 31);
+    item(812, 9812, 3001, "SC", 11, 80, "1.101");
+    naNota(812);
+    noEditor([&](TForm*) {
+        editor->Verifica_Insercao_Automatica();
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '/' || SUM(T1) || '/' || MIN(DESTINO) FROM KORVEL_MAT.ITEM_ENTRADA_GRADE WHERE "
+                                    "SEQUENCIAL_ITEM_ENTRADA = 9812")),
+                  QStringLiteral("2/5/Loja 1"));
     });
 }
 
