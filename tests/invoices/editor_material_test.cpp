@@ -393,6 +393,30 @@ TEST_F(MaterialDoItem, AMissingRuleIsNamedAndItsFieldsAreCleared)
     });
 }
 
+// No rule at all: the three boxes, stacked in the order ICMS, IPI, PIS/COFINS.
+TEST_F(MaterialDoItem, AllRulesMissingShowTheirBoxesInOrder)
+{
+    regras(false, false, false);
+    nota(813, 20, 31);
+    naNota(813);
+    novoItem([&](TForm* f) {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_MsgRegraNaoLocalizada"), [&](TForm* janela) {
+            auto* m = static_cast<invoices::TF_MsgRegraNaoLocalizada*>(janela);
+            for (QWidget* g : {static_cast<QWidget*>(m->gbICMS), static_cast<QWidget*>(m->gbIPI), static_cast<QWidget*>(m->gbPISCOFINS)})
+                EXPECT_TRUE(g->isVisibleTo(m)) << g->objectName().toStdString();
+            EXPECT_EQ(m->gbICMS->Top(), 0);
+            EXPECT_EQ(m->gbIPI->Top(), m->gbICMS->Top() + m->gbICMS->Height());
+            EXPECT_EQ(m->gbPISCOFINS->Top(), m->gbIPI->Top() + m->gbIPI->Height());
+            EXPECT_TRUE(m->DBEdit6->Text().isEmpty()) << "a supplier of no particular nature";
+            EXPECT_TRUE(ui::SaveScreenshot(janela, foto(QStringLiteral("item_regras_nao_localizadas.png"))));
+            m->cxButton1->Click();
+        });
+        digita(f, editor->DBEdit1, QStringLiteral("3001"), editor->DBEdit11);
+        EXPECT_EQ(script.Pending(), 0);
+    });
+}
+
 // A return category and an invoice entered before the mode's start are handled by hand; an
 // item filled by hand shows three empty rule grids.
 TEST_F(MaterialDoItem, RulesAreNotAppliedByHandAndTheirWindowThenIsEmpty)
