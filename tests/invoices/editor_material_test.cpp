@@ -6,6 +6,7 @@
 
 #include "framework/bases/U_PesquisaGlobal.h"
 #include "framework/bases/U_PesquisaGlobal2.h"
+#include "framework/forms/screen_helpers.h"
 #include "invoices/U_MsgRegraNaoLocalizada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/cxvgrid.h"
@@ -290,6 +291,70 @@ TEST_F(MaterialDoItem, DirectApplicationFollowsTheMaterialsType)
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_FALSE(editor->cbTipoAplicacao->Checked());
         EXPECT_EQ(campo("APLICACAO_DIRETA"), QStringLiteral("0"));
+    });
+}
+
+// An existing item's distribution keeps "Aplicação Direta" on; without distribution lines the
+// box goes off and the distribution page with it.
+TEST_F(MaterialDoItem, DirectApplicationStaysOnWhileTheItemIsDistributed)
+{
+    nota(814, 21, 32);
+    item(814, 9814, 2001, "UN", 1, 500, "1.101");
+    item(814, 9815, 3001, "SC", 2, 80, "1.101");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 814");
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 814, 2001, 1, 500)");
+    run("COMMIT");
+    naNota(814);
+    ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(9814)));
+    noEditor([&](TForm* f) {
+        ASSERT_TRUE(editor->cbTipoAplicacao->Checked());
+        editor->cbTipoAplicacao->SetEnabled(true);
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições financeiras relacionadas !"),
+                             mrOk);
+        age(f, [&] { QTest::mouseClick(editor->cbTipoAplicacao, Qt::LeftButton, {}, QPoint(6, 8)); });
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(editor->cbTipoAplicacao->Checked());
+        EXPECT_EQ(campo("APLICACAO_DIRETA"), QStringLiteral("1"));
+    });
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 814")),
+              QStringLiteral("1"));
+    ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(9815)));
+    noEditor([&](TForm* f) {
+        ASSERT_TRUE(editor->tsDistribuicao->TabVisible());
+        editor->cbTipoAplicacao->SetEnabled(true);
+        age(f, [&] { QTest::mouseClick(editor->cbTipoAplicacao, Qt::LeftButton, {}, QPoint(6, 8)); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(campo("APLICACAO_DIRETA"), QStringLiteral("0"));
+        EXPECT_FALSE(editor->tsDistribuicao->TabVisible());
+        EXPECT_FALSE(editor->DBMemo1->Enabled());
+    });
+}
+
+// Passing through the material of an unchanged stored item leaves its register values alone,
+// but the rules of the automatic mode are still applied.
+TEST_F(MaterialDoItem, AnUnchangedItemTakesTheRulesButNotTheRegister)
+{
+    regras(true, true, true);
+    nota(815, 20, 31);
+    item(815, 9816, 3001, "KG", 100, 2, "1.556");
+    // Stored as the editor computes it on showing, so that showing changes nothing.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 200, BASE_DIFERENCIAL_ALIQUOTA = 200, TRIBUTACAO_ALTERADA_MANUAL = 0, "
+        "IPI = 0, BASE_CALCULO_ICMS_ST = 0, ALIQUOTA_ICMS_ST = 0, ALIQUOTA_REDUCAO_ICMS_ST = 0, IMPRIME_OBS_LIVROS = 0, "
+        "IMPRIME_OBS_ALIQUOTA_ICMS = 0, IMPRIME_OBS_ALIQUOTA_REDUCAO = 0, IMPRIME_OBS_BASE_CALCULO_ICMS = 0, IMPRIME_OBS_VALOR_ICMS = 0, "
+        "VALOR_DIFERENCIAL_ALIQUOTA = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 9816");
+    run("COMMIT");
+    naNota(815);
+    noEditor([&](TForm* f) {
+        ASSERT_FALSE(framework::RegistroAlterado(form->Q_Item_Entrada));
+        age(f, [&] { editor->DBEdit1->SetFocus(); });
+        age(f, [&] { f->SetActiveControl(editor->DBEdit13); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(campo("UNIDADE_ENTRADA"), QStringLiteral("KG")) << "the register's unit is SC";
+        EXPECT_EQ(campo("CODIGO_ALMOXARIFADO"), QStringLiteral("1"));
+        EXPECT_EQ(campo("ID_PARAMETRO_IMP_ENT_ICMS"), QStringLiteral("701"));
+        EXPECT_EQ(campo("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("1.101"));
     });
 }
 
