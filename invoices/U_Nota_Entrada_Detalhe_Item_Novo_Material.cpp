@@ -53,9 +53,9 @@ int inteiroDoElemento(const TRetornaRegra& r, size_t i)
     const int v = textoDoElemento(r, i).toInt(&ok);
     return ok ? v : 0;
 }
-qint64 chaveDe(const Variant& v) { return v.IsNull() ? 0 : qint64(v.AsFloat()); }
+qint64 chaveRegraImposto(const Variant& v) { return v.IsNull() ? 0 : qint64(v.AsFloat()); }
 
-void travaControle(TControl* c, bool travado)
+void travaControleRegra(TControl* c, bool travado)
 {
     if (!c)
         return;
@@ -206,10 +206,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::preencheDoCadastro(Variant& entidade)
                 if (TControl* campoIva = controleDoCampo(QString::fromLatin1(c))) {
                     if (qstrcmp(c, "CODIGO_SITUACAO_TRIBUTARIA") == 0 && campoIva->OnExit)
                         campoIva->OnExit(campoIva->Widget());
-                    travaControle(campoIva, true);
-                    travaControle(botaoDe(campoIva), true);
+                    travaControleRegra(campoIva, true);
+                    travaControleRegra(botaoDe(campoIva), true);
                 }
-            travaControle(DBEdit18, true);
+            travaControleRegra(DBEdit18, true);
             b_cfop->SetEnabled(false);
         } else {
             MessageDlg(QStringLiteral("ATENÇÃO! \rO Produto informado ") + texto(item, "CODIGO_MATERIAL") + QStringLiteral(" - ") +
@@ -700,7 +700,7 @@ QList<TControl*> TF_Nota_Entrada_Detalhe_Item_Novo::camposRegra(bool comCaixas) 
 void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposImpostoAutomatico()
 {
     for (TControl* c : camposRegra(true))
-        travaControle(c, true);
+        travaControleRegra(c, true);
     PintaCamposImpostoAutomatico(clBtnFace());
 }
 
@@ -714,7 +714,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposImpostoAutomatico()
             grava(item, c, Variant());
     }
     for (TControl* c : camposRegra(false))
-        travaControle(c, true);
+        travaControleRegra(c, true);
     PintaCamposImpostoAutomatico(clBtnFace());
 }
 
@@ -731,12 +731,12 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
 {
     TDataSet* item = MainTable;
     TDataSet* nota = notaAberta();
-    const qint64 categoria = chaveDe(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-    const qint64 classificacao = chaveDe(bruto(item, "ID_CLASSIFICACAO_FISCAL"));
-    const qint64 natureza = chaveDe(bruto(nota, "NATUREZA_ESTABELECIMENTO"));
-    const qint64 enquadramento = chaveDe(bruto(nota, "ENQUADRAMENTO"));
+    const qint64 categoria = chaveRegraImposto(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    const qint64 classificacao = chaveRegraImposto(bruto(item, "ID_CLASSIFICACAO_FISCAL"));
+    const qint64 natureza = chaveRegraImposto(bruto(nota, "NATUREZA_ESTABELECIMENTO"));
+    const qint64 enquadramento = chaveRegraImposto(bruto(nota, "ENQUADRAMENTO"));
     const TDateTime entrada = bruto(nota, "DATA_ENTRADA").IsNull() ? TDateTime(0) : bruto(nota, "DATA_ENTRADA").AsDateTime();
-    const qint64 idEntidade = chaveDe(entidade);
+    const qint64 idEntidade = chaveRegraImposto(entidade);
 
     // Through the field: its enter handler, the value, its exit handler; then locked, or
     // unlocked when the rule has no value for it (unless it never unlocks).
@@ -750,8 +750,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
                 c->OnExit(c->Widget());
         }
         if (aplica || destrava) {
-            travaControle(c, aplica);
-            travaControle(botaoDe(c), aplica);
+            travaControleRegra(c, aplica);
+            travaControleRegra(botaoDe(c), aplica);
             if (c)
                 c->SetColor(aplica ? clBtnFace() : clWindow());
         }
@@ -799,7 +799,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
                 TControl* formato = controleDoCampo(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
                 if (formato && formato->OnChange)
                     formato->OnChange(formato->Widget());
-                travaControle(formato, true);
+                travaControleRegra(formato, true);
             }
             peloCampo("ALIQUOTA_ESTADO_ORIGEM", numeroDoElemento(r, 26) > 0, r.size() > 26 ? r[26] : Variant(), false, false);
             peloCampo("ALIQUOTA_ICMS_INTERNO", numeroDoElemento(r, 27) > 0, r.size() > 27 ? r[27] : Variant(), false, false);

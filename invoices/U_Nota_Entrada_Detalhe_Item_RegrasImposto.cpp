@@ -40,7 +40,7 @@ TcxDBVerticalGrid* gradeRegra(TGroupBox* caixa, const char* nome, TDataSource* f
 }
 
 // Dates with their time, rates and values with two decimals.
-void formata(TDataSet* ds, std::initializer_list<const char*> taxas)
+void formataRegraImposto(TDataSet* ds, std::initializer_list<const char*> taxas)
 {
     for (int i = 0; i < ds->FieldCount(); ++i)
         if (dynamic_cast<TDateTimeField*>(ds->Fields(i)))
@@ -196,15 +196,15 @@ void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::resizeEvent(QResizeEvent* e)
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_ICMSAfterOpen(TDataSet* DataSet)
 {
-    formata(DataSet, {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
+    formataRegraImposto(DataSet, {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
                       "ALIQUOTA_DIFERENCIAL", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"});
 }
 
-void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_IPIAfterOpen(TDataSet* DataSet) { formata(DataSet, {"ALIQUOTA"}); }
+void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_IPIAfterOpen(TDataSet* DataSet) { formataRegraImposto(DataSet, {"ALIQUOTA"}); }
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_PISCOFINSAfterOpen(TDataSet* DataSet)
 {
-    formata(DataSet, {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"});
+    formataRegraImposto(DataSet, {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"});
 }
 
 } // namespace korvel::invoices
