@@ -1,6 +1,6 @@
 // The item editor's window: the code and values panels, the tax group with its pages, the stock
 // group with the cost-credit boxes, the bottom pages, the queries it keeps and the binding of
-// every handler. The routines of the pages still to come say so when they are reached.
+// every handler.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Tela.h"
@@ -14,7 +14,6 @@
 #include <QMoveEvent>
 #include <QScreen>
 
-#include <memory>
 
 namespace korvel::invoices {
 
@@ -22,14 +21,6 @@ using namespace korvel::ui;
 using namespace item::tela;
 
 TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
-
-namespace {
-
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
-[[noreturn]] void naoDisponivel() { throw Exception(kNaoDisponivel); }
-
-
-} // namespace
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner) : TF_DetailGrid2(owner)
 {
@@ -335,26 +326,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
         };
     }
 
-    // The material, supplier-code, warehouse, remittance-note and direct-application handlers
-    // belong to the material page, not in this version: a code typed there is answered so, once
-    // (the code stays in the item and the clerk may go on).
-    for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{DBEdit1, Edit1, DBEdit11, edtNotaRemessa}) {
-        auto entrada = std::make_shared<QString>();
-        e->OnEnter = [e, entrada](QObject*) { *entrada = e->Text(); };
-        e->OnExit = [e, entrada](QObject*) {
-            if (e->Text().trimmed() == entrada->trimmed())
-                return;
-            *entrada = e->Text();
-            naoDisponivel();
-        };
-    }
-    b_fornecedor->OnClick = [](QObject*) { naoDisponivel(); };
-    b_almoxarifado->OnClick = [](QObject*) { naoDisponivel(); };
-    btnNotaRemessa->OnClick = [](QObject*) { naoDisponivel(); };
-    cbTipoAplicacao->OnClick = [this](QObject*) {
-        if (mostrando_)
-            naoDisponivel();
-    };
+    ligaEventosMaterial();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaDados()

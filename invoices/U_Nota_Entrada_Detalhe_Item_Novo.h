@@ -632,10 +632,45 @@ public:
     void CriaDialogosDistribuicao();
     void LiberaDialogosDistribuicao();
 
+    // --- material, unit, supplier code, warehouse, remittance note and the entry-tax rules -------
+    // The start date of the automatic entry tax, read when the mode is in force.
+    Variant vDataImpostoEntradaAutomatico;
+    void DBEdit1Exit(QObject* Sender);
+    void b_fornecedorClick(QObject* Sender);
+    // The material search's rows: the current row of the focused grid in white, a blocked
+    // material in red.
+    QColor CorGridPesquisa(TDataSet* pesquisa, int linha, bool gradeFocada) const;
+    void Edit1Exit(QObject* Sender);
+    void DBEdit11Exit(QObject* Sender);
+    void b_almoxarifadoClick(QObject* Sender);
+    void btnNotaRemessaClick(QObject* Sender);
+    void edtNotaRemessaExit(QObject* Sender);
+    void cbTipoAplicacaoClick(QObject* Sender);
+    void VerificaAplicacaoDiretaMaterial();
+    bool ExisteOrdemCompraAprovada(const Variant& codigoMaterial, const Variant& sequencialNotaEntrada);
+    QString RetornaSituacaoMaterial(const QString& codigoMaterial);
+    void BloqueiaCamposImpostoAutomatico();
+    void LimpaCamposImpostoAutomatico();
+    void PintaCamposImpostoAutomatico(const QColor& cor);
+    void Verifica_Insercao_Automatica();
+
 protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
+    // The material page's own: its handlers bound, the register's half of the material exit,
+    // the rules applied, the controls a rule fills.
+    void ligaEventosMaterial();
+    void preencheDoCadastro(Variant& entidade);
+    bool aplicaRegrasImposto(const Variant& entidade);
+    void unidadeCompra();
+    void reabreUnidades();
+    void almoxarifadoPadrao();
+    QList<ui::TControl*> camposRegra(bool comCaixas) const;
+    ui::TControl* controleDoCampo(const QString& coluna) const;
+    ui::TSpeedButton* botaoDe(ui::TControl* c) const;
+    // Raised while the supplier-code exit moves the focus, which leaves the box again.
+    bool saindoCodigoFornecedor_ = false;
     void criaPaginaPatrimonio();
     void criaPaginaPatrimonioCiap();
     void criaPaginaLote();

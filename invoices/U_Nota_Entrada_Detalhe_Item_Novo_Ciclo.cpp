@@ -5,6 +5,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "framework/forms/screen_helpers.h"
 #include "platform/data/database.h"
 #include "platform/ui/dbcontrols.h"
@@ -32,8 +33,11 @@ void item::recusa(const QString& mensagem)
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-    // The tax-rule window comes with its page.
     CriaDialogosDistribuicao();
+    // The shared rule window: the latest form created is the one it shows for.
+    if (F_Nota_Entrada_Detalhe_Item_RegrasImposto)
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto->Free();
+    F_Nota_Entrada_Detalhe_Item_RegrasImposto = CreateForm<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) { LiberaDialogosDistribuicao(); }
@@ -275,6 +279,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     }
     // 28.
     PosicionaPaineisProduto();
+    VerificaAplicacaoDiretaMaterial();
     // 29.
     gbTributacao->SetVisible(!(inteiro(nota, "CODIGO_PAIS") != 55 && !iva));
     // 31.

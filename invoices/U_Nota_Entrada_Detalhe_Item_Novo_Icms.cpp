@@ -565,7 +565,4 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtObsCstExit(QObject*)
     grava(MainTable, "DESC_CST_OBS_ICMS", descricao);
 }
 
-// The rule window shows the rules the item was filled from; it comes with the rule windows.
-void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick(QObject*) { naoDisponivel(); }
-
 } // namespace korvel::invoices

@@ -1,5 +1,4 @@
-// What the editor's life cycle, its ICMS and its CFOP ask of the pages still to come (automatic
-// entry tax, ICMS relief, DIFAL, the injunction's PIS/COFINS bases): each
+// What the editor's life cycle, its ICMS and its CFOP ask of the pages still to come (ICMS relief, DIFAL, the injunction's PIS/COFINS bases): each
 // routine does what its page's rule says for an item that does not use the page, and raises
 // "não disponível nesta versão do módulo" for one that does.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -14,36 +13,6 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 using namespace item;
 using detalhe::emEdicao;
-
-// A return category never takes the automatic entry tax; an invoice entered before the mode's
-// start date is handled by hand. In automatic mode the rules lock the fields they fill.
-void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
-{
-    TDataSet* nota = notaAberta();
-    auto cat = detalhe::abre({QStringLiteral(" SELECT N.IMPRIME_NOTA_DEVOLUCAO, N.NOTA_TRANSFERENCIA_ICMS, NFE_ESTORNO, DEVOLUCAO FROM "
-                                             "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA N WHERE N.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA ")},
-                             {{QStringLiteral("CODIGO_CATEGORIA"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
-    if (inteiro(cat.get(), "DEVOLUCAO") != 0) {
-        vImpostoEntradaAutomatico = false;
-        btnVisualizaRegrasImpostos->SetVisible(false);
-        return;
-    }
-    vImpostoEntradaAutomatico = VerificaImpostoEntradaAuto();
-    if (!vImpostoEntradaAutomatico) {
-        btnVisualizaRegrasImpostos->SetVisible(false);
-        return;
-    }
-    const Variant inicio = RetornaInicioImpostoEntradaAuto();
-    const Variant entrada = bruto(nota, "DATA_ENTRADA");
-    if (!inicio.IsNull() && !entrada.IsNull() && int(entrada.AsDateTime()) < int(inicio.AsDateTime())) {
-        vImpostoEntradaAutomatico = false;
-        btnVisualizaRegrasImpostos->SetVisible(false);
-        return;
-    }
-    btnVisualizaRegrasImpostos->SetVisible(true);
-    // BloqueiaCamposImpostoAutomatico locks the fields of every tax page.
-    naoDisponivel();
-}
 
 // The relief fields: without an occurrence report, a relief reason or a special regime they are
 // zeroed; otherwise the relief page edits them.

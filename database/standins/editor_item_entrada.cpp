@@ -35,10 +35,32 @@ Variant fatorConversaoCompra(Session& session, const std::vector<Variant>& args)
     return 0;
 }
 
+// The unit a material is bought in on an invoice: the stock unit when the material is bought in
+// it (or has no conversions), else the first of its conversion units; nothing for no material.
+Variant unidadeCompra(Session& session, const std::vector<Variant>& args)
+{
+    const Variant material = args.size() > 1 ? args[1] : Variant();
+    if (material.IsNull())
+        return Variant();
+    const std::vector<std::pair<QString, Variant>> binds = {{QStringLiteral("MATERIAL"), material}};
+    const Variant estoque = session.selectValue(QStringLiteral("SELECT CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL"), binds);
+    const Variant conversao = session.selectValue(QStringLiteral("SELECT MIN(UNIDADE_MEDIDA_CONVERSAO) FROM KORVEL_MAT.CONVERSAO_UNIDADE "
+                                                                 "WHERE CODIGO_MATERIAL = :MATERIAL"),
+                                                  binds);
+    if (conversao.IsNull())
+        return estoque;
+    const Variant propria = session.selectValue(QStringLiteral("SELECT UNIDADE_MEDIDA_CONVERSAO FROM KORVEL_MAT.CONVERSAO_UNIDADE WHERE "
+                                                               "CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = "
+                                                               "(SELECT CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL)"),
+                                                binds);
+    return propria.IsNull() ? conversao : propria;
+}
+
 } // namespace
 
 void registerEditorItemEntrada(oracle::Registry& registry) {
     addFunction(registry, QStringLiteral("KORVEL_MAT.F_FATOR_CONVERSAO_COMPRA"), fatorConversaoCompra, oracle::ColumnType::Number, 2);
+    addFunction(registry, QStringLiteral("KORVEL_MAT.F_UNIDADE_COMPRA"), unidadeCompra, oracle::ColumnType::Text, 2);
 }
 
 } // namespace korvel::database::standins

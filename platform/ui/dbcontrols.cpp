@@ -28,7 +28,13 @@ public:
         if (!field || field == b_->Field())
             b_->reload();
     }
-    void LayoutChanged() override { b_->reload(); }
+    // A new layout (a field's display format) shows the field anew; a change the control holds
+    // and has not written yet stays pending, as the field it belongs to is the same.
+    void LayoutChanged() override
+    {
+        if (!b_->FieldModified())
+            b_->reload();
+    }
     // Before a post or a move the pending change reaches the field; a refusal stops the post.
     void UpdateData() override { b_->UpdateRecord(); }
     void FocusControl(TField* field) override

@@ -43,6 +43,12 @@ protected:
     {
         nota(chave, fornecedor, categoria);
         item(chave, chave, 2003, "UN", 1, 1000, "1.101");
+        // A service is a direct application, its cost distributed in full.
+        run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave));
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %1, 2003, 1, 1000)")
+                .arg(chave));
+        run("COMMIT");
     }
     TField* f(const char* nome) const { return form->Q_Item_Entrada->FieldByName(QString::fromLatin1(nome)); }
 };

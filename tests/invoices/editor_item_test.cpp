@@ -246,10 +246,10 @@ protected:
     QStringList erros;
 };
 
-// The clerk adds an item from the item grid, types its quantity, price, CFOP, CST and ICMS rate,
-// saves it, reopens it and changes the price. Material and warehouse lookups come later: their
-// exits answer that they are not part of this version, and the test puts on the row what they
-// will fill. The IPI and PIS/COFINS pages come later too: the IPI code is put on the row.
+// The clerk adds an item from the item grid, types its material, quantity, price, CFOP, CST
+// and ICMS rate, saves it, reopens it and changes the price. The material fills its name, units
+// and warehouse from the register. The IPI and PIS/COFINS pages come later: the IPI code is put
+// on the row.
 TEST_F(EditorItem, AClerkAddsSavesReopensAndChangesAnItem)
 {
     nota(700, 10, 5);
@@ -260,15 +260,15 @@ TEST_F(EditorItem, AClerkAddsSavesReopensAndChangesAnItem)
         ASSERT_EQ(q->State(), dsInsert);
         EXPECT_TRUE(editor->DBEdit1->Enabled());
         digita(f, editor->DBEdit1, QStringLiteral("1001"), editor->DBEdit11);
-        EXPECT_EQ(erros, QStringList{kNaoDisponivel});
-        erros.clear();
-        q->FieldByName(QStringLiteral("NOME_MATERIAL"))->SetValue(Variant(QStringLiteral("Bandeja isopor")));
-        q->FieldByName(QStringLiteral("UNIDADE_ENTRADA"))->SetValue(Variant(QStringLiteral("UN")));
-        q->FieldByName(QStringLiteral("DESC_UNIDADE_ENTRADA"))->SetValue(Variant(QStringLiteral("Unidade")));
-        q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->SetValue(Variant(QStringLiteral("CX")));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(campo("NOME_MATERIAL"), QStringLiteral("Bandeja isopor"));
+        EXPECT_EQ(campo("UNIDADE_ENTRADA"), QStringLiteral("UN"));
+        EXPECT_EQ(campo("DESC_UNIDADE_ENTRADA"), QStringLiteral("Unidade"));
+        EXPECT_EQ(campo("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("CX")) << "bought in its only conversion unit";
+        EXPECT_EQ(campo("CODIGO_ALMOXARIFADO"), QStringLiteral("1")) << "the material's active stock warehouse";
+        EXPECT_EQ(campo("NOME_ALMOXARIFADO"), QStringLiteral("Central"));
         digita(f, editor->DBEdit11, QStringLiteral("1"), editor->DBEdit13);
-        EXPECT_EQ(erros, QStringList{kNaoDisponivel});
-        erros.clear();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         // 10 boxes of 12 units at 25,50 a box.
         digita(f, editor->DBEdit13, QStringLiteral("10"), editor->DBEdit3);
         EXPECT_EQ(campo("QUANTIDADE_UND"), QStringLiteral("120"));
@@ -736,12 +736,6 @@ TEST_F(EditorItem, ThePagesStillToComeSayTheyAreNotAvailable)
         QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(editor->PageControl4->indexOf(editor->tsICMS)).center());
         EXPECT_TRUE(erros.isEmpty()) << "the ICMS page is the editor's own";
         EXPECT_EQ(editor->PageControl4->ActivePage(), editor->tsICMS);
-        try {
-            editor->btnVisualizaRegrasImpostosClick(nullptr);
-            ADD_FAILURE() << "the rule window opened";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionMessage(e), kNaoDisponivel);
-        }
     });
 }
 

@@ -164,6 +164,22 @@ TEST_F(DataControls, ANewMaskOnABoundEditIsNoTypedChange)
     Q_Nota.Cancel();
 }
 
+TEST_F(DataControls, AChoiceNotYetWrittenSurvivesANewFormatOfAnotherField)
+{
+    Q_Nota.Open();
+    Cabecalho f(&DS_Nota);
+    showActive(&f);
+    f.DBEdit_Nota->SetFocus();
+    // A choice made by code, its group never focused: it is written with the record.
+    f.DBRg_Situacao->SetItemIndex(2);
+    EXPECT_TRUE(f.DBRg_Situacao->FieldModified());
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat(",0.000");
+    EXPECT_EQ(f.DBRg_Situacao->ItemIndex(), 2) << "the new format does not drop the choice";
+    EXPECT_EQ(f.DBEdit_Valor->Text(), "150,500") << "the other field shows its new format";
+    Q_Nota.Post();
+    EXPECT_EQ(field("SITUACAO"), "D");
+}
+
 TEST_F(DataControls, ARefusedValueKeepsTheFocusAndStaysInTheEdit)
 {
     Q_Nota.Open();
