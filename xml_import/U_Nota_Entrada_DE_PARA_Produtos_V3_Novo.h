@@ -335,6 +335,9 @@ public:
     double CodigoClienteDevolucao = 0;
     // The warehouse of the last item the aggregation visited: distribution rows without one take it.
     double UltimoAlmoxarifado = 0;
+    // The document's text as the caller handed it over: the binding adds the elements it reads
+    // to the tree, so the tree's text is no longer the document.
+    QString TextoDocumentoXML;
     static bool CategoriaObrigaOrdemCompra(const Variant& Categoria);
     void GeraRateioCustoOrdemCompra();
     void GeraRateioCustoMultiCTe();

@@ -76,7 +76,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
         auto existente = nd::abre({QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
                                QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)"),
                                QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
-                              chave);
+                              {chave[0], chave[1]});
         if (!existente->IsEmpty()) {
             if (existente->Fields(0)->AsString() != codigo)
                 executaAprendizado({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = KORVEL.SO_NUMERO(:CODIGO)"),
@@ -110,7 +110,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeConversoesEDePara()
                                 {QStringLiteral("FATOR"), t->FieldByName(QStringLiteral("FatorConversao"))->Value()}};
             auto existe = nd::abre({QStringLiteral("SELECT MAX(NVL(UNIDADE_DEFAULT, 0)) FROM KORVEL_MAT.CONVERSAO_UNIDADE"),
                                 QStringLiteral(" WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                               chave);
+                               {chave[0], chave[1]});
             if (existe->Fields(0)->IsNull())
                 executaAprendizado({QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"),
                                     QStringLiteral("  FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)")},

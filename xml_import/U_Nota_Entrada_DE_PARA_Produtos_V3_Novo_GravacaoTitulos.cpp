@@ -288,11 +288,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaDocumentosRelacionados(doubl
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaXMLNotaEntrada(double SequencialNota)
 {
-    // Whole, as a large text: real documents run far past any short-text limit.
+    // Whole, as a large text (real documents run far past any short-text limit), and as it came:
+    // the bound tree holds the empty elements the binding read.
     TQuery* q = nd::consulta({QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA")})
                     .release();
     std::unique_ptr<TQuery> dono(q);
-    q->ParamByName(QStringLiteral("ARQUIVO_XML"))->SetAsMemo(XMLDocument1->XML());
+    q->ParamByName(QStringLiteral("ARQUIVO_XML"))->SetAsMemo(TextoDocumentoXML.isEmpty() ? XMLDocument1->XML() : TextoDocumentoXML);
     q->ParamByName(QStringLiteral("NOTA"))->SetAsFloat(SequencialNota);
     q->ExecSQL();
     if (q->RowsAffected() != 1)
