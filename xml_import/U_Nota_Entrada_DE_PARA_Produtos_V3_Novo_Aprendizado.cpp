@@ -128,10 +128,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeConversoesEDePara()
         const QString icms = textoAprendido(t, "IcmsDe");
         aprendeDePara("KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "KORVEL_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE",
                       "CODIGO_ST_PARA", categoria, icms.isEmpty() ? QStringLiteral("000") : icms, textoAprendido(t, "IcmsPara"));
+        // The supplier's code is kept with three digits, as the matching looks it up; the company's
+        // code as the clerk confirmed it, which is how the company's IPI table holds it.
         const QString ipi = textoAprendido(t, "IpiDe");
         aprendeDePara("KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "KORVEL_MAT.SQ_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
                       "CODIGO_SITUACAO_IPI_PARA", categoria, ipi.isEmpty() ? QStringLiteral("049") : ipiTresDigitos(ipi),
-                      ipiTresDigitos(textoAprendido(t, "IpiPara")));
+                      textoAprendido(t, "IpiPara"));
         const QString cofins = textoAprendido(t, "CofinsDe");
         if (!cofins.isEmpty())
             aprendeDePara("KORVEL_MAT.DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "KORVEL_MAT.SQ_DEPARA_ST_PIS_COFINS",

@@ -73,6 +73,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CategoriaObrigaOrdemCompra(const 
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 {
+    // The document's number heads the save's own error texts.
+    nNF = NumeroNota;
     validaAntesDeGravar();
 
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
