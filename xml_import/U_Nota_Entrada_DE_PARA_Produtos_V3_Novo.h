@@ -6,6 +6,7 @@
 #include "framework/bases/C_DetailGrid5.h"
 #include "platform/core/variant.h"
 #include "platform/xml/xmldom.h"
+#include "xml_import/consultas_gravacao.h"
 
 #include <exception>
 #include <utility>
@@ -405,6 +406,8 @@ private:
     void gravaTitulosPagar();
     // The values of the last item written, which a CT-e's freight parameters take.
     std::vector<std::pair<QString, Variant>> itemGravado_;
+    // The per-item statements of the save in progress.
+    ConsultasGravacao consultasGravacao_;
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;

@@ -13,7 +13,6 @@
 
 namespace korvel::xml_import {
 
-namespace nd = invoices::detalhe;
 using invoices::detalhe::Valores;
 
 namespace {
@@ -26,23 +25,16 @@ bool agrupadoAprendido(TDataSet* t)
     return !m.isEmpty() && m != QLatin1String("0") && m.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
 }
 
-int executaAprendizado(const QStringList& linhas, const Valores& valores)
-{
-    auto q = nd::consulta(linhas, valores);
-    q->ExecSQL();
-    return q->RowsAffected();
-}
-
 QString ipiTresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
 
 // One mapping of the category: the value written over the row of its key, or a new row with the
 // next key of its sequence.
-void aprendeDePara(const char* tabela, const char* colunaId, const char* sequencia, const char* colunaDe, const char* colunaPara,
+void aprendeDePara(ConsultasGravacao& consultas, const char* tabela, const char* colunaId, const char* sequencia, const char* colunaDe, const char* colunaPara,
                    const Variant& categoria, const QString& de, const QString& para)
 {
     const QString t = QString::fromLatin1(tabela);
     const Valores chave{{QStringLiteral("CATEGORIA"), categoria}, {QStringLiteral("DE"), Variant(de)}, {QStringLiteral("PARA"), Variant(para)}};
-    const int alteradas = executaAprendizado({QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + QString::fromLatin1(colunaPara)
+    const int alteradas = consultas.executa({QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + QString::fromLatin1(colunaPara)
                                                   + QStringLiteral(" = :PARA"),
                                               QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND ") + QString::fromLatin1(colunaDe)
                                                   + QStringLiteral(" = :DE")},
@@ -51,7 +43,7 @@ void aprendeDePara(const char* tabela, const char* colunaId, const char* sequenc
         return;
     Valores novo = chave;
     novo.push_back({QStringLiteral("ID"), Variant(U_Rotinas_BD::ProximoValorSequencia(QString::fromLatin1(sequencia)))});
-    executaAprendizado({QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + QString::fromLatin1(colunaId)
+    consultas.executa({QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + QString::fromLatin1(colunaId)
                             + QStringLiteral(", SEQUENCIAL_CATEGORIA_ENTRADA, ") + QString::fromLatin1(colunaDe) + QStringLiteral(", ")
                             + QString::fromLatin1(colunaPara) + QStringLiteral(")"),
                         QStringLiteral("VALUES (:ID, :CATEGORIA, :DE, :PARA)")},
@@ -73,18 +65,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
                             {QStringLiteral("MATERIAL"), Variant(material)},
                             {QStringLiteral("CODIGO"), Variant(codigo)}};
         // One row per supplier and material: its code is written over, never a second row.
-        auto existente = nd::abre({QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
+        TQuery* existente = consultasGravacao_.abre({QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
                                QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)"),
                                QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
                               {chave[0], chave[1]});
         if (!existente->IsEmpty()) {
             if (existente->Fields(0)->AsString() != codigo)
-                executaAprendizado({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = KORVEL.SO_NUMERO(:CODIGO)"),
+                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = KORVEL.SO_NUMERO(:CODIGO)"),
                                     QStringLiteral(" WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)")},
                                    chave);
             continue;
         }
-        executaAprendizado({QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR,"),
+        consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR,"),
                             QStringLiteral("  CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_PRODUTO_FORNECEDOR)"),
                             QStringLiteral("SELECT :SEQUENCIAL, :FORNECEDOR, M.CODIGO_MATERIAL, :DESCRICAO, M.CODIGO_UNIDADE_MEDIDA,"),
                             QStringLiteral("       KORVEL.SO_NUMERO(:CODIGO) FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)")},
@@ -108,35 +100,35 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeConversoesEDePara()
             const Valores chave{{QStringLiteral("MATERIAL"), Variant(material)},
                                 {QStringLiteral("UNIDADE"), Variant(unidade)},
                                 {QStringLiteral("FATOR"), t->FieldByName(QStringLiteral("FatorConversao"))->Value()}};
-            auto existe = nd::abre({QStringLiteral("SELECT MAX(NVL(UNIDADE_DEFAULT, 0)) FROM KORVEL_MAT.CONVERSAO_UNIDADE"),
+            TQuery* existe = consultasGravacao_.abre({QStringLiteral("SELECT MAX(NVL(UNIDADE_DEFAULT, 0)) FROM KORVEL_MAT.CONVERSAO_UNIDADE"),
                                 QStringLiteral(" WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
                                {chave[0], chave[1]});
             if (existe->Fields(0)->IsNull())
-                executaAprendizado({QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"),
+                consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO,"),
                                     QStringLiteral("  FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:MATERIAL, :UNIDADE, :FATOR, 0)")},
                                    chave);
             else if (existe->Fields(0)->AsInteger() != 1)
-                executaAprendizado({QStringLiteral("UPDATE KORVEL_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR"),
+                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR"),
                                     QStringLiteral(" WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
                                    chave);
         }
         if (agrupadoAprendido(t))
             continue;
-        aprendeDePara("KORVEL_MAT.DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "KORVEL_MAT.SQ_DEPARA_NATUREZA_OPERACAO",
+        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "KORVEL_MAT.SQ_DEPARA_NATUREZA_OPERACAO",
                       "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA", categoria, textoAprendido(t, "CfopDe"),
                       textoAprendido(t, "CfopPara"));
         const QString icms = textoAprendido(t, "IcmsDe");
-        aprendeDePara("KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "KORVEL_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE",
+        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "KORVEL_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE",
                       "CODIGO_ST_PARA", categoria, icms.isEmpty() ? QStringLiteral("000") : icms, textoAprendido(t, "IcmsPara"));
         // The supplier's code is kept with three digits, as the matching looks it up; the company's
         // code as the clerk confirmed it, which is how the company's IPI table holds it.
         const QString ipi = textoAprendido(t, "IpiDe");
-        aprendeDePara("KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "KORVEL_MAT.SQ_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
+        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "KORVEL_MAT.SQ_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
                       "CODIGO_SITUACAO_IPI_PARA", categoria, ipi.isEmpty() ? QStringLiteral("049") : ipiTresDigitos(ipi),
                       textoAprendido(t, "IpiPara"));
         const QString cofins = textoAprendido(t, "CofinsDe");
         if (!cofins.isEmpty())
-            aprendeDePara("KORVEL_MAT.DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "KORVEL_MAT.SQ_DEPARA_ST_PIS_COFINS",
+            aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "KORVEL_MAT.SQ_DEPARA_ST_PIS_COFINS",
                           "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA", categoria, cofins, textoAprendido(t, "CofinsPara"));
     }
 }
@@ -147,7 +139,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
     // freight row teaches it, every later one finds it.
     const QString descricao = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString().toUpper();
     const Valores chave{{QStringLiteral("CATEGORIA"), SeqCategoriaEntrada()}, {QStringLiteral("DESCRICAO"), Variant(descricao)}};
-    auto existe = nd::abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE"),
+    TQuery* existe = consultasGravacao_.abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE"),
                         QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND UPPER(MATERIAL_DESCRICAO_DE) = :DESCRICAO")},
                        chave);
     if (!existe->IsEmpty())
@@ -173,7 +165,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
         marcadores << QLatin1Char(':') + QString::fromLatin1(coluna);
         v.push_back({QString::fromLatin1(coluna), doItem(doInsert)});
     }
-    executaAprendizado({QStringLiteral("INSERT INTO KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"),
+    consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"),
                         QStringLiteral("  MATERIAL_DESCRICAO_DE, ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(")"),
                         QStringLiteral("VALUES (:ID, :CATEGORIA, :DESCRICAO, ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(")")},
                        v);

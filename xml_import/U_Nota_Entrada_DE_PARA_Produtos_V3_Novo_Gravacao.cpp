@@ -75,6 +75,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 {
     // The document's number heads the save's own error texts.
     nNF = NumeroNota;
+    // The per-item statements live for this save only, whatever way it ends.
+    struct Libera {
+        ConsultasGravacao& consultas;
+        ~Libera() { consultas.libera(); }
+    } libera{consultasGravacao_};
     validaAntesDeGravar();
 
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));

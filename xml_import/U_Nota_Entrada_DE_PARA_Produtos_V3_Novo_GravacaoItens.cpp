@@ -160,7 +160,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agregaItens()
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaAlmoxarifadoMaterial(double CodigoMaterial, double CodigoAlmoxarifado)
 {
-    auto q = nd::abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M")},
+    TQuery* q = consultasGravacao_.abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M")},
                   {{QStringLiteral("A"), Variant(CodigoAlmoxarifado)}, {QStringLiteral("M"), Variant(CodigoMaterial)}});
     if (!q->IsEmpty())
         return true;
@@ -174,7 +174,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaAlmoxarifadoMaterial(doub
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& Unidade)
 {
-    auto q = nd::abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")},
+    TQuery* q = consultasGravacao_.abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")},
                   {{QStringLiteral("U"), Variant(Unidade.toUpper())}});
     if (q->IsEmpty())
         throw Exception(tg::UnidadeInexistente);
@@ -231,7 +231,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         poe("VALOR_UNITARIO_ITEM", campoItem(w, "ProdutoUnitario")->Value());
 
         // IPI.
-        auto ipi = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
+        TQuery* ipi = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
                         {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IpiPara")))}});
         Valor aliquotaIpiNfe, baseIpi;
         poe("VALOR_IPI", campoItem(w, "ValorIPI")->Value());
@@ -250,11 +250,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         poe("VALOR_IPI_NFE", campoItem(w, "ValorIPI")->Value());
 
         // ICMS: with the automatic rules its routine works the base and value of this item.
-        auto icms = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
+        TQuery* icms = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
                           QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA = :C")},
                          {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IcmsPara")))}});
         const bool icmsTributado = icms->IsEmpty() || invoices::detalhe::inteiro(icms->Fields(0)) == 1;
-        auto destaca = nd::abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
+        TQuery* destaca = consultasGravacao_.abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
                             {{QStringLiteral("M"), Variant(material)}});
         const Variant destacaIpi = destaca->IsEmpty() ? Variant(0) : destaca->Fields(0)->Value();
         if (vImpostoEntradaAutomatico && !cte) {
@@ -308,7 +308,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         poe("VALOR_ICMS_ST_RETIDO", campoItem(w, "VALOR_ICMS_ST_RETIDO")->Value());
 
         // PIS/COFINS.
-        auto pis = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+        TQuery* pis = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                          QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
                         {{QStringLiteral("C"), Variant(textoItem(w, "CofinsPara"))}});
         const bool credita = pis->IsEmpty()
@@ -351,7 +351,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
             colunas << nome;
             marcadores << QLatin1Char(':') + nome;
         }
-        nd::consulta({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
+        consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
                   QStringLiteral("  , VALOR_TOTAL, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"),
                   QStringLiteral("  PERCENTUAL_DESCONTO_ITEM, ACRESCIMO_NOTA, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, CREDITO_PRESUMIDO_PIS_COFINS,"),
                   QStringLiteral("  BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM,"),
@@ -365,8 +365,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
                   QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
                   QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
                   QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO FROM DUAL")},
-                 v)
-            ->ExecSQL();
+                 v);
         itemGravado_ = v;
         if (cte)
             gravaParametrosCte();
