@@ -11,6 +11,8 @@
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 
+#include <QHash>
+
 namespace korvel::xml_import {
 
 using invoices::detalhe::Valores;
@@ -29,10 +31,17 @@ QString ipiTresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codi
 
 // One mapping of the category: the value written over the row of its key, or a new row with the
 // next key of its sequence.
-void aprendeDePara(ConsultasGravacao& consultas, const char* tabela, const char* colunaId, const char* sequencia, const char* colunaDe, const char* colunaPara,
-                   const Variant& categoria, const QString& de, const QString& para)
+void aprendeDePara(ConsultasGravacao& consultas, QHash<QString, QString>& aprendidos, const char* tabela, const char* colunaId, const char* sequencia,
+                   const char* colunaDe, const char* colunaPara, const Variant& categoria, const QString& de, const QString& para)
 {
     const QString t = QString::fromLatin1(tabela);
+    // Items of the same codes teach the mapping once: a code is written again only when an item
+    // maps it otherwise than the last one did.
+    const QString visto = t + QLatin1Char('|') + de;
+    const auto ultimo = aprendidos.constFind(visto);
+    if (ultimo != aprendidos.constEnd() && *ultimo == para)
+        return;
+    aprendidos.insert(visto, para);
     const Valores chave{{QStringLiteral("CATEGORIA"), categoria}, {QStringLiteral("DE"), Variant(de)}, {QStringLiteral("PARA"), Variant(para)}};
     const int alteradas = consultas.executa({QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + QString::fromLatin1(colunaPara)
                                                   + QStringLiteral(" = :PARA"),
@@ -61,31 +70,38 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
         const QString material = textoAprendido(t, "ProdutoPara").trimmed();
         if (digitos.isEmpty() || material.isEmpty())
             continue;
+        // The material's code and the supplier's are kept as their digits, worked out here so
+        // that the material's key is looked up by its index.
+        const QString codigoMaterial = U_Utilitarios_Texto::SoNumeros(material);
+        if (codigoMaterial.isEmpty())
+            continue;
+        const Variant materialChave(qint64(codigoMaterial.toLongLong()));
         const Valores chave{{QStringLiteral("FORNECEDOR"), Variant(codFornec)},
-                            {QStringLiteral("MATERIAL"), Variant(material)},
-                            {QStringLiteral("CODIGO"), Variant(codigo)}};
+                            {QStringLiteral("MATERIAL"), materialChave},
+                            {QStringLiteral("CODIGO"), Variant(digitos)}};
         // One row per supplier and material: its code is written over, never a second row.
-        TQuery* existente = consultasGravacao_.abre({QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
-                               QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)"),
-                               QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
-                              {chave[0], chave[1]});
+        TQuery* existente = consultasGravacao_.abre(
+            {QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
+             QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL = :MATERIAL"),
+             QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
+            {chave[0], chave[1]});
         if (!existente->IsEmpty()) {
-            if (existente->Fields(0)->AsString() != codigo)
-                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = KORVEL.SO_NUMERO(:CODIGO)"),
-                                    QStringLiteral(" WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)")},
-                                   chave);
+            if (existente->Fields(0)->AsString() != digitos)
+                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = :CODIGO"),
+                                            QStringLiteral(" WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL")},
+                                           chave);
             continue;
         }
         consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR,"),
-                            QStringLiteral("  CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_PRODUTO_FORNECEDOR)"),
-                            QStringLiteral("SELECT :SEQUENCIAL, :FORNECEDOR, M.CODIGO_MATERIAL, :DESCRICAO, M.CODIGO_UNIDADE_MEDIDA,"),
-                            QStringLiteral("       KORVEL.SO_NUMERO(:CODIGO) FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = KORVEL.SO_NUMERO(:MATERIAL)")},
-                           {{QStringLiteral("SEQUENCIAL"),
-                             Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_MATERIAL_FORNECEDOR")))},
-                            {QStringLiteral("FORNECEDOR"), Variant(codFornec)},
-                            {QStringLiteral("MATERIAL"), Variant(material)},
-                            {QStringLiteral("DESCRICAO"), Variant(textoAprendido(t, "DescricaoProdutoPara"))},
-                            {QStringLiteral("CODIGO"), Variant(codigo)}});
+                                    QStringLiteral("  CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_PRODUTO_FORNECEDOR)"),
+                                    QStringLiteral("SELECT :SEQUENCIAL, :FORNECEDOR, M.CODIGO_MATERIAL, :DESCRICAO, M.CODIGO_UNIDADE_MEDIDA, :CODIGO"),
+                                    QStringLiteral("  FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL")},
+                                   {{QStringLiteral("SEQUENCIAL"),
+                                     Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_MATERIAL_FORNECEDOR")))},
+                                    {QStringLiteral("FORNECEDOR"), Variant(codFornec)},
+                                    {QStringLiteral("MATERIAL"), materialChave},
+                                    {QStringLiteral("DESCRICAO"), Variant(textoAprendido(t, "DescricaoProdutoPara"))},
+                                    {QStringLiteral("CODIGO"), Variant(digitos)}});
     }
 }
 
@@ -93,6 +109,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeConversoesEDePara()
 {
     TRxMemoryData* t = RxMemoryData;
     const Variant categoria(qint64(edt_CategoriaEntrada->Text().trimmed().toLongLong()));
+    QHash<QString, QString> aprendidos;
     for (t->First(); !t->Eof(); t->Next()) {
         const QString material = textoAprendido(t, "ProdutoPara").trimmed();
         const QString unidade = textoAprendido(t, "UnidadeMedida").trimmed().toUpper();
@@ -114,21 +131,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeConversoesEDePara()
         }
         if (agrupadoAprendido(t))
             continue;
-        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "KORVEL_MAT.SQ_DEPARA_NATUREZA_OPERACAO",
+        aprendeDePara(consultasGravacao_, aprendidos, "KORVEL_MAT.DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "KORVEL_MAT.SQ_DEPARA_NATUREZA_OPERACAO",
                       "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA", categoria, textoAprendido(t, "CfopDe"),
                       textoAprendido(t, "CfopPara"));
         const QString icms = textoAprendido(t, "IcmsDe");
-        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "KORVEL_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE",
+        aprendeDePara(consultasGravacao_, aprendidos, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "KORVEL_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE",
                       "CODIGO_ST_PARA", categoria, icms.isEmpty() ? QStringLiteral("000") : icms, textoAprendido(t, "IcmsPara"));
         // The supplier's code is kept with three digits, as the matching looks it up; the company's
         // code as the clerk confirmed it, which is how the company's IPI table holds it.
         const QString ipi = textoAprendido(t, "IpiDe");
-        aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "KORVEL_MAT.SQ_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
+        aprendeDePara(consultasGravacao_, aprendidos, "KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "KORVEL_MAT.SQ_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
                       "CODIGO_SITUACAO_IPI_PARA", categoria, ipi.isEmpty() ? QStringLiteral("049") : ipiTresDigitos(ipi),
                       textoAprendido(t, "IpiPara"));
         const QString cofins = textoAprendido(t, "CofinsDe");
         if (!cofins.isEmpty())
-            aprendeDePara(consultasGravacao_, "KORVEL_MAT.DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "KORVEL_MAT.SQ_DEPARA_ST_PIS_COFINS",
+            aprendeDePara(consultasGravacao_, aprendidos, "KORVEL_MAT.DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "KORVEL_MAT.SQ_DEPARA_ST_PIS_COFINS",
                           "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA", categoria, cofins, textoAprendido(t, "CofinsPara"));
     }
 }
