@@ -8,6 +8,9 @@
 
 #include "xml_import/textos_gravacao.h"
 
+#include "platform/oracle/engine.h"
+#include "platform/oracle/errors.h"
+
 #include <functional>
 
 using namespace korvel;
@@ -291,6 +294,33 @@ TEST_F(GravacaoRegras, UnderTheAutomaticRulesEachItemTakesTheICMSWorkedOutForIts
                                        " ORDER BY I.CODIGO_MATERIAL")
                             .arg(nfe.chave())),
               (QStringList{"1002|340|12|40,8|5301|0", "5301|2500|12|300|5301|0", "5302|1020|12|122,4|5301|0"}));
+}
+
+} // namespace de_para_gravacao_regras_test
+
+namespace de_para_gravacao_regras_test {
+
+TEST_F(GravacaoRegras, ADocumentTheDatabaseCannotKeepIsReportedAndNothingOfTheInvoiceStays)
+{
+    // A database that keeps no document over 4,000 characters, as a short text column would
+    // refuse it: the NF-e is longer.
+    database->registry().addTrigger(QStringLiteral("KORVEL_MAT.NOTA_ENTRADA"), [](oracle::Session& s, oracle::TriggerEvent e, const QString& rowid) {
+        if (e != oracle::TriggerEvent::Update)
+            return;
+        const Variant tamanho = s.selectValue(QStringLiteral("SELECT LENGTH(ARQUIVO_XML) FROM KORVEL_MAT.NOTA_ENTRADA WHERE ROWID = :R"), {{"R", rowid}});
+        if (!tamanho.IsNull() && tamanho.AsInteger() > 4000)
+            oracle::raiseOra(12899, QStringLiteral("valor muito grande para a coluna ARQUIVO_XML (real: %1, máximo: 4000)").arg(tamanho.AsInteger()));
+    });
+    const doc::NFe nfe;
+    ASSERT_GT(nfe.xml().size(), 4000);
+    pronto(nfe);
+    importa(form);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao importar nota 9201 - "))) << erros[0].toStdString();
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("ARQUIVO_XML"))) << erros[0].toStdString();
+    EXPECT_EQ(notas(nfe), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '9201-%'")), 0);
+    EXPECT_EQ(form->SequencialNotaImportada, 0);
 }
 
 } // namespace de_para_gravacao_regras_test
