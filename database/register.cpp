@@ -33,6 +33,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerDistribuicaoItemEntrada(registry);
     standins::registerOrdensDocumentosNota(registry);
     standins::registerDeParaItens(registry);
+    standins::registerGravacaoImportacaoXml(registry);
 }
 
 } // namespace korvel::database

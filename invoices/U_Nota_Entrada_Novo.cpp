@@ -26,6 +26,7 @@ using namespace korvel::ui;
 using korvel::framework::TF_EntryGrid2;
 
 bool vImportacaoMultiCTe = false;
+bool vImportacaoComInconsistencia = false;
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {

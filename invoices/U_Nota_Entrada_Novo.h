@@ -55,6 +55,8 @@ struct TRetornoNFOrigem {
 
 // Set while the multi-CT-e import drives the mapping forms.
 extern bool vImportacaoMultiCTe;
+// Set when the automatic close of the last imported invoice failed (the invoice stays open).
+extern bool vImportacaoComInconsistencia;
 
 // Raises one of the two import flags for the length of a call that drives the invoice forms
 // without a clerk, and lowers it again however the call ends, so that a later manual save does

@@ -471,6 +471,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(QObject* Sender, TClose
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
 {
+    TextoDocumentoXML = XMLDocument1->XML();
     XMLDocument1->SetActive(true);
     if (especie != QLatin1String("NFE")) {
         DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
@@ -659,7 +660,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* D
 
 // --- what a later version of the module brings -------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
 {

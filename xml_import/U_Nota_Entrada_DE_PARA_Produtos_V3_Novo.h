@@ -6,6 +6,7 @@
 #include "framework/bases/C_DetailGrid5.h"
 #include "platform/core/variant.h"
 #include "platform/xml/xmldom.h"
+#include "xml_import/consultas_gravacao.h"
 
 #include <exception>
 #include <utility>
@@ -328,6 +329,27 @@ public:
     void verificaOrdemCompraDireta();
     double retornaQtd(const QString& Unidade, double QtdeConvertida, double Qtde, double CodigoMaterial);
 
+    // --- the save: the invoice, its items, costs, titles and links, the learnt mappings --------
+    // Set once the save has drawn the new invoice's key (0 before).
+    double SequencialNotaImportada = 0;
+    // The client of a return invoice; the supplier is codFornec.
+    double CodigoClienteDevolucao = 0;
+    // The warehouse of the last item the aggregation visited: distribution rows without one take it.
+    double UltimoAlmoxarifado = 0;
+    // The document's text as the caller handed it over: the binding adds the elements it reads
+    // to the tree, so the tree's text is no longer the document.
+    QString TextoDocumentoXML;
+    static bool CategoriaObrigaOrdemCompra(const Variant& Categoria);
+    void GeraRateioCustoOrdemCompra();
+    void GeraRateioCustoMultiCTe();
+    void GeraRateioCustoFrete();
+    bool VerificaAlmoxarifadoMaterial(double CodigoMaterial, double CodigoAlmoxarifado);
+    void validaUnidadeMedida(const QString& Unidade);
+    void gravaParametrosCte();
+    bool ExisteBOPedidoCartao(double SequencialNota);
+    void GravaDocumentosRelacionados(double SequencialNota);
+    void GravaXMLNotaEntrada(double SequencialNota);
+
 private:
     Variant FSeqCategoriaEntrada;
     std::exception_ptr erroCarga_;
@@ -364,6 +386,28 @@ private:
     void almoxarifadoEAplicacao();
     bool regraIsenta();
     QString ordensListadas(std::vector<std::pair<QString, Variant>>& valores);
+
+    // The save's own steps, in the order it runs them.
+    bool validaAntesDeGravar();
+    void gravaNaTransacao();
+    void depoisDaGravacao();
+    void verificaEntidadeNota();
+    void insereNotaEntrada();
+    void gravaOrdensCompraAnimais();
+    void gravaBoletinsOcorrencia();
+    void aprendeMateriaisFornecedor();
+    void agregaItens();
+    void aprendeConversoesEDePara();
+    void gravaItens();
+    void verificaDistribuicaoCusto();
+    void gravaDistribuicaoCusto();
+    void gravaOrdensCompraEntregues();
+    bool titulosConferem();
+    void gravaTitulosPagar();
+    // The values of the last item written, which a CT-e's freight parameters take.
+    std::vector<std::pair<QString, Variant>> itemGravado_;
+    // The per-item statements of the save in progress.
+    ConsultasGravacao consultasGravacao_;
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;

@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/valores_decimais.h"
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"

@@ -104,6 +104,7 @@ public:
     Variant BindValue() const;
 
 private:
+    friend class TParams;
     void set(TFieldType type, const Variant& v) { dataType_ = type; value_ = v; bound_ = true; }
     QString name_;
     TFieldType dataType_ = ftUnknown;

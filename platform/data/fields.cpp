@@ -275,8 +275,13 @@ TParam* TParams::Items(int index) const
 
 TParam* TParams::FindParam(const QString& name) const
 {
+    // Names are unique without regard to case, so the name as written, when it is there, is the
+    // one a case-blind search finds; it is looked for first, the cheap way.
     for (const auto& p : items_)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p->name_ == name)
+            return p.get();
+    for (const auto& p : items_)
+        if (p->name_.compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
     return nullptr;
 }

@@ -163,13 +163,22 @@ TEST_F(Categoria, TheStepsOfALaterVersionSaySoWhenTheClerkReachesThem)
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
     form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
     test::showActive(form);
-    for (TSpeedButton* b : {form->B_Grava, form->B_Novo, form->b_Pesquisa, form->btnPreview, form->btnVisualizaRegrasImpostos,
+    for (TSpeedButton* b : {form->B_Novo, form->b_Pesquisa, form->btnPreview, form->btnVisualizaRegrasImpostos,
                             form->sbInserirTitulo, form->sbExcluirTitulo}) {
         erros.clear();
         RunHandler(form, [b] { b->Click(); });
         EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << b->objectName().toStdString();
     }
+    // "&Importar" is part of this version: without a category it stops at its own check.
     EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Importar"));
+    erros.clear();
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Categoria de Entrada deve ser informada"), mrOk);
+        RunHandler(form, [this] { form->B_Grava->Click(); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 } // namespace de_para_categoria_test

@@ -1,0 +1,112 @@
+// "&Importar" of the mapping form: an NF-e collected for the company walked from the invoice
+// list's import tab to a closed invoice open in the detail form; what the next document of the
+// supplier is matched from; a save that fails halfway leaving nothing behind; and the checks that
+// stop it before anything is written.
+#include "gravacao_fixture.h"
+
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "xml_import/textos_gravacao.h"
+
+using namespace korvel;
+using namespace korvel::ui;
+namespace doc = korvel::test::documentos;
+namespace tg = korvel::xml_import::txt_gravacao;
+
+namespace de_para_gravacao_test {
+
+class Gravacao : public test::GravacaoFixture {};
+
+const char* const kSqlNota =
+    "SELECT NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, NVL(TO_CHAR(CODIGO_CLIENTE), '-'), TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY'),"
+    " TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY'), TO_CHAR(DATA_LIVRO, 'DD/MM/YYYY'), VALOR_TOTAL, TOTAL_PRODUTOS, VALOR_SERVICO, DESCONTOS,"
+    " FRETE, VALOR_IPI, PESO_BRUTO, PESO_LIQUIDO, TIPO_FRETE, ESPECIE_VOLUMES, ORIGEM, UF, PLACA_VEICULO, UF_PLACA, CODIGO_INDICE,"
+    " CHAVE_ACESSO_NFE, IMPORTADA, SEQUENCIAL_CATEGORIA_ENTRADA, CONFERIDA, ID_MODELO_DOCUMENTO_EFD"
+    " FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'";
+
+const char* const kSqlItens =
+    "SELECT I.CODIGO_MATERIAL, I.QUANTIDADE, I.QUANTIDADE_CONVERSAO, I.CODIGO_UNIDADE_MEDIDA, I.VALOR_UNITARIO, I.VALOR_MERCADORIA,"
+    " I.VALOR_TOTAL, I.CODIGO_NATUREZA_OPERACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.BASE_CALCULO_ICMS, I.ICMS, I.CREDITA_ICMS,"
+    " I.SITUACAO_TRIBUTARIA_IPI, I.CREDITA_IPI, I.SITUACAO_TRIBUTARIA_PIS, I.BASE_CALCULO_PIS, I.ALIQUOTA_PIS, I.VALOR_PIS_NFE,"
+    " I.ALIQUOTA_COFINS, I.VALOR_COFINS_NFE, I.CREDITA_PIS, I.CODIGO_ALMOXARIFADO, I.LIBERADO_VALOR_ICMS_NFE"
+    " FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+    " AND N.CHAVE_ACESSO_NFE = '%1' ORDER BY I.CODIGO_MATERIAL";
+
+const char* const kSqlTitulos =
+    "SELECT T.NUMERO_TITULO, T.CODIGO_FORNECEDOR, TO_CHAR(T.DATA_EMISSAO, 'DD/MM/YYYY'), TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY'),"
+    " T.VALOR, T.ORIGEM, T.SITUACAO_APROVACAO, T.NUMERO_TITULO_BANCO, T.CODIGO_EMPRESA_LOCAL"
+    " FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.NOTA_ENTRADA N WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+    " AND N.CHAVE_ACESSO_NFE = '%1' ORDER BY T.NUMERO_TITULO";
+
+TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItemsTaxesAndTitles)
+{
+    const doc::NFe nfe;
+    coleta(nfe);
+    auto* lista = marcaNaAba(nfe.chave());
+    int detalheAberto = 0;
+    double chaveNoDetalhe = 0;
+    QList<DialogRequest> mensagens;
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
+            auto* m = qobject_cast<test::MapeamentoForm*>(t);
+            ASSERT_NE(m, nullptr);
+            preenche(m);
+            importa(m);
+        });
+        script.ExpectMessage(tg::Sucesso, mrOk);
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+            ++detalheAberto;
+            auto* d = qobject_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(f);
+            ASSERT_NE(d, nullptr);
+            chaveNoDetalhe = d->MainTable->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsFloat();
+            d->SetModalResult(mrCancel);
+        });
+        clica(lista->b_importa_nota);
+        EXPECT_EQ(script.Pending(), 0) << lista->redtResultado->Text().toStdString() << erros.join('\n').toStdString();
+        mensagens = script.Shown();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    for (const DialogRequest& r : mensagens)
+        if (r.kind == DialogRequest::Message && r.text.contains(tg::Sucesso)) {
+            EXPECT_EQ(r.text, QStringLiteral("Documento 9201 - Dados Importados com sucesso."));
+            fotoMensagem(r, QStringLiteral("de_para_gravacao_sucesso.png"));
+        }
+
+    const QString chave = nfe.chave();
+    // number | series | kind | supplier | client | emitted | entered | book | total | products | services | discounts |
+    // freight | IPI | gross and net weight | freight kind | volumes | origin | state | plate | plate state | index | key |
+    // imported | category | checked | model
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlNota).arg(chave)),
+              QStringList{QStringLiteral("9201|1|NFe|11|-|13/01/2026|15/01/2026|15/01/2026|3860|3860|0|0|0|0|90,25|88|C|FARDO|M|RS|"
+                                         "BRA2E19|PR|1|%1|1|2|N|1")
+                              .arg(chave)});
+    // Film 40 CX x 6, trays 12 MIL x 1000, bags 8 CX x 100, in the unit the grid bought them in; the
+    // mapped codes of category 2; ICMS 12 % and PIS and COFINS of code 50 credited on each item's
+    // own value (the document's values are zero).
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlItens).arg(chave)),
+              (QStringList{
+                  "1002|800|8|CX|0,425|340|340|2.101|000|340|12|1|03|1|50|340|1,65|5,61|7,6|25,84|1|1|1",
+                  "5301|240|40|CX|10,4166666666667|2500|2500|2.101|000|2500|12|1|03|1|50|2500|1,65|41,25|7,6|190|1|1|1",
+                  "5302|12000|12|MIL|0,085|1020|1020|2.101|000|1020|12|1|03|1|50|1020|1,65|16,83|7,6|77,52|1|1|1",
+              }));
+    // The three duplicates in due-date order, numbered after the invoice.
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(chave)), (QStringList{
+                                                                          "9201-1|11|15/01/2026|12/02/2026|1300|M|N|.|1",
+                                                                          "9201-2|11|15/01/2026|14/03/2026|1300|M|N|.|1",
+                                                                          "9201-3|11|15/01/2026|13/04/2026|1260|M|N|.|1",
+                                                                      }));
+    // The document is kept whole and as it came, however long it is.
+    EXPECT_GT(nfe.xml().size(), 5000);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)), nfe.xml());
+    // Closed at once by the detail form's close, then opened there: no divergence, but the close
+    // of an imported invoice warns while its items' unit-cost refresh is not part of the module.
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)), QStringLiteral("V"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")), 0);
+    EXPECT_FALSE(invoices::vImportacaoComInconsistencia);
+    EXPECT_EQ(detalheAberto, 1);
+    EXPECT_EQ(chaveNoDetalhe,
+              session->selectValue(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave))
+                  .AsFloat());
+}
+
+} // namespace de_para_gravacao_test
