@@ -1,4 +1,5 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/bases/translation.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -1426,10 +1427,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
-    OnCommit = [this](bool exclusao) {
-        if (EnviaWebHookReclassificacao)
-            EnviaWebHookReclassificacao(exclusao);
-    };
+    OnCommit = [this](bool exclusao) { detalhe::executaPasso(EnviaWebHookReclassificacao, exclusao); };
     utiliza_registroc100 = 0;
     vObrigatorioTituloPagar = 0;
     vRealizaApontamentoRetornoNotaRemessa = 0;
@@ -1641,8 +1639,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(true);
     }
     // 26.
-    if (MainTable->State() == dsEdit && plano_contas_unificado == 1 && verifica_conta_contabil)
-        verifica_conta_contabil(MainTable->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
+    if (MainTable->State() == dsEdit && plano_contas_unificado == 1)
+        detalhe::executaPasso(verifica_conta_contabil, MainTable->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
     // 27. Category flags.
     {
         TQuery q;
@@ -1760,8 +1758,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     SBConsultaSEFAZ->SetEnabled(false);
     // 41.
     exibeConsultaSefaz();
-    if (verificaHistoricoOrdemCompra)
-        verificaHistoricoOrdemCompra();
+    detalhe::executaPasso(verificaHistoricoOrdemCompra);
     verificaPropriedadeRural();
     // 42.
     if (encontrouDivergencia) {
