@@ -1740,6 +1740,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     habilitaDesabilitaCampos();
     ativaDesativaTela(situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")
                       && situacao != QLatin1String("O"));
+    // The status' editable areas above re-enable the conference tab; a pending approval's lock,
+    // or a rejection's new request, is the workflow's to decide.
+    verificaWorkflow();
     exibePageControlInferior();
     Q_EspecieSerie->Close();
     Q_EspecieSerie->Open();

@@ -446,3 +446,291 @@ TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
 }
 
 } // namespace
+
+namespace {
+
+const QString kChaveFechamento = QStringLiteral("52260108152437000152550010000088121000088129");
+
+// Closing an NF-e asks the tax authority's state of its key first, and confirms the operation
+// for the recipient once, only when every check passed and with the close itself.
+TEST_F(Fechamento, ClosingAnNfeChecksItsKeyAndConfirmsTheOperationOnce)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, '101|Cancelamento de NF-e homologado')",
+                     {{"K", kChaveFechamento}});
+    session->commit();
+    auto confirmacoes = [&] {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = '%1'")
+                         .arg(kChaveFechamento));
+    };
+    // A key the tax authority does not hold as authorized cannot be closed; its state is the
+    // reply's last part.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [&](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: "
+                                                  "Cancelamento de NF-e homologado!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+    EXPECT_EQ(confirmacoes(), "0");
+
+    // Authorized, but refused by a later check: no confirmation goes out for a close that did not happen.
+    session->execute("UPDATE KORVEL_FIS.MDE_SITUACAO_SEFAZ SET SITUACAO = '100|AUTORIZADA|Autorizado o uso da NF-e' WHERE CHAVE_ACESSO = :K",
+                     {{"K", kChaveFechamento}});
+    session->commit();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ORIGEM = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Essa Nota de Entrada foi gerada automaticamente pelo sistema"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+    EXPECT_EQ(confirmacoes(), "0");
+
+    // Closed: confirmed with the close.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(confirmacoes(), "1");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ESPECIE, CODIGO_EMPRESA FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = '%1'")
+                       .arg(kChaveFechamento)),
+              (std::vector<std::vector<QString>>{{"NFE", "1"}}));
+
+    // Reopened and closed again: the key is confirmed already and is not confirmed twice.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        ASSERT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        clica(d->b_conferir_nota);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(confirmacoes(), "1");
+}
+
+// A write-off with a mandatory divergence is refused in either mode, even when that divergence
+// is marked resolved; the invoice keeps its status and nothing is written.
+TEST_F(Fechamento, AWriteOffIsRefusedWhileAMandatoryDivergenceExists)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        int forma;
+        const char* resolvida;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {0, "P", "É necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+        {0, "R", "É necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+        {1, "R", "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.forma);
+        session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = :F WHERE CODIGO_EMPRESA = 1",
+                         {{"F", c.forma}});
+        session->execute("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+        session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = :S WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'",
+                         {{"S", QString::fromLatin1(c.resolvida)}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+            script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(situacao(), QStringLiteral("D"));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW"), "0");
+        EXPECT_EQ(valor("SELECT NVL(TO_CHAR(DATA_BAIXA_DIVERGENCIA), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), "-");
+    }
+}
+
+// Through the workflow a write-off of warnings only asks for approval: the invoice stays V with
+// a pending request and the screen is locked until the approvers decide; a rejection unlocks it.
+TEST_F(Fechamento, AWorkflowWriteOffWaitsForTheApproversDecision)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, SITUACAO = 'V' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->pnlWorkflow->Visible());
+        EXPECT_FALSE(d->Panel36->Visible());
+        EXPECT_TRUE(d->b_baixar->Enabled());
+        EXPECT_FALSE(d->b_reabrir->Enabled());
+        clica(d->b_baixar);
+        // Pending: only the re-validation is offered, the invoice's fields are locked.
+        EXPECT_FALSE(d->b_baixar->Enabled());
+        EXPECT_TRUE(d->b_reabrir->Enabled());
+        EXPECT_FALSE(d->FecharNota1->Enabled());
+        EXPECT_TRUE(d->ReabrirDivergencias1->Enabled());
+        EXPECT_FALSE(d->edtPesoBruto->Enabled());
+        EXPECT_TRUE(d->B_Grava->Enabled());
+        EXPECT_EQ(d->qryWorkflow->FieldByName("SITUACAO")->AsString(), QStringLiteral("Pendente"));
+    }, [](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
+            auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
+            j->Memo1->SetText(QStringLiteral("Diferença de peso aceita pelo comprador."));
+            j->B_OK->Click();
+        });
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    EXPECT_EQ(Rows("SELECT SEQUENCIAL_NOTA_ENTRADA, USUARIO, SITUACAO, JUSTIFICATIVA, CASE WHEN DATA IS NOT NULL THEN 'data' END "
+                   "FROM KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW"),
+              (std::vector<std::vector<QString>>{{"901", "KORVEL", "P", "Diferença de peso aceita pelo comprador.", "data"}}));
+    EXPECT_EQ(valor("SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              QStringLiteral("Diferença de peso aceita pelo comprador."));
+
+    // Opened again while pending: still locked. The approvers reject it; the re-validation reads
+    // the decision and the clerk can work and ask again.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->b_reabrir->Enabled());
+        EXPECT_FALSE(d->edtPesoBruto->Enabled());
+        run("UPDATE KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW SET SITUACAO = 'R'");
+        clica(d->b_reabrir);
+        EXPECT_EQ(d->qryWorkflow->FieldByName("SITUACAO")->AsString(), QStringLiteral("Reprovado"));
+        EXPECT_FALSE(d->b_reabrir->Enabled());
+        EXPECT_TRUE(d->b_baixar->Enabled());
+        EXPECT_TRUE(d->FecharNota1->Enabled());
+        EXPECT_TRUE(d->edtPesoBruto->Enabled());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+}
+
+// With the divergence console, a divergence handed to it leaves the invoice's own list for the
+// purchase list; sending those to analysis locks the invoice in O until the send is undone,
+// which the console refuses while it has resolved one.
+TEST_F(Fechamento, SendingTheDivergencesToAnalysisLocksTheInvoiceUntilTheSendIsUndone)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (31, 901, 'P')");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_OCORRENCIA, ID_NOTA_ENTRADA_DIVERGENCIA, "
+        "SITUACAO) SELECT 32, 31, ID_NOTA_ENTRADA_DIVERGENCIA, 'P' FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'");
+    auto ocorrencias = [](TQuery* q) {
+        QStringList l;
+        for (q->First(); !q->Eof(); q->Next())
+            l << q->FieldByName("OCORRENCIA")->AsString();
+        return l;
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        EXPECT_TRUE(d->tbsDivergenciaCompra->TabVisible());
+        EXPECT_TRUE(d->tbsDivergenciaResolvida->TabVisible());
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaNota);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(ocorrencias(d->Q_Compra), QStringList{"Peso líquido maior que o peso bruto"}) << "the console's divergence is not listed here";
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(ocorrencias(d->Q_DivergenciaCompra), QStringList{"Total dos produtos da nota difere da soma dos itens"});
+        EXPECT_TRUE(d->b_EnviarAnalise->Enabled());
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        clica(d->b_EnviarAnalise);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        EXPECT_TRUE(d->b_EnviarAnalise->Enabled());
+        EXPECT_FALSE(d->B_Grava->Enabled()) << "in analysis the invoice is not saved";
+        EXPECT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, SITUACAO_ANTERIOR FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"O", "D"}}));
+
+    // The console resolved the divergence: the send cannot be undone, and it shows as resolved.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA SET SITUACAO = 'R' WHERE ID_NOTA_ENTRADA_OCORRENCIA = 31");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaResolvida);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(d->Q_ItensOcorencias->RecordCount(), 1);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_TRUE(d->Q_DivergenciaCompra->IsEmpty()) << "a resolved occurrence leaves the purchase list";
+        d->b_EnviarAnalise->SetCaption(QStringLiteral("Desfazer Envio"));
+        clica(d->b_EnviarAnalise);
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Deseja \"desfazer\" o envio das divergências"), mrYes);
+        script.ExpectMessage(QStringLiteral("É necessário desfazer a Resolução no Console de Divergências Compras Suprimentos"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("O"));
+
+    // The resolution undone in the console: the send is undone and the invoice is D again.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'P' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA SET SITUACAO = 'P' WHERE ID_NOTA_ENTRADA_OCORRENCIA = 31");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        clica(d->b_EnviarAnalise);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        EXPECT_TRUE(d->B_Grava->Enabled());
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Deseja \"desfazer\" o envio das divergências"), mrYes);
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, NVL(SITUACAO_ANTERIOR, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"D", "-"}}));
+}
+
+// Closing proposes as reimbursement the open balance of the supplier group's advances within
+// the company group: automatic, or asked first.
+TEST_F(Fechamento, ClosingProposesTheOpenAdvanceBalanceAsReimbursement)
+{
+    // Company 2 is a branch of company 1 (demo).
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIS.FILIAL WHERE CODIGO_EMPRESA = 1 AND CODIGO_EMPRESA_FILIAL = 2"), "1");
+    // The supplier's head office, and a supplier outside the group.
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET CGC_MATRIZ = '08152437000152' WHERE CODIGO_FORNECEDOR = 10");
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET CGC_MATRIZ = '08152437000152' WHERE CODIGO_FORNECEDOR = 14");
+    struct Titulo {
+        int chave, empresa, fornecedor;
+        double valor, pago;
+    };
+    // 7101: the invoice's supplier, 500 with 100 paid; 7102: a head-office sibling at the branch
+    // company, 300 with 50 paid; 7103: another group, never counted; 7104: all paid.
+    for (const Titulo& t : {Titulo{7101, 1, 10, 500, 100}, Titulo{7102, 2, 14, 300, 50}, Titulo{7103, 1, 11, 900, 10},
+                            Titulo{7104, 1, 10, 200, 200}}) {
+        session->execute("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                         "CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR_TITULO, VALOR, ORIGEM) VALUES (:T, 901, :E, :F, 'AD', :V, :V, 'A')",
+                         {{"T", t.chave}, {"E", t.empresa}, {"F", t.fornecedor}, {"V", t.valor}});
+        session->execute("INSERT INTO KORVEL_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) "
+                         "VALUES (900, :T, :P)",
+                         {{"T", t.chave}, {"P", t.pago}});
+    }
+    session->commit();
+    run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET RESSARCIMENTO_AUTOMATICO = 'S' WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"F", "650"}}));
+
+    // Asked first: the question names the amounts, and No proposes nothing.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A', VALOR_RESSARCIMENTO = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET RESSARCIMENTO_AUTOMATICO = 'P' WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("ultrapassam o Valor do Acerto (R$ 100,00), restando um Saldo a Compensar de (R$ 650,00)."), mrNo);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"F", "0"}}));
+}
+
+// A save step that no unit of the form supplied says it is not available and saves nothing,
+// instead of being skipped.
+TEST_F(Fechamento, ASaveStepNobodySuppliedIsNotAvailableInsteadOfSkipped)
+{
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        auto guardado = d->EnviaWebHookReclassificacao;
+        d->EnviaWebHookReclassificacao = {};
+        clica(d->b_conferir_nota);
+        d->EnviaWebHookReclassificacao = guardado;
+    }, [](UiScript& script) { script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo); });
+    ASSERT_FALSE(erros.isEmpty());
+    EXPECT_EQ(erros.front(), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+}
+
+} // namespace
