@@ -387,13 +387,22 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     // The parent product itself came in as invoiced: no reception divergence.
     run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
         "QUANTIDADE, PESO) VALUES (2, 1, 'P-BOI', 3, 1, 1)");
-    // The service refuses: the status goes back to A and the error reaches the clerk.
+    // A return lot of the invoice's bulletin, finished only by a close that is saved.
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO) VALUES (61, 1, 3001, '1', 71)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) "
+        "VALUES (51, 71, 901, 71)");
+    run("INSERT INTO KORVEL_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_SAIDA) VALUES (41, 51, 61)");
+    auto lote = [&] { return Rows("SELECT NVL(USUARIO_FIM_PROCESSO, '-'), NVL2(DATA_FIM_PROCESSO, 'data', '-') FROM KORVEL_VEN.LOTE_DEVOLUCAO"); };
+    // The service refuses: the status goes back to A, the write-off date stays empty, the lot
+    // stays open, and the error reaches the clerk.
     service->Reply(200, R"({"status":"Erro","message":"Produto sem cadastro no destino"})");
     {
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
         EXPECT_EQ(erros, (QStringList{"Erro ao comunicar com o WebHooks Produto sem cadastro no destino"}));
         erros.clear();
         EXPECT_EQ(situacao(), QStringLiteral("A"));
+        EXPECT_EQ(valor("SELECT NVL(TO_CHAR(DATA_BAIXA_DIVERGENCIA), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), "-");
+        EXPECT_EQ(lote(), (std::vector<std::vector<QString>>{{"-", "-"}}));
     }
     ASSERT_EQ(service->RequestCount(), 1);
     service->Reply(200, R"({"status":"OK","message":"ok"})");
@@ -406,6 +415,15 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     EXPECT_EQ(m.value("operacao"), QJsonValue("insert"));
     EXPECT_EQ(m.value("id_integracao").toInteger(), 901);
     EXPECT_EQ(m.value("dados").toObject().value("documento"), QJsonValue("NE901"));
+    // The whole body: the document, the console's operation, the invoice key and the
+    // reclassification row with its items.
+    EXPECT_EQ(QJsonDocument(m), QJsonDocument::fromJson(R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":901,)"
+                                                        R"("dados":{"codigo_empresa":1,"data":"2026-01-14 00:00:00","documento":"NE901",)"
+                                                        R"("itens":[{"codigo_produto_origem":"1001","codigo_almoxarifado_origem":3,)"
+                                                        R"("id_endereco_origem":" ","codigo_produto_destino":"2001",)"
+                                                        R"("codigo_almoxarifado_destino":3,"id_endereco_destino":" ",)"
+                                                        R"("quantidade":1,"peso":101.5}]}})"));
+    EXPECT_EQ(lote(), (std::vector<std::vector<QString>>{{"KORVEL", "data"}})) << "the lot is finished with the saved close";
 }
 
 } // namespace
