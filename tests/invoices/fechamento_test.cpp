@@ -752,3 +752,50 @@ TEST_F(Fechamento, ASaveStepNobodySuppliedIsNotAvailableInsteadOfSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// The conference's reception grid opens each material of the invoice onto the products received
+// for it, those composing it included; a material without received products stays closed.
+TEST_F(Fechamento, TheReceptionGridOpensEachMaterialOntoItsReceivedProducts)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+        "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9012, 901, 1002, 1, 0, 0, 0, 0)");
+    run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (2001, 'Dianteiro', 'KG')");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, SEQUENCIAL_PRODUTO) VALUES ('P-BOI', 'Boi inteiro', 1001, 1)");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, SEQUENCIAL_PRODUTO) VALUES ('P-DIA', 'Dianteiro', 2001, 2)");
+    run("INSERT INTO KORVEL_VEN.COMPOSICAO (ID_COMPOSICAO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ITEM, QUANTIDADE) VALUES (1, 1, 2, 2)");
+    run("INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) VALUES (1, 1, 8812, '1', 1)");
+    int id = 1;
+    for (const char* item : {"'P-DIA', 3, 1, 50", "'P-DIA', 3, 1, 51.5", "'P-BOI', 3, 1, 1"})
+        run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, "
+                           "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO) VALUES (%1, 1, %2)")
+                .arg(id++)
+                .arg(QString::fromLatin1(item))
+                .toUtf8()
+                .constData());
+    const QString pasta = test::binaryDir();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_TRUE(d->grd_RecepcaoFisica->isVisible());
+        TcxGridTableView* mestre = d->view_RecepcaoFisica;
+        ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
+        EXPECT_TRUE(mestre->ViewData()->Rows(0).Expanded()) << "material 1001";
+        EXPECT_FALSE(mestre->ViewData()->Rows(1).Expandable()) << "material 1002 received nothing";
+        std::vector<int> linhas = mestre->DetailRecords(0);
+        QStringList produtos;
+        for (int r : linhas)
+            produtos << d->view_RecepcaoFisicaDet->DataController()->Values(r, 0).AsString().trimmed();
+        EXPECT_EQ(produtos, (QStringList{"P-BOI - Boi inteiro", "P-DIA - Dianteiro"}));
+        EXPECT_EQ(d->Q_DivergenciaRecepcaoFisica->RecNo(), 1) << "back on the first row";
+        EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia_recepcao.png")));
+    }, [&](UiScript& script) { divergencias(script); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
