@@ -724,13 +724,14 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         " WHERE P.CODIGO_EMPRESA = :codigo_empresa",
         "   AND F.CODIGO_EMPRESA(+) = P.CODIGO_EMPRESA"});
     Q_CartaFrete = consulta(this, QStringLiteral("Q_CartaFrete"), {
-        "SELECT /*PRG #1754*/ cte.id_cte, cte.numero NUMERO_CTE, cte.valor_prestacao_servico_total,",
-        "       cf.sequencial_carta_frete, TO_NUMBER(cte.serie || cte.numero) CARTA_FRETE, cf.valor_subcontratacao,",
-        "       e.codigo_empresa || ' - ' || e.razao_social EMPRESA",
+        "SELECT /*PRG #1754*/ cte.id_cte CHAVE_CTE, cte.numero NUMERO_CTE, cte.valor_prestacao_servico_total VALOR_CTE,",
+        "       cf.sequencial_carta_frete CHAVE_CARTA_FRETE, TO_NUMBER(cte.serie || cte.numero) NUMERO_CARTA_FRETE,",
+        "       cf.valor_subcontratacao VALOR_CARTA_FRETE, e.codigo_empresa || ' - ' || e.razao_social EMPRESA_CTE",
         "  FROM KORVEL_FIS.CTE_CARTA_FRETE cf, KORVEL_FIS.CTE cte, KORVEL_FIS.EMPRESA e",
         " WHERE cf.sequencial_carta_frete = :sequencial_carta_frete",
         "   AND cte.id_cte = cf.id_cte AND e.codigo_empresa = cte.codigo_empresa"});
     DS_CartaFrete = fonte(this, QStringLiteral("DS_CartaFrete"), Q_CartaFrete);
+    Q_CartaFrete->AfterOpen = [this](TDataSet* ds) { Q_CartaFreteAfterOpen(ds); };
     Q_UF = consulta(this, QStringLiteral("Q_UF"), {
         "SELECT /*PRG #1754*/ UF FROM KORVEL_MAT.ESTADO UNION SELECT CAST(NULL AS VARCHAR2(2)) UF FROM DUAL ORDER BY 1"});
     Q_ModalidadeFrete = consulta(this, QStringLiteral("Q_ModalidadeFrete"), {
@@ -815,13 +816,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     {
         struct Info { TDBText** text; const char* name; const char* caption; const char* field; };
         const Info infos[] = {
-            {&lblChaveCTe, "lblChaveCTe", "Chave CTe", "ID_CTE"},
+            {&lblChaveCTe, "lblChaveCTe", "Chave CTe", "CHAVE_CTE"},
             {&lblNumeroCTe, "lblNumeroCTe", "Número CTe", "NUMERO_CTE"},
-            {&lblValorCTe, "lblValorCTe", "Valor CTe", "VALOR_PRESTACAO_SERVICO_TOTAL"},
-            {&lblChaveCartaFrete, "lblChaveCartaFrete", "Chave Carta Frete", "SEQUENCIAL_CARTA_FRETE"},
-            {&lblCartaFrete, "lblCartaFrete", "Carta Frete", "CARTA_FRETE"},
-            {&lblValorCartaFrete, "lblValorCartaFrete", "Vlr Carta Frete", "VALOR_SUBCONTRATACAO"},
-            {&lblEmpresaCartaFrete, "lblEmpresaCartaFrete", "Empresa", "EMPRESA"},
+            {&lblValorCTe, "lblValorCTe", "Valor CTe", "VALOR_CTE"},
+            {&lblChaveCartaFrete, "lblChaveCartaFrete", "Chave Carta Frete", "CHAVE_CARTA_FRETE"},
+            {&lblCartaFrete, "lblCartaFrete", "Carta Frete", "NUMERO_CARTA_FRETE"},
+            {&lblValorCartaFrete, "lblValorCartaFrete", "Vlr Carta Frete", "VALOR_CARTA_FRETE"},
+            {&lblEmpresaCartaFrete, "lblEmpresaCartaFrete", "Empresa", "EMPRESA_CTE"},
         };
         int y = 16;
         for (const Info& i : infos) {
@@ -1729,8 +1730,6 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             Q_CartaFrete->Close();
             Q_CartaFrete->ParamByName(QStringLiteral("sequencial_carta_frete"))->SetValue(carta->Value());
             Q_CartaFrete->Open();
-            Q_CartaFrete->FieldByName(QStringLiteral("valor_prestacao_servico_total"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
-            Q_CartaFrete->FieldByName(QStringLiteral("valor_subcontratacao"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
             gbCartaFrete->SetVisible(true);
         }
     }

@@ -744,6 +744,7 @@ public:
     void verificaDivergenciaRateioItem();
     bool itemComDivergenciaRateio();
     void Qr_RessarcimentoBeforeOpen(TDataSet* DataSet);
+    void Q_CartaFreteAfterOpen(TDataSet* DataSet);
     void Q_CompraBeforeOpen(TDataSet* DataSet);
 
     // --- conference tab (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp) ---------------------------

@@ -799,3 +799,35 @@ TEST_F(Fechamento, TheReceptionGridOpensEachMaterialOntoItsReceivedProducts)
 }
 
 } // namespace
+
+namespace {
+
+// The header shows the freight letter the invoice pays, with its CT-e, amounts and company;
+// an invoice without one shows no freight-letter box.
+TEST_F(Fechamento, TheHeaderShowsTheInvoicesFreightLetter)
+{
+    run("INSERT INTO KORVEL_FIS.CTE (ID_CTE, CODIGO_EMPRESA, SERIE, NUMERO, VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (77, 1, '1', 4521, 1850.5)");
+    run("INSERT INTO KORVEL_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO) VALUES (88, 77, 1200)");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = 88 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->gbCartaFrete->Visible());
+        const std::pair<TDBText*, const char*> esperados[] = {
+            {d->lblChaveCTe, "77"},           {d->lblNumeroCTe, "4521"},       {d->lblValorCTe, "1.850,50"},
+            {d->lblChaveCartaFrete, "88"},    {d->lblCartaFrete, "14521"},     {d->lblValorCartaFrete, "1.200,00"},
+            {d->lblEmpresaCartaFrete, "1 - Frigorífico Serra Dourada Ltda"}};
+        for (const auto& [rotulo, texto] : esperados)
+            EXPECT_EQ(rotulo->text(), QString::fromUtf8(texto)) << rotulo->objectName().toStdString();
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(d, QDir(test::binaryDir()).filePath("invoices_carta_frete.png")));
+    });
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_FALSE(d->gbCartaFrete->Visible());
+        EXPECT_FALSE(d->Q_CartaFrete->Active());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
