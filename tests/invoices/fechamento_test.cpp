@@ -830,4 +830,60 @@ TEST_F(Fechamento, TheHeaderShowsTheInvoicesFreightLetter)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Before the payables get titles, every item the category (or the item's direct application) has
+// distributed over cost objects must be distributed for its whole value: the item's total, less the
+// invoice's discount share when the invoice has a discount on goods, plus its freight and expenses.
+TEST_F(Fechamento, AddingTitlesWaitsUntilEveryDistributedItemIsDistributedWhole)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+        "QUANTIDADE, VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL, VALOR_FRETE) VALUES (9012, 901, 1002, 1, 1, 50, 50, 0, "
+        "50, 5)");
+    // 1001 is short of a cent; 1002 holds its 50 and its freight of 5.
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 901, 1001, 1, 99.99)");
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, VALOR) VALUES (2, 901, 1002, 1, 55)");
+    const QString recusa = QStringLiteral("Existem os itens (%1) com divergência de rateio de custo. Necessário ajustar antes de adicionar os "
+                                          "títulos a pagar!");
+    const auto titulos = [this] { return valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"); };
+    // The check runs before the button's own state is looked at; with the button off, a passed
+    // check ends there without a word.
+    const auto adiciona = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->b_add_vencimento->SetEnabled(false);
+        RunHandler(d, [d] { d->b_add_vencimentoClick(d->b_add_vencimento); });
+    };
+    const auto naPrimeira = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_EQ(d->Q_Item_Entrada->RecNo(), 1) << "the item cursor goes back to the first item";
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->Q_Item_Entrada->Last();
+        adiciona(d);
+        naPrimeira(d);
+    }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1001"), mrOk); });
+
+    // Both short: both listed, in item order.
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 50 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1001,1002"), mrOk); });
+
+    // An invoice discount on goods counts the item's share of it off; both distributed whole pass.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DESCONTOS = 10 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = 10, DESPESAS_ACESSORIAS = 0.01 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = 5 WHERE SEQUENCIAL_ITEM_ENTRADA = 9012");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 90.01 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 1");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 50 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+
+    // A category without the distribution checks only the items of direct application.
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); });
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9012");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1002"), mrOk); });
+    EXPECT_EQ(titulos(), QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
