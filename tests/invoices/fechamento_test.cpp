@@ -886,4 +886,49 @@ TEST_F(Fechamento, AddingTitlesWaitsUntilEveryDistributedItemIsDistributedWhole)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The product-mapping form closes the invoice it has just written itself: the key refusal comes
+// back to it as an exception, and the divergences found are recorded for the form's show instead
+// of being shown.
+TEST_F(Fechamento, ClosingFromAnImportRaisesTheKeyRefusalAndOnlyRecordsTheDivergences)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, '110|Uso Denegado')", {{"K", kChaveFechamento}});
+    session->commit();
+    struct ModoImportacao {
+        ModoImportacao() { vNotaImportacaoXML = true; }
+        ~ModoImportacao() { vNotaImportacaoXML = false; }
+    };
+    const auto fechaImportada = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ModoImportacao modo;
+        d->SequenceNotaEntradaImportacao = 901;
+        ASSERT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        RunHandler(d, [d] { d->b_conferir_notaClick(d->b_conferir_nota); });
+    };
+    naNota(fechaImportada);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: Uso Denegado!")});
+    erros.clear();
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+
+    // Authorized, with a warning: the invoice goes to V without the divergence dialog, the finding
+    // kept for the form.
+    session->execute("UPDATE KORVEL_FIS.MDE_SITUACAO_SEFAZ SET SITUACAO = '100|AUTORIZADA' WHERE CHAVE_ACESSO = :K", {{"K", kChaveFechamento}});
+    session->commit();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    bool encontrou = false;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_FALSE(d->encontrouDivergencia);
+        fechaImportada(d);
+        encontrou = d->encontrouDivergencia;
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    EXPECT_TRUE(encontrou);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = '%1'")
+                        .arg(kChaveFechamento)),
+              QStringLiteral("1"));
+}
+
 } // namespace
