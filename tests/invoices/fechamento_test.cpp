@@ -129,6 +129,15 @@ protected:
         lista->B_Altera->Click();
         EXPECT_EQ(script.Pending(), 0);
     }
+    // Closes the invoice and shows its conference tab on a screen of 1366 by 740.
+    static void fechaNaConferencia(TF_Nota_Entrada_Detalhe_Novo* d)
+    {
+        clica(d->b_conferir_nota);
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+    }
     // The divergence dialog a verification with findings shows.
     static void divergencias(UiScript& s, int vezes = 1)
     {
@@ -437,11 +446,7 @@ TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
     run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
     const QString pasta = test::binaryDir();
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
-        clica(d->b_conferir_nota);
-        d->PageControl1->SetActivePage(d->TabSheetConferencia);
-        d->setWindowState(Qt::WindowNoState);
-        d->setGeometry(0, 0, 1366, 740);
-        QApplication::processEvents();
+        fechaNaConferencia(d);
         EXPECT_EQ(d->view_Conferencia->DataController()->RecordCount(), 2);
         EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia.png")));
     }, [&](UiScript& script) {
@@ -777,11 +782,7 @@ TEST_F(Fechamento, TheReceptionGridOpensEachMaterialOntoItsReceivedProducts)
                 .constData());
     const QString pasta = test::binaryDir();
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
-        clica(d->b_conferir_nota);
-        d->PageControl1->SetActivePage(d->TabSheetConferencia);
-        d->setWindowState(Qt::WindowNoState);
-        d->setGeometry(0, 0, 1366, 740);
-        QApplication::processEvents();
+        fechaNaConferencia(d);
         EXPECT_TRUE(d->grd_RecepcaoFisica->isVisible());
         TcxGridTableView* mestre = d->view_RecepcaoFisica;
         ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
