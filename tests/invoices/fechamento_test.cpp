@@ -932,4 +932,52 @@ TEST_F(Fechamento, ClosingFromAnImportRaisesTheKeyRefusalAndOnlyRecordsTheDiverg
               QStringLiteral("1"));
 }
 
+// Only an NF-e that carries a key is checked at the tax authority; a reply without a separator
+// names no status.
+TEST_F(Fechamento, ClosingChecksTheKeyOfAnNfeThatHasOne)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, 'Consumo indevido')", {{"K", kChaveFechamento}});
+    session->commit();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [&](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: !"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+
+    for (const char* outra : {"UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'CTE' WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                              "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'nfe', CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 3 "
+                              "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"}) {
+        SCOPED_TRACE(outra);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run(outra);
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QStringLiteral("F"));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = '%1'").arg(kChaveFechamento)),
+              QStringLiteral("0"))
+        << "nothing was confirmed";
+}
+
+// An invoice the accounting interface created is kept by its own maintenance screen.
+TEST_F(Fechamento, AnInvoiceOfTheAccountingInterfaceIsNeitherClosedNorReopenedHere)
+{
+    const QString recusa = QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o "
+                                          "cadastro de Manutenção Nota Entrada! ");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTACAO_TOLVEX_API = 'API' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    for (const char* antes : {"A", "F"}) {
+        SCOPED_TRACE(antes);
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 901").arg(QLatin1String(antes)).toUtf8().constData());
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); },
+               [&](UiScript& script) { script.ExpectMessage(recusa, mrOk); });
+        EXPECT_EQ(situacao(), QString::fromLatin1(antes));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
