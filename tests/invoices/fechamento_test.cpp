@@ -980,4 +980,30 @@ TEST_F(Fechamento, AnInvoiceOfTheAccountingInterfaceIsNeitherClosedNorReopenedHe
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Reopening names the closed tax periods the invoice's items fall in, both in one message.
+TEST_F(Fechamento, ReopeningNamesTheClosedTaxPeriodsTheItemsFallIn)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_PIS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_FIS.APURACAO_PIS_COFINS (ID_APURACAO_PIS_COFINS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    // A closed ICMS period the items carry no ICMS for does not count.
+    run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, "
+                                            "reabra a apuração para prosseguir com a reabertura da Nota!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão "
+                                            "fechadas. Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
