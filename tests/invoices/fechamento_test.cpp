@@ -1006,4 +1006,34 @@ TEST_F(Fechamento, ReopeningNamesTheClosedTaxPeriodsTheItemsFallIn)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The purchase and resolved sub-tabs are the divergence console's; with the console, the send to
+// analysis waits for a divergence handed to it.
+TEST_F(Fechamento, TheConsolesSubTabsAndTheSendToAnalysisFollowTheConsole)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+    const auto sair = [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        ASSERT_TRUE(d->tbsDivergenciaCompra->TabVisible());
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_TRUE(d->Q_DivergenciaCompra->IsEmpty());
+        EXPECT_FALSE(d->b_EnviarAnalise->Enabled()) << "nothing was handed to the console";
+    }, sair);
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0 WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->PageControl1Change(d->PageControl1);
+        EXPECT_TRUE(d->tbsDivergenciaNota->TabVisible());
+        EXPECT_FALSE(d->tbsDivergenciaCompra->TabVisible());
+        EXPECT_FALSE(d->tbsDivergenciaResolvida->TabVisible());
+        EXPECT_EQ(d->Q_Compra->RecordCount(), 2) << "the invoice's own list holds both divergences";
+    }, sair);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace
