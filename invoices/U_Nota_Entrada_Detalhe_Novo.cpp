@@ -1,4 +1,5 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/bases/translation.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -723,13 +724,14 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         " WHERE P.CODIGO_EMPRESA = :codigo_empresa",
         "   AND F.CODIGO_EMPRESA(+) = P.CODIGO_EMPRESA"});
     Q_CartaFrete = consulta(this, QStringLiteral("Q_CartaFrete"), {
-        "SELECT /*PRG #1754*/ cte.id_cte, cte.numero NUMERO_CTE, cte.valor_prestacao_servico_total,",
-        "       cf.sequencial_carta_frete, TO_NUMBER(cte.serie || cte.numero) CARTA_FRETE, cf.valor_subcontratacao,",
-        "       e.codigo_empresa || ' - ' || e.razao_social EMPRESA",
+        "SELECT /*PRG #1754*/ cte.id_cte CHAVE_CTE, cte.numero NUMERO_CTE, cte.valor_prestacao_servico_total VALOR_CTE,",
+        "       cf.sequencial_carta_frete CHAVE_CARTA_FRETE, TO_NUMBER(cte.serie || cte.numero) NUMERO_CARTA_FRETE,",
+        "       cf.valor_subcontratacao VALOR_CARTA_FRETE, e.codigo_empresa || ' - ' || e.razao_social EMPRESA_CTE",
         "  FROM KORVEL_FIS.CTE_CARTA_FRETE cf, KORVEL_FIS.CTE cte, KORVEL_FIS.EMPRESA e",
         " WHERE cf.sequencial_carta_frete = :sequencial_carta_frete",
         "   AND cte.id_cte = cf.id_cte AND e.codigo_empresa = cte.codigo_empresa"});
     DS_CartaFrete = fonte(this, QStringLiteral("DS_CartaFrete"), Q_CartaFrete);
+    Q_CartaFrete->AfterOpen = [this](TDataSet* ds) { Q_CartaFreteAfterOpen(ds); };
     Q_UF = consulta(this, QStringLiteral("Q_UF"), {
         "SELECT /*PRG #1754*/ UF FROM KORVEL_MAT.ESTADO UNION SELECT CAST(NULL AS VARCHAR2(2)) UF FROM DUAL ORDER BY 1"});
     Q_ModalidadeFrete = consulta(this, QStringLiteral("Q_ModalidadeFrete"), {
@@ -814,13 +816,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     {
         struct Info { TDBText** text; const char* name; const char* caption; const char* field; };
         const Info infos[] = {
-            {&lblChaveCTe, "lblChaveCTe", "Chave CTe", "ID_CTE"},
+            {&lblChaveCTe, "lblChaveCTe", "Chave CTe", "CHAVE_CTE"},
             {&lblNumeroCTe, "lblNumeroCTe", "Número CTe", "NUMERO_CTE"},
-            {&lblValorCTe, "lblValorCTe", "Valor CTe", "VALOR_PRESTACAO_SERVICO_TOTAL"},
-            {&lblChaveCartaFrete, "lblChaveCartaFrete", "Chave Carta Frete", "SEQUENCIAL_CARTA_FRETE"},
-            {&lblCartaFrete, "lblCartaFrete", "Carta Frete", "CARTA_FRETE"},
-            {&lblValorCartaFrete, "lblValorCartaFrete", "Vlr Carta Frete", "VALOR_SUBCONTRATACAO"},
-            {&lblEmpresaCartaFrete, "lblEmpresaCartaFrete", "Empresa", "EMPRESA"},
+            {&lblValorCTe, "lblValorCTe", "Valor CTe", "VALOR_CTE"},
+            {&lblChaveCartaFrete, "lblChaveCartaFrete", "Chave Carta Frete", "CHAVE_CARTA_FRETE"},
+            {&lblCartaFrete, "lblCartaFrete", "Carta Frete", "NUMERO_CARTA_FRETE"},
+            {&lblValorCartaFrete, "lblValorCartaFrete", "Vlr Carta Frete", "VALOR_CARTA_FRETE"},
+            {&lblEmpresaCartaFrete, "lblEmpresaCartaFrete", "Empresa", "EMPRESA_CTE"},
         };
         int y = 16;
         for (const Info& i : infos) {
@@ -1426,10 +1428,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
-    OnCommit = [this](bool exclusao) {
-        if (EnviaWebHookReclassificacao)
-            EnviaWebHookReclassificacao(exclusao);
-    };
+    OnCommit = [this](bool exclusao) { detalhe::executaPasso(EnviaWebHookReclassificacao, exclusao); };
     utiliza_registroc100 = 0;
     vObrigatorioTituloPagar = 0;
     vRealizaApontamentoRetornoNotaRemessa = 0;
@@ -1641,8 +1640,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         view_DistribuicaoCustoDESCRICAO_CONTA_CONTABIL->SetVisible(true);
     }
     // 26.
-    if (MainTable->State() == dsEdit && plano_contas_unificado == 1 && verifica_conta_contabil)
-        verifica_conta_contabil(MainTable->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
+    if (MainTable->State() == dsEdit && plano_contas_unificado == 1)
+        detalhe::executaPasso(verifica_conta_contabil, MainTable->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
     // 27. Category flags.
     {
         TQuery q;
@@ -1731,8 +1730,6 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             Q_CartaFrete->Close();
             Q_CartaFrete->ParamByName(QStringLiteral("sequencial_carta_frete"))->SetValue(carta->Value());
             Q_CartaFrete->Open();
-            Q_CartaFrete->FieldByName(QStringLiteral("valor_prestacao_servico_total"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
-            Q_CartaFrete->FieldByName(QStringLiteral("valor_subcontratacao"))->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
             gbCartaFrete->SetVisible(true);
         }
     }
@@ -1742,6 +1739,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     habilitaDesabilitaCampos();
     ativaDesativaTela(situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")
                       && situacao != QLatin1String("O"));
+    // The status' editable areas above re-enable the conference tab; a pending approval's lock,
+    // or a rejection's new request, is the workflow's to decide.
+    verificaWorkflow();
     exibePageControlInferior();
     Q_EspecieSerie->Close();
     Q_EspecieSerie->Open();
@@ -1760,8 +1760,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     SBConsultaSEFAZ->SetEnabled(false);
     // 41.
     exibeConsultaSefaz();
-    if (verificaHistoricoOrdemCompra)
-        verificaHistoricoOrdemCompra();
+    detalhe::executaPasso(verificaHistoricoOrdemCompra);
     verificaPropriedadeRural();
     // 42.
     if (encontrouDivergencia) {

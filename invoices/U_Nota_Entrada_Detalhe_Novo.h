@@ -588,7 +588,7 @@ public:
     void B_GravaClick(QObject* Sender);
 
     // Steps of the show, the save and the close that the closing, header, tab and financial
-    // units of this form supply; a step left unset is skipped.
+    // units of this form supply; a step left unset is not available in this version (it raises).
     std::function<void(bool)> EnviaWebHookReclassificacao;
     std::function<void(const Variant&)> verifica_conta_contabil;
     std::function<void()> verificaHistoricoOrdemCompra;
@@ -744,6 +744,7 @@ public:
     void verificaDivergenciaRateioItem();
     bool itemComDivergenciaRateio();
     void Qr_RessarcimentoBeforeOpen(TDataSet* DataSet);
+    void Q_CartaFreteAfterOpen(TDataSet* DataSet);
     void Q_CompraBeforeOpen(TDataSet* DataSet);
 
     // --- conference tab (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp) ---------------------------

@@ -236,8 +236,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(QObject*)
     if (edtEmpenho->Text().trimmed().isEmpty())
         return;
     const bool unificado = plano_contas_unificado == 1;
-    if (unificado && verifica_conta_contabil)
-        verifica_conta_contabil(codigo->Value());
+    if (unificado)
+        executaPasso(verifica_conta_contabil, codigo->Value());
     auto e = abre({QStringLiteral(" Select /*PRG #1754*/ ativo, tipo_empenho_financeiro from KORVEL_GER.empenho Where codigo_empenho = :codigo_empenho")},
                   {{QStringLiteral("codigo_empenho"), codigo->Value()}});
     if (e->IsEmpty())

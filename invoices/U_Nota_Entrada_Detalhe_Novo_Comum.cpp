@@ -6,6 +6,7 @@
 #include "framework/bases/U_PesquisaGlobal2.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 
@@ -41,6 +42,8 @@ void validaNota(const Variant& chave)
              {{QStringLiteral("SEQUENCIAL_NOTA"), chave}})
         ->ExecSQL();
 }
+
+void passoNaoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
 
 bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 

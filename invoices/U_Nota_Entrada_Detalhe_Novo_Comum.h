@@ -43,6 +43,16 @@ void limpa(TField* f);
 TField* campo(TDataSet* ds, const char* nome);
 // The database's validation of an invoice: it regenerates the invoice's divergence rows.
 void validaNota(const Variant& chave);
+// Runs a step of the show or the save that another unit of the form supplies; a step nobody
+// supplied is not available in this version, and says so instead of being skipped.
+[[noreturn]] void passoNaoDisponivel();
+template <class Passo, class... Args>
+void executaPasso(const Passo& passo, Args&&... args)
+{
+    if (!passo)
+        passoNaoDisponivel();
+    passo(std::forward<Args>(args)...);
+}
 // Holds a handler's flag for its scope: an exit that moves the focus leaves its edit again, and
 // that second exit finds the flag raised and does nothing.
 class Reentrada {

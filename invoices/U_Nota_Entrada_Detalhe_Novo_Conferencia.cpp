@@ -119,21 +119,30 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     // The component lines under each reception row: the products received for the invoice.
     Q_DivergenciaRecepcaoFisicaDet->SQL().Clear();
     for (const char* l : {
-             "SELECT /*PRG #1754*/ '    ' || P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO PRODUTO, P.DESCRICAO DESCRICAO_PRODUTO,",
-             "       MAX(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) UNIDADE, P.CODIGO_MATERIAL, P.CODIGO_MATERIAL CODIGO_MATERIAL_PAI,",
-             "       0 QTDE_NOTA, 0 PESO_NOTA, COUNT(IR.ID_ITEM_RECEPCAO_PRODUTO) QTDE_RECEPCAO, NVL(SUM(IR.PESO), 0) PESO_RECEPCAO,",
-             "       0 QTDE_REFATURAMENTO, 0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,",
-             "       0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO, 0 QTDE_AJUSTE_ENTRADA, 0 QTDE_AJUSTE_SAIDA",
-             "  FROM KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO P,",
-             "       KORVEL_MAT.MATERIAL M, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F",
-             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
-             "   AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
-             "   AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
-             "   AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)",
-             "   AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND P.CODIGO_PRODUTO = IR.CODIGO_PRODUTO",
-             "   AND M.CODIGO_MATERIAL(+) = P.CODIGO_MATERIAL",
-             " GROUP BY P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_MATERIAL",
-             " ORDER BY 5"})
+             "SELECT /*PRG #1754*/ X.*,",
+             // The invoice item's material the product is: its own, or the one of a product it composes.
+             "       NVL((SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE",
+             "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = X.CODIGO_MATERIAL),",
+             "           (SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE, KORVEL_VEN.PRODUTO PP, KORVEL_VEN.COMPOSICAO C",
+             "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL",
+             "               AND C.SEQUENCIAL_PRODUTO = PP.SEQUENCIAL_PRODUTO AND C.SEQUENCIAL_PRODUTO_ITEM = X.SEQUENCIAL_PRODUTO))",
+             "         CODIGO_MATERIAL_PAI",
+             "  FROM (SELECT '    ' || P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO PRODUTO, P.DESCRICAO DESCRICAO_PRODUTO,",
+             "               MAX(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) UNIDADE, P.CODIGO_MATERIAL, P.SEQUENCIAL_PRODUTO,",
+             "               0 QTDE_NOTA, 0 PESO_NOTA, COUNT(IR.ID_ITEM_RECEPCAO_PRODUTO) QTDE_RECEPCAO,",
+             "               NVL(SUM(CASE WHEN UPPER(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) = 'KG' THEN IR.PESO ELSE 0 END), 0) PESO_RECEPCAO,",
+             "               0 QTDE_REFATURAMENTO, 0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,",
+             "               0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO, 0 QTDE_AJUSTE_ENTRADA, 0 QTDE_AJUSTE_SAIDA",
+             "          FROM KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO P,",
+             "               KORVEL_MAT.MATERIAL M, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F",
+             "         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
+             "           AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
+             "           AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
+             "           AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)",
+             "           AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND P.CODIGO_PRODUTO = IR.CODIGO_PRODUTO",
+             "           AND M.CODIGO_MATERIAL(+) = P.CODIGO_MATERIAL",
+             "         GROUP BY P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_MATERIAL, P.SEQUENCIAL_PRODUTO) X",
+             " ORDER BY CODIGO_MATERIAL_PAI, PRODUTO"})
         Q_DivergenciaRecepcaoFisicaDet->SQL().Add(QString::fromUtf8(l));
     Q_DivergenciaRecepcaoFisicaDet->BeforeOpen = [this](TDataSet*) {
         Q_DivergenciaRecepcaoFisicaDet->ParamByName(QStringLiteral("p_sequencial_nota"))->SetValue(MainTable->FieldByName(kChave)->Value());
@@ -226,13 +235,20 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
         };
         view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
         view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
-        for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
-                                Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}}) {
+        for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_NOTA", "Nota Pç", 70},
+                                Coluna{"PESO_NOTA", "Nota Kg", 80}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
+                                Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
+                                Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
+                                Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}}) {
             TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
             col->SetFieldName(QString::fromLatin1(c.campo));
             col->SetCaption(QString::fromUtf8(c.titulo));
             col->SetWidth(c.largura);
         }
+        // Each reception row opens onto the products received for its material.
+        view_RecepcaoFisica->DataController()->SetKeyFieldNames(QStringLiteral("CODIGO_MATERIAL"));
+        view_RecepcaoFisicaDet->DataController()->SetDetailKeyFieldNames(QStringLiteral("CODIGO_MATERIAL_PAI"));
+        grd_RecepcaoFisica->Levels()->Items(0)->Add()->SetGridView(view_RecepcaoFisicaDet);
         recepcao->AlignControls();
 
         // The write-off of the divergences, or the workflow's latest request.
@@ -378,6 +394,22 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaDetAfterOpen(TData
             f->SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
     if (TField* f = DataSet->FindField(QStringLiteral("QTDE_REFATURAMENTO")))
         f->SetDisplayFormat(QStringLiteral("#,###,###,##0"));
+    // Every reception row with product lines is opened; one that fails to open is left closed.
+    TQuery* mestre = Q_DivergenciaRecepcaoFisica;
+    if (!mestre->Active())
+        return;
+    mestre->First();
+    while (!mestre->Eof()) {
+        if (!mestre->Active() || DataSet->IsEmpty())
+            break;
+        try {
+            view_RecepcaoFisica->FocusedRow().SetExpanded(true);
+        } catch (const std::exception&) {
+        }
+        mestre->Next();
+    }
+    if (mestre->Active())
+        mestre->First();
 }
 
 } // namespace korvel::invoices

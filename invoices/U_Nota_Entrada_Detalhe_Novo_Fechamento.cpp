@@ -139,6 +139,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Qr_RessarcimentoBeforeOpen(TDataSet*)
     Qr_Ressarcimento->ParamByName(kChave)->SetValue(MainTable->FieldByName(kChave)->Value());
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::Q_CartaFreteAfterOpen(TDataSet* DataSet)
+{
+    for (const char* c : {"VALOR_CTE", "VALOR_CARTA_FRETE"})
+        if (TField* f = DataSet->FindField(QString::fromLatin1(c)))
+            f->SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::Q_CompraBeforeOpen(TDataSet*)
 {
     Q_Compra->ParamByName(QStringLiteral("console"))->SetValue(Variant(utilizaConsoleDivergencia()));

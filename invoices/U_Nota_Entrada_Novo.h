@@ -237,7 +237,9 @@ public:
     void cbExibiDocumentosImportacaoXmllgnoradaClick(QObject* Sender);
     void b_importa_notaClick(QObject* Sender);
     void ImportaDocumentoXML(const Variant& empresa, const QString& chave, const QString& especie, const Variant& numero);
-    QString VersaoDocumentoXML(const QString& xml, const QString& especie);
+    // The document's layout version; a GTVe document is marked on its collected row (that of the
+    // import list's current row when no key is given) and the action ends.
+    QString VersaoDocumentoXML(const QString& xml, const QString& especie, const QString& chave = QString());
     void ImportaCTeXML(const QString& xml, const QString& especie);
     // The mapping form of the current versions with the document's text, not yet bound.
     xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* criaFormMapeamento(const QString& xml);

@@ -639,7 +639,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
     vLimpaMemo = true;
 }
 
-QString TF_Nota_Entrada_Novo::VersaoDocumentoXML(const QString& xml, const QString& especie)
+QString TF_Nota_Entrada_Novo::VersaoDocumentoXML(const QString& xml, const QString& especie, const QString& chave)
 {
     if (especie.toUpper() != QLatin1String("CTE")) {
         QString versao;
@@ -660,8 +660,10 @@ QString TF_Nota_Entrada_Novo::VersaoDocumentoXML(const QString& xml, const QStri
         auto u = consulta(QStringLiteral(
             "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'GTVe', ARQUIVO_XML_INVALIDO = 'S', IGNORAR_IMPORTACAO = 1\n"
             " WHERE CHAVE_ACESSO = :CHAVE"));
-        u->ParamByName(QStringLiteral("CHAVE"))
-            ->SetAsString(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty() ? campoTexto(Q_ImportaXML, "CHAVE").trimmed() : QString());
+        QString doDocumento = chave.trimmed();
+        if (doDocumento.isEmpty() && Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
+            doDocumento = campoTexto(Q_ImportaXML, "CHAVE").trimmed();
+        u->ParamByName(QStringLiteral("CHAVE"))->SetAsString(doDocumento);
         executaAvulso(u.get(), Q_ImportaXML);
         AdicionaResultado(txt::GtveRemovida, kPreto);
         Abort();

@@ -332,7 +332,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(const Variant& empresa, const QString
     const QString texto = xml->AsString();
     QString versao;
     try {
-        versao = VersaoDocumentoXML(texto, QStringLiteral("CTE"));
+        versao = VersaoDocumentoXML(texto, QStringLiteral("CTE"), chave);
         if (versao != QLatin1String("4.00") && versao != QLatin1String("3.00")) {
             AdicionaResultado(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"), Qt::red);
             Abort();

@@ -57,6 +57,32 @@ protected:
         return int(lista->Q_ImportaXML->FieldByName("CHECK_XML")->AsInteger());
     }
     QString log() { return lista->redtResultado->Text(); }
+    // Generates the invoice of one marked document on a fresh list and cancels the mapping form it
+    // opens; gives the form's sender and value captions, empty when no form opened.
+    std::pair<QString, QString> mapeamento(const QString& chave)
+    {
+        abreImportacao();
+        marca(chave);
+        QString fornecedor, valorNota;
+        {
+            UiScript script;
+            script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* form) {
+                auto* rotulo = form->findChild<TLabel*>(QStringLiteral("L_Remetente"));
+                fornecedor = rotulo ? rotulo->Caption() : QString();
+                auto* total = form->findChild<TLabel*>(QStringLiteral("L_Valor"));
+                valorNota = total ? total->Caption() : QString();
+                form->SetModalResult(mrCancel);
+            });
+            clica(lista->b_importa_nota);
+            EXPECT_EQ(script.Pending(), 0) << log().toStdString();
+        }
+        EXPECT_FALSE(log().contains(QStringLiteral("Não foi gerado Entrada"))) << log().toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        lista->Free();
+        lista = nullptr;
+        return {fornecedor, valorNota};
+    }
+
     void manager(const QString& host = QStringLiteral("127.0.0.1"), const QString& porta = QStringLiteral("8089"))
     {
         session->execute("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, XML_USUARIO, XML_HOST, XML_PORTA, XML_GRUPO,"
@@ -241,6 +267,10 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
            {QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, '4.00', '3.10') WHERE CHAVE_ACESSO = '%1'").arg(kNfe)},
            {}, {kNfe}, nullptr,
            QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ") + kNfe, true},
+    Recusa{"an NF-e of layout 2.00",
+           {QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, 'versao=\"4.00\"', 'versao=\"2.00\"') WHERE CHAVE_ACESSO = '%1'").arg(kNfe)},
+           {}, {kNfe}, nullptr,
+           QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ") + kNfe, true},
     Recusa{"an invoice with the key exists", {},
            {QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1").arg(kNfe)},
            {kNfe}, nullptr, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"), true},
@@ -254,28 +284,24 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
 TEST_F(ImportTab, ADocumentThatPassesEveryCheckOpensTheMappingForm)
 {
     for (const QString& chave : {kNfe, kCte}) {
-        abreImportacao();
-        marca(chave);
-        QString fornecedor, valorNota;
-        {
-            UiScript script;
-            script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* form) {
-                auto* rotulo = form->findChild<TLabel*>(QStringLiteral("L_Remetente"));
-                fornecedor = rotulo ? rotulo->Caption() : QString();
-                auto* total = form->findChild<TLabel*>(QStringLiteral("L_Valor"));
-                valorNota = total ? total->Caption() : QString();
-                form->SetModalResult(mrCancel);
-            });
-            clica(lista->b_importa_nota);
-            EXPECT_EQ(script.Pending(), 0) << log().toStdString();
-        }
+        const auto [fornecedor, valorNota] = mapeamento(chave);
         EXPECT_EQ(fornecedor, chave == kNfe ? QStringLiteral("Embalagens Plásticas Minuano Ltda") : QStringLiteral("Transportadora Rodosul Ltda"));
         EXPECT_EQ(valorNota, chave == kNfe ? QStringLiteral("4860.00") : QStringLiteral("1875.40"));
-        EXPECT_FALSE(log().contains(QStringLiteral("Não foi gerado Entrada"))) << log().toStdString();
-        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
-        lista->Free();
-        lista = nullptr;
     }
+}
+
+// The version is read by searching the text: a 4.00 anywhere wins over a 3.10; a CT-e 4.00 goes
+// to the same form as a 3.00.
+TEST_F(ImportTab, AnNfeNamingBothLayoutsAndACteOfTheNewLayoutAlsoReachTheMappingForm)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, 'nfe\" versao=\"4.00\"', 'nfe\" versao=\"3.10\"')"
+                       " WHERE CHAVE_ACESSO = '%1'").arg(kNfe));
+    ASSERT_TRUE(valor(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_FIS.MDE_XMLNFE WHERE CHAVE_ACESSO = '%1'").arg(kNfe))
+                    .contains(QStringLiteral("versao=\"3.10\"")));
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, 'versao=\"3.00\"', 'versao=\"4.00\"')"
+                       " WHERE CHAVE_ACESSO = '%1'").arg(kCte));
+    EXPECT_EQ(mapeamento(kNfe).first, QStringLiteral("Embalagens Plásticas Minuano Ltda"));
+    EXPECT_EQ(mapeamento(kCte).first, QStringLiteral("Transportadora Rodosul Ltda"));
 }
 
 TEST_F(ImportTab, ACancelledAnswerMarksTheCollectedDocumentCancelled)
@@ -343,6 +369,18 @@ TEST_F(ImportTab, IgnoringADocumentHidesItUntilTheClerkShowsTheIgnoredOnes)
         clica(f->btnDesfazerIgnorarImportacao);
     }
     EXPECT_TRUE(chavesListadas().isEmpty());
+}
+
+// The export of the stored XMLs to a local folder is a form this version does not hold: the button
+// says so instead of doing nothing.
+TEST_F(ImportTab, ExportingTheXmlsToALocalFolderSaysItIsNotAvailable)
+{
+    auto* f = abreImportacao();
+    ASSERT_TRUE(f->cxButton2->isVisibleTo(f));
+    const QStringList antes = chavesListadas();
+    clica(f->cxButton2);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
+    EXPECT_EQ(chavesListadas(), antes);
 }
 
 TEST_F(ImportTab, AForcedDownloadBringsTheXmlTheManagerHoldsOrSaysItIsNotThereYet)

@@ -175,4 +175,35 @@ TEST_F(MultiCte, TheDocumentSearchComparesTheCteNumberAndPositioningJumpsToTheDo
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+TEST_F(MultiCte, AGtveDocumentMarksItsOwnCollectedRowWhateverTheImportListShows)
+{
+    const QString gtve = QStringLiteral("41260123947615000125640010000070041000070046");
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE,"
+                       " CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_XML, CTE_FINALIZADO) VALUES (4, 'PRT-4', 7004, '1', '%1',"
+                       " TRUNC(SYSDATE), 'A', '<GTVeProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"/>', 0)")
+            .arg(gtve));
+    int id = 70;
+    for (const QString& c : {gtve, kV300})
+        run(QStringLiteral("INSERT INTO KORVEL_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CHAVE_ACESSO, CODIGO_EMPRESA, SITUACAO_NFE,"
+                           " ESPECIE, DATA_EMISSAO) VALUES (%1, '%2', 1, 'AUTORIZADA', 'CTE', TRUNC(SYSDATE))")
+                .arg(id++)
+                .arg(c));
+    // The import tab was left on another collected document.
+    auto* f = abreLista();
+    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
+    f->edtEmissaoInicial->SetDate(kHoje - 5);
+    clica(f->btnLocaliza);
+    ASSERT_TRUE(f->Q_ImportaXML->Locate("CHAVE", Variant(kV300)));
+    f->pgPrincipal->setCurrentWidget(f->tsMultiCTe);
+    ASSERT_EQ(f->Q_MultiCTE->RecordCount(), 4);
+    importa(gtve);
+
+    EXPECT_EQ(erro(gtve), QStringLiteral("Erro ao importar XML: Operation aborted - Chave de Acesso: ") + gtve);
+    const QString marcas = QStringLiteral("SELECT NVL(SITUACAO_NFE, '-') || '|' || NVL(ARQUIVO_XML_INVALIDO, '-') || '|' || NVL(IGNORAR_IMPORTACAO, 0)"
+                                          " FROM KORVEL_FIS.MDE_CONSULTARETORNO WHERE CHAVE_ACESSO = '%1'");
+    EXPECT_EQ(valor(marcas.arg(gtve)), QStringLiteral("GTVe|S|1"));
+    EXPECT_EQ(valor(marcas.arg(kV300)), QStringLiteral("AUTORIZADA|N|0")) << "the import list's row is left alone";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 } // namespace

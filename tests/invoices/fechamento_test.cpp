@@ -129,6 +129,15 @@ protected:
         lista->B_Altera->Click();
         EXPECT_EQ(script.Pending(), 0);
     }
+    // Closes the invoice and shows its conference tab on a screen of 1366 by 740.
+    static void fechaNaConferencia(TF_Nota_Entrada_Detalhe_Novo* d)
+    {
+        clica(d->b_conferir_nota);
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+    }
     // The divergence dialog a verification with findings shows.
     static void divergencias(UiScript& s, int vezes = 1)
     {
@@ -387,13 +396,22 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     // The parent product itself came in as invoiced: no reception divergence.
     run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, "
         "QUANTIDADE, PESO) VALUES (2, 1, 'P-BOI', 3, 1, 1)");
-    // The service refuses: the status goes back to A and the error reaches the clerk.
+    // A return lot of the invoice's bulletin, finished only by a close that is saved.
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO) VALUES (61, 1, 3001, '1', 71)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) "
+        "VALUES (51, 71, 901, 71)");
+    run("INSERT INTO KORVEL_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_SAIDA) VALUES (41, 51, 61)");
+    auto lote = [&] { return Rows("SELECT NVL(USUARIO_FIM_PROCESSO, '-'), NVL2(DATA_FIM_PROCESSO, 'data', '-') FROM KORVEL_VEN.LOTE_DEVOLUCAO"); };
+    // The service refuses: the status goes back to A, the write-off date stays empty, the lot
+    // stays open, and the error reaches the clerk.
     service->Reply(200, R"({"status":"Erro","message":"Produto sem cadastro no destino"})");
     {
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
         EXPECT_EQ(erros, (QStringList{"Erro ao comunicar com o WebHooks Produto sem cadastro no destino"}));
         erros.clear();
         EXPECT_EQ(situacao(), QStringLiteral("A"));
+        EXPECT_EQ(valor("SELECT NVL(TO_CHAR(DATA_BAIXA_DIVERGENCIA), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), "-");
+        EXPECT_EQ(lote(), (std::vector<std::vector<QString>>{{"-", "-"}}));
     }
     ASSERT_EQ(service->RequestCount(), 1);
     service->Reply(200, R"({"status":"OK","message":"ok"})");
@@ -406,6 +424,15 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
     EXPECT_EQ(m.value("operacao"), QJsonValue("insert"));
     EXPECT_EQ(m.value("id_integracao").toInteger(), 901);
     EXPECT_EQ(m.value("dados").toObject().value("documento"), QJsonValue("NE901"));
+    // The whole body: the document, the console's operation, the invoice key and the
+    // reclassification row with its items.
+    EXPECT_EQ(QJsonDocument(m), QJsonDocument::fromJson(R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":901,)"
+                                                        R"("dados":{"codigo_empresa":1,"data":"2026-01-14 00:00:00","documento":"NE901",)"
+                                                        R"("itens":[{"codigo_produto_origem":"1001","codigo_almoxarifado_origem":3,)"
+                                                        R"("id_endereco_origem":" ","codigo_produto_destino":"2001",)"
+                                                        R"("codigo_almoxarifado_destino":3,"id_endereco_destino":" ",)"
+                                                        R"("quantidade":1,"peso":101.5}]}})"));
+    EXPECT_EQ(lote(), (std::vector<std::vector<QString>>{{"KORVEL", "data"}})) << "the lot is finished with the saved close";
 }
 
 } // namespace
@@ -419,11 +446,7 @@ TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
     run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
     const QString pasta = test::binaryDir();
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
-        clica(d->b_conferir_nota);
-        d->PageControl1->SetActivePage(d->TabSheetConferencia);
-        d->setWindowState(Qt::WindowNoState);
-        d->setGeometry(0, 0, 1366, 740);
-        QApplication::processEvents();
+        fechaNaConferencia(d);
         EXPECT_EQ(d->view_Conferencia->DataController()->RecordCount(), 2);
         EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia.png")));
     }, [&](UiScript& script) {
@@ -443,6 +466,574 @@ TEST_F(Fechamento, ConferenceTabAndDialogsAsPictures)
     EXPECT_TRUE(SaveScreenshot(j, QDir(pasta).filePath("invoices_justificativa.png")));
     l->Free();
     j->Free();
+}
+
+} // namespace
+
+namespace {
+
+const QString kChaveFechamento = QStringLiteral("52260108152437000152550010000088121000088129");
+
+// Closing an NF-e asks the tax authority's state of its key first, and confirms the operation
+// for the recipient once, only when every check passed and with the close itself.
+TEST_F(Fechamento, ClosingAnNfeChecksItsKeyAndConfirmsTheOperationOnce)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, '101|Cancelamento de NF-e homologado')",
+                     {{"K", kChaveFechamento}});
+    session->commit();
+    auto confirmacoes = [&] {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = '%1'")
+                         .arg(kChaveFechamento));
+    };
+    // A key the tax authority does not hold as authorized cannot be closed; its state is the
+    // reply's last part.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [&](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: "
+                                                  "Cancelamento de NF-e homologado!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+    EXPECT_EQ(confirmacoes(), "0");
+
+    // Authorized, but refused by a later check: no confirmation goes out for a close that did not happen.
+    session->execute("UPDATE KORVEL_FIS.MDE_SITUACAO_SEFAZ SET SITUACAO = '100|AUTORIZADA|Autorizado o uso da NF-e' WHERE CHAVE_ACESSO = :K",
+                     {{"K", kChaveFechamento}});
+    session->commit();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ORIGEM = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Essa Nota de Entrada foi gerada automaticamente pelo sistema"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+    EXPECT_EQ(confirmacoes(), "0");
+
+    // Closed: confirmed with the close.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(confirmacoes(), "1");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ESPECIE, CODIGO_EMPRESA FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = '%1'")
+                       .arg(kChaveFechamento)),
+              (std::vector<std::vector<QString>>{{"NFE", "1"}}));
+
+    // Reopened and closed again: the key is confirmed already and is not confirmed twice.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        clica(d->b_conferir_nota);
+        ASSERT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        clica(d->b_conferir_nota);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(confirmacoes(), "1");
+}
+
+// A write-off with a mandatory divergence is refused in either mode, even when that divergence
+// is marked resolved; the invoice keeps its status and nothing is written.
+TEST_F(Fechamento, AWriteOffIsRefusedWhileAMandatoryDivergenceExists)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        int forma;
+        const char* resolvida;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {0, "P", "É necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+        {0, "R", "É necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+        {1, "R", "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.forma);
+        session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = :F WHERE CODIGO_EMPRESA = 1",
+                         {{"F", c.forma}});
+        session->execute("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+        session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = :S WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'",
+                         {{"S", QString::fromLatin1(c.resolvida)}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+            script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(situacao(), QStringLiteral("D"));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW"), "0");
+        EXPECT_EQ(valor("SELECT NVL(TO_CHAR(DATA_BAIXA_DIVERGENCIA), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), "-");
+    }
+}
+
+// Through the workflow a write-off of warnings only asks for approval: the invoice stays V with
+// a pending request and the screen is locked until the approvers decide; a rejection unlocks it.
+TEST_F(Fechamento, AWorkflowWriteOffWaitsForTheApproversDecision)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, SITUACAO = 'V' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->pnlWorkflow->Visible());
+        EXPECT_FALSE(d->Panel36->Visible());
+        EXPECT_TRUE(d->b_baixar->Enabled());
+        EXPECT_FALSE(d->b_reabrir->Enabled());
+        clica(d->b_baixar);
+        // Pending: only the re-validation is offered, the invoice's fields are locked.
+        EXPECT_FALSE(d->b_baixar->Enabled());
+        EXPECT_TRUE(d->b_reabrir->Enabled());
+        EXPECT_FALSE(d->FecharNota1->Enabled());
+        EXPECT_TRUE(d->ReabrirDivergencias1->Enabled());
+        EXPECT_FALSE(d->edtPesoBruto->Enabled());
+        EXPECT_TRUE(d->B_Grava->Enabled());
+        EXPECT_EQ(d->qryWorkflow->FieldByName("SITUACAO")->AsString(), QStringLiteral("Pendente"));
+    }, [](UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
+            auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
+            j->Memo1->SetText(QStringLiteral("Diferença de peso aceita pelo comprador."));
+            j->B_OK->Click();
+        });
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    EXPECT_EQ(Rows("SELECT SEQUENCIAL_NOTA_ENTRADA, USUARIO, SITUACAO, JUSTIFICATIVA, CASE WHEN DATA IS NOT NULL THEN 'data' END "
+                   "FROM KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW"),
+              (std::vector<std::vector<QString>>{{"901", "KORVEL", "P", "Diferença de peso aceita pelo comprador.", "data"}}));
+    EXPECT_EQ(valor("SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              QStringLiteral("Diferença de peso aceita pelo comprador."));
+
+    // Opened again while pending: still locked. The approvers reject it; the re-validation reads
+    // the decision and the clerk can work and ask again.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->b_reabrir->Enabled());
+        EXPECT_FALSE(d->edtPesoBruto->Enabled());
+        run("UPDATE KORVEL_MAT.APROVACAO_DIVERGENCIA_WORKFLOW SET SITUACAO = 'R'");
+        clica(d->b_reabrir);
+        EXPECT_EQ(d->qryWorkflow->FieldByName("SITUACAO")->AsString(), QStringLiteral("Reprovado"));
+        EXPECT_FALSE(d->b_reabrir->Enabled());
+        EXPECT_TRUE(d->b_baixar->Enabled());
+        EXPECT_TRUE(d->FecharNota1->Enabled());
+        EXPECT_TRUE(d->edtPesoBruto->Enabled());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+}
+
+// With the divergence console, a divergence handed to it leaves the invoice's own list for the
+// purchase list; sending those to analysis locks the invoice in O until the send is undone,
+// which the console refuses while it has resolved one.
+TEST_F(Fechamento, SendingTheDivergencesToAnalysisLocksTheInvoiceUntilTheSendIsUndone)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (31, 901, 'P')");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_OCORRENCIA, ID_NOTA_ENTRADA_DIVERGENCIA, "
+        "SITUACAO) SELECT 32, 31, ID_NOTA_ENTRADA_DIVERGENCIA, 'P' FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'");
+    auto ocorrencias = [](TQuery* q) {
+        QStringList l;
+        for (q->First(); !q->Eof(); q->Next())
+            l << q->FieldByName("OCORRENCIA")->AsString();
+        return l;
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        EXPECT_TRUE(d->tbsDivergenciaCompra->TabVisible());
+        EXPECT_TRUE(d->tbsDivergenciaResolvida->TabVisible());
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaNota);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(ocorrencias(d->Q_Compra), QStringList{"Peso líquido maior que o peso bruto"}) << "the console's divergence is not listed here";
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(ocorrencias(d->Q_DivergenciaCompra), QStringList{"Total dos produtos da nota difere da soma dos itens"});
+        EXPECT_TRUE(d->b_EnviarAnalise->Enabled());
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        clica(d->b_EnviarAnalise);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        EXPECT_TRUE(d->b_EnviarAnalise->Enabled());
+        EXPECT_FALSE(d->B_Grava->Enabled()) << "in analysis the invoice is not saved";
+        EXPECT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, SITUACAO_ANTERIOR FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"O", "D"}}));
+
+    // The console resolved the divergence: the send cannot be undone, and it shows as resolved.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND TIPO = 'O'");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA SET SITUACAO = 'R' WHERE ID_NOTA_ENTRADA_OCORRENCIA = 31");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaResolvida);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(d->Q_ItensOcorencias->RecordCount(), 1);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_TRUE(d->Q_DivergenciaCompra->IsEmpty()) << "a resolved occurrence leaves the purchase list";
+        d->b_EnviarAnalise->SetCaption(QStringLiteral("Desfazer Envio"));
+        clica(d->b_EnviarAnalise);
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Deseja \"desfazer\" o envio das divergências"), mrYes);
+        script.ExpectMessage(QStringLiteral("É necessário desfazer a Resolução no Console de Divergências Compras Suprimentos"), mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("O"));
+
+    // The resolution undone in the console: the send is undone and the invoice is D again.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'P' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_OCORRENCIA SET SITUACAO = 'P' WHERE ID_NOTA_ENTRADA_OCORRENCIA = 31");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        clica(d->b_EnviarAnalise);
+        EXPECT_EQ(d->b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        EXPECT_TRUE(d->B_Grava->Enabled());
+    }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Deseja \"desfazer\" o envio das divergências"), mrYes);
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s)"), mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, NVL(SITUACAO_ANTERIOR, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"D", "-"}}));
+}
+
+// Closing proposes as reimbursement the open balance of the supplier group's advances within
+// the company group: automatic, or asked first.
+TEST_F(Fechamento, ClosingProposesTheOpenAdvanceBalanceAsReimbursement)
+{
+    // Company 2 is a branch of company 1 (demo).
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIS.FILIAL WHERE CODIGO_EMPRESA = 1 AND CODIGO_EMPRESA_FILIAL = 2"), "1");
+    // The supplier's head office, and a supplier outside the group.
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET CGC_MATRIZ = '08152437000152' WHERE CODIGO_FORNECEDOR = 10");
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET CGC_MATRIZ = '08152437000152' WHERE CODIGO_FORNECEDOR = 14");
+    struct Titulo {
+        int chave, empresa, fornecedor;
+        double valor, pago;
+    };
+    // 7101: the invoice's supplier, 500 with 100 paid; 7102: a head-office sibling at the branch
+    // company, 300 with 50 paid; 7103: another group, never counted; 7104: all paid.
+    for (const Titulo& t : {Titulo{7101, 1, 10, 500, 100}, Titulo{7102, 2, 14, 300, 50}, Titulo{7103, 1, 11, 900, 10},
+                            Titulo{7104, 1, 10, 200, 200}}) {
+        session->execute("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                         "CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR_TITULO, VALOR, ORIGEM) VALUES (:T, 901, :E, :F, 'AD', :V, :V, 'A')",
+                         {{"T", t.chave}, {"E", t.empresa}, {"F", t.fornecedor}, {"V", t.valor}});
+        session->execute("INSERT INTO KORVEL_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) "
+                         "VALUES (900, :T, :P)",
+                         {{"T", t.chave}, {"P", t.pago}});
+    }
+    session->commit();
+    run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET RESSARCIMENTO_AUTOMATICO = 'S' WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"F", "650"}}));
+
+    // Asked first: the question names the amounts, and No proposes nothing.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A', VALOR_RESSARCIMENTO = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.PARAMETRO_MATERIAIS SET RESSARCIMENTO_AUTOMATICO = 'P' WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("ultrapassam o Valor do Acerto (R$ 100,00), restando um Saldo a Compensar de (R$ 650,00)."), mrNo);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SITUACAO, VALOR_RESSARCIMENTO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+              (std::vector<std::vector<QString>>{{"F", "0"}}));
+}
+
+// A save step that no unit of the form supplied says it is not available and saves nothing,
+// instead of being skipped.
+TEST_F(Fechamento, ASaveStepNobodySuppliedIsNotAvailableInsteadOfSkipped)
+{
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        auto guardado = d->EnviaWebHookReclassificacao;
+        d->EnviaWebHookReclassificacao = {};
+        clica(d->b_conferir_nota);
+        d->EnviaWebHookReclassificacao = guardado;
+    }, [](UiScript& script) { script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo); });
+    ASSERT_FALSE(erros.isEmpty());
+    EXPECT_EQ(erros.front(), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+}
+
+} // namespace
+
+namespace {
+
+// The conference's reception grid opens each material of the invoice onto the products received
+// for it, those composing it included; a material without received products stays closed.
+TEST_F(Fechamento, TheReceptionGridOpensEachMaterialOntoItsReceivedProducts)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+        "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9012, 901, 1002, 1, 0, 0, 0, 0)");
+    run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (2001, 'Dianteiro', 'KG')");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, SEQUENCIAL_PRODUTO) VALUES ('P-BOI', 'Boi inteiro', 1001, 1)");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, SEQUENCIAL_PRODUTO) VALUES ('P-DIA', 'Dianteiro', 2001, 2)");
+    run("INSERT INTO KORVEL_VEN.COMPOSICAO (ID_COMPOSICAO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ITEM, QUANTIDADE) VALUES (1, 1, 2, 2)");
+    run("INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) VALUES (1, 1, 8812, '1', 1)");
+    int id = 1;
+    for (const char* item : {"'P-DIA', 3, 1, 50", "'P-DIA', 3, 1, 51.5", "'P-BOI', 3, 1, 1"})
+        run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, "
+                           "CODIGO_ALMOXARIFADO, QUANTIDADE, PESO) VALUES (%1, 1, %2)")
+                .arg(id++)
+                .arg(QString::fromLatin1(item))
+                .toUtf8()
+                .constData());
+    const QString pasta = test::binaryDir();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        fechaNaConferencia(d);
+        EXPECT_TRUE(d->grd_RecepcaoFisica->isVisible());
+        TcxGridTableView* mestre = d->view_RecepcaoFisica;
+        ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
+        EXPECT_TRUE(mestre->ViewData()->Rows(0).Expanded()) << "material 1001";
+        EXPECT_FALSE(mestre->ViewData()->Rows(1).Expandable()) << "material 1002 received nothing";
+        std::vector<int> linhas = mestre->DetailRecords(0);
+        QStringList produtos;
+        for (int r : linhas)
+            produtos << d->view_RecepcaoFisicaDet->DataController()->Values(r, 0).AsString().trimmed();
+        EXPECT_EQ(produtos, (QStringList{"P-BOI - Boi inteiro", "P-DIA - Dianteiro"}));
+        EXPECT_EQ(d->Q_DivergenciaRecepcaoFisica->RecNo(), 1) << "back on the first row";
+        EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia_recepcao.png")));
+    }, [&](UiScript& script) { divergencias(script); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The header shows the freight letter the invoice pays, with its CT-e, amounts and company;
+// an invoice without one shows no freight-letter box.
+TEST_F(Fechamento, TheHeaderShowsTheInvoicesFreightLetter)
+{
+    run("INSERT INTO KORVEL_FIS.CTE (ID_CTE, CODIGO_EMPRESA, SERIE, NUMERO, VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (77, 1, '1', 4521, 1850.5)");
+    run("INSERT INTO KORVEL_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO) VALUES (88, 77, 1200)");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = 88 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_TRUE(d->gbCartaFrete->Visible());
+        const std::pair<TDBText*, const char*> esperados[] = {
+            {d->lblChaveCTe, "77"},           {d->lblNumeroCTe, "4521"},       {d->lblValorCTe, "1.850,50"},
+            {d->lblChaveCartaFrete, "88"},    {d->lblCartaFrete, "14521"},     {d->lblValorCartaFrete, "1.200,00"},
+            {d->lblEmpresaCartaFrete, "1 - Frigorífico Serra Dourada Ltda"}};
+        for (const auto& [rotulo, texto] : esperados)
+            EXPECT_EQ(rotulo->text(), QString::fromUtf8(texto)) << rotulo->objectName().toStdString();
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(d, QDir(test::binaryDir()).filePath("invoices_carta_frete.png")));
+    });
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_FALSE(d->gbCartaFrete->Visible());
+        EXPECT_FALSE(d->Q_CartaFrete->Active());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// Before the payables get titles, every item the category (or the item's direct application) has
+// distributed over cost objects must be distributed for its whole value: the item's total, less the
+// invoice's discount share when the invoice has a discount on goods, plus its freight and expenses.
+TEST_F(Fechamento, AddingTitlesWaitsUntilEveryDistributedItemIsDistributedWhole)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+        "QUANTIDADE, VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL, VALOR_FRETE) VALUES (9012, 901, 1002, 1, 1, 50, 50, 0, "
+        "50, 5)");
+    // 1001 is short of a cent; 1002 holds its 50 and its freight of 5.
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 901, 1001, 1, 99.99)");
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, VALOR) VALUES (2, 901, 1002, 1, 55)");
+    const QString recusa = QStringLiteral("Existem os itens (%1) com divergência de rateio de custo. Necessário ajustar antes de adicionar os "
+                                          "títulos a pagar!");
+    const auto titulos = [this] { return valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901"); };
+    // The check runs before the button's own state is looked at; with the button off, a passed
+    // check ends there without a word.
+    const auto adiciona = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->b_add_vencimento->SetEnabled(false);
+        RunHandler(d, [d] { d->b_add_vencimentoClick(d->b_add_vencimento); });
+    };
+    const auto naPrimeira = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_EQ(d->Q_Item_Entrada->RecNo(), 1) << "the item cursor goes back to the first item";
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->Q_Item_Entrada->Last();
+        adiciona(d);
+        naPrimeira(d);
+    }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1001"), mrOk); });
+
+    // Both short: both listed, in item order.
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 50 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1001,1002"), mrOk); });
+
+    // An invoice discount on goods counts the item's share of it off; both distributed whole pass.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DESCONTOS = 10 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = 10, DESPESAS_ACESSORIAS = 0.01 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = 5 WHERE SEQUENCIAL_ITEM_ENTRADA = 9012");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 90.01 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 1");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 50 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+
+    // A category without the distribution checks only the items of direct application.
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); });
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9012");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { adiciona(d); }, [&](UiScript& script) { script.ExpectMessage(recusa.arg("1002"), mrOk); });
+    EXPECT_EQ(titulos(), QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The product-mapping form closes the invoice it has just written itself: the key refusal comes
+// back to it as an exception, and the divergences found are recorded for the form's show instead
+// of being shown.
+TEST_F(Fechamento, ClosingFromAnImportRaisesTheKeyRefusalAndOnlyRecordsTheDivergences)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, '110|Uso Denegado')", {{"K", kChaveFechamento}});
+    session->commit();
+    struct ModoImportacao {
+        ModoImportacao() { vNotaImportacaoXML = true; }
+        ~ModoImportacao() { vNotaImportacaoXML = false; }
+    };
+    const auto fechaImportada = [](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ModoImportacao modo;
+        d->SequenceNotaEntradaImportacao = 901;
+        ASSERT_EQ(d->b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        RunHandler(d, [d] { d->b_conferir_notaClick(d->b_conferir_nota); });
+    };
+    naNota(fechaImportada);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: Uso Denegado!")});
+    erros.clear();
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+
+    // Authorized, with a warning: the invoice goes to V without the divergence dialog, the finding
+    // kept for the form.
+    session->execute("UPDATE KORVEL_FIS.MDE_SITUACAO_SEFAZ SET SITUACAO = '100|AUTORIZADA' WHERE CHAVE_ACESSO = :K", {{"K", kChaveFechamento}});
+    session->commit();
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12 WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    bool encontrou = false;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        EXPECT_FALSE(d->encontrouDivergencia);
+        fechaImportada(d);
+        encontrou = d->encontrouDivergencia;
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("V"));
+    EXPECT_TRUE(encontrou);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = '%1'")
+                        .arg(kChaveFechamento)),
+              QStringLiteral("1"));
+}
+
+// Only an NF-e that carries a key is checked at the tax authority; a reply without a separator
+// names no status.
+TEST_F(Fechamento, ClosingChecksTheKeyOfAnNfeThatHasOne)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    session->execute("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE', ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                     {{"K", kChaveFechamento}});
+    session->execute("INSERT INTO KORVEL_FIS.MDE_SITUACAO_SEFAZ (CHAVE_ACESSO, SITUACAO) VALUES (:K, 'Consumo indevido')", {{"K", kChaveFechamento}});
+    session->commit();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [&](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Nota de Entrada 8812, Chave de Acesso ") + kChaveFechamento
+                                 + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: !"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("A"));
+
+    for (const char* outra : {"UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'CTE' WHERE SEQUENCIAL_NOTA_ENTRADA = 901",
+                              "UPDATE KORVEL_MAT.NOTA_ENTRADA SET ESPECIE = 'nfe', CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 3 "
+                              "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"}) {
+        SCOPED_TRACE(outra);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run(outra);
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QStringLiteral("F"));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = '%1'").arg(kChaveFechamento)),
+              QStringLiteral("0"))
+        << "nothing was confirmed";
+}
+
+// An invoice the accounting interface created is kept by its own maintenance screen.
+TEST_F(Fechamento, AnInvoiceOfTheAccountingInterfaceIsNeitherClosedNorReopenedHere)
+{
+    const QString recusa = QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o "
+                                          "cadastro de Manutenção Nota Entrada! ");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTACAO_TOLVEX_API = 'API' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    for (const char* antes : {"A", "F"}) {
+        SCOPED_TRACE(antes);
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 901").arg(QLatin1String(antes)).toUtf8().constData());
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); },
+               [&](UiScript& script) { script.ExpectMessage(recusa, mrOk); });
+        EXPECT_EQ(situacao(), QString::fromLatin1(antes));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// Reopening names the closed tax periods the invoice's items fall in, both in one message.
+TEST_F(Fechamento, ReopeningNamesTheClosedTaxPeriodsTheItemsFallIn)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_PIS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_FIS.APURACAO_PIS_COFINS (ID_APURACAO_PIS_COFINS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    // A closed ICMS period the items carry no ICMS for does not count.
+    run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, "
+                                            "reabra a apuração para prosseguir com a reabertura da Nota!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão "
+                                            "fechadas. Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The purchase and resolved sub-tabs are the divergence console's; with the console, the send to
+// analysis waits for a divergence handed to it.
+TEST_F(Fechamento, TheConsolesSubTabsAndTheSendToAnalysisFollowTheConsole)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_BRUTO = 10, PESO_LIQUIDO = 12, TOTAL_PRODUTOS = 130, SITUACAO = 'D' "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("BEGIN KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(901); END;");
+    const auto sair = [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        ASSERT_TRUE(d->tbsDivergenciaCompra->TabVisible());
+        d->pgcConferencia->SetActivePage(d->tbsDivergenciaCompra);
+        d->pgcConferenciaChange(d->pgcConferencia);
+        EXPECT_TRUE(d->Q_DivergenciaCompra->IsEmpty());
+        EXPECT_FALSE(d->b_EnviarAnalise->Enabled()) << "nothing was handed to the console";
+    }, sair);
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0 WHERE CODIGO_EMPRESA = 1");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabSheetConferencia);
+        d->PageControl1Change(d->PageControl1);
+        EXPECT_TRUE(d->tbsDivergenciaNota->TabVisible());
+        EXPECT_FALSE(d->tbsDivergenciaCompra->TabVisible());
+        EXPECT_FALSE(d->tbsDivergenciaResolvida->TabVisible());
+        EXPECT_EQ(d->Q_Compra->RecordCount(), 2) << "the invoice's own list holds both divergences";
+    }, sair);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 } // namespace
