@@ -82,7 +82,7 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form(owner)
 {
     setObjectName(QStringLiteral("F_Dados_XML_Novo"));
     SetCaption(QStringLiteral("Dados XML"));
-    SetClientSize(620, 236);
+    SetClientSize(620, 290);
     B_Importa = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Importa"), QStringLiteral("&Importa"),
                                             QStringLiteral("Importar arquivo"));
 
