@@ -61,9 +61,15 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     setObjectName(QStringLiteral("F_Nota_Entrada_ExportarXml"));
     SetCaption(QStringLiteral("Exportar XML"));
     SetClientSize(1180, 600);
-    B_Grava->SetCaption(QStringLiteral("&Exportar"));
-    B_Grava->SetHint(QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"));
     B_Novo->SetVisible(false);
+    // The base names its buttons when the form is created: the export's own names come after.
+    auto criacaoBase = OnCreate;
+    OnCreate = [this, criacaoBase](QObject* s) {
+        if (criacaoBase)
+            criacaoBase(s);
+        B_Grava->SetCaption(QStringLiteral("&Exportar"));
+        B_Grava->SetHint(QStringLiteral("Exportar XML para o caminho configurado nos Parâmetros Fiscais"));
+    };
 
     Q_Empresa = consultaExportacao(this, "Q_Empresa", {
         QStringLiteral("SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
@@ -135,6 +141,9 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     DataFinalEd = new TcxDateEdit(topo);
     DataFinalEd->setObjectName(QStringLiteral("DataFinalEd"));
     DataFinalEd->SetBounds(500, 26, 110, 24);
+    auto* r3 = new TLabel(topo);
+    r3->SetCaption(QStringLiteral("Caminho Base"));
+    r3->move(630, 6);
     lbCaminho = new TLabel(topo);
     lbCaminho->setObjectName(QStringLiteral("lbCaminho"));
     lbCaminho->move(630, 30);
