@@ -367,7 +367,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMemoOrdemCompra()
     if (t->BookmarkValid(atual))
         t->GotoBookmark(atual);
     t->EnableControls();
-    Memo_OrdemCompra->Lines() = linhas;
+    Memo_OrdemCompra->SetLines(linhas);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMateriaisItens()

@@ -1,0 +1,220 @@
+// The panels of the mapping form that the confirmed category lays out: purchase orders, police
+// reports, cattle orders and expense contracts; the orders the clerk picks; the carrier titles the
+// clerk edits and the cost shares of a direct application.
+#include "itens_de_para.h"
+
+#include "framework/bases/U_PesquisaGlobal.h"
+#include "platform/ui/screenshot.h"
+
+#include <QApplication>
+
+using namespace korvel;
+using namespace korvel::ui;
+namespace doc = korvel::test::documentos;
+
+namespace paineis_de_para_test {
+
+class Paineis : public test::ItensFixture {
+protected:
+    void SetUp() override
+    {
+        ItensFixture::SetUp();
+        modoMapeamento();
+    }
+    // The form on the screen with the document loaded and the category confirmed.
+    void naTela(const QString& categoria = QStringLiteral("2"), const QString& xml = doc::NFe().xml(),
+                const QString& especie = QStringLiteral("NFE"))
+    {
+        criaForm(xml, especie);
+        form->Show();
+        QApplication::processEvents();
+        form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
+        confirma(categoria);
+        erros.clear();
+    }
+    bool visivel(QWidget* w) const { return w->isVisibleTo(form); }
+    // The form as the clerk works it, on a full screen.
+    void fotografa(const char* arquivo)
+    {
+        form->resize(1500, 900);
+        QApplication::processEvents();
+        SaveScreenshot(form, QStringLiteral("screenshots/%1.png").arg(QString::fromLatin1(arquivo)));
+    }
+    // An open order of Minuano for the company: 10 trays at 100.00, nothing received yet.
+    void ordem(int numero, const char* documento)
+    {
+        session->execute("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, DATA_EMISSAO, CODIGO_EMPRESA,"
+                         " CODIGO_FORNECEDOR, ENVIADA, APROVADO, VALOR_TOTAL, CODIGO_EMPENHO) VALUES (2026, :N, :D, TRUNC(SYSDATE) - 20, 1,"
+                         " 11, 1, 'S', 1000, NULL)",
+                         {{"N", numero}, {"D", QString::fromLatin1(documento)}});
+        session->execute("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA,"
+                         " CODIGO_MATERIAL, TIPO_APLICACAO, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO)"
+                         " VALUES (2026, :N, 1, :I, 5302, 'E', 10, 0, 100, 1000, 1)",
+                         {{"N", numero}, {"I", 9000 + numero}});
+        session->commit();
+    }
+    // Picks the order whose year/number is shown in the search; what the search offered goes to `oferecidas`.
+    void escolheOrdem(const QString& anoNumero, QStringList* oferecidas = nullptr, const std::function<void(UiScript&)>& depois = {})
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal"), [=](TForm*) {
+            auto* p = framework::F_PesquisaGlobal;
+            if (oferecidas)
+                for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                    *oferecidas << p->Query->FieldByName(QStringLiteral("Ordem Compra"))->AsString() + QLatin1Char(' ')
+                                       + p->Query->FieldByName(QStringLiteral("Documento"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Ordem Compra"), Variant(anoNumero)));
+            p->B_OK->Click();
+        });
+        if (depois)
+            depois(script);
+        RunHandler(form->b_add_ordem, [this] { form->b_add_ordem->OnClick(form->b_add_ordem); });
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+    }
+};
+
+struct CasoPainel {
+    const char* what;
+    int boletim, contrato, animais;
+    const char* inicioNovaDevolucao;  // days from today, nullptr: not set
+    bool ordens, boletins, contratos, gado, regra;
+};
+
+class PainelDaCategoria : public Paineis, public ::testing::WithParamInterface<CasoPainel> {};
+
+TEST_P(PainelDaCategoria, TheCategoryShowsItsPanelAndTheCattleOrdersOverrideTheOthers)
+{
+    const CasoPainel& c = GetParam();
+    session->execute("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = :B, CONTRATO_DESPESA = :C,"
+                     " EXIGE_ORDEM_COMPRA_ANIMAIS = :A WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+                     {{"B", c.boletim}, {"C", c.contrato}, {"A", c.animais}});
+    session->execute("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_NOVA_DEV_FINANCEIRA = :D",
+                     {{"D", c.inicioNovaDevolucao ? Variant::FromDate(test::kHoje + QString::fromLatin1(c.inicioNovaDevolucao).toInt())
+                                                  : Variant()}});
+    session->commit();
+    naTela();
+    EXPECT_EQ(visivel(form->grpOrdemCompra), c.ordens);
+    EXPECT_EQ(visivel(form->grpBoletimOcorrencia), c.boletins);
+    EXPECT_EQ(visivel(form->gbContratoDespesas), c.contratos);
+    EXPECT_EQ(visivel(form->grpOrdemCompraAnimais), c.gado);
+    EXPECT_EQ(visivel(form->rgRegraFinanceira), c.regra);
+    EXPECT_EQ(form->solicita_boletim_ocorrencia, c.boletins ? 1 : 0);
+    // The contract stays demanded behind the cattle orders: its due-date check still applies.
+    EXPECT_EQ(form->contrato_despesa, c.contrato && !c.boletim ? 1 : 0);
+    EXPECT_EQ(form->ordem_compra_animais, c.gado ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Categorias, PainelDaCategoria, ::testing::Values(
+    CasoPainel{"a plain purchase lists orders", 0, 0, 0, nullptr, true, false, false, false, false},
+    CasoPainel{"a police report replaces the orders", 1, 0, 0, nullptr, false, true, false, false, false},
+    CasoPainel{"the financial rule once the new returns started today", 1, 0, 0, "0", false, true, false, false, true},
+    CasoPainel{"not before they started", 1, 0, 0, "1", false, true, false, false, false},
+    CasoPainel{"an expense contract", 0, 1, 0, nullptr, false, false, true, false, false},
+    CasoPainel{"the report wins over the contract", 1, 1, 0, nullptr, false, true, false, false, false},
+    CasoPainel{"cattle orders override the report", 1, 0, 1, "0", false, false, false, true, false},
+    CasoPainel{"and the contract", 0, 1, 1, nullptr, false, false, false, true, false}));
+
+TEST_F(Paineis, ACteListsNoPurchaseOrders)
+{
+    naTela(QStringLiteral("3"), doc::CTe().xml(), QStringLiteral("CTE"));
+    EXPECT_FALSE(visivel(form->grpOrdemCompra));
+    EXPECT_TRUE(visivel(form->pTituloPagar));
+}
+
+TEST_F(Paineis, ThePickedOrderIsListedByItsYearAndNumberOnceAndCanBeTakenOff)
+{
+    ordem(15, "OC-0088");
+    ordem(16, "OC-0091");
+    naTela();
+    EXPECT_TRUE(visivel(form->grpOrdemCompra));
+    QStringList oferecidas;
+    escolheOrdem(QStringLiteral("2026/15"), &oferecidas);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(oferecidas, (QStringList{"2026/15 OC-0088", "2026/16 OC-0091"}));
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2026/15")}) << "not the document number";
+    EXPECT_EQ(linhas(form->RxMemoryOrdemCompra, {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"}), QStringList{QStringLiteral("2026|15")});
+    fotografa("de_para_ordem_compra");
+
+    escolheOrdem(QStringLiteral("2026/15"), nullptr,
+                 [](UiScript& s) { s.ExpectMessage(QStringLiteral("A Ordem de Compra 2026/15 já foi adicionada!"), mrOk); });
+    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1) << "an order is listed once";
+
+    escolheOrdem(QStringLiteral("2026/16"));
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), (QStringList{"2026/15", "2026/16"}));
+
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Confirma"), mrNo);
+        RunHandler(form->b_exclui_ordem, [this] { form->b_exclui_ordem->OnClick(form->b_exclui_ordem); });
+        EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 2) << "kept when the clerk says no";
+        script.ExpectMessage(QStringLiteral("Confirma"), mrYes);
+        RunHandler(form->b_exclui_ordem, [this] { form->b_exclui_ordem->OnClick(form->b_exclui_ordem); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1);
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines().size(), 1);
+}
+
+TEST_F(Paineis, AnotherSuppliersOrClosedOrderIsNotOffered)
+{
+    ordem(15, "OC-0088");
+    ordem(16, "OC-0091");
+    ordem(17, "OC-0093");
+    run("UPDATE KORVEL_MAT.ORDEM_COMPRA SET CODIGO_FORNECEDOR = 13 WHERE NUMERO_ORDEM_COMPRA = 16");
+    run("UPDATE KORVEL_MAT.ORDEM_COMPRA SET DATA_BAIXA = TRUNC(SYSDATE) WHERE NUMERO_ORDEM_COMPRA = 17");
+    naTela();
+    QStringList oferecidas;
+    escolheOrdem(QStringLiteral("2026/15"), &oferecidas);
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("2026/15 OC-0088")});
+}
+
+// --- carrier titles ------------------------------------------------------------------------------
+
+TEST_F(Paineis, TheClerkAddsAndRemovesCarrierTitlesAndAnUnknownSupplierIsRefused)
+{
+    naTela(QStringLiteral("3"), doc::CTe().xml(), QStringLiteral("CTE"));
+    TDataSet* t = form->RxMTitulos;
+    const int antes = t->RecordCount();
+    ASSERT_GT(antes, 0);
+    RunHandler(form->sbInserirTitulo, [this] { form->sbInserirTitulo->OnClick(form->sbInserirTitulo); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    ASSERT_EQ(t->RecordCount(), antes + 1);
+    EXPECT_EQ(linhas(t, {"NumeroDuplicata", "Valor", "DataVencimento", "Fornecedor", "RazaoSocial"}).last(),
+              QStringLiteral("0|0|14/01/2026|12|Transportadora Rodosul Ltda"))
+        << "a new title of nothing for the carrier at the emission date";
+    t->Last();
+    t->Edit();
+    try {
+        t->FieldByName("Fornecedor")->SetAsInteger(99999);
+        ADD_FAILURE() << "an unknown supplier was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Fornecedor não existe!"));
+    }
+    t->Cancel();
+    t->Last();
+    t->Edit();
+    t->FieldByName("Fornecedor")->SetAsInteger(11);
+    t->Post();
+    EXPECT_EQ(t->FieldByName("RazaoSocial")->AsString(), QStringLiteral("Embalagens Plásticas Minuano Ltda"));
+    fotografa("de_para_titulos_cte");
+    t->Last();
+    {
+        UiScript script;
+        RunHandler(form->sbExcluirTitulo, [this] { form->sbExcluirTitulo->OnClick(form->sbExcluirTitulo); });
+        EXPECT_TRUE(script.Shown().isEmpty()) << "removed without a question";
+    }
+    EXPECT_EQ(t->RecordCount(), antes);
+}
+
+TEST_F(Paineis, AnNFesTitlesAreTheDocumentsAndTheButtonsDoNothing)
+{
+    naTela();
+    const QStringList antes = titulos(form);
+    ASSERT_FALSE(antes.isEmpty());
+    RunHandler(form->sbInserirTitulo, [this] { form->sbInserirTitulo->OnClick(form->sbInserirTitulo); });
+    RunHandler(form->sbExcluirTitulo, [this] { form->sbExcluirTitulo->OnClick(form->sbExcluirTitulo); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(titulos(form), antes);
+}
+
+} // namespace paineis_de_para_test
