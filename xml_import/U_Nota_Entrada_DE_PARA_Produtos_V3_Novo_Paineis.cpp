@@ -131,6 +131,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineisCategoria()
     pnlDistribuicaoBotoes = barraPainel(grpDistribuicaoFinanceira, "pnlDistribuicaoBotoes");
     BIncluirDistribuicao = botaoPainel(pnlDistribuicaoBotoes, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 190);
     BExcluirDistribuicao = botaoPainel(pnlDistribuicaoBotoes, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 190);
+    // Wide enough for the value column, which the clerk fills in every share.
+    grpDistribuicaoFinanceira->SetWidth(500);
     grpDistribuicaoFinanceira->AlignControls();
 
     static_cast<TPanel*>(direita)->AlignControls();

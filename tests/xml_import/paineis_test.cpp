@@ -218,3 +218,82 @@ TEST_F(Paineis, AnNFesTitlesAreTheDocumentsAndTheButtonsDoNothing)
 }
 
 } // namespace paineis_de_para_test
+
+// --- cost distribution of a direct application ---------------------------------------------------
+
+namespace paineis_de_para_test {
+
+TEST_F(Paineis, ADirectApplicationsSharesTakeAccountsOfTheCompanyOrItsHeadAndAValue)
+{
+    // Company 2 is a branch of company 1; company 3 is another branch.
+    run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (9901, '39901', 'Fretes sobre compras', 1)");
+    run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (9902, '39902', 'Fretes da filial', 2)");
+    run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (9903, '39903', 'Fretes de outra filial', 3)");
+    run("INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (81, 'Desossa')");
+    naTela(QStringLiteral("3"), doc::CTe().xml(), QStringLiteral("CTE"));
+    form->CodigoEmpresa = 2;
+    ASSERT_EQ(linha(0)->FieldByName("AplicacaoDireta")->AsInteger(), 1) << "the freight row goes straight to its cost";
+    EXPECT_TRUE(visivel(form->grpDistribuicaoFinanceira));
+
+    RunHandler(form->BIncluirDistribuicao, [this] { form->BIncluirDistribuicao->OnClick(form->BIncluirDistribuicao); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    TDataSet* d = form->RxMDistribuicaoCusto;
+    ASSERT_EQ(d->RecordCount(), 1);
+    EXPECT_EQ(linhas(d, {"ProdutoPara", "Valor"}), QStringList{QStringLiteral("5303|0")});
+
+    struct Conta {
+        const char* conta;
+        const char* descricao;  // nullptr: refused
+    };
+    for (const Conta& c : {Conta{"39902", "Fretes da filial"}, Conta{"39901", "Fretes sobre compras"}, Conta{"39903", nullptr},
+                           Conta{"12345", nullptr}}) {
+        d->First();
+        d->Edit();
+        try {
+            d->FieldByName("CodigoContaContabil")->SetAsString(QString::fromLatin1(c.conta));
+            EXPECT_NE(c.descricao, nullptr) << c.conta << " was accepted";
+            if (c.descricao)
+                EXPECT_EQ(d->FieldByName("ContaContabil")->AsString(), QString::fromUtf8(c.descricao));
+        } catch (const std::exception& e) {
+            EXPECT_EQ(c.descricao, nullptr) << c.conta << ": " << e.what();
+            EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Conta Contábil não existe!"));
+        }
+        d->Cancel();
+    }
+
+    d->First();
+    d->Edit();
+    d->FieldByName("CodigoContaContabil")->SetAsString(QStringLiteral("39901"));
+    try {
+        d->FieldByName("CodigoObjetoCusto")->SetAsInteger(82);
+        ADD_FAILURE() << "an unknown cost object was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Objeto de Custo não existe!"));
+    }
+    d->FieldByName("CodigoObjetoCusto")->SetAsInteger(81);
+    EXPECT_EQ(d->FieldByName("ObjetoCusto")->AsString(), QStringLiteral("Desossa"));
+    try {
+        d->Post();
+        ADD_FAILURE() << "a share of nothing was posted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionMessage(e), QStringLiteral("É necessário informar o Valor! "));
+    }
+    d->FieldByName("Valor")->SetAsFloat(1875.40);
+    d->Post();
+    EXPECT_EQ(linhas(d, {"ProdutoPara", "CodigoContaContabil", "ContaContabil", "CodigoObjetoCusto", "ObjetoCusto", "Valor"}),
+              QStringList{QStringLiteral("5303|39901|Fretes sobre compras|81|Desossa|1875,4")});
+    fotografa("de_para_distribuicao");
+
+    RunHandler(form->BExcluirDistribuicao, [this] { form->BExcluirDistribuicao->OnClick(form->BExcluirDistribuicao); });
+    EXPECT_TRUE(d->IsEmpty());
+}
+
+TEST_F(Paineis, AStockedItemHasNoCostDistribution)
+{
+    naTela();
+    for (int i = 0; i < form->RxMemoryData->RecordCount(); ++i)
+        ASSERT_EQ(linha(i)->FieldByName("AplicacaoDireta")->AsInteger(), 0);
+    EXPECT_FALSE(visivel(form->grpDistribuicaoFinanceira));
+}
+
+} // namespace paineis_de_para_test
