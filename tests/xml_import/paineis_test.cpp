@@ -297,3 +297,38 @@ TEST_F(Paineis, AStockedItemHasNoCostDistribution)
 }
 
 } // namespace paineis_de_para_test
+
+namespace paineis_de_para_test {
+
+TEST_F(Paineis, AnAcceptedAdvanceTitleIsPaintedBlueAndCannotBeEdited)
+{
+    adiantamento(801, 12, QStringLiteral("ADT-77"), 300, true);
+    criaForm(doc::CTe().xml(), QStringLiteral("CTE"));
+    {
+        // Showing the form loads the document, which offers the advance.
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Foi localizado um título de adiantamento"), mrYes);
+        form->Show();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(linhas(form->RxMTitulos, {"NumeroDuplicata", "Adiantamento"}).first(), QStringLiteral("ADT-77|1"));
+    QTableView* t = form->cxGrid2->Table();
+    const int valor = int(form->cxGrid2DBTableView1->VisibleColumns().indexOf(form->cxGrid2DBTableView1->GetColumnByFieldName("Valor")));
+    ASSERT_GE(valor, 0);
+    int linhaAdiantamento = -1, outra = -1;
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+        const int registro = form->cxGrid2DBTableView1->ViewData()->Rows(r).RecordIndex();
+        const bool adiant = VarToStr(form->cxGrid2DBTableView1->DataController()->Values(
+                                registro, form->cxGrid2DBTableView1->GetColumnByFieldName("Adiantamento")->Index()))
+                            == QLatin1String("1");
+        (adiant ? linhaAdiantamento : outra) = r;
+    }
+    ASSERT_GE(linhaAdiantamento, 0);
+    ASSERT_GE(outra, 0);
+    EXPECT_FALSE(t->model()->flags(t->model()->index(linhaAdiantamento, valor)) & Qt::ItemIsEditable) << "the advance stays as picked";
+    EXPECT_TRUE(t->model()->flags(t->model()->index(outra, valor)) & Qt::ItemIsEditable);
+    EXPECT_EQ(t->model()->index(linhaAdiantamento, valor).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+    EXPECT_EQ(t->model()->index(outra, valor).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+}
+
+} // namespace paineis_de_para_test
