@@ -224,4 +224,22 @@ TEST_F(ExportacaoXml, TheImportTabsButtonOpensTheExportOfTodayForTheListsCompany
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+TEST_F(ExportacaoXml, TheListShowsTheLatestManifestationOfEachKey)
+{
+    // Invoice 1 has the demo's acknowledgement then confirmation; invoice 2 a numeric-coded one.
+    session->execute("INSERT INTO KORVEL_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO)"
+                     " VALUES (9701, :C, '2', TRUNC(SYSDATE))",
+                     {{"C", chaves[2]}});
+    session->commit();
+    abre();
+    QStringList lidas = linhas(exportar->Q_Nota_Entrada, {"CHAVE", "MDE", "DESCR_MDE"});
+    lidas.sort();
+    QStringList esperadas{chaves[1] + QStringLiteral("|Sim/Confirmado|Confirmação da Operação"),
+                          chaves[2] + QStringLiteral("|Sim|Ciência da Operação"), chaves[4] + QStringLiteral("||")};
+    esperadas.sort();
+    EXPECT_EQ(lidas, esperadas);
+    EXPECT_TRUE(exportar->view_NotasEntrada->GetColumnByFieldName("DESCR_MDE")->Visible());
+    EXPECT_FALSE(exportar->view_NotasEntrada->GetColumnByFieldName("MDE")->Visible());
+}
+
 } // namespace exportacao_xml_test
