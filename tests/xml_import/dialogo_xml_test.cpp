@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -428,6 +429,54 @@ TEST_F(DialogoXml, OpenedFromTheCteImportTheDialogTakesCteOnly)
         EXPECT_EQ(d->RGPTIPO->ItemIndex(), 1);
         EXPECT_FALSE(d->RGPTIPO->Enabled());
     });
+}
+
+namespace {
+QStringList* gRegistroDialogoXml = nullptr;
+void registraMensagemDialogoXml(QtMsgType, const QMessageLogContext&, const QString& m)
+{
+    if (gRegistroDialogoXml)
+        *gRegistroDialogoXml << m;
+}
+} // namespace
+
+TEST_F(DialogoXml, TheManagersPasswordIsNeitherLoggedNorShown)
+{
+    QStringList vistos;
+    gRegistroDialogoXml = &vistos;
+    const QtMessageHandler anterior = qInstallMessageHandler(registraMensagemDialogoXml);
+    manager.Reply(401, "Unauthorized: usuario fiscal", "text/plain");
+    abre([&](TF_Dados_XML_Novo* d) {
+        UiScript interno;
+        interno.ExpectMessage(QString(), mrOk);
+        importa(doc::NFe().chave());
+        EXPECT_EQ(interno.Pending(), 0);
+        for (const DialogRequest& r : interno.Shown())
+            vistos << r.text << r.caption;
+        // No hidden key combination imports a local file in its place.
+        UiScript atalho;
+        d->edt_ChaveAcesso->SetFocus();
+        QTest::keyClick(d, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(d->edt_ChaveAcesso, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(atalho.Shown().isEmpty());
+    });
+    run("UPDATE KORVEL_NFE.PARAMETROS SET XML_PORTA = '" + QString::number(test::RefusingPort()) + "'");
+    abre([&](TF_Dados_XML_Novo*) {
+        UiScript interno;
+        interno.ExpectMessage(QString(), mrOk);
+        importa(doc::NFe().chave());
+        for (const DialogRequest& r : interno.Shown())
+            vistos << r.text << r.caption;
+    });
+    qInstallMessageHandler(anterior);
+    gRegistroDialogoXml = nullptr;
+    vistos << erros;
+    ASSERT_GE(erros.size(), 2) << "both failures reach the clerk";
+    for (const QString& v : vistos) {
+        EXPECT_FALSE(v.contains(QStringLiteral("segredo-123"))) << v.toStdString();
+        EXPECT_FALSE(v.contains(QString::fromLatin1(QByteArray("fiscal:segredo-123").toBase64()))) << v.toStdString();
+    }
+    EXPECT_EQ(manager.RequestCount(), 1);
 }
 
 } // namespace dialogo_xml_test
