@@ -19,6 +19,7 @@
 #include "platform/ui/services.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <cmath>
 
@@ -714,7 +715,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*)
                                            p->FieldByName(QStringLiteral("XML_USUARIO"))->AsString(),
                                            p->FieldByName(QStringLiteral("XML_SENHA"))->AsString()});
     const QString endereco =
-        http.Get(lista->ServerURL + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + nChaveAcesso + QStringLiteral("&Url=1"))
+        http.Get(lista->ServerURL + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=")
+                 + QString::fromLatin1(QUrl::toPercentEncoding(nChaveAcesso)) + QStringLiteral("&Url=1"))
             .Text()
             .trimmed();
     // A PDF of the same key left by an earlier view is replaced.

@@ -6,6 +6,9 @@
 
 #include "xml_import/U_Dados_XML_Novo.h"
 
+#include "invoices/U_Nota_Entrada_Novo.h"
+
+#include "platform/net/download.h"
 #include "platform/ui/screenshot.h"
 
 #include <QDir>
@@ -477,6 +480,40 @@ TEST_F(DialogoXml, TheManagersPasswordIsNeitherLoggedNorShown)
         EXPECT_FALSE(v.contains(QString::fromLatin1(QByteArray("fiscal:segredo-123").toBase64()))) << v.toStdString();
     }
     EXPECT_EQ(manager.RequestCount(), 1);
+}
+
+} // namespace dialogo_xml_test
+
+namespace dialogo_xml_test {
+
+TEST_F(DialogoXml, TheDanfeIsAskedOfTheManagerDownloadedAndOpenedWithTheDesktopsProgram)
+{
+    // The invoice list as the module opens it: the form reaches it through the module's global.
+    invoices::F_Nota_Entrada_Novo = abreLista();
+    doc::NFe nfe;
+    criaForm(nfe.xml(), QStringLiteral("NFE"));
+    form->nChaveAcesso = nfe.chave();
+    const QString pdf = net::TemporaryFolder() + nfe.chave() + QStringLiteral(".pdf");
+    QFile::remove(pdf);
+    manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/danfe/") + nfe.chave() + QStringLiteral(".pdf")).toUtf8(), "text/plain");
+    manager.Reply(200, "%PDF-1.4 DANFE 9201", "application/pdf");
+    {
+        UiScript script;
+        script.ExpectShell(QStringLiteral("open"), true);
+        RunHandler(form->btnPreview, [this] { form->btnPreviewClick(form->btnPreview); });
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    ASSERT_EQ(manager.RequestCount(), 2);
+    const test::RecordedRequest pedido = manager.Requests().at(0);
+    EXPECT_EQ(pedido.target, QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + nfe.chave() + QStringLiteral("&Url=1"));
+    EXPECT_EQ(pedido.Header("cnpj"), QByteArray("47382916000117"));
+    EXPECT_EQ(pedido.Header("grupo"), QByteArray("serra"));
+    EXPECT_EQ(pedido.Header("Authorization"), "Basic " + QByteArray("fiscal:segredo-123").toBase64());
+    EXPECT_EQ(manager.Requests().at(1).path, QStringLiteral("/danfe/") + nfe.chave() + QStringLiteral(".pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 DANFE 9201"));
 }
 
 } // namespace dialogo_xml_test

@@ -4,6 +4,7 @@
 #include "itens_de_para.h"
 
 #include "framework/bases/U_PesquisaGlobal.h"
+#include "framework/bases/U_PesquisaGlobal5.h"
 #include "platform/ui/screenshot.h"
 
 #include <QApplication>
@@ -329,6 +330,71 @@ TEST_F(Paineis, AnAcceptedAdvanceTitleIsPaintedBlueAndCannotBeEdited)
     EXPECT_TRUE(t->model()->flags(t->model()->index(outra, valor)) & Qt::ItemIsEditable);
     EXPECT_EQ(t->model()->index(linhaAdiantamento, valor).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
     EXPECT_EQ(t->model()->index(outra, valor).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+}
+
+} // namespace paineis_de_para_test
+
+namespace paineis_de_para_test {
+
+TEST_F(Paineis, ACattleOrderIsTiedToTheInvoiceOnce)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("INSERT INTO KORVEL_PEC.PECUARISTA (ID_PECUARISTA, NOME, ID_ENTIDADE) VALUES (61, 'Osvaldo Prado', 2)");
+    run("INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_PECUARISTA, DESCRICAO) VALUES (62, 61, 'Fazenda Boa Vista')");
+    run("INSERT INTO KORVEL_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PECUARISTA, ID_PROPRIEDADE_RURAL, VALOR_TOTAL, DATA_EMISSAO)"
+        " VALUES (501, 61, 62, 45210.5, TRUNC(SYSDATE) - 3)");
+    run("INSERT INTO KORVEL_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PECUARISTA, ID_PROPRIEDADE_RURAL, VALOR_TOTAL, DATA_EMISSAO)"
+        " VALUES (502, 61, 62, 0, TRUNC(SYSDATE) - 2)");
+    naTela();
+    ASSERT_TRUE(visivel(form->grpOrdemCompraAnimais));
+    auto escolhe = [this](const std::function<void(UiScript&)>& depois, QStringList* oferecidas) {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [=](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            if (oferecidas)
+                for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                    *oferecidas << p->Query->FieldByName(QStringLiteral("Número"))->AsString() + QLatin1Char('|')
+                                       + p->Query->FieldByName(QStringLiteral("Valor"))->AsString() + QLatin1Char('|')
+                                       + p->Query->FieldByName(QStringLiteral("Pecuarista"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Número"), Variant(501.0)));
+            p->B_OK->Click();
+        });
+        if (depois)
+            depois(script);
+        RunHandler(form->btnAdicionaOcAnimais, [this] { form->btnAdicionaOcAnimais->OnClick(form->btnAdicionaOcAnimais); });
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+    };
+    QStringList oferecidas;
+    escolhe({}, &oferecidas);
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("501|45.210,50|Embalagens Plásticas Minuano Ltda")}) << "an order of nothing is not offered";
+    EXPECT_EQ(linhas(form->RxMemoryOcAnimais, {"ID_ORDEM_COMPRA_GADO", "PECUARISTA", "PROPRIEDADE", "VALOR_TOTAL"}),
+              QStringList{QStringLiteral("501|Embalagens Plásticas Minuano Ltda|Fazenda Boa Vista|45210,5")});
+    fotografa("de_para_ordem_gado");
+    escolhe([](UiScript& s) { s.ExpectMessage(QStringLiteral("A Ordem de Compra de Animais 501 já foi adicionada!"), mrOk); }, nullptr);
+    EXPECT_EQ(form->RxMemoryOcAnimais->RecordCount(), 1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Confirma"), mrYes);
+        RunHandler(form->btnExcluiOcAnimais, [this] { form->btnExcluiOcAnimais->OnClick(form->btnExcluiOcAnimais); });
+    }
+    EXPECT_TRUE(form->RxMemoryOcAnimais->IsEmpty());
+}
+
+TEST_F(Paineis, TheCategorySearchConfirmsTheChosenCategory)
+{
+    naTela();
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Código"), Variant(5.0)));
+            p->B_OK->Click();
+        });
+        RunHandler(form->b_Pesquisa, [this] { form->b_Pesquisa->OnClick(form->b_Pesquisa); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(form->edt_CategoriaEntrada->Text(), QStringLiteral("5"));
+    EXPECT_EQ(form->q_CategoriaEntrada->FieldByName("Código")->AsInteger(), 5) << "and confirmed";
 }
 
 } // namespace paineis_de_para_test
