@@ -398,3 +398,72 @@ TEST_F(Paineis, TheCategorySearchConfirmsTheChosenCategory)
 }
 
 } // namespace paineis_de_para_test
+
+namespace paineis_de_para_test {
+
+TEST_F(Paineis, AnExpenseContractsInstalmentIsChosenForTheSaveAndItsDueDateChecked)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("INSERT INTO KORVEL_FIN.TIPO_CONTRATO (ID_TIPO_CONTRATO, DESCRICAO, TIPO) VALUES (41, 'Fornecimento', 'FO')");
+    run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (4401, 'Embalagens 2026', 41, 11)");
+    run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (4402, 'Outro fornecedor', 41, 13)");
+    // Instalments of contract 4401: one still open, one paid.
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, DATA_EMISSAO,"
+        " DATA_VENCIMENTO, VALOR_TITULO, VALOR, ORIGEM, SITUACAO, ID_CONTRATO) VALUES (8801, 1, 11, 'CT-03', TRUNC(SYSDATE) - 30,"
+        " TRUNC(SYSDATE) + 10, 3860, 3860, 'C', 'A', 4401)");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, DATA_EMISSAO,"
+        " DATA_VENCIMENTO, VALOR_TITULO, VALOR, ORIGEM, SITUACAO, ID_CONTRATO, DATA_BAIXA) VALUES (8802, 1, 11, 'CT-02',"
+        " TRUNC(SYSDATE) - 60, TRUNC(SYSDATE) - 20, 3860, 3860, 'C', 'A', 4401, TRUNC(SYSDATE) - 20)");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, DATA_EMISSAO,"
+        " DATA_VENCIMENTO, VALOR_TITULO, VALOR, ORIGEM, SITUACAO, ID_CONTRATO) VALUES (8803, 1, 13, 'X-01', TRUNC(SYSDATE) - 30,"
+        " TRUNC(SYSDATE) + 10, 500, 500, 'C', 'A', 4402)");
+    naTela();
+    ASSERT_TRUE(visivel(form->gbContratoDespesas));
+    EXPECT_FALSE(form->edtParcela->isEnabled()) << "the instalment is chosen through its search";
+    QStringList contratos, parcelas;
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                contratos << p->Query->FieldByName(QStringLiteral("Contrato"))->AsString() + QLatin1Char('|')
+                                 + p->Query->FieldByName(QStringLiteral("Valor Pendente"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Contrato"), Variant(4401.0)));
+            p->B_OK->Click();
+        });
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                parcelas << p->Query->FieldByName(QStringLiteral("Número Título"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Sequencial"), Variant(8801.0)));
+            p->B_OK->Click();
+        });
+        RunHandler(form->btnContrato, [this] { form->btnContrato->OnClick(form->btnContrato); });
+        RunHandler(form->btnParcela, [this] { form->btnParcela->OnClick(form->btnParcela); });
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+    }
+    EXPECT_EQ(contratos, QStringList{QStringLiteral("4401|3.860,00")}) << "the supplier's contracts with something to pay";
+    EXPECT_EQ(parcelas, QStringList{QStringLiteral("CT-03")}) << "the open instalments";
+    EXPECT_EQ(form->txtContrato->Caption(), QStringLiteral("Embalagens 2026"));
+    // What the save reads.
+    EXPECT_DOUBLE_EQ(form->SeqTituloPagar, 8801);
+    EXPECT_EQ(form->NumeroTitulo, QStringLiteral("CT-03"));
+    EXPECT_EQ(form->txtValor->Caption(), QStringLiteral("3.860,00"));
+    EXPECT_EQ(form->edtDataVencimento->Date(), test::kHoje + 10);
+    fotografa("de_para_contrato");
+
+    // An instalment due before the entry date is refused.
+    form->edtDataVencimento->SetDate(test::kHoje - 1);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("A data de entrada da nota não pode ser maior que a data de vencimento"), mrOk);
+        RunHandler(form->edtDataVencimento, [this] { form->edtDataVencimentoExit(form->edtDataVencimento); });
+    }
+    // Another category clears the contract.
+    confirma(QStringLiteral("5"));
+    EXPECT_TRUE(form->edtContrato->Text().isEmpty());
+    EXPECT_TRUE(form->NumeroTitulo.isEmpty());
+    EXPECT_DOUBLE_EQ(form->SeqTituloPagar, 0);
+}
+
+} // namespace paineis_de_para_test
