@@ -467,3 +467,57 @@ TEST_F(Paineis, AnExpenseContractsInstalmentIsChosenForTheSaveAndItsDueDateCheck
 }
 
 } // namespace paineis_de_para_test
+
+namespace paineis_de_para_test {
+
+TEST_F(Paineis, APoliceReportOfTheSupplierAsCustomerIsListedWithItsReturnKind)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    naTela();
+    ASSERT_TRUE(visivel(form->grpBoletimOcorrencia));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Cliente não encontrado! "), mrOk);
+        RunHandler(form->btnAdicionaBO, [this] { form->btnAdicionaBO->OnClick(form->btnAdicionaBO); });
+        EXPECT_EQ(script.Pending(), 0) << "Minuano is no customer yet";
+    }
+    // Minuano as a customer, with a report of an integral return and one without items.
+    run("INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL, CGC, UF) VALUES (771, 2, 'Embalagens Plásticas Minuano Ltda',"
+        " '61590328000108', 'RS')");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, OPERACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA,"
+        " SEQUENCIAL_PEDIDO, GERA_RECEPCAO_FISICA) VALUES (31, 'I', TRUNC(SYSDATE) - 4, 771, 1, 0, 900, 1)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO,"
+        " QUANTIDADE) VALUES (311, 31, 5302, 10)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, OPERACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA)"
+        " VALUES (32, 'P', TRUNC(SYSDATE) - 2, 771, 1, 0)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, OPERACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA)"
+        " VALUES (33, 'I', TRUNC(SYSDATE) - 2, 771, 1, 1)");
+    auto escolhe = [this](double numero, QStringList* oferecidos, const std::function<void(UiScript&)>& depois) {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [=](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            if (oferecidos)
+                for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                    *oferecidos << p->Query->FieldByName(QStringLiteral("Número"))->AsString();
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Número"), Variant(numero)));
+            p->B_OK->Click();
+        });
+        if (depois)
+            depois(script);
+        RunHandler(form->btnAdicionaBO, [this] { form->btnAdicionaBO->OnClick(form->btnAdicionaBO); });
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+    };
+    QStringList oferecidos;
+    escolhe(31, &oferecidos, {});
+    EXPECT_EQ(oferecidos, (QStringList{"31", "32"})) << "a report already taken by an invoice is not offered";
+    EXPECT_EQ(linhas(form->RxMemoryBO, {"ID_BOLETIM_OCORRENCIA_DEV", "SEQUENCIAL_PEDIDO", "DESC_RECEPCAO_FISICA", "TIPO_DEVOLUCAO"}),
+              QStringList{QStringLiteral("31|900|Sim|Integral")});
+    EXPECT_DOUBLE_EQ(form->ClienteBOCodigo, 771);
+    fotografa("de_para_boletim");
+    escolhe(32, nullptr, [](UiScript& s) {
+        s.ExpectMessage(QStringLiteral("Não foram encontrados itens para este B.O. selecionado !"), mrOk);
+    });
+    EXPECT_EQ(form->RxMemoryBO->RecordCount(), 1);
+}
+
+} // namespace paineis_de_para_test
