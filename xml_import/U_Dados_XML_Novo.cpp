@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_de_para.h"
 
+#include "framework/forms/screen_helpers.h"
 #include "framework/forms/toolbar_strip.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Manager_EDoc.h"
@@ -84,7 +85,11 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form(owner)
     SetCaption(QStringLiteral("Dados XML"));
     SetClientSize(620, 290);
     B_Importa = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Importa"), QStringLiteral("&Importa"),
-                                            QStringLiteral("Importar arquivo"));
+                                            QStringLiteral("Importar arquivo"), framework::ToolbarGlyph::Ok);
+    // The import comes first on the strip, the exit after it.
+    B_Importa->SetTag(0);
+    B_Sair->SetTag(1);
+    framework::ReorganizaBotoesToolBar(ToolBar1);
 
     auto* corpo = new TPanel(this);
     corpo->setObjectName(QStringLiteral("pnlDadosXml"));

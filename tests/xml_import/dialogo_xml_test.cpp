@@ -116,6 +116,7 @@ TEST_F(DialogoXml, AnNFeKeyIsFetchedFromTheManagerOfTheCompanyAndOpensTheMapping
     abre([&](TF_Dados_XML_Novo* d) {
         EXPECT_EQ(d->edt_ChaveAcesso->MaxLength(), 44) << "a key is 44 digits";
         EXPECT_FALSE(d->RGTipoImportacao->Enabled());
+        EXPECT_LT(d->B_Importa->Left(), d->B_Sair->Left()) << "the import first on the strip";
         SaveScreenshot(d, QStringLiteral("screenshots/dados_xml_chave.png"));
         UiScript interno;
         esperaDePara(interno, aberto, [&](MapeamentoForm* m) {
