@@ -1,4 +1,5 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/bases/translation.h"
@@ -761,6 +762,8 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         MainTable = Q_Nota_Entrada;
         F_Detalhe = CreateForm<TF_Nota_Entrada_Detalhe_Novo>(this, DS_Nota_Entrada);
         F_Nota_Entrada_Detalhe_Novo = F_Detalhe;
+        // The XML dialog lives with the list; nothing here shows it.
+        xml_import::F_Dados_XML_Novo = CreateForm<xml_import::TF_Dados_XML_Novo>(this);
     }
     abreEmpresas();
     recarregaParametros();
@@ -864,6 +867,10 @@ void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
         if (F_Nota_Entrada_Detalhe_Novo == d)
             F_Nota_Entrada_Detalhe_Novo = nullptr;
         d->Free();
+    }
+    if (xml_import::F_Dados_XML_Novo && xml_import::F_Dados_XML_Novo->parent() == this) {
+        xml_import::F_Dados_XML_Novo->Free();
+        xml_import::F_Dados_XML_Novo = nullptr;
     }
 }
 

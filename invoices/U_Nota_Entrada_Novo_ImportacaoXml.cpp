@@ -2,6 +2,7 @@
 // yet, their manifestation colours, the checks before a document becomes an invoice, the ignore
 // switch, the forced download and the connection to the outside e-document manager.
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "xml_import/U_Nota_Entrada_ExportarXml.h"
 #include "invoices/U_Manager_EDoc.h"
 #include "invoices/U_Nota_Entrada_Novo_Apoio.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -852,8 +853,25 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
 
 void TF_Nota_Entrada_Novo::cxButton2Click(QObject*)
 {
-    // The export of stored XMLs is a form of the import subsystem.
-    throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    auto* f = CreateForm<xml_import::TF_Nota_Entrada_ExportarXml>(this);
+    std::unique_ptr<xml_import::TF_Nota_Entrada_ExportarXml, void (*)(xml_import::TF_Nota_Entrada_ExportarXml*)> guarda(
+        f, [](xml_import::TF_Nota_Entrada_ExportarXml* e) { e->Free(); });
+    const double hoje = std::floor(U_Rotinas_BD::RetornaDataServidor());
+    f->DataInicialEd->SetDate(hoje);
+    f->DataFinalEd->SetDate(hoje);
+    f->EmpresaInicial = Q_Empresa->Active() ? Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value() : Variant();
+    f->AtualizaDados();
+    // The legend speaks the list's colours.
+    const std::pair<TCheckBox*, TLabel*> cores[] = {
+        {CkbAbertas, f->lbLegendaAbertas},     {CkbAdvertencia, f->lbLegendaAdvertencias}, {CkbDivergentes, f->lbLegendaDivergentes},
+        {CkbCanceladas, f->lbLegendaCanceladas}, {CkbDenegadas, f->lbLegendaDenegadas},   {CkbFechadas, f->lbLegendaFechadas},
+    };
+    for (const auto& [caixa, legenda] : cores) {
+        QPalette p = legenda->palette();
+        p.setColor(QPalette::WindowText, caixa->palette().color(QPalette::WindowText));
+        legenda->setPalette(p);
+    }
+    f->ShowModal();
 }
 
 void TF_Nota_Entrada_Novo::ConectaManagerEDoc()

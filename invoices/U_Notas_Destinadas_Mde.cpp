@@ -69,7 +69,8 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TForm(owner)
 
 void TF_Notas_Destinadas_Mde::FormCreate(QObject*)
 {
-    cxDataEvento->SetDate(ui::Now());
+    // The event's date and time: the edit's own setter keeps the day only.
+    cxDataEvento->setDateTime(ToQDateTime(ui::Now()));
 }
 
 TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner) : TForm(owner)

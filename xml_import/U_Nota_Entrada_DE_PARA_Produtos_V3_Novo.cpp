@@ -176,6 +176,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     criaTabelas();
     criaConsultas();
     criaTela();
+    criaPaineisCategoria();
 
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
@@ -661,19 +662,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* D
 // --- what a later version of the module brings -------------------------------------------------
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
-{
-    if (vTipoDocumentoXML == QLatin1String("NFe"))
-        return;
-    naoDisponivel();
-}
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LimpaDadosCategoria() { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMateriaisItens() { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfiguraPaineisCategoria() { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick(QObject*) { naoDisponivel(); }
 
 } // namespace korvel::xml_import

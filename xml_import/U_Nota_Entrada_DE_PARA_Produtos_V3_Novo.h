@@ -21,6 +21,7 @@ class TRxMemoryData;
 }
 namespace korvel::ui {
 class TcxDateEdit;
+class TEdit;
 class TcxSpinEdit;
 class TcxGrid;
 class TcxGridColumn;
@@ -350,6 +351,63 @@ public:
     void GravaDocumentosRelacionados(double SequencialNota);
     void GravaXMLNotaEntrada(double SequencialNota);
 
+    // --- the header panels by category, the purchase orders, the titles of a CT-e and the cost
+    // distribution of direct-application rows; what the save reads of them -------------------
+    ui::TPanel* pnlOrdemCompraBotoes;
+    ui::TSpeedButton* b_add_ordem;
+    ui::TSpeedButton* b_exclui_ordem;
+    ui::TPanel* pnlBoletimBotoes;
+    ui::TSpeedButton* btnAdicionaBO;
+    ui::TSpeedButton* btnExcluiBO;
+    ui::TPanel* pnlOcAnimaisBotoes;
+    ui::TSpeedButton* btnAdicionaOcAnimais;
+    ui::TSpeedButton* btnExcluiOcAnimais;
+    ui::TGroupBox* gbContratoDespesas;
+    ui::TEdit* edtContrato;
+    ui::TSpeedButton* btnContrato;
+    ui::TLabel* txtContrato;
+    ui::TEdit* edtParcela;
+    ui::TSpeedButton* btnParcela;
+    ui::TLabel* txtValor;
+    ui::TcxDateEdit* edtDataVencimento;
+    ui::TPanel* pnlDistribuicaoBotoes;
+    ui::TSpeedButton* BIncluirDistribuicao;
+    ui::TSpeedButton* BExcluirDistribuicao;
+    // The financial rule of a customer return: "R" refund, "C" compensation, empty when none is
+    // chosen or the box is hidden.
+    QString RegraFinanceira() const;
+
+    void edt_CategoriaEntradaKeyDown(QObject* Sender, int& Key);
+    void b_add_ordemClick(QObject* Sender);
+    void b_exclui_ordemClick(QObject* Sender);
+    void AtualizaMemoOrdemCompra();
+    bool UtilizaNovaDevolucaoFinanceira();
+    void btnAdicionaBOClick(QObject* Sender);
+    void btnExcluiBOClick(QObject* Sender);
+    void btnAdicionaOcAnimaisClick(QObject* Sender);
+    void btnExcluiOcAnimaisClick(QObject* Sender);
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void edtContratoKeyDown(QObject* Sender, int& Key);
+    void btnParcelaClick(QObject* Sender);
+    void edtParcelaExit(QObject* Sender);
+    void edtParcelaKeyDown(QObject* Sender, int& Key);
+    void edtDataVencimentoExit(QObject* Sender);
+
+    void RxMTitulosfornecedorChange(TField* Sender);
+    void RxMTitulosNewRecord(TDataSet* DataSet);
+    void cxGrid2DBTableView1FornedeorPropertiesButtonClick(QObject* Sender);
+    void cxGrid2DBTableView1CustomDrawCell(int Record, ui::TcxCellStyle& Style);
+
+    void RxMemoryDataAfterScroll(TDataSet* DataSet);
+    void BIncluirDistribuicaoClick(QObject* Sender);
+    void BExcluirDistribuicaoClick(QObject* Sender);
+    void RxMDistribuicaoCustoCodigoContaContabilChange(TField* Sender);
+    void RxMDistribuicaoCustoCodigoObjetoCustoChange(TField* Sender);
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject* Sender);
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick(QObject* Sender);
+    void RxMDistribuicaoCustoBeforePost(TDataSet* DataSet);
+
 private:
     Variant FSeqCategoriaEntrada;
     std::exception_ptr erroCarga_;
@@ -408,6 +466,16 @@ private:
     std::vector<std::pair<QString, Variant>> itemGravado_;
     // The per-item statements of the save in progress.
     ConsultasGravacao consultasGravacao_;
+    // The panels' own pieces, made and bound once at creation.
+    void criaPaineisCategoria();
+    void ligaEventosPaineis();
+    void ligaEventosTitulos();
+    void ligaEventosDistribuicao();
+    void limpaContrato();
+    double pendenteContrato(double contrato);
+    void mostraDistribuicao(bool mostra, const QString& material);
+    QString pesquisaContaDistribuicao();
+    QString pesquisaObjetoDistribuicao();
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;

@@ -175,9 +175,9 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AbrePesquisa(int Tipo)
                                               " AND C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA) ORDER BY U.codigo_unidade_medida"),
                                2, {{QStringLiteral("CODIGO_MATERIAL"), material}});
     case 8:
+        return pesquisaContaDistribuicao();
     case 9:
-        // The account and cost-object lists belong to the cost-distribution grid.
-        throw Exception(txt::NaoDisponivel);
+        return pesquisaObjetoDistribuicao();
     case 10:
         return ExecutaPesquisa(QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n")
                                    + kNotasRemessa.join(QLatin1Char('\n')) + QStringLiteral("\n ORDER BY 2"),

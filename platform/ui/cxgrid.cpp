@@ -990,7 +990,15 @@ public:
     {
         TcxGridTableView* view = grid_->view_.data();
         return view && r && r->kind == Data && col && view->Editing() && col->Editing() && !col->ReadOnly()
-            && (col->KindOf(r->record) != ckButton || col->ButtonEditable()) && view->DataController()->CanEditItem(col->Index());
+            && (col->KindOf(r->record) != ckButton || col->ButtonEditable()) && view->DataController()->CanEditItem(col->Index())
+            && editingAllowed(view, r->record, col);
+    }
+    static bool editingAllowed(TcxGridTableView* view, int record, TcxGridColumn* col)
+    {
+        bool allow = true;
+        if (view->OnEditing)
+            view->OnEditing(view, record, col, allow);
+        return allow;
     }
 
     // Whoever reads the rows sees the view's data as it is now: a change still waiting is applied.

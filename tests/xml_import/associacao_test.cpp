@@ -145,7 +145,7 @@ TEST_F(Associacao, EveryTaxGroupOfTheItemsReachesItsRowAsTheDocumentWritesIt)
     }
     carregado(comImpostos(nfe.xml(), impostos));
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     ASSERT_EQ(form->RxMemoryData->RecordCount(), int(kItensICMS.size()));
     for (size_t i = 0; i < kItensICMS.size(); ++i) {
         SCOPED_TRACE(kItensICMS[i].second.grupo);
@@ -201,7 +201,7 @@ TEST_F(Associacao, InTheMappingModeTheLearntMappingsProposeAndAnUnknownItemGetsN
     modoMapeamento();
     carregado(notaComItemDesconhecido());
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 4);
     // material | its name | CFOP | ICMS | IPI | PIS/COFINS | ICMS % | reduction | IPI % | PIS % | COFINS %
     const QStringList esperado = {
@@ -225,7 +225,7 @@ TEST_F(Associacao, InTheAutomaticModeTheEntryTaxRulesProposeTheCodesAndRates)
         " ID_CLASSIFICACAO_FISCAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, ALIQUOTA_REDUCAO)"
         " VALUES (5399, 2, 'RS', 'GO', 77, '2.101', '020', 12, 33.33)");
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     ASSERT_TRUE(form->vImpostoEntradaAutomatico);
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 3);
     const QStringList esperado = {
@@ -312,7 +312,7 @@ TEST_P(TaxaPadrao, AMappedCodesStandardRatesGiveValuesRoundedHalfToEven)
                                                      "<COFINS><COFINSNT><CST>01</CST></COFINSNT></COFINS>")
                                           .arg(QString::fromLatin1(c.pis))}));
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(texto(0, "CofinsPara"), QStringLiteral("50"));
     EXPECT_DOUBLE_EQ(numero(0, "BaseCalculoPIS"), c.basePis);
     EXPECT_DOUBLE_EQ(numero(0, "ValorPIS"), c.valorPis);
@@ -360,7 +360,7 @@ TEST_F(Associacao, AnItemWithoutIPITakesTheCodeOfItsNewestEarlierEntry)
     doc::NFe nfe;
     carregado(comImpostos(nfe.xml(), {semIpi, semIpi, semIpi}));
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(texto(0, "IpiDe"), QString());
     EXPECT_EQ(texto(0, "IpiPara"), QStringLiteral("03"));
     // No earlier entry, no material: the "000" mapping, which the category does not have.
@@ -400,7 +400,7 @@ TEST_P(CodigoFornecedor, ALearntCodeIsFoundAgainByItsDigits)
     nfe.itens = {{c.documento, "Bandeja EPS 20x15 branca", "39211300", "6101", "MIL", "12.0000", "85.0000000000", "1020.00"}};
     carregado(nfe.xml());
     confirma(QStringLiteral("2"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(texto(0, "ProdutoPara"), c.achado ? QStringLiteral("5302") : QString());
 }
 
@@ -448,7 +448,7 @@ TEST_P(Frete, ACTeGivesOneFreightRowValuedAtItsTotal)
     carregado(cte.xml(), QStringLiteral("CTE"));
     confirma(QStringLiteral("3"));
     // The titles of a CT-e come with a later version.
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 1);
     EXPECT_EQ(texto(0, "ProdutoDescricao"), QStringLiteral("FRETE"));
     EXPECT_EQ(texto(0, "ProdutoDe"), QString());

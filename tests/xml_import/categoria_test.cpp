@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Categoria, ConfirmacaoDaCategoria, ::testing::Values(
     CasoCategoria{"zero", "0", {}, "", Variant()},
     CasoCategoria{"not a number", "2a", {}, "", Variant()},
     CasoCategoria{"unknown", "99", {QStringLiteral("Categoria de entrada não cadastrada")}, "", Variant()},
-    CasoCategoria{"known: the items are read and matched", "2", {kNaoDisponivel}, "Compra de embalagens e insumos",
+    CasoCategoria{"known: the items are read and matched", "2", {}, "Compra de embalagens e insumos",
                   Variant(qint64(2))}));
 
 struct CasoFlags {
@@ -97,12 +97,16 @@ INSTANTIATE_TEST_SUITE_P(Categoria, FlagsDaCategoria, ::testing::Values(
               "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
               false, false, true}));
 
-TEST_F(Categoria, ACteRebuildsItsTitlesOnEveryConfirmationAndMatchedItemsAreClearedWhichComeLater)
+TEST_F(Categoria, ACteRebuildsItsTitlesOnEveryConfirmationAndThePanelsOfTheLastCategoryAreCleared)
 {
     carregado(QStringLiteral("CTE"));
     form->old_Categoria = 3;
+    form->RxMTitulos->EmptyTable();
     confirma(QStringLiteral("3"));
-    EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << "the titles of a CT-e are built again for the category";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // The billing group: the invoice node with its value, then its duplicate without one.
+    EXPECT_EQ(linhas(form->RxMTitulos, {"NumeroDuplicata", "Valor", "DataVencimento", "Sequencial", "Aprovado"}),
+              (QStringList{"4711|1875,4|14/01/2026|0|0", "4711||14/01/2026|1|0"}));
     form->Free();
     form = nullptr;
 
@@ -112,8 +116,21 @@ TEST_F(Categoria, ACteRebuildsItsTitlesOnEveryConfirmationAndMatchedItemsAreClea
     form->RxMemoryData->FieldByName("ProdutoDe")->SetAsString("PLT-0450");
     form->RxMemoryData->FieldByName("IcmsDe")->SetAsString("0");
     form->RxMemoryData->Post();
+    form->RxMemoryOcAnimais->Append();
+    form->RxMemoryOcAnimais->FieldByName("ID_ORDEM_COMPRA_GADO")->SetAsFloat(5);
+    form->RxMemoryOcAnimais->Post();
+    form->edtContrato->SetText(QStringLiteral("12"));
+    form->NumeroTitulo = QStringLiteral("CT-12/3");
+    form->SeqTituloPagar = 77;
+    form->ordem_compra_animais = 1;
     confirma(QStringLiteral("2"));
-    EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << "the matched items are cleared for the new category";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_TRUE(form->RxMemoryOcAnimais->IsEmpty());
+    EXPECT_EQ(form->edtContrato->Text(), QString());
+    EXPECT_EQ(form->NumeroTitulo, QString());
+    EXPECT_EQ(form->SeqTituloPagar, 0);
+    EXPECT_EQ(form->ordem_compra_animais, 0);
+    EXPECT_TRUE(form->grpOrdemCompra->isVisibleTo(form)) << "an ordinary NF-e category ties purchase orders";
 }
 
 TEST_F(Categoria, TheHintAsksForDateAndCategoryUntilBothAreThere)
@@ -163,8 +180,7 @@ TEST_F(Categoria, TheStepsOfALaterVersionSaySoWhenTheClerkReachesThem)
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
     form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
     test::showActive(form);
-    for (TSpeedButton* b : {form->B_Novo, form->b_Pesquisa, form->btnPreview, form->btnVisualizaRegrasImpostos,
-                            form->sbInserirTitulo, form->sbExcluirTitulo}) {
+    for (TSpeedButton* b : {form->B_Novo, form->btnVisualizaRegrasImpostos}) {
         erros.clear();
         RunHandler(form, [b] { b->Click(); });
         EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << b->objectName().toStdString();

@@ -40,7 +40,7 @@ protected:
         QApplication::processEvents();
         form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
         confirma(categoria);
-        ASSERT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+        ASSERT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
         ASSERT_GT(form->RxMemoryData->RecordCount(), 0);
         erros.clear();
     }
@@ -474,7 +474,7 @@ TEST_P(Almoxarifado, ATypedMaterialTakesItsWarehouseOfTheCompanyOrTheLowestWithI
     naTela();
     digita("Bandeja", "ProdutoPara", QStringLiteral("5302"));
     // The refresh of every matched item that a typed material starts comes with a later version.
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(item("Bandeja")->FieldByName("CodigoAlmoxarifado")->AsInteger(), c.almoxarifado);
 }
 
@@ -575,6 +575,9 @@ protected:
         run("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (71, 'Manutenção')");
         run("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (72, 'Embalagem')");
         run("INSERT INTO KORVEL_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (81, 'Desossa')");
+        // The company's ledger knows both accounts, so the shares' account checks pass.
+        run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (971, '71', 'Manutenção', 1)");
+        run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (972, '72', 'Embalagem', 1)");
         run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA,"
             " ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2026, 15, 1, 11, 0, 2026, 5)");
         run("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA, CODIGO_MATERIAL,"
@@ -648,7 +651,7 @@ TEST_F(OrdemCompra, ADirectOrdersStockedItemIsNoDirectApplication)
     naTela();
     listaOrdem();
     digita("Bandeja", "ProdutoPara", QStringLiteral("5302"));
-    EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
     EXPECT_EQ(form->ordemCompraDireta, 1);
     TDataSet* t = item("Bandeja");
     EXPECT_EQ(t->FieldByName("AplicacaoDireta")->AsInteger(), 0) << "the order item is stocked ('E')";

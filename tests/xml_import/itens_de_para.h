@@ -38,8 +38,8 @@ protected:
         form->edt_Data->SetEditValue(Variant::FromDate(kHoje));
         return form;
     }
-    // Types the category and leaves the edit: the items are read and matched. What it raises is
-    // collected in `erros`; the category panels it reaches last come with a later version.
+    // Types the category and leaves the edit: the items are read and matched and the category's
+    // panels laid out. What it raises is collected in `erros`.
     void confirma(const QString& categoria, const std::function<void(ui::UiScript&)>& dialogos = {})
     {
         erros.clear();
@@ -50,7 +50,7 @@ protected:
         ui::RunHandler(form, [this] { form->edt_CategoriaEntradaExit(form->edt_CategoriaEntrada); });
         EXPECT_EQ(script.Pending(), 0);
     }
-    static bool soPaineisPendentes(const QStringList& e) { return e == QStringList{xml_import::txt::NaoDisponivel}; }
+    static bool semErros(const QStringList& e) { return e.isEmpty(); }
 
     // The item row of that position (0 first).
     TDataSet* linha(int i)
