@@ -8,6 +8,7 @@
 #include "bindings/procNFe_v400.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/U_RegraImpostoEntrada.h"
 #include "platform/data/memtable.h"
@@ -662,6 +663,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* D
 // --- what a later version of the module brings -------------------------------------------------
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*) { naoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*)
+{
+    if (RxMemoryData->IsEmpty())
+        return;
+    // One window shared with the item editor, made the first time either asks for it.
+    if (!invoices::F_Nota_Entrada_Detalhe_Item_RegrasImposto)
+        invoices::F_Nota_Entrada_Detalhe_Item_RegrasImposto =
+            CreateForm<invoices::TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
+    invoices::F_Nota_Entrada_Detalhe_Item_RegrasImposto->ChamaTela(
+        RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->AsFloat(),
+        RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->AsFloat(),
+        RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->AsFloat());
+}
 
 } // namespace korvel::xml_import

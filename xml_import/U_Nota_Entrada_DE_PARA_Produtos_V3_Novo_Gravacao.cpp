@@ -153,16 +153,11 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAntesDeGravar()
     // 6.
     if (grpOrdemCompra->Visible() && CategoriaObrigaOrdemCompra(SeqCategoriaEntrada()) && RxMemoryOrdemCompra->IsEmpty())
         paraGravacao(tg::OrdemCompra);
-    // 7. The contract panel is built with the category panels; without it the category cannot be
-    // imported here.
+    // 7.
     if (contrato_despesa == 1) {
-        auto* contrato = findChild<TEdit*>(QStringLiteral("edtContrato"));
-        auto* vencimento = findChild<TcxDateEdit*>(QStringLiteral("edtDataVencimento"));
-        if (!contrato || !vencimento)
-            throw Exception(txt::NaoDisponivel);
-        if (inteiroDoTexto(contrato->Text()) == 0)
+        if (inteiroDoTexto(edtContrato->Text()) == 0)
             paraGravacao(tg::Contrato);
-        if (vencimento->IsEmpty() || diaGravacao(vencimento->Date()) < diaGravacao(edt_Data->Date()))
+        if (edtDataVencimento->IsEmpty() || diaGravacao(edtDataVencimento->Date()) < diaGravacao(edt_Data->Date()))
             paraGravacao(tg::VencimentoContrato);
     }
     // 8, 9.

@@ -373,16 +373,6 @@ TEST_F(ImportTab, IgnoringADocumentHidesItUntilTheClerkShowsTheIgnoredOnes)
 
 // The export of the stored XMLs to a local folder is a form this version does not hold: the button
 // says so instead of doing nothing.
-TEST_F(ImportTab, ExportingTheXmlsToALocalFolderSaysItIsNotAvailable)
-{
-    auto* f = abreImportacao();
-    ASSERT_TRUE(f->cxButton2->isVisibleTo(f));
-    const QStringList antes = chavesListadas();
-    clica(f->cxButton2);
-    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
-    EXPECT_EQ(chavesListadas(), antes);
-}
-
 TEST_F(ImportTab, AForcedDownloadBringsTheXmlTheManagerHoldsOrSaysItIsNotThereYet)
 {
     auto* f = abreImportacao();

@@ -2,6 +2,8 @@
 // entry date decides, and the steps of the form that come with a later version of the module.
 #include "fixture_de_para.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::test::MapeamentoForm;
@@ -174,17 +176,49 @@ INSTANTIATE_TEST_SUITE_P(Modo, ModoImpostoAutomatico, ::testing::Values(
     CasoModo{"entry before the start", "TRUNC(SYSDATE)", -1, false},
     CasoModo{"no entry date yet", "TRUNC(SYSDATE) - 30", 999, false}));
 
+TEST_F(Categoria, TheRulesButtonShowsTheRulesTheCurrentRowWasFilledFrom)
+{
+    carregado();
+    test::showActive(form);
+    // Without items nothing opens.
+    form->RxMemoryData->EmptyTable();
+    {
+        UiScript script;
+        RunHandler(form, [this] { form->btnVisualizaRegrasImpostos->Click(); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    form->RxMemoryData->Append();
+    form->RxMemoryData->FieldByName("ProdutoDe")->SetAsString("PLT-0450");
+    form->RxMemoryData->FieldByName("id_parametro_imp_ent_ICMS")->SetAsFloat(701);
+    form->RxMemoryData->FieldByName("id_parametro_imp_ent_IPI")->SetAsFloat(702);
+    form->RxMemoryData->FieldByName("id_parametro_imp_ent_PISCOFINS")->SetAsFloat(703);
+    form->RxMemoryData->Post();
+    UiScript script;
+    bool mostrada = false;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](TForm*) {
+        auto* w = invoices::F_Nota_Entrada_Detalhe_Item_RegrasImposto;
+        mostrada = true;
+        EXPECT_EQ(w->vID_ParametroICMS, 701);
+        EXPECT_EQ(w->vID_ParametroIPI, 702);
+        EXPECT_EQ(w->vID_ParametroPISCOFINS, 703);
+        w->B_Sair->Click();
+    });
+    RunHandler(form, [this] { form->btnVisualizaRegrasImpostos->Click(); });
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(mostrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 TEST_F(Categoria, TheStepsOfALaterVersionSaySoWhenTheClerkReachesThem)
 {
     carregado(QStringLiteral("CTE"));
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
     form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
     test::showActive(form);
-    for (TSpeedButton* b : {form->B_Novo, form->btnVisualizaRegrasImpostos}) {
-        erros.clear();
-        RunHandler(form, [b] { b->Click(); });
-        EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << b->objectName().toStdString();
-    }
+    erros.clear();
+    RunHandler(form, [this] { form->B_Novo->Click(); });
+    EXPECT_EQ(erros, QStringList{kNaoDisponivel});
     // "&Importar" is part of this version: without a category it stops at its own check.
     EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Importar"));
     erros.clear();
