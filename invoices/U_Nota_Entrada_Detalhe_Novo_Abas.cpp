@@ -143,6 +143,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
         reabre(Q_Compra);
         reabre(Q_DivergenciaRecepcaoFisica);
         reabre(Q_DivergenciaRecepcaoFisicaDet);
+        mostraNivelComposicao(existemItensCompostos());
     }
     // 8.
     if (ativa == TabSheetEquipamento)

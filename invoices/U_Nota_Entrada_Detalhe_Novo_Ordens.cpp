@@ -95,8 +95,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     Q_Ordem_Compra_Entregue->BeforePost = [this](TDataSet* d) { Q_Ordem_Compra_EntregueBeforePost(d); };
     b_add_ordem->OnClick = [this](QObject* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](QObject* s) { b_exclui_ordemClick(s); };
-    // The purchase-order history window is not part of this version.
-    b_historico_ordem->OnClick = [](QObject*) { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); };
+    configuraHistoricoOC();
     verificaHistoricoOrdemCompra = [this] { exibeHistoricoOC(); };
 
     // --- cattle orders ------------------------------------------------------------------------

@@ -383,6 +383,58 @@ TEST_F(TitulosNota, ADistributionRowIsCheckedBeforeItIsStored)
     }
 }
 
+// An invoice that refers only to outgoing invoices takes, with the unified chart, no account but
+// the stock expense account of its items' group; without such references any account goes.
+TEST_F(TitulosNota, ReferencesToOutgoingInvoicesLimitTheAccountToTheItemsStockExpense)
+{
+    run("DELETE KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_FAMILIA = 7, CODIGO_GRUPO = 3 WHERE CODIGO_MATERIAL = 1001");
+    struct Caso {
+        const char* nome;
+        bool referencia;
+        int contaEstoque;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"no reference: any account", false, 9102, true},
+        {"outgoing reference, the group's account", true, 9101, true},
+        {"outgoing reference, another account", true, 9102, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        run("DELETE KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run("DELETE KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run("DELETE KORVEL_MAT.GRUPO_CONTA_CONTABIL WHERE CODIGO_FAMILIA = 7");
+        session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.GRUPO_CONTA_CONTABIL (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPRESA, CONTA_DESPESA_ESTOQUE) "
+                                        "VALUES (7, 3, 1, %1)").arg(caso.contaEstoque));
+        if (caso.referencia)
+            session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+                                            "NOTA_SAIDA_RELACIONADA) VALUES (77, 901, 'S', 5001)"));
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_AdicionaCusto); },
+               [&](UiScript& s) {
+                   s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* f) {
+                       auto* c = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo*>(f);
+                       TQuery* q = c->MainTable;
+                       q->FieldByName("CODIGO_EMPENHO")->SetValue(Variant(3101));
+                       q->FieldByName("CODIGO_OBJETO_CUSTO")->SetValue(Variant(510));
+                       q->FieldByName("VALOR")->SetAsFloat(1000.01);
+                       if (!caso.grava)
+                           s.ExpectMessage(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro!"), mrOk);
+                       clica(c->B_Grava);
+                       if (q->State() != dsBrowse)
+                           q->Cancel();
+                       if (f->isVisible())
+                           f->Close();
+                   });
+               });
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+                  QString::fromLatin1(caso.grava ? "1" : "0"));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+    }
+}
+
 // An asset may be recorded only when the invoice's items name it in their cost distribution.
 TEST_F(TitulosNota, EquipmentHistoryTakesOnlyTheAssetsOfTheInvoicesItems)
 {
@@ -531,6 +583,32 @@ TEST_F(TitulosNota, APurchaseOrdersScheduleAndCommitmentGoToTheTitle)
                                   "FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = 901 "
                                   "AND C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND C.CODIGO_EMPENHO = 3102")),
               (Linhas{{"3102", "510", "985,01"}}));
+}
+
+// The cost row of an order kept in dollars takes the order's value at the dollar of the
+// invoice's emission day (5.12, the quotation of 13/12/2025 still in force on 13/01/2026):
+// 100.00 x 5.12 = 512.00 of the invoice's 1000.01, so 512.00 / 1000.01 x 985.01 = 504.32.
+TEST_F(TitulosNota, AForeignCurrencyOrdersCostRowTakesTheQuotationOfTheInvoicesDay)
+{
+    retencao();
+    run("UPDATE KORVEL_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 510 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, VALOR_TOTAL, CODIGO_INDICE, CODIGO_FORNECEDOR, "
+        "CODIGO_EMPRESA, CODIGO_EMPENHO) VALUES (2026, 79, 'OC-79', 100, 2, 10, 1, 3102)");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2026, 79)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                   if (t->MainTable->State() != dsBrowse)
+                       t->MainTable->Cancel();
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.VALOR, 'FM9990D00') FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T "
+                                  "WHERE T.SEQUENCIAL_NOTA_ENTRADA = 901 AND C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+                                  "AND C.CODIGO_EMPENHO = 3102")),
+              (Linhas{{"504,32"}}));
 }
 
 // A refusal on the way undoes the whole generation: the advance linked in the picker comes
