@@ -94,6 +94,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraRegrasDocumentos()
 
 void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(QObject*)
 {
+    // The box also reports the values the invoice's list loads into it, before the form has one.
+    if (!MainTable || !MainTable->Active())
+        return;
     view_DocRelacionadosRateio->SetVisible(inteiro(MainTable->FieldByName(QStringLiteral("RATEIO_MANUAL"))) == 1);
 }
 

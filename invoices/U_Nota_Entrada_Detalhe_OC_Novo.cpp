@@ -88,6 +88,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner)
         col->SetWidth(c.largura);
     }
     view_Notas->DataController()->SetDataSource(DS_Notas);
+    view_Notas->SetShowFooter(true);
     view_Notas->GetColumnByFieldName(QStringLiteral("QUANTIDADE"))->SetFooterSummary(skSum, QStringLiteral("#,###,###,##0.0000"));
     view_Notas->GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"))->SetFooterSummary(skSum, QStringLiteral("#,###,###,##0.00"));
     grd_Notas = new TcxGrid(grupo);

@@ -294,14 +294,6 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
                 botao->Click();
         };
     }
-    // A whole romaneio's row goes inside its own save: the rows it stands for are stored instead.
-    OnCommit = [this](bool exclusao) {
-        if (exclusao || chaveLinhaRomaneio.IsNull())
-            return;
-        consulta({QStringLiteral("DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID")},
-                 {{QStringLiteral("ID"), chaveLinhaRomaneio}})
-            ->ExecSQL();
-    };
 }
 
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo()
@@ -313,6 +305,14 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::~TF_Nota_entrada_Detalhe_D
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Liga(TF_Nota_Entrada_Detalhe_Novo* Form)
 {
     Nota = Form;
+    // A whole romaneio's row goes inside its own save: the rows it stands for are stored instead.
+    OnCommit = [this](bool exclusao) {
+        if (exclusao || chaveLinhaRomaneio.IsNull())
+            return;
+        consulta({QStringLiteral("DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID")},
+                 {{QStringLiteral("ID"), chaveLinhaRomaneio}})
+            ->ExecSQL();
+    };
     for (QObject* o : findChildren<QObject*>())
         if (auto* b = dynamic_cast<TDBControlBinding*>(o))
             b->SetDataSource(Form->DS_DocumentosRelacionados);

@@ -5,6 +5,7 @@
 #include "ui_test_support.h"
 
 #include "database/database.h"
+#include "platform/oracle/engine.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
