@@ -869,6 +869,10 @@ public:
     // The key of the incoming or outgoing invoice the current row describes, or -1 after the
     // clerk was told why not.
     double sequencial_nota(TTipo_Nota tipo);
+    // The same from typed texts (partner tax number for an incoming invoice, romaneio for an
+    // outgoing one); propria tells that the invoice being edited was typed.
+    double sequencial_nota(TTipo_Nota tipo, const QString& numero, const QString& serie, const QString& especie, const QString& parceiroOuRomaneio,
+                           bool* propria = nullptr);
     // False (after its message) when the document is in this invoice's list already.
     bool verificaNotaRelacionada(const Variant& doc, bool entrada);
     // The invoice's value not yet apportioned over its stored related documents.

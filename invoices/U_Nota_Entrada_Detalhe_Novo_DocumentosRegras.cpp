@@ -219,31 +219,38 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const Variant& doc, b
 double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo)
 {
     TQuery* d = q_DocumentosRelacionados;
-    auto texto = [d](const char* c) {
-        const QString t = d->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
-        return t.isEmpty() ? Variant() : Variant(t);
-    };
+    auto texto = [d](const char* c) { return d->FieldByName(QString::fromLatin1(c))->AsString(); };
+    return sequencial_nota(tipo, texto("NUMERO_DOCUMENTO"), texto("SERIE"), texto("ESPECIE"),
+                           texto(tipo == tn_Entrada ? "CODIGO_FORNECEDOR" : "SEQUENCIAL_ROMANEIO"));
+}
+
+double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo, const QString& numero, const QString& serie, const QString& especie,
+                                                     const QString& parceiroOuRomaneio, bool* propria)
+{
+    if (propria)
+        *propria = false;
+    auto texto = [](const QString& t) { return t.trimmed().isEmpty() ? Variant() : Variant(t.trimmed()); };
     std::unique_ptr<TQuery> q;
     if (tipo == tn_Entrada) {
-        const QString cgc = d->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsString().trimmed();
+        const QString cgc = parceiroOuRomaneio.trimmed();
         const QString partes = QStringLiteral(
             "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA N, %1 P WHERE TO_CHAR(N.NOTA_ENTRADA) = :numero"
             " AND N.SERIE = :serie AND N.ESPECIE = :especie AND P.%2 = N.%2 AND (P.CGC = :cgc OR :cgc = 'null')");
         q = abre({QStringLiteral("SELECT /*PRG #1754*/ X.SEQUENCIAL_NOTA_ENTRADA CHAVE, X.SITUACAO, COUNT(*) OVER () QUANTIDADE FROM ("),
                   partes.arg(QStringLiteral("KORVEL_FIN.CLIENTE"), QStringLiteral("CODIGO_CLIENTE")), QStringLiteral(" UNION ALL "),
                   partes.arg(QStringLiteral("KORVEL_MAT.FORNECEDOR"), QStringLiteral("CODIGO_FORNECEDOR")), QStringLiteral(") X")},
-                 {{QStringLiteral("numero"), texto("NUMERO_DOCUMENTO")},
-                  {QStringLiteral("serie"), texto("SERIE")},
-                  {QStringLiteral("especie"), texto("ESPECIE")},
+                 {{QStringLiteral("numero"), texto(numero)},
+                  {QStringLiteral("serie"), texto(serie)},
+                  {QStringLiteral("especie"), texto(especie)},
                   {QStringLiteral("cgc"), Variant(cgc.isEmpty() ? QStringLiteral("null") : cgc)}});
     } else {
         q = abre({QStringLiteral("SELECT /*PRG #1754*/ n.sequencial_nota_saida CHAVE, n.SITUACAO, COUNT(*) OVER () QUANTIDADE FROM KORVEL_MAT.NOTA_SAIDA n"),
                   QStringLiteral(" WHERE TO_CHAR(n.nota_saida) = :numero AND n.sequencial_romaneio = decode(:romaneio, '', n.sequencial_romaneio, :romaneio)"),
                   QStringLiteral("   AND n.serie = decode(:serie, '', n.serie, :serie) AND n.especie = decode(:especie, '', n.especie, :especie)")},
-                 {{QStringLiteral("numero"), texto("NUMERO_DOCUMENTO")},
-                  {QStringLiteral("romaneio"), texto("SEQUENCIAL_ROMANEIO")},
-                  {QStringLiteral("serie"), texto("SERIE")},
-                  {QStringLiteral("especie"), texto("ESPECIE")}});
+                 {{QStringLiteral("numero"), texto(numero)},
+                  {QStringLiteral("romaneio"), texto(parceiroOuRomaneio)},
+                  {QStringLiteral("serie"), texto(serie)},
+                  {QStringLiteral("especie"), texto(especie)}});
     }
     const QString qual = tipo == tn_Entrada ? QStringLiteral("entrada") : QStringLiteral("saída");
     if (q->IsEmpty()) {
@@ -259,6 +266,8 @@ double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo)
     }
     const double chave = q->FieldByName(QStringLiteral("CHAVE"))->AsFloat();
     if (tipo == tn_Entrada && chave == MainTable->FieldByName(kChaveDocs)->AsFloat()) {
+        if (propria)
+            *propria = true;
         MessageDlg(QStringLiteral("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!"), mtInformation, {mbOK});
         return -1;
     }

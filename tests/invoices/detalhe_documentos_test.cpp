@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "platform/oracle/engine.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -79,7 +80,8 @@ protected:
         RunHandler(d, [d] { d->PageControl1->OnChange(d->PageControl1); });
     }
     // Typing into a field as the clerk does: entering it, the text, leaving it.
-    static void digita(TDBEdit* e, const QString& texto)
+    template <class Edit>
+    static void digita(Edit* e, const QString& texto)
     {
         RunHandler(e, [e, texto] {
             if (e->OnEnter)
@@ -373,6 +375,119 @@ TEST_F(DocumentosNota, ModifyingARowChangesItsApportionmentButNotAnInconsistency
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "450,00"}, {"I", "-", "-", "-", "100,00"}}));
+}
+
+// Romaneio 55 carries outgoing invoices 31001 (key 7101) and 31003 (cancelled); 31002 goes
+// on romaneio 56.
+void romaneio55(const std::function<void(const char*)>& run)
+{
+    run("INSERT INTO KORVEL_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_ROMANEIO, PLACA_VEICULO) VALUES (55, 1, TRUNC(SYSDATE) - 3, 'KLM2F34')");
+    run("INSERT INTO KORVEL_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_ROMANEIO) VALUES (56, 1, TRUNC(SYSDATE) - 3)");
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, SITUACAO, SEQUENCIAL_ROMANEIO, "
+        "CODIGO_CLIENTE, VALOR_TOTAL, DATA_EMISSAO) VALUES (7101, 1, 31001, '1', 'NFE', 'A', 55, 500, 900, TRUNC(SYSDATE) - 3)");
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, SITUACAO, SEQUENCIAL_ROMANEIO, "
+        "CODIGO_CLIENTE, VALOR_TOTAL, DATA_EMISSAO) VALUES (7102, 1, 31002, '1', 'NFE', 'A', 56, 500, 400, TRUNC(SYSDATE) - 3)");
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, SITUACAO, SEQUENCIAL_ROMANEIO, "
+        "CODIGO_CLIENTE, VALOR_TOTAL, DATA_EMISSAO) VALUES (7103, 1, 31003, '1', 'NFE', 'C', 55, 500, 100, TRUNC(SYSDATE) - 3)");
+}
+
+// The plain picker: an incoming invoice typed by partner and number, then a whole romaneio;
+// each row stored at once with its kind and no apportionment; a second time the romaneio has
+// nothing left, and empty pages and a repeated invoice are refused with their messages.
+TEST_F(DocumentosNota, ThePickerStoresEachRelationAtOnceWithItsKind)
+{
+    romaneio55([this](const char* s) { run(s); });
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        TF_Nota_Entrada_Detalhe_Documentos_Novo* p = F_Nota_Entrada_Detalhe_Documentos_Novo;
+        ASSERT_NE(p, nullptr);
+        p->Show();
+        EXPECT_EQ(p->txt_empresa_ne->Caption(), QStringLiteral("01 Frigorífico Serra Dourada Ltda"));
+        EXPECT_EQ(p->pc_Notas->ActivePage(), p->ts_nota_entrada);
+        EXPECT_LT(p->B_Novo->Left(), p->B_Grava->Left());
+        EXPECT_LT(p->B_Grava->Left(), p->B_Sair->Left());
+        digita(p->edt_fornecedor_cliente_ne, QStringLiteral("61590328000108"));
+        EXPECT_EQ(p->txt_fornecedor_cliente_ne->Caption(), QStringLiteral("Embalagens Plásticas Minuano Ltda"));
+        digita(p->edt_numero_nota_ne, QStringLiteral("7001"));
+        digita(p->edt_serie_ne, QStringLiteral("2"));
+        digita(p->edt_especie_ne, QStringLiteral("NFE"));
+        EXPECT_TRUE(SaveScreenshot(p, foto("seletor_documentos.png")));
+        clica(p->B_Grava);
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->edt_numero_nota_ne->Text(), QString()) << "the fields are cleared after the insert";
+        EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "-"}}));
+        // New keeps the dialog open and shows the rows in the invoice's list.
+        p->Show();
+        p->pc_Notas->SetActivePage(p->ts_nota_saida);
+        digita(p->edt_romaneio_ns, QStringLiteral("55"));
+        clica(p->B_Novo);
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "-"}, {"S", "-", "7101", "-", "-"}}));
+        EXPECT_EQ(d->q_DocumentosRelacionados->RecordCount(), 2);
+        digita(p->edt_romaneio_ns, QStringLiteral("55"));
+        clica(p->B_Novo);
+        EXPECT_EQ(p->edt_romaneio_ns->Text(), QStringLiteral("55")) << "a refusal leaves the typed values";
+        digita(p->edt_romaneio_ns, QString());
+        clica(p->B_Grava);
+        p->pc_Notas->SetActivePage(p->ts_nota_entrada);
+        clica(p->B_Grava);
+        digita(p->edt_fornecedor_cliente_ne, QStringLiteral("61590328000108"));
+        digita(p->edt_numero_nota_ne, QStringLiteral("7001"));
+        digita(p->edt_serie_ne, QStringLiteral("2"));
+        digita(p->edt_especie_ne, QStringLiteral("NFE"));
+        clica(p->B_Grava);
+        EXPECT_TRUE(p->isVisible());
+        p->Close();
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"), mrOk);
+               s.ExpectMessage(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"), mrOk);
+               s.ExpectMessage(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"), mrOk);
+               s.ExpectMessage(QStringLiteral("Documento já relacionado!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "-"}, {"S", "-", "7101", "-", "-"}}));
+}
+
+// An outgoing invoice in another incoming invoice already (31001, in invoice 7001): a category
+// that does not allow it refuses the invoice and its whole romaneio, naming that invoice; a
+// category that allows it relates it.
+TEST_F(DocumentosNota, ThePickerFollowsTheCategorysRomaneioRule)
+{
+    romaneio55([this](const char* s) { run(s); });
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, NOTA_SAIDA_RELACIONADA) "
+        "VALUES (90001, 902, 'S', 7101)");
+    for (int permite : {0, 1}) {
+        SCOPED_TRACE(permite);
+        session->execute(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITE_RELACIONAR_ROMANEIO = %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3")
+                             .arg(permite));
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo*) {
+            TF_Nota_Entrada_Detalhe_Documentos_Novo* p = F_Nota_Entrada_Detalhe_Documentos_Novo;
+            p->Show();
+            p->pc_Notas->SetActivePage(p->ts_nota_saida);
+            digita(p->edt_romaneio_ns, QStringLiteral("55"));
+            if (!permite) {
+                clica(p->B_Grava);
+                digita(p->edt_numero_nota_ns, QStringLiteral("31001"));
+                clica(p->B_Grava);
+                EXPECT_TRUE(p->isVisible());
+                p->Close();
+            } else {
+                digita(p->edt_numero_nota_ns, QStringLiteral("31001"));
+                clica(p->B_Grava);
+                EXPECT_FALSE(p->isVisible());
+            }
+        },
+               [&](UiScript& s) {
+                   if (!permite) {
+                       s.ExpectMessage(QStringLiteral("Operação não permitida: Uma ou mais Notas Saída do Romaneio 55 já está(ão) lançada(s) na Nota Entrada 7001 !"),
+                                       mrOk);
+                       s.ExpectMessage(QStringLiteral("Operação não permitida: A Nota Saída Informada já está lançada na Nota Entrada 7001 !"), mrOk);
+                   }
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(documentos(), permite ? (Linhas{{"S", "-", "7101", "-", "-"}}) : Linhas{});
+    }
 }
 
 // The history of an item of order 2026/77: every invoice that delivered the order with the item,
