@@ -862,6 +862,13 @@ public:
     enum TTipo_Nota { tn_Entrada, tn_Saida };
     // The list's update statements, the new row's defaults and its save rules.
     void configuraRegrasDocumentos();
+    ui::TPopupMenu* PopupMenu13 = nullptr;
+    ui::TMenuItem* MenuItem13Adiciona = nullptr;
+    ui::TMenuItem* MenuItem13Modifica = nullptr;
+    ui::TMenuItem* MenuItem13Exclui = nullptr;
+    ui::TPopupMenu* pmDocumentosRelacionados = nullptr;
+    ui::TMenuItem* MenuItem16 = nullptr;
+    ui::TMenuItem* MenuItem17 = nullptr;
     void b_addDocumentosRelacionadosClick(QObject* Sender);
     void B_modificaRefClick(QObject* Sender);
     void q_DocumentosRelacionadosAfterInsert(TDataSet* DataSet);

@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
 #include <cmath>
@@ -83,6 +84,29 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraRegrasDocumentos()
     q_DocumentosRelacionados->BeforePost = [this](TDataSet* d) { q_DocumentosRelacionadosBeforePost(d); };
     b_add_documento->OnClick = [this](QObject* s) { b_addDocumentosRelacionadosClick(s); };
     b_referenciados->OnClick = [this](QObject* s) { B_modificaRefClick(s); };
+    // The grid's menu: its "Modifica" adds as well, as the list's own menu always did.
+    if (!PopupMenu13) {
+        PopupMenu13 = new TPopupMenu(this, QStringLiteral("PopupMenu13"));
+        MenuItem13Adiciona = PopupMenu13->Add(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
+        MenuItem13Modifica = PopupMenu13->Add(QStringLiteral("Modifica2"), QStringLiteral("Modifica"), TextToShortCut(QStringLiteral("Alt+Enter")));
+        MenuItem13Exclui = PopupMenu13->Add(QStringLiteral("Exclui2"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
+        grd_DocRelacionados->SetPopupMenu(PopupMenu13);
+        pmDocumentosRelacionados = new TPopupMenu(this, QStringLiteral("pmDocumentosRelacionados"));
+        MenuItem16 = pmDocumentosRelacionados->Add(QStringLiteral("MenuItem16"), QStringLiteral("Adiciona"));
+        MenuItem17 = pmDocumentosRelacionados->Add(QStringLiteral("MenuItem17"), QStringLiteral("Exclui"));
+        tsDocumentosRelacionados->SetPopupMenu(pmDocumentosRelacionados);
+    }
+    MenuItem13Adiciona->OnClick = [this](QObject* s) { b_addDocumentosRelacionadosClick(s); };
+    MenuItem13Modifica->OnClick = [this](QObject* s) { b_addDocumentosRelacionadosClick(s); };
+    MenuItem13Exclui->OnClick = [this](QObject* s) { b_delDocumentosRelacionadosClick(s); };
+    MenuItem16->OnClick = [this](QObject*) {
+        if (b_add_documento->Enabled())
+            b_add_documento->Click();
+    };
+    MenuItem17->OnClick = [this](QObject*) {
+        if (b_exclui_documento->Enabled())
+            b_exclui_documento->Click();
+    };
     b_referenciados->SetCaption(QStringLiteral("Modifica"));
     b_referenciados->SetHint(QStringLiteral("Modifica registro "));
     b_add_documento->SetHint(QStringLiteral("Adiciona registro "));

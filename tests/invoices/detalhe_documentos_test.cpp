@@ -19,6 +19,7 @@
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/screenshot.h"
 
 #include <QDir>
@@ -375,6 +376,36 @@ TEST_F(DocumentosNota, ModifyingARowChangesItsApportionmentButNotAnInconsistency
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "450,00"}, {"I", "-", "-", "-", "100,00"}}));
+}
+
+// The list's menus: the grid's "Exclui" (Ctrl+Del) removes the row after the confirmation, its
+// "Modifica" (Alt+Enter) opens the dialog on a new row as "Adiciona" (Ins) does; the tab's menu
+// presses the buttons only while they are enabled.
+TEST_F(DocumentosNota, TheListsMenusRunTheTabsActions)
+{
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, NOTA_ENTRADA_RELACIONADA) "
+        "VALUES (90001, 901, 'E', 902)");
+    bool inserindo = false;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        abreAba(d, d->tsDocumentosRelacionados);
+        EXPECT_EQ(d->grd_DocRelacionados->PopupMenu(), d->PopupMenu13);
+        EXPECT_EQ(d->MenuItem13Adiciona->ShortCut(), TextToShortCut(QStringLiteral("Ins")));
+        EXPECT_EQ(d->MenuItem13Modifica->ShortCut(), TextToShortCut(QStringLiteral("Alt+Enter")));
+        EXPECT_EQ(d->MenuItem13Exclui->ShortCut(), TextToShortCut(QStringLiteral("Ctrl+Del")));
+        RunHandler(d, [d] { d->MenuItem13Exclui->Click(); });
+        EXPECT_EQ(d->q_DocumentosRelacionados->RecordCount(), 0);
+        RunHandler(d, [d] { d->MenuItem13Modifica->Click(); });
+        d->b_add_documento->SetEnabled(false);
+        RunHandler(d, [d] { d->MenuItem16->Click(); });
+        d->b_add_documento->SetEnabled(true);
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Confirma exclusão do registro?"), mrYes);
+               noDialogo(s, [&](Dialogo* dlg) { inserindo = dlg->MainTable->State() == dsInsert; });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_TRUE(inserindo) << "Modifica of the grid's menu adds";
+    EXPECT_EQ(documentos(), Linhas{});
 }
 
 // Romaneio 55 carries outgoing invoices 31001 (key 7101) and 31003 (cancelled); 31002 goes
