@@ -378,6 +378,67 @@ TEST_F(DocumentosNota, ModifyingARowChangesItsApportionmentButNotAnInconsistency
     EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "450,00"}, {"I", "-", "-", "-", "100,00"}}));
 }
 
+// A producer invoice typed by hand: the page starts on model 4 "NFP" with today's date and no key;
+// model 5 asks for the key as "NFe", model 7 is a "GTA"; an entity that is no cattle farmer is
+// refused on leaving the field; a key whose CNPJ is not the property's is refused before its
+// digits are checked; the invoice is stored as kind P with its own columns.
+TEST_F(DocumentosNota, AProducerInvoiceTypedByHandFollowsItsModel)
+{
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("INSERT INTO KORVEL_VEN.TIPO_ENTIDADE (ID_TIPO_ENTIDADE, CODIGO_TIPO_ENTIDADE, DESCRICAO) VALUES (55, 5, 'Pecuarista')");
+    run("INSERT INTO KORVEL_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (5, 55)");
+    run("UPDATE KORVEL_PEC.PROPRIEDADE_RURAL SET CNPJ_PROPRIEDADE = '09876543000110' WHERE ID_PROPRIEDADE_RURAL = 301");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        abreAba(d, d->tsDocumentosRelacionados);
+        clica(d->b_add_documento);
+    },
+           [&](UiScript& s) {
+               noDialogo(s, [&](Dialogo* dlg) {
+                   TDataSet* q = dlg->MainTable;
+                   auto campo = [q](const char* c) { return q->FieldByName(QString::fromLatin1(c))->AsString(); };
+                   auto modelo = [&](int m) {
+                       q->FieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"))->SetValue(Variant(m));
+                       RunHandler(dlg, [dlg] { dlg->DBLookupComboBox1Exit(dlg->DBLookupComboBox1); });
+                   };
+                   EXPECT_TRUE(dlg->TabNP->TabVisible());
+                   EXPECT_FALSE(dlg->ts_nota_entrada->TabVisible());
+                   EXPECT_EQ(campo("NP_MODELO_DOCUMENTO_FISCAL"), QStringLiteral("4"));
+                   EXPECT_EQ(campo("ESPECIE"), QStringLiteral("NFP"));
+                   EXPECT_EQ(q->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsFloat(), double(kHoje));
+                   EXPECT_FALSE(dlg->DBEdit10ChaveAcesso->Enabled());
+                   modelo(5);
+                   EXPECT_EQ(campo("ESPECIE"), QStringLiteral("NFe"));
+                   EXPECT_TRUE(dlg->DBEdit10ChaveAcesso->Enabled());
+                   q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->SetValue(Variant(QStringLiteral("52260111111111000111550010000001231000000017")));
+                   modelo(7);
+                   EXPECT_EQ(campo("ESPECIE"), QStringLiteral("GTA"));
+                   EXPECT_EQ(campo("CHAVE_ACESSO"), QString());
+                   EXPECT_FALSE(dlg->DBEdit10ChaveAcesso->Enabled());
+                   digita(dlg->DBEdit2, QStringLiteral("21"));
+                   EXPECT_EQ(campo("CLIENTE_FORNECEDOR"), QString());
+                   digita(dlg->DBEdit2, QStringLiteral("5"));
+                   EXPECT_EQ(campo("CLIENTE_FORNECEDOR"), QStringLiteral("José Carlos Pereira"));
+                   EXPECT_EQ(campo("NP_ID_PROPRIEDADE_RURAL"), QStringLiteral("301"));
+                   digita(dlg->DBEdit1, QStringLiteral("123"));
+                   digita(dlg->DBEdit8, QStringLiteral("1"));
+                   modelo(5);
+                   q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->SetValue(Variant(QStringLiteral("52260111111111000111550010000001231000000017")));
+                   clica(dlg->B_Grava);
+                   ASSERT_TRUE(dlg->isVisible()) << "the key's CNPJ is not the property's";
+                   modelo(4);
+                   clica(dlg->B_Grava);
+               });
+               s.ExpectMessage(QStringLiteral("O Código selecionado não é um pecuarista válido! "), mrOk);
+               s.ExpectMessage(QStringLiteral("O CNPJ 11111111000111 informado na chave de acesso diverge do CNPJ cadastrado na Propriedade rural ou Entidade "
+                                              "09876543000110 !"),
+                               mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TIPO, NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL, "
+                                  "NP_ID_ENTIDADE, NVL(NP_CHAVE_ACESSO, '-') FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 901")),
+              (Linhas{{"P", "4", "NFP", "123", "1", "301", "5", "-"}}));
+}
+
 // The list's menus: the grid's "Exclui" (Ctrl+Del) removes the row after the confirmation, its
 // "Modifica" (Alt+Enter) opens the dialog on a new row as "Adiciona" (Ins) does; the tab's menu
 // presses the buttons only while they are enabled.
