@@ -889,6 +889,10 @@ public:
 
     // --- purchase-order history window and the conference's second level (source _HistoricoOC)
     TDataSource* DS_ItensOrdemCompra = nullptr;
+    // The sales-order invoices grid's menu.
+    ui::TPopupMenu* PopupMenu11 = nullptr;
+    ui::TMenuItem* AdicionaInvoice1 = nullptr;
+    ui::TMenuItem* ExcluiInvoice1 = nullptr;
     ui::TcxGridLevel* lvl_RecepcaoFisica2 = nullptr;
     void configuraHistoricoOC();
     void b_Historico_OCClick(QObject* Sender);
