@@ -555,6 +555,41 @@ TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
 }
 
+// A return bulletin's item sold under a commercial agreement of 2.5 %: with the company's sales
+// parameter on, the title carries the percentage as its discount, from the later of its due
+// date (the entry day, 14/01) and today (15/01); with it off, no discount (the payables form's
+// own kind, a percentage, stays).
+TEST_F(TitulosNota, ACommercialAgreementPutsItsDiscountOnTheTitle)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    run("INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, QUANTIDADE, DESCONTO_CONTRATUAL) "
+        "VALUES (88001, 8800, 'B01', 10, 2.5)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (7701, 901, 8800)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_ITEM_PEDIDO, "
+        "QUANTIDADE) VALUES (77011, 7701, 88001, 10)");
+    for (int acordo : {0, 1}) {
+        SCOPED_TRACE(acordo);
+        run("DELETE FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND NVL(ORIGEM, 'M') = 'M'");
+        session->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = %1 WHERE CODIGO_EMPRESA = 1").arg(acordo));
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+               [&](UiScript& s) {
+                   s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                       auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                       if (t->MainTable->State() != dsBrowse)
+                           t->MainTable->Cancel();
+                       f->Close();
+                   });
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(VALOR, 'FM9990D00'), NVL(TO_CHAR(DESCONTO, 'FM990D00'), '-'), NVL(TIPO_DESCONTO, '-'), "
+                                      "NVL(TO_CHAR(DATA_DESCONTO, 'DD/MM/YYYY'), '-') FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                      "AND NVL(ORIGEM, 'M') = 'M'")),
+                  acordo ? (Linhas{{"985,01", "2,50", "P", "15/01/2026"}}) : (Linhas{{"985,01", "0,00", "P", "-"}}));
+    }
+}
+
 // An invoice delivering a purchase order: the title falls due by the order's payment schedule
 // (emission 13/01/2026 + 45 days) and its cost row comes from the order's commitment, with the
 // company's cost object, for the title's share of the order's value (the whole 985.01 here).
