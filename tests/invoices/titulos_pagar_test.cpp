@@ -531,6 +531,40 @@ TEST_F(TitulosNota, TheContractInstalmentIsTheEarliestFreeOneOfItsNumber)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The contract box's refusals: an instalment falling due before the invoice's entry is refused
+// (the entry day itself is accepted), a contract without a supplier on the invoice is cleared
+// with its warning, and an instalment without a contract is cleared with its own.
+TEST_F(TitulosNota, TheContractBoxRefusesWhatCannotPayTheInvoice)
+{
+    run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (31, 'Manutenção das câmaras', NULL, 10)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        TDataSet* n = d->MainTable;
+        n->Edit();
+        d->contrato_despesa = 1;
+        const TDateTime entrada = n->FieldByName("DATA_ENTRADA")->AsDateTime();
+        n->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(entrada);
+        RunHandler(d, [d] { d->edtDataVencimentoExit(d->edtDataVencimento); });
+        n->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(entrada - 1);
+        RunHandler(d, [d] { d->edtDataVencimentoExit(d->edtDataVencimento); });
+        n->FieldByName("NUMERO_TITULO")->SetAsString(QStringLiteral("1"));
+        n->FieldByName("ID_CONTRATO")->Clear();
+        RunHandler(d, [d] { d->edtParcelaExit(d->edtParcela); });
+        EXPECT_TRUE(n->FieldByName("NUMERO_TITULO")->IsNull());
+        n->FieldByName("ID_CONTRATO")->SetValue(Variant(qint64(31)));
+        n->FieldByName("CODIGO_FORNECEDOR")->Clear();
+        RunHandler(d, [d] { d->edtContratoExit(d->edtContrato); });
+        EXPECT_TRUE(n->FieldByName("ID_CONTRATO")->IsNull());
+        n->Cancel();
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!"),
+                               mrOk);
+               s.ExpectMessage(QStringLiteral("É necessário informar o contrato!"), mrOk);
+               s.ExpectMessage(QStringLiteral("É necessário informar o fornecedor!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // Without a carrier rule one title takes what is left less the withheld tax, 1000.01 - 15.00 =
 // 985.01, due on the entry day (no minimum term); the installation posts it at once and the
 // clerk completes it in the payables form. (An installation without the cost system: the title's
