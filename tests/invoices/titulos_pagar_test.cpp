@@ -11,6 +11,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -587,6 +588,51 @@ TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_NEAR(valorNoForm, 985.01, 0.001);
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
+}
+
+// Compensation in use: of the supplier's receivables (as client 10) the open ones of the
+// company are offered, neither another client's nor a settled one; the one kept marked is
+// recorded for the invoice and then points at the title just generated.
+TEST_F(TitulosNota, AReceivableChosenForCompensationPointsAtTheNewTitle)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    run("UPDATE KORVEL_FIN.PARAMETROS SET UTILIZA_COMPENSACAO_FINANCEIRA = 1 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, VALOR_TITULO, VALOR, VALOR_RECEBIDO, CODIGO_CLIENTE, "
+        "CODIGO_EMPRESA, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO) "
+        "SELECT 9601, 'R-1', 200, 200, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 5 FROM DUAL UNION ALL "
+        "SELECT 9602, 'R-2', 150, 150, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL UNION ALL "
+        "SELECT 9603, 'R-3', 90, 90, 0, 11, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL UNION ALL "
+        "SELECT 9604, 'R-4', 80, 80, 80, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL");
+    std::vector<QString> oferecidos;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Existem Títulos a Receber abertos a compensar. Deseja utiliza-los?"), mrYes);
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulos_Compensacao"), [&](TForm* f) {
+                   auto* c = static_cast<TF_Nota_Entrada_Detalhe_Titulos_Compensacao*>(f);
+                   TQuery* q = c->Q_Titulo_Compensacao;
+                   for (q->First(); !q->Eof(); q->Next())
+                       oferecidos.push_back(q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsString());
+                   clica(c->b_MarcarTodos);
+                   ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), Variant(9602)));
+                   q->Edit();
+                   q->FieldByName("SELECIONADO")->SetAsString(QStringLiteral("0"));
+                   q->Post();
+                   clica(c->btnAdiciona);
+               });
+               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
+                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+                   if (t->MainTable->State() != dsBrowse)
+                       t->MainTable->Cancel();
+                   f->Close();
+               });
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(oferecidos, (std::vector<QString>{QStringLiteral("9601"), QStringLiteral("9602")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.SEQUENCIAL_TITULO_RECEBER), T.NUMERO_TITULO FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C, "
+                                  "KORVEL_FIN.TITULO_PAGAR T WHERE C.SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                  "AND T.SEQUENCIAL_TITULO_PAGAR(+) = C.SEQUENCIAL_TITULO_PAGAR")),
+              (Linhas{{"9601", "8812/1"}}));
 }
 
 // A return bulletin's item sold under a commercial agreement of 2.5 %: with the company's sales
