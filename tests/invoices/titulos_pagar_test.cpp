@@ -298,6 +298,40 @@ TEST_F(TitulosNota, DeletingCarrierInstalmentsAsksWithTheTitlesFirst)
     }
 }
 
+// Titles linked to the invoice are unlinked, not deleted: a contract title at once, an advance
+// only after Yes to its question; both stay in the payables, free for another invoice.
+TEST_F(TitulosNota, LinkedAdvanceAndContractTitlesAreUnlinkedNotDeleted)
+{
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) "
+        "SELECT 7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L' FROM DUAL UNION ALL "
+        "SELECT 7002, 'CT-1', 300, 300, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) - 10, 'T', 'L' FROM DUAL");
+    VinculaTituloNotaEntrada(Variant(qint64(901)), Variant(qint64(7001)));
+    VinculaTituloNotaEntrada(Variant(qint64(901)), Variant(qint64(7002)));
+    session->commit();
+    auto ligados = [this] {
+        return Rows(QStringLiteral("SELECT TO_CHAR(SEQUENCIAL_TITULO_PAGAR) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                   "ORDER BY 1"));
+    };
+    ASSERT_EQ(ligados(), (Linhas{{"7001"}, {"7002"}}));
+    auto exclui = [](TF_Nota_Entrada_Detalhe_Novo* d, int titulo) {
+        ASSERT_TRUE(d->Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), Variant(titulo)));
+        ASSERT_TRUE(d->b_exclui_vencimento->Enabled());
+        clica(d->b_exclui_vencimento);
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { exclui(d, 7002); });
+    EXPECT_EQ(ligados(), (Linhas{{"7001"}})) << "a contract title goes without a question";
+    for (const int resposta : {mrNo, mrYes}) {
+        SCOPED_TRACE(resposta == mrYes ? "Yes" : "No");
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { exclui(d, 7001); },
+               [&](UiScript& s) { s.ExpectMessage(QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?"), resposta); });
+        EXPECT_EQ(ligados(), resposta == mrYes ? Linhas{} : (Linhas{{"7001"}}));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (7001, 7002)"), QStringLiteral("2"));
+}
+
 // With the cost system in use the titles wait for the distribution: 600.00 of 1000.01 leaves
 // 400.01 to distribute and the add button off; the dialog proposes the 400.01, and once saved
 // the title buttons come back and a further row is refused.
