@@ -136,6 +136,16 @@ protected:
         run("DELETE KORVEL_FIS.CONTA_CONTABIL WHERE CONTA IN ('3101', '3102')");
     }
     static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
+    // The payables form opened on the generated title: left without changing it.
+    static void fechaTitulo(UiScript& s)
+    {
+        s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [](TForm* f) {
+            auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+            if (t->MainTable->State() != dsBrowse)
+                t->MainTable->Cancel();
+            f->Close();
+        });
+    }
     // Opens the list on the invoice and runs the clerk's steps on its detail form, on the
     // financial tab; what the steps are asked comes after the form in the script.
     void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
@@ -654,12 +664,7 @@ TEST_F(TitulosNota, AReceivableChosenForCompensationPointsAtTheNewTitle)
                    q->Post();
                    clica(c->btnAdiciona);
                });
-               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
-                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
-                   if (t->MainTable->State() != dsBrowse)
-                       t->MainTable->Cancel();
-                   f->Close();
-               });
+               fechaTitulo(s);
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(oferecidos, (std::vector<QString>{QStringLiteral("9601"), QStringLiteral("9602")}));
@@ -689,12 +694,7 @@ TEST_F(TitulosNota, ACommercialAgreementPutsItsDiscountOnTheTitle)
         session->commit();
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
                [&](UiScript& s) {
-                   s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
-                       auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
-                       if (t->MainTable->State() != dsBrowse)
-                           t->MainTable->Cancel();
-                       f->Close();
-                   });
+                   fechaTitulo(s);
                });
         EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(VALOR, 'FM9990D00'), NVL(TO_CHAR(DESCONTO, 'FM990D00'), '-'), NVL(TIPO_DESCONTO, '-'), "
@@ -719,12 +719,7 @@ TEST_F(TitulosNota, APurchaseOrdersScheduleAndCommitmentGoToTheTitle)
         "DATA_VENCIMENTO) VALUES (1, 2026, 9, 10, 1, TRUNC(SYSDATE) + 43)");
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
            [&](UiScript& s) {
-               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
-                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
-                   if (t->MainTable->State() != dsBrowse)
-                       t->MainTable->Cancel();
-                   f->Close();
-               });
+               fechaTitulo(s);
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "27/02/2026"}}));
@@ -746,12 +741,7 @@ TEST_F(TitulosNota, AForeignCurrencyOrdersCostRowTakesTheQuotationOfTheInvoicesD
     run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2026, 79)");
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
            [&](UiScript& s) {
-               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
-                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
-                   if (t->MainTable->State() != dsBrowse)
-                       t->MainTable->Cancel();
-                   f->Close();
-               });
+               fechaTitulo(s);
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.VALOR, 'FM9990D00') FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T "
