@@ -419,6 +419,7 @@ TEST_F(DocumentosNota, AProducerInvoiceTypedByHandFollowsItsModel)
                    digita(dlg->DBEdit2, QStringLiteral("5"));
                    EXPECT_EQ(campo("CLIENTE_FORNECEDOR"), QStringLiteral("José Carlos Pereira"));
                    EXPECT_EQ(campo("NP_ID_PROPRIEDADE_RURAL"), QStringLiteral("301"));
+                   EXPECT_TRUE(SaveScreenshot(dlg, foto("dialogo_documento_produtor.png")));
                    digita(dlg->DBEdit1, QStringLiteral("123"));
                    digita(dlg->DBEdit8, QStringLiteral("1"));
                    modelo(5);
@@ -511,6 +512,7 @@ TEST_F(DocumentosNota, ThePickerStoresEachRelationAtOnceWithItsKind)
         p->Show();
         p->pc_Notas->SetActivePage(p->ts_nota_saida);
         digita(p->edt_romaneio_ns, QStringLiteral("55"));
+        EXPECT_TRUE(SaveScreenshot(p, foto("seletor_documentos_romaneio.png")));
         clica(p->B_Novo);
         EXPECT_TRUE(p->isVisible());
         EXPECT_EQ(documentos(), (Linhas{{"E", "902", "-", "-", "-"}, {"S", "-", "7101", "-", "-"}}));
