@@ -268,6 +268,45 @@ TEST_F(DocumentosNota, AWholeRomaneioIsRelatedOneRowPerOutgoingInvoice)
     EXPECT_EQ(documentos(), (Linhas{{"I", "-", "-", "-", "-"}, {"S", "-", "7101", "55", "-"}, {"S", "-", "7102", "55", "-"}}));
 }
 
+// A freight invoice may not share an outgoing invoice with another freight invoice: 31001 is in
+// freight invoice 7001 already, so typing it is refused naming that invoice, and relating the
+// whole romaneio 55 leaves it out and stores only 31004.
+TEST_F(DocumentosNota, AFreightInvoiceLeavesOutWhatAnotherFreightInvoiceRelates)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("INSERT INTO KORVEL_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL) VALUES (77, 1, 'Vale do Araguaia')");
+    run("INSERT INTO KORVEL_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_ROMANEIO, SEQUENCIAL_TRANSPORTADORA, PLACA_VEICULO) "
+        "VALUES (55, 1, TRUNC(SYSDATE) - 3, 77, 'KLM2F34')");
+    for (const char* s : {"INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, SITUACAO, SEQUENCIAL_ROMANEIO, "
+                          "CODIGO_CLIENTE, VALOR_TOTAL, DATA_EMISSAO) VALUES (7101, 1, 31001, '1', 'NFE', 'A', 55, 500, 900, TRUNC(SYSDATE) - 3)",
+                          "INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, SITUACAO, SEQUENCIAL_ROMANEIO, "
+                          "CODIGO_CLIENTE, VALOR_TOTAL, DATA_EMISSAO) VALUES (7104, 1, 31004, '1', 'NFE', 'A', 55, 500, 200, TRUNC(SYSDATE) - 3)",
+                          "INSERT INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, NOTA_SAIDA_RELACIONADA) "
+                          "VALUES (90001, 902, 'S', 7101)"})
+        run(s);
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ASSERT_EQ(d->vNF_Frete, 1);
+        abreAba(d, d->tsDocumentosRelacionados);
+        clica(d->b_add_documento);
+    },
+           [&](UiScript& s) {
+               noDialogo(s, [&](Dialogo* dlg) {
+                   digita(dlg->edt_romaneio_ns, QStringLiteral("55"));
+                   digita(dlg->edt_numero_nota_ns, QStringLiteral("31001"));
+                   clica(dlg->B_Grava);
+                   ASSERT_TRUE(dlg->isVisible());
+                   digita(dlg->edt_numero_nota_ns, QString());
+                   clica(dlg->B_Grava);
+               });
+               s.ExpectMessage(QStringLiteral("Não é permitido referenciar esta nota de saída neste documento de frete pois ela está sendo referenciada "
+                                              "no documento NFE-7001-2 do dia 11/01/2026!"),
+                               mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(documentos(), (Linhas{{"S", "-", "7104", "55", "-"}}));
+}
+
 // A romaneio the supplier neither carried nor received anything of is refused on leaving it.
 TEST_F(DocumentosNota, ARomaneioOfAnotherCarrierIsRefusedOnLeavingIt)
 {
