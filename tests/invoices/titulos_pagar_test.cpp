@@ -342,6 +342,30 @@ TEST_F(TitulosNota, LinkedAdvanceAndContractTitlesAreUnlinkedNotDeleted)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (7001, 7002)"), QStringLiteral("2"));
 }
 
+// A category that demands titles checks that they add up to the invoice: 985.01 of 1000.01 is
+// refused with both totals, the full 1000.01 passes.
+TEST_F(TitulosNota, TheTitlesMustAddUpToTheInvoiceWhereTheCategoryDemandsThem)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_TITULO_PAGAR = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, ORIGEM, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (7301, '8812/1', 985.01, 985.01, 1, 10, TRUNC(SYSDATE), "
+        "TRUNC(SYSDATE) + 30, 'M', 'A', 901)");
+    bool passou = false;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        RunHandler(d, [d] { d->Verifica_Vencimento(); });
+        run("UPDATE KORVEL_FIN.TITULO_PAGAR SET VALOR = 1000.01 WHERE SEQUENCIAL_TITULO_PAGAR = 7301");
+        RunHandler(d, [d, &passou] {
+            d->Verifica_Vencimento();
+            passou = true;
+        });
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("O total dos vencimentos ( 985,01 ) não confere com o \r\nvalor total da nota ( 1.000,01 ) !"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_TRUE(passou);
+}
+
 // With the cost system in use the titles wait for the distribution: 600.00 of 1000.01 leaves
 // 400.01 to distribute and the add button off; the dialog proposes the 400.01, and once saved
 // the title buttons come back and a further row is refused.
