@@ -1126,6 +1126,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Tributacao_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Documentos_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Documentos_Novo>(nullptr);
+    F_Nota_Entrada_Detalhe_Documentos_Novo->Nota = this;
     F_Nota_Entrada_Detalhe_Anexos_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Anexos_Novo>(nullptr);
     codigo_fornecedor_pesquisa_lupa = 0;
 }

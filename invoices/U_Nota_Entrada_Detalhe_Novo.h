@@ -24,6 +24,7 @@ class TcxDBRadioGroup;
 class TcxGrid;
 class TcxGridDBTableView;
 class TcxGridColumn;
+class TcxGridLevel;
 class TTimer;
 } // namespace ui
 namespace report {
@@ -857,6 +858,47 @@ public:
     void dbcomboTipoCloseUp(QObject* Sender);
     void mostraColunasDocumentos();
     void b_delDocumentosRelacionadosClick(QObject* Sender);
+
+    // --- related documents: typing them and their save rules (source _DocumentosRegras) ------
+    enum TTipo_Nota { tn_Entrada, tn_Saida };
+    // The list's update statements, the new row's defaults and its save rules.
+    void configuraRegrasDocumentos();
+    ui::TPopupMenu* PopupMenu13 = nullptr;
+    ui::TMenuItem* MenuItem13Adiciona = nullptr;
+    ui::TMenuItem* MenuItem13Modifica = nullptr;
+    ui::TMenuItem* MenuItem13Exclui = nullptr;
+    ui::TPopupMenu* pmDocumentosRelacionados = nullptr;
+    ui::TMenuItem* MenuItem16 = nullptr;
+    ui::TMenuItem* MenuItem17 = nullptr;
+    void b_addDocumentosRelacionadosClick(QObject* Sender);
+    void B_modificaRefClick(QObject* Sender);
+    void q_DocumentosRelacionadosAfterInsert(TDataSet* DataSet);
+    void q_DocumentosRelacionadosBeforePost(TDataSet* DataSet);
+    // The key of the incoming or outgoing invoice the current row describes, or -1 after the
+    // clerk was told why not.
+    double sequencial_nota(TTipo_Nota tipo);
+    // The same from typed texts (partner tax number for an incoming invoice, romaneio for an
+    // outgoing one); propria tells that the invoice being edited was typed.
+    double sequencial_nota(TTipo_Nota tipo, const QString& numero, const QString& serie, const QString& especie, const QString& parceiroOuRomaneio,
+                           bool* propria = nullptr);
+    // False (after its message) when the document is in this invoice's list already.
+    bool verificaNotaRelacionada(const Variant& doc, bool entrada);
+    // The invoice's value not yet apportioned over its stored related documents.
+    double retornaValorPendenteRel();
+    void validaValorRateioDocRel();
+    void checkRateioManualClick(QObject* Sender);
+
+    // --- purchase-order history window and the conference's second level (source _HistoricoOC)
+    TDataSource* DS_ItensOrdemCompra = nullptr;
+    // The sales-order invoices grid's menu.
+    ui::TPopupMenu* PopupMenu11 = nullptr;
+    ui::TMenuItem* AdicionaInvoice1 = nullptr;
+    ui::TMenuItem* ExcluiInvoice1 = nullptr;
+    ui::TcxGridLevel* lvl_RecepcaoFisica2 = nullptr;
+    void configuraHistoricoOC();
+    void b_Historico_OCClick(QObject* Sender);
+    // The reception grid's component rows, under each row, only while composed items exist.
+    void mostraNivelComposicao(bool mostra);
 
     // --- tab change and the accounting fields of the header (source _Abas) ---------------------
     ui::TMenuItem* AdicionaOrdem1 = nullptr;

@@ -119,6 +119,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
         if (TabSheetItens->Enabled() && edtPesquisaItem->CanFocus())
             edtPesquisaItem->SetFocus();
         mostra(coluna(view_ItensEntrada, "NOTA_REMESSA"), vRealizaApontamentoRetornoNotaRemessa == 1);
+        // The reloaded list's current item decides the order history button.
+        exibeHistoricoOC();
     }
     // 4.
     TcxGridColumn* produto = coluna(view_RecepcaoFisica, "PRODUTO");
@@ -143,6 +145,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
         reabre(Q_Compra);
         reabre(Q_DivergenciaRecepcaoFisica);
         reabre(Q_DivergenciaRecepcaoFisicaDet);
+        mostraNivelComposicao(existemItensCompostos());
     }
     // 8.
     if (ativa == TabSheetEquipamento)

@@ -409,10 +409,13 @@ QString TF_Nota_Entrada_Detalhe_Novo::restricaoNotaReferenciada()
             " AND EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D, KORVEL_MAT.NOTA_ENTRADA_CUSTO NC"
             " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
             " AND NC.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA AND NC.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL)");
-    // The stock expense account of the items' groups belongs to the material groups' accounting,
-    // which this version does not hold.
+    // Only the stock expense account of the group of one of the invoice's own items.
     if (referenciada == 2)
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        return QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM KORVEL_MAT.ITEM_ENTRADA IE, KORVEL_MAT.MATERIAL MM, KORVEL_MAT.GRUPO_CONTA_CONTABIL GC"
+            " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND MM.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
+            " AND GC.CODIGO_FAMILIA = MM.CODIGO_FAMILIA AND GC.CODIGO_GRUPO = MM.CODIGO_GRUPO AND GC.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+            " AND GC.CONTA_DESPESA_ESTOQUE = CC.CODIGO_CONTA_CONTABIL)");
     return QString();
 }
 

@@ -211,14 +211,10 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraDocumentos()
             d->FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("0.00"));
         d->FieldByName(QStringLiteral("CHAVE_ACESSO"))->SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
     };
-    // Rows are typed in the referenced-documents dialog, which this version does not have.
-    b_add_documento->OnClick = [](QObject*) { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); };
-    b_referenciados->OnClick = b_add_documento->OnClick;
+    // Rows are typed in the referenced-documents dialog (source _DocumentosRegras).
+    configuraRegrasDocumentos();
     b_exclui_documento->OnClick = [this](QObject* s) { b_delDocumentosRelacionadosClick(s); };
     dbcomboTipo->OnSelect = [this](QObject* s) { dbcomboTipoCloseUp(s); };
-    checkRateioManual->OnClick = [this](QObject*) {
-        view_DocRelacionadosRateio->SetVisible(MainTable->FieldByName(QStringLiteral("RATEIO_MANUAL"))->AsInteger() == 1);
-    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::refrescaDocumentos()

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/cxgrid_db.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/services.h"
@@ -95,8 +96,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     Q_Ordem_Compra_Entregue->BeforePost = [this](TDataSet* d) { Q_Ordem_Compra_EntregueBeforePost(d); };
     b_add_ordem->OnClick = [this](QObject* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](QObject* s) { b_exclui_ordemClick(s); };
-    // The purchase-order history window is not part of this version.
-    b_historico_ordem->OnClick = [](QObject*) { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); };
+    configuraHistoricoOC();
     verificaHistoricoOrdemCompra = [this] { exibeHistoricoOC(); };
 
     // --- cattle orders ------------------------------------------------------------------------
@@ -178,6 +178,14 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     b_add_invoice->OnClick = [this](QObject* s) { SpeedButton4Click(s); };
     b_exclui_invoice->OnClick = [this](QObject* s) { SpeedButton6Click(s); };
     b_pesquisa_invoice->OnClick = [this](QObject* s) { cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(s); };
+    if (!PopupMenu11) {
+        PopupMenu11 = new TPopupMenu(this, QStringLiteral("PopupMenu11"));
+        AdicionaInvoice1 = PopupMenu11->Add(QStringLiteral("AdicionaInvoice1"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
+        ExcluiInvoice1 = PopupMenu11->Add(QStringLiteral("ExcluiInvoice1"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
+        grd_Invoice->SetPopupMenu(PopupMenu11);
+    }
+    AdicionaInvoice1->OnClick = [this](QObject* s) { SpeedButton4Click(s); };
+    ExcluiInvoice1->OnClick = [this](QObject* s) { SpeedButton6Click(s); };
 }
 
 // --- purchase orders -----------------------------------------------------------------------------

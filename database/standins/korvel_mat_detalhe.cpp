@@ -12,7 +12,8 @@ using korvel::Variant;
 using oracle::Session;
 
 // Argument: the invoice key. 1 when the invoice refers to other incoming invoices through its
-// related documents, else 0 (no restriction).
+// related documents (their accounts apply); 2 when it refers only to outgoing invoices (the
+// stock expense accounts of its items' groups apply); else 0 (no restriction).
 Variant verificaNotaReferenciada(Session& session, const std::vector<Variant>& args) {
     if (args.empty() || args[0].IsNull())
         return 0;
@@ -20,7 +21,13 @@ Variant verificaNotaReferenciada(Session& session, const std::vector<Variant>& a
         QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS "
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NOTA_ENTRADA_RELACIONADA IS NOT NULL"),
         {{QStringLiteral("NOTA"), args[0]}});
-    return found.AsInteger() > 0 ? 1 : 0;
+    if (found.AsInteger() > 0)
+        return 1;
+    const Variant saidas = session.selectValue(
+        QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NOTA_SAIDA_RELACIONADA IS NOT NULL"),
+        {{QStringLiteral("NOTA"), args[0]}});
+    return saidas.AsInteger() > 0 ? 2 : 0;
 }
 
 } // namespace

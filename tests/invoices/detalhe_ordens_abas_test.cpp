@@ -5,6 +5,7 @@
 #include "ui_test_support.h"
 
 #include "database/database.h"
+#include "platform/oracle/engine.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -12,6 +13,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
@@ -332,6 +334,35 @@ TEST_F(OrdensAbas, SalesOrderInvoicesAreStoredAtOnceAndNeverTwice)
     EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(ID_INVOICE), TO_CHAR(VALOR, 'FM9990D00') FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE "
                                   "WHERE SEQUENCIAL_NOTA_ENTRADA = 901")),
               (Linhas{{"50", "300,00"}}));
+}
+
+// Lines of 600 and 700 on an invoice of 1200: opening the form says the sum is over the total.
+// The grid's menu removes a line after its question; closing with 600 of 1200 split asks.
+TEST_F(OrdensAbas, SalesOrderInvoicesOverTheTotalAreReportedAndAskedOnClosing)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("INSERT INTO KORVEL_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, NUMERO_ORDEM_VENDA, DESCRICAO, CODIGO_EMPRESA) VALUES (5, 'OV-5', 'Exportação Xangai', 1)");
+    run("INSERT INTO KORVEL_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (50, 'INV-50', 5)");
+    run("INSERT INTO KORVEL_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (51, 'INV-51', 5)");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR) VALUES (1, 901, 50, 600)");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR) VALUES (2, 901, 51, 700)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->PageControl1->SetActivePage(d->TabInvoice);
+        EXPECT_EQ(d->grd_Invoice->PopupMenu(), d->PopupMenu11);
+        EXPECT_EQ(d->AdicionaInvoice1->ShortCut(), TextToShortCut(QStringLiteral("Ins")));
+        EXPECT_EQ(d->ExcluiInvoice1->ShortCut(), TextToShortCut(QStringLiteral("Ctrl+Del")));
+        EXPECT_EQ(d->valor_total_invoice.AsFloat(), 1300);
+        ASSERT_TRUE(d->Q_NotaEntradaInvoice->Locate(QStringLiteral("ID_INVOICE"), Variant(51)));
+        RunHandler(d, [d] { d->ExcluiInvoice1->Click(); });
+        EXPECT_EQ(d->valor_total_invoice.AsFloat(), 600);
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! "), mrOk);
+               s.ExpectMessage(QStringLiteral("Deseja excluir registro?"), mrYes);
+               s.ExpectMessage(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"), mrYes);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(ID_INVOICE) FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 901")), (Linhas{{"50"}}));
 }
 
 // The related documents of each kind are listed with their labels and removed one by one; while

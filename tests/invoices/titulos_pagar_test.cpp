@@ -11,6 +11,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -135,6 +136,16 @@ protected:
         run("DELETE KORVEL_FIS.CONTA_CONTABIL WHERE CONTA IN ('3101', '3102')");
     }
     static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
+    // The payables form opened on the generated title: left without changing it.
+    static void fechaTitulo(UiScript& s)
+    {
+        s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [](TForm* f) {
+            auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
+            if (t->MainTable->State() != dsBrowse)
+                t->MainTable->Cancel();
+            f->Close();
+        });
+    }
     // Opens the list on the invoice and runs the clerk's steps on its detail form, on the
     // financial tab; what the steps are asked comes after the form in the script.
     void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
@@ -297,6 +308,64 @@ TEST_F(TitulosNota, DeletingCarrierInstalmentsAsksWithTheTitlesFirst)
     }
 }
 
+// Titles linked to the invoice are unlinked, not deleted: a contract title at once, an advance
+// only after Yes to its question; both stay in the payables, free for another invoice.
+TEST_F(TitulosNota, LinkedAdvanceAndContractTitlesAreUnlinkedNotDeleted)
+{
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) "
+        "SELECT 7001, 'AD-1', 400, 400, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L' FROM DUAL UNION ALL "
+        "SELECT 7002, 'CT-1', 300, 300, 1, 10, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) - 10, 'T', 'L' FROM DUAL");
+    VinculaTituloNotaEntrada(Variant(qint64(901)), Variant(qint64(7001)));
+    VinculaTituloNotaEntrada(Variant(qint64(901)), Variant(qint64(7002)));
+    session->commit();
+    auto ligados = [this] {
+        return Rows(QStringLiteral("SELECT TO_CHAR(SEQUENCIAL_TITULO_PAGAR) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                   "ORDER BY 1"));
+    };
+    ASSERT_EQ(ligados(), (Linhas{{"7001"}, {"7002"}}));
+    auto exclui = [](TF_Nota_Entrada_Detalhe_Novo* d, int titulo) {
+        ASSERT_TRUE(d->Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), Variant(titulo)));
+        ASSERT_TRUE(d->b_exclui_vencimento->Enabled());
+        clica(d->b_exclui_vencimento);
+    };
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { exclui(d, 7002); });
+    EXPECT_EQ(ligados(), (Linhas{{"7001"}})) << "a contract title goes without a question";
+    for (const int resposta : {mrNo, mrYes}) {
+        SCOPED_TRACE(resposta == mrYes ? "Yes" : "No");
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { exclui(d, 7001); },
+               [&](UiScript& s) { s.ExpectMessage(QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?"), resposta); });
+        EXPECT_EQ(ligados(), resposta == mrYes ? Linhas{} : (Linhas{{"7001"}}));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (7001, 7002)"), QStringLiteral("2"));
+}
+
+// A category that demands titles checks that they add up to the invoice: 985.01 of 1000.01 is
+// refused with both totals, the full 1000.01 passes.
+TEST_F(TitulosNota, TheTitlesMustAddUpToTheInvoiceWhereTheCategoryDemandsThem)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_TITULO_PAGAR = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, ORIGEM, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (7301, '8812/1', 985.01, 985.01, 1, 10, TRUNC(SYSDATE), "
+        "TRUNC(SYSDATE) + 30, 'M', 'A', 901)");
+    bool passou = false;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        RunHandler(d, [d] { d->Verifica_Vencimento(); });
+        run("UPDATE KORVEL_FIN.TITULO_PAGAR SET VALOR = 1000.01 WHERE SEQUENCIAL_TITULO_PAGAR = 7301");
+        RunHandler(d, [d, &passou] {
+            d->Verifica_Vencimento();
+            passou = true;
+        });
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("O total dos vencimentos ( 985,01 ) não confere com o \r\nvalor total da nota ( 1.000,01 ) !"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_TRUE(passou);
+}
+
 // With the cost system in use the titles wait for the distribution: 600.00 of 1000.01 leaves
 // 400.01 to distribute and the add button off; the dialog proposes the 400.01, and once saved
 // the title buttons come back and a further row is refused.
@@ -379,6 +448,58 @@ TEST_F(TitulosNota, ADistributionRowIsCheckedBeforeItIsStored)
                    });
                });
         EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("0"));
+        erros.clear();
+    }
+}
+
+// An invoice that refers only to outgoing invoices takes, with the unified chart, no account but
+// the stock expense account of its items' group; without such references any account goes.
+TEST_F(TitulosNota, ReferencesToOutgoingInvoicesLimitTheAccountToTheItemsStockExpense)
+{
+    run("DELETE KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_FAMILIA = 7, CODIGO_GRUPO = 3 WHERE CODIGO_MATERIAL = 1001");
+    struct Caso {
+        const char* nome;
+        bool referencia;
+        int contaEstoque;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"no reference: any account", false, 9102, true},
+        {"outgoing reference, the group's account", true, 9101, true},
+        {"outgoing reference, another account", true, 9102, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        run("DELETE KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run("DELETE KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        run("DELETE KORVEL_MAT.GRUPO_CONTA_CONTABIL WHERE CODIGO_FAMILIA = 7");
+        session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.GRUPO_CONTA_CONTABIL (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPRESA, CONTA_DESPESA_ESTOQUE) "
+                                        "VALUES (7, 3, 1, %1)").arg(caso.contaEstoque));
+        if (caso.referencia)
+            session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+                                            "NOTA_SAIDA_RELACIONADA) VALUES (77, 901, 'S', 5001)"));
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_AdicionaCusto); },
+               [&](UiScript& s) {
+                   s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* f) {
+                       auto* c = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo*>(f);
+                       TQuery* q = c->MainTable;
+                       q->FieldByName("CODIGO_EMPENHO")->SetValue(Variant(3101));
+                       q->FieldByName("CODIGO_OBJETO_CUSTO")->SetValue(Variant(510));
+                       q->FieldByName("VALOR")->SetAsFloat(1000.01);
+                       if (!caso.grava)
+                           s.ExpectMessage(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro!"), mrOk);
+                       clica(c->B_Grava);
+                       if (q->State() != dsBrowse)
+                           q->Cancel();
+                       if (f->isVisible())
+                           f->Close();
+                   });
+               });
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 901"),
+                  QString::fromLatin1(caso.grava ? "1" : "0"));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         erros.clear();
     }
 }
@@ -479,6 +600,40 @@ TEST_F(TitulosNota, TheContractInstalmentIsTheEarliestFreeOneOfItsNumber)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The contract box's refusals: an instalment falling due before the invoice's entry is refused
+// (the entry day itself is accepted), a contract without a supplier on the invoice is cleared
+// with its warning, and an instalment without a contract is cleared with its own.
+TEST_F(TitulosNota, TheContractBoxRefusesWhatCannotPayTheInvoice)
+{
+    run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (31, 'Manutenção das câmaras', NULL, 10)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        TDataSet* n = d->MainTable;
+        n->Edit();
+        d->contrato_despesa = 1;
+        const TDateTime entrada = n->FieldByName("DATA_ENTRADA")->AsDateTime();
+        n->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(entrada);
+        RunHandler(d, [d] { d->edtDataVencimentoExit(d->edtDataVencimento); });
+        n->FieldByName("VENCIMENTO_PARCELA")->SetAsDateTime(entrada - 1);
+        RunHandler(d, [d] { d->edtDataVencimentoExit(d->edtDataVencimento); });
+        n->FieldByName("NUMERO_TITULO")->SetAsString(QStringLiteral("1"));
+        n->FieldByName("ID_CONTRATO")->Clear();
+        RunHandler(d, [d] { d->edtParcelaExit(d->edtParcela); });
+        EXPECT_TRUE(n->FieldByName("NUMERO_TITULO")->IsNull());
+        n->FieldByName("ID_CONTRATO")->SetValue(Variant(qint64(31)));
+        n->FieldByName("CODIGO_FORNECEDOR")->Clear();
+        RunHandler(d, [d] { d->edtContratoExit(d->edtContrato); });
+        EXPECT_TRUE(n->FieldByName("ID_CONTRATO")->IsNull());
+        n->Cancel();
+    },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do contrato!"),
+                               mrOk);
+               s.ExpectMessage(QStringLiteral("É necessário informar o contrato!"), mrOk);
+               s.ExpectMessage(QStringLiteral("É necessário informar o fornecedor!"), mrOk);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // Without a carrier rule one title takes what is left less the withheld tax, 1000.01 - 15.00 =
 // 985.01, due on the entry day (no minimum term); the installation posts it at once and the
 // clerk completes it in the payables form. (An installation without the cost system: the title's
@@ -503,6 +658,76 @@ TEST_F(TitulosNota, WithoutACarrierRuleOneTitleIsPostedAndShownToTheClerk)
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "14/01/2026"}}));
 }
 
+// Compensation in use: of the supplier's receivables (as client 10) the open ones of the
+// company are offered, neither another client's nor a settled one; the one kept marked is
+// recorded for the invoice and then points at the title just generated.
+TEST_F(TitulosNota, AReceivableChosenForCompensationPointsAtTheNewTitle)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    run("UPDATE KORVEL_FIN.PARAMETROS SET UTILIZA_COMPENSACAO_FINANCEIRA = 1 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, VALOR_TITULO, VALOR, VALOR_RECEBIDO, CODIGO_CLIENTE, "
+        "CODIGO_EMPRESA, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO) "
+        "SELECT 9601, 'R-1', 200, 200, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 5 FROM DUAL UNION ALL "
+        "SELECT 9602, 'R-2', 150, 150, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL UNION ALL "
+        "SELECT 9603, 'R-3', 90, 90, 0, 11, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL UNION ALL "
+        "SELECT 9604, 'R-4', 80, 80, 80, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL");
+    std::vector<QString> oferecidos;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               s.ExpectMessage(QStringLiteral("Existem Títulos a Receber abertos a compensar. Deseja utiliza-los?"), mrYes);
+               s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Titulos_Compensacao"), [&](TForm* f) {
+                   auto* c = static_cast<TF_Nota_Entrada_Detalhe_Titulos_Compensacao*>(f);
+                   TQuery* q = c->Q_Titulo_Compensacao;
+                   for (q->First(); !q->Eof(); q->Next())
+                       oferecidos.push_back(q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsString());
+                   clica(c->b_MarcarTodos);
+                   ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), Variant(9602)));
+                   q->Edit();
+                   q->FieldByName("SELECIONADO")->SetAsString(QStringLiteral("0"));
+                   q->Post();
+                   clica(c->btnAdiciona);
+               });
+               fechaTitulo(s);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(oferecidos, (std::vector<QString>{QStringLiteral("9601"), QStringLiteral("9602")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.SEQUENCIAL_TITULO_RECEBER), T.NUMERO_TITULO FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C, "
+                                  "KORVEL_FIN.TITULO_PAGAR T WHERE C.SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                  "AND T.SEQUENCIAL_TITULO_PAGAR(+) = C.SEQUENCIAL_TITULO_PAGAR")),
+              (Linhas{{"9601", "8812/1"}}));
+}
+
+// A return bulletin's item sold under a commercial agreement of 2.5 %: with the company's sales
+// parameter on, the title carries the percentage as its discount, from the later of its due
+// date (the entry day, 14/01) and today (15/01); with it off, no discount (the payables form's
+// own kind, a percentage, stays).
+TEST_F(TitulosNota, ACommercialAgreementPutsItsDiscountOnTheTitle)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = NULL");
+    retencao();
+    run("INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, QUANTIDADE, DESCONTO_CONTRATUAL) "
+        "VALUES (88001, 8800, 'B01', 10, 2.5)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (7701, 901, 8800)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_ITEM_PEDIDO, "
+        "QUANTIDADE) VALUES (77011, 7701, 88001, 10)");
+    for (int acordo : {0, 1}) {
+        SCOPED_TRACE(acordo);
+        run("DELETE FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 AND NVL(ORIGEM, 'M') = 'M'");
+        session->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = %1 WHERE CODIGO_EMPRESA = 1").arg(acordo));
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+               [&](UiScript& s) {
+                   fechaTitulo(s);
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(VALOR, 'FM9990D00'), NVL(TO_CHAR(DESCONTO, 'FM990D00'), '-'), NVL(TIPO_DESCONTO, '-'), "
+                                      "NVL(TO_CHAR(DATA_DESCONTO, 'DD/MM/YYYY'), '-') FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                      "AND NVL(ORIGEM, 'M') = 'M'")),
+                  acordo ? (Linhas{{"985,01", "2,50", "P", "15/01/2026"}}) : (Linhas{{"985,01", "0,00", "P", "-"}}));
+    }
+}
+
 // An invoice delivering a purchase order: the title falls due by the order's payment schedule
 // (emission 13/01/2026 + 45 days) and its cost row comes from the order's commitment, with the
 // company's cost object, for the title's share of the order's value (the whole 985.01 here).
@@ -518,12 +743,7 @@ TEST_F(TitulosNota, APurchaseOrdersScheduleAndCommitmentGoToTheTitle)
         "DATA_VENCIMENTO) VALUES (1, 2026, 9, 10, 1, TRUNC(SYSDATE) + 43)");
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
            [&](UiScript& s) {
-               s.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* f) {
-                   auto* t = static_cast<payables::TF_Titulo_Pagar_Detalhe*>(f);
-                   if (t->MainTable->State() != dsBrowse)
-                       t->MainTable->Cancel();
-                   f->Close();
-               });
+               fechaTitulo(s);
            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "985,01", "27/02/2026"}}));
@@ -531,6 +751,27 @@ TEST_F(TitulosNota, APurchaseOrdersScheduleAndCommitmentGoToTheTitle)
                                   "FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = 901 "
                                   "AND C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND C.CODIGO_EMPENHO = 3102")),
               (Linhas{{"3102", "510", "985,01"}}));
+}
+
+// The cost row of an order kept in dollars takes the order's value at the dollar of the
+// invoice's emission day (5.12, the quotation of 13/12/2025 still in force on 13/01/2026):
+// 100.00 x 5.12 = 512.00 of the invoice's 1000.01, so 512.00 / 1000.01 x 985.01 = 504.32.
+TEST_F(TitulosNota, AForeignCurrencyOrdersCostRowTakesTheQuotationOfTheInvoicesDay)
+{
+    retencao();
+    run("UPDATE KORVEL_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 510 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, VALOR_TOTAL, CODIGO_INDICE, CODIGO_FORNECEDOR, "
+        "CODIGO_EMPRESA, CODIGO_EMPENHO) VALUES (2026, 79, 'OC-79', 100, 2, 10, 1, 3102)");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2026, 79)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_vencimento); },
+           [&](UiScript& s) {
+               fechaTitulo(s);
+           });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(C.VALOR, 'FM9990D00') FROM KORVEL_FIN.CUSTO_TITULO_PAGAR C, KORVEL_FIN.TITULO_PAGAR T "
+                                  "WHERE T.SEQUENCIAL_NOTA_ENTRADA = 901 AND C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+                                  "AND C.CODIGO_EMPENHO = 3102")),
+              (Linhas{{"504,32"}}));
 }
 
 // A refusal on the way undoes the whole generation: the advance linked in the picker comes
