@@ -130,8 +130,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     V_Diferimento = icms.diferimento;
     V_CodigoTipoReducao = icms.reducao;
     V_CodigoSituacaoTributaria = situacao_icms;
-    // 4.-5. The DIFAL edits of the ICMS page come with the DIFAL page; the kind of the CFOP is read
-    // for them.
+    // 4.-5.
+    HabilitaCamposDifalIcms();
     // 6. Reduction, by hand only.
     if (!vImpostoEntradaAutomatico) {
         if (icms.tipo != 1) {
@@ -146,6 +146,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         }
     }
     // 7. The ICMS-ST groups: with substitution the credited ST, without it the retained one.
+    HabilitaGruposIcmsSt(icms.substituicao);
     if (icms.substituicao == 1) {
         poe("FORMATO_ICMS_ST_RETIDO", Variant());
         for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
@@ -508,6 +509,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(QObject* Sender)
             if (!caixa->Checked() && peloUsuario)
                 verificaSituacaoItem(false, true, false, false, false, false, false, false, false, false);
         }
+    } else if (caixa == chkLiberadaValorDesoneracao) {
+        LiberaValorDesoneracao(marcada, peloUsuario);
+    } else {
+        LiberaValorTributo(caixa, marcada, peloUsuario);
     }
     ConfiguraImpostoEntradaAutomatico();
 }
