@@ -605,6 +605,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
         if (!(valor(item, "BASE_CALCULO_ISS") > Valor()) || !(valor(item, "ALIQUOTA_ISS") > Valor())) {
             if (caixa->Checked())
                 caixa->SetChecked(false);
+            // Typed only through its box, which waits for a base and a rate.
+            caixa->SetEnabled(false);
             travaValorTributo(edtValorISS);
             return true;
         }
