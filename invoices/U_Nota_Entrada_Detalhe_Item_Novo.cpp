@@ -209,7 +209,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaIcms()
     chkLiberadoICMS->SetHint(QStringLiteral("Alterar o valor do imposto"));
     edtIcmsDiferido = campo(p, "edtIcmsDiferido", "ICMS_DIFERIDO", QStringLiteral("% Diferido"), 8, 86, 60);
     Edt_ValorIcmsDestacadoNfe = campo(p, "Edt_ValorIcmsDestacadoNfe", "VALOR_ICMS_DESTACADO_NFE", QStringLiteral("ICMS Destacado Nota"),
-                                      76, 86, 110);
+                                      72, 86, 96);
     chkModalidadeIcms = caixa(p, "chkModalidadeIcms", "MODALIDADE_ICMS", QStringLiteral("Base ICMS Calculada com Pauta"), 8, 132, 210);
     chkModalidadeIcms->SetEnabled(false);
 

@@ -633,6 +633,8 @@ public:
 
 
     // --- ICMS-ST, IPI, PIS/COFINS, ISS and IVA pages ----------------------------------------------
+    bool baseIvaDigitada = false;  // the IVA base edit holds a full amount typed by the clerk
+    Variant PesquisaSituacaoTributaria();
     ui::TGroupBox* gbIcmsStCredito;  // "Aproveitamento de Crédito"
     ui::TDBEdit* edtBaseIcmsSt;
     ui::TDBEdit* edtAliquotaIcmsSt;

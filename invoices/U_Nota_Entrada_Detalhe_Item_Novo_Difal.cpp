@@ -29,10 +29,10 @@ TDBEdit* campoDifal(QWidget* pai, const char* nome, const char* coluna, const QS
 {
     auto* l = new TLabel(pai);
     l->SetCaption(legenda);
-    l->SetBounds(x, y, w + 4, 28);
+    l->SetBounds(x, y, w + 4, 26);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    auto* e = cria<TDBEdit>(pai, nome, x, y + 29, w, 21);
+    auto* e = cria<TDBEdit>(pai, nome, x, y + 26, w, 21);
     e->SetDataField(QString::fromLatin1(coluna));
     return e;
 }
@@ -58,24 +58,34 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDifal()
     // The ICMS page: the price-list box moves up beside the code, the relief beside the deferral,
     // the DIFAL group below them.
     chkModalidadeIcms->SetBounds(180, 2, 196, 17);
-    Edt_ValorIcmsDestacadoNfe->SetBounds(74, Edt_ValorIcmsDestacadoNfe->Top(), 96, 21);
-    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 176, 86, 70);
-    Edt_ValorDesoneracao = campo(tsICMS, "Edt_ValorDesoneracao", "VALOR_DESONERACAO", QStringLiteral("Valor Desoneração"), 270, 86, 82);
-    chkLiberadaValorDesoneracao = caixa(tsICMS, "chkLiberadaValorDesoneracao", "LIBERA_VALOR_DESONERACAO1", QString(), 356, 103, 17);
+    // The rows of the rate and of the deferral close up so that the group fits under them.
+    for (QWidget* w : tsICMS->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == gbObservacaoLivros) {
+            w->setGeometry(396, 2, 272, w->height());
+            continue;
+        }
+        if (w->y() >= 40 && w->y() < 80)
+            w->move(w->x(), w->y() - 7);
+        else if (w->y() >= 80 && w->y() < 125)
+            w->move(w->x(), w->y() - 12);
+    }
+    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 186, 74, 80);
+    Edt_ValorDesoneracao = campo(tsICMS, "Edt_ValorDesoneracao", "VALOR_DESONERACAO", QStringLiteral("Valor Desoneração"), 290, 74, 80);
+    chkLiberadaValorDesoneracao = caixa(tsICMS, "chkLiberadaValorDesoneracao", "LIBERA_VALOR_DESONERACAO1", QString(), 374, 91, 17);
     chkLiberadaValorDesoneracao->SetHint(QStringLiteral("Alterar o valor da Desoneração"));
 
-    gbDifal = cria<TGroupBox>(tsICMS, "gbDifal", 2, 122, 376, 64);
+    gbDifal = cria<TGroupBox>(tsICMS, "gbDifal", 2, 111, 390, 62);
     gbDifal->SetCaption(QStringLiteral("Diferencial de Alíquota"));
-    Edt_AliquotaEstadoOrigem = campoDifal(gbDifal, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", QStringLiteral("Alíquota Origem"), 6, 8, 56);
-    DBEdit37 = campoDifal(gbDifal, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", QStringLiteral("Aliq. ICMS Interno"), 68, 8, 56);
-    DBEdit45 = campoDifal(gbDifal, "DBEdit45", "DIFERENCIAL_ALIQUOTA", QStringLiteral("Diferencial Aliquota"), 130, 8, 60);
+    Edt_AliquotaEstadoOrigem = campoDifal(gbDifal, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", QStringLiteral("Alíquota Origem"), 6, 12, 58);
+    DBEdit37 = campoDifal(gbDifal, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", QStringLiteral("Aliq. ICMS Interno"), 70, 12, 60);
+    DBEdit45 = campoDifal(gbDifal, "DBEdit45", "DIFERENCIAL_ALIQUOTA", QStringLiteral("Diferencial Aliquota"), 136, 12, 64);
     DBEdit45->SetEnabled(false);
     DBEdit45->SetColor(clMenu());
-    DBEditBASEDIFERENCIAL = campoDifal(gbDifal, "DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA", QStringLiteral("Base Cálculo"), 196, 8, 76);
-    CKLIBERABASEDIF = caixa(gbDifal, "CKLIBERABASEDIF", "LIBERA_BASE_DIF_ALIQUOTA", QString(), 274, 39, 17);
+    DBEditBASEDIFERENCIAL = campoDifal(gbDifal, "DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA", QStringLiteral("Base Cálculo"), 206, 12, 80);
+    CKLIBERABASEDIF = caixa(gbDifal, "CKLIBERABASEDIF", "LIBERA_BASE_DIF_ALIQUOTA", QString(), 288, 40, 17);
     CKLIBERABASEDIF->SetHint(QStringLiteral("Alterar o valor da base de cálculo diferencial aliquota"));
     Edt_ValorDiferencialAliquota =
-        campoDifal(gbDifal, "Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA", QStringLiteral("Valor Dif. Alíquota"), 294, 8, 76);
+        campoDifal(gbDifal, "Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA", QStringLiteral("Valor Dif. Alíquota"), 308, 12, 76);
     Edt_ValorDiferencialAliquota->SetColor(clMenu());
 
     // The "DIFAL" page: what the destination state takes, the interstate rate, the two shares and

@@ -56,23 +56,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginasTributos()
 {
     // ICMS ST: the credited substitution and the one retained before, without credit.
     chkModalidadeIcmsST->SetBounds(8, 4, 240, 17);
-    gbIcmsStCredito = cria<TGroupBox>(tsICMSST, "gbIcmsStCredito", 4, 24, 324, 70);
+    // The two groups span the page, one over the other, so that the format names fit their box.
+    gbIcmsStCredito = cria<TGroupBox>(tsICMSST, "gbIcmsStCredito", 4, 22, 660, 62);
     gbIcmsStCredito->SetCaption(QStringLiteral("Aproveitamento de Crédito"));
     edtBaseIcmsSt = campo(gbIcmsStCredito, "edtBaseIcmsSt", "BASE_CALCULO_ICMS_ST", QStringLiteral("Base Cálculo"), 8, 18, 90);
     edtAliquotaIcmsSt = campo(gbIcmsStCredito, "edtAliquotaIcmsSt", "ALIQUOTA_ICMS_ST", QStringLiteral("Alíquota"), 104, 18, 60);
     edtReducaoIcmsSt = campo(gbIcmsStCredito, "edtReducaoIcmsSt", "ALIQUOTA_REDUCAO_ICMS_ST", QStringLiteral("Redução"), 170, 18, 60);
     edtValorIcmsSt = campo(gbIcmsStCredito, "edtValorIcmsSt", "VALOR_ICMS_ST", QStringLiteral("Valor ICMS ST"), 236, 18, 80);
-    gbIcmsStRetido = cria<TGroupBox>(tsICMSST, "gbIcmsStRetido", 334, 4, 326, 112);
+    gbIcmsStRetido = cria<TGroupBox>(tsICMSST, "gbIcmsStRetido", 4, 88, 660, 88);
     gbIcmsStRetido->SetCaption(QStringLiteral("Sem Aproveitamento de Crédito"));
-    rotulo(gbIcmsStRetido, QStringLiteral("Formato"), 8, 18);
-    DBLCBFormatoICMSST = cria<TDBLookupComboBox>(gbIcmsStRetido, "DBLCBFormatoICMSST", 8, 33, 308, 21);
+    rotulo(gbIcmsStRetido, QStringLiteral("Formato"), 8, 21, 50);
+    DBLCBFormatoICMSST = cria<TDBLookupComboBox>(gbIcmsStRetido, "DBLCBFormatoICMSST", 60, 18, 400, 21);
     DBLCBFormatoICMSST->SetDataField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
-    edtBaseIcmsStRetido = campo(gbIcmsStRetido, "edtBaseIcmsStRetido", "BASE_CALCULO_ICMS_ST_RETIDO", QStringLiteral("Base Cálculo"), 8, 58, 90);
+    edtBaseIcmsStRetido = campo(gbIcmsStRetido, "edtBaseIcmsStRetido", "BASE_CALCULO_ICMS_ST_RETIDO", QStringLiteral("Base Cálculo"), 8, 44, 90);
     edtAliquotaIcmsStRetido =
-        campo(gbIcmsStRetido, "edtAliquotaIcmsStRetido", "ALIQUOTA_ICMS_ST_RETIDO", QStringLiteral("Alíquota"), 104, 58, 60);
+        campo(gbIcmsStRetido, "edtAliquotaIcmsStRetido", "ALIQUOTA_ICMS_ST_RETIDO", QStringLiteral("Alíquota"), 104, 44, 60);
     edtReducaoIcmsStRetido =
-        campo(gbIcmsStRetido, "edtReducaoIcmsStRetido", "ALIQUOTA_RED_ICMS_ST_RETIDO", QStringLiteral("Redução"), 170, 58, 60);
-    edtValorIcmsStRetido = campo(gbIcmsStRetido, "edtValorIcmsStRetido", "VALOR_ICMS_ST_RETIDO", QStringLiteral("Valor ICMS ST"), 236, 58, 80);
+        campo(gbIcmsStRetido, "edtReducaoIcmsStRetido", "ALIQUOTA_RED_ICMS_ST_RETIDO", QStringLiteral("Redução"), 170, 44, 60);
+    edtValorIcmsStRetido = campo(gbIcmsStRetido, "edtValorIcmsStRetido", "VALOR_ICMS_ST_RETIDO", QStringLiteral("Valor ICMS ST"), 236, 44, 80);
 
     // IPI.
     edtSituacaoIPI = campo(tsIPI, "edtSituacaoIPI", "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("CST"), 8, 4, 50);
@@ -692,12 +693,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtRubroExit(QObject*)
     Valor_Unitario(edtRubro);
 }
 
+// The ICMS code search of the ICMS page, its observation box and the IVA "Rubro": every code by
+// its description.
+Variant TF_Nota_Entrada_Detalhe_Item_Novo::PesquisaSituacaoTributaria()
+{
+    return detalhe::pesquisaGlobal2(QStringLiteral("SELECT Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\" FROM "
+                                                   "KORVEL_FIS.SITUACAO_TRIBUTARIA ORDER BY Descricao"),
+                                    2, 1, 1);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_RubroClick(QObject*)
 {
     focaSePuder(edtRubro);
-    const Variant r = detalhe::pesquisaGlobal2(QStringLiteral("SELECT Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\" FROM "
-                                                              "KORVEL_FIS.SITUACAO_TRIBUTARIA ORDER BY Descricao"),
-                                               2, 1, 1);
+    const Variant r = PesquisaSituacaoTributaria();
     if (r.IsNull() || !emEdicao(MainTable))
         return;
     grava(MainTable, "CODIGO_SITUACAO_TRIBUTARIA", r);
@@ -721,6 +729,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtBaseIvaExit(QObject*)
 {
     base_New = valor(MainTable, "BASE_CALCULO_ICMS");
     if (base_New != base_Old) {
+        detalhe::Reentrada guarda(baseIvaDigitada);
         verificaSituacaoItem(false, true, false, false, false, false, false, false, false, false);
         if (emEdicao(MainTable))
             grava(MainTable, "TRIBUTACAO_ALTERADA_MANUAL", Variant(1));

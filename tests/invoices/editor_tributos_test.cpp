@@ -58,33 +58,6 @@ protected:
                  "INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA) VALUES (1)",
                  "COMMIT"})
             run(s);
-        // The browse row also carries the partner's SUFRAMA registration and public-body flag; a
-        // series "CTE" stands for a transport document.
-        Q_Nota->Close();
-        Q_Nota->SQL().Clear();
-        for (const char* l : {
-                 "SELECT N.*, N.SITUACAO SITUACAO_NOTA, CAST('ABERTA' AS VARCHAR2(20)) DESCRICAO_SITUACAO,",
-                 "       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, E.UF UF_EMPRESA, 55 CODIGO_PAIS,",
-                 "       F.RAZAO_SOCIAL NOME_CLIENTE_FORNECEDOR, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.CGC CGC_FORNECEDOR,",
-                 "       N.CODIGO_FORNECEDOR CODIGO_CLIENTE_FORNECEDOR, F.UF UF_CLIENTE_FORNECEDOR, F.ID_ENTIDADE,",
-                 "       F.SUFRAMA, F.DATA_VALIDADE_SUFRAMA, F.ORGAO_PUBLICO, 0 NATUREZA_ESTABELECIMENTO, 0 ENQUADRAMENTO,",
-                 "       CAST(NULL AS VARCHAR2(14)) CGC_CLIENTE, CAST(NULL AS VARCHAR2(100)) RAZAO_SOCIAL_CLIENTE, 'J' TIPO_ENTIDADE,",
-                 "       SUBSTR(C.DESCRICAO, 1, 40) NOME_CATEGORIA, C.EH_FRETE, C.DEVOLUCAO,",
-                 "       DECODE(N.SERIE, 'CTE', '57', '55') CODIGO_MODELO_DOCUMENTO,",
-                 "       C.IMPRIME_NOTA_DEVOLUCAO IMPRIME_NOTA, C.CREDITO_CIAP, C.EXIGE_OS_MNT_APLICACAO_DIRETA, C.IMPORTACAO,",
-                 "       C.CATEGORIA_NOTA_COMPLEMENTO, 0 TRANSFERENCIA,",
-                 "       CAST(NULL AS VARCHAR2(100)) DESCRICAO_MODELO_DOCUMENTO, CAST(NULL AS VARCHAR2(60)) DESCRICAO_INDICE,",
-                 "       CAST(NULL AS VARCHAR2(100)) RAZAO_SOCIAL, CAST(NULL AS VARCHAR2(5)) CODIGO_MODALIDADE_TRANSPORTE,",
-                 "       CAST(NULL AS VARCHAR2(100)) DESCRICAO_MODALIDADE_TRANSP, CAST(NULL AS VARCHAR2(60)) CID_ORIG_DESC,",
-                 "       CAST(NULL AS VARCHAR2(60)) CID_DEST_DESC, CAST(NULL AS VARCHAR2(100)) NOME,",
-                 "       CAST(NULL AS VARCHAR2(100)) DESC_PROPRIEDADE_RURAL, CAST(NULL AS VARCHAR2(100)) DESCRICAO_CONTRATO,",
-                 "       CAST(NULL AS NUMBER(15,2)) VALOR_TITULO,",
-                 "       1 UTILIZA_PLACA, CAST(NULL AS NUMBER(12)) SEQUENCIAL_CARTA_FRETE, CAST(NULL AS VARCHAR2(20)) NUMERO_TITULO",
-                 "  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIS.EMPRESA E, KORVEL_MAT.FORNECEDOR F, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C",
-                 " WHERE E.CODIGO_EMPRESA(+) = N.CODIGO_EMPRESA AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
-                 "   AND C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA",
-                 " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"})
-            Q_Nota->SQL().Add(QString::fromUtf8(l));
     }
     // An item of 1000.00 of soy seed with its codes; the test sets its other columns.
     void itemTributado(int nota, int chave, const char* cfop, const char* cst, const QString& outros = {})
@@ -425,23 +398,28 @@ TEST_F(EditorTributos, TheStGroupsFollowTheCodeAndTheRetainedFormat)
 }
 
 // A company abroad (country 5860) taxes by IVA, included in the price: tax = base / ((rate +
-// 100) / rate), to whole units in the national currency, to cents in another. The rate exit
-// takes the tax of the goods (1000), the base typed by hand the tax of that base.
+// 100) / rate), to whole units in the national currency, to cents in another, and the base keeps
+// what is left. The rate exit takes the tax of the goods (1000), a base typed by hand the tax of
+// that base; reopening the item or any later recomputation leaves both as they are.
 TEST_F(EditorTributos, TheIvaPageTakesTheTaxOutOfTheBase)
 {
     run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860, MOEDA_NACIONAL = 1");
     run("COMMIT");
     struct Caso {
         int indice;  // the invoice's currency
-        const char* base;
         const char* aliquota;
-        const char* daMercadoria;
+        const char* daMercadoria;  // tax and what is left of the goods
+        const char* restoMercadoria;
+        const char* base;  // typed by hand
         const char* daBase;
+        const char* restoBase;
     };
     int chave = 1800;
-    for (const Caso& c : {Caso{1, "1220", "22", "180.00", "220.00"}, Caso{1, "1100", "10", "91.00", "100.00"},
-                          Caso{2, "1000", "22", "180.33", "180.33"}, Caso{2, "1220", "22", "180.33", "220.00"}}) {
-        SCOPED_TRACE(std::to_string(c.indice) + " " + c.base);
+    for (const Caso& c : {Caso{1, "22", "180.00", "820.00", "1220", "220.00", "1000.00"},
+                          Caso{1, "10", "91.00", "909.00", "1100", "100.00", "1000.00"},
+                          Caso{2, "22", "180.33", "819.67", "1220", "220.00", "1000.00"},
+                          Caso{2, "12", "107.14", "892.86", "700", "75.00", "625.00"}}) {
+        SCOPED_TRACE(std::to_string(c.indice) + " " + c.aliquota);
         ++chave;
         nota(chave, 20, 31);
         run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CODIGO_INDICE = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(c.indice).arg(chave));
@@ -452,10 +430,25 @@ TEST_F(EditorTributos, TheIvaPageTakesTheTaxOutOfTheBase)
             EXPECT_FALSE(editor->tsICMS->TabVisible());
             digita(f, editor->edtAliquotaIva, QString::fromLatin1(c.aliquota), editor->edtBaseIva);
             EXPECT_EQ(dinheiro("VALOR_ICMS_NFE"), QString::fromLatin1(c.daMercadoria));
-            EXPECT_EQ(campo("TRIBUTACAO_ALTERADA_MANUAL"), QStringLiteral("0"));
+            EXPECT_EQ(dinheiro("BASE_CALCULO_ICMS"), QString::fromLatin1(c.restoMercadoria));
+            EXPECT_NE(campo("TRIBUTACAO_ALTERADA_MANUAL"), QStringLiteral("1"));
             digita(f, editor->edtBaseIva, QString::fromLatin1(c.base), editor->edtValorIva);
             EXPECT_EQ(dinheiro("VALOR_ICMS_NFE"), QString::fromLatin1(c.daBase));
+            EXPECT_EQ(dinheiro("BASE_CALCULO_ICMS"), QString::fromLatin1(c.restoBase));
             EXPECT_EQ(campo("TRIBUTACAO_ALTERADA_MANUAL"), QStringLiteral("1")) << "a base typed by hand";
+            // Leaving the unchanged base and the rate again recomputes nothing away.
+            for (TDBEdit* e : {editor->edtBaseIva, editor->edtAliquotaIva}) {
+                ui::RunHandler(f, [&] { e->SetFocus(); });
+                ui::RunHandler(f, [&] { f->SetActiveControl(editor->edtValorIva); });
+            }
+            EXPECT_EQ(dinheiro("VALOR_ICMS_NFE"), QString::fromLatin1(c.daBase));
+            EXPECT_EQ(dinheiro("BASE_CALCULO_ICMS"), QString::fromLatin1(c.restoBase));
+            QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
+        });
+        // Opened again, the saved item keeps its base and tax.
+        noEditor([&](TForm*) {
+            EXPECT_EQ(dinheiro("VALOR_ICMS_NFE"), QString::fromLatin1(c.daBase));
+            EXPECT_EQ(dinheiro("BASE_CALCULO_ICMS"), QString::fromLatin1(c.restoBase));
         });
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
