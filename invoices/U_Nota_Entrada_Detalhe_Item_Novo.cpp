@@ -1,6 +1,6 @@
 // The item editor's window: the code and values panels, the tax group with its pages, the stock
 // group with the cost-credit boxes, the bottom pages, the queries it keeps and the binding of
-// every handler.
+// every handler; the other tax pages lay themselves out in their own sources.
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo_Tela.h"
@@ -83,6 +83,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     ligaEventosPatrimonio();
     ligaEventosLote();
     ligaEventosPrevidencia();
+    ligaEventosTributos();
+    ligaEventosDifal();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -175,23 +177,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaTributacao()
     tsDifal = pagina(PageControl4, "tsDifal", QStringLiteral("Difal"));
     tsPrevidencia = pagina(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
     criaPaginaIcms();
-    // The IPI and PIS/COFINS rate and value of the item, read by the tax-code checks of a post;
-    // hidden until their pages lay them out.
-    auto oculto = [](QWidget* pai, const char* nome, const char* coluna) {
-        TDBEdit* e = cria<TDBEdit>(pai, nome, 8, 8, 80, 21);
-        e->SetDataField(QString::fromLatin1(coluna));
-        e->SetVisible(false);
-        return e;
-    };
-    edtAliquotaIPI = oculto(tsIPI, "edtAliquotaIPI", "IPI");
-    edtValorIPI = oculto(tsIPI, "edtValorIPI", "VALOR_IPI_NFE");
-    edtAliquotaPIS = oculto(tsPISCOFINS, "edtAliquotaPIS", "ALIQUOTA_PERCENTUAL_PIS");
-    edtValorPIS = oculto(tsPISCOFINS, "edtValorPIS", "VALOR_PIS_NFE");
-    edtAliquotaCOFINS = oculto(tsPISCOFINS, "edtAliquotaCOFINS", "ALIQUOTA_PERCENTUAL_COFINS");
-    edtValorCOFINS = oculto(tsPISCOFINS, "edtValorCOFINS", "VALOR_COFINS_NFE");
     chkModalidadeIcmsST = caixa(tsICMSST, "chkModalidadeIcmsST", "MODALIDADE_ICMS_ST", QStringLiteral("Base ICMS ST Calculada com Pauta"),
                                 8, 8, 220);
     chkModalidadeIcmsST->SetEnabled(false);
+    criaPaginasTributos();
+    criaPaginaDifal();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaIcms()
@@ -210,7 +200,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaIcms()
     chkLiberadoICMS->SetHint(QStringLiteral("Alterar o valor do imposto"));
     edtIcmsDiferido = campo(p, "edtIcmsDiferido", "ICMS_DIFERIDO", QStringLiteral("% Diferido"), 8, 86, 60);
     Edt_ValorIcmsDestacadoNfe = campo(p, "Edt_ValorIcmsDestacadoNfe", "VALOR_ICMS_DESTACADO_NFE", QStringLiteral("ICMS Destacado Nota"),
-                                      76, 86, 110);
+                                      72, 86, 96);
     chkModalidadeIcms = caixa(p, "chkModalidadeIcms", "MODALIDADE_ICMS", QStringLiteral("Base ICMS Calculada com Pauta"), 8, 132, 210);
     chkModalidadeIcms->SetEnabled(false);
 
@@ -349,6 +339,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaDados()
     }
 }
 
-std::vector<TDBCheckBox*> TF_Nota_Entrada_Detalhe_Item_Novo::CaixasLiberacao() const { return {chkLiberadaBaseICMS, chkLiberadoICMS}; }
+std::vector<TDBCheckBox*> TF_Nota_Entrada_Detalhe_Item_Novo::CaixasLiberacao() const
+{
+    return {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS, chkLiberadaValorDesoneracao};
+}
 
 } // namespace korvel::invoices

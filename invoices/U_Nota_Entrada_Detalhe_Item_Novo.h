@@ -125,19 +125,18 @@ public:
     ui::TDBEdit* edtObsReducao;
     ui::TDBEdit* edtObsBase;
     ui::TDBEdit* edtObsValor;
-    // Edits and boxes of the pages still to come (ICMS ST, IPI, PIS/COFINS, ISS, DIFAL and relief):
-    // the routines here use them once those pages create them. The six rate and value edits
-    // exist already, hidden, bound to their fields.
-    ui::TControl* edtAliquotaIPI = nullptr;
-    ui::TControl* edtValorIPI = nullptr;
-    ui::TControl* chkLiberadoIPI = nullptr;
-    ui::TControl* edtAliquotaPIS = nullptr;
-    ui::TControl* edtValorPIS = nullptr;
-    ui::TControl* chkLiberadoPIS = nullptr;
-    ui::TControl* edtAliquotaCOFINS = nullptr;
-    ui::TControl* edtValorCOFINS = nullptr;
-    ui::TControl* chkLiberadoCOFINS = nullptr;
-    ui::TControl* chkLiberadaValorDesoneracao = nullptr;
+    // The IPI and PIS/COFINS rate and value edits with their release boxes (their pages are laid
+    // out with the other tax pages; the detail form's item check reads them) and the relief box.
+    ui::TDBEdit* edtAliquotaIPI = nullptr;
+    ui::TDBEdit* edtValorIPI = nullptr;
+    ui::TDBCheckBox* chkLiberadoIPI = nullptr;
+    ui::TDBEdit* edtAliquotaPIS = nullptr;
+    ui::TDBEdit* edtValorPIS = nullptr;
+    ui::TDBCheckBox* chkLiberadoPIS = nullptr;
+    ui::TDBEdit* edtAliquotaCOFINS = nullptr;
+    ui::TDBEdit* edtValorCOFINS = nullptr;
+    ui::TDBCheckBox* chkLiberadoCOFINS = nullptr;
+    ui::TDBCheckBox* chkLiberadaValorDesoneracao = nullptr;
 
     // --- stock --------------------------------------------------------------------------------
     ui::TGroupBox* gbEstoque;
@@ -654,6 +653,149 @@ public:
     void PintaCamposImpostoAutomatico(const QColor& cor);
     void Verifica_Insercao_Automatica();
 
+    // --- ICMS-ST, IPI, PIS/COFINS, ISS and IVA pages ----------------------------------------------
+    bool baseIvaDigitada = false;  // the IVA base edit holds a full amount typed by the clerk
+    Variant PesquisaSituacaoTributaria();
+    ui::TGroupBox* gbIcmsStCredito;  // "Aproveitamento de Crédito"
+    ui::TDBEdit* edtBaseIcmsSt;
+    ui::TDBEdit* edtAliquotaIcmsSt;
+    ui::TDBEdit* edtReducaoIcmsSt;
+    ui::TDBEdit* edtValorIcmsSt;
+    ui::TGroupBox* gbIcmsStRetido;  // "Sem Aproveitamento de Crédito"
+    ui::TDBLookupComboBox* DBLCBFormatoICMSST;
+    ui::TDBEdit* edtBaseIcmsStRetido;
+    ui::TDBEdit* edtAliquotaIcmsStRetido;
+    ui::TDBEdit* edtReducaoIcmsStRetido;
+    ui::TDBEdit* edtValorIcmsStRetido;
+    ui::TDBEdit* edtSituacaoIPI;  // SITUACAO_TRIBUTARIA_IPI
+    ui::TSpeedButton* b_SituacaoIPI;
+    ui::TDBText* DBTextSituacaoIPI;
+    ui::TDBEdit* edtBaseIPI;
+    ui::TDBEdit* edtSituacaoPisCofins;  // SITUACAO_TRIBUTARIA_PIS
+    ui::TSpeedButton* b_SituacaoPisCofins;
+    ui::TDBText* DBTextSituacaoPisCofins;
+    ui::TDBEdit* edtBaseCredito;
+    ui::TSpeedButton* b_BaseCredito;
+    ui::TDBText* DBTextBaseCredito;
+    ui::TDBEdit* edtTipoCredito;
+    ui::TSpeedButton* b_TipoCredito;
+    ui::TDBText* DBTextTipoCredito;
+    ui::TDBEdit* edtBasePIS;
+    ui::TDBEdit* edtBaseCOFINS;
+    ui::TDBEdit* edtCreditoPresumido;
+    ui::TDBEdit* edtBaseISS;
+    ui::TDBEdit* edtAliquotaISS;
+    ui::TDBEdit* edtValorISS;
+    ui::TDBCheckBox* chkLiberadoISS;
+    ui::TDBEdit* edtRubro;  // the ICMS code as the IVA's "Rubro"
+    ui::TSpeedButton* b_Rubro;
+    ui::TDBText* DBTextRubro;
+    ui::TDBEdit* edtAliquotaIva;
+    ui::TDBEdit* edtBaseIva;
+    ui::TDBEdit* edtValorIva;
+    ui::TDBEdit* edtIvaInciso;
+    ui::TDBEdit* edtIvaCaixa;
+    Valor aliq_IPI_Old, aliq_IPI_New, base_ipi_old, base_ipi_New, base_pis_cofins_old, base_pis_cofins_new,
+        Base_Calculo_Cofins_old, Base_Calculo_Cofins_new, aliq_pis_old, aliq_pis_new, aliq_cofins_old, aliq_cofins_new,
+        base_iss_old, base_iss_new, aliq_iss_old, aliq_iss_new;
+
+    // The default rate, as a fraction, of tax type Imposto (3 PIS, 4 COFINS) for the item row.
+    double BuscaAliquotaPisCofins(TDataSet* QueryItem, int Imposto);
+    double BuscaAliquotaObservacaoImposto(int Imposto, const Variant& cfop, const Variant& empresa);
+    void DBLCBFormatoICMSSTCloseUp(QObject* Sender);
+    void edtValorIcmsStExit(QObject* Sender);
+    void edtSituacaoIPIEnter(QObject* Sender);
+    void edtSituacaoIPIExit(QObject* Sender);
+    void b_SituacaoIPIClick(QObject* Sender);
+    void edtAliquotaIPIEnter(QObject* Sender);
+    void edtAliquotaIPIExit(QObject* Sender);
+    void edtBaseIPIEnter(QObject* Sender);
+    void edtBaseIPIExit(QObject* Sender);
+    void edtBaseCreditoExit(QObject* Sender);
+    void b_BaseCreditoClick(QObject* Sender);
+    void edtTipoCreditoExit(QObject* Sender);
+    void b_TipoCreditoClick(QObject* Sender);
+    void edtSituacaoPisCofinsEnter(QObject* Sender);
+    void edtSituacaoPisCofinsExit(QObject* Sender);
+    void b_SituacaoPisCofinsClick(QObject* Sender);
+    void edtBasePISEnter(QObject* Sender);
+    void edtBasePISExit(QObject* Sender);
+    void edtBaseCOFINSEnter(QObject* Sender);
+    void edtBaseCOFINSExit(QObject* Sender);
+    void edtAliquotaPISEnter(QObject* Sender);
+    void edtAliquotaPISExit(QObject* Sender);
+    void edtAliquotaCOFINSEnter(QObject* Sender);
+    void edtAliquotaCOFINSExit(QObject* Sender);
+    void edtBaseISSEnter(QObject* Sender);
+    void edtBaseISSExit(QObject* Sender);
+    void edtAliquotaISSEnter(QObject* Sender);
+    void edtAliquotaISSExit(QObject* Sender);
+    void edtRubroEnter(QObject* Sender);
+    void edtRubroExit(QObject* Sender);
+    void b_RubroClick(QObject* Sender);
+    void edtAliquotaIvaEnter(QObject* Sender);
+    void edtAliquotaIvaExit(QObject* Sender);
+    void edtBaseIvaEnter(QObject* Sender);
+    void edtBaseIvaExit(QObject* Sender);
+    void edtValorIvaEnter(QObject* Sender);
+    void edtValorIvaExit(QObject* Sender);
+    // verifica_situacao's ICMS-ST step: which group is open by the code's substitution flag.
+    void HabilitaGruposIcmsSt(int substituicao);
+    // The release boxes of the IPI, PIS/COFINS and ISS values; false for any other box.
+    bool LiberaValorTributo(ui::TDBCheckBox* caixa, bool marcada, bool peloUsuario);
+    // The first field of a tax page that becomes active takes the focus.
+    void FocaPaginaTributo(ui::TTabSheet* pagina);
+
+    // --- DIFAL and ICMS relief ---------------------------------------------------------------------
+    ui::TGroupBox* gbDifal;  // "Diferencial de Alíquota"
+    ui::TDBEdit* Edt_AliquotaEstadoOrigem;
+    ui::TDBEdit* DBEdit37;  // ALIQUOTA_ICMS_INTERNO
+    ui::TDBEdit* DBEdit45;  // DIFERENCIAL_ALIQUOTA
+    ui::TDBEdit* DBEditBASEDIFERENCIAL;
+    ui::TDBCheckBox* CKLIBERABASEDIF;
+    ui::TDBEdit* Edt_ValorDiferencialAliquota;
+    ui::TDBEdit* Edt_AliquotaDesoneracao;
+    ui::TDBEdit* Edt_ValorDesoneracao;
+    ui::TDBEdit* edtDifaBaseCalcUFTermino;
+    ui::TDBEdit* edtDifaAliquotaUFDestino;
+    ui::TDBEdit* edtDifaPercentualPartilha;
+    ui::TDBEdit* edtAliquotaReducaoUfDest;
+    ui::TDBEdit* edtDifaAliquotaInterEstadual;
+    ui::TDBEdit* edtDifaValorICMSInicio;
+    ui::TDBEdit* edtDifaValorICMSDestino;
+    ui::TDBEdit* edtDifaPercentualPobreza;
+    ui::TDBEdit* edtDifaValorCombatePobreza;
+    ui::TButton* btnCalculoDifal;
+    Valor aliq_estado_origem_old, aliq_estado_origem_new, aliq_icms_interno_old, aliq_icms_interno_new, aliq_Desoneracao_Old,
+        aliq_Desoneracao_New;
+
+    bool VerificaCteDifal();
+    void AtualizaDiferencialAliquota();
+    void MarcaCreditoDifal();
+    bool VerificaMarcacaoAutoDifal(const Variant& empresa);
+    void CalculaDifalPartilha();
+    void BuscaCodigoAjusteDesoneracao(const QString& uf, QString& codigo, const Variant& categoria);
+    int BuscaExigeBeneficioFiscal(const Variant& empresa);
+    bool VerificaBeneficioICMSEmpresa(const QString& cst, const Variant& empresa);
+    void Edt_AliquotaEstadoOrigemEnter(QObject* Sender);
+    void Edt_AliquotaEstadoOrigemExit(QObject* Sender);
+    void DBEdit37Enter(QObject* Sender);
+    void DBEdit37Exit(QObject* Sender);
+    void DBEditBASEDIFERENCIALExit(QObject* Sender);
+    void DBEdit45Exit(QObject* Sender);
+    void CKLIBERABASEDIFClick(QObject* Sender);
+    void tbDifalShow(QObject* Sender);
+    void btnCalculoDifalClick(QObject* Sender);
+    void edtDifaValorCombatePobrezaExit(QObject* Sender);
+    void Edt_AliquotaDesoneracaoEnter(QObject* Sender);
+    void Edt_AliquotaDesoneracaoExit(QObject* Sender);
+    // verifica_situacao's DIFAL step: the ICMS page's DIFAL edits by the kind of the CFOP.
+    void HabilitaCamposDifalIcms();
+    // The relief value's release box.
+    void LiberaValorDesoneracao(bool marcada, bool peloUsuario);
+    // What showing the editor does for the tax pages once the row is set up.
+    void PreparaPaginasTributos();
+
 protected:
     void moveEvent(QMoveEvent* e) override;
 
@@ -686,6 +828,10 @@ private:
     void criaValores();
     void criaTributacao();
     void criaPaginaIcms();
+    void criaPaginasTributos();
+    void criaPaginaDifal();
+    void ligaEventosTributos();
+    void ligaEventosDifal();
     void criaEstoque();
     void criaPaginasInferiores();
     void ligaEventos();

@@ -57,16 +57,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     ValorUnitarioAntigo = valor(item, "VALOR_UNITARIO");
     Q_FormatoIcmsStRetido->Close();
     Q_FormatoIcmsStRetido->Open();
-    // 2. A transport document's DIFAL is figured by the DIFAL page.
+    // 2.
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
     V_CodigoTipoTributacao = 0;
     V_Diferimento = 0;
     V_CodigoTipoReducao = 0;
     V_CodigoSituacaoTributaria.clear();
-    V_CteDifal = false;
-    if (texto(nota, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("57"))
-        naoDisponivel();
+    V_CteDifal = VerificaCteDifal();
     V_Categoria_CreditaICMS = 0;
     V_Categoria_CreditaIPI = 0;
     // 3.
@@ -337,6 +335,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     pcPrevidencia->SetActivePage(tsRetencaoPrincipal);
     ConfiguraImpostoEntradaAutomatico();
     HabilitaCamposDesoneracao();
+    PreparaPaginasTributos();
     mostrando_ = true;
 }
 
@@ -464,8 +463,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change(QObject*)
         DBEdit20->SetFocus();
     else if (p == tsPrevidencia)
         tbPrevidenciaShow(tsPrevidencia);
-    else if (p == tsICMSST || p == tsIPI || p == tsPISCOFINS || p == tsISS || p == tsIVA)
-        naoDisponivel();
+    else
+        FocaPaginaTributo(p);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()

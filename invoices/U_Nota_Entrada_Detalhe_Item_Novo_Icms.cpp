@@ -130,8 +130,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     V_Diferimento = icms.diferimento;
     V_CodigoTipoReducao = icms.reducao;
     V_CodigoSituacaoTributaria = situacao_icms;
-    // 4.-5. The DIFAL edits of the ICMS page come with the DIFAL page; the kind of the CFOP is read
-    // for them.
+    // 4.-5.
+    HabilitaCamposDifalIcms();
     // 6. Reduction, by hand only.
     if (!vImpostoEntradaAutomatico) {
         if (icms.tipo != 1) {
@@ -146,6 +146,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         }
     }
     // 7. The ICMS-ST groups: with substitution the credited ST, without it the retained one.
+    HabilitaGruposIcmsSt(icms.substituicao);
     if (icms.substituicao == 1) {
         poe("FORMATO_ICMS_ST_RETIDO", Variant());
         for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
@@ -192,10 +193,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         d.ValorMercadoria = valor(item, "VALOR_MERCADORIA").AsFloat();
         TF_Nota_Entrada_Detalhe_Novo* det = detalheNota();
         d.DescontoNota = det && det->DBEdit8->Enabled() ? valor(nota, "DESCONTOS").AsFloat() : 0;
+        // An IVA base holds what is left after the tax, so a rerun starts from base + tax and
+        // leaves it as it was; only a base the clerk has just typed is taken as the full amount.
+        const bool iva = paisIva() && !atualiza_base && base > 0;
+        if (iva && !baseIvaDigitada)
+            base += valorIcms;
         U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, d);
         poe("ICMS", Variant(aliquota));
         poe("REDUCAO_ICMS", Variant(reducao));
-        if (BuscaBaseICMS() || valor(item, "BASE_CALCULO_ICMS").Zero())
+        if ((BuscaBaseICMS() || valor(item, "BASE_CALCULO_ICMS").Zero()) && !(iva && !atualiza_valor_imposto))
             poe("BASE_CALCULO_ICMS", Variant(base));
         if (atualiza_valor_imposto)
             poe("VALOR_ICMS_NFE", Variant(valorIcms));
@@ -369,9 +375,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick(QObject*)
 {
     if (DBEdit20->CanFocus())
         DBEdit20->SetFocus();
-    const Variant r = detalhe::pesquisaGlobal2(QStringLiteral("SELECT Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\" FROM "
-                                                              "KORVEL_FIS.SITUACAO_TRIBUTARIA ORDER BY Descricao"),
-                                               2, 1, 1);
+    const Variant r = PesquisaSituacaoTributaria();
     if (r.IsNull() || !emEdicao(MainTable))
         return;
     grava(MainTable, "CODIGO_SITUACAO_TRIBUTARIA", r);
@@ -508,6 +512,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(QObject* Sender)
             if (!caixa->Checked() && peloUsuario)
                 verificaSituacaoItem(false, true, false, false, false, false, false, false, false, false);
         }
+    } else if (caixa == chkLiberadaValorDesoneracao) {
+        LiberaValorDesoneracao(marcada, peloUsuario);
+    } else {
+        LiberaValorTributo(caixa, marcada, peloUsuario);
     }
     ConfiguraImpostoEntradaAutomatico();
 }
@@ -542,9 +550,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_ObsCstClick(QObject*)
 {
     if (edtObsCst->CanFocus())
         edtObsCst->SetFocus();
-    const Variant r = detalhe::pesquisaGlobal2(QStringLiteral("SELECT Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\" FROM "
-                                                              "KORVEL_FIS.SITUACAO_TRIBUTARIA ORDER BY Descricao"),
-                                               2, 1, 1);
+    const Variant r = PesquisaSituacaoTributaria();
     if (r.IsNull() || !emEdicao(MainTable))
         return;
     grava(MainTable, "IMPRIME_OBS_CST_ICMS_NOTA", r);

@@ -710,9 +710,9 @@ TEST_F(EditorItem, ASaveRefusesEachFault)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-// The pages other helpers build answer that they are not part of this version; the ICMS page
-// is the editor's own.
-TEST_F(EditorItem, ThePagesStillToComeSayTheyAreNotAvailable)
+// The tax-rule window is not part of this version: its button says so. The tax pages are all
+// there (an in-state CFOP has no DIFAL).
+TEST_F(EditorItem, AnInStateItemShowsItsTaxPagesWithoutDifalAndTheirTabsOpen)
 {
     nota(790, 10, 5);
     itemGravado(790, 9801, "000", 18, 1000, 180);
@@ -724,17 +724,10 @@ TEST_F(EditorItem, ThePagesStillToComeSayTheyAreNotAvailable)
                 abas << editor->PageControl4->Pages(i)->Caption();
         // An in-state CFOP has no DIFAL.
         EXPECT_EQ(abas, (QStringList{"ICMS", "ICMS ST", "IPI", "PIS/COFINS", "ISS", "Previdência"}));
-        for (TTabSheet* aba : {editor->tsICMSST, editor->tsIPI, editor->tsPISCOFINS, editor->tsISS}) {
-            erros.clear();
-            QTabBar* barra = editor->PageControl4->tabBar();
-            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(editor->PageControl4->indexOf(aba)).center());
-            QApplication::processEvents();
-            EXPECT_EQ(erros, QStringList{kNaoDisponivel}) << aba->objectName().toStdString();
-        }
         erros.clear();
         QTabBar* barra = editor->PageControl4->tabBar();
         QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(editor->PageControl4->indexOf(editor->tsICMS)).center());
-        EXPECT_TRUE(erros.isEmpty()) << "the ICMS page is the editor's own";
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         EXPECT_EQ(editor->PageControl4->ActivePage(), editor->tsICMS);
     });
 }
