@@ -35,7 +35,7 @@ protected:
         form->edt_CategoriaEntrada->SetText(categoria);
         erros.clear();
         RunHandler(form, [this] { form->edt_CategoriaEntradaExit(form->edt_CategoriaEntrada); });
-        EXPECT_TRUE(soPaineisPendentes(erros) || erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
         // The document's billing gives the invoice and its one duplicate: the clerk keeps the
         // invoice's title alone.
         TDataSet* titulos = form->RxMTitulos;

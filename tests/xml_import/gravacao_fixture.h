@@ -38,8 +38,7 @@ protected:
         m->edt_Data->SetEditValue(Variant::FromDate(kHoje));
         m->edt_CategoriaEntrada->SetText(categoria);
         ui::RunHandler(m, [m] { m->edt_CategoriaEntradaExit(m->edt_CategoriaEntrada); });
-        // The category panels come with a later version of the form; the items are matched.
-        EXPECT_TRUE(soPaineisPendentes(erros)) << erros.join('\n').toStdString();
+        EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
         erros.clear();
         TDataSet* t = m->RxMemoryData;
         for (t->First(); !t->Eof(); t->Next())
