@@ -233,6 +233,16 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "   AND NS.SEQUENCIAL_NOTA_SAIDA(+) = I.SEQUENCIAL_NOTA_SAIDA",
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
     montaAtualizacaoItem(Upd_Item_Entrada);
+    {
+        auto formatos = Q_Item_Entrada->AfterOpen;
+        Q_Item_Entrada->AfterOpen = [this, formatos](TDataSet* ds) {
+            if (formatos)
+                formatos(ds);
+            Q_Item_EntradaAfterOpenGrade(ds);
+        };
+    }
+    Q_Item_Entrada->BeforeScroll = [this](TDataSet*) { Q_Item_EntradaBeforeScroll(); };
+    Q_Item_Entrada->AfterScroll = [this](TDataSet*) { Q_Item_EntradaAfterScroll(); };
     Q_Item_Entrada->BeforeInsert = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->BeforeEdit = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->AfterInsert = [this](TDataSet*) { Q_Item_EntradaAfterInsert(); };
@@ -242,8 +252,8 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     Q_Item_Entrada->BeforeDelete = [this](TDataSet*) { Q_Item_EntradaBeforeDelete(); };
     Q_Item_Entrada->AfterDelete = [this](TDataSet*) { Q_Item_EntradaAfterDelete(); };
     b_exclui_item->OnClick = [this](QObject* s) { b_exclui_itemClick(s); };
-    b_seleciona_todos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
-    b_seleciona_nenhum->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
+    b_MarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
+    b_DesmarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
 
     texto(Q_Grid_Tributacao->SQL(), {
         "select /*PRG #1754*/ decode(v.codigo_tipo_imposto, 1, decode(c.codigo_pais_empresa,5860,'IVA','ICMS'),2,'IPI',3,'PIS',"
@@ -1070,6 +1080,63 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
                    .arg(QString::number(qtdeOs), QString::number(num(q, "QUANTIDADE_CONVERSAO"))),
                mtError, {mbOK});
     return false;
+}
+
+} // namespace korvel::invoices
+
+namespace korvel::invoices {
+
+void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
+{
+    reabreItens();
+    TQuery* q = Q_Item_Entrada;
+    if (q->IsEmpty())
+        return;
+    // The first item's codes tell whether a tax can be credited, and so take part in the cost.
+    auto tipo = [](const QString& texto, const char* parametro, const Variant& codigo) {
+        auto c = sql(texto);
+        c->ParamByName(QString::fromLatin1(parametro))->SetValue(codigo);
+        c->Open();
+        return c;
+    };
+    bool atualiza = false;
+    {
+        auto ipi = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = "
+                                       ":CODIGO_SITUACAO_IPI"),
+                        "CODIGO_SITUACAO_IPI", f(q, "SITUACAO_TRIBUTARIA_IPI")->Value());
+        atualiza = ipi->IsEmpty() || num(ipi.get(), "CODIGO_TIPO_TRIBUTACAO") == 1;
+    }
+    if (!atualiza) {
+        auto icms = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM "
+                                        "KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA"),
+                         "CODIGO_SITUACAO_TRIBUTARIA", f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
+        atualiza = icms->IsEmpty() || num(icms.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 || num(icms.get(), "SUBSTITUICAO_TRIBUTARIA") == 1;
+    }
+    if (!atualiza) {
+        auto pis = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
+                                       "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO_SITUACAO_PIS_COFINS"),
+                        "CODIGO_SITUACAO_PIS_COFINS", f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
+        atualiza = pis->IsEmpty() || (num(pis.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 && num(pis.get(), "TRIBUTADO_ALIQUOTA_ZERO") != 1);
+    }
+    if (!atualiza)
+        return;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    if (!ed)
+        naoDisponivel();
+    reabreItens();
+    solicita_boletim_ocorrencia = 0;
+    // Each item is recomputed on the editor and stored through the posting checks.
+    ed->MainTable = q;
+    if (F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->Q_Nota_Entrada)
+        MainTable = F_Nota_Entrada_Novo->Q_Nota_Entrada;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const Variant chave = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+        q->Edit();
+        ed->Valor_Unitario(nullptr);
+        q->Post();
+        // The store reopens nothing, but the tax generation may have moved the row.
+        q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
+    }
 }
 
 } // namespace korvel::invoices

@@ -517,19 +517,48 @@ TEST_F(ItensNota, DeletingSelectedItemsTakesTheirDependentRowsWithThem)
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 501")), QStringLiteral("2"));
 }
 
-// A header change re-apportions only items whose manual-change flag is set at all; expenses
-// need a products or services amount; a refused reprocessing restores the header amounts.
+// A header change re-apportions the items even where their manual-change flag was never
+// written (an invoice without items is left alone); expenses need a products or services
+// amount; a refused reprocessing restores the header amounts.
 TEST_F(ItensNota, HeaderChangeReprocessingIsAskedForOnlyWhenItApplies)
 {
     notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+        "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, DESCONTOS) VALUES (502, 1, 10, 7003, '1', "
+        "TRUNC(SYSDATE), 5, 'A', 100, 0)");
+    run("COMMIT");
+    // No item at all: nothing is reprocessed.
+    naNota(502);
+    form->old_total_produtos = form->new_total_produtos = 100;
+    form->old_descontos = 0;
+    form->new_descontos = 10;
+    form->old_despesas_acessorias = form->new_despesas_acessorias = 0;
+    form->RecalculaImpostoItens();
+    EXPECT_EQ(form->old_descontos, 0.0);
+    // Items whose flag is null: reprocessed without a question, each taking its share of the
+    // new discount by its goods value (40 over 1000, 500 and 250 of 1750).
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = VALOR_TOTAL WHERE SEQUENCIAL_NOTA_ENTRADA = 500");
+    run("COMMIT");
     naNota(500);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(TRIBUTACAO_ALTERADA_MANUAL) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")),
+              QStringLiteral("0"));
     form->old_total_produtos = form->new_total_produtos = 1750;
     form->old_descontos = 30;
     form->new_descontos = 40;
     form->old_despesas_acessorias = form->new_despesas_acessorias = 10;
-    // No item has the flag: nothing is reprocessed.
+    Q_Nota->Edit();
+    Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->SetValue(Variant(40));
+    form->Grava();
     form->RecalculaImpostoItens();
-    EXPECT_EQ(form->old_descontos, 30.0);
+    EXPECT_EQ(form->old_descontos, 40.0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(DESCONTO_NOTA, 'FM990.00'), TRIBUTACAO_ALTERADA_MANUAL FROM KORVEL_MAT.ITEM_ENTRADA "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = 500 ORDER BY SEQUENCIAL_ITEM_ENTRADA")),
+              (std::vector<std::vector<QString>>{{"22.86", "0"}, {"11.43", "0"}, {"5.71", "0"}}));
+    if (Q_Nota->State() != dsBrowse)
+        Q_Nota->Cancel();
+    naNota(500);
+    form->old_descontos = 30;
+    form->new_descontos = 40;
     run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
     run("COMMIT");
     {
