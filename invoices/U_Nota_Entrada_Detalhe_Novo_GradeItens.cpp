@@ -30,7 +30,7 @@ TSpeedButton* botaoGradeItens(QWidget* parent, const char* nome, const char* tit
     b->SetCaption(QString::fromUtf8(titulo));
     if (dica)
         b->SetHint(QString::fromUtf8(dica));
-    b->SetBounds(x, 4, largura, 24);
+    b->SetBounds(x, 12, largura, 24);
     return b;
 }
 
@@ -85,7 +85,7 @@ const ColunaGradeItens kColunasGradeItens[] = {
     {bDifal, "DIFAL_ALIQUOTA_INTERESTADUAL", "Alíquota ICMS", 86},
     {bDifal, "DIFAL_VALOR_ICMS_INICIO", "Valor Remetente", 96},
     {bDifal, "DIFAL_VALOR_ICMS_DESTINO", "Valor Destinatário", 106},
-    {bDifal, "DIFAL_VALOR_COMBATE_POBREZA", "Fundo Combate Pobreza", 130},
+    {bDifal, "DIFAL_VALOR_COMBATE_POBREZA", "Fundo Combate Pobreza", 150},
     {bPis, "SITUACAO_TRIBUTARIA_PIS", "CST", 44},
     {bPis, "BASE_CALCULO_PIS", "Base Cálculo", 90},
     {bPis, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota", 64},
@@ -110,25 +110,25 @@ void TF_Nota_Entrada_Detalhe_Novo::montaGradeItens()
 {
     Panel7 = controleGradeItens<TPanel>(TabSheetItens, "Panel7");
     Panel7->SetAlign(alTop);
-    Panel7->SetHeight(34);
+    Panel7->SetHeight(48);
     Panel7->SetBevelOuter(bvNone);
     b_add_item = botaoGradeItens(Panel7, "b_add_item", "Adiciona", "Adiciona registro ", 4, 80);
     b_modifica_item = botaoGradeItens(Panel7, "b_modifica_item", "Modifica", "Modifica registro ", 86, 80);
     b_exclui_item = botaoGradeItens(Panel7, "b_exclui_item", "Exclui", "Exclui registro ", 168, 80);
     Panel28 = controleGradeItens<TPanel>(Panel7, "Panel28");
     Panel28->SetBevelOuter(bvNone);
-    Panel28->SetBounds(254, 0, 236, 32);
+    Panel28->SetBounds(254, 0, 236, 48);
     b_MarcarTodos = botaoGradeItens(Panel28, "b_MarcarTodos", "Selecionar Todos", nullptr, 4, 112);
     b_DesmarcarTodos = botaoGradeItens(Panel28, "b_DesmarcarTodos", "Desmarcar Todos", nullptr, 120, 112);
     b_historico_ordem = botaoGradeItens(Panel7, "b_historico_ordem", "Histórico OC", nullptr, 494, 100);
     GroupBox2 = controleGradeItens<TGroupBox>(Panel7, "GroupBox2");
     GroupBox2->SetCaption(QStringLiteral(" Pesquisa "));
-    GroupBox2->SetBounds(600, 0, 420, 34);
+    GroupBox2->SetBounds(600, 0, 420, 46);
     cbCampoPesq = controleGradeItens<TComboBox>(GroupBox2, "cbCampoPesq");
     cbCampoPesq->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
-    cbCampoPesq->SetBounds(6, 8, 110, 22);
+    cbCampoPesq->SetBounds(8, 16, 110, 24);
     edtPesquisaItem = controleGradeItens<TEdit>(GroupBox2, "edtPesq");
-    edtPesquisaItem->SetBounds(120, 8, 292, 22);
+    edtPesquisaItem->SetBounds(122, 16, 290, 24);
 
     auto* view = new TcxGridDBBandedTableView(this, QStringLiteral("view_ItensEntrada"));
     for (const char* banda : {"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"})

@@ -14,11 +14,15 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include "platform/ui/services.h"
 
 using namespace korvel;
@@ -1155,6 +1159,159 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
         EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString(), QString::fromLatin1(c.alterado));
         q->Cancel();
     }
+}
+
+// The item grid: the product band, the amounts and one band per tax, and what the item query
+// reads beside the item row, worked by hand. 500/1: a tray returned through a bulletin whose
+// order shipped it in a container bears its export name; its book entry is 1000 + IPI 50 +
+// freight 20 + ST 15 = 1085, of which 85 is outside the ICMS base; DIFAL 5 beside a stated
+// origin rate gives no origin rate. 500/2: salt is a composed product, its PIS credit of 500 at
+// 8.25 goes to export revenue (credit type 301), DIFAL 6 under an internal 18 leaves 12 at origin,
+// its book entry 500 + freight 10 leaves 10 outside the base. 500/3: the exempt gloves book
+// 250 + freight 5.55 + ST 4.45 = 260 as exempt; their IPI base is empty, so 250 is other IPI.
+TEST_F(ItensNota, TheItemGridShowsEachTaxInItsBandBesideTheItemsBookEntries)
+{
+    notasExemplo();
+    for (const char* s : {
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 77, DESCRICAO_FATURAMENTO = 'Bandeja EPS 4 cav.', "
+             "DESCRICAO_EXPORTACAO = 'EPS tray 4 cells' WHERE CODIGO_PRODUTO = 'BAND'",
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 78 WHERE CODIGO_PRODUTO = 'SAL'",
+             "INSERT INTO KORVEL_VEN.COMPOSICAO (ID_COMPOSICAO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ITEM, QUANTIDADE) VALUES (1, 78, 77, 2)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA, "
+             "SEQUENCIAL_PEDIDO) VALUES (31, 4410, 'P', 500, 9100)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "SEQUENCIAL_PRODUTO) VALUES (1, 31, 77)",
+             "INSERT INTO KORVEL_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (1, 9100, 77)",
+             "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO) VALUES (1, 3101, "
+             "'3.1.01.004', 'Embalagens')",
+             "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO) VALUES (2, 3102, "
+             "'3.1.01.005', 'Insumos')",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL, VALOR) "
+             "VALUES (7, 500, 3102, 50)",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL, VALOR) "
+             "VALUES (5, 500, 3101, 1700)",
+             "UPDATE KORVEL_MAT.ITEM_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 31, DIFERENCIAL_ALIQUOTA = 5, ALIQUOTA_ICMS_INTERNO = 17, "
+             "ALIQUOTA_ESTADO_ORIGEM = 7 WHERE SEQUENCIAL_ITEM_ENTRADA = 1",
+             "UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_TIPO_CREDITO = 301, VALOR_PIS_NFE = 8.25, ALIQUOTA_ICMS_INTERNO = 18 "
+             "WHERE SEQUENCIAL_ITEM_ENTRADA = 2",
+             "COMMIT"})
+        run(s);
+    naNota(500);
+    TcxGridDBBandedTableView* v = form->view_ItensEntrada;
+    QStringList bandas;
+    for (int b = 0; b < v->BandCount(); ++b)
+        bandas << v->Bands(b)->Caption();
+    EXPECT_EQ(bandas, (QStringList{"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"}));
+    auto banda = [v](const char* campo) {
+        TcxGridColumn* c = v->GetColumnByFieldName(QString::fromLatin1(campo));
+        return c ? QStringLiteral("%1 %2").arg(v->Bands(c->BandIndex())->Caption(), c->Caption()) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(banda("CODIGO_MATERIAL_FORNECEDOR"), QStringLiteral("Produto Cód. Fabricante"));
+    EXPECT_EQ(banda("CODIGO_CONTA_CONTABIL"), QStringLiteral(" Conta Contábil"));
+    EXPECT_EQ(banda("VALOR_ICMS_ISENTAS"), QStringLiteral("ICMS Isentas"));
+    EXPECT_EQ(banda("ALIQUOTA_REDUCAO_ICMS_ST"), QStringLiteral("ST Redução"));
+    EXPECT_EQ(banda("VALOR_IPI_OUTRAS"), QStringLiteral("IPI Outras"));
+    EXPECT_EQ(banda("DIFAL_VALOR_COMBATE_POBREZA"), QStringLiteral("DIFAL Fundo Combate Pobreza"));
+    EXPECT_EQ(banda("BASE_PIS_EX"), QStringLiteral("PIS/PASEP EX"));
+    EXPECT_EQ(banda("VALOR_CREDITO_COFINS"), QStringLiteral("COFINS Valor Crédito"));
+    // Every column of the grid names a field the item query returns.
+    for (int i = 0; i < v->ColumnCount(); ++i)
+        EXPECT_TRUE(form->Q_Item_Entrada->FindField(v->Columns(i)->FieldName())) << v->Columns(i)->FieldName().toStdString();
+
+    struct Linha {
+        int item;
+        const char *nome, *boletim, *composicao, *conta, *icmsIsentas, *icmsOutras, *ipiIsentas, *ipiOutras, *origem, *pisMi,
+            *pisEx, *baseCredito, *valorCredito;
+    };
+    const Linha esperado[] = {
+        {1, "EPS tray 4 cells", "Pedido: 4410 - Parcial", "0", "3.1.01.004", "0,00", "85,00", "0,00", "0,00", "", "0,00", "0,00",
+         "0,00", "0,00"},
+        {2, "Sal grosso", "", "1", "3.1.01.004", "0,00", "10,00", "0,00", "500,00", "12", "0,00", "500,00", "500,00", "8,25"},
+        {3, "Luvas nitrílicas", "", "0", "3.1.01.004", "260,00", "0,00", "0,00", "250,00", "", "0,00", "0,00", "0,00", "0,00"},
+    };
+    TQuery* q = form->Q_Item_Entrada;
+    for (const Linha& l : esperado) {
+        SCOPED_TRACE(l.item);
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(l.item)));
+        auto texto = [q](const char* campo) { return q->FieldByName(QString::fromLatin1(campo))->DisplayText(); };
+        EXPECT_EQ((QStringList{texto("NOME_MATERIAL"), texto("DESC_BOLETIM"), texto("POSSUI_COMPOSICAO"), texto("CODIGO_CONTA_CONTABIL"),
+                               texto("VALOR_ICMS_ISENTAS"), texto("VALOR_ICMS_OUTRAS"), texto("VALOR_IPI_ISENTAS"), texto("VALOR_IPI_OUTRAS"),
+                               texto("ALIQUOTAESTADOORIGEM"), texto("BASE_PIS_MI"), texto("BASE_PIS_EX"), texto("BASE_CREDITO_PIS"),
+                               texto("VALOR_CREDITO_PIS")}),
+                  (QStringList{l.nome, l.boletim, l.composicao, l.conta, l.icmsIsentas, l.icmsOutras, l.ipiIsentas, l.ipiOutras, l.origem,
+                               l.pisMi, l.pisEx, l.baseCredito, l.valorCredito}));
+    }
+    // The unit cost with its seven places.
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_UNITARIO"))->DisplayFormat(), QStringLiteral("###,##0.0000000"));
+
+    // The tab as the clerk sees it, the product and amounts first, then the tax bands.
+    QStringList erros;
+    SetApplicationExceptionHandler([&erros](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+    // Only the items tab is looked at: the browse row of this fixture has not the header's columns.
+    form->OnShow = nullptr;
+    form->resize(1360, 860);
+    form->PageControl1->SetActivePage(form->TabSheetItens);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(form, QDir(korvel::test::binaryDir()).filePath(QStringLiteral("invoices_item_grid.png"))));
+    // Scrolled to the tax bands.
+    QScrollBar* rolagem = form->grd_ItensEntrada->Table()->horizontalScrollBar();
+    for (const auto& [posicao, nome] : {std::pair{0.42, "invoices_item_grid_icms_ipi.png"}, std::pair{1.0, "invoices_item_grid_difal_pis.png"}}) {
+        rolagem->setValue(int(rolagem->maximum() * posicao));
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(form, QDir(korvel::test::binaryDir()).filePath(QString::fromLatin1(nome))));
+    }
+    form->hide();
+    SetApplicationExceptionHandler({});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// The unit cost of every item is worked out again when the first item's codes allow a credit
+// (an IPI code of taxation type 1 or none); with codes that credit nothing the items keep it.
+TEST_F(ItensNota, TheUnitCostRefreshRunsOnlyWhenTheFirstItemCanCredit)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) "
+             "VALUES ('02', 'Isenta', 'E', 2)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) "
+             "VALUES ('00', 'Tributada', 'E', 1)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, "
+             "CODIGO_TIPO_TRIBUTACAO) VALUES ('70', 'Sem crédito', 'E', 2)",
+             "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+             "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+             "DESCONTOS, IMPORTADA) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 1)",
+             "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+             "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+             "VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+             "CREDITA_ICMS, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, "
+             "10, 1000, 1000, 99, '1.101', '040', 0, 0, 0, 1, '02', '70', 'C')",
+             "COMMIT"})
+        run(s);
+    // A foreign supplier's invoice: the domestic code validations do not apply to the store.
+    Q_Nota->Close();
+    Q_Nota->SQL().Clear();
+    Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, 1058 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
+                                     "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                                     "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+    auto custo = [this] {
+        return um(QStringLiteral("SELECT TO_CHAR(VALOR_UNITARIO, 'FM990.0000') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
+    };
+    // Exempt ICMS without substitution, exempt IPI and PIS without credit: nothing to do.
+    naNota(600);
+    form->solicita_boletim_ocorrencia = 1;
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("99.0000"));
+    EXPECT_EQ(form->solicita_boletim_ocorrencia, 1);
+    // A taxed IPI code: the item is recomputed, 1000 over 100 units, and stored.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '00' WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
+    naNota(600);
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("10.0000"));
+    EXPECT_EQ(form->solicita_boletim_ocorrencia, 0);
+    EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
 }
 
 } // namespace
