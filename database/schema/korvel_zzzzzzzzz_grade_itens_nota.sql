@@ -7,6 +7,10 @@ ALTER TABLE KORVEL_VEN.PRODUTO ADD (
   DESCRICAO_EXPORTACAO   VARCHAR2(120)
 );
 
+-- The return reason of each returned product: whether it lost weight decides the boxes check of
+-- the incoming item.
+ALTER TABLE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM ADD (CODIGO_MOTIVO_DEVOLUCAO_VENDA NUMBER(10));
+
 -- The products an order ships in containers (an export order).
 CREATE TABLE KORVEL_VEN.CONTAINER_PRODUTO (
   ID_CONTAINER_PRODUTO  NUMBER(12) NOT NULL,

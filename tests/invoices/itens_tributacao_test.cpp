@@ -1314,4 +1314,142 @@ TEST_F(ItensNota, TheUnitCostRefreshRunsOnlyWhenTheFirstItemCanCredit)
     EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
 }
 
+// Each check of an item's store that refuses it, on an item of a foreign supplier's invoice
+// that is otherwise stored as it is: the message as the clerk reads it, the row kept in edit
+// with nothing written; in the driven multi-CT-e import the marked checks raise instead.
+TEST_F(ItensNota, EachPostingCheckRefusesTheItemWithItsMessage)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+             "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('020', 'Com redução', 1, 0, 1)",
+             "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+             "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+             "DESCONTOS, IMPORTADA, FORMA_CALCULO_DIFAL) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 0, 'D')",
+             "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+             "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, QUANTIDADE_CAIXA, VALOR_UNITARIO_ITEM, "
+             "VALOR_MERCADORIA, VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, "
+             "VALOR_ICMS_NFE, CREDITA_ICMS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, 0, 10, 1000, 1000, 10, "
+             "'1.101', '040', 0, 0, 0, 1, 'C')",
+             "COMMIT"})
+        run(s);
+    Q_Nota->Close();
+    Q_Nota->SQL().Clear();
+    Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, 1058 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
+                                     "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                                     "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    auto poe = [q](const char* campo, const Variant& v) { q->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+    const QString multiCte = QStringLiteral("Multi CTe importado com inconsistências.");
+    struct Caso {
+        const char* descricao;
+        std::function<void()> prepara;   // on the row in edit and the form's flags
+        const char* mensagem;
+        bool marcada;   // raises in the multi-CT-e import
+    };
+    const Caso casos[] = {
+        {"clearance state EX", [&] { poe("UF_DESEMBARACO", QStringLiteral("EX")); }, "UF do desembaraço deve ser diferente de EX!", true},
+        {"item outside the invoice's bulletin", [&] { form->solicita_boletim_ocorrencia = 1; },
+         "O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", true},
+        {"book observation without the supplier's ICMS", [&] { poe("IMPRIME_OBS_LIVROS", 1); },
+         "Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao ICMS da nota do fornecedor!",
+         false},
+        {"no boxes where the category counts them", [&] { form->utilizaQuantidadeCaixa = 1; },
+         "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!", false},
+        {"warehouse without the material", [&] { poe("CODIGO_ALMOXARIFADO", 2); }, "ATENÇÃO: O almoxarifado 2 não pertence a empresa 1", false},
+        {"intermediated import without the intermediary", [&] { poe("IMPORT_TIPO_INTERMEDIADOR", 2); },
+         "Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", false},
+        {"shipment return without its shipment invoice", [&] { form->vRealizaApontamentoRetornoNotaRemessa = 1; },
+         "Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de Retorno por Nota de Remessa, "
+         "portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
+         false},
+        {"reduced ICMS code without its reduction", [&] { poe("CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("020")); },
+         "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de Redução.", true},
+        {"double DIFAL base without the internal rate", [&] { poe("DIFERENCIAL_ALIQUOTA", 5); },
+         "Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao Diferencial de Alíquota.", true},
+    };
+    for (bool conduzida : {false, true}) {
+        for (const Caso& c : casos) {
+            if (conduzida && !c.marcada)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1%2").arg(QString::fromUtf8(c.descricao), conduzida ? QStringLiteral(" (multi-CT-e)") : QString())
+                             .toStdString());
+            vImportacaoMultiCTe = conduzida;
+            ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+            q->Edit();
+            poe("QUANTIDADE_CONVERSAO", 90);
+            c.prepara();
+            UiScript script;
+            if (conduzida) {
+                try {
+                    q->Post();
+                    ADD_FAILURE() << "stored";
+                } catch (const EAbort&) {
+                    ADD_FAILURE() << "a silent abort";
+                } catch (const std::exception& e) {
+                    EXPECT_EQ(ExceptionMessage(e), multiCte);
+                }
+            } else {
+                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+                EXPECT_THROW(q->Post(), EAbort);
+            }
+            EXPECT_EQ(script.Pending(), 0);
+            EXPECT_EQ(q->State(), dsEdit);
+            q->Cancel();
+            form->solicita_boletim_ocorrencia = 0;
+            form->utilizaQuantidadeCaixa = 0;
+            form->vRealizaApontamentoRetornoNotaRemessa = 0;
+        }
+    }
+    vImportacaoMultiCTe = false;
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("100"));
+    // The same item without a fault is stored.
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+    q->Edit();
+    poe("QUANTIDADE_CONVERSAO", 90);
+    q->Post();
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("90"));
+    // A returned item without boxes: accepted when its return reason is a weight loss, refused
+    // with the bulletin's own message otherwise.
+    for (const char* s : {
+             "INSERT INTO KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA (CODIGO_MOTIVO_DEVOLUCAO_VENDA, QUEBRA_PESO) VALUES (4, 1)",
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 77 WHERE CODIGO_PRODUTO = 'BAND'",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA) "
+             "VALUES (31, 4410, 'I', 600)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "SEQUENCIAL_PRODUTO, CODIGO_MOTIVO_DEVOLUCAO_VENDA) VALUES (1, 31, 77, 4)",
+             "COMMIT"})
+        run(s);
+    form->solicita_boletim_ocorrencia = 1;
+    form->utilizaQuantidadeCaixa = 1;
+    for (int quebra : {1, 0}) {
+        SCOPED_TRACE(quebra);
+        run(QStringLiteral("UPDATE KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA SET QUEBRA_PESO = %1").arg(quebra));
+        run("COMMIT");
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        poe("QUANTIDADE_CONVERSAO", 80 + quebra);
+        UiScript script;
+        if (quebra) {
+            q->Post();
+            EXPECT_EQ(form->quebraPeso, 1);
+        } else {
+            script.ExpectMessage(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
+                                                "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! "),
+                                 mrOk);
+            EXPECT_THROW(q->Post(), EAbort);
+            q->Cancel();
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    form->solicita_boletim_ocorrencia = 0;
+    form->utilizaQuantidadeCaixa = 0;
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("81"));
+}
+
 } // namespace
