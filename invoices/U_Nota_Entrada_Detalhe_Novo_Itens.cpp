@@ -469,6 +469,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 {
     TQuery* q = Q_Item_Entrada;
     const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    // The editor's controls only follow when it edits this row.
+    const bool noEditor = ed && ed->MainTable == q;
+    // 1. A new item's product and warehouse can be chosen.
+    f(q, "CODIGO_MATERIAL")->SetReadOnly(false);
+    if (noEditor) {
+        ed->b_fornecedor->SetEnabled(true);
+        ed->DBEdit11->SetEnabled(true);
+        ed->b_almoxarifado->SetEnabled(true);
+    }
     // 2. Credit flags of the invoice category.
     auto cat = sql(QStringLiteral("Select /*PRG #1754*/ credita_ipi, credita_icms from KORVEL_MAT.categoria_nota_entrada where "
                                   "sequencial_categoria_entrada = :sequencial"));
@@ -495,11 +505,35 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
                           "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_IMPOSTO_IMPORTACAO", "DESTACA_IPI_BASE_CALCULO_ICMS",
                           "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS", "NAO_CONSIDERA_DESCONTO",
                           "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
-                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE"})
+                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE",
+                          "PERCENTUAL_DESCONTO_ITEM", "APLICACAO_DIRETA", "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM",
+                          "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM",
+                          "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_ISS", "ALIQUOTA_ISS",
+                          "BASE_CALCULO_ISS", "BASE_CALCULO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "IMPORT_VALOR_ADICIONAL_RENOV",
+                          "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA",
+                          "LIBERA_BASE_DIF_ALIQUOTA", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1",
+                          "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"})
         f(q, c)->SetValue(Variant(0));
+    // 5.
+    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
+        f(q, c)->SetValue(Variant(1));
+    // 6.
+    {
+        Variant difal;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"),
+                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), difal,
+                                      f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+        f(q, "CREDITA_DIFERENCIAL_ALIQUOTA")->SetValue(difal);
+    }
     // 7.
     if (ipiDeEstrangeiro())
         f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+    // 8. An import invoice's declaration type starts at the first.
+    if (TField* importacao = MainTable->FindField(QStringLiteral("IMPORTACAO")); importacao && importacao->AsInteger() == 1) {
+        f(q, "TIPO_DI")->SetValue(Variant(0));
+        if (noEditor)
+            ed->rgTipoDI->SetItemIndex(0);
+    }
     // 9. Tax codes of the item with the highest key of the invoice.
     auto ant = sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
                                   "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM "
@@ -507,8 +541,12 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
     ant->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
     ant->Open();
     if (!ant->IsEmpty()) {
-        if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull())
+        if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull()) {
             f(q, "CODIGO_NATUREZA_OPERACAO")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value());
+            // The editor's CFOP exit may refuse the copied CFOP: its silent abort ends the defaults.
+            if (noEditor)
+                ed->DBEdit18Exit(nullptr);
+        }
         if (!ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->IsNull())
             f(q, "CODIGO_SITUACAO_TRIBUTARIA")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->Value());
     }
@@ -518,6 +556,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
     // 11. A company of country 5860 takes IPI code 003 on every item.
     if (detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860)
         f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+    // 12. The product code can be typed; the intermediary follows the intermediation kind.
+    if (noEditor) {
+        ed->DBEdit1->SetReadOnly(false);
+        ed->DBEdit1->SetEnabled(true);
+        detalhe::cor(ed->DBEdit1, true);
+        ed->b_fornecedor->SetEnabled(true);
+        const int tipo = ed->rgTipoIntermediador->ItemIndex();
+        for (TControl* c : std::initializer_list<TControl*>{ed->lblIntermediador, ed->DBIntermediador, ed->b_Intermediador,
+                                                            ed->DBTxtIntermediador})
+            c->SetVisible(tipo == 1 || tipo == 2);
+    }
 }
 
 // A foreign supplier's item (the invoice's country is not 55) of a company outside country 5860
@@ -904,11 +953,23 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
     // 3.
     AtualizaValorNota();
     Valor_Total(q);
+    // 4. Where purchases come by grid, the product of an item is not typed.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    if (ed) {
+        const bool grade = detalhe::inteiro(detalhe::configuracao("compra_grade")) == 1;
+        ed->DBEdit1->SetReadOnly(grade);
+        ed->b_fornecedor->SetEnabled(!grade);
+    }
     // 5.
     habilitaDataEntradaCusto();
     // 6. The item write and the new tax lines become permanent together.
     GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     // 7.
+    if (ed && ed->Q_SeriePlaca) {
+        ed->Q_SeriePlaca->Close();
+        ed->Q_SeriePlaca->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(chave);
+        ed->Q_SeriePlaca->Open();
+    }
     AtualizaValorNota();
     Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
 }

@@ -2,6 +2,9 @@
 -- returned product is billed or exported under, the containers of an order, the PIS/COFINS
 -- code's base exceptions, and the book entries of each item.
 
+-- Whether a new item of the category credits its DIFAL.
+ALTER TABLE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA ADD (CREDITA_DIFERENCIAL_ALIQUOTA NUMBER(1));
+
 ALTER TABLE KORVEL_VEN.PRODUTO ADD (
   DESCRICAO_FATURAMENTO  VARCHAR2(120),
   DESCRICAO_EXPORTACAO   VARCHAR2(120)

@@ -334,7 +334,28 @@ TEST_F(ItensNota, NewItemTakesTheDefaultsAndTheTaxCodesOfTheLastItem)
     EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->AsString(), QStringLiteral("040"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS"))->AsString(), QStringLiteral("70"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QStringLiteral("0"));
+    // Zeros, ones and the category's DIFAL credit (none given: empty).
+    EXPECT_EQ((QStringList{q->FieldByName(QStringLiteral("GERAR_CIAP_BEM"))->AsString(),
+                           q->FieldByName(QStringLiteral("LIBERA_VALOR_DESONERACAO1"))->AsString(),
+                           q->FieldByName(QStringLiteral("CALCULAR_DEPRECIACAO"))->AsString(),
+                           q->FieldByName(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"))->AsString(),
+                           q->FieldByName(QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"))->AsString()}),
+              (QStringList{"0", "0", "1", "1", ""}));
     q->Cancel();
+    // The category's credit flags; a category without a row credits ICMS and not IPI.
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0, CREDITA_IPI = 1, CREDITA_DIFERENCIAL_ALIQUOTA = 1");
+    run("COMMIT");
+    for (const auto& [categoria, esperado] : {std::pair{5, QStringList{"0", "1", "1"}}, std::pair{99, QStringList{"1", "0", ""}}}) {
+        SCOPED_TRACE(categoria);
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = 500").arg(categoria));
+        run("COMMIT");
+        naNota(500);
+        q->Insert();
+        EXPECT_EQ((QStringList{q->FieldByName(QStringLiteral("CREDITA_ICMS"))->AsString(), q->FieldByName(QStringLiteral("CREDITA_IPI"))->AsString(),
+                               q->FieldByName(QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"))->AsString()}),
+                  esperado);
+        q->Cancel();
+    }
 }
 
 // The refusals that come before the item editor's own validations, shown or, in the driven
