@@ -1042,16 +1042,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete()
     apaga->ExecSQL();
 }
 
+// What the grid shows ticked, read from its rows without moving the item query.
 int TF_Nota_Entrada_Detalhe_Novo::ContaItensSelecionados()
 {
+    TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO"));
+    if (!sel)
+        return 0;
+    TcxGridDataController* dados = view_ItensEntrada->DataController();
     int n = 0;
-    TQuery* q = Q_Item_Entrada;
-    const int rec = q->RecNo();
-    for (q->First(); !q->Eof(); q->Next())
-        if (f(q, "SELECIONADO")->AsInteger() == 1)
+    for (int r = 0; r < dados->RecordCount(); ++r)
+        if (sel->IsChecked(dados->Values(r, sel->Index())))
             ++n;
-    if (rec > 0)
-        q->SetRecNo(rec);
     return n;
 }
 

@@ -540,6 +540,16 @@ TEST_F(ItensNota, DeletingSelectedItemsTakesTheirDependentRowsWithThem)
         EXPECT_EQ(script.Pending(), 0);
     }
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 501")), QStringLiteral("2"));
+    // Ticking every item and none: only the boxes change; nothing is stored, no tax line made.
+    naNota(500);
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(3)));
+    form->MarcaDesmarcaItens(1);
+    EXPECT_EQ(form->ContaItensSelecionados(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), 3) << "the current item is kept";
+    EXPECT_FALSE(form->vSelecao);
+    form->MarcaDesmarcaItens(0);
+    EXPECT_EQ(form->ContaItensSelecionados(), 0);
+    EXPECT_EQ(linhas(500), QStringList());
 }
 
 // A header change re-apportions the items even where their manual-change flag was never
