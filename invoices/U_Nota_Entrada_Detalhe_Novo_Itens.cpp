@@ -786,6 +786,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         tipo && !tipo->IsNull() && (tipo->AsInteger() == 2 || tipo->AsInteger() == 3) && f(q, "IMPORT_ID_ENTIDADE_INTER")->IsNull()) {
         MessageDlg(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
                    mtWarning, {mbOK});
+        if (ed->DBIntermediador->CanFocus())
+            ed->DBIntermediador->SetFocus();
         Abort();
     }
     // 21.
@@ -1147,17 +1149,22 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
     };
     auto centavos = [](double v) { return qint64(std::nearbyint(v * 100.0)); };
     auto rateio = sql(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) "
-                                     "QUANTIDADE_OS_MANUTENCAO FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = "
-                                     ":sequencial_nota_entrada and codigo_material = :codigo_material and codigo_almoxarifado = "
-                                     ":codigo_almoxarifado"));
-    rateio->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
-    rateio->ParamByName(QStringLiteral("codigo_material"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-    rateio->ParamByName(QStringLiteral("codigo_almoxarifado"))->SetValue(f(q, "CODIGO_ALMOXARIFADO")->Value());
+                                     "QUANTIDADE_OS_MANUTENCAO, COUNT(*) LINHAS FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
+                                     "SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada and codigo_material = :codigo_material and "
+                                     "codigo_almoxarifado = :codigo_almoxarifado"));
+    // The distribution the item editor has open, else the current item's.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    TDataSet* origem = q;
+    if (ed && ed->Q_Objeto_Custo_Empenho && ed->Q_Objeto_Custo_Empenho->Active())
+        origem = ed->Q_Objeto_Custo_Empenho;
+    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"})
+        rateio->ParamByName(QString::fromLatin1(c))->SetValue(f(origem, c)->Value());
     rateio->Open();
     const double distribuido = rateio->FieldByName(QStringLiteral("TOTAL"))->AsFloat();
     // 1.
     if (num(q, "VALOR_MERCADORIA") == 0) {
-        if (distribuido != 0 || rateio->FieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->AsFloat() != 0)
+        const bool linhas = origem == q ? rateio->FieldByName(QStringLiteral("LINHAS"))->AsInteger() > 0 : !origem->IsEmpty();
+        if (linhas)
             MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( 0,00 ) !").arg(formata(distribuido)),
                        mtWarning, {mbOK});
         return true;

@@ -163,6 +163,34 @@ protected:
             run(s);
     }
 
+    // Invoice 600 of a foreign supplier (the domestic code validations do not apply to its items),
+    // imported, with a double DIFAL base, and its item 61: 100 trays at 10.00 in stock.
+    void itemDeFornecedorEstrangeiro()
+    {
+        for (const char* s : {
+                 "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
+                 "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+                 "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+                 "DESCONTOS, IMPORTADA, FORMA_CALCULO_DIFAL) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 1, 'D')",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, QUANTIDADE_CAIXA, "
+                 "VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, "
+                 "BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, CREDITA_ICMS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, 0, "
+                 "10, 1000, 1000, 99, '1.101', '040', 0, 0, 0, 1, 'C')",
+                 "COMMIT"})
+            run(s);
+        notaDoPais(1058);
+    }
+    // The browse row with the supplier's country code given.
+    void notaDoPais(int pais)
+    {
+        Q_Nota->Close();
+        Q_Nota->SQL().Clear();
+        Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, %1 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
+                                         "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = "
+                                         "N.SEQUENCIAL_CATEGORIA_ENTRADA ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(pais));
+    }
+
     std::unique_ptr<QObject> dono;
     TQuery* Q_Nota = nullptr;
     TDataSource* ds = nullptr;
@@ -804,6 +832,24 @@ TEST_F(ItensNota, CostDistributionCheckWarnsOnAmountsAndRefusesOrderQuantities)
         EXPECT_EQ(form->Verifica_RateioItem(), c.resultado);
         EXPECT_EQ(script.Pending(), 0);
     }
+    // An item of no amount: any distribution row, even of zero, is reported; none, nothing.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 0, QUANTIDADE_OS_MANUTENCAO = NULL");
+    run("COMMIT");
+    for (bool comLinha : {true, false}) {
+        SCOPED_TRACE(comLinha);
+        if (!comLinha) {
+            run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+            run("COMMIT");
+        }
+        naNota(500);
+        ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+        UiScript script;
+        if (comLinha)
+            script.ExpectMessage(QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 0,00 ) !"), mrOk);
+        EXPECT_TRUE(form->Verifica_RateioItem());
+        EXPECT_EQ(script.Pending(), 0);
+    }
 }
 
 } // namespace
@@ -1175,11 +1221,7 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
         SCOPED_TRACE(c.paisNota * 10000 + c.paisEmpresa);
         run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(c.paisEmpresa));
         run("COMMIT");
-        Q_Nota->Close();
-        Q_Nota->SQL().Clear();
-        Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, %1 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
-                                         "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
-                                         "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(c.paisNota));
+        notaDoPais(c.paisNota);
         naNota(500);
         TQuery* q = form->Q_Item_Entrada;
         q->Insert();
@@ -1309,23 +1351,11 @@ TEST_F(ItensNota, TheUnitCostRefreshRunsOnlyWhenTheFirstItemCanCredit)
              "VALUES ('00', 'Tributada', 'E', 1)",
              "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, "
              "CODIGO_TIPO_TRIBUTACAO) VALUES ('70', 'Sem crédito', 'E', 2)",
-             "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
-             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
-             "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
-             "DESCONTOS, IMPORTADA) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 1)",
-             "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-             "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
-             "VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-             "CREDITA_ICMS, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, "
-             "10, 1000, 1000, 99, '1.101', '040', 0, 0, 0, 1, '02', '70', 'C')",
              "COMMIT"})
         run(s);
-    // A foreign supplier's invoice: the domestic code validations do not apply to the store.
-    Q_Nota->Close();
-    Q_Nota->SQL().Clear();
-    Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, 1058 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
-                                     "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
-                                     "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+    itemDeFornecedorEstrangeiro();
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '02', SITUACAO_TRIBUTARIA_PIS = '70' WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
     auto custo = [this] {
         return um(QStringLiteral("SELECT TO_CHAR(VALOR_UNITARIO, 'FM990.0000') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
     };
@@ -1353,22 +1383,9 @@ TEST_F(ItensNota, EachPostingCheckRefusesTheItemWithItsMessage)
     for (const char* s : {
              "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
              "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('020', 'Com redução', 1, 0, 1)",
-             "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
-             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
-             "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
-             "DESCONTOS, IMPORTADA, FORMA_CALCULO_DIFAL) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 0, 'D')",
-             "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
-             "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, QUANTIDADE_CAIXA, VALOR_UNITARIO_ITEM, "
-             "VALOR_MERCADORIA, VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, "
-             "VALOR_ICMS_NFE, CREDITA_ICMS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, 0, 10, 1000, 1000, 10, "
-             "'1.101', '040', 0, 0, 0, 1, 'C')",
              "COMMIT"})
         run(s);
-    Q_Nota->Close();
-    Q_Nota->SQL().Clear();
-    Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, 1058 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
-                                     "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
-                                     "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+    itemDeFornecedorEstrangeiro();
     naNota(600);
     TQuery* q = form->Q_Item_Entrada;
     F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
