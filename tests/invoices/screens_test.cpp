@@ -304,18 +304,15 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
     QStringList noDetalhe;
     abreDetalhe(1, [&](TF_Nota_Entrada_Detalhe_Novo* d) {
         noDetalhe = pressionaSemAcao(d);
-        // The menu twin of the close button clicks it: the invoice is closed (the imported demo
-        // invoice keeps a warning, so the verification shows its divergences). Closing an imported
-        // invoice stores its items' unit costs again, and the demo item, without a stock quantity,
-        // is refused by its posting check.
+        // The menu twin of the close button clicks it: the invoice is closed without a message
+        // (closing an imported invoice stores its items' unit costs again, which the demo item passes).
         EXPECT_TRUE(d->FecharNota1->Usable());
         {
             UiScript fechamento;
-            fechamento.ExpectMessage(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!"), mrOk);
-            fechamento.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
             d->FecharNota1->ClickByUser();
-            EXPECT_EQ(fechamento.Pending(), 0);
+            EXPECT_TRUE(fechamento.Shown().isEmpty());
         }
+        EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")), QStringLiteral("F"));
         EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("I"));
         clica(d->B_Sair);
     });
