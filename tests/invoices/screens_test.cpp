@@ -318,6 +318,8 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
     });
     // The close button has its own action now.
     EXPECT_FALSE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
+    // The item grid's "Seleciona" has no action: it answers that it is not in this version.
+    EXPECT_TRUE(noDetalhe.contains(QStringLiteral("Seleciona1"))) << juntos(noDetalhe).toStdString();
     erros.removeAll(framework::TextoAcaoNaoDisponivel());
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
