@@ -847,45 +847,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         return t;
     };
     TabSheetItens = aba(PageControl1, QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
-    Panel7 = painel(TabSheetItens, QStringLiteral("Panel7"), alTop, 32);
-    b_add_item = botao(Panel7, QStringLiteral("b_add_item"), QStringLiteral("Adiciona"), 4, 4);
-    b_modifica_item = botao(Panel7, QStringLiteral("b_modifica_item"), QStringLiteral("Modifica"), 86, 4);
-    b_exclui_item = botao(Panel7, QStringLiteral("b_exclui_item"), QStringLiteral("Exclui"), 168, 4);
-    b_seleciona_todos = botao(Panel7, QStringLiteral("b_seleciona_todos"), QStringLiteral("Todos"), 262, 4);
-    b_seleciona_nenhum = botao(Panel7, QStringLiteral("b_seleciona_nenhum"), QStringLiteral("Nenhum"), 344, 4);
-    b_historico_ordem = botao(Panel7, QStringLiteral("b_historico_ordem"), QStringLiteral("Histórico OC"), 438, 4, 100);
-    GroupBox2 = caixa(Panel7, QStringLiteral("GroupBox2"), QString());
-    GroupBox2->SetBounds(560, 0, 420, 32);
-    cbCampoPesq = criaControle<TComboBox>(GroupBox2, QStringLiteral("cbCampoPesq"));
-    cbCampoPesq->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
-    cbCampoPesq->SetBounds(4, 4, 120, 24);
-    edtPesquisaItem = criaControle<TEdit>(GroupBox2, QStringLiteral("edtPesquisaItem"));
-    edtPesquisaItem->SetBounds(128, 4, 280, 24);
-    view_ItensEntrada = grade(this, TabSheetItens, QStringLiteral("grd_ItensEntrada"), QStringLiteral("view_ItensEntrada"),
-                              DS_Item_Entrada,
-                              {{"SELECIONADO", "", 24}, {"CODIGO_MATERIAL", "Código", 70},
-                               {"CODIGO_MATERIAL_FORNECEDOR", "Cód. Fabricante", 100}, {"NOME_MATERIAL", "Nome", 260},
-                               {"CODIGO_ALMOXARIFADO", "Almox.", 55}, {"NOTA_REMESSA", "Nota Remessa", 90},
-                               {"QUANTIDADE_CONVERSAO", "Quantidade", 90}, {"CODIGO_UNIDADE_MEDIDA", "Und", 45},
-                               {"VALOR_UNITARIO_ITEM", "Unitário", 100}, {"VALOR_TOTAL", "Valor Total", 100},
-                               {"VALOR_DESCONTO_ITEM", "Desconto", 90}, {"VALOR_UNITARIO", "Custo Médio", 100},
-                               {"CODIGO_NATUREZA_OPERACAO", "CFOP", 60}, {"CODIGO_SITUACAO_TRIBUTARIA", "CST ICMS", 70},
-                               {"BASE_CALCULO_ICMS", "Base ICMS", 100}, {"ICMS", "Alíquota ICMS", 90}, {"REDUCAO_ICMS", "Redução ICMS", 90},
-                               {"VALOR_ICMS_NFE", "Valor ICMS", 90}, {"SITUACAO_TRIBUTARIA_IPI", "CST IPI", 60},
-                               {"BASE_CALCULO_IPI", "Base IPI", 100}, {"IPI", "Alíquota IPI", 80}, {"VALOR_IPI_NFE", "Valor IPI", 90},
-                               {"BASE_CALCULO_ICMS_ST", "Base ST", 100}, {"ALIQUOTA_ICMS_ST", "Alíquota Interna ST", 100},
-                               {"ALIQUOTA_REDUCAO_ICMS_ST", "Redução ST", 80}, {"VALOR_ICMS_ST", "Valor ST", 90},
-                               {"SITUACAO_TRIBUTARIA_PIS", "CST PIS", 60}, {"BASE_CALCULO_PIS", "Base PIS", 100},
-                               {"ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS", 80}, {"SITUACAO_TRIBUTARIA_COFINS", "CST COFINS", 70},
-                               {"BASE_CALCULO_COFINS", "Base COFINS", 100}, {"ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS", 90}},
-                              &grd_ItensEntrada);
-    view_ItensEntradaVALOR_TOTAL = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"));
-    // The selection box; the rows in the order of their keys, several chosen at once.
-    if (TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO"))) {
-        sel->SetKind(ckCheckBox);
-        sel->SetCheckValues(Variant(1), Variant(0));
-    }
-    view_ItensEntrada->SetMultiSelect(true);
+    montaGradeItens();
 
     TabSheetImpostos = aba(PageControl1, QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
     GrOutrosImpostos = caixa(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral(" Outros Impostos "));

@@ -23,6 +23,7 @@ class TDBCheckBox;
 class TcxDBRadioGroup;
 class TcxGrid;
 class TcxGridDBTableView;
+class TcxGridDBBandedTableView;
 class TcxGridColumn;
 class TcxGridLevel;
 class TTimer;
@@ -189,14 +190,15 @@ public:
     ui::TSpeedButton* b_add_item;
     ui::TSpeedButton* b_modifica_item;
     ui::TSpeedButton* b_exclui_item;
-    ui::TSpeedButton* b_seleciona_todos;
-    ui::TSpeedButton* b_seleciona_nenhum;
+    ui::TPanel* Panel28;
+    ui::TSpeedButton* b_MarcarTodos;
+    ui::TSpeedButton* b_DesmarcarTodos;
     ui::TSpeedButton* b_historico_ordem;
     ui::TGroupBox* GroupBox2;
     ui::TComboBox* cbCampoPesq;
     ui::TEdit* edtPesquisaItem;
     ui::TcxGrid* grd_ItensEntrada;
-    ui::TcxGridDBTableView* view_ItensEntrada;
+    ui::TcxGridDBBandedTableView* view_ItensEntrada;
     ui::TcxGridColumn* view_ItensEntradaVALOR_TOTAL;
 
     ui::TTabSheet* TabSheetImpostos;
@@ -576,6 +578,14 @@ public:
     void edtPesqChange();
     bool ipiDeEstrangeiro();
     void Q_Item_EntradaAfterEdit();
+    // The unit cost of every item worked out again and stored, when the first item's tax codes
+    // allow a credit; the closing of an imported invoice runs it.
+    void atualizaDadosCustoMedioUnitario();
+    // The banded item grid with its search box and selection buttons (source _GradeItens).
+    void montaGradeItens();
+    void Q_Item_EntradaAfterOpenGrade(TDataSet* ds);
+    void Q_Item_EntradaBeforeScroll();
+    void Q_Item_EntradaAfterScroll();
     // The save's check of the invoice's accounting account (a commitment of the unified chart of
     // accounts) and of its cost object; a refusal shows its message and aborts.
     void validaContaContabilNota();

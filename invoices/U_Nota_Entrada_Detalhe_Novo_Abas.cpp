@@ -32,7 +32,7 @@ void executaBloco(const QString& chamada, const Variant& nota)
         ->ExecSQL();
 }
 
-TcxGridColumn* coluna(TcxGridDBTableView* v, const char* campo) { return v->GetColumnByFieldName(QString::fromLatin1(campo)); }
+TcxGridColumn* coluna(TcxGridTableView* v, const char* campo) { return v->GetColumnByFieldName(QString::fromLatin1(campo)); }
 
 void mostra(TcxGridColumn* c, bool visivel)
 {

@@ -452,8 +452,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     bool warn = advertencias > 0 && !baixada;
     if (inteiro(campo(MainTable, "IMPORTADA")) == 1) {
         try {
-            // The items' unit-cost refresh is with the item grid, which this version does not hold.
-            throw Exception(txt::NaoDisponivel);
+            atualizaDadosCustoMedioUnitario();
         } catch (const std::exception&) {
             warn = true;
         }

@@ -161,8 +161,18 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "       NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,",
         "       NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,",
         "       MATERIAL.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", A.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",",
-        "       I.VALOR_TOTAL \"I.VALOR_TOTAL\",",
-        "       MATERIAL.NOME NOME_MATERIAL, MATERIAL.NOME DESCRICAO_MATERIAL,",
+        "       I.CODIGO_UNIDADE_MEDIDA \"UM.CODIGO_UNIDADE_MEDIDA\", I.VALOR_TOTAL \"I.VALOR_TOTAL\",",
+        // A product returned through an occurrence bulletin of the invoice is named as it was
+        // sold: its export description when the bulletin's order shipped it in a container.
+        "       NVL((SELECT MIN(CASE WHEN (SELECT COUNT(*) FROM KORVEL_VEN.CONTAINER_PRODUTO CP",
+        "                                   WHERE CP.SEQUENCIAL_PEDIDO = BO.SEQUENCIAL_PEDIDO",
+        "                                     AND CP.SEQUENCIAL_PRODUTO = PB.SEQUENCIAL_PRODUTO) > 0",
+        "                            THEN PB.DESCRICAO_EXPORTACAO ELSE PB.DESCRICAO_FATURAMENTO END)",
+        "              FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV BO, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVEL_VEN.PRODUTO PB",
+        "             WHERE BO.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA",
+        "               AND BI.ID_BOLETIM_OCORRENCIA_DEV = BO.ID_BOLETIM_OCORRENCIA_DEV",
+        "               AND PB.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO AND PB.CODIGO_MATERIAL = I.CODIGO_MATERIAL),",
+        "           MATERIAL.NOME) NOME_MATERIAL, MATERIAL.NOME DESCRICAO_MATERIAL,",
         "       MATERIAL.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,",
         "       DECODE(MATERIAL.UTILIZA_LOTE_VALIDADE, 1, 'S', 'N') UTILIZA_LOTE_VALIDADE,",
         "       A.NOME NOME_ALMOXARIFADO,",
@@ -222,10 +232,42 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "       (SELECT FE.RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR FE WHERE FE.CODIGO_FORNECEDOR = (SELECT MIN(FX.CODIGO_FORNECEDOR)",
         "          FROM KORVEL_MAT.FORNECEDOR FX WHERE FX.ID_ENTIDADE = I.ID_ENTIDADE_EXPORTADOR)) RAZAO_FORNECEDOR_EXPORTADOR,",
         "       (SELECT EI.NOME FROM KORVEL_VEN.ENTIDADE EI WHERE EI.ID_ENTIDADE = I.IMPORT_ID_ENTIDADE_INTER) NOME_INTERMEDIADOR,",
-        "       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ICMS_INTERNO > 0",
-        "            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM",
+        "       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0",
+        "            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,",
+        "       (SELECT 'Pedido: ' || BD.NUMERO_PEDIDO || ' - ' || DECODE(BD.OPERACAO, 'I', 'Integral', 'Parcial')",
+        "          FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV BD WHERE BD.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV) DESC_BOLETIM,",
+        "       (SELECT SP.DESCRICAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SP",
+        "         WHERE SP.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_PIS) DESCRICAO_SITUACAO_PIS_COFINS,",
+        "       (SELECT MIN(FE.ID_ENTIDADE) FROM KORVEL_MAT.FORNECEDOR FE",
+        "         WHERE FE.ID_ENTIDADE = I.ID_ENTIDADE_EXPORTADOR) ID_FORNECEDOR_EXPORTADOR,",
+        "       (SELECT EI.ID_ENTIDADE FROM KORVEL_VEN.ENTIDADE EI WHERE EI.ID_ENTIDADE = I.IMPORT_ID_ENTIDADE_INTER) ID_ENTIDADE_INTERMEDIADOR,",
+        "       SIGN((SELECT COUNT(*) FROM KORVEL_VEN.PRODUTO PC, KORVEL_VEN.COMPOSICAO CO",
+        "              WHERE PC.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND CO.SEQUENCIAL_PRODUTO = PC.SEQUENCIAL_PRODUTO)) POSSUI_COMPOSICAO,",
+        // The item's book entries: exempt and other ICMS and IPI, the PIS/COFINS credit by market.
+        "       NVL(LI.VALOR_ICMS_ISENTAS, 0) VALOR_ICMS_ISENTAS, NVL(LI.VALOR_ICMS_OUTRAS, 0) VALOR_ICMS_OUTRAS,",
+        "       NVL(LI.VALOR_IPI_ISENTAS, 0) VALOR_IPI_ISENTAS, NVL(LI.VALOR_IPI_OUTRAS, 0) VALOR_IPI_OUTRAS,",
+        "       NVL(LP.VALOR_PIS_MI, 0) VALOR_PIS_MI, NVL(LP.VALOR_PIS_NT, 0) VALOR_PIS_NT, NVL(LP.VALOR_PIS_EX, 0) VALOR_PIS_EX,",
+        "       NVL(LP.VALOR_COFINS_MI, 0) VALOR_COFINS_MI, NVL(LP.VALOR_COFINS_NT, 0) VALOR_COFINS_NT,",
+        "       NVL(LP.VALOR_COFINS_EX, 0) VALOR_COFINS_EX,",
+        "       NVL(LP.BASE_PIS_NT, 0) BASE_PIS_NT, NVL(LP.BASE_PIS_MI, 0) BASE_PIS_MI, NVL(LP.BASE_PIS_EX, 0) BASE_PIS_EX,",
+        "       NVL(LP.BASE_COFINS_NT, 0) BASE_COFINS_NT, NVL(LP.BASE_COFINS_MI, 0) BASE_COFINS_MI,",
+        "       NVL(LP.BASE_COFINS_EX, 0) BASE_COFINS_EX,",
+        "       NVL(LP.BASE_PIS_MI, 0) + NVL(LP.BASE_PIS_NT, 0) + NVL(LP.BASE_PIS_EX, 0) BASE_CREDITO_PIS,",
+        "       NVL(LP.VALOR_PIS_MI, 0) + NVL(LP.VALOR_PIS_NT, 0) + NVL(LP.VALOR_PIS_EX, 0) VALOR_CREDITO_PIS,",
+        "       NVL(LP.BASE_COFINS_MI, 0) + NVL(LP.BASE_COFINS_NT, 0) + NVL(LP.BASE_COFINS_EX, 0) BASE_CREDITO_COFINS,",
+        "       NVL(LP.VALOR_COFINS_MI, 0) + NVL(LP.VALOR_COFINS_NT, 0) + NVL(LP.VALOR_COFINS_EX, 0) VALOR_CREDITO_COFINS,",
+        // The account of the invoice's first cost-distribution row.
+        "       (SELECT CC.CONTA FROM KORVEL_FIS.CONTA_CONTABIL CC, KORVEL_MAT.NOTA_ENTRADA_CUSTO NC",
+        "         WHERE NC.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND CC.CODIGO_CONTA_CONTABIL = NC.CODIGO_CONTA_CONTABIL",
+        "           AND NC.ID_NOTA_ENTRADA_CUSTO = (SELECT MIN(N2.ID_NOTA_ENTRADA_CUSTO) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO N2",
+        "                                            WHERE N2.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA",
+        "                                              AND N2.CODIGO_CONTA_CONTABIL IS NOT NULL)) CODIGO_CONTA_CONTABIL,",
+        "       NVL(SPC.POSSUI_EXCECAO_BASE_PIS_COFINS, 0) POSSUI_EXCECAO_BASE_PIS_COFINS,",
+        "       NVL(SPC.DEDUZ_ICMS_BASE_PIS, 0) DEDUZ_ICMS_BASE_PIS, NVL(SPC.DEDUZ_ICMS_BASE_COFINS, 0) DEDUZ_ICMS_BASE_COFINS,",
+        "       NVL(SPC.DEDUZ_FECP_BASE_PIS, 0) DEDUZ_FECP_BASE_PIS, NVL(SPC.DEDUZ_FECP_BASE_COFINS, 0) DEDUZ_FECP_BASE_COFINS",
         "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.MATERIAL MATERIAL, KORVEL_MAT.ALMOXARIFADO A,",
-        "       KORVEL_FIS.SITUACAO_TRIBUTARIA ST, KORVEL_MAT.NATUREZA_OPERACAO NAT, KORVEL_MAT.NOTA_SAIDA NS",
+        "       KORVEL_FIS.SITUACAO_TRIBUTARIA ST, KORVEL_MAT.NATUREZA_OPERACAO NAT, KORVEL_MAT.NOTA_SAIDA NS,",
+        "       KORVEL_FIS.V_NOTA_ENTRADA_ICMS LI, KORVEL_FIS.V_NOTA_ENTRADA_PIS_COFINS LP, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SPC",
         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
         "   AND I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0",
         "   AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA",
@@ -234,8 +276,21 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "   AND ST.CODIGO_SITUACAO_TRIBUTARIA(+) = I.CODIGO_SITUACAO_TRIBUTARIA",
         "   AND NAT.CODIGO_NATUREZA_OPERACAO(+) = I.CODIGO_NATUREZA_OPERACAO",
         "   AND NS.SEQUENCIAL_NOTA_SAIDA(+) = I.SEQUENCIAL_NOTA_SAIDA",
+        "   AND LI.ID_ITEM_NOTA(+) = I.SEQUENCIAL_ITEM_ENTRADA",
+        "   AND LP.ID_ITEM_NOTA(+) = I.SEQUENCIAL_ITEM_ENTRADA",
+        "   AND SPC.CODIGO_SITUACAO_PIS_COFINS(+) = I.SITUACAO_TRIBUTARIA_PIS",
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
     montaAtualizacaoItem(Upd_Item_Entrada);
+    {
+        auto formatos = Q_Item_Entrada->AfterOpen;
+        Q_Item_Entrada->AfterOpen = [this, formatos](TDataSet* ds) {
+            if (formatos)
+                formatos(ds);
+            Q_Item_EntradaAfterOpenGrade(ds);
+        };
+    }
+    Q_Item_Entrada->BeforeScroll = [this](TDataSet*) { Q_Item_EntradaBeforeScroll(); };
+    Q_Item_Entrada->AfterScroll = [this](TDataSet*) { Q_Item_EntradaAfterScroll(); };
     Q_Item_Entrada->BeforeInsert = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->BeforeEdit = [this](TDataSet*) { vSelecao = false; };
     Q_Item_Entrada->AfterInsert = [this](TDataSet*) { Q_Item_EntradaAfterInsert(); };
@@ -245,8 +300,8 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     Q_Item_Entrada->BeforeDelete = [this](TDataSet*) { Q_Item_EntradaBeforeDelete(); };
     Q_Item_Entrada->AfterDelete = [this](TDataSet*) { Q_Item_EntradaAfterDelete(); };
     b_exclui_item->OnClick = [this](QObject* s) { b_exclui_itemClick(s); };
-    b_seleciona_todos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
-    b_seleciona_nenhum->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
+    b_MarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
+    b_DesmarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
 
     texto(Q_Grid_Tributacao->SQL(), {
         "select /*PRG #1754*/ decode(v.codigo_tipo_imposto, 1, decode(c.codigo_pais_empresa,5860,'IVA','ICMS'),2,'IPI',3,'PIS',"
@@ -335,6 +390,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     TMenuItem* adiciona = PopupMenu4->Add(QStringLiteral("Adiciona3"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
     TMenuItem* modifica = PopupMenu4->Add(QStringLiteral("Modifica3"), QStringLiteral("Modifica"), TextToShortCut(QStringLiteral("Enter")));
     TMenuItem* exclui = PopupMenu4->Add(QStringLiteral("Exclui3"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
+    PopupMenu4->Add(QStringLiteral("N4"), QStringLiteral("-"));
+    // Without an action of its own: the menu answers that it is not in this version.
+    PopupMenu4->Add(QStringLiteral("Seleciona1"), QStringLiteral("Seleciona"));
     adiciona->OnClick = [this](QObject*) { b_add_item->Click(); };
     modifica->OnClick = [this](QObject*) { b_modifica_item->Click(); };
     exclui->OnClick = [this](QObject*) { b_exclui_item->Click(); };
@@ -417,6 +475,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 {
     TQuery* q = Q_Item_Entrada;
     const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    // The editor's controls only follow when it edits this row.
+    const bool noEditor = ed && ed->MainTable == q;
+    // 1. A new item's product and warehouse can be chosen.
+    f(q, "CODIGO_MATERIAL")->SetReadOnly(false);
+    if (noEditor) {
+        ed->b_fornecedor->SetEnabled(true);
+        ed->DBEdit11->SetEnabled(true);
+        ed->b_almoxarifado->SetEnabled(true);
+    }
     // 2. Credit flags of the invoice category.
     auto cat = sql(QStringLiteral("Select /*PRG #1754*/ credita_ipi, credita_icms from KORVEL_MAT.categoria_nota_entrada where "
                                   "sequencial_categoria_entrada = :sequencial"));
@@ -443,11 +511,35 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
                           "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_IMPOSTO_IMPORTACAO", "DESTACA_IPI_BASE_CALCULO_ICMS",
                           "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS", "NAO_CONSIDERA_DESCONTO",
                           "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
-                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE"})
+                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "ICMS_DIFERIDO", "VALOR_ICMS_DESTACADO_NFE",
+                          "PERCENTUAL_DESCONTO_ITEM", "APLICACAO_DIRETA", "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM",
+                          "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM",
+                          "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_ISS", "ALIQUOTA_ISS",
+                          "BASE_CALCULO_ISS", "BASE_CALCULO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "IMPORT_VALOR_ADICIONAL_RENOV",
+                          "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA",
+                          "LIBERA_BASE_DIF_ALIQUOTA", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1",
+                          "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"})
         f(q, c)->SetValue(Variant(0));
+    // 5.
+    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
+        f(q, c)->SetValue(Variant(1));
+    // 6.
+    {
+        Variant difal;
+        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"),
+                                      QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), difal,
+                                      f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+        f(q, "CREDITA_DIFERENCIAL_ALIQUOTA")->SetValue(difal);
+    }
     // 7.
     if (ipiDeEstrangeiro())
         f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+    // 8. An import invoice's declaration type starts at the first.
+    if (TField* importacao = MainTable->FindField(QStringLiteral("IMPORTACAO")); importacao && importacao->AsInteger() == 1) {
+        f(q, "TIPO_DI")->SetValue(Variant(0));
+        if (noEditor)
+            ed->rgTipoDI->SetItemIndex(0);
+    }
     // 9. Tax codes of the item with the highest key of the invoice.
     auto ant = sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
                                   "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM "
@@ -455,8 +547,12 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
     ant->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
     ant->Open();
     if (!ant->IsEmpty()) {
-        if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull())
+        if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull()) {
             f(q, "CODIGO_NATUREZA_OPERACAO")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value());
+            // The editor's CFOP exit may refuse the copied CFOP: its silent abort ends the defaults.
+            if (noEditor)
+                ed->DBEdit18Exit(nullptr);
+        }
         if (!ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->IsNull())
             f(q, "CODIGO_SITUACAO_TRIBUTARIA")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->Value());
     }
@@ -466,6 +562,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
     // 11. A company of country 5860 takes IPI code 003 on every item.
     if (detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860)
         f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+    // 12. The product code can be typed; the intermediary follows the intermediation kind.
+    if (noEditor) {
+        ed->DBEdit1->SetReadOnly(false);
+        ed->DBEdit1->SetEnabled(true);
+        detalhe::cor(ed->DBEdit1, true);
+        ed->b_fornecedor->SetEnabled(true);
+        const int tipo = ed->rgTipoIntermediador->ItemIndex();
+        for (TControl* c : std::initializer_list<TControl*>{ed->lblIntermediador, ed->DBIntermediador, ed->b_Intermediador,
+                                                            ed->DBTxtIntermediador})
+            c->SetVisible(tipo == 1 || tipo == 2);
+    }
 }
 
 // A foreign supplier's item (the invoice's country is not 55) of a company outside country 5860
@@ -685,6 +792,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         tipo && !tipo->IsNull() && (tipo->AsInteger() == 2 || tipo->AsInteger() == 3) && f(q, "IMPORT_ID_ENTIDADE_INTER")->IsNull()) {
         MessageDlg(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
                    mtWarning, {mbOK});
+        if (ed->DBIntermediador->CanFocus())
+            ed->DBIntermediador->SetFocus();
         Abort();
     }
     // 21.
@@ -852,11 +961,23 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
     // 3.
     AtualizaValorNota();
     Valor_Total(q);
+    // 4. Where purchases come by grid, the product of an item is not typed.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    if (ed) {
+        const bool grade = detalhe::inteiro(detalhe::configuracao("compra_grade")) == 1;
+        ed->DBEdit1->SetReadOnly(grade);
+        ed->b_fornecedor->SetEnabled(!grade);
+    }
     // 5.
     habilitaDataEntradaCusto();
     // 6. The item write and the new tax lines become permanent together.
     GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     // 7.
+    if (ed && ed->Q_SeriePlaca) {
+        ed->Q_SeriePlaca->Close();
+        ed->Q_SeriePlaca->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(chave);
+        ed->Q_SeriePlaca->Open();
+    }
     AtualizaValorNota();
     Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
 }
@@ -929,16 +1050,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete()
     apaga->ExecSQL();
 }
 
+// What the grid shows ticked, read from its rows without moving the item query.
 int TF_Nota_Entrada_Detalhe_Novo::ContaItensSelecionados()
 {
+    TcxGridColumn* sel = view_ItensEntrada->GetColumnByFieldName(QStringLiteral("SELECIONADO"));
+    if (!sel)
+        return 0;
+    TcxGridDataController* dados = view_ItensEntrada->DataController();
     int n = 0;
-    TQuery* q = Q_Item_Entrada;
-    const int rec = q->RecNo();
-    for (q->First(); !q->Eof(); q->Next())
-        if (f(q, "SELECIONADO")->AsInteger() == 1)
+    for (int r = 0; r < dados->RecordCount(); ++r)
+        if (sel->IsChecked(dados->Values(r, sel->Index())))
             ++n;
-    if (rec > 0)
-        q->SetRecNo(rec);
     return n;
 }
 
@@ -1033,17 +1155,22 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
     };
     auto centavos = [](double v) { return qint64(std::nearbyint(v * 100.0)); };
     auto rateio = sql(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) "
-                                     "QUANTIDADE_OS_MANUTENCAO FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = "
-                                     ":sequencial_nota_entrada and codigo_material = :codigo_material and codigo_almoxarifado = "
-                                     ":codigo_almoxarifado"));
-    rateio->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
-    rateio->ParamByName(QStringLiteral("codigo_material"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-    rateio->ParamByName(QStringLiteral("codigo_almoxarifado"))->SetValue(f(q, "CODIGO_ALMOXARIFADO")->Value());
+                                     "QUANTIDADE_OS_MANUTENCAO, COUNT(*) LINHAS FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
+                                     "SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada and codigo_material = :codigo_material and "
+                                     "codigo_almoxarifado = :codigo_almoxarifado"));
+    // The distribution the item editor has open, else the current item's.
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    TDataSet* origem = q;
+    if (ed && ed->Q_Objeto_Custo_Empenho && ed->Q_Objeto_Custo_Empenho->Active())
+        origem = ed->Q_Objeto_Custo_Empenho;
+    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"})
+        rateio->ParamByName(QString::fromLatin1(c))->SetValue(f(origem, c)->Value());
     rateio->Open();
     const double distribuido = rateio->FieldByName(QStringLiteral("TOTAL"))->AsFloat();
     // 1.
     if (num(q, "VALOR_MERCADORIA") == 0) {
-        if (distribuido != 0 || rateio->FieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->AsFloat() != 0)
+        const bool linhas = origem == q ? rateio->FieldByName(QStringLiteral("LINHAS"))->AsInteger() > 0 : !origem->IsEmpty();
+        if (linhas)
             MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( 0,00 ) !").arg(formata(distribuido)),
                        mtWarning, {mbOK});
         return true;
@@ -1073,6 +1200,63 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
                    .arg(QString::number(qtdeOs), QString::number(num(q, "QUANTIDADE_CONVERSAO"))),
                mtError, {mbOK});
     return false;
+}
+
+} // namespace korvel::invoices
+
+namespace korvel::invoices {
+
+void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
+{
+    reabreItens();
+    TQuery* q = Q_Item_Entrada;
+    if (q->IsEmpty())
+        return;
+    // The first item's codes tell whether a tax can be credited, and so take part in the cost.
+    auto tipo = [](const QString& texto, const char* parametro, const Variant& codigo) {
+        auto c = sql(texto);
+        c->ParamByName(QString::fromLatin1(parametro))->SetValue(codigo);
+        c->Open();
+        return c;
+    };
+    bool atualiza = false;
+    {
+        auto ipi = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = "
+                                       ":CODIGO_SITUACAO_IPI"),
+                        "CODIGO_SITUACAO_IPI", f(q, "SITUACAO_TRIBUTARIA_IPI")->Value());
+        atualiza = ipi->IsEmpty() || num(ipi.get(), "CODIGO_TIPO_TRIBUTACAO") == 1;
+    }
+    if (!atualiza) {
+        auto icms = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM "
+                                        "KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA"),
+                         "CODIGO_SITUACAO_TRIBUTARIA", f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
+        atualiza = icms->IsEmpty() || num(icms.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 || num(icms.get(), "SUBSTITUICAO_TRIBUTARIA") == 1;
+    }
+    if (!atualiza) {
+        auto pis = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
+                                       "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO_SITUACAO_PIS_COFINS"),
+                        "CODIGO_SITUACAO_PIS_COFINS", f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
+        atualiza = pis->IsEmpty() || (num(pis.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 && num(pis.get(), "TRIBUTADO_ALIQUOTA_ZERO") != 1);
+    }
+    if (!atualiza)
+        return;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    if (!ed)
+        naoDisponivel();
+    reabreItens();
+    solicita_boletim_ocorrencia = 0;
+    // Each item is recomputed on the editor and stored through the posting checks.
+    ed->MainTable = q;
+    if (F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->Q_Nota_Entrada)
+        MainTable = F_Nota_Entrada_Novo->Q_Nota_Entrada;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const Variant chave = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+        q->Edit();
+        ed->Valor_Unitario(nullptr);
+        q->Post();
+        // The store reopens nothing, but the tax generation may have moved the row.
+        q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
+    }
 }
 
 } // namespace korvel::invoices

@@ -118,10 +118,10 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()
         return;
     if (new_despesas_acessorias <= 0 && old_despesas_acessorias <= 0 && new_descontos <= 0 && old_descontos <= 0)
         return;
-    // 3. Only the items whose flag is set are counted: an invoice whose items never had it is
-    // left as it is.
+    // 3. Every item counts, whether its manual-change flag was ever written or not: only an
+    // invoice without items is left as it is.
     auto q = sql({" SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, "
-                  "COUNT(tributacao_alterada_manual) qtd_itens FROM KORVEL_MAT.item_entrada "
+                  "COUNT(*) qtd_itens FROM KORVEL_MAT.item_entrada "
                   "WHERE sequencial_nota_entrada = :sequencial_nota_entrada"});
     q->ParamByName(QStringLiteral("sequencial_nota_entrada"))
         ->SetValue(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value());

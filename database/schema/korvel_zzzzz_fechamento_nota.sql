@@ -164,15 +164,8 @@ CREATE TABLE KORVEL_FIS.APURACAO_PIS_COFINS (
 );
 
 -- The entry items that take part in each period: those with ICMS or IPI, and those with PIS or COFINS.
-CREATE VIEW KORVEL_FIS.V_NOTA_ENTRADA_ICMS AS
-SELECT I.SEQUENCIAL_ITEM_ENTRADA ID_ITEM_NOTA, I.SEQUENCIAL_NOTA_ENTRADA
-  FROM KORVEL_MAT.ITEM_ENTRADA I
- WHERE NVL(I.BASE_CALCULO_ICMS, 0) > 0 OR NVL(I.VALOR_IPI, 0) > 0;
-
-CREATE VIEW KORVEL_FIS.V_NOTA_ENTRADA_PIS_COFINS AS
-SELECT I.SEQUENCIAL_ITEM_ENTRADA ID_ITEM_NOTA, I.SEQUENCIAL_NOTA_ENTRADA
-  FROM KORVEL_MAT.ITEM_ENTRADA I
- WHERE NVL(I.BASE_CALCULO_PIS, 0) > 0 OR NVL(I.BASE_CALCULO_COFINS, 0) > 0;
+-- The ICMS/IPI and PIS/COFINS book entries of the items come with the item grid's schema file,
+-- after the tax-code tables they read.
 
 -- The approval chain of a title species: the levels of its authority type and who holds them.
 ALTER TABLE KORVEL_FIN.ESPECIE_TITULO ADD (

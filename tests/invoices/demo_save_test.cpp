@@ -25,12 +25,9 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
     clica(f->btnLocaliza);
     const std::set<int> listadas = chaves();
     const std::set<int> fornecedorInativo = {5, 15}, emAnalise = {7, 17};
-    // Every save verifies the divergences first. The demo invoices have no divergence rows, so
-    // open and divergent ones close; the imported ones keep a warning (their unit-cost refresh is
-    // not in this version), shown by each verification: invoice 1 by the save's and the close's,
-    // invoice 4 (closed, with approved payables) by the save's, after which its reopening is refused.
-    const std::map<int, int> verificacoesComAdvertencia = {{1, 2}, {4, 1}};
-    const int reaberturaRecusada = 4;
+    // Every save verifies the divergences first. The demo invoices have no divergence rows and
+    // the imported ones (1 and 4) have their items' unit costs refreshed without a warning, so
+    // open, divergent and imported ones close without the divergence window.
     for (int chave = 1; chave <= 18; ++chave) {
         SCOPED_TRACE(chave);
         ASSERT_TRUE(listadas.count(chave));
@@ -48,12 +45,6 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
             d->MainTable->FieldByName("OBSERVACOES")->SetAsString(QStringLiteral("conferida %1").arg(chave));
             if (fornecedorInativo.count(chave)) {
                 script.ExpectMessage("Esse Fornecedor encontra-se inativado no Sistema", mrOk);
-            } else {
-                const auto v = verificacoesComAdvertencia.find(chave);
-                for (int i = 0; v != verificacoesComAdvertencia.end() && i < v->second; ++i)
-                    script.ExpectModal("F_Consulta_Divergencia_Detalhe_Novo", [](TForm* div) { div->Close(); });
-                if (chave == reaberturaRecusada)
-                    script.ExpectMessage("Os títulos a pagar dessa nota já passaram por aprovação financeira!", mrOk);
             }
             clica(d->B_Grava);
             if (d->MainTable->State() == dsEdit && d->isVisible()) {
@@ -64,12 +55,15 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
         });
         clica(f->B_Altera);
         for (const DialogRequest& r : script.Shown())
-            if (r.kind == DialogRequest::Message && r.icon != mtConfirmation && !fornecedorInativo.count(chave)
-                && chave != reaberturaRecusada)
+            if (r.kind == DialogRequest::Message && r.icon != mtConfirmation && !fornecedorInativo.count(chave))
                 ADD_FAILURE() << r.Describe().toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT NVL(OBSERVACOES, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)),
                   fornecedorInativo.count(chave) || emAnalise.count(chave) ? QStringLiteral("-") : QStringLiteral("conferida %1").arg(chave));
     }
+    for (const char* importada : {"1", "4"})
+        EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                            .arg(QString::fromLatin1(importada))),
+                  QStringLiteral("F")) << importada;
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 

@@ -365,7 +365,8 @@ TEST_F(EditorItem, LeavingAChangedItemAsksWhetherToSaveIt)
             EXPECT_EQ(pergunta.Pending(), 0);
             if (c.resposta == mrCancel) {
                 EXPECT_EQ(fim, mrNone) << "the editor stays";
-                EXPECT_EQ(editor->DBEdit3->Text(), QStringLiteral("90"));
+                // The typed price stays, shown in the unit value's seven places.
+                EXPECT_EQ(editor->DBEdit3->Text(), QStringLiteral("90,0000000"));
                 pergunta.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
                 EXPECT_NE(sai(), mrNone);
                 EXPECT_EQ(pergunta.Pending(), 0);

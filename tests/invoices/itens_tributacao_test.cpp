@@ -14,11 +14,15 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include "platform/ui/services.h"
 
 using namespace korvel;
@@ -157,6 +161,34 @@ protected:
                  "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_TOTAL) VALUES (5, 501, 1002, 1, 'KG', 3, 0)",
                  "COMMIT"})
             run(s);
+    }
+
+    // Invoice 600 of a foreign supplier (the domestic code validations do not apply to its items),
+    // imported, with a double DIFAL base, and its item 61: 100 trays at 10.00 in stock.
+    void itemDeFornecedorEstrangeiro()
+    {
+        for (const char* s : {
+                 "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1001, 1)",
+                 "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+                 "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO, DESPESAS_ACESSORIAS, VALOR_IPI, "
+                 "DESCONTOS, IMPORTADA, FORMA_CALCULO_DIFAL) VALUES (600, 1, 10, 7100, '1', TRUNC(SYSDATE), 5, 'A', 1000, 0, 0, 0, 0, 1, 'D')",
+                 "INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                 "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, QUANTIDADE_CAIXA, "
+                 "VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, "
+                 "BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, CREDITA_ICMS, UTILIZACAO) VALUES (61, 600, 1001, 1, 'UN', 'UN', 100, 100, 100, 0, "
+                 "10, 1000, 1000, 99, '1.101', '040', 0, 0, 0, 1, 'C')",
+                 "COMMIT"})
+            run(s);
+        notaDoPais(1058);
+    }
+    // The browse row with the supplier's country code given.
+    void notaDoPais(int pais)
+    {
+        Q_Nota->Close();
+        Q_Nota->SQL().Clear();
+        Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, %1 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
+                                         "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = "
+                                         "N.SEQUENCIAL_CATEGORIA_ENTRADA ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(pais));
     }
 
     std::unique_ptr<QObject> dono;
@@ -330,7 +362,28 @@ TEST_F(ItensNota, NewItemTakesTheDefaultsAndTheTaxCodesOfTheLastItem)
     EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->AsString(), QStringLiteral("040"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS"))->AsString(), QStringLiteral("70"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->AsString(), QStringLiteral("0"));
+    // Zeros, ones and the category's DIFAL credit (none given: empty).
+    EXPECT_EQ((QStringList{q->FieldByName(QStringLiteral("GERAR_CIAP_BEM"))->AsString(),
+                           q->FieldByName(QStringLiteral("LIBERA_VALOR_DESONERACAO1"))->AsString(),
+                           q->FieldByName(QStringLiteral("CALCULAR_DEPRECIACAO"))->AsString(),
+                           q->FieldByName(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"))->AsString(),
+                           q->FieldByName(QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"))->AsString()}),
+              (QStringList{"0", "0", "1", "1", ""}));
     q->Cancel();
+    // The category's credit flags; a category without a row credits ICMS and not IPI.
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0, CREDITA_IPI = 1, CREDITA_DIFERENCIAL_ALIQUOTA = 1");
+    run("COMMIT");
+    for (const auto& [categoria, esperado] : {std::pair{5, QStringList{"0", "1", "1"}}, std::pair{99, QStringList{"1", "0", ""}}}) {
+        SCOPED_TRACE(categoria);
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = 500").arg(categoria));
+        run("COMMIT");
+        naNota(500);
+        q->Insert();
+        EXPECT_EQ((QStringList{q->FieldByName(QStringLiteral("CREDITA_ICMS"))->AsString(), q->FieldByName(QStringLiteral("CREDITA_IPI"))->AsString(),
+                               q->FieldByName(QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"))->AsString()}),
+                  esperado);
+        q->Cancel();
+    }
 }
 
 // The refusals that come before the item editor's own validations, shown or, in the driven
@@ -515,21 +568,60 @@ TEST_F(ItensNota, DeletingSelectedItemsTakesTheirDependentRowsWithThem)
         EXPECT_EQ(script.Pending(), 0);
     }
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 501")), QStringLiteral("2"));
+    // Ticking every item and none: only the boxes change; nothing is stored, no tax line made.
+    naNota(500);
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(3)));
+    form->MarcaDesmarcaItens(1);
+    EXPECT_EQ(form->ContaItensSelecionados(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->AsInteger(), 3) << "the current item is kept";
+    EXPECT_FALSE(form->vSelecao);
+    form->MarcaDesmarcaItens(0);
+    EXPECT_EQ(form->ContaItensSelecionados(), 0);
+    EXPECT_EQ(linhas(500), QStringList());
 }
 
-// A header change re-apportions only items whose manual-change flag is set at all; expenses
-// need a products or services amount; a refused reprocessing restores the header amounts.
+// A header change re-apportions the items even where their manual-change flag was never
+// written (an invoice without items is left alone); expenses need a products or services
+// amount; a refused reprocessing restores the header amounts.
 TEST_F(ItensNota, HeaderChangeReprocessingIsAskedForOnlyWhenItApplies)
 {
     notasExemplo();
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, "
+        "DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, DESCONTOS) VALUES (502, 1, 10, 7003, '1', "
+        "TRUNC(SYSDATE), 5, 'A', 100, 0)");
+    run("COMMIT");
+    // No item at all: nothing is reprocessed.
+    naNota(502);
+    form->old_total_produtos = form->new_total_produtos = 100;
+    form->old_descontos = 0;
+    form->new_descontos = 10;
+    form->old_despesas_acessorias = form->new_despesas_acessorias = 0;
+    form->RecalculaImpostoItens();
+    EXPECT_EQ(form->old_descontos, 0.0);
+    // Items whose flag is null: reprocessed without a question, each taking its share of the
+    // new discount by its goods value (40 over 1000, 500 and 250 of 1750).
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = VALOR_TOTAL WHERE SEQUENCIAL_NOTA_ENTRADA = 500");
+    run("COMMIT");
     naNota(500);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(TRIBUTACAO_ALTERADA_MANUAL) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 500")),
+              QStringLiteral("0"));
     form->old_total_produtos = form->new_total_produtos = 1750;
     form->old_descontos = 30;
     form->new_descontos = 40;
     form->old_despesas_acessorias = form->new_despesas_acessorias = 10;
-    // No item has the flag: nothing is reprocessed.
+    Q_Nota->Edit();
+    Q_Nota->FieldByName(QStringLiteral("DESCONTOS"))->SetValue(Variant(40));
+    form->Grava();
     form->RecalculaImpostoItens();
-    EXPECT_EQ(form->old_descontos, 30.0);
+    EXPECT_EQ(form->old_descontos, 40.0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TO_CHAR(DESCONTO_NOTA, 'FM990.00'), TRIBUTACAO_ALTERADA_MANUAL FROM KORVEL_MAT.ITEM_ENTRADA "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = 500 ORDER BY SEQUENCIAL_ITEM_ENTRADA")),
+              (std::vector<std::vector<QString>>{{"22.86", "0"}, {"11.43", "0"}, {"5.71", "0"}}));
+    if (Q_Nota->State() != dsBrowse)
+        Q_Nota->Cancel();
+    naNota(500);
+    form->old_descontos = 30;
+    form->new_descontos = 40;
     run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
     run("COMMIT");
     {
@@ -738,6 +830,24 @@ TEST_F(ItensNota, CostDistributionCheckWarnsOnAmountsAndRefusesOrderQuantities)
         if (c.mensagem)
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
         EXPECT_EQ(form->Verifica_RateioItem(), c.resultado);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    // An item of no amount: any distribution row, even of zero, is reported; none, nothing.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    run("UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 0, QUANTIDADE_OS_MANUTENCAO = NULL");
+    run("COMMIT");
+    for (bool comLinha : {true, false}) {
+        SCOPED_TRACE(comLinha);
+        if (!comLinha) {
+            run("DELETE FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA");
+            run("COMMIT");
+        }
+        naNota(500);
+        ASSERT_TRUE(form->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+        UiScript script;
+        if (comLinha)
+            script.ExpectMessage(QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( 0,00 ) !"), mrOk);
+        EXPECT_TRUE(form->Verifica_RateioItem());
         EXPECT_EQ(script.Pending(), 0);
     }
 }
@@ -1111,11 +1221,7 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
         SCOPED_TRACE(c.paisNota * 10000 + c.paisEmpresa);
         run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(c.paisEmpresa));
         run("COMMIT");
-        Q_Nota->Close();
-        Q_Nota->SQL().Clear();
-        Q_Nota->SQL().Add(QStringLiteral("SELECT N.*, %1 CODIGO_PAIS, C.EH_FRETE, C.EXIGE_OS_MNT_APLICACAO_DIRETA FROM KORVEL_MAT.NOTA_ENTRADA N, "
-                                         "KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA "
-                                         "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA").arg(c.paisNota));
+        notaDoPais(c.paisNota);
         naNota(500);
         TQuery* q = form->Q_Item_Entrada;
         q->Insert();
@@ -1126,6 +1232,272 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
         EXPECT_EQ(q->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString(), QString::fromLatin1(c.alterado));
         q->Cancel();
     }
+}
+
+// The item grid: the product band, the amounts and one band per tax, and what the item query
+// reads beside the item row, worked by hand. 500/1: a tray returned through a bulletin whose
+// order shipped it in a container bears its export name; its book entry is 1000 + IPI 50 +
+// freight 20 + ST 15 = 1085, of which 85 is outside the ICMS base; DIFAL 5 beside a stated
+// origin rate gives no origin rate. 500/2: salt is a composed product, its PIS credit of 500 at
+// 8.25 goes to export revenue (credit type 301), DIFAL 6 under an internal 18 leaves 12 at origin,
+// its book entry 500 + freight 10 leaves 10 outside the base. 500/3: the exempt gloves book
+// 250 + freight 5.55 + ST 4.45 = 260 as exempt; their IPI base is empty, so 250 is other IPI.
+TEST_F(ItensNota, TheItemGridShowsEachTaxInItsBandBesideTheItemsBookEntries)
+{
+    notasExemplo();
+    for (const char* s : {
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 77, DESCRICAO_FATURAMENTO = 'Bandeja EPS 4 cav.', "
+             "DESCRICAO_EXPORTACAO = 'EPS tray 4 cells' WHERE CODIGO_PRODUTO = 'BAND'",
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 78 WHERE CODIGO_PRODUTO = 'SAL'",
+             "INSERT INTO KORVEL_VEN.COMPOSICAO (ID_COMPOSICAO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ITEM, QUANTIDADE) VALUES (1, 78, 77, 2)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA, "
+             "SEQUENCIAL_PEDIDO) VALUES (31, 4410, 'P', 500, 9100)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "SEQUENCIAL_PRODUTO) VALUES (1, 31, 77)",
+             "INSERT INTO KORVEL_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (1, 9100, 77)",
+             "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO) VALUES (1, 3101, "
+             "'3.1.01.004', 'Embalagens')",
+             "INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO) VALUES (2, 3102, "
+             "'3.1.01.005', 'Insumos')",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL, VALOR) "
+             "VALUES (7, 500, 3102, 50)",
+             "INSERT INTO KORVEL_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL, VALOR) "
+             "VALUES (5, 500, 3101, 1700)",
+             "UPDATE KORVEL_MAT.ITEM_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 31, DIFERENCIAL_ALIQUOTA = 5, ALIQUOTA_ICMS_INTERNO = 17, "
+             "ALIQUOTA_ESTADO_ORIGEM = 7 WHERE SEQUENCIAL_ITEM_ENTRADA = 1",
+             "UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_TIPO_CREDITO = 301, VALOR_PIS_NFE = 8.25, ALIQUOTA_ICMS_INTERNO = 18 "
+             "WHERE SEQUENCIAL_ITEM_ENTRADA = 2",
+             "COMMIT"})
+        run(s);
+    naNota(500);
+    TcxGridDBBandedTableView* v = form->view_ItensEntrada;
+    QStringList bandas;
+    for (int b = 0; b < v->BandCount(); ++b)
+        bandas << v->Bands(b)->Caption();
+    EXPECT_EQ(bandas, (QStringList{"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"}));
+    auto banda = [v](const char* campo) {
+        TcxGridColumn* c = v->GetColumnByFieldName(QString::fromLatin1(campo));
+        return c ? QStringLiteral("%1 %2").arg(v->Bands(c->BandIndex())->Caption(), c->Caption()) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(banda("CODIGO_MATERIAL_FORNECEDOR"), QStringLiteral("Produto Cód. Fabricante"));
+    EXPECT_EQ(banda("CODIGO_CONTA_CONTABIL"), QStringLiteral(" Conta Contábil"));
+    EXPECT_EQ(banda("VALOR_ICMS_ISENTAS"), QStringLiteral("ICMS Isentas"));
+    EXPECT_EQ(banda("ALIQUOTA_REDUCAO_ICMS_ST"), QStringLiteral("ST Redução"));
+    EXPECT_EQ(banda("VALOR_IPI_OUTRAS"), QStringLiteral("IPI Outras"));
+    EXPECT_EQ(banda("DIFAL_VALOR_COMBATE_POBREZA"), QStringLiteral("DIFAL Fundo Combate Pobreza"));
+    EXPECT_EQ(banda("BASE_PIS_EX"), QStringLiteral("PIS/PASEP EX"));
+    EXPECT_EQ(banda("VALOR_CREDITO_COFINS"), QStringLiteral("COFINS Valor Crédito"));
+    // Every column of the grid names a field the item query returns.
+    for (int i = 0; i < v->ColumnCount(); ++i)
+        EXPECT_TRUE(form->Q_Item_Entrada->FindField(v->Columns(i)->FieldName())) << v->Columns(i)->FieldName().toStdString();
+
+    struct Linha {
+        int item;
+        const char *nome, *boletim, *composicao, *conta, *icmsIsentas, *icmsOutras, *ipiIsentas, *ipiOutras, *origem, *pisMi,
+            *pisEx, *baseCredito, *valorCredito;
+    };
+    const Linha esperado[] = {
+        {1, "EPS tray 4 cells", "Pedido: 4410 - Parcial", "0", "3.1.01.004", "0,00", "85,00", "0,00", "0,00", "", "0,00", "0,00",
+         "0,00", "0,00"},
+        {2, "Sal grosso", "", "1", "3.1.01.004", "0,00", "10,00", "0,00", "500,00", "12", "0,00", "500,00", "500,00", "8,25"},
+        {3, "Luvas nitrílicas", "", "0", "3.1.01.004", "260,00", "0,00", "0,00", "250,00", "", "0,00", "0,00", "0,00", "0,00"},
+    };
+    TQuery* q = form->Q_Item_Entrada;
+    for (const Linha& l : esperado) {
+        SCOPED_TRACE(l.item);
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(l.item)));
+        auto texto = [q](const char* campo) { return q->FieldByName(QString::fromLatin1(campo))->DisplayText(); };
+        EXPECT_EQ((QStringList{texto("NOME_MATERIAL"), texto("DESC_BOLETIM"), texto("POSSUI_COMPOSICAO"), texto("CODIGO_CONTA_CONTABIL"),
+                               texto("VALOR_ICMS_ISENTAS"), texto("VALOR_ICMS_OUTRAS"), texto("VALOR_IPI_ISENTAS"), texto("VALOR_IPI_OUTRAS"),
+                               texto("ALIQUOTAESTADOORIGEM"), texto("BASE_PIS_MI"), texto("BASE_PIS_EX"), texto("BASE_CREDITO_PIS"),
+                               texto("VALOR_CREDITO_PIS")}),
+                  (QStringList{l.nome, l.boletim, l.composicao, l.conta, l.icmsIsentas, l.icmsOutras, l.ipiIsentas, l.ipiOutras, l.origem,
+                               l.pisMi, l.pisEx, l.baseCredito, l.valorCredito}));
+    }
+    // The unit cost with its seven places.
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(1)));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_UNITARIO"))->DisplayFormat(), QStringLiteral("###,##0.0000000"));
+
+    // The tab as the clerk sees it, the product and amounts first, then the tax bands.
+    QStringList erros;
+    SetApplicationExceptionHandler([&erros](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+    // Only the items tab is looked at: the browse row of this fixture has not the header's columns.
+    form->OnShow = nullptr;
+    form->resize(1360, 860);
+    form->PageControl1->SetActivePage(form->TabSheetItens);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(form, QDir(korvel::test::binaryDir()).filePath(QStringLiteral("invoices_item_grid.png"))));
+    // Scrolled to the tax bands.
+    QScrollBar* rolagem = form->grd_ItensEntrada->Table()->horizontalScrollBar();
+    for (const auto& [posicao, nome] : {std::pair{0.42, "invoices_item_grid_icms_ipi.png"}, std::pair{1.0, "invoices_item_grid_difal_pis.png"}}) {
+        rolagem->setValue(int(rolagem->maximum() * posicao));
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(form, QDir(korvel::test::binaryDir()).filePath(QString::fromLatin1(nome))));
+    }
+    form->hide();
+    SetApplicationExceptionHandler({});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// The unit cost of every item is worked out again when the first item's codes allow a credit
+// (an IPI code of taxation type 1 or none); with codes that credit nothing the items keep it.
+TEST_F(ItensNota, TheUnitCostRefreshRunsOnlyWhenTheFirstItemCanCredit)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) "
+             "VALUES ('02', 'Isenta', 'E', 2)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) "
+             "VALUES ('00', 'Tributada', 'E', 1)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, "
+             "CODIGO_TIPO_TRIBUTACAO) VALUES ('70', 'Sem crédito', 'E', 2)",
+             "COMMIT"})
+        run(s);
+    itemDeFornecedorEstrangeiro();
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '02', SITUACAO_TRIBUTARIA_PIS = '70' WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
+    auto custo = [this] {
+        return um(QStringLiteral("SELECT TO_CHAR(VALOR_UNITARIO, 'FM990.0000') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
+    };
+    // Exempt ICMS without substitution, exempt IPI and PIS without credit: nothing to do.
+    naNota(600);
+    form->solicita_boletim_ocorrencia = 1;
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("99.0000"));
+    EXPECT_EQ(form->solicita_boletim_ocorrencia, 1);
+    // A taxed IPI code: the item is recomputed, 1000 over 100 units, and stored.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '00' WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
+    naNota(600);
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("10.0000"));
+    EXPECT_EQ(form->solicita_boletim_ocorrencia, 0);
+    EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
+}
+
+// Each check of an item's store that refuses it, on an item of a foreign supplier's invoice
+// that is otherwise stored as it is: the message as the clerk reads it, the row kept in edit
+// with nothing written; in the driven multi-CT-e import the marked checks raise instead.
+TEST_F(ItensNota, EachPostingCheckRefusesTheItemWithItsMessage)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+             "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('020', 'Com redução', 1, 0, 1)",
+             "COMMIT"})
+        run(s);
+    itemDeFornecedorEstrangeiro();
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    auto poe = [q](const char* campo, const Variant& v) { q->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+    const QString multiCte = QStringLiteral("Multi CTe importado com inconsistências.");
+    struct Caso {
+        const char* descricao;
+        std::function<void()> prepara;   // on the row in edit and the form's flags
+        const char* mensagem;
+        bool marcada;   // raises in the multi-CT-e import
+    };
+    const Caso casos[] = {
+        {"clearance state EX", [&] { poe("UF_DESEMBARACO", QStringLiteral("EX")); }, "UF do desembaraço deve ser diferente de EX!", true},
+        {"item outside the invoice's bulletin", [&] { form->solicita_boletim_ocorrencia = 1; },
+         "O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", true},
+        {"book observation without the supplier's ICMS", [&] { poe("IMPRIME_OBS_LIVROS", 1); },
+         "Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao ICMS da nota do fornecedor!",
+         false},
+        {"no boxes where the category counts them", [&] { form->utilizaQuantidadeCaixa = 1; },
+         "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!", false},
+        {"warehouse without the material", [&] { poe("CODIGO_ALMOXARIFADO", 2); }, "ATENÇÃO: O almoxarifado 2 não pertence a empresa 1", false},
+        {"intermediated import without the intermediary", [&] { poe("IMPORT_TIPO_INTERMEDIADOR", 2); },
+         "Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", false},
+        {"shipment return without its shipment invoice", [&] { form->vRealizaApontamentoRetornoNotaRemessa = 1; },
+         "Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de Retorno por Nota de Remessa, "
+         "portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
+         false},
+        {"reduced ICMS code without its reduction", [&] { poe("CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("020")); },
+         "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de Redução.", true},
+        {"double DIFAL base without the internal rate", [&] { poe("DIFERENCIAL_ALIQUOTA", 5); },
+         "Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao Diferencial de Alíquota.", true},
+    };
+    for (bool conduzida : {false, true}) {
+        for (const Caso& c : casos) {
+            if (conduzida && !c.marcada)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1%2").arg(QString::fromUtf8(c.descricao), conduzida ? QStringLiteral(" (multi-CT-e)") : QString())
+                             .toStdString());
+            vImportacaoMultiCTe = conduzida;
+            ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+            q->Edit();
+            poe("QUANTIDADE_CONVERSAO", 90);
+            c.prepara();
+            UiScript script;
+            if (conduzida) {
+                try {
+                    q->Post();
+                    ADD_FAILURE() << "stored";
+                } catch (const EAbort&) {
+                    ADD_FAILURE() << "a silent abort";
+                } catch (const std::exception& e) {
+                    EXPECT_EQ(ExceptionMessage(e), multiCte);
+                }
+            } else {
+                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+                EXPECT_THROW(q->Post(), EAbort);
+            }
+            EXPECT_EQ(script.Pending(), 0);
+            EXPECT_EQ(q->State(), dsEdit);
+            q->Cancel();
+            form->solicita_boletim_ocorrencia = 0;
+            form->utilizaQuantidadeCaixa = 0;
+            form->vRealizaApontamentoRetornoNotaRemessa = 0;
+        }
+    }
+    vImportacaoMultiCTe = false;
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("100"));
+    // The same item without a fault is stored.
+    ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+    q->Edit();
+    poe("QUANTIDADE_CONVERSAO", 90);
+    q->Post();
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("90"));
+    // A returned item without boxes: accepted when its return reason is a weight loss, refused
+    // with the bulletin's own message otherwise.
+    for (const char* s : {
+             "INSERT INTO KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA (CODIGO_MOTIVO_DEVOLUCAO_VENDA, QUEBRA_PESO) VALUES (4, 1)",
+             "UPDATE KORVEL_VEN.PRODUTO SET SEQUENCIAL_PRODUTO = 77 WHERE CODIGO_PRODUTO = 'BAND'",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA) "
+             "VALUES (31, 4410, 'I', 600)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "SEQUENCIAL_PRODUTO, CODIGO_MOTIVO_DEVOLUCAO_VENDA) VALUES (1, 31, 77, 4)",
+             "COMMIT"})
+        run(s);
+    form->solicita_boletim_ocorrencia = 1;
+    form->utilizaQuantidadeCaixa = 1;
+    for (int quebra : {1, 0}) {
+        SCOPED_TRACE(quebra);
+        run(QStringLiteral("UPDATE KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA SET QUEBRA_PESO = %1").arg(quebra));
+        run("COMMIT");
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        poe("QUANTIDADE_CONVERSAO", 80 + quebra);
+        UiScript script;
+        if (quebra) {
+            q->Post();
+            EXPECT_EQ(form->quebraPeso, 1);
+        } else {
+            script.ExpectMessage(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
+                                                "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! "),
+                                 mrOk);
+            EXPECT_THROW(q->Post(), EAbort);
+            q->Cancel();
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    form->solicita_boletim_ocorrencia = 0;
+    form->utilizaQuantidadeCaixa = 0;
+    EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+              QStringLiteral("81"));
 }
 
 } // namespace

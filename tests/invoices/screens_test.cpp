@@ -304,20 +304,22 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
     QStringList noDetalhe;
     abreDetalhe(1, [&](TF_Nota_Entrada_Detalhe_Novo* d) {
         noDetalhe = pressionaSemAcao(d);
-        // The menu twin of the close button clicks it: the invoice is closed (the imported demo
-        // invoice keeps a warning, so the verification shows its divergences).
+        // The menu twin of the close button clicks it: the invoice is closed without a message
+        // (closing an imported invoice stores its items' unit costs again, which the demo item passes).
         EXPECT_TRUE(d->FecharNota1->Usable());
         {
             UiScript fechamento;
-            fechamento.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* f) { f->Close(); });
             d->FecharNota1->ClickByUser();
-            EXPECT_EQ(fechamento.Pending(), 0);
+            EXPECT_TRUE(fechamento.Shown().isEmpty());
         }
+        EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")), QStringLiteral("F"));
         EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("I"));
         clica(d->B_Sair);
     });
     // The close button has its own action now.
     EXPECT_FALSE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
+    // The item grid's "Seleciona" has no action: it answers that it is not in this version.
+    EXPECT_TRUE(noDetalhe.contains(QStringLiteral("Seleciona1"))) << juntos(noDetalhe).toStdString();
     erros.removeAll(framework::TextoAcaoNaoDisponivel());
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
