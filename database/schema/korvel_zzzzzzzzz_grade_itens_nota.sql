@@ -1,26 +1,16 @@
 -- What the item grid of an incoming invoice reads beside the item row: the descriptions a
--- returned product is billed or exported under, the containers of an order, the PIS/COFINS
+-- returned product is billed or exported under, the PIS/COFINS
 -- code's base exceptions, and the book entries of each item.
 
 -- Whether a new item of the category credits its DIFAL.
 ALTER TABLE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA ADD (CREDITA_DIFERENCIAL_ALIQUOTA NUMBER(1));
 
-ALTER TABLE KORVEL_VEN.PRODUTO ADD (
-  DESCRICAO_FATURAMENTO  VARCHAR2(120),
-  DESCRICAO_EXPORTACAO   VARCHAR2(120)
-);
+-- (DESCRICAO_FATURAMENTO and the containers of an order come with the item editor's material.)
+ALTER TABLE KORVEL_VEN.PRODUTO ADD (DESCRICAO_EXPORTACAO VARCHAR2(120));
 
 -- The return reason of each returned product: whether it lost weight decides the boxes check of
 -- the incoming item.
 ALTER TABLE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM ADD (CODIGO_MOTIVO_DEVOLUCAO_VENDA NUMBER(10));
-
--- The products an order ships in containers (an export order).
-CREATE TABLE KORVEL_VEN.CONTAINER_PRODUTO (
-  ID_CONTAINER_PRODUTO  NUMBER(12) NOT NULL,
-  SEQUENCIAL_PEDIDO     NUMBER(12) NOT NULL,
-  SEQUENCIAL_PRODUTO    NUMBER(12) NOT NULL,
-  CONSTRAINT PK_CONTAINER_PRODUTO PRIMARY KEY (ID_CONTAINER_PRODUTO)
-);
 
 ALTER TABLE KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ADD (
   POSSUI_EXCECAO_BASE_PIS_COFINS  NUMBER(1) DEFAULT 0,
