@@ -33,7 +33,7 @@ struct Open {
 const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     if (e >= count || !(entries[e].flags & TXMLEntry::kAttributes))
         return nullptr;
-    const pugi::xml_attribute a = pugi::xml_node(entries[e].node).attribute(name);
+    const pugi::xml_attribute a = entries[e].node.attribute(name);
     return a ? a.value() : nullptr;
 }
 
@@ -65,19 +65,26 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     // The entry of an element; false for a second colon in its name.
     auto add = [&](pugi::xml_node el) {
         const char* name = el.name();
+        // One pass for the colon, the length and the local name's first eight bytes.
         std::size_t len = 0, localOff = 0;
-        for (; name[len]; ++len)
-            if (name[len] == ':') {
+        std::uint64_t head = 0;
+        for (char ch; (ch = name[len]) != 0; ++len) {
+            if (ch == ':') {
                 if (localOff)
                     return false;
                 localOff = len + 1;
+                head = 0;
+            } else if (len - localOff < 8) {
+                head |= std::uint64_t(std::uint8_t(ch)) << (8 * (len - localOff));
             }
+        }
+        const std::size_t localLen = len - localOff;
         TXMLEntry& e = ix.store.emplace_back();
         e.name = name;
-        e.node = el.internal_object();
+        e.node = el;
         e.localOff = std::uint32_t(localOff);
-        e.localLen = std::uint32_t(len - localOff);
-        e.key = XMLLocalKey(name + localOff, len - localOff);
+        e.localLen = std::uint32_t(localLen);
+        e.key = XMLKeyMix(head, XMLNameTail(name + localOff, localLen), localLen);
         if (el.first_attribute())
             e.flags |= TXMLEntry::kAttributes;
         return true;

@@ -8,13 +8,11 @@
 // issuers send (elements with attributes, text-only or element-only content, comments and
 // processing instructions outside the document element); for any other document the model answers
 // from the start.
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-namespace pugi {
-struct xml_node_struct;
-}
 
 namespace korvel {
 
@@ -57,7 +55,7 @@ struct TXMLEntry {
     };
     const char* name;             // the qualified name, as the parsed document holds it
     const char* value;            // the text child's value, null for none
-    pugi::xml_node_struct* node;  // the parsed element
+    pugi::xml_node node;          // the parsed element (held as the handle: no call to unwrap it)
     std::uint32_t next;           // the next sibling's entry, 0 for none
     std::uint32_t key;            // lookup key of the local name
     std::uint32_t localLen;
