@@ -63,7 +63,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         return false;
 
     // The entry of an element; false for a second colon in its name.
-    auto add = [&](pugi::xml_node el) {
+    auto add = [&](pugi::xml_node el) __attribute__((always_inline)) {
         const char* name = el.name();
         // One pass for the colon, the length and the local name's first eight bytes.
         std::size_t len = 0, localOff = 0;
@@ -91,7 +91,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     };
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.
-    auto close = [&](const Open& o) {
+    auto close = [&](const Open& o) __attribute__((always_inline)) {
         TXMLEntry& e = ix.store[o.entry];
         if (e.flags & TXMLEntry::kChildren) {
             if (o.texts && !o.spaceOnly)
