@@ -45,10 +45,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-// Whether a child entry is in its owner's namespace without looking further: it has no attributes
-// and has the owner's prefix, as most children do.
+// Whether a child entry is in its owner's namespace without looking further: it declares no
+// namespace and has the owner's prefix, as most children do.
 inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
-    return !(e.flags & TXMLEntry::kAttributes) && e.localOff == owner.localOff &&
+    return !(e.flags & TXMLEntry::kNsDecl) && e.localOff == owner.localOff &&
            (!e.localOff || SameBytes(owner.name, e.name, e.localOff));
 }
 
@@ -978,10 +978,10 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
     if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
         return Intern("http://www.w3.org/XML/1998/namespace");
     const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
-    if (const char* v = ix->Attribute(e, attr.c_str()))
+    if (const char* v = ix->Declaration(e, attr.c_str()))
         return Intern(v);
     for (const TXMLNode* x = parent; x; x = x->parent_)
-        if (const char* v = ix->Attribute(x->entry_, attr.c_str()))
+        if (const char* v = ix->Declaration(x->entry_, attr.c_str()))
             return Intern(v);
     return nullptr;
 }

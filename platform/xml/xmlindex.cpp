@@ -15,6 +15,10 @@ bool WhiteSpace(const char* s) {
     return true;
 }
 
+bool IsNsDeclaration(const char* name) {
+    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
+}
+
 // A second filter of an open element's child keys, from other bits of the key than the entry's
 // mask: a name whose bit is in both still needs the scan of the earlier siblings.
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
@@ -85,8 +89,14 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         e.localOff = std::uint32_t(localOff);
         e.localLen = std::uint32_t(localLen);
         e.key = XMLKeyMix(head, XMLNameTail(name + localOff, localLen), localLen);
-        if (el.first_attribute())
+        if (pugi::xml_attribute a = el.first_attribute()) {
             e.flags |= TXMLEntry::kAttributes;
+            for (; a; a = a.next_attribute())
+                if (IsNsDeclaration(a.name())) {
+                    e.flags |= TXMLEntry::kNsDecl;
+                    break;
+                }
+        }
         return true;
     };
     // The content of an element just left: element-only (white-space texts aside, when they are

@@ -50,8 +50,9 @@ struct TXMLEntry {
     enum : std::uint8_t {
         kChildren = 1,  // element children follow: the first one is the next entry
         kText = 2,      // a single text child, its value at `value`
-        kAttributes = 4,  // attributes (one of them may declare a namespace)
+        kAttributes = 4,  // attributes
         kNotFirst = 8,  // an earlier sibling has the same key
+        kNsDecl = 16,   // one of the attributes declares a namespace (xmlns or xmlns:prefix)
     };
     const char* name;             // the qualified name, as the parsed document holds it
     const char* value;            // the text child's value, null for none
@@ -77,6 +78,10 @@ struct TXMLIndex {
     }
     // The value of an exact attribute name, or null (from the parsed element).
     const char* Attribute(std::uint32_t e, const char* name) const;
+    // The same for a namespace declaration's name: null at once where the element declares none.
+    const char* Declaration(std::uint32_t e, const char* name) const {
+        return e < count && (entries[e].flags & TXMLEntry::kNsDecl) ? Attribute(e, name) : nullptr;
+    }
 };
 
 // Builds the index of a parsed document (its document node); false when the document holds what
