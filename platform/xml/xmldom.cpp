@@ -45,10 +45,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-// Whether a child entry is in its owner's namespace without looking further: it has no attributes
-// and has the owner's prefix, as most children do.
+// Whether a child entry is in its owner's namespace without looking further: it declares no
+// namespace and has the owner's prefix, as most children do.
 inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
-    return !(e.flags & TXMLEntry::kAttributes) && e.localOff == owner.localOff &&
+    return !(e.flags & TXMLEntry::kNsDecl) && e.localOff == owner.localOff &&
            (!e.localOff || SameBytes(owner.name, e.name, e.localOff));
 }
 
@@ -131,18 +131,26 @@ struct TShortName {
         n = std::size_t(s.size());
         if (n > 16)
             return false;
-        // Copied first: only the string's own characters are read.
-        char16_t w[16] = {};
-        std::memcpy(w, s.constData(), n * sizeof(char16_t));
-        // A character above 0x7F keeps (or, packed, gets) its top bit.
-        bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
-        if (_mm_movemask_epi8(bytes))
+        // Gathered in registers from the string's own characters: a copy to the stack read back
+        // as one vector stalls on the copy's narrower stores.
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        std::uint64_t hi = 0;
+        unsigned seen = 0;
+        lo = 0;
+        colons = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned c = p[i];
+            seen |= c;
+            colons |= unsigned(c == ':') << i;
+            if (i < 8)
+                lo |= std::uint64_t(c & 0xFFu) << (8 * i);
+            else
+                hi |= std::uint64_t(c & 0xFFu) << (8 * (i - 8));
+        }
+        if (seen > 0x7F)
             return false;
-        colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
-        lo = std::uint64_t(_mm_cvtsi128_si64(bytes));
+        bytes = _mm_set_epi64x(std::int64_t(hi), std::int64_t(lo));
         // The last eight bytes of a longer name, from the two halves.
-        const auto hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
         const unsigned shift = unsigned(8 * (n - 8));
         w1 = n <= 8 ? 0u : n == 16 ? hi : (lo >> shift) | (hi << (64 - shift));
         return true;
@@ -258,15 +266,21 @@ struct TXMLDocCore {
     const TXMLNs* Intern(const char* uri) {
         if (!uri || !*uri)
             return nullptr;
+        // Most lookups ask for the namespace asked for last, spelt the same.
+        if (lastNs && std::strcmp(lastNs->uri.constData(), uri) == 0)
+            return lastNs;
         std::string key(uri);
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         auto it = ns.find(key);
-        if (it != ns.end())
-            return it->second.get();
-        auto entry = std::make_unique<TXMLNs>();
-        entry->uri = QByteArray(uri);
-        return ns.emplace(std::move(key), std::move(entry)).first->second.get();
+        if (it == ns.end()) {
+            auto entry = std::make_unique<TXMLNs>();
+            entry->uri = QByteArray(uri);
+            it = ns.emplace(std::move(key), std::move(entry)).first;
+        }
+        lastNs = it->second.get();
+        return lastNs;
     }
+    const TXMLNs* lastNs = nullptr;
     const char* Name(const QByteArray& name) {
         names.emplace_back(name.constData(), name.size());
         return names.back().c_str();
@@ -479,7 +493,7 @@ void TXMLDocCore::DropIndex() {
     // parents'), then the hosts their child lists.
     for (TXMLTree* t : trees)
         for (TXMLNode* n : t->ixNodes)
-            n->node_ = index->entries[n->entry_].node;
+            n->node_ = index->entries[n->entry_].node.internal_object();
     for (TXMLTree* t : trees)
         t->LeaveIndex();
 }
@@ -964,10 +978,10 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
     if (prefixLen == 3 && std::strncmp(name, "xml", 3) == 0)
         return Intern("http://www.w3.org/XML/1998/namespace");
     const std::string attr = prefixLen ? "xmlns:" + std::string(name, prefixLen) : std::string("xmlns");
-    if (const char* v = ix->Attribute(e, attr.c_str()))
+    if (const char* v = ix->Declaration(e, attr.c_str()))
         return Intern(v);
     for (const TXMLNode* x = parent; x; x = x->parent_)
-        if (const char* v = ix->Attribute(x->entry_, attr.c_str()))
+        if (const char* v = ix->Declaration(x->entry_, attr.c_str()))
             return Intern(v);
     return nullptr;
 }
@@ -1449,7 +1463,7 @@ QString TXMLNode::AttrText(const char* name) {
         const std::uint32_t e = host_->entry_;
         if (const char* v = ix->Attribute(e, name))
             return QString::fromUtf8(v);
-        for (pugi::xml_attribute a = xml_node(ix->entries[e].node).first_attribute(); a; a = a.next_attribute())
+        for (pugi::xml_attribute a = ix->entries[e].node.first_attribute(); a; a = a.next_attribute())
             if (std::strcmp(LocalPart(a.name()), name) == 0)
                 return QString::fromUtf8(a.value());
         Extra* x = host_->extra_;

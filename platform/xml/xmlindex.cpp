@@ -15,6 +15,10 @@ bool WhiteSpace(const char* s) {
     return true;
 }
 
+bool IsNsDeclaration(const char* name) {
+    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
+}
+
 // A second filter of an open element's child keys, from other bits of the key than the entry's
 // mask: a name whose bit is in both still needs the scan of the earlier siblings.
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
@@ -33,7 +37,7 @@ struct Open {
 const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     if (e >= count || !(entries[e].flags & TXMLEntry::kAttributes))
         return nullptr;
-    const pugi::xml_attribute a = pugi::xml_node(entries[e].node).attribute(name);
+    const pugi::xml_attribute a = entries[e].node.attribute(name);
     return a ? a.value() : nullptr;
 }
 
@@ -63,28 +67,41 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         return false;
 
     // The entry of an element; false for a second colon in its name.
-    auto add = [&](pugi::xml_node el) {
+    auto add = [&](pugi::xml_node el) __attribute__((always_inline)) {
         const char* name = el.name();
+        // One pass for the colon, the length and the local name's first eight bytes.
         std::size_t len = 0, localOff = 0;
-        for (; name[len]; ++len)
-            if (name[len] == ':') {
+        std::uint64_t head = 0;
+        for (char ch; (ch = name[len]) != 0; ++len) {
+            if (ch == ':') {
                 if (localOff)
                     return false;
                 localOff = len + 1;
+                head = 0;
+            } else if (len - localOff < 8) {
+                head |= std::uint64_t(std::uint8_t(ch)) << (8 * (len - localOff));
             }
+        }
+        const std::size_t localLen = len - localOff;
         TXMLEntry& e = ix.store.emplace_back();
         e.name = name;
-        e.node = el.internal_object();
+        e.node = el;
         e.localOff = std::uint32_t(localOff);
-        e.localLen = std::uint32_t(len - localOff);
-        e.key = XMLLocalKey(name + localOff, len - localOff);
-        if (el.first_attribute())
+        e.localLen = std::uint32_t(localLen);
+        e.key = XMLKeyMix(head, XMLNameTail(name + localOff, localLen), localLen);
+        if (pugi::xml_attribute a = el.first_attribute()) {
             e.flags |= TXMLEntry::kAttributes;
+            for (; a; a = a.next_attribute())
+                if (IsNsDeclaration(a.name())) {
+                    e.flags |= TXMLEntry::kNsDecl;
+                    break;
+                }
+        }
         return true;
     };
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.
-    auto close = [&](const Open& o) {
+    auto close = [&](const Open& o) __attribute__((always_inline)) {
         TXMLEntry& e = ix.store[o.entry];
         if (e.flags & TXMLEntry::kChildren) {
             if (o.texts && !o.spaceOnly)

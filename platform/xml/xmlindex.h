@@ -8,13 +8,11 @@
 // issuers send (elements with attributes, text-only or element-only content, comments and
 // processing instructions outside the document element); for any other document the model answers
 // from the start.
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-namespace pugi {
-struct xml_node_struct;
-}
 
 namespace korvel {
 
@@ -52,12 +50,13 @@ struct TXMLEntry {
     enum : std::uint8_t {
         kChildren = 1,  // element children follow: the first one is the next entry
         kText = 2,      // a single text child, its value at `value`
-        kAttributes = 4,  // attributes (one of them may declare a namespace)
+        kAttributes = 4,  // attributes
         kNotFirst = 8,  // an earlier sibling has the same key
+        kNsDecl = 16,   // one of the attributes declares a namespace (xmlns or xmlns:prefix)
     };
     const char* name;             // the qualified name, as the parsed document holds it
     const char* value;            // the text child's value, null for none
-    pugi::xml_node_struct* node;  // the parsed element
+    pugi::xml_node node;          // the parsed element (held as the handle: no call to unwrap it)
     std::uint32_t next;           // the next sibling's entry, 0 for none
     std::uint32_t key;            // lookup key of the local name
     std::uint32_t localLen;
@@ -79,6 +78,10 @@ struct TXMLIndex {
     }
     // The value of an exact attribute name, or null (from the parsed element).
     const char* Attribute(std::uint32_t e, const char* name) const;
+    // The same for a namespace declaration's name: null at once where the element declares none.
+    const char* Declaration(std::uint32_t e, const char* name) const {
+        return e < count && (entries[e].flags & TXMLEntry::kNsDecl) ? Attribute(e, name) : nullptr;
+    }
 };
 
 // Builds the index of a parsed document (its document node); false when the document holds what
