@@ -36,6 +36,8 @@ protected:
                  "PERMITIR_TODAS_CATEGORIAS) VALUES (603, 'ISS retido', 1, 0, 1)",
                  "INSERT INTO KORVEL_FIS.REINF_CLASSIFICACAO_SERVICO (CODIGO, DESCRICAO) VALUES (100000001, 'Limpeza, conservação ou "
                  "zeladoria')",
+                 // The ledger account the services' cost is distributed to.
+                 "INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (4101, 'Manutenção de silos')",
                  "COMMIT"})
             run(s);
     }
@@ -46,7 +48,7 @@ protected:
         // A service is a direct application, its cost distributed in full.
         run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave));
         run(QStringLiteral("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (%1, %1, 2003, 1, 1000)")
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPENHO, VALOR) VALUES (%1, %1, 2003, 1, 4101, 1000)")
                 .arg(chave));
         run("COMMIT");
     }

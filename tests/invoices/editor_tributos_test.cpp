@@ -334,6 +334,12 @@ TEST_F(EditorTributos, TheIssValueFollowsBaseAndRateUnlessTyped)
 {
     nota(1600, 21, 32);
     item(1600, 16001, 2003, "UN", 1, 2000, "1.101");
+    // A service is a direct application, its 2000 distributed to one account.
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 16001");
+    run("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (4103, 'Serviços de limpeza')");
+    run("INSERT INTO KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_ALMOXARIFADO, CODIGO_EMPENHO, VALOR) VALUES (1600, 1600, 2003, 1, 4103, 2000)");
+    run("COMMIT");
     naNota(1600);
     noEditor([&](TForm* f) {
         abreAba(editor->tsISS);
