@@ -367,7 +367,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(const Variant& empresa, const QString
     f->edt_Data->SetEditValue(emissao);
     f->edt_CategoriaEntrada->SetText(QString::number(id_categoria_MultiCTe.AsInteger()));
     f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
-    f->MultiCte_CONTA = Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsFloat();
+    f->MultiCte_CONTA = Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsString();
     f->MultiCte_OBJETO_CUSTO = Q_ParametroMultiCte->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();
     f->MultiCte_DESCR_CONTA_CONTABIL_MC = Q_ParametroMultiCte->FieldByName(QStringLiteral("DESCR_CONTA_CONTABIL_MC"))->AsString();
     f->MultiCte_DESCR_OBJETO_CUSTO_MC = Q_ParametroMultiCte->FieldByName(QStringLiteral("DESCR_OBJETO_CUSTO_MC"))->AsString();

@@ -56,7 +56,7 @@ public:
     QString nChaveAcesso;
     QString nEspecie;
     double codigo_fornecedor = 0;
-    double MultiCte_CONTA = 0;
+    QString MultiCte_CONTA; // the account code as written in the chart (dotted text)
     double MultiCte_OBJETO_CUSTO = 0;
     QString MultiCte_DESCR_CONTA_CONTABIL_MC;
     QString MultiCte_DESCR_OBJETO_CUSTO_MC;

@@ -441,7 +441,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GeraRateioCustoMultiCTe()
     d->Append();
     for (const char* c : {"id_item", "ProdutoPara", "CodigoAlmoxarifado"})
         campoItem(d, c)->SetValue(campoItem(t, c)->Value());
-    campoItem(d, "CodigoContaContabil")->SetAsFloat(MultiCte_CONTA);
+    campoItem(d, "CodigoContaContabil")->SetAsString(MultiCte_CONTA);
     campoItem(d, "ContaContabil")->SetAsString(MultiCte_DESCR_CONTA_CONTABIL_MC);
     if (MultiCte_OBJETO_CUSTO > 0)
         campoItem(d, "CodigoObjetoCusto")->SetAsString(FloatToStr(MultiCte_OBJETO_CUSTO));

@@ -23,6 +23,11 @@ QString cte(const char* versao)
         .arg(QString::fromLatin1(versao));
 }
 
+// The freight category distributes the CT-e's value once for the multi-CT-e account and once more
+// for the category's freight commitment, so the save's distribution check refuses the document.
+const QString kDistribuicaoDobrada =
+    QStringLiteral("Erro ao importar nota  -  - Valor da Distribuição Financeira 1700 não confere com os itens da nota. Item:5303 = 850");
+
 class MultiCte : public test::BrowseFixture {
 protected:
     void SetUp() override
@@ -30,8 +35,10 @@ protected:
         BrowseFixture::SetUp();
         run("UPDATE KORVEL_VEN.PARAMETROS SET ATIVAR_INTEGRACAO_MULTI_CTE = 1, MULTICTE_CATEGORIA = 3, MULTICTE_COMP_CATEGORIA = 3,"
             " MULTICTE_CONTA_CONTABIL = 900, MULTICTE_OBJETO_CUSTO = 0 WHERE CODIGO_EMPRESA = 1");
+        // With the unified chart a commitment code is the ledger account's number, so the freight
+        // account doubles as the distribution's commitment.
         run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO)"
-            " VALUES (900, '3.1.1.04', 'Fretes sobre compras', 1, 0)");
+            " VALUES (900, '31104', 'Fretes sobre compras', 1, 0)");
         run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
         int id = 1;
         for (const auto& [chave, xml] : std::vector<std::pair<QString, QString>>{{kSemXml, QString()}, {kV200, cte("2.00")},
@@ -72,9 +79,8 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
         importa(c);
     EXPECT_EQ(erro(kSemXml), QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + kSemXml + QStringLiteral(" não encontrada!"));
     EXPECT_EQ(erro(kV200), QStringLiteral("Erro ao importar XML: Operation aborted - Chave de Acesso: ") + kV200);
-    // A CT-e 3.00 is driven through the mapping form: its freight row is matched, and the category
-    // panels that come next are not in this version yet.
-    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
+    // A CT-e 3.00 is driven through the mapping form up to the save, whose distribution check stops it.
+    EXPECT_EQ(erro(kV300), kDistribuicaoDobrada);
     EXPECT_TRUE(erros.isEmpty()) << "no failure reaches the exception window: " << erros.join('\n').toStdString();
     EXPECT_FALSE(invoices::vImportacaoMultiCTe);
     EXPECT_EQ(f->Q_MultiCTE->RecordCount(), 3) << "the tab was reloaded and nothing was finished";
@@ -87,7 +93,7 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
     // Afterwards the module's exception window is the handler again.
     RunHandler(f, [] { throw Exception(QStringLiteral("falha depois da importação")); });
     EXPECT_EQ(erros, QStringList{QStringLiteral("falha depois da importação")});
-    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_EQ(erro(kV300), kDistribuicaoDobrada);
 
     // A second import clears the column first.
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
@@ -145,7 +151,7 @@ TEST_F(MultiCte, AComplementaryCteUsesTheComplementaryCategory)
     importa(chave);
     EXPECT_TRUE(erro(chave, "MULTICTE_COMPLEMENTAR").startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\"")));
     importa(kV300);
-    EXPECT_EQ(erro(kV300), QStringLiteral("não disponível nesta versão do módulo")) << "an ordinary CT-e keeps its category";
+    EXPECT_EQ(erro(kV300), kDistribuicaoDobrada) << "an ordinary CT-e keeps its freight category";
 }
 
 TEST_F(MultiCte, TheDocumentSearchComparesTheCteNumberAndPositioningJumpsToTheDocument)

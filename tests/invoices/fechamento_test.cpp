@@ -984,22 +984,33 @@ TEST_F(Fechamento, AnInvoiceOfTheAccountingInterfaceIsNeitherClosedNorReopenedHe
 TEST_F(Fechamento, ReopeningNamesTheClosedTaxPeriodsTheItemsFallIn)
 {
     run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
-    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_PIS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
-    run("INSERT INTO KORVEL_FIS.APURACAO_PIS_COFINS (ID_APURACAO_PIS_COFINS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
-        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
-    // A closed ICMS period the items carry no ICMS for does not count.
+    // Every item is booked in the ICMS/IPI book (untaxed values under exempt or other), so a closed
+    // ICMS period holding the entry date counts even with no ICMS base; the PIS/COFINS book only
+    // holds items with a base, so a closed PIS/COFINS period does not count yet.
     run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
         "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    run("INSERT INTO KORVEL_FIS.APURACAO_PIS_COFINS (ID_APURACAO_PIS_COFINS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
-        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, "
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, "
                                             "reabra a apuração para prosseguir com a reabertura da Nota!"),
                              mrOk);
     });
     EXPECT_EQ(situacao(), QStringLiteral("F"));
-    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_PIS = 100 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
         script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão "
                                             "fechadas. Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"),
+                             mrOk);
+    });
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    // An ICMS period still open, or one of another company, does not count.
+    run("UPDATE KORVEL_FIS.APURACAO_ICMS SET DATA_FECHAMENTO = NULL WHERE ID_APURACAO_ICMS = 1");
+    run("INSERT INTO KORVEL_FIS.APURACAO_ICMS (ID_APURACAO_ICMS, CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO) "
+        "VALUES (2, 2, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE), TRUNC(SYSDATE))");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); }, [](UiScript& script) {
+        script.ExpectMessage(QStringLiteral("Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, "
+                                            "reabra a apuração para prosseguir com a reabertura da Nota!"),
                              mrOk);
     });
     EXPECT_EQ(situacao(), QStringLiteral("F"));
