@@ -26,6 +26,10 @@ protected:
         for (int material : {5301, 5302})
             session->execute("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, :M, 1)",
                              {{"M", material}});
+        // Account 77 (freight and consumption) is in the company's chart, as the distribution checks.
+        session->execute("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (77, 'Fretes e consumo')");
+        session->execute("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA)"
+                         " VALUES (977, '77', 'Fretes e consumo', 1)");
         // The company's code 000 is the taxed one.
         session->execute("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_TRIBUTACAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'");
         session->commit();

@@ -14,7 +14,16 @@ namespace tg = korvel::xml_import::txt_gravacao;
 
 namespace de_para_gravacao_test {
 
-class Gravacao : public test::GravacaoFixture {};
+class Gravacao : public test::GravacaoFixture {
+protected:
+    void SetUp() override
+    {
+        test::GravacaoFixture::SetUp();
+        // The import writes no batches and the close checks every batch-tracked item's batches:
+        // this plant does not track its vacuum bags by batch, so the invoice can close at once.
+        run("UPDATE KORVEL_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 0 WHERE CODIGO_MATERIAL = 1002");
+    }
+};
 
 const char* const kSqlNota =
     "SELECT NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, NVL(TO_CHAR(CODIGO_CLIENTE), '-'), TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY'),"
@@ -82,12 +91,13 @@ TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItems
                               .arg(chave)});
     // Film 40 CX x 6, trays 12 MIL x 1000, bags 8 CX x 100, in the unit the grid bought them in; the
     // mapped codes of category 2; ICMS 12 % and PIS and COFINS of code 50 credited on each item's
-    // own value (the document's values are zero).
+    // own value (the document's values are zero). The close's unit-cost refresh leaves each unit
+    // value as the stock unit's cost net of the credited taxes: bags (340 - 40,8 - 5,61 - 25,84) / 800.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlItens).arg(chave)),
               (QStringList{
-                  "1002|800|8|CX|0,425|340|340|2.101|000|340|12|1|03|1|50|340|1,65|5,61|7,6|25,84|1|1|1",
-                  "5301|240|40|CX|10,4166666666667|2500|2500|2.101|000|2500|12|1|03|1|50|2500|1,65|41,25|7,6|190|1|1|1",
-                  "5302|12000|12|MIL|0,085|1020|1020|2.101|000|1020|12|1|03|1|50|1020|1,65|16,83|7,6|77,52|1|1|1",
+                  "1002|800|8|CX|0,3346875|340|340|2.101|000|340|12|1|03|1|50|340|1,65|5,61|7,6|25,84|1|1|1",
+                  "5301|240|40|CX|8,203125|2500|2500|2.101|000|2500|12|1|03|1|50|2500|1,65|41,25|7,6|190|1|1|1",
+                  "5302|12000|12|MIL|0,0669375|1020|1020|2.101|000|1020|12|1|03|1|50|1020|1,65|16,83|7,6|77,52|1|1|1",
               }));
     // The three duplicates in due-date order, numbered after the invoice.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(chave)), (QStringList{
@@ -98,9 +108,8 @@ TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItems
     // The document is kept whole and as it came, however long it is.
     EXPECT_GT(nfe.xml().size(), 5000);
     EXPECT_EQ(valor(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)), nfe.xml());
-    // Closed at once by the detail form's close, then opened there: no divergence, but the close
-    // of an imported invoice warns while its items' unit-cost refresh is not part of the module.
-    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)), QStringLiteral("V"));
+    // Closed at once by the detail form's close, then opened there: no divergence, no warning.
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave)), QStringLiteral("F"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")), 0);
     EXPECT_FALSE(invoices::vImportacaoComInconsistencia);
     EXPECT_EQ(detalheAberto, 1);

@@ -262,6 +262,16 @@ protected:
         run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO)"
             " VALUES (900, '31104', 'Fretes sobre compras', 1, 0)");
         run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
+        // The integration's category leaves the cost to the integration's account: a freight
+        // distribution of its own would charge the freight twice.
+        run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        // The freight service is kept in the main warehouse, where the driven form puts it.
+        run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 5303");
+        run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
+        run("INSERT INTO KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
+        // The route's cities by their IBGE codes, as the city register holds them.
+        run("UPDATE KORVEL_FIN.CIDADE SET ID_CIDADE = CODIGO_CIDADE, CODIGO_MUNICIPIO_IBGE = TO_CHAR(CODIGO_CIDADE)"
+            " WHERE CODIGO_CIDADE IN (4115200, 5221403)");
     }
     // Imports the integration's document from the multi-CT-e tab; returns its error column.
     QString importa(const doc::CTe& cte, const std::function<void(UiScript&)>& dialogos = {})
@@ -280,22 +290,36 @@ protected:
                 dialogos(script);
             clica(f->btnImportarMultiCTE);
             EXPECT_EQ(script.Pending(), 0);
+            // Only the new invoice is shown, in the detail form, as after an import by hand.
             for (const DialogRequest& r : script.Shown())
-                EXPECT_NE(r.kind, DialogRequest::ModalForm) << "the form is driven, never shown";
+                if (r.kind == DialogRequest::ModalForm)
+                    EXPECT_EQ(r.formName, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")) << "the form is driven, never shown";
         }
         EXPECT_FALSE(invoices::vImportacaoMultiCTe);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr) << "the driven form is released";
         return valor(QStringLiteral("SELECT CTE_LOG_ERROS FROM KORVEL_VEN.ITEM_MULTICTE WHERE CTE_CHAVE_ACESSO = '%1'").arg(cte.chave()));
     }
+    // The detail form the import ends in, on the new invoice; the clerk closes it.
+    static void fechaDetalhe(UiScript& s)
+    {
+        s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [](TForm* f) { f->SetModalResult(mrCancel); });
+        s.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
+        s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+    }
 };
 
-TEST_F(MultiCte, TheDriverLoadsTheDocumentAndConfirmsTheCategoryUntilTheMatchingOfItsItems)
+TEST_F(MultiCte, TheDriverImportsTheDocumentAndOpensTheNewInvoice)
 {
+    // The carried NF-e's invoice is closed, as a freight document's goods are entered first.
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
     doc::CTe cte;
     cte.nfes = {kNotaDemo};
-    EXPECT_EQ(importa(cte), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_EQ(importa(cte, fechaDetalhe), QString());
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOTA_ENTRADA || '|' || SEQUENCIAL_CATEGORIA_ENTRADA || '|' || IMPORTADA FROM KORVEL_MAT.NOTA_ENTRADA"
+                                   " WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
+              QStringLiteral("%1|3|1").arg(cte.numero));
 }
 
 struct CasoMulti {
@@ -321,6 +345,8 @@ TEST_P(MultiCteCasos, WhatTheDrivenFormRaisesLandsInTheErrorColumn)
     EXPECT_EQ(importa(cte, [&](UiScript& s) {
                   if (c.dialogo)
                       s.ExpectMessage(QString::fromUtf8(c.dialogo), QString::fromUtf8(c.dialogo).startsWith("Entidade") ? int(IDOK) : int(mrYes));
+                  if (c.erro.isEmpty())
+                      fechaDetalhe(s);
               }),
               c.erro);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
@@ -336,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, MultiCteCasos, ::testing::Values(
                " DATA_VENCIMENTO, VALOR_TITULO, VALOR, ORIGEM, SITUACAO, SITUACAO_APROVACAO, DATA_BAIXA)"
                " VALUES (801, 1, 12, 'ADT-77', TRUNC(SYSDATE) - 5, 300, 300, 'A', 'A', 'A', TRUNC(SYSDATE) - 5)",
                "INSERT INTO KORVEL_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_PAGAR) VALUES (801, 801)"},
-              {}, "3.00", "Foi localizado um título de adiantamento", QStringLiteral("não disponível nesta versão do módulo")},
+              {}, "3.00", "Foi localizado um título de adiantamento", QString()},
     CasoMulti{"a CT-e 4.00 goes to the version-2 form", {}, {}, "4.00", nullptr,
               QStringLiteral("não disponível nesta versão do módulo")}));
 
