@@ -580,6 +580,12 @@ TEST_F(MaterialDoItem, AFailingRuleLookupIsReportedAndItsFieldsCleared)
 TEST_F(MaterialDoItem, ACompanyAbroadTakesTheMaterialsValueAddedTax)
 {
     run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860");
+    // Such a company gives every new item IPI code 003, registered as any code it uses.
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('003', "
+        "'Entrada não tributada', 'E', 3)");
+    // The material's IVA heading, registered as a taxed one.
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, "
+        "CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('010', 'Gravada', 1, 0, 0, 0)");
     run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1.102', 'Compra "
         "para comercialização', 'DE', 'E')");
     run("UPDATE KORVEL_MAT.MATERIAL SET IVA_CODIGO_CFOP = '1.102', IVA_RUBRO = '010', IVA_INCISO = 'A', IVA_CAIXA = '22', IVA_ALIQUOTA = 22 "
