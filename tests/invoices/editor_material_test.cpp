@@ -66,9 +66,11 @@ protected:
         // The browse row also says what the supplier is: a logistics operator in the Simples
         // Nacional for the cleaning company, nothing for the others.
         QString sql = Q_Nota->SQL().Text();
-        sql.replace(QStringLiteral("1 UTILIZA_PLACA,"),
-                    QStringLiteral("DECODE(N.CODIGO_FORNECEDOR, 21, 3, 0) NATUREZA_ESTABELECIMENTO, DECODE(N.CODIGO_FORNECEDOR, 21, 2, 0) "
-                                   "ENQUADRAMENTO, 1 UTILIZA_PLACA,"));
+        // In place of the page fixture's own "nothing" for every supplier, so each column is there once.
+        const QString nada = QStringLiteral("0 NATUREZA_ESTABELECIMENTO, 0 ENQUADRAMENTO,");
+        ASSERT_TRUE(sql.contains(nada));
+        sql.replace(nada, QStringLiteral("DECODE(N.CODIGO_FORNECEDOR, 21, 3, 0) NATUREZA_ESTABELECIMENTO, DECODE(N.CODIGO_FORNECEDOR, 21, 2, 0) "
+                                         "ENQUADRAMENTO,"));
         Q_Nota->SQL().SetText(sql);
     }
     // A new item on the invoice: the clerk's part runs in the editor, which is left unsaved.
