@@ -811,6 +811,9 @@ private:
     QList<ui::TControl*> camposRegra(bool comCaixas) const;
     ui::TControl* controleDoCampo(const QString& coluna) const;
     ui::TSpeedButton* botaoDe(ui::TControl* c) const;
+    // Raised while the entry tax rules fill the item: the handlers they run re-check the mode
+    // without locking again the fields a rule has just freed.
+    bool aplicandoRegrasImposto_ = false;
     // Raised while the supplier-code exit moves the focus, which leaves the box again.
     bool saindoCodigoFornecedor_ = false;
     void criaPaginaPatrimonio();

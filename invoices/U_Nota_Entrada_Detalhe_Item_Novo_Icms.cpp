@@ -152,8 +152,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
             poe(c, Variant(0));
     } else {
-        for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
-            poe(c, Variant(0));
+        // In the automatic mode the entry tax rule owns the ST rate and its reduction.
+        poe("BASE_CALCULO_ICMS_ST", Variant(0));
+        if (!vImpostoEntradaAutomatico)
+            for (const char* c : {"ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
+                poe(c, Variant(0));
         const int formato = inteiro(item, "FORMATO_ICMS_ST_RETIDO");
         if ((formato == 1 || formato == 2) && valor(item, "VALOR_ICMS_ST_RETIDO").Zero())
             poe("VALOR_ICMS_ST", Variant(0));

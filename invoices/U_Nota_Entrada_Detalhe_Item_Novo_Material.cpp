@@ -18,6 +18,7 @@
 #include "platform/ui/services.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace korvel::invoices {
 
@@ -638,7 +639,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
         return;
     }
     btnVisualizaRegrasImpostos->SetVisible(true);
-    BloqueiaCamposImpostoAutomatico();
+    if (!aplicandoRegrasImposto_)
+        BloqueiaCamposImpostoAutomatico();
 }
 
 TControl* TF_Nota_Entrada_Detalhe_Item_Novo::controleDoCampo(const QString& coluna) const
@@ -737,6 +739,9 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
     const qint64 enquadramento = chaveRegraImposto(bruto(nota, "ENQUADRAMENTO"));
     const TDateTime entrada = bruto(nota, "DATA_ENTRADA").IsNull() ? TDateTime(0) : bruto(nota, "DATA_ENTRADA").AsDateTime();
     const qint64 idEntidade = chaveRegraImposto(entidade);
+    const bool aplicavaRegras = aplicandoRegrasImposto_;
+    aplicandoRegrasImposto_ = true;
+    const auto restauraAplicando = qScopeGuard([&] { aplicandoRegrasImposto_ = aplicavaRegras; });
 
     // Through the field: its enter handler, the value, its exit handler; then locked, or
     // unlocked when the rule has no value for it (unless it never unlocks).

@@ -66,9 +66,11 @@ protected:
         // The browse row also says what the supplier is: a logistics operator in the Simples
         // Nacional for the cleaning company, nothing for the others.
         QString sql = Q_Nota->SQL().Text();
-        sql.replace(QStringLiteral("1 UTILIZA_PLACA,"),
-                    QStringLiteral("DECODE(N.CODIGO_FORNECEDOR, 21, 3, 0) NATUREZA_ESTABELECIMENTO, DECODE(N.CODIGO_FORNECEDOR, 21, 2, 0) "
-                                   "ENQUADRAMENTO, 1 UTILIZA_PLACA,"));
+        // In place of the page fixture's own "nothing" for every supplier, so each column is there once.
+        const QString nada = QStringLiteral("0 NATUREZA_ESTABELECIMENTO, 0 ENQUADRAMENTO,");
+        ASSERT_TRUE(sql.contains(nada));
+        sql.replace(nada, QStringLiteral("DECODE(N.CODIGO_FORNECEDOR, 21, 3, 0) NATUREZA_ESTABELECIMENTO, DECODE(N.CODIGO_FORNECEDOR, 21, 2, 0) "
+                                         "ENQUADRAMENTO,"));
         Q_Nota->SQL().SetText(sql);
     }
     // A new item on the invoice: the clerk's part runs in the editor, which is left unsaved.
@@ -344,7 +346,9 @@ TEST_F(MaterialDoItem, AnUnchangedItemTakesTheRulesButNotTheRegister)
     run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET BASE_CALCULO_ICMS = 200, BASE_DIFERENCIAL_ALIQUOTA = 200, TRIBUTACAO_ALTERADA_MANUAL = 0, "
         "IPI = 0, BASE_CALCULO_ICMS_ST = 0, ALIQUOTA_ICMS_ST = 0, ALIQUOTA_REDUCAO_ICMS_ST = 0, IMPRIME_OBS_LIVROS = 0, "
         "IMPRIME_OBS_ALIQUOTA_ICMS = 0, IMPRIME_OBS_ALIQUOTA_REDUCAO = 0, IMPRIME_OBS_BASE_CALCULO_ICMS = 0, IMPRIME_OBS_VALOR_ICMS = 0, "
-        "VALOR_DIFERENCIAL_ALIQUOTA = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 9816");
+        "VALOR_DIFERENCIAL_ALIQUOTA = 0, VALOR_IPI_NFE = 0, VALOR_PIS_NFE = 0, VALOR_COFINS_NFE = 0, LIBERA_BASE_DIF_ALIQUOTA = 0, "
+        "CREDITA_PIS = 0, CREDITA_COFINS = 0, POSSUI_EXCECAO_BASE_PIS_COFINS = 0, DEDUZ_ICMS_BASE_PIS = 0, DEDUZ_ICMS_BASE_COFINS = 0, "
+        "DEDUZ_FECP_BASE_PIS = 0, DEDUZ_FECP_BASE_COFINS = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 9816");
     run("COMMIT");
     naNota(815);
     noEditor([&](TForm* f) {
@@ -579,6 +583,12 @@ TEST_F(MaterialDoItem, AFailingRuleLookupIsReportedAndItsFieldsCleared)
 TEST_F(MaterialDoItem, ACompanyAbroadTakesTheMaterialsValueAddedTax)
 {
     run("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = 5860");
+    // Such a company gives every new item IPI code 003, registered as any code it uses.
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('003', "
+        "'Entrada não tributada', 'E', 3)");
+    // The material's IVA heading, registered as a taxed one.
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, "
+        "CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('010', 'Gravada', 1, 0, 0, 0)");
     run("INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1.102', 'Compra "
         "para comercialização', 'DE', 'E')");
     run("UPDATE KORVEL_MAT.MATERIAL SET IVA_CODIGO_CFOP = '1.102', IVA_RUBRO = '010', IVA_INCISO = 'A', IVA_CAIXA = '22', IVA_ALIQUOTA = 22 "

@@ -429,7 +429,16 @@ TEST_F(EditorTributos, TheIvaPageTakesTheTaxOutOfTheBase)
         ++chave;
         nota(chave, 20, 31);
         run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CODIGO_INDICE = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(c.indice).arg(chave));
-        itemTributado(chave, chave * 10, "1.101", "000");
+        // Stored as the editor computes it on showing: passing out of the material of an unchanged
+        // item does not take the register's IVA parameters again.
+        itemTributado(chave, chave * 10, "1.101", "000",
+                      QStringLiteral("BASE_CALCULO_ICMS = 1000, BASE_DIFERENCIAL_ALIQUOTA = 1000, TRIBUTACAO_ALTERADA_MANUAL = 0, IPI = 0, "
+                                     "VALOR_IPI_NFE = 0, BASE_CALCULO_ICMS_ST = 0, ALIQUOTA_ICMS_ST = 0, ALIQUOTA_REDUCAO_ICMS_ST = 0, "
+                                     "DESTACA_IPI_BASE_CALCULO_ICMS = 0, VALOR_PIS_NFE = 0, VALOR_COFINS_NFE = 0, VALOR_ISS = 0, "
+                                     "IMPRIME_OBS_LIVROS = 0, IMPRIME_OBS_ALIQUOTA_ICMS = 0, IMPRIME_OBS_ALIQUOTA_REDUCAO = 0, "
+                                     "IMPRIME_OBS_BASE_CALCULO_ICMS = 0, IMPRIME_OBS_VALOR_ICMS = 0, LIBERA_BASE_DIF_ALIQUOTA = 0, "
+                                     "VALOR_DIFERENCIAL_ALIQUOTA = 0, CREDITA_PIS = 0, CREDITA_COFINS = 0, POSSUI_EXCECAO_BASE_PIS_COFINS = 0, "
+                                     "DEDUZ_ICMS_BASE_PIS = 0, DEDUZ_ICMS_BASE_COFINS = 0, DEDUZ_FECP_BASE_PIS = 0, DEDUZ_FECP_BASE_COFINS = 0"));
         naNota(chave);
         noEditor([&](TForm* f) {
             EXPECT_EQ(editor->PageControl4->ActivePage(), editor->tsIVA);
