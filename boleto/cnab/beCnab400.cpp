@@ -257,6 +257,8 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
     TbeCedente cedente;
     cedente.ContaBancaria->Banco.SetCodigo(codigo);
     TParte<TbeCedente> cedentes;
+    beCnab::TTextoRepetido carteira;
+    titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
@@ -265,7 +267,7 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
         const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
         bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
         cedente.TipoInscricao = inscricao;
@@ -285,14 +287,13 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         t.Cedente = cedentes;
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 70);
-        t.Carteira = r.Texto(83, 85);
+        t.Carteira = carteira(r.Vista(83, 85));
         t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
-        const QString especie = r.Texto(174, 175);
-        t.EspecieDocumento = beRegras::Trim(especie).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
+        t.EspecieDocumento = r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(296, 301);
-        t.Sacado->Nome = r.Texto(325, 354);
-        t.Sacado->TipoInscricao = tiOutro;
+        t.Sacado.Nome = r.Texto(325, 354);
+        t.Sacado.TipoInscricao = tiOutro;
         titulos.Insert(titulos.Count(), novo.release());
     }
     return true;
@@ -400,6 +401,8 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     TbeCedente cedente;
     cedente.ContaBancaria->Banco.SetCodigo(kCodigoCaixa);
     TParte<TbeCedente> cedentes;
+    beCnab::TTextoRepetido carteira, motivo;
+    titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
@@ -408,7 +411,7 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
         const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
         bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
         cedente.TipoInscricao = inscricao;
@@ -427,11 +430,11 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 72);
         t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
-        t.MotivoRejeicaoComando = r.Texto(80, 82);
-        t.Carteira = r.Texto(107, 108);
+        t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
+        t.Carteira = carteira(r.Vista(107, 108));
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(294, 299);
-        t.Sacado->Nome = r.Texto(325, 354);
+        t.Sacado.Nome = r.Texto(325, 354);
         titulos.Insert(titulos.Count(), novo.release());
     }
     return true;

@@ -198,16 +198,34 @@ namespace {
 // for a plain sum.
 bool NumeroDeDigitos(QStringView t, qint64& v)
 {
-    if (!SoDigitos(t))
+    const qsizetype n = t.size();
+    if (n == 0)
         return false;
-    if (t.size() > 18) {
+    if (n > 18) {
         bool ok = false;
-        v = t.toLongLong(&ok);
+        v = SoDigitos(t) ? t.toLongLong(&ok) : 0;
         return ok;
     }
-    v = 0;
-    for (const QChar c : t)
-        v = v * 10 + (c.unicode() - u'0');
+    // Four digits a step, checked as they are summed: a character that is no digit gives a value
+    // above 9. A million records carry some ten million of these fields.
+    const char16_t* p = t.utf16();
+    unsigned mau = 0;
+    qint64 r = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const unsigned a = unsigned(p[i]) - u'0', b = unsigned(p[i + 1]) - u'0', c = unsigned(p[i + 2]) - u'0',
+                       d = unsigned(p[i + 3]) - u'0';
+        mau |= unsigned(a > 9) | unsigned(b > 9) | unsigned(c > 9) | unsigned(d > 9);
+        r = r * 10000 + (a * 1000 + b * 100 + c * 10 + d);
+    }
+    for (; i < n; ++i) {
+        const unsigned a = unsigned(p[i]) - u'0';
+        mau |= unsigned(a > 9);
+        r = r * 10 + a;
+    }
+    if (mau)
+        return false;
+    v = r;
     return true;
 }
 } // namespace
@@ -289,7 +307,7 @@ QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* jur
     }
 }
 
-TTipoInscricao InscricaoLida(const QString& codigo, const char* fisica, const char* juridica)
+TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica)
 {
     if (codigo == QLatin1String(fisica))
         return tiPessoaFisica;

@@ -46,7 +46,7 @@ TEST_F(Cnab240, RemittanceReadsBackByPosition)
     t1.ValorAbatimento = 7.25;
     t1.DataProtesto = EncodeDate(2025, 3, 20);        // due 11/03: nine days
     t1.DataBaixa = t1.DataVencimento + 120;
-    t1.Sacado->TipoInscricao = tiOutro;
+    t1.Sacado.TipoInscricao = tiOutro;
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -254,17 +254,17 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
     EXPECT_EQ(a.SeuNumero, "00000000501");
     EXPECT_EQ(a.DataVencimento, EncodeDate(2025, 4, 10));
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaJuridica);
-    EXPECT_EQ(a.Sacado->NumeroCPFCGC, "012345678000199");
-    EXPECT_EQ(a.Sacado->Nome, "ACOUGUE CENTRAL LTDA");
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaJuridica);
+    EXPECT_EQ(a.Sacado.NumeroCPFCGC, "012345678000199");
+    EXPECT_EQ(a.Sacado.Nome, "ACOUGUE CENTRAL LTDA");
     EXPECT_EQ(a.MotivoRejeicaoComando, B(10));
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
     EXPECT_EQ(b.TipoOcorrencia, toRetornoLiquidado);
     EXPECT_DOUBLE_EQ(b.ValorDocumento, 987.65);
-    EXPECT_EQ(b.Sacado->TipoInscricao, tiPessoaFisica);
-    EXPECT_EQ(b.Sacado->Nome, "MARIA SOUZA");
+    EXPECT_EQ(b.Sacado.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(b.Sacado.Nome, "MARIA SOUZA");
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 2.50);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 1.50);
     EXPECT_DOUBLE_EQ(b.ValorDesconto, 5.00);
@@ -276,7 +276,7 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
 
     const TbeTitulo& c = *cob.Titulos().GetItem(2);
     EXPECT_EQ(c.TipoOcorrencia, toRetornoRegistroRecusado);
-    EXPECT_EQ(c.Sacado->TipoInscricao, tiOutro);
+    EXPECT_EQ(c.Sacado.TipoInscricao, tiOutro);
     EXPECT_EQ(c.MotivoRejeicaoComando, "0809      ");
 }
 

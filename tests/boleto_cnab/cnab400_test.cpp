@@ -36,8 +36,8 @@ TEST_F(Cnab400, Bank341RemittanceReadsBackByPosition)
     segundo.ValorDesconto = 10;
     segundo.ValorIOF = 0.38;
     segundo.ValorAbatimento = 7.25;
-    segundo.Sacado->TipoInscricao = tiOutro;
-    segundo.Sacado->Endereco->Estado = "S";
+    segundo.Sacado.TipoInscricao = tiOutro;
+    segundo.Sacado.Endereco->Estado = "S";
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -114,7 +114,7 @@ TEST_F(Cnab400, RemittanceRefusalsWriteNoFile)
         {"an our-number longer than its field", [](TbeTitulo& t) { t.NossoNumero = "1234567890"; },
          "O campo NossoNumero (\"1234567890\") tem mais de 8 posições e não cabe no registro 3 do arquivo remessa "
          "(posições 63 a 70)"},
-        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado->NumeroCPFCGC = "12.345.678/0001-90"; },
+        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado.NumeroCPFCGC = "12.345.678/0001-90"; },
          "O campo Sacado->NumeroCPFCGC (\"12.345.678/0001-90\") tem mais de 14 posições e não cabe no registro 3 "
          "do arquivo remessa (posições 221 a 234)"},
         {"a negative amount", [](TbeTitulo& t) { t.ValorAbatimento = -1; },
@@ -141,8 +141,8 @@ TEST_F(Cnab400, FieldsThatFitAreWrittenAndTextIsCutOnTheRight)
     Preencher(cob, "341", 1);
     TbeTitulo& t = *cob.Titulos().GetItem(0);
     t.NossoNumero = "0000012345678";   // leading zeros are not significant
-    t.Sacado->Endereco->Rua = "Avenida Governador Irineu Bornhausen";
-    t.Sacado->Endereco->Numero = "3500";
+    t.Sacado.Endereco->Rua = "Avenida Governador Irineu Bornhausen";
+    t.Sacado.Endereco->Numero = "3500";
     t.DataVencimento = 0;
     t.DataDocumento = 0;
     cob.DataArquivo = 0;
@@ -235,8 +235,8 @@ TEST_F(Cnab400, Bank341ReturnGivesItsTitlesOccurrencesAndAmounts)
     EXPECT_EQ(a.EspecieDocumento, edDuplicataMercantil);
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
-    EXPECT_EQ(a.Sacado->Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiOutro);
+    EXPECT_EQ(a.Sacado.Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiOutro);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
     EXPECT_EQ(b.Cedente->TipoInscricao, tiPessoaFisica);
@@ -332,7 +332,7 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     EXPECT_EQ(a.TipoOcorrencia, toRetornoRegistroConfirmado);
     EXPECT_EQ(a.Carteira, "01");
     EXPECT_EQ(a.EspecieDocumento, edRecibo);          // a new title's
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaFisica);  // a new title's
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaFisica);  // a new title's
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 800.00);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
@@ -342,7 +342,7 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 1.90);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 0.33);
     EXPECT_EQ(b.DataCredito, EncodeDate(2069, 3, 20));   // year 69 is 2069
-    EXPECT_EQ(b.Sacado->Nome, "MERCADO DO PORTO" + B(14));
+    EXPECT_EQ(b.Sacado.Nome, "MERCADO DO PORTO" + B(14));
 }
 
 TEST_F(Cnab400, Bank104ReturnOccurrenceCodes)
