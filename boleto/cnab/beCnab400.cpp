@@ -257,6 +257,8 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
     TbeCedente cedente;
     cedente.ContaBancaria->Banco.SetCodigo(codigo);
     TParte<TbeCedente> cedentes;
+    // Its columns in the last record read: a record that repeats them gives the same beneficiary.
+    QString colunasCedente;
     beCnab::TTextoRepetido carteira;
     titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
@@ -267,23 +269,26 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
-        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-        cedente.TipoInscricao = inscricao;
-        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(24, 28)
-            || conta.DigitoConta != r.Vista(29, 29)) {
-            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-            cedente.ContaBancaria->NumeroConta = r.Texto(24, 28);
-            cedente.ContaBancaria->DigitoConta = r.Texto(29, 29);
-            mudou = true;
+        if (titulos.Count() == 0 || r.Vista(2, 33) != colunasCedente) {
+            colunasCedente = r.Vista(2, 33).toString();
+            const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
+            const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
+            bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
+            cedente.TipoInscricao = inscricao;
+            mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
+            mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
+            if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(24, 28)
+                || conta.DigitoConta != r.Vista(29, 29)) {
+                cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+                cedente.ContaBancaria->NumeroConta = r.Texto(24, 28);
+                cedente.ContaBancaria->DigitoConta = r.Texto(29, 29);
+                mudou = true;
+            }
+            mudou |= beCnab::Atribuir(cedente.CodigoCedente, conta.NumeroConta);
+            mudou |= beCnab::Atribuir(cedente.DigitoCodigoCedente, conta.DigitoConta);
+            if (mudou)
+                cedentes.Definir(cedente);
         }
-        mudou |= beCnab::Atribuir(cedente.CodigoCedente, conta.NumeroConta);
-        mudou |= beCnab::Atribuir(cedente.DigitoCodigoCedente, conta.DigitoConta);
-        if (mudou)
-            cedentes.Definir(cedente);
         t.Cedente = cedentes;
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 70);
@@ -401,6 +406,8 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     TbeCedente cedente;
     cedente.ContaBancaria->Banco.SetCodigo(kCodigoCaixa);
     TParte<TbeCedente> cedentes;
+    // Its columns in the last record read: a record that repeats them gives the same beneficiary.
+    QString colunasCedente;
     beCnab::TTextoRepetido carteira, motivo;
     titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
@@ -411,21 +418,24 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
-        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-        cedente.TipoInscricao = inscricao;
-        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(22, 32)
-            || conta.DigitoConta != r.Vista(33, 33)) {
-            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-            cedente.ContaBancaria->NumeroConta = r.Texto(22, 32);
-            cedente.ContaBancaria->DigitoConta = r.Texto(33, 33);
-            mudou = true;
+        if (titulos.Count() == 0 || r.Vista(2, 33) != colunasCedente) {
+            colunasCedente = r.Vista(2, 33).toString();
+            const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
+            const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
+            bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
+            cedente.TipoInscricao = inscricao;
+            mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
+            mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
+            if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(22, 32)
+                || conta.DigitoConta != r.Vista(33, 33)) {
+                cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+                cedente.ContaBancaria->NumeroConta = r.Texto(22, 32);
+                cedente.ContaBancaria->DigitoConta = r.Texto(33, 33);
+                mudou = true;
+            }
+            if (mudou)
+                cedentes.Definir(cedente);
         }
-        if (mudou)
-            cedentes.Definir(cedente);
         t.Cedente = cedentes;
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 72);

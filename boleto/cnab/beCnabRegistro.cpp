@@ -180,7 +180,7 @@ QString TRegistro::Texto() const
 
 QString TLeitor::Texto(int de, int ate) const { return linha_.mid(de - 1, ate - de + 1); }
 
-QString TLeitor::Aparado(int de, int ate) const { return beRegras::Trim(Texto(de, ate)); }
+QString TLeitor::Aparado(int de, int ate) const { return Vista(de, ate, true).toString(); }
 
 QChar TLeitor::Caractere(int posicao) const
 {

@@ -87,18 +87,20 @@ class TTextoRepetido {
 public:
     const QString& operator()(QStringView lido)
     {
+        if (usados_ > 0 && textos_[ultimo_] == lido)
+            return textos_[ultimo_];
         for (int i = 0; i < usados_; ++i)
             if (textos_[i] == lido)
-                return textos_[i];
-        QString& livre = textos_[usados_ < kTextos ? usados_++ : proximo_++ % kTextos];
-        livre = lido.toString();
-        return livre;
+                return textos_[ultimo_ = i];
+        ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
+        textos_[ultimo_] = lido.toString();
+        return textos_[ultimo_];
     }
 
 private:
     static constexpr int kTextos = 16;
     QString textos_[kTextos];
-    int usados_ = 0;
+    int usados_ = 0, ultimo_ = 0;
     unsigned proximo_ = 0;
 };
 
