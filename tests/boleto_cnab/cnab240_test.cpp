@@ -360,4 +360,32 @@ TEST_F(Cnab240, EntryPointChoosesTheReaderByRecordLength)
     EXPECT_EQ(cob.Titulos().Count(), 0);
 }
 
+TEST_F(Cnab240, EveryTitleOfALongReturnKeepsItsOwnReason)
+{
+    // Forty pairs read from the file: every other one gives the same reason, the rest twenty texts in
+    // turn (more than the reader keeps at hand). Each title holds its own T segment's reason and its own
+    // U segment's amounts after the whole file is read.
+    const QStringList f = Fixture("retorno_104_240.ret");
+    QStringList linhas{f[0], f[1]};
+    const int n = 40;
+    const auto motivo = [](int k) { return QStringLiteral("%1").arg(k % 2 ? k % 20 : 100, 10, 10, QChar('0')); };
+    for (int k = 0; k < n; ++k) {
+        linhas << Trocar(Trocar(f[4], 47, QString::number(7000 + k).rightJustified(10, '0')), 214, motivo(k))
+               << Trocar(f[5], 18, QString::number(100 + k).rightJustified(15, '0'));
+    }
+    linhas << f[f.size() - 2] << f.last();
+    const QString arquivo = Arquivo("longo.ret");
+    Gravar(arquivo, linhas);
+    TbeCobranca cob;
+    cob.NomeArquivo = arquivo;
+    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_EQ(cob.Titulos().Count(), n);
+    for (int k = 0; k < n; ++k) {
+        const TbeTitulo& t = *cob.Titulos().GetItem(k);
+        EXPECT_EQ(t.NossoNumero, QString::number(7000 + k).rightJustified(10, '0')) << k;
+        EXPECT_EQ(t.MotivoRejeicaoComando, motivo(k)) << k;
+        EXPECT_DOUBLE_EQ(t.ValorMoraJuros, (100 + k) / 100.0) << k;
+    }
+}
+
 } // namespace

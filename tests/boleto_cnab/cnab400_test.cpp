@@ -368,4 +368,39 @@ TEST_F(Cnab400, Bank104ReturnOccurrenceCodes)
     }
 }
 
+TEST_F(Cnab400, EveryTitleOfALongReturnKeepsItsOwnRecordsFields)
+{
+    // Forty records read from the file: twenty reasons coming back in turn (more than the reader keeps
+    // at hand), two portfolios and accounts changing in runs. Every title must hold its own record's
+    // texts after the whole file is read, none written over by a later record that repeats or differs.
+    const QStringList f = Fixture("retorno_104_400.ret");
+    QStringList linhas{f[0]};
+    const int n = 40;
+    for (int k = 0; k < n; ++k) {
+        QString r = f[1];
+        r = Trocar(r, 18, k % 7 == 3 ? "4321" : "1234");
+        r = Trocar(r, 22, (k / 4) % 2 ? "00000099999" : "00000056789");
+        r = Trocar(r, 63, QString::number(5000 + k).rightJustified(10, '0'));
+        r = Trocar(r, 80, QString::number(1 + k % 20).rightJustified(3, '0'));
+        r = Trocar(r, 107, k % 3 ? "01" : "02");
+        linhas << r;
+    }
+    linhas << f.last();
+    const QString arquivo = Arquivo("longo.ret");
+    Gravar(arquivo, linhas);
+    TbeCobranca cob;
+    cob.NomeArquivo = arquivo;
+    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_EQ(cob.Titulos().Count(), n);
+    for (int k = 0; k < n; ++k) {
+        const TbeTitulo& t = *cob.Titulos().GetItem(k);
+        EXPECT_EQ(t.NossoNumero, QString::number(5000 + k).rightJustified(10, '0')) << k;
+        EXPECT_EQ(t.MotivoRejeicaoComando, QString::number(1 + k % 20).rightJustified(3, '0')) << k;
+        EXPECT_EQ(t.Carteira, k % 3 ? "01" : "02") << k;
+        EXPECT_EQ(t.Cedente->ContaBancaria->CodigoAgencia, k % 7 == 3 ? "4321" : "1234") << k;
+        EXPECT_EQ(t.Cedente->ContaBancaria->NumeroConta, (k / 4) % 2 ? "00000099999" : "00000056789") << k;
+        EXPECT_EQ(t.Cedente->Nome, "FRIGORIFICO BOA CARNE LTDA") << k;
+    }
+}
+
 } // namespace
