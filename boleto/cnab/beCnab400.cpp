@@ -162,6 +162,54 @@ void ValoresRetorno(const TLeitor& r, TbeTitulo& t)
     t.ValorOutrosCreditos = r.Valor(280, 292, true);
 }
 
+// The beneficiary as each record of a return gives it (the account at the layout's columns), held
+// once by the titles that give the same. Its columns are looked at again only when they change.
+class TCedenteRetorno {
+public:
+    TCedenteRetorno(const QString& codigoBanco, const QString& nome, int contaDe, int contaAte, bool codigoDaConta)
+        : nome_(nome), contaDe_(contaDe), contaAte_(contaAte), codigoDaConta_(codigoDaConta)
+    {
+        cedente_.ContaBancaria->Banco.SetCodigo(codigoBanco);
+    }
+
+    const TParte<TbeCedente>& Ler(const TLeitor& r)
+    {
+        const QStringView colunas = r.Vista(2, contaAte_ + 1);
+        if (lido_ && colunas == colunas_)
+            return cedentes_;
+        colunas_ = colunas.toString();
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
+        const TbeContaBancaria& conta = std::as_const(cedente_).ContaBancaria;
+        bool mudou = !lido_ || cedente_.TipoInscricao != inscricao;
+        lido_ = true;
+        cedente_.TipoInscricao = inscricao;
+        mudou |= beCnab::Atribuir(cedente_.Nome, nome_);
+        mudou |= beCnab::Atribuir(cedente_.NumeroCPFCGC, r.Vista(4, 17));
+        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(contaDe_, contaAte_)
+            || conta.DigitoConta != r.Vista(contaAte_ + 1, contaAte_ + 1)) {
+            cedente_.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+            cedente_.ContaBancaria->NumeroConta = r.Texto(contaDe_, contaAte_);
+            cedente_.ContaBancaria->DigitoConta = r.Texto(contaAte_ + 1, contaAte_ + 1);
+            mudou = true;
+        }
+        if (codigoDaConta_) {
+            mudou |= beCnab::Atribuir(cedente_.CodigoCedente, conta.NumeroConta);
+            mudou |= beCnab::Atribuir(cedente_.DigitoCodigoCedente, conta.DigitoConta);
+        }
+        if (mudou)
+            cedentes_.Definir(cedente_);
+        return cedentes_;
+    }
+
+private:
+    TbeCedente cedente_;
+    TParte<TbeCedente> cedentes_;
+    QString nome_, colunas_;
+    int contaDe_, contaAte_;
+    bool codigoDaConta_;
+    bool lido_ = false;
+};
+
 } // namespace
 
 // ---- Banks 341 and 653 -------------------------------------------------------------------------
@@ -253,12 +301,7 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(109, 113, true);
 
-    // The beneficiary as each record gives it, held once by the titles that give the same.
-    TbeCedente cedente;
-    cedente.ContaBancaria->Banco.SetCodigo(codigo);
-    TParte<TbeCedente> cedentes;
-    // Its columns in the last record read: a record that repeats them gives the same beneficiary.
-    QString colunasCedente;
+    TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
     beCnab::TTextoRepetido carteira;
     titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
@@ -269,27 +312,7 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        if (titulos.Count() == 0 || r.Vista(2, 33) != colunasCedente) {
-            colunasCedente = r.Vista(2, 33).toString();
-            const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
-            const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-            bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-            cedente.TipoInscricao = inscricao;
-            mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-            mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-            if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(24, 28)
-                || conta.DigitoConta != r.Vista(29, 29)) {
-                cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-                cedente.ContaBancaria->NumeroConta = r.Texto(24, 28);
-                cedente.ContaBancaria->DigitoConta = r.Texto(29, 29);
-                mudou = true;
-            }
-            mudou |= beCnab::Atribuir(cedente.CodigoCedente, conta.NumeroConta);
-            mudou |= beCnab::Atribuir(cedente.DigitoCodigoCedente, conta.DigitoConta);
-            if (mudou)
-                cedentes.Definir(cedente);
-        }
-        t.Cedente = cedentes;
+        t.Cedente = cedente.Ler(r);
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 70);
         t.Carteira = carteira(r.Vista(83, 85));
@@ -403,11 +426,7 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(390, 394, true);
 
-    TbeCedente cedente;
-    cedente.ContaBancaria->Banco.SetCodigo(kCodigoCaixa);
-    TParte<TbeCedente> cedentes;
-    // Its columns in the last record read: a record that repeats them gives the same beneficiary.
-    QString colunasCedente;
+    TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
     beCnab::TTextoRepetido carteira, motivo;
     titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
@@ -418,25 +437,7 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        if (titulos.Count() == 0 || r.Vista(2, 33) != colunasCedente) {
-            colunasCedente = r.Vista(2, 33).toString();
-            const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
-            const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-            bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-            cedente.TipoInscricao = inscricao;
-            mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-            mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-            if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(22, 32)
-                || conta.DigitoConta != r.Vista(33, 33)) {
-                cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-                cedente.ContaBancaria->NumeroConta = r.Texto(22, 32);
-                cedente.ContaBancaria->DigitoConta = r.Texto(33, 33);
-                mudou = true;
-            }
-            if (mudou)
-                cedentes.Definir(cedente);
-        }
-        t.Cedente = cedentes;
+        t.Cedente = cedente.Ler(r);
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 72);
         t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));

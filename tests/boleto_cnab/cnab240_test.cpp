@@ -374,11 +374,8 @@ TEST_F(Cnab240, EveryTitleOfALongReturnKeepsItsOwnReason)
                << Trocar(f[5], 18, QString::number(100 + k).rightJustified(15, '0'));
     }
     linhas << f[f.size() - 2] << f.last();
-    const QString arquivo = Arquivo("longo.ret");
-    Gravar(arquivo, linhas);
     TbeCobranca cob;
-    cob.NomeArquivo = arquivo;
-    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_TRUE(LerDoArquivo(cob, linhas));
     ASSERT_EQ(cob.Titulos().Count(), n);
     for (int k = 0; k < n; ++k) {
         const TbeTitulo& t = *cob.Titulos().GetItem(k);

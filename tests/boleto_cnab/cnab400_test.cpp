@@ -386,11 +386,8 @@ TEST_F(Cnab400, EveryTitleOfALongReturnKeepsItsOwnRecordsFields)
         linhas << r;
     }
     linhas << f.last();
-    const QString arquivo = Arquivo("longo.ret");
-    Gravar(arquivo, linhas);
     TbeCobranca cob;
-    cob.NomeArquivo = arquivo;
-    ASSERT_TRUE(cob.LerRetorno());
+    ASSERT_TRUE(LerDoArquivo(cob, linhas));
     ASSERT_EQ(cob.Titulos().Count(), n);
     for (int k = 0; k < n; ++k) {
         const TbeTitulo& t = *cob.Titulos().GetItem(k);
