@@ -1,6 +1,9 @@
 #include "boleto/cnab/beCnabRegistro.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "boleto/beBancoClasse.h"
@@ -206,25 +209,31 @@ bool NumeroDeDigitos(QStringView t, qint64& v)
         v = SoDigitos(t) ? t.toLongLong(&ok) : 0;
         return ok;
     }
-    // Four digits a step, checked as they are summed: a character that is no digit gives a value
-    // above 9. A million records carry some ten million of these fields.
+    // Four characters a step, read as one word of four 16-bit lanes: all four checked for digits at
+    // once and summed with two multiplications. A million records carry some ten million of these.
     const char16_t* p = t.utf16();
-    unsigned mau = 0;
     qint64 r = 0;
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const unsigned a = unsigned(p[i]) - u'0', b = unsigned(p[i + 1]) - u'0', c = unsigned(p[i + 2]) - u'0',
-                       d = unsigned(p[i + 3]) - u'0';
-        mau |= unsigned(a > 9) | unsigned(b > 9) | unsigned(c > 9) | unsigned(d > 9);
-        r = r * 10000 + (a * 1000 + b * 100 + c * 10 + d);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            // Each lane 0x0030 to 0x0039: 0x003 above the low four bits, and those four bits below 10.
+            if ((w & 0xFFF0FFF0FFF0FFF0ULL) != 0x0030003000300030ULL
+                || (((w & 0x000F000F000F000FULL) + 0x0006000600060006ULL) & 0x0010001000100010ULL) != 0)
+                return false;
+            std::uint64_t d = w & 0x000F000F000F000FULL;
+            d = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFULL;   // two-digit pairs in lanes 0 and 2
+            d = (d * 100 + (d >> 32)) & 0xFFFFFFFFULL;          // the four digits in the low half
+            r = r * 10000 + qint64(d);
+        }
     }
     for (; i < n; ++i) {
         const unsigned a = unsigned(p[i]) - u'0';
-        mau |= unsigned(a > 9);
+        if (a > 9)
+            return false;
         r = r * 10 + a;
     }
-    if (mau)
-        return false;
     v = r;
     return true;
 }
