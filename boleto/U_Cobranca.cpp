@@ -221,18 +221,19 @@ QString TLinhasRetorno::at(qsizetype i) const
     }
     for (; k < n; ++k)
         alto |= static_cast<unsigned char>(b[k]);
-    // The previous line's text is written over when its reader has let it go, so a walk through the
-    // file takes no memory per line.
-    ultima_ = QLatin1StringView(b, n);
+    // A text cut before is reused when its reader has let it go (a copy still held keeps its own), so
+    // a walk through the file takes no memory per line.
+    QString& linha = cortadas_[proxima_++ & 1];
+    linha = QLatin1StringView(b, n);
     if (alto & 0x8080808080808080ULL) {
-        QChar* p = ultima_.data();
+        QChar* p = linha.data();
         for (qsizetype j = 0; j < n; ++j) {
             const unsigned char u = static_cast<unsigned char>(b[j]);
             if (u >= 0x80 && u < 0xA0)
                 p[j] = QChar(kAnsi80[u - 0x80]);
         }
     }
-    return ultima_;
+    return linha;
 }
 
 // ---- TbeCobranca -------------------------------------------------------------------------------

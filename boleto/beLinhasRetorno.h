@@ -27,7 +27,10 @@ private:
     QStringList lista_;
     const char* bytes_ = nullptr;
     std::vector<qsizetype> inicios_, fins_;
-    mutable QString ultima_;
+    // The last two lines cut, written in turn: a reader holds a line while it reads the next (a T
+    // segment and its U), and the one before is free again by then.
+    mutable QString cortadas_[2];
+    mutable unsigned proxima_ = 0;
 };
 
 } // namespace korvel

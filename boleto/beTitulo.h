@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -222,30 +223,31 @@ public:
     virtual ~TbeTitulo();
     void Assign(const TbeTitulo& ATitulo);
 
-    TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
     QString OcorrenciaOriginal, MotivoRejeicaoComando;
     QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
     TParte<TbeCedente> Cedente;
-    TParte<TbePessoa> Sacado;
+    TbePessoa Sacado;   // each title's own: held in place rather than as a part of its own
     TParte<TbePessoa> SacadoAvalista;
     QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
-    TAceiteDocumento AceiteDocumento = adNao;
-    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
-    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
-    TEspecieDocumento EspecieDocumento = edRecibo;
     TDateTime DataProcessamento = 0, DataDocumento = 0, DataVencimento = 0, DataOcorrencia = 0,
               DataCredito = 0, DataAbatimento = 0, DataDesconto = 0, DataMoraJuros = 0, DataProtesto = 0,
               DataBaixa = 0;
     double ValorDocumento = 0, ValorDespesaCobranca = 0, ValorAbatimento = 0, ValorDesconto = 0,
            ValorMoraJuros = 0, ValorIOF = 0, ValorOutrasDespesas = 0, ValorOutrosCreditos = 0;
     QStringList Instrucoes;   // a value: writing it copies the caller's lines
-    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
     double DescontoAbatimento = 0, ValorCobrado = 0;
     QString Parcela;
-    int TipoIdentificadorBoleto = 4;
-    int CobrancaRegistrada = 1;
     QString DataJuliana;
     QString ChaveASBACE;
+    // The small fields side by side, so that a return's million titles carry no padding between them.
+    TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+    TAceiteDocumento AceiteDocumento = adNao;
+    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+    TEspecieDocumento EspecieDocumento = edRecibo;
+    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+    int TipoIdentificadorBoleto = 4;
+    int CobrancaRegistrada = 1;
     int GeraObsevacaoPadraoVariaveis = 0;
 
     // The our-number check digit by the rules of the account's bank.
@@ -284,6 +286,8 @@ public:
     void SetItem(int Index, TbeTitulo* ATitulo);
     TbeTitulo* operator[](int Index) const { return GetItem(Index); }
     int Count() const { return int(itens_.size()); }
+    // Room for that many titles, so a reader that knows its record count grows the list once.
+    void SetCapacity(int ACapacity) { itens_.reserve(size_t(std::max(ACapacity, 0))); }
     void Clear() { itens_.clear(); }
 
 private:

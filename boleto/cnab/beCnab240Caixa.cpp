@@ -343,7 +343,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     TParte<TbeCedente> cedente;
     TbeCedente& ced = *cedente;
     ced.ContaBancaria->Banco.SetCodigo(kCodigo);
-    ced.TipoInscricao = beCnab::InscricaoLida(h.Texto(18, 18), "1", "2");
+    ced.TipoInscricao = beCnab::InscricaoLida(h.Vista(18, 18), "1", "2");
     ced.NumeroCPFCGC = h.Texto(19, 32);
     ced.CodigoCedente = h.Texto(33, 48);
     ced.ContaBancaria->CodigoAgencia = h.Texto(53, 57);
@@ -363,6 +363,8 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     // Up to the line before the batch trailer. A T takes the U that follows it; any other line there
     // (another segment, a lone U) is passed over, so the walk always moves on.
     const int fim = int(Retorno.size()) - 2;
+    beCnab::TTextoRepetido motivo;
+    titulos.SetCapacity(fim / 2);
     int i = 2;
     while (i < fim) {
         const QString& linha = Retorno.at(i);
@@ -381,11 +383,11 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         t.SeuNumero = r.Texto(59, 69);
         t.DataVencimento = r.Data(74, 81);
         t.ValorDocumento = r.Valor(82, 96);
-        t.Sacado->TipoInscricao = beCnab::InscricaoLida(r.Texto(133, 133), "1", "2");
-        t.Sacado->NumeroCPFCGC = r.Texto(134, 148);
-        t.Sacado->Nome = r.Aparado(149, 188);
+        t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
+        t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
+        t.Sacado.Nome = r.Aparado(149, 188);
         t.ValorDespesaCobranca = r.Valor(199, 213);
-        t.MotivoRejeicaoComando = r.Texto(214, 223);
+        t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
         ++i;
         if (i < fim) {
             const QString& u = Retorno.at(i);

@@ -162,6 +162,54 @@ void ValoresRetorno(const TLeitor& r, TbeTitulo& t)
     t.ValorOutrosCreditos = r.Valor(280, 292, true);
 }
 
+// The beneficiary as each record of a return gives it (the account at the layout's columns), held
+// once by the titles that give the same. Its columns are looked at again only when they change.
+class TCedenteRetorno {
+public:
+    TCedenteRetorno(const QString& codigoBanco, const QString& nome, int contaDe, int contaAte, bool codigoDaConta)
+        : nome_(nome), contaDe_(contaDe), contaAte_(contaAte), codigoDaConta_(codigoDaConta)
+    {
+        cedente_.ContaBancaria->Banco.SetCodigo(codigoBanco);
+    }
+
+    const TParte<TbeCedente>& Ler(const TLeitor& r)
+    {
+        const QStringView colunas = r.Vista(2, contaAte_ + 1);
+        if (lido_ && colunas == colunas_)
+            return cedentes_;
+        colunas_ = colunas.toString();
+        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
+        const TbeContaBancaria& conta = std::as_const(cedente_).ContaBancaria;
+        bool mudou = !lido_ || cedente_.TipoInscricao != inscricao;
+        lido_ = true;
+        cedente_.TipoInscricao = inscricao;
+        mudou |= beCnab::Atribuir(cedente_.Nome, nome_);
+        mudou |= beCnab::Atribuir(cedente_.NumeroCPFCGC, r.Vista(4, 17));
+        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(contaDe_, contaAte_)
+            || conta.DigitoConta != r.Vista(contaAte_ + 1, contaAte_ + 1)) {
+            cedente_.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
+            cedente_.ContaBancaria->NumeroConta = r.Texto(contaDe_, contaAte_);
+            cedente_.ContaBancaria->DigitoConta = r.Texto(contaAte_ + 1, contaAte_ + 1);
+            mudou = true;
+        }
+        if (codigoDaConta_) {
+            mudou |= beCnab::Atribuir(cedente_.CodigoCedente, conta.NumeroConta);
+            mudou |= beCnab::Atribuir(cedente_.DigitoCodigoCedente, conta.DigitoConta);
+        }
+        if (mudou)
+            cedentes_.Definir(cedente_);
+        return cedentes_;
+    }
+
+private:
+    TbeCedente cedente_;
+    TParte<TbeCedente> cedentes_;
+    QString nome_, colunas_;
+    int contaDe_, contaAte_;
+    bool codigoDaConta_;
+    bool lido_ = false;
+};
+
 } // namespace
 
 // ---- Banks 341 and 653 -------------------------------------------------------------------------
@@ -253,10 +301,9 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(109, 113, true);
 
-    // The beneficiary as each record gives it, held once by the titles that give the same.
-    TbeCedente cedente;
-    cedente.ContaBancaria->Banco.SetCodigo(codigo);
-    TParte<TbeCedente> cedentes;
+    TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
+    beCnab::TTextoRepetido carteira;
+    titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
@@ -265,34 +312,16 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
-        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-        cedente.TipoInscricao = inscricao;
-        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(24, 28)
-            || conta.DigitoConta != r.Vista(29, 29)) {
-            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-            cedente.ContaBancaria->NumeroConta = r.Texto(24, 28);
-            cedente.ContaBancaria->DigitoConta = r.Texto(29, 29);
-            mudou = true;
-        }
-        mudou |= beCnab::Atribuir(cedente.CodigoCedente, conta.NumeroConta);
-        mudou |= beCnab::Atribuir(cedente.DigitoCodigoCedente, conta.DigitoConta);
-        if (mudou)
-            cedentes.Definir(cedente);
-        t.Cedente = cedentes;
+        t.Cedente = cedente.Ler(r);
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 70);
-        t.Carteira = r.Texto(83, 85);
+        t.Carteira = carteira(r.Vista(83, 85));
         t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
-        const QString especie = r.Texto(174, 175);
-        t.EspecieDocumento = beRegras::Trim(especie).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
+        t.EspecieDocumento = r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(296, 301);
-        t.Sacado->Nome = r.Texto(325, 354);
-        t.Sacado->TipoInscricao = tiOutro;
+        t.Sacado.Nome = r.Texto(325, 354);
+        t.Sacado.TipoInscricao = tiOutro;
         titulos.Insert(titulos.Count(), novo.release());
     }
     return true;
@@ -397,9 +426,9 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     ACobranca->DataArquivo = h.Data(95, 100);
     ACobranca->NumeroArquivo = h.Inteiro(390, 394, true);
 
-    TbeCedente cedente;
-    cedente.ContaBancaria->Banco.SetCodigo(kCodigoCaixa);
-    TParte<TbeCedente> cedentes;
+    TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
+    beCnab::TTextoRepetido carteira, motivo;
+    titulos.SetCapacity(int(Retorno.size()));
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
@@ -408,30 +437,15 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         const TLeitor r(linha, i + 1);
         auto novo = std::make_unique<TbeTitulo>();
         TbeTitulo& t = *novo;
-        const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Texto(2, 3), "01", "02");
-        const TbeContaBancaria& conta = std::as_const(cedente).ContaBancaria;
-        bool mudou = titulos.Count() == 0 || cedente.TipoInscricao != inscricao;
-        cedente.TipoInscricao = inscricao;
-        mudou |= beCnab::Atribuir(cedente.Nome, nomeCedente);
-        mudou |= beCnab::Atribuir(cedente.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(22, 32)
-            || conta.DigitoConta != r.Vista(33, 33)) {
-            cedente.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
-            cedente.ContaBancaria->NumeroConta = r.Texto(22, 32);
-            cedente.ContaBancaria->DigitoConta = r.Texto(33, 33);
-            mudou = true;
-        }
-        if (mudou)
-            cedentes.Definir(cedente);
-        t.Cedente = cedentes;
+        t.Cedente = cedente.Ler(r);
         t.SeuNumero = r.Texto(38, 62);
         t.NossoNumero = r.Texto(63, 72);
         t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
-        t.MotivoRejeicaoComando = r.Texto(80, 82);
-        t.Carteira = r.Texto(107, 108);
+        t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
+        t.Carteira = carteira(r.Vista(107, 108));
         ValoresRetorno(r, t);
         t.DataCredito = r.Data(294, 299);
-        t.Sacado->Nome = r.Texto(325, 354);
+        t.Sacado.Nome = r.Texto(325, 354);
         titulos.Insert(titulos.Count(), novo.release());
     }
     return true;

@@ -1,6 +1,9 @@
 #include "boleto/cnab/beCnabRegistro.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "boleto/beBancoClasse.h"
@@ -180,7 +183,7 @@ QString TRegistro::Texto() const
 
 QString TLeitor::Texto(int de, int ate) const { return linha_.mid(de - 1, ate - de + 1); }
 
-QString TLeitor::Aparado(int de, int ate) const { return beRegras::Trim(Texto(de, ate)); }
+QString TLeitor::Aparado(int de, int ate) const { return Vista(de, ate, true).toString(); }
 
 QChar TLeitor::Caractere(int posicao) const
 {
@@ -198,16 +201,40 @@ namespace {
 // for a plain sum.
 bool NumeroDeDigitos(QStringView t, qint64& v)
 {
-    if (!SoDigitos(t))
+    const qsizetype n = t.size();
+    if (n == 0)
         return false;
-    if (t.size() > 18) {
+    if (n > 18) {
         bool ok = false;
-        v = t.toLongLong(&ok);
+        v = SoDigitos(t) ? t.toLongLong(&ok) : 0;
         return ok;
     }
-    v = 0;
-    for (const QChar c : t)
-        v = v * 10 + (c.unicode() - u'0');
+    // Four characters a step, read as one word of four 16-bit lanes: all four checked for digits at
+    // once and summed with two multiplications. A million records carry some ten million of these.
+    const char16_t* p = t.utf16();
+    qint64 r = 0;
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            // Each lane 0x0030 to 0x0039: 0x003 above the low four bits, and those four bits below 10.
+            if ((w & 0xFFF0FFF0FFF0FFF0ULL) != 0x0030003000300030ULL
+                || (((w & 0x000F000F000F000FULL) + 0x0006000600060006ULL) & 0x0010001000100010ULL) != 0)
+                return false;
+            std::uint64_t d = w & 0x000F000F000F000FULL;
+            d = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFULL;   // two-digit pairs in lanes 0 and 2
+            d = (d * 100 + (d >> 32)) & 0xFFFFFFFFULL;          // the four digits in the low half
+            r = r * 10000 + qint64(d);
+        }
+    }
+    for (; i < n; ++i) {
+        const unsigned a = unsigned(p[i]) - u'0';
+        if (a > 9)
+            return false;
+        r = r * 10 + a;
+    }
+    v = r;
     return true;
 }
 } // namespace
@@ -289,7 +316,7 @@ QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* jur
     }
 }
 
-TTipoInscricao InscricaoLida(const QString& codigo, const char* fisica, const char* juridica)
+TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica)
 {
     if (codigo == QLatin1String(fisica))
         return tiPessoaFisica;

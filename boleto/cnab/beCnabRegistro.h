@@ -80,13 +80,37 @@ private:
 // true when it changed.
 bool Atribuir(QString& campo, QStringView valor);
 
+// The text of a field whose few values come back record after record (a portfolio, an occurrence
+// code): the titles that read the same text hold one copy of it. The last texts seen are kept, and a
+// text never kept is copied on its own, so nothing a title holds is ever written over.
+class TTextoRepetido {
+public:
+    const QString& operator()(QStringView lido)
+    {
+        if (usados_ > 0 && textos_[ultimo_] == lido)
+            return textos_[ultimo_];
+        for (int i = 0; i < usados_; ++i)
+            if (textos_[i] == lido)
+                return textos_[ultimo_ = i];
+        ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
+        textos_[ultimo_] = lido.toString();
+        return textos_[ultimo_];
+    }
+
+private:
+    static constexpr int kTextos = 16;
+    QString textos_[kTextos];
+    int usados_ = 0, ultimo_ = 0;
+    unsigned proximo_ = 0;
+};
+
 // A record read must have the layout's length; a short or long line stops the reading with a message
 // that names the line, before any of its fields is taken.
 void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho);
 
 // Inscription codes of the parties.
 QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* juridica, const char* outro);
-TTipoInscricao InscricaoLida(const QString& codigo, const char* fisica, const char* juridica);
+TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica);
 
 // Rua, a blank, Numero, a blank and Complemento: the payer's address line of the layouts.
 QString EnderecoSacado(const TbePessoa& sacado);

@@ -65,10 +65,10 @@ public:
         nomeBanco_ = t_.Cedente->ContaBancaria->Banco.Nome();
         if (v_ == vbSemRegistro)
             f_.ReportTitle = QStringLiteral("Cobrança - ") + t_.NumeroDocumento + " - " + nomeBanco_ +
-                             QStringLiteral(" - Sacado: ") + t_.Sacado->Nome;
+                             QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
         else
             f_.ReportTitle = QStringLiteral(" Cobrança - ") + t_.NumeroDocumento + "  " + nomeBanco_ +
-                             QStringLiteral(" - Sacado: ") + t_.Sacado->Nome;
+                             QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
         // 7. delivery receipt
         f_.QRBandComprovanteEntrega->Enabled = t_.ImprimeComprovanteEntrega != aNao;
         if (f_.QRBandComprovanteEntrega->Enabled)
@@ -304,7 +304,7 @@ private:
         f_.Label("txtCodigoBanco" + s)->Caption = CodigoBanco();
         Set("txtNomeCedente" + s, NomeCedente(s));
         Set("txtAgenciaCodigoCedente" + s, a_.ag);
-        Set("txtSacadoNome" + s, t_.Sacado->Nome.toUpper());
+        Set("txtSacadoNome" + s, t_.Sacado.Nome.toUpper());
         Set("txtNossoNumero" + s, a_.nn);
         Set("txtDataVencimento" + s, Data(t_.DataVencimento));
         Set("txtNumeroDocumento" + s, t_.NumeroDocumento);

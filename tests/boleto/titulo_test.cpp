@@ -142,7 +142,7 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     origem.Cedente->ContaBancaria->CIP = "origem";
     origem.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
     origem.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1;
-    origem.Sacado->Endereco->CEP = "013101009999";   // the postal code holds 8 characters
+    origem.Sacado.Endereco->CEP = "013101009999";   // the postal code holds 8 characters
     origem.Instrucoes = QStringList{"linha 1", "linha 2"};
     origem.DataJuliana = "3506";
     origem.ChaveASBACE = "origem";
@@ -162,7 +162,7 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     EXPECT_EQ(destino.Cedente->CodigoCedente, "555");
     EXPECT_TRUE(destino.Cedente->Cedente7posicoes);
     EXPECT_EQ(destino.Cedente->ContaBancaria->NumeroConta, "777");
-    EXPECT_EQ(QString(destino.Sacado->Endereco->CEP), "01310100");
+    EXPECT_EQ(QString(destino.Sacado.Endereco->CEP), "01310100");
     EXPECT_EQ(destino.Instrucoes, origem.Instrucoes);
     EXPECT_EQ(destino.ValorDocumento, 10.5);
     EXPECT_EQ(destino.CobrancaRegistrada, 0);
@@ -182,13 +182,13 @@ TEST_F(Titulo, TitlesSharingAPartyChangeTheirOwnOnly)
     TbeTitulo a;
     a.Cedente->Nome = "FRIGORIFICO";
     a.Cedente->ContaBancaria->NumeroConta = "123";
-    a.Sacado->Endereco->Cidade = "BARRETOS";
+    a.Sacado.Endereco->Cidade = "BARRETOS";
     TbeTitulo b;
     b.Assign(a);
     b.Cedente->ContaBancaria->NumeroConta = "456";
-    b.Sacado->Endereco->Cidade = "RIO VERDE";
+    b.Sacado.Endereco->Cidade = "RIO VERDE";
     EXPECT_EQ(a.Cedente->ContaBancaria->NumeroConta, "123");
-    EXPECT_EQ(a.Sacado->Endereco->Cidade, "BARRETOS");
+    EXPECT_EQ(a.Sacado.Endereco->Cidade, "BARRETOS");
     EXPECT_EQ(b.Cedente->Nome, "FRIGORIFICO");
     EXPECT_EQ(b.Cedente->ContaBancaria->NumeroConta, "456");
 
@@ -218,7 +218,7 @@ TEST_F(Titulo, NewTitleDefaults)
     EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
     EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
     EXPECT_EQ(t.CobrancaRegistrada, 1);
-    EXPECT_EQ(t.Sacado->TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(int(toRetornoOutrasOcorrencias), 70);
     EXPECT_EQ(int(edWarrant), 30);
 }

@@ -46,7 +46,7 @@ TEST_F(Cnab240, RemittanceReadsBackByPosition)
     t1.ValorAbatimento = 7.25;
     t1.DataProtesto = EncodeDate(2025, 3, 20);        // due 11/03: nine days
     t1.DataBaixa = t1.DataVencimento + 120;
-    t1.Sacado->TipoInscricao = tiOutro;
+    t1.Sacado.TipoInscricao = tiOutro;
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -254,17 +254,17 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
     EXPECT_EQ(a.SeuNumero, "00000000501");
     EXPECT_EQ(a.DataVencimento, EncodeDate(2025, 4, 10));
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaJuridica);
-    EXPECT_EQ(a.Sacado->NumeroCPFCGC, "012345678000199");
-    EXPECT_EQ(a.Sacado->Nome, "ACOUGUE CENTRAL LTDA");
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaJuridica);
+    EXPECT_EQ(a.Sacado.NumeroCPFCGC, "012345678000199");
+    EXPECT_EQ(a.Sacado.Nome, "ACOUGUE CENTRAL LTDA");
     EXPECT_EQ(a.MotivoRejeicaoComando, B(10));
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
     EXPECT_EQ(b.TipoOcorrencia, toRetornoLiquidado);
     EXPECT_DOUBLE_EQ(b.ValorDocumento, 987.65);
-    EXPECT_EQ(b.Sacado->TipoInscricao, tiPessoaFisica);
-    EXPECT_EQ(b.Sacado->Nome, "MARIA SOUZA");
+    EXPECT_EQ(b.Sacado.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(b.Sacado.Nome, "MARIA SOUZA");
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 2.50);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 1.50);
     EXPECT_DOUBLE_EQ(b.ValorDesconto, 5.00);
@@ -276,7 +276,7 @@ TEST_F(Cnab240, ReturnGivesItsTitlesWithTheBeneficiaryOfTheHeader)
 
     const TbeTitulo& c = *cob.Titulos().GetItem(2);
     EXPECT_EQ(c.TipoOcorrencia, toRetornoRegistroRecusado);
-    EXPECT_EQ(c.Sacado->TipoInscricao, tiOutro);
+    EXPECT_EQ(c.Sacado.TipoInscricao, tiOutro);
     EXPECT_EQ(c.MotivoRejeicaoComando, "0809      ");
 }
 
@@ -358,6 +358,31 @@ TEST_F(Cnab240, EntryPointChoosesTheReaderByRecordLength)
     EXPECT_EQ(Mensagem([&] { b104->LerRetorno(&cob, curto); }), "Tamanho de registro inválido: 399");
     EXPECT_EQ(cob.LayoutArquivo, laOutro);
     EXPECT_EQ(cob.Titulos().Count(), 0);
+}
+
+TEST_F(Cnab240, EveryTitleOfALongReturnKeepsItsOwnReason)
+{
+    // Forty pairs read from the file: every other one gives the same reason, the rest twenty texts in
+    // turn (more than the reader keeps at hand). Each title holds its own T segment's reason and its own
+    // U segment's amounts after the whole file is read.
+    const QStringList f = Fixture("retorno_104_240.ret");
+    QStringList linhas{f[0], f[1]};
+    const int n = 40;
+    const auto motivo = [](int k) { return QStringLiteral("%1").arg(k % 2 ? k % 20 : 100, 10, 10, QChar('0')); };
+    for (int k = 0; k < n; ++k) {
+        linhas << Trocar(Trocar(f[4], 47, QString::number(7000 + k).rightJustified(10, '0')), 214, motivo(k))
+               << Trocar(f[5], 18, QString::number(100 + k).rightJustified(15, '0'));
+    }
+    linhas << f[f.size() - 2] << f.last();
+    TbeCobranca cob;
+    ASSERT_TRUE(LerDoArquivo(cob, linhas));
+    ASSERT_EQ(cob.Titulos().Count(), n);
+    for (int k = 0; k < n; ++k) {
+        const TbeTitulo& t = *cob.Titulos().GetItem(k);
+        EXPECT_EQ(t.NossoNumero, QString::number(7000 + k).rightJustified(10, '0')) << k;
+        EXPECT_EQ(t.MotivoRejeicaoComando, motivo(k)) << k;
+        EXPECT_DOUBLE_EQ(t.ValorMoraJuros, (100 + k) / 100.0) << k;
+    }
 }
 
 } // namespace

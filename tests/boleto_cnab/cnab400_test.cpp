@@ -36,8 +36,8 @@ TEST_F(Cnab400, Bank341RemittanceReadsBackByPosition)
     segundo.ValorDesconto = 10;
     segundo.ValorIOF = 0.38;
     segundo.ValorAbatimento = 7.25;
-    segundo.Sacado->TipoInscricao = tiOutro;
-    segundo.Sacado->Endereco->Estado = "S";
+    segundo.Sacado.TipoInscricao = tiOutro;
+    segundo.Sacado.Endereco->Estado = "S";
 
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -114,7 +114,7 @@ TEST_F(Cnab400, RemittanceRefusalsWriteNoFile)
         {"an our-number longer than its field", [](TbeTitulo& t) { t.NossoNumero = "1234567890"; },
          "O campo NossoNumero (\"1234567890\") tem mais de 8 posições e não cabe no registro 3 do arquivo remessa "
          "(posições 63 a 70)"},
-        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado->NumeroCPFCGC = "12.345.678/0001-90"; },
+        {"a punctuated tax number", [](TbeTitulo& t) { t.Sacado.NumeroCPFCGC = "12.345.678/0001-90"; },
          "O campo Sacado->NumeroCPFCGC (\"12.345.678/0001-90\") tem mais de 14 posições e não cabe no registro 3 "
          "do arquivo remessa (posições 221 a 234)"},
         {"a negative amount", [](TbeTitulo& t) { t.ValorAbatimento = -1; },
@@ -141,8 +141,8 @@ TEST_F(Cnab400, FieldsThatFitAreWrittenAndTextIsCutOnTheRight)
     Preencher(cob, "341", 1);
     TbeTitulo& t = *cob.Titulos().GetItem(0);
     t.NossoNumero = "0000012345678";   // leading zeros are not significant
-    t.Sacado->Endereco->Rua = "Avenida Governador Irineu Bornhausen";
-    t.Sacado->Endereco->Numero = "3500";
+    t.Sacado.Endereco->Rua = "Avenida Governador Irineu Bornhausen";
+    t.Sacado.Endereco->Numero = "3500";
     t.DataVencimento = 0;
     t.DataDocumento = 0;
     cob.DataArquivo = 0;
@@ -235,8 +235,8 @@ TEST_F(Cnab400, Bank341ReturnGivesItsTitlesOccurrencesAndAmounts)
     EXPECT_EQ(a.EspecieDocumento, edDuplicataMercantil);
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 1500.00);
     EXPECT_EQ(a.DataCredito, 0);   // zeros: not credited yet
-    EXPECT_EQ(a.Sacado->Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiOutro);
+    EXPECT_EQ(a.Sacado.Nome, "JOSÉ DA SILVA" + B(17));   // decoded from the ANSI code page
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiOutro);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
     EXPECT_EQ(b.Cedente->TipoInscricao, tiPessoaFisica);
@@ -332,7 +332,7 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     EXPECT_EQ(a.TipoOcorrencia, toRetornoRegistroConfirmado);
     EXPECT_EQ(a.Carteira, "01");
     EXPECT_EQ(a.EspecieDocumento, edRecibo);          // a new title's
-    EXPECT_EQ(a.Sacado->TipoInscricao, tiPessoaFisica);  // a new title's
+    EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaFisica);  // a new title's
     EXPECT_DOUBLE_EQ(a.ValorDocumento, 800.00);
 
     const TbeTitulo& b = *cob.Titulos().GetItem(1);
@@ -342,7 +342,7 @@ TEST_F(Cnab400, Bank104ReturnKeepsTheOccurrenceAsTheReason)
     EXPECT_DOUBLE_EQ(b.ValorDespesaCobranca, 1.90);
     EXPECT_DOUBLE_EQ(b.ValorMoraJuros, 0.33);
     EXPECT_EQ(b.DataCredito, EncodeDate(2069, 3, 20));   // year 69 is 2069
-    EXPECT_EQ(b.Sacado->Nome, "MERCADO DO PORTO" + B(14));
+    EXPECT_EQ(b.Sacado.Nome, "MERCADO DO PORTO" + B(14));
 }
 
 TEST_F(Cnab400, Bank104ReturnOccurrenceCodes)
@@ -365,6 +365,38 @@ TEST_F(Cnab400, Bank104ReturnOccurrenceCodes)
         TbeCobranca cob;
         ASSERT_TRUE(b104->LerRetorno(&cob, linhas));
         EXPECT_EQ(cob.Titulos().GetItem(0)->TipoOcorrencia, c.tipo) << c.codigo;
+    }
+}
+
+TEST_F(Cnab400, EveryTitleOfALongReturnKeepsItsOwnRecordsFields)
+{
+    // Forty records read from the file: twenty reasons coming back in turn (more than the reader keeps
+    // at hand), two portfolios and accounts changing in runs. Every title must hold its own record's
+    // texts after the whole file is read, none written over by a later record that repeats or differs.
+    const QStringList f = Fixture("retorno_104_400.ret");
+    QStringList linhas{f[0]};
+    const int n = 40;
+    for (int k = 0; k < n; ++k) {
+        QString r = f[1];
+        r = Trocar(r, 18, k % 7 == 3 ? "4321" : "1234");
+        r = Trocar(r, 22, (k / 4) % 2 ? "00000099999" : "00000056789");
+        r = Trocar(r, 63, QString::number(5000 + k).rightJustified(10, '0'));
+        r = Trocar(r, 80, QString::number(1 + k % 20).rightJustified(3, '0'));
+        r = Trocar(r, 107, k % 3 ? "01" : "02");
+        linhas << r;
+    }
+    linhas << f.last();
+    TbeCobranca cob;
+    ASSERT_TRUE(LerDoArquivo(cob, linhas));
+    ASSERT_EQ(cob.Titulos().Count(), n);
+    for (int k = 0; k < n; ++k) {
+        const TbeTitulo& t = *cob.Titulos().GetItem(k);
+        EXPECT_EQ(t.NossoNumero, QString::number(5000 + k).rightJustified(10, '0')) << k;
+        EXPECT_EQ(t.MotivoRejeicaoComando, QString::number(1 + k % 20).rightJustified(3, '0')) << k;
+        EXPECT_EQ(t.Carteira, k % 3 ? "01" : "02") << k;
+        EXPECT_EQ(t.Cedente->ContaBancaria->CodigoAgencia, k % 7 == 3 ? "4321" : "1234") << k;
+        EXPECT_EQ(t.Cedente->ContaBancaria->NumeroConta, (k / 4) % 2 ? "00000099999" : "00000056789") << k;
+        EXPECT_EQ(t.Cedente->Nome, "FRIGORIFICO BOA CARNE LTDA") << k;
     }
 }
 

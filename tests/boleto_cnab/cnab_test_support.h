@@ -118,6 +118,14 @@ protected:
 
     QString Arquivo(const QString& nome) const { return QDir(pasta).filePath(nome); }
 
+    // The lines written as a return file of the test's folder and read from the file, as a clerk's is.
+    bool LerDoArquivo(TbeCobranca& cob, const QStringList& linhas)
+    {
+        cob.NomeArquivo = Arquivo("retorno.ret");
+        Gravar(cob.NomeArquivo, linhas);
+        return cob.LerRetorno();
+    }
+
     // A collection of n titles of the bank, dated 14/03/2025 10:15:30, file number 321.
     void Preencher(TbeCobranca& cob, const QString& banco, int n, const QString& nomeArquivo = "remessa.rem")
     {

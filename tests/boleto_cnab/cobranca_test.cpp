@@ -124,7 +124,7 @@ TEST_F(Cobranca, AReturnWithLfEndingsOrAByteOrderMarkReadsTheSame)
         cob.NomeArquivo = arquivo;
         ASSERT_TRUE(cob.LerRetorno());
         ASSERT_EQ(cob.Titulos().Count(), 3);
-        EXPECT_EQ(cob.Titulos().GetItem(0)->Sacado->Nome.trimmed(), QString::fromUtf8("JOSÉ DA SILVA"));
+        EXPECT_EQ(cob.Titulos().GetItem(0)->Sacado.Nome.trimmed(), QString::fromUtf8("JOSÉ DA SILVA"));
     }
 }
 
@@ -252,9 +252,9 @@ TEST_F(Cobranca, ReportOfATitle)
     t.ValorIOF = 0.38;
     t.ValorOutrosCreditos = 1234567.891;
     t.DataProtesto = EncodeDate(2025, 4, 1);
-    t.Sacado->TipoInscricao = tiOutro;
-    t.Sacado->NumeroCPFCGC = "ISENTO";
-    t.Sacado->Endereco->CEP = "88015000";
+    t.Sacado.TipoInscricao = tiOutro;
+    t.Sacado.NumeroCPFCGC = "ISENTO";
+    t.Sacado.Endereco->CEP = "88015000";
     t.Instrucoes = QStringList{"Linha 1", "Linha 2"};
     const QStringList r = cob.Relatorio();
     ASSERT_GT(r.size(), 9);
@@ -299,7 +299,7 @@ TEST_F(Cobranca, RemittanceReportCarriesEveryPostcodeWhole)
     TbeCobranca cob;
     Preencher(cob, "341", n);
     for (int i = 0; i < n; ++i)
-        cob.Titulos().GetItem(i)->Sacado->Endereco->CEP = ceps[i].cep;
+        cob.Titulos().GetItem(i)->Sacado.Endereco->CEP = ceps[i].cep;
     TbeEndereco& e = cob.Titulos().GetItem(0)->Cedente->Endereco;
     e.Rua = "Rodovia SC 401";
     e.Numero = "4100";
@@ -377,7 +377,7 @@ TEST_F(Cobranca, ReportFailsOnAPartysUnknownBank)
 {
     TbeCobranca cob;
     TbeTitulo t;
-    t.Sacado->ContaBancaria->Banco.SetCodigo("999");
+    t.Sacado.ContaBancaria->Banco.SetCodigo("999");
     cob.Titulos().Add(t);
     EXPECT_EQ(Mensagem([&] { cob.Relatorio(); }), "O banco 999 não está disponível");
 }
