@@ -97,6 +97,8 @@ endfunction()
 
 # korvel_test(NAME SOURCES ... [LIBS ...]): one GoogleTest binary of an area, run by CTest.
 # Each binary runs with the offscreen Qt platform, so tests need no display.
+# Sanitizer builds run several times slower and raise the limit.
+set(KORVEL_TEST_TIMEOUT 1800 CACHE STRING "CTest time limit of each test binary, in seconds")
 function(korvel_test name)
   cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
@@ -106,7 +108,7 @@ function(korvel_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVEL_BINARY_DIR=${CMAKE_BINARY_DIR}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    TIMEOUT 1800)
+    TIMEOUT ${KORVEL_TEST_TIMEOUT})
 endfunction()
 
 # korvel_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark binary (not run by CTest).

@@ -1570,10 +1570,24 @@ bool TcxGrid::keyToView(QKeyEvent* key)
     return tomada;
 }
 
+namespace {
+bool GradeIgnoraRecarga(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::Timer: case QEvent::DeferredDelete: case QEvent::Hide: case QEvent::HideToParent:
+    case QEvent::FocusOut: case QEvent::WindowDeactivate: case QEvent::ActivationChange: case QEvent::Leave:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now.
-    if (pending_ && event->type() != QEvent::Timer && event->type() != QEvent::DeferredDelete)
+    // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now. A window
+    // being hidden or losing activation shows no rows: its form may already be half destroyed.
+    if (pending_ && !GradeIgnoraRecarga(event->type()))
         refreshPending();
     if (watched == table_->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
