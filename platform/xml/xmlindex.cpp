@@ -89,6 +89,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         e.localOff = std::uint32_t(localOff);
         e.localLen = std::uint32_t(localLen);
         e.key = XMLKeyMix(head, XMLNameTail(name + localOff, localLen), localLen);
+        e.head = head;
         if (pugi::xml_attribute a = el.first_attribute()) {
             e.flags |= TXMLEntry::kAttributes;
             for (; a; a = a.next_attribute())

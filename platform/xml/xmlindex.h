@@ -63,6 +63,7 @@ struct TXMLEntry {
     std::uint32_t localOff;  // where the local name starts in the qualified name
     std::uint8_t flags;
     std::uint64_t mask;  // one bit per child element key: most absent names need no scan
+    std::uint64_t head;  // XMLNameHead of the local name: names of up to eight bytes compare in one step
 
     static std::uint64_t Bit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 1) & 63u); }
 };

@@ -660,6 +660,44 @@ TEST(XmlIndex, NamesThatDifferInOneByte) {
     }
 }
 
+// Names of every length up to twenty, looked up by the text of a QString: short names are taken
+// from the string in a few wide steps, where a fault mixes up the first, middle or last characters,
+// misplaces a colon or lets a character beyond ASCII through. Each name has a twin that differs in
+// its last character only, and one that differs in its first and is absent.
+TEST(XmlIndex, NamesOfEveryLengthAreFoundByTheirText) {
+    const QString letters = QStringLiteral("abcdefghijklmnopqrst");
+    QStringList present, absent;
+    for (int n = 1; n <= letters.size(); ++n) {
+        const QString name = letters.left(n);
+        present << name << name.left(n - 1) + QLatin1Char('Z') << QStringLiteral("p:") + name;
+        absent << QLatin1Char('Y') + name.mid(1) << QStringLiteral("q:") + name;
+        if (n % 4 == 0)
+            present << QString(QChar(0xE9)) + name.mid(1) << name.left(n - 1) + QChar(0xE9);
+        // Colons among the last characters of the short names.
+        if (n <= 5)
+            present << QStringLiteral("longprefix:") + name;
+        if (n <= 2)
+            present << QStringLiteral("abcd:") + name;
+    }
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\" xmlns:p=\"urn:korvel:test\" "
+                                 "xmlns:longprefix=\"urn:korvel:test\" xmlns:abcd=\"urn:korvel:test\">");
+    for (int i = 0; i < present.size(); ++i)
+        xml += QStringLiteral("<%1>%2</%1>").arg(present[i]).arg(i);
+    xml += QStringLiteral("</root>");
+    for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+        Ref<IXMLNodeList> kids = doc->DocumentElement()->ChildNodes();
+        for (int i = int(present.size()) - 1; i >= 0; --i) {
+            Ref<IXMLNode> n = kids->FindNode(present[i]);
+            ASSERT_TRUE(n) << present[i].toStdString();
+            EXPECT_EQ(n->Text(), QString::number(i)) << present[i].toStdString();
+        }
+        for (const QString& name : absent)
+            EXPECT_FALSE(kids->FindNode(name)) << name.toStdString();
+        // A local name finds the first element of that name in the namespace, prefixed or not.
+        EXPECT_EQ(kids->FindNode(QStringLiteral("abcdefghij"))->NodeName(), QStringLiteral("abcdefghij"));
+    }
+}
+
 // Texts the parser refuses are refused at load, whatever their shape: cut short after a long name,
 // a NUL byte inside a text or a name, a close tag of another name. The document stays inactive.
 TEST(XmlDocument, MalformedTextsAreRefusedAtLoad) {
