@@ -278,6 +278,9 @@ struct StringWriter : pugi::xml_writer {
 // A document read through its index (ix) leaves it for the model's child lists in EnsureDom, the
 // first time anything but a read through the bindings asks for them.
 struct TXMLDocCore {
+    // The text, parsed in place: the parsed names and values lie in it, and reads that know its
+    // bounds take those a vector at a time. Declared first, it outlives the parsed document.
+    QByteArray text;
     pugi::xml_document doc;
     TXMLDocOptions options = 0;
     std::unique_ptr<TXMLIndex> ix;
@@ -380,6 +383,8 @@ private:
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {
         ix = core->ix.get();
+        textBegin = core->text.constData();
+        textEnd = textBegin + core->text.size();
         core->trees.push_back(this);
     }
     ~TXMLTree() {
@@ -414,7 +419,7 @@ struct TXMLTree final : RefControl {
     // A new block is charged up front with a reference for every text it can hold, so that handing
     // out a text needs no atomic step; the references not handed out go back when the block is done.
     [[gnu::always_inline]] QString Text(const char* s) {
-        if (textCap - textUsed < qsizetype(kTextMax) + 1) {
+        if (textCap - textUsed < qsizetype(kTextMax) + 17) {  // the longest text, and a vector's overshoot
             RetireTextBlock();
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
             text.d_ptr()->ref_.storeRelaxed(1 + kTextsPerBlock);
@@ -422,15 +427,41 @@ struct TXMLTree final : RefControl {
             textCap = kTextBlock;
             textsLeft = kTextsPerBlock;
         }
-        // Widened while scanned; a text that turns out long or not ASCII is decoded alone.
+        // Widened while scanned; a text that turns out long or not ASCII is decoded alone. In the
+        // parsed text, sixteen bytes at a time while they lie within it.
         char16_t* d = text.data() + textUsed;
         std::size_t n = 0;
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(s);
+        if (at >= reinterpret_cast<std::uintptr_t>(textBegin) && at < reinterpret_cast<std::uintptr_t>(textEnd)) {
+            const __m128i zero = _mm_setzero_si128();
+            const std::size_t room = std::size_t(reinterpret_cast<std::uintptr_t>(textEnd) - at);  // bytes from s on
+            while (room - n >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n));
+                const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+                const unsigned before = nul ? (nul & (0u - nul)) - 1u : 0xFFFFu;  // the bytes before the end
+                if (unsigned(_mm_movemask_epi8(v)) & before)
+                    return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n + 8), _mm_unpackhi_epi8(v, zero));
+                if (nul) {
+                    n += std::size_t(__builtin_ctz(nul));
+                    return TakeText(s, d, n);
+                }
+                n += 16;
+                if (n > kTextMax)
+                    return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+            }
+        }
         for (; s[n]; ++n) {
             const auto c = static_cast<unsigned char>(s[n]);
             if (c >= 0x80 || n == kTextMax)
                 return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
             d[n] = c;
         }
+        return TakeText(s, d, n);
+    }
+    // The text of n characters just widened at d, in the current block.
+    [[gnu::always_inline]] QString TakeText(const char* s, char16_t* d, std::size_t n) {
         if (n == 0)
             return QString::fromUtf8(s, 0);
         d[n] = 0;
@@ -448,6 +479,8 @@ struct TXMLTree final : RefControl {
     static constexpr int kTextsPerBlock = int(kTextBlock / 2);  // a text takes two characters at least
 
     std::shared_ptr<TXMLDocCore> core;
+    const char* textBegin = nullptr;  // the parsed text
+    const char* textEnd = nullptr;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
     // While the document is read through its index: the index, each entry's node object, and the
@@ -1990,8 +2023,9 @@ public:
                              pugi::parse_doctype;
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
-            auto result = core->doc.load_buffer(pending_.constData(), std::size_t(pending_.size()), flags,
-                                                pugi::encoding_utf8);
+            core->text = pending_;
+            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()), flags,
+                                                        pugi::encoding_utf8);
             if (!result)
                 throw EDOMParseError(QStringLiteral("%1 (offset %2)")
                                          .arg(QString::fromUtf8(result.description()))
@@ -2000,7 +2034,7 @@ public:
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
             if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
-                              std::size_t(pending_.size())))
+                              core->text.constData(), std::size_t(core->text.size())))
                 core->ix = std::move(index);
         }
         core_ = std::move(core);

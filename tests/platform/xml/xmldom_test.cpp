@@ -698,6 +698,36 @@ TEST(XmlIndex, NamesOfEveryLengthAreFoundByTheirText) {
     }
 }
 
+// Texts of lengths around the steps in which they are widened, with a character beyond ASCII at
+// the first, a middle or the last place, with references the parser shortens in place, and the last
+// ones close to the end of the document: each reads as written, whether the index or the model answers.
+TEST(XmlIndex, TextsOfEveryShapeReadAsWritten) {
+    QStringList texts;
+    for (int length : {1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 119, 120, 121, 122, 127, 128, 129, 200}) {
+        QString plain;
+        for (int i = 0; i < length; ++i)
+            plain += QChar(u'A' + i % 26);
+        texts << plain;
+        for (int at : {0, length / 2, length - 1}) {
+            QString wide = plain;
+            wide[at] = QChar(0x20AC);
+            texts << wide;
+        }
+        texts << plain.left(length / 2) + QStringLiteral("&<>") + plain.mid(length / 2);
+    }
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\">");
+    for (const QString& t : texts)
+        xml += QStringLiteral("<obs>%1</obs>").arg(t.toHtmlEscaped());
+    xml += QStringLiteral("<obs>x</obs><obs>0123456789</obs></root>");
+    texts << QStringLiteral("x") << QStringLiteral("0123456789");
+    for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+        Ref<IXMLObsList> obs = GetRoot(doc)->Get_obs();
+        ASSERT_EQ(obs->Count(), texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(obs->Get_Item(i), texts[i]) << i;
+    }
+}
+
 // Texts the parser refuses are refused at load, whatever their shape: cut short after a long name,
 // a NUL byte inside a text or a name, a close tag of another name. The document stays inactive.
 TEST(XmlDocument, MalformedTextsAreRefusedAtLoad) {
