@@ -45,6 +45,13 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
+// Whether an entry's local name is the name (one without a colon): its first eight bytes in one
+// compare, as most names are no longer, the rest byte by byte.
+inline bool LocalNameIs(const TXMLEntry& e, const TXMLName& name) {
+    return e.localLen == name.len && e.head == name.head &&
+           (name.len <= 8 || SameBytes(e.name + e.localOff + 8, name.str + 8, name.len - 8));
+}
+
 // Whether a child entry is in its owner's namespace without looking further: it declares no
 // namespace and has the owner's prefix, as most children do.
 inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
@@ -131,28 +138,54 @@ struct TShortName {
         n = std::size_t(s.size());
         if (n > 16)
             return false;
-        // Gathered in registers from the string's own characters: a copy to the stack read back
-        // as one vector stalls on the copy's narrower stores.
         const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        if (n < 4)
+            return TakeShort(p);
+        // The first and the last characters in two loads that overlap, each within the string:
+        // eight and eight from four on, four and four below eight.
+        const __m128i zero = _mm_setzero_si128();
+        const bool wide = n >= 8;
+        const std::size_t half = wide ? 8 : 4;
+        const __m128i a = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8))
+                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 4));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(std::int16_t(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF)
+            return false;  // beyond ASCII
+        const std::uint64_t first = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
+        const std::uint64_t last = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(b, zero)));
+        const __m128i colon = _mm_set1_epi16(':');
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon))));
+        const unsigned halfMask = (1u << half) - 1u;
+        colons = (m & halfMask) | (((m >> 8) & halfMask) << (n - half));
         std::uint64_t hi = 0;
+        if (wide) {
+            lo = first;
+            w1 = n > 8 ? last : 0u;
+            hi = n > 8 ? last >> (8 * (16 - n)) : 0u;
+        } else {
+            lo = first | (last << (8 * (n - 4)));
+            w1 = 0;
+        }
+        bytes = _mm_set_epi64x(std::int64_t(hi), std::int64_t(lo));
+        return true;
+    }
+    // Names of up to three characters, one at a time.
+    bool TakeShort(const char16_t* p) {
         unsigned seen = 0;
         lo = 0;
+        w1 = 0;
         colons = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned c = p[i];
             seen |= c;
             colons |= unsigned(c == ':') << i;
-            if (i < 8)
-                lo |= std::uint64_t(c & 0xFFu) << (8 * i);
-            else
-                hi |= std::uint64_t(c & 0xFFu) << (8 * (i - 8));
+            lo |= std::uint64_t(c & 0xFFu) << (8 * i);
         }
         if (seen > 0x7F)
             return false;
-        bytes = _mm_set_epi64x(std::int64_t(hi), std::int64_t(lo));
-        // The last eight bytes of a longer name, from the two halves.
-        const unsigned shift = unsigned(8 * (n - 8));
-        w1 = n <= 8 ? 0u : n == 16 ? hi : (lo >> shift) | (hi << (64 - shift));
+        bytes = _mm_set_epi64x(0, std::int64_t(lo));
         return true;
     }
     std::uint32_t Key() const { return XMLKeyMix(lo, w1, n); }  // of a name without a colon
@@ -245,6 +278,9 @@ struct StringWriter : pugi::xml_writer {
 // A document read through its index (ix) leaves it for the model's child lists in EnsureDom, the
 // first time anything but a read through the bindings asks for them.
 struct TXMLDocCore {
+    // The text, parsed in place: the parsed names and values lie in it, and reads that know its
+    // bounds take those a vector at a time. Declared first, it outlives the parsed document.
+    QByteArray text;
     pugi::xml_document doc;
     TXMLDocOptions options = 0;
     std::unique_ptr<TXMLIndex> ix;
@@ -347,6 +383,8 @@ private:
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {
         ix = core->ix.get();
+        textBegin = core->text.constData();
+        textEnd = textBegin + core->text.size();
         core->trees.push_back(this);
     }
     ~TXMLTree() {
@@ -381,7 +419,7 @@ struct TXMLTree final : RefControl {
     // A new block is charged up front with a reference for every text it can hold, so that handing
     // out a text needs no atomic step; the references not handed out go back when the block is done.
     [[gnu::always_inline]] QString Text(const char* s) {
-        if (textCap - textUsed < qsizetype(kTextMax) + 1) {
+        if (textCap - textUsed < qsizetype(kTextMax) + 17) {  // the longest text, and a vector's overshoot
             RetireTextBlock();
             text = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kTextBlock));
             text.d_ptr()->ref_.storeRelaxed(1 + kTextsPerBlock);
@@ -389,15 +427,41 @@ struct TXMLTree final : RefControl {
             textCap = kTextBlock;
             textsLeft = kTextsPerBlock;
         }
-        // Widened while scanned; a text that turns out long or not ASCII is decoded alone.
+        // Widened while scanned; a text that turns out long or not ASCII is decoded alone. In the
+        // parsed text, sixteen bytes at a time while they lie within it.
         char16_t* d = text.data() + textUsed;
         std::size_t n = 0;
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(s);
+        if (at >= reinterpret_cast<std::uintptr_t>(textBegin) && at < reinterpret_cast<std::uintptr_t>(textEnd)) {
+            const __m128i zero = _mm_setzero_si128();
+            const std::size_t room = std::size_t(reinterpret_cast<std::uintptr_t>(textEnd) - at);  // bytes from s on
+            while (room - n >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n));
+                const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+                const unsigned before = nul ? (nul & (0u - nul)) - 1u : 0xFFFFu;  // the bytes before the end
+                if (unsigned(_mm_movemask_epi8(v)) & before)
+                    return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n + 8), _mm_unpackhi_epi8(v, zero));
+                if (nul) {
+                    n += std::size_t(__builtin_ctz(nul));
+                    return TakeText(s, d, n);
+                }
+                n += 16;
+                if (n > kTextMax)
+                    return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
+            }
+        }
         for (; s[n]; ++n) {
             const auto c = static_cast<unsigned char>(s[n]);
             if (c >= 0x80 || n == kTextMax)
                 return QString::fromUtf8(s, qsizetype(n + std::strlen(s + n)));
             d[n] = c;
         }
+        return TakeText(s, d, n);
+    }
+    // The text of n characters just widened at d, in the current block.
+    [[gnu::always_inline]] QString TakeText(const char* s, char16_t* d, std::size_t n) {
         if (n == 0)
             return QString::fromUtf8(s, 0);
         d[n] = 0;
@@ -415,6 +479,8 @@ struct TXMLTree final : RefControl {
     static constexpr int kTextsPerBlock = int(kTextBlock / 2);  // a text takes two characters at least
 
     std::shared_ptr<TXMLDocCore> core;
+    const char* textBegin = nullptr;  // the parsed text
+    const char* textEnd = nullptr;
     std::pmr::monotonic_buffer_resource arena{256 * 1024, &TXMLBlockPool::Instance()};
     TXMLNode* root = nullptr;
     // While the document is read through its index: the index, each entry's node object, and the
@@ -992,7 +1058,7 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
     const TXMLIndex& ix = *Tree()->ix;
     const TXMLEntry& e = ix.entries[c];
     const char* q = e.name;
-    if (name.qualified ? std::strcmp(q, name.str) != 0 : (e.localLen != name.len || !SameBytes(q + e.localOff, name.str, name.len)))
+    if (name.qualified ? std::strcmp(q, name.str) != 0 : !LocalNameIs(e, name))
         return false;
     if (!compareNs)
         return true;
@@ -1355,9 +1421,8 @@ QString TXMLNode::ChildText(const TXMLName& name) {
         const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
         if (c) {
             const TXMLEntry& e = es[c];
-            const char* q = e.name;
             if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
-                !name.qualified && e.localLen == name.len && SameBytes(q + e.localOff, name.str, name.len) &&
+                !name.qualified && LocalNameIs(e, name) &&
                 InOwnersNs(e, owner) && !tree->HasObject(c)) {
                 h->cursor_ = c;
                 return tree->Text(e.value);
@@ -1806,9 +1871,7 @@ bool TXMLNodeCollection::IxItems() {
         const TXMLEntry& e = ix.entries[c];
         if (e.key != item.key)
             continue;
-        const char* q = e.name;
-        if (item.qualified ? !NameMatches(q, item.str)
-                           : (e.localLen != item.len || !SameBytes(q + e.localOff, item.str, item.len)))
+        if (item.qualified ? !NameMatches(e.name, item.str) : !LocalNameIs(e, item))
             continue;
         if (h->ns_ && IxChildNs(c) != h->ns_)
             continue;
@@ -1960,8 +2023,9 @@ public:
                              pugi::parse_doctype;
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
-            auto result = core->doc.load_buffer(pending_.constData(), std::size_t(pending_.size()), flags,
-                                                pugi::encoding_utf8);
+            core->text = pending_;
+            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()), flags,
+                                                        pugi::encoding_utf8);
             if (!result)
                 throw EDOMParseError(QStringLiteral("%1 (offset %2)")
                                          .arg(QString::fromUtf8(result.description()))
@@ -1970,7 +2034,7 @@ public:
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
             if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
-                              std::size_t(pending_.size())))
+                              core->text.constData(), std::size_t(core->text.size())))
                 core->ix = std::move(index);
         }
         core_ = std::move(core);

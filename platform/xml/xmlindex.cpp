@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace korvel {
 
 namespace {
@@ -21,6 +23,15 @@ bool IsNsDeclaration(const char* name) {
 
 // A second filter of an open element's child keys, from other bits of the key than the entry's
 // mask: a name whose bit is in both still needs the scan of the earlier siblings.
+// The eight bytes from byte off (up to eight) of a sixteen-byte window, zeros past its end.
+inline std::uint64_t IndexNameBytes(std::uint64_t lo, std::uint64_t hi, std::size_t off) {
+    if (off == 0)
+        return lo;
+    if (off >= 8)
+        return off == 8 ? hi : hi >> (8 * (off - 8));
+    return (lo >> (8 * off)) | (hi << (64 - 8 * off));
+}
+
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
 // An element whose children are still being added.
@@ -41,9 +52,10 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     return a ? a.value() : nullptr;
 }
 
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, std::size_t sizeHint) {
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, const char* text, std::size_t size) {
     ix.store.clear();
-    ix.store.reserve(sizeHint / 16 + 16);
+    ix.store.reserve(size / 16 + 16);
+    const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
     ix.entries = nullptr;
     ix.count = 0;
     // Outside the document element: the declaration, comments and processing instructions only.
@@ -66,12 +78,53 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     if (!root)
         return false;
 
+    // The entry of an element from its name's parts.
+    auto Store = [&](pugi::xml_node el, const char* name, std::size_t len, std::size_t localOff, std::uint64_t head,
+                     std::uint64_t tail) __attribute__((always_inline)) {
+        const std::size_t localLen = len - localOff;
+        TXMLEntry& e = ix.store.emplace_back();
+        e.name = name;
+        e.node = el;
+        e.localOff = std::uint32_t(localOff);
+        e.localLen = std::uint32_t(localLen);
+        e.key = XMLKeyMix(head, tail, localLen);
+        e.head = head;
+        if (pugi::xml_attribute a = el.first_attribute()) {
+            e.flags |= TXMLEntry::kAttributes;
+            for (; a; a = a.next_attribute())
+                if (IsNsDeclaration(a.name())) {
+                    e.flags |= TXMLEntry::kNsDecl;
+                    break;
+                }
+        }
+        return true;
+    };
     // The entry of an element; false for a second colon in its name.
     auto add = [&](pugi::xml_node el) __attribute__((always_inline)) {
         const char* name = el.name();
-        // One pass for the colon, the length and the local name's first eight bytes.
         std::size_t len = 0, localOff = 0;
-        std::uint64_t head = 0;
+        std::uint64_t head = 0, tail = 0;
+        // A name of up to fifteen bytes in the parsed text: its length, colon and words from one vector.
+        if (const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(name);
+            at >= textAt && at - textAt <= size && size - (at - textAt) >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+            if (const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))) {
+                len = std::size_t(__builtin_ctz(nul));
+                const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) & (nul - 1u);
+                if (colons & (colons - 1u))
+                    return false;
+                localOff = colons ? std::size_t(__builtin_ctz(colons)) + 1 : 0;
+                const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(v));
+                const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+                const std::size_t localLen = len - localOff;
+                head = IndexNameBytes(lo, hi, localOff);
+                if (localLen < 8)
+                    head &= (std::uint64_t(1) << (8 * localLen)) - 1u;
+                tail = localLen > 8 ? IndexNameBytes(lo, hi, len - 8) : 0u;
+                return Store(el, name, len, localOff, head, tail);
+            }
+        }
+        // One pass for the colon, the length and the local name's first eight bytes.
         for (char ch; (ch = name[len]) != 0; ++len) {
             if (ch == ':') {
                 if (localOff)
@@ -82,22 +135,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 head |= std::uint64_t(std::uint8_t(ch)) << (8 * (len - localOff));
             }
         }
-        const std::size_t localLen = len - localOff;
-        TXMLEntry& e = ix.store.emplace_back();
-        e.name = name;
-        e.node = el;
-        e.localOff = std::uint32_t(localOff);
-        e.localLen = std::uint32_t(localLen);
-        e.key = XMLKeyMix(head, XMLNameTail(name + localOff, localLen), localLen);
-        if (pugi::xml_attribute a = el.first_attribute()) {
-            e.flags |= TXMLEntry::kAttributes;
-            for (; a; a = a.next_attribute())
-                if (IsNsDeclaration(a.name())) {
-                    e.flags |= TXMLEntry::kNsDecl;
-                    break;
-                }
-        }
-        return true;
+        return Store(el, name, len, localOff, head, XMLNameTail(name + localOff, len - localOff));
     };
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.

@@ -63,6 +63,7 @@ struct TXMLEntry {
     std::uint32_t localOff;  // where the local name starts in the qualified name
     std::uint8_t flags;
     std::uint64_t mask;  // one bit per child element key: most absent names need no scan
+    std::uint64_t head;  // XMLNameHead of the local name: names of up to eight bytes compare in one step
 
     static std::uint64_t Bit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 1) & 63u); }
 };
@@ -86,7 +87,8 @@ struct TXMLIndex {
 
 // Builds the index of a parsed document (its document node); false when the document holds what
 // the index does not take. With keepSpace the document was parsed keeping white-space texts: those
-// between elements are passed over (the index has elements only). sizeHint: the text's length.
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace = false, std::size_t sizeHint = 0);
+// between elements are passed over (the index has elements only). text, size: the text the document
+// was parsed from in place (the names in it are read a vector at a time).
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size);
 
 }  // namespace korvel

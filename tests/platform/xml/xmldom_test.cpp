@@ -660,6 +660,74 @@ TEST(XmlIndex, NamesThatDifferInOneByte) {
     }
 }
 
+// Names of every length up to twenty, looked up by the text of a QString: short names are taken
+// from the string in a few wide steps, where a fault mixes up the first, middle or last characters,
+// misplaces a colon or lets a character beyond ASCII through. Each name has a twin that differs in
+// its last character only, and one that differs in its first and is absent.
+TEST(XmlIndex, NamesOfEveryLengthAreFoundByTheirText) {
+    const QString letters = QStringLiteral("abcdefghijklmnopqrst");
+    QStringList present, absent;
+    for (int n = 1; n <= letters.size(); ++n) {
+        const QString name = letters.left(n);
+        present << name << name.left(n - 1) + QLatin1Char('Z') << QStringLiteral("p:") + name;
+        absent << QLatin1Char('Y') + name.mid(1) << QStringLiteral("q:") + name;
+        if (n % 4 == 0)
+            present << QString(QChar(0xE9)) + name.mid(1) << name.left(n - 1) + QChar(0xE9);
+        // Colons among the last characters of the short names.
+        if (n <= 5)
+            present << QStringLiteral("longprefix:") + name;
+        if (n <= 2)
+            present << QStringLiteral("abcd:") + name;
+    }
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\" xmlns:p=\"urn:korvel:test\" "
+                                 "xmlns:longprefix=\"urn:korvel:test\" xmlns:abcd=\"urn:korvel:test\">");
+    for (int i = 0; i < present.size(); ++i)
+        xml += QStringLiteral("<%1>%2</%1>").arg(present[i]).arg(i);
+    xml += QStringLiteral("</root>");
+    for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+        Ref<IXMLNodeList> kids = doc->DocumentElement()->ChildNodes();
+        for (int i = int(present.size()) - 1; i >= 0; --i) {
+            Ref<IXMLNode> n = kids->FindNode(present[i]);
+            ASSERT_TRUE(n) << present[i].toStdString();
+            EXPECT_EQ(n->Text(), QString::number(i)) << present[i].toStdString();
+        }
+        for (const QString& name : absent)
+            EXPECT_FALSE(kids->FindNode(name)) << name.toStdString();
+        // A local name finds the first element of that name in the namespace, prefixed or not.
+        EXPECT_EQ(kids->FindNode(QStringLiteral("abcdefghij"))->NodeName(), QStringLiteral("abcdefghij"));
+    }
+}
+
+// Texts of lengths around the steps in which they are widened, with a character beyond ASCII at
+// the first, a middle or the last place, with references the parser shortens in place, and the last
+// ones close to the end of the document: each reads as written, whether the index or the model answers.
+TEST(XmlIndex, TextsOfEveryShapeReadAsWritten) {
+    QStringList texts;
+    for (int length : {1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 119, 120, 121, 122, 127, 128, 129, 200}) {
+        QString plain;
+        for (int i = 0; i < length; ++i)
+            plain += QChar(u'A' + i % 26);
+        texts << plain;
+        for (int at : {0, length / 2, length - 1}) {
+            QString wide = plain;
+            wide[at] = QChar(0x20AC);
+            texts << wide;
+        }
+        texts << plain.left(length / 2) + QStringLiteral("&<>") + plain.mid(length / 2);
+    }
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\">");
+    for (const QString& t : texts)
+        xml += QStringLiteral("<obs>%1</obs>").arg(t.toHtmlEscaped());
+    xml += QStringLiteral("<obs>x</obs><obs>0123456789</obs></root>");
+    texts << QStringLiteral("x") << QStringLiteral("0123456789");
+    for (const Ref<IXMLDocument>& doc : {Load(xml, 0), LoadParsed(xml, 0)}) {
+        Ref<IXMLObsList> obs = GetRoot(doc)->Get_obs();
+        ASSERT_EQ(obs->Count(), texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(obs->Get_Item(i), texts[i]) << i;
+    }
+}
+
 // Texts the parser refuses are refused at load, whatever their shape: cut short after a long name,
 // a NUL byte inside a text or a name, a close tag of another name. The document stays inactive.
 TEST(XmlDocument, MalformedTextsAreRefusedAtLoad) {
