@@ -991,7 +991,7 @@ public:
         TcxGridTableView* view = grid_->view_.data();
         return view && r && r->kind == Data && col && view->Editing() && col->Editing() && !col->ReadOnly()
             && (col->KindOf(r->record) != ckButton || col->ButtonEditable()) && view->DataController()->CanEditItem(col->Index())
-            && editingAllowed(view, r->record, col);
+            && !grid_->formGone_ && editingAllowed(view, r->record, col);
     }
     static bool editingAllowed(TcxGridTableView* view, int record, TcxGridColumn* col)
     {
@@ -1440,9 +1440,15 @@ void TcxGrid::refreshLater()
     QMetaObject::invokeMethod(this, [this] { refreshPending(); }, Qt::QueuedConnection);
 }
 
+void TcxGrid::FormGone()
+{
+    formGone_ = true;
+    pending_ = false;
+}
+
 void TcxGrid::refreshPending() const
 {
-    if (pending_ && !refreshing_)
+    if (pending_ && !refreshing_ && !formGone_)
         const_cast<TcxGrid*>(this)->Refresh();
 }
 
@@ -1570,24 +1576,12 @@ bool TcxGrid::keyToView(QKeyEvent* key)
     return tomada;
 }
 
-namespace {
-bool GradeIgnoraRecarga(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::Timer: case QEvent::DeferredDelete: case QEvent::Hide: case QEvent::HideToParent:
-    case QEvent::FocusOut: case QEvent::WindowDeactivate: case QEvent::ActivationChange: case QEvent::Leave:
-        return true;
-    default:
-        return false;
-    }
-}
-}  // namespace
-
 bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now. A window
-    // being hidden or losing activation shows no rows: its form may already be half destroyed.
-    if (pending_ && !GradeIgnoraRecarga(event->type()))
+    if (formGone_)
+        return false;
+    // Whatever reaches the table (a paint, a click, a key) sees the rows as they are now.
+    if (pending_ && event->type() != QEvent::Timer && event->type() != QEvent::DeferredDelete)
         refreshPending();
     if (watched == table_->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {

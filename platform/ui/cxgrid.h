@@ -420,6 +420,9 @@ public:
     QTableView* Table() const;
     // Rebuilds the shown columns and rows from the view.
     void Refresh();
+    // The form that set the view's handlers is being destroyed: the hiding of its dialog that
+    // follows must neither reload the rows nor ask those handlers anything.
+    void FormGone();
 
 private:
     class Model;
@@ -446,6 +449,7 @@ private:
     bool syncing_ = false;
     bool refreshing_ = false;
     bool pending_ = false;
+    bool formGone_ = false;
     int lastFocused_ = -1;
     std::vector<TcxGrid*> details_;
     Model* model_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/lang/silang.h"
+#include "platform/ui/cxgrid.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/text_fit.h"
@@ -174,7 +175,12 @@ TForm::TForm(QWidget* owner) : QDialog(owner), TControl(this)
         connect(owner, &QObject::destroyed, this, [this] { runDestroy(); }, Qt::DirectConnection);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    // The form's own part is already gone when QDialog's destructor hides the dialog.
+    for (auto* grid : findChildren<TcxGrid*>())
+        grid->FormGone();
+}
 
 void TForm::runDestroy()
 {

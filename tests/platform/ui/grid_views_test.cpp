@@ -437,4 +437,50 @@ TEST_F(GridViews, CellsTakeTheButtonsHintsColoursAndOrderTheHandlersGive)
     EXPECT_EQ(view.FooterSummaryText(valor), "Total 170,50");
 }
 
+// A form whose own part is destroyed before the dialog under it hides, as every form's is.
+class FormaDeGrade final : public TForm {
+public:
+    FormaDeGrade(TDataSource* ds, bool* gone) : gone_(gone)
+    {
+        resize(360, 160);
+        grid = new TcxGrid(this);
+        grid->SetBounds(4, 4, 350, 150);
+        view = new TcxGridDBTableView(this, "view_Grade");
+        TcxGridColumn* c = view->CreateColumn("view_GradeSERIE");
+        c->SetFieldName("SERIE");
+        view->DataController()->SetDataSource(ds);
+        grid->SetView(view);
+    }
+    ~FormaDeGrade() override { *gone_ = true; }
+    TcxGrid* grid;
+    TcxGridDBTableView* view;
+
+private:
+    bool* gone_;
+};
+
+TEST_F(GridViews, AFormBeingDestroyedNoLongerAsksItsHandlersWhileItsDialogHides)
+{
+    Q_Nota.Open();
+    bool gone = false;
+    int askedAfterGone = 0, asked = 0;
+    TForm lista;  // the window the clerk came from, active again when the form goes
+    lista.resize(200, 100);
+    showActive(&lista);
+    auto* f = new FormaDeGrade(&DS_Nota, &gone);
+    f->view->OnEditing = [&](TcxGridTableView*, int, TcxGridColumn*, bool&) { ++(gone ? askedAfterGone : asked); };
+    showActive(f);
+    QTableView* t = f->grid->Table();
+    t->setFocus();
+    t->setCurrentIndex(t->model()->index(1, t->model()->columnCount() - 1));
+    EXPECT_GT(asked, 0) << "the handler is asked while the form is whole";
+    // A change the grid has not shown yet, then the form goes: hiding the active dialog moves the
+    // focus away from the table, which must not reload the rows through the handler.
+    Q_Nota.Close();
+    Q_Nota.Open();
+    delete f;
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(askedAfterGone, 0);
+}
+
 } // namespace
