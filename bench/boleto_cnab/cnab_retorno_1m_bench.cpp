@@ -70,6 +70,14 @@ QString Gravar(const QTemporaryDir& pasta, int largura)
     return arquivo;
 }
 
+// The heap in use, the blocks the allocator maps on their own included (a title list's blocks can be
+// large enough to be mapped).
+size_t BytesAlocados()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 // The process's peak resident memory starts again from what it holds now.
 void ZerarPico()
 {
@@ -97,12 +105,12 @@ void LerRetorno(benchmark::State& state)
     int titulos = 0;
     for (auto _ : state) {
         ZerarPico();
-        const size_t antes = mallinfo2().uordblks;
+        const size_t antes = BytesAlocados();
         TbeCobranca cob;
         cob.NomeArquivo = arquivo;
         benchmark::DoNotOptimize(cob.LerRetorno());
         titulos = cob.Titulos().Count();
-        bytesPorTitulo = titulos ? double(mallinfo2().uordblks - antes) / titulos : 0;
+        bytesPorTitulo = titulos ? double(BytesAlocados() - antes) / titulos : 0;
         pico = PicoMB();
         state.PauseTiming();
         cob.Titulos().Clear();

@@ -310,19 +310,19 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        auto novo = std::make_unique<TbeTitulo>();
-        TbeTitulo& t = *novo;
-        t.Cedente = cedente.Ler(r);
-        t.SeuNumero = r.Texto(38, 62);
-        t.NossoNumero = r.Texto(63, 70);
-        t.Carteira = carteira(r.Vista(83, 85));
-        t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
-        t.EspecieDocumento = r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
-        ValoresRetorno(r, t);
-        t.DataCredito = r.Data(296, 301);
-        t.Sacado.Nome = r.Texto(325, 354);
-        t.Sacado.TipoInscricao = tiOutro;
-        titulos.Insert(titulos.Count(), novo.release());
+        titulos.Acrescentar([&](TbeTitulo& t) {
+            t.Cedente = cedente.Ler(r);
+            t.SeuNumero = r.Texto(38, 62);
+            t.NossoNumero = r.Texto(63, 70);
+            t.Carteira = carteira(r.Vista(83, 85));
+            t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
+            t.EspecieDocumento =
+                r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
+            ValoresRetorno(r, t);
+            t.DataCredito = r.Data(296, 301);
+            t.Sacado.Nome = r.Texto(325, 354);
+            t.Sacado.TipoInscricao = tiOutro;
+        });
     }
     return true;
 }
@@ -435,18 +435,17 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        auto novo = std::make_unique<TbeTitulo>();
-        TbeTitulo& t = *novo;
-        t.Cedente = cedente.Ler(r);
-        t.SeuNumero = r.Texto(38, 62);
-        t.NossoNumero = r.Texto(63, 72);
-        t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
-        t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
-        t.Carteira = carteira(r.Vista(107, 108));
-        ValoresRetorno(r, t);
-        t.DataCredito = r.Data(294, 299);
-        t.Sacado.Nome = r.Texto(325, 354);
-        titulos.Insert(titulos.Count(), novo.release());
+        titulos.Acrescentar([&](TbeTitulo& t) {
+            t.Cedente = cedente.Ler(r);
+            t.SeuNumero = r.Texto(38, 62);
+            t.NossoNumero = r.Texto(63, 72);
+            t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
+            t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
+            t.Carteira = carteira(r.Vista(107, 108));
+            ValoresRetorno(r, t);
+            t.DataCredito = r.Data(294, 299);
+            t.Sacado.Nome = r.Texto(325, 354);
+        });
     }
     return true;
 }
