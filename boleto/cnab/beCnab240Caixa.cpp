@@ -362,11 +362,11 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     // Up to the line before the batch trailer. A T takes the U that follows it; any other line there
     // (another segment, a lone U) is passed over, so the walk always moves on.
-    const int fim = int(Retorno.size()) - 2;
+    const auto antesDoFim = [&Retorno](int i) { return Retorno.Contem(i + 2); };
     beCnab::TTextoRepetido motivo;
-    titulos.SetCapacity(fim / 2);
+    titulos.SetCapacity(int(Retorno.Estimativa() / 2));
     int i = 2;
-    while (i < fim) {
+    while (antesDoFim(i)) {
         const QString& linha = Retorno.at(i);
         if (linha.size() < 14 || linha.at(13) != QLatin1Char('T')) {
             ++i;
@@ -388,7 +388,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             t.ValorDespesaCobranca = r.Valor(199, 213);
             t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
             ++i;
-            if (i < fim) {
+            if (antesDoFim(i)) {
                 const QString& u = Retorno.at(i);
                 if (u.size() >= 14 && u.at(13) == QLatin1Char('U')) {
                     beCnab::ExigirTamanho(u, i + 1, 240);

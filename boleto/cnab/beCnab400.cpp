@@ -303,8 +303,9 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
 
     TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
     beCnab::TTextoRepetido carteira;
-    titulos.SetCapacity(int(Retorno.size()));
-    for (int i = 1; i < Retorno.size() - 1; ++i) {
+    titulos.SetCapacity(int(Retorno.Estimativa()));
+    // Every line but the first and the last (the trailer).
+    for (int i = 1; Retorno.Contem(i + 1); ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
@@ -428,8 +429,9 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
     beCnab::TTextoRepetido carteira, motivo;
-    titulos.SetCapacity(int(Retorno.size()));
-    for (int i = 1; i < Retorno.size() - 1; ++i) {
+    titulos.SetCapacity(int(Retorno.Estimativa()));
+    // Every line but the first and the last (the trailer).
+    for (int i = 1; Retorno.Contem(i + 1); ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
