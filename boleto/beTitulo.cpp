@@ -356,10 +356,18 @@ constexpr size_t kBlocoTitulosPreenchido = 256 * 1024;
 
 void TbeTituloList::TDescarte::operator()(TbeTitulo* t) const
 {
-    if (noBloco)
-        t->~TbeTitulo();
+    if (lista)
+        lista->DevolverAoBloco(t);
     else
         delete t;
+}
+
+void TbeTituloList::DevolverAoBloco(TbeTitulo* t) noexcept
+{
+    t->~TbeTitulo();
+    void* lugar = t;
+    *static_cast<void**>(lugar) = livre_;
+    livre_ = lugar;
 }
 
 void TbeTituloList::TLiberarBloco::operator()(std::byte* memoria) const
@@ -369,6 +377,11 @@ void TbeTituloList::TLiberarBloco::operator()(std::byte* memoria) const
 
 TbeTitulo* TbeTituloList::NovoNoBloco()
 {
+    if (livre_) {
+        void* lugar = livre_;
+        livre_ = *static_cast<void**>(lugar);
+        return new (lugar) TbeTitulo();
+    }
     if (blocos_.empty() || blocos_.back().usados == blocos_.back().capacidade) {
         // Each block as large as the list already is, within bounds: a slip's single title takes a
         // small one, a return's millionth title one of a few megabytes.
@@ -379,8 +392,10 @@ TbeTitulo* TbeTituloList::NovoNoBloco()
         bloco.capacidade = capacidade;
         // The pages taken at once instead of one fault at a time; where the system cannot, they are
         // faulted in as they are written, as any memory is.
+#ifdef MADV_POPULATE_WRITE
         if (bytes >= kBlocoTitulosPreenchido)
             madvise(bloco.memoria.get(), bytes, MADV_POPULATE_WRITE);
+#endif
         blocos_.push_back(std::move(bloco));
     }
     TBloco& b = blocos_.back();
@@ -398,6 +413,7 @@ int TbeTituloList::Add(const TbeTitulo& ATitulo)
 void TbeTituloList::Clear()
 {
     itens_.clear();
+    livre_ = nullptr;
     blocos_.clear();
 }
 
@@ -405,7 +421,7 @@ void TbeTituloList::Insert(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index > Count())
         throw ErroIndiceLista(Index);
-    itens_.insert(itens_.begin() + Index, TItem(ATitulo, TDescarte{false}));
+    itens_.insert(itens_.begin() + Index, TItem(ATitulo, TDescarte{}));
 }
 
 int TbeTituloList::Remove(TbeTitulo* ATitulo)
@@ -437,7 +453,7 @@ void TbeTituloList::SetItem(int Index, TbeTitulo* ATitulo)
         throw ErroIndiceLista(Index);
     // Replaced with the deleter of the given title: the one it replaces may have lived in a block.
     if (itens_[size_t(Index)].get() != ATitulo)
-        itens_[size_t(Index)] = TItem(ATitulo, TDescarte{false});
+        itens_[size_t(Index)] = TItem(ATitulo, TDescarte{});
 }
 
 } // namespace korvel

@@ -278,7 +278,7 @@ public:
     template <class Preencher>
     TbeTitulo& Acrescentar(Preencher&& preencher)
     {
-        TItem item(NovoNoBloco(), TDescarte{true});
+        TItem item(NovoNoBloco(), TDescarte{this});
         preencher(*item);
         itens_.push_back(std::move(item));
         return *itens_.back();
@@ -305,9 +305,10 @@ public:
     void Clear();
 
 private:
-    // A title of the blocks is only destroyed there; one given to the list came from new.
+    // A title of the blocks is destroyed there and its place given back to the list for the next
+    // one; a title given to the list came from new.
     struct TDescarte {
-        bool noBloco = false;
+        TbeTituloList* lista = nullptr;
         void operator()(TbeTitulo* t) const;
     };
     using TItem = std::unique_ptr<TbeTitulo, TDescarte>;
@@ -319,8 +320,12 @@ private:
         size_t capacidade = 0, usados = 0;
     };
     TbeTitulo* NovoNoBloco();
+    void DevolverAoBloco(TbeTitulo* t) noexcept;
 
-    std::vector<TBloco> blocos_;   // before the titles, so that they are destroyed first
+    // Before the titles, so that they are destroyed first. A place freed in a block holds the next
+    // freed place, so a list that keeps removing and adding titles reuses the places it has.
+    std::vector<TBloco> blocos_;
+    void* livre_ = nullptr;
     std::vector<TItem> itens_;
 };
 

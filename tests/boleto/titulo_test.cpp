@@ -9,6 +9,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 
 #include <QPointer>
+#include <malloc.h>
 
 using namespace korvel;
 
@@ -320,6 +321,20 @@ TEST_F(Titulo, TitleListFreesBuiltAndAdoptedTitlesEachTheirOwnWay)
     rascunho.NossoNumero = "de novo";
     EXPECT_EQ(lista.Add(rascunho), 0);
     EXPECT_EQ(lista[0]->NossoNumero, "de novo");
+
+    // A list that keeps removing and adding titles takes the places it freed, not new ones.
+    const auto emUso = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 antes = emUso();
+    for (int i = 0; i < 20000; ++i) {
+        rascunho.NossoNumero = QString::number(i);
+        ASSERT_EQ(lista.Remove(lista[0]), 0);
+        ASSERT_EQ(lista.Add(rascunho), 0);
+    }
+    EXPECT_EQ(lista[0]->NossoNumero, "19999");
+    EXPECT_LT(emUso() - antes, 256 * 1024);   // 20000 titles of their own would take megabytes
 }
 
 TEST_F(Titulo, FormatarMascaraWithTheSlipMasks)
