@@ -222,6 +222,8 @@ qsizetype TLinhasRetorno::size() const
 
 bool TLinhasRetorno::Contem(qsizetype i) const
 {
+    if (i < 0)
+        return false;
     if (!bytes_)
         return i < lista_.size();
     Cortar(i);

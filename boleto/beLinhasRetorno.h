@@ -27,7 +27,7 @@ public:
     QString at(qsizetype i) const;
     QString first() const { return at(0); }
     // The line, or an empty text past the end.
-    QString value(qsizetype i) const { return i >= 0 && Contem(i) ? at(i) : QString(); }
+    QString value(qsizetype i) const { return Contem(i) ? at(i) : QString(); }
 
 private:
     // Finds the ends of the lines up to line i, or of all that remain.

@@ -122,6 +122,7 @@ TEST_F(Cobranca, LinesFoundAsTheyAreAskedForMatchTheWholeFilesLines)
         for (qsizetype i = 0; i < n; ++i)
             EXPECT_EQ(saltando.at(i), c.linhas.at(i)) << c.caso << " " << i;
         EXPECT_EQ(saltando.value(n), QString()) << c.caso;
+        EXPECT_EQ(saltando.value(-1), QString()) << c.caso;
     }
     // Room for about as many lines as the file holds when they are as long as the first.
     const QByteArray iguais = QByteArray("0123456789\r\n").repeated(1000);
