@@ -322,8 +322,9 @@ private:
     TbeTitulo* NovoNoBloco();
     void DevolverAoBloco(TbeTitulo* t) noexcept;
 
-    // Before the titles, so that they are destroyed first. A place freed in a block holds the next
-    // freed place, so a list that keeps removing and adding titles reuses the places it has.
+    // Declared before the titles, so that the titles are destroyed while their blocks still stand. A
+    // place freed in a block holds the next freed place, so a list that keeps removing and adding
+    // titles reuses the places it has.
     std::vector<TBloco> blocos_;
     void* livre_ = nullptr;
     std::vector<TItem> itens_;
