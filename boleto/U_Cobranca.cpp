@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace korvel {
 
@@ -176,39 +177,73 @@ TLinhasRetorno TLinhasRetorno::DeBytesAnsi(const char* bytes, qsizetype tamanho)
 {
     TLinhasRetorno r;
     r.bytes_ = bytes ? bytes : "";
-    const char* const fim = r.bytes_ + tamanho;
-    // The next CR and the next LF, each looked for again only once passed.
-    const auto procurar = [fim](const char* de, char c) {
-        const void* p = std::memchr(de, c, size_t(fim - de));
-        return p ? static_cast<const char*>(p) : fim;
-    };
-    const char* p = r.bytes_;
-    const char* cr = procurar(p, '\r');
-    const char* lf = procurar(p, '\n');
-    while (p < fim) {
-        const char* quebra = std::min(cr, lf);
-        if (r.inicios_.empty() && quebra < fim) {
-            const qsizetype estimativa = tamanho / (quebra - p + 2) + 1;
-            r.inicios_.reserve(size_t(estimativa));
-            r.fins_.reserve(size_t(estimativa));
-        }
-        r.inicios_.push_back(p - r.bytes_);
-        r.fins_.push_back(quebra - r.bytes_);
-        if (quebra == fim)
-            break;
-        p = quebra + (quebra == cr && quebra + 1 < fim && quebra[1] == '\n' ? 2 : 1);
-        if (cr < p)
-            cr = procurar(p, '\r');
-        if (lf < p)
-            lf = procurar(p, '\n');
-    }
+    r.tamanho_ = bytes ? tamanho : 0;
     return r;
+}
+
+// How many lines the bytes would hold were every line as long as the first, its break included.
+static qsizetype LinhasComoAPrimeira(qsizetype tamanho, qsizetype primeira)
+{
+    return tamanho / std::max<qsizetype>(primeira, 1) + 1;
+}
+
+void TLinhasRetorno::Cortar(qsizetype i) const
+{
+    // The next CR and the next LF, each looked for again only once passed.
+    const auto procurar = [this](qsizetype de, char c) {
+        const void* p = std::memchr(bytes_ + de, c, size_t(tamanho_ - de));
+        return p ? static_cast<const char*>(p) - bytes_ : tamanho_;
+    };
+    while (qsizetype(inicios_.size()) <= i && proximo_ < tamanho_) {
+        if (cr_ < proximo_)
+            cr_ = procurar(proximo_, '\r');
+        if (lf_ < proximo_)
+            lf_ = procurar(proximo_, '\n');
+        const qsizetype quebra = std::min(cr_, lf_);
+        inicios_.push_back(proximo_);
+        fins_.push_back(quebra);
+        proximo_ = quebra == tamanho_ ? tamanho_
+                                      : quebra + (quebra == cr_ && quebra + 1 < tamanho_ && bytes_[quebra + 1] == '\n' ? 2 : 1);
+        if (inicios_.size() == 1) {
+            const size_t estimativa = size_t(LinhasComoAPrimeira(tamanho_, proximo_));
+            inicios_.reserve(estimativa);
+            fins_.reserve(estimativa);
+        }
+    }
+}
+
+qsizetype TLinhasRetorno::size() const
+{
+    if (!bytes_)
+        return lista_.size();
+    Cortar(std::numeric_limits<qsizetype>::max());
+    return qsizetype(inicios_.size());
+}
+
+bool TLinhasRetorno::Contem(qsizetype i) const
+{
+    if (i < 0)
+        return false;
+    if (!bytes_)
+        return i < lista_.size();
+    Cortar(i);
+    return i < qsizetype(inicios_.size());
+}
+
+qsizetype TLinhasRetorno::Estimativa() const
+{
+    if (!bytes_)
+        return lista_.size();
+    if (!Contem(1))
+        return Contem(0) ? 1 : 0;
+    return LinhasComoAPrimeira(tamanho_, inicios_[1]);
 }
 
 QString TLinhasRetorno::at(qsizetype i) const
 {
     if (!bytes_)
         return lista_.at(i);
+    Cortar(i);
     const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
     const char* b = bytes_ + inicio;
     // Eight bytes at a time: most returns hold no byte above 0x7F at all.
@@ -286,7 +321,7 @@ bool TbeCobranca::LerRetorno()
         copia = arquivo.readAll();
     const TLinhasRetorno retorno = mapa ? U_Cobranca::LinhasRetorno(reinterpret_cast<const char*>(mapa), arquivo.size())
                                         : U_Cobranca::LinhasRetorno(copia.constData(), copia.size());
-    if (retorno.size() < 3) {
+    if (!retorno.Contem(2)) {
         titulos_->Clear();
         return false;
     }

@@ -6,6 +6,8 @@
 #include "platform/core/variant.h"
 
 #include <cmath>
+#include <new>
+#include <sys/mman.h>
 
 namespace korvel {
 
@@ -345,19 +347,81 @@ static Exception ErroIndiceLista(int indice)
     return Exception(QStringLiteral("List index out of bounds (%1)").arg(indice));
 }
 
+namespace {
+constexpr size_t kTitulosPrimeiroBloco = 16;
+constexpr size_t kTitulosMaiorBloco = 4096;
+constexpr std::align_val_t kAlinhamentoBlocoTitulos{4096};
+constexpr size_t kBlocoTitulosPreenchido = 256 * 1024;
+} // namespace
+
+void TbeTituloList::TDescarte::operator()(TbeTitulo* t) const
+{
+    if (lista)
+        lista->DevolverAoBloco(t);
+    else
+        delete t;
+}
+
+void TbeTituloList::DevolverAoBloco(TbeTitulo* t) noexcept
+{
+    t->~TbeTitulo();
+    void* lugar = t;
+    *static_cast<void**>(lugar) = livre_;
+    livre_ = lugar;
+}
+
+void TbeTituloList::TLiberarBloco::operator()(std::byte* memoria) const
+{
+    ::operator delete(memoria, kAlinhamentoBlocoTitulos);
+}
+
+TbeTitulo* TbeTituloList::NovoNoBloco()
+{
+    if (livre_) {
+        void* lugar = livre_;
+        livre_ = *static_cast<void**>(lugar);
+        return new (lugar) TbeTitulo();
+    }
+    if (blocos_.empty() || blocos_.back().usados == blocos_.back().capacidade) {
+        // Each block as large as the list already is, within bounds: a slip's single title takes a
+        // small one, a return's millionth title one of a few megabytes.
+        const size_t capacidade = std::clamp(itens_.size(), kTitulosPrimeiroBloco, kTitulosMaiorBloco);
+        const size_t bytes = capacidade * sizeof(TbeTitulo);
+        TBloco bloco;
+        bloco.memoria.reset(static_cast<std::byte*>(::operator new(bytes, kAlinhamentoBlocoTitulos)));
+        bloco.capacidade = capacidade;
+        // The pages taken at once instead of one fault at a time; where the system cannot, they are
+        // faulted in as they are written, as any memory is.
+#ifdef MADV_POPULATE_WRITE
+        if (bytes >= kBlocoTitulosPreenchido)
+            madvise(bloco.memoria.get(), bytes, MADV_POPULATE_WRITE);
+#endif
+        blocos_.push_back(std::move(bloco));
+    }
+    TBloco& b = blocos_.back();
+    TbeTitulo* t = new (b.memoria.get() + b.usados * sizeof(TbeTitulo)) TbeTitulo();
+    ++b.usados;
+    return t;
+}
+
 int TbeTituloList::Add(const TbeTitulo& ATitulo)
 {
-    auto copia = std::make_unique<TbeTitulo>();
-    copia->Assign(ATitulo);
-    itens_.push_back(std::move(copia));
+    Acrescentar([&ATitulo](TbeTitulo& copia) { copia.Assign(ATitulo); });
     return Count() - 1;
+}
+
+void TbeTituloList::Clear()
+{
+    itens_.clear();
+    livre_ = nullptr;
+    blocos_.clear();
 }
 
 void TbeTituloList::Insert(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index > Count())
         throw ErroIndiceLista(Index);
-    itens_.insert(itens_.begin() + Index, std::unique_ptr<TbeTitulo>(ATitulo));
+    itens_.insert(itens_.begin() + Index, TItem(ATitulo, TDescarte{}));
 }
 
 int TbeTituloList::Remove(TbeTitulo* ATitulo)
@@ -387,8 +451,9 @@ void TbeTituloList::SetItem(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index >= Count())
         throw ErroIndiceLista(Index);
+    // Replaced with the deleter of the given title: the one it replaces may have lived in a block.
     if (itens_[size_t(Index)].get() != ATitulo)
-        itens_[size_t(Index)].reset(ATitulo);
+        itens_[size_t(Index)] = TItem(ATitulo, TDescarte{});
 }
 
 } // namespace korvel

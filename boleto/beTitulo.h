@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -261,7 +262,10 @@ public:
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
 };
 
-// Owns its titles: Add stores a copy, Insert and SetItem adopt the given title.
+// Owns its titles: Add stores a copy, Insert and SetItem adopt the given title. The titles the list
+// builds itself (Add, Acrescentar) live in blocks of its own, taken from the system with their pages
+// already in place: a return of a million titles asks for a few hundred blocks rather than a million
+// allocations, and does not stop on every new page it writes.
 class TbeTituloList {
 public:
     TbeTituloList() = default;
@@ -269,6 +273,16 @@ public:
     TbeTituloList& operator=(const TbeTituloList&) = delete;
 
     int Add(const TbeTitulo& ATitulo);
+    // A new title built in the list's own blocks, filled by `preencher` and then appended; when
+    // `preencher` throws, the title is dropped and the list stays as it was.
+    template <class Preencher>
+    TbeTitulo& Acrescentar(Preencher&& preencher)
+    {
+        TItem item(NovoNoBloco(), TDescarte{this});
+        preencher(*item);
+        itens_.push_back(std::move(item));
+        return *itens_.back();
+    }
     void Insert(int Index, TbeTitulo* ATitulo);
     int Remove(TbeTitulo* ATitulo);
     int IndexOf(const TbeTitulo* ATitulo) const;
@@ -288,10 +302,32 @@ public:
     int Count() const { return int(itens_.size()); }
     // Room for that many titles, so a reader that knows its record count grows the list once.
     void SetCapacity(int ACapacity) { itens_.reserve(size_t(std::max(ACapacity, 0))); }
-    void Clear() { itens_.clear(); }
+    void Clear();
 
 private:
-    std::vector<std::unique_ptr<TbeTitulo>> itens_;
+    // A title of the blocks is destroyed there and its place given back to the list for the next
+    // one; a title given to the list came from new.
+    struct TDescarte {
+        TbeTituloList* lista = nullptr;
+        void operator()(TbeTitulo* t) const;
+    };
+    using TItem = std::unique_ptr<TbeTitulo, TDescarte>;
+    struct TLiberarBloco {
+        void operator()(std::byte* memoria) const;
+    };
+    struct TBloco {
+        std::unique_ptr<std::byte, TLiberarBloco> memoria;
+        size_t capacidade = 0, usados = 0;
+    };
+    TbeTitulo* NovoNoBloco();
+    void DevolverAoBloco(TbeTitulo* t) noexcept;
+
+    // Declared before the titles, so that the titles are destroyed while their blocks still stand. A
+    // place freed in a block holds the next freed place, so a list that keeps removing and adding
+    // titles reuses the places it has.
+    std::vector<TBloco> blocos_;
+    void* livre_ = nullptr;
+    std::vector<TItem> itens_;
 };
 
 // The workstation's date as the bank rules see it (bank 237 with correspondent 422 reads the year).

@@ -2,6 +2,7 @@
 // and CNAB 400 (one record per title, bank 104): the return read from its file into the
 // collection's titles, against the floor of reading the same file and splitting it into lines.
 // Counters: the heap the read titles hold, per title, and the process's peak memory during the read.
+// The titles built with no file at all show what the title model alone costs.
 #include "boleto/U_Cobranca.h"
 #include "boleto/beBancoClasse.h"
 
@@ -70,6 +71,14 @@ QString Gravar(const QTemporaryDir& pasta, int largura)
     return arquivo;
 }
 
+// The heap in use, the blocks the allocator maps on their own included (a title list's blocks can be
+// large enough to be mapped).
+size_t BytesAlocados()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 // The process's peak resident memory starts again from what it holds now.
 void ZerarPico()
 {
@@ -95,14 +104,15 @@ void LerRetorno(benchmark::State& state)
     const QString arquivo = Gravar(pasta, largura);
     double bytesPorTitulo = 0, pico = 0;
     int titulos = 0;
+    malloc_trim(0);   // what the benchmarks before freed is given back: the titles find no memory in place
     for (auto _ : state) {
         ZerarPico();
-        const size_t antes = mallinfo2().uordblks;
+        const size_t antes = BytesAlocados();
         TbeCobranca cob;
         cob.NomeArquivo = arquivo;
         benchmark::DoNotOptimize(cob.LerRetorno());
         titulos = cob.Titulos().Count();
-        bytesPorTitulo = titulos ? double(mallinfo2().uordblks - antes) / titulos : 0;
+        bytesPorTitulo = titulos ? double(BytesAlocados() - antes) / titulos : 0;
         pico = PicoMB();
         state.PauseTiming();
         cob.Titulos().Clear();
@@ -115,6 +125,38 @@ void LerRetorno(benchmark::State& state)
     state.counters["pico_MB"] = pico;
 }
 BENCHMARK(LerRetorno)->Name("BM_LerRetorno1M")->ArgName("layout")->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The titles alone, with no file: as many as the return gives, each holding texts of the lengths its
+// record gives it (our-number, own number, payer name, and in CNAB 240 the payer's number). What the
+// title model costs in memory, below which no reading of the file can come.
+void CriarTitulos(benchmark::State& state)
+{
+    const int largura = int(state.range(0));
+    const int quantos = largura == 240 ? kRegistros / 2 : kRegistros;
+    const QString linha(400, QLatin1Char('7'));
+    double bytesPorTitulo = 0;
+    malloc_trim(0);
+    for (auto _ : state) {
+        const size_t antes = BytesAlocados();
+        auto lista = std::make_unique<TbeTituloList>();
+        lista->SetCapacity(quantos);
+        for (int i = 0; i < quantos; ++i)
+            lista->Acrescentar([&](TbeTitulo& t) {
+                t.NossoNumero = linha.mid(0, 10);
+                t.SeuNumero = linha.mid(10, largura == 240 ? 11 : 25);
+                t.Sacado.Nome = linha.mid(40, largura == 240 ? 20 : 30);
+                if (largura == 240)
+                    t.Sacado.NumeroCPFCGC = linha.mid(80, 15);
+            });
+        bytesPorTitulo = double(BytesAlocados() - antes) / quantos;
+        state.PauseTiming();
+        lista.reset();
+        state.ResumeTiming();
+    }
+    state.counters["titulos"] = quantos;
+    state.counters["bytes_por_titulo"] = bytesPorTitulo;
+}
+BENCHMARK(CriarTitulos)->Name("BM_CriarTitulos1M")->ArgName("layout")->Arg(240)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The floor: the same file read and split into its lines, each line made a text once.
 void LerESepararLinhas(benchmark::State& state)

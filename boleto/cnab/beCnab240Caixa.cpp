@@ -362,11 +362,11 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     // Up to the line before the batch trailer. A T takes the U that follows it; any other line there
     // (another segment, a lone U) is passed over, so the walk always moves on.
-    const int fim = int(Retorno.size()) - 2;
+    const auto antesDoFim = [&Retorno](int i) { return Retorno.Contem(i + 2); };
     beCnab::TTextoRepetido motivo;
-    titulos.SetCapacity(fim / 2);
+    titulos.SetCapacity(int(Retorno.Estimativa() / 2));
     int i = 2;
-    while (i < fim) {
+    while (antesDoFim(i)) {
         const QString& linha = Retorno.at(i);
         if (linha.size() < 14 || linha.at(13) != QLatin1Char('T')) {
             ++i;
@@ -374,37 +374,36 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         }
         beCnab::ExigirTamanho(linha, i + 1, 240);
         // A fresh title each time, so a T without its U takes nothing from the previous pair.
-        auto novo = std::make_unique<TbeTitulo>();
-        TbeTitulo& t = *novo;
-        t.Cedente = cedente;
-        const TLeitor r(linha, i + 1);
-        t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
-        t.NossoNumero = r.Texto(47, 56);
-        t.SeuNumero = r.Texto(59, 69);
-        t.DataVencimento = r.Data(74, 81);
-        t.ValorDocumento = r.Valor(82, 96);
-        t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
-        t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
-        t.Sacado.Nome = r.Aparado(149, 188);
-        t.ValorDespesaCobranca = r.Valor(199, 213);
-        t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
-        ++i;
-        if (i < fim) {
-            const QString& u = Retorno.at(i);
-            if (u.size() >= 14 && u.at(13) == QLatin1Char('U')) {
-                beCnab::ExigirTamanho(u, i + 1, 240);
-                const TLeitor s(u, i + 1);
-                t.ValorMoraJuros = s.Valor(18, 32);
-                t.ValorDesconto = s.Valor(33, 47);
-                t.ValorAbatimento = s.Valor(48, 62);
-                t.ValorIOF = s.Valor(63, 77);
-                t.ValorOutrasDespesas = s.Valor(108, 122, true);
-                t.ValorOutrosCreditos = s.Valor(123, 137, true);
-                t.DataCredito = s.Data(146, 153);
-                ++i;
+        titulos.Acrescentar([&](TbeTitulo& t) {
+            t.Cedente = cedente;
+            const TLeitor r(linha, i + 1);
+            t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
+            t.NossoNumero = r.Texto(47, 56);
+            t.SeuNumero = r.Texto(59, 69);
+            t.DataVencimento = r.Data(74, 81);
+            t.ValorDocumento = r.Valor(82, 96);
+            t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
+            t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
+            t.Sacado.Nome = r.Aparado(149, 188);
+            t.ValorDespesaCobranca = r.Valor(199, 213);
+            t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
+            ++i;
+            if (antesDoFim(i)) {
+                const QString& u = Retorno.at(i);
+                if (u.size() >= 14 && u.at(13) == QLatin1Char('U')) {
+                    beCnab::ExigirTamanho(u, i + 1, 240);
+                    const TLeitor s(u, i + 1);
+                    t.ValorMoraJuros = s.Valor(18, 32);
+                    t.ValorDesconto = s.Valor(33, 47);
+                    t.ValorAbatimento = s.Valor(48, 62);
+                    t.ValorIOF = s.Valor(63, 77);
+                    t.ValorOutrasDespesas = s.Valor(108, 122, true);
+                    t.ValorOutrosCreditos = s.Valor(123, 137, true);
+                    t.DataCredito = s.Data(146, 153);
+                    ++i;
+                }
             }
-        }
-        titulos.Insert(titulos.Count(), novo.release());
+        });
     }
     return true;
 }

@@ -303,26 +303,27 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
 
     TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
     beCnab::TTextoRepetido carteira;
-    titulos.SetCapacity(int(Retorno.size()));
-    for (int i = 1; i < Retorno.size() - 1; ++i) {
+    titulos.SetCapacity(int(Retorno.Estimativa()));
+    // Every line but the first and the last (the trailer).
+    for (int i = 1; Retorno.Contem(i + 1); ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        auto novo = std::make_unique<TbeTitulo>();
-        TbeTitulo& t = *novo;
-        t.Cedente = cedente.Ler(r);
-        t.SeuNumero = r.Texto(38, 62);
-        t.NossoNumero = r.Texto(63, 70);
-        t.Carteira = carteira(r.Vista(83, 85));
-        t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
-        t.EspecieDocumento = r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
-        ValoresRetorno(r, t);
-        t.DataCredito = r.Data(296, 301);
-        t.Sacado.Nome = r.Texto(325, 354);
-        t.Sacado.TipoInscricao = tiOutro;
-        titulos.Insert(titulos.Count(), novo.release());
+        titulos.Acrescentar([&](TbeTitulo& t) {
+            t.Cedente = cedente.Ler(r);
+            t.SeuNumero = r.Texto(38, 62);
+            t.NossoNumero = r.Texto(63, 70);
+            t.Carteira = carteira(r.Vista(83, 85));
+            t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
+            t.EspecieDocumento =
+                r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
+            ValoresRetorno(r, t);
+            t.DataCredito = r.Data(296, 301);
+            t.Sacado.Nome = r.Texto(325, 354);
+            t.Sacado.TipoInscricao = tiOutro;
+        });
     }
     return true;
 }
@@ -428,25 +429,25 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
     beCnab::TTextoRepetido carteira, motivo;
-    titulos.SetCapacity(int(Retorno.size()));
-    for (int i = 1; i < Retorno.size() - 1; ++i) {
+    titulos.SetCapacity(int(Retorno.Estimativa()));
+    // Every line but the first and the last (the trailer).
+    for (int i = 1; Retorno.Contem(i + 1); ++i) {
         const QString& linha = Retorno.at(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
         beCnab::ExigirTamanho(linha, i + 1, 400);
         const TLeitor r(linha, i + 1);
-        auto novo = std::make_unique<TbeTitulo>();
-        TbeTitulo& t = *novo;
-        t.Cedente = cedente.Ler(r);
-        t.SeuNumero = r.Texto(38, 62);
-        t.NossoNumero = r.Texto(63, 72);
-        t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
-        t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
-        t.Carteira = carteira(r.Vista(107, 108));
-        ValoresRetorno(r, t);
-        t.DataCredito = r.Data(294, 299);
-        t.Sacado.Nome = r.Texto(325, 354);
-        titulos.Insert(titulos.Count(), novo.release());
+        titulos.Acrescentar([&](TbeTitulo& t) {
+            t.Cedente = cedente.Ler(r);
+            t.SeuNumero = r.Texto(38, 62);
+            t.NossoNumero = r.Texto(63, 72);
+            t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
+            t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
+            t.Carteira = carteira(r.Vista(107, 108));
+            ValoresRetorno(r, t);
+            t.DataCredito = r.Data(294, 299);
+            t.Sacado.Nome = r.Texto(325, 354);
+        });
     }
     return true;
 }

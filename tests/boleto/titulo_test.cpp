@@ -9,6 +9,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 
 #include <QPointer>
+#include <malloc.h>
 
 using namespace korvel;
 
@@ -257,6 +258,83 @@ TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
     EXPECT_EQ(lista.Remove(substituto), -1);
     EXPECT_EQ(lista.Count(), 2);
     EXPECT_EQ(MensagemDe([&] { lista.GetItem(5); }), "List index out of bounds (5)");
+}
+
+namespace {
+// A title that counts its destructions and the frees of its memory.
+struct TituloContado : TbeTitulo {
+    explicit TituloContado(int& destruidos) : destruidos_(destruidos) {}
+    ~TituloContado() override { ++destruidos_; }
+    static void operator delete(void* p) { ++liberados; ::operator delete(p); }
+    int& destruidos_;
+    static inline int liberados = 0;
+};
+} // namespace
+
+// The titles the list builds live in its own blocks, the ones it adopts came from new: each must be
+// freed its own way whatever replaces, removes or clears it, and a list of several blocks keeps every
+// title apart.
+TEST_F(Titulo, TitleListFreesBuiltAndAdoptedTitlesEachTheirOwnWay)
+{
+    int destruidos = 0;
+    TituloContado::liberados = 0;
+
+    const QStringList instrucoes{"Linha compartilhada"};
+    TbeTituloList lista;
+    TbeTitulo rascunho;
+    rascunho.Instrucoes = instrucoes;
+    constexpr int kTitulos = 5000;   // past the largest block
+    for (int i = 0; i < kTitulos; ++i) {
+        rascunho.NossoNumero = QString::number(i);
+        rascunho.ValorDocumento = i;
+        ASSERT_EQ(lista.Add(rascunho), i);
+    }
+    rascunho.Instrucoes.clear();
+    EXPECT_FALSE(instrucoes.isDetached());   // the copies hold the lines
+    for (int i = 0; i < kTitulos; ++i) {
+        ASSERT_EQ(lista[i]->NossoNumero, QString::number(i)) << i;
+        ASSERT_EQ(lista[i]->ValorDocumento, i) << i;
+    }
+
+    lista.SetItem(0, new TituloContado(destruidos));        // a built title replaced by an adopted one
+    lista.Insert(1, new TituloContado(destruidos));
+    lista.SetItem(1, new TituloContado(destruidos));        // an adopted title replaced by another
+    EXPECT_EQ(destruidos, 1);
+    EXPECT_EQ(TituloContado::liberados, 1);
+    EXPECT_EQ(lista.Remove(lista[2]), 2);                    // a built title removed
+    EXPECT_EQ(lista.Count(), kTitulos);
+    EXPECT_EQ(lista[2]->NossoNumero, "2");
+
+    // A fill that fails leaves nothing behind.
+    EXPECT_THROW(lista.Acrescentar([](TbeTitulo& t) {
+        t.NossoNumero = "meio";
+        throw Exception(QStringLiteral("falha no registro"));
+    }),
+                 Exception);
+    EXPECT_EQ(lista.Count(), kTitulos);
+    EXPECT_EQ(lista[kTitulos - 1]->NossoNumero, QString::number(kTitulos - 1));
+
+    lista.Clear();
+    EXPECT_EQ(destruidos, 3);
+    EXPECT_EQ(TituloContado::liberados, 3);
+    EXPECT_TRUE(instrucoes.isDetached());    // every built title was destroyed
+    rascunho.NossoNumero = "de novo";
+    EXPECT_EQ(lista.Add(rascunho), 0);
+    EXPECT_EQ(lista[0]->NossoNumero, "de novo");
+
+    // A list that keeps removing and adding titles takes the places it freed, not new ones.
+    const auto emUso = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 antes = emUso();
+    for (int i = 0; i < 20000; ++i) {
+        rascunho.NossoNumero = QString::number(i);
+        ASSERT_EQ(lista.Remove(lista[0]), 0);
+        ASSERT_EQ(lista.Add(rascunho), 0);
+    }
+    EXPECT_EQ(lista[0]->NossoNumero, "19999");
+    EXPECT_LT(emUso() - antes, 256 * 1024);   // 20000 titles of their own would take megabytes
 }
 
 TEST_F(Titulo, FormatarMascaraWithTheSlipMasks)

@@ -93,6 +93,44 @@ TEST_F(Cobranca, LinesAreReadWithAnyEndingAndTheirEncoding)
         EXPECT_EQ(U_Cobranca::LerLinhas(c.bytes), c.linhas) << c.caso;
 }
 
+TEST_F(Cobranca, LinesFoundAsTheyAreAskedForMatchTheWholeFilesLines)
+{
+    // The readers walk a file asking whether the next line is there, jump ahead to a line not reached
+    // yet and come back to one already passed; every way must see the lines the whole file holds.
+    const struct { const char* caso; QByteArray bytes; QStringList linhas; } casos[] = {
+        {"CR LF", "a\r\nbb\r\nccc\r\n", {"a", "bb", "ccc"}},
+        {"CR then LF far apart", "a\rb\r\nc\nd", {"a", "b", "c", "d"}},
+        {"mixed, last line unended", "a\r\n\nb\rc", {"a", "", "b", "c"}},
+        {"a CR closing the bytes", "a\r\nb\r", {"a", "b"}},
+        {"one line, no ending", "linha", {"linha"}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : casos) {
+        const QByteArray& b = c.bytes;
+        const qsizetype n = c.linhas.size();
+        const TLinhasRetorno andando = U_Cobranca::LinhasRetorno(b.constData(), b.size());
+        QStringList vistas;
+        for (qsizetype i = 0; andando.Contem(i); ++i)
+            vistas << andando.at(i);
+        EXPECT_EQ(vistas, c.linhas) << c.caso;
+        EXPECT_EQ(andando.size(), n) << c.caso;
+
+        const TLinhasRetorno saltando = U_Cobranca::LinhasRetorno(b.constData(), b.size());
+        EXPECT_EQ(saltando.isEmpty(), n == 0) << c.caso;
+        EXPECT_EQ(saltando.value(n - 1), n ? c.linhas.last() : QString()) << c.caso;
+        EXPECT_FALSE(saltando.Contem(n)) << c.caso;
+        for (qsizetype i = 0; i < n; ++i)
+            EXPECT_EQ(saltando.at(i), c.linhas.at(i)) << c.caso << " " << i;
+        EXPECT_EQ(saltando.value(n), QString()) << c.caso;
+        EXPECT_EQ(saltando.value(-1), QString()) << c.caso;
+    }
+    // Room for about as many lines as the file holds when they are as long as the first.
+    const QByteArray iguais = QByteArray("0123456789\r\n").repeated(1000);
+    const qsizetype estimativa = U_Cobranca::LinhasRetorno(iguais.constData(), iguais.size()).Estimativa();
+    EXPECT_GE(estimativa, 1000);
+    EXPECT_LE(estimativa, 1001);
+}
+
 TEST_F(Cobranca, ALineHeldWhileTheNextIsReadKeepsItsText)
 {
     // The readers hold a T segment while they read its U: the line cut last must not be written over.
