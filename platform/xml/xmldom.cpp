@@ -2033,8 +2033,12 @@ public:
             // Read through an index of the parsed document first: the model's child lists are
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
+            // The text as loaded stays beside the one parsed in place (the parse wrote into a copy).
+            const char* original = pending_.size() == core->text.size() && pending_.constData() != core->text.constData()
+                                       ? pending_.constData()
+                                       : nullptr;
             if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
-                              core->text.constData(), std::size_t(core->text.size())))
+                              core->text.constData(), std::size_t(core->text.size()), original))
                 core->ix = std::move(index);
         }
         core_ = std::move(core);

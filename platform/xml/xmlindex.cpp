@@ -32,6 +32,8 @@ inline std::uint64_t IndexNameBytes(std::uint64_t lo, std::uint64_t hi, std::siz
     return (lo >> (8 * off)) | (hi << (64 - 8 * off));
 }
 
+enum Added { kAdded, kFailed, kNotElement };
+
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
 // An element whose children are still being added.
@@ -52,7 +54,8 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     return a ? a.value() : nullptr;
 }
 
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, const char* text, std::size_t size) {
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, const char* text, std::size_t size,
+                   const char* original) {
     ix.store.clear();
     ix.store.reserve(size / 16 + 16);
     const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
@@ -78,9 +81,9 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     if (!root)
         return false;
 
-    // The entry of an element from its name's parts.
+    // The entry of an element from its name's parts; noAttributes when the text has shown it has none.
     auto Store = [&](pugi::xml_node el, const char* name, std::size_t len, std::size_t localOff, std::uint64_t head,
-                     std::uint64_t tail) __attribute__((always_inline)) {
+                     std::uint64_t tail, bool noAttributes) __attribute__((always_inline)) {
         const std::size_t localLen = len - localOff;
         TXMLEntry& e = ix.store.emplace_back();
         e.name = name;
@@ -89,6 +92,8 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         e.localLen = std::uint32_t(localLen);
         e.key = XMLKeyMix(head, tail, localLen);
         e.head = head;
+        if (noAttributes)
+            return kAdded;
         if (pugi::xml_attribute a = el.first_attribute()) {
             e.flags |= TXMLEntry::kAttributes;
             for (; a; a = a.next_attribute())
@@ -97,11 +102,11 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                     break;
                 }
         }
-        return true;
+        return kAdded;
     };
-    // The entry of an element; false for a second colon in its name.
-    auto add = [&](pugi::xml_node el) __attribute__((always_inline)) {
-        const char* name = el.name();
+    // The entry of a node with that name: an element, unless `element` is known, when the parsed node
+    // says so; a second colon in its name fails.
+    auto add = [&](pugi::xml_node el, const char* name, bool element) __attribute__((always_inline)) -> Added {
         std::size_t len = 0, localOff = 0;
         std::uint64_t head = 0, tail = 0;
         // A name of up to fifteen bytes in the parsed text: its length, colon and words from one vector.
@@ -112,7 +117,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 len = std::size_t(__builtin_ctz(nul));
                 const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) & (nul - 1u);
                 if (colons & (colons - 1u))
-                    return false;
+                    return kFailed;
                 localOff = colons ? std::size_t(__builtin_ctz(colons)) + 1 : 0;
                 const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(v));
                 const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
@@ -121,21 +126,37 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 if (localLen < 8)
                     head &= (std::uint64_t(1) << (8 * localLen)) - 1u;
                 tail = localLen > 8 ? IndexNameBytes(lo, hi, len - 8) : 0u;
-                return Store(el, name, len, localOff, head, tail);
+                // Written as an element's start tag: '<', the same name, and right after it the end of
+                // the tag (no attributes) or a space (attributes, perhaps). The original is as long as
+                // the text, so its sixteen bytes at the same place lie within it too.
+                int shape = 0;
+                if (original && at > textAt && original[at - textAt - 1] == '<') {
+                    const char* o = original + (at - textAt);
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+                    const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
+                    const unsigned nameBytes = (nul & (0u - nul)) - 1u;  // below the first NUL only
+                    if ((same & nameBytes) == nameBytes)
+                        shape = o[len] == '>' || o[len] == '/' ? 1 : 2;
+                }
+                if (!shape && !element && el.type() != pugi::node_element)
+                    return kNotElement;
+                return Store(el, name, len, localOff, head, tail, shape == 1);
             }
         }
+        if (!element && el.type() != pugi::node_element)
+            return kNotElement;
         // One pass for the colon, the length and the local name's first eight bytes.
         for (char ch; (ch = name[len]) != 0; ++len) {
             if (ch == ':') {
                 if (localOff)
-                    return false;
+                    return kFailed;
                 localOff = len + 1;
                 head = 0;
             } else if (len - localOff < 8) {
                 head |= std::uint64_t(std::uint8_t(ch)) << (8 * (len - localOff));
             }
         }
-        return Store(el, name, len, localOff, head, XMLNameTail(name + localOff, len - localOff));
+        return Store(el, name, len, localOff, head, XMLNameTail(name + localOff, len - localOff), false);
     };
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.
@@ -156,7 +177,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         return true;
     };
 
-    if (!add(root))
+    if (add(root, root.name(), true) != kAdded)
         return false;
     // One walk of the parsed document by pugixml's own traversal, which costs far less than a step
     // through its nodes one call at a time. A node's parent is the open element one level up.
@@ -167,7 +188,11 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         bool keepSpace;
         bool ok = true;
         std::vector<Open> open;
-        Walker(TXMLIndex& i, decltype(add)& a, decltype(close)& c, bool k) : ix(i), addEntry(a), closeEntry(c), keepSpace(k) {}
+        const char* original;
+        std::uintptr_t textAt;
+        std::size_t size;
+        Walker(TXMLIndex& i, decltype(add)& a, decltype(close)& c, bool k, const char* o, std::uintptr_t t, std::size_t n)
+            : ix(i), addEntry(a), closeEntry(c), keepSpace(k), original(o), textAt(t), size(n) {}
         bool Fail() {
             ok = false;
             return false;
@@ -180,19 +205,26 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 open.pop_back();
             }
             Open& o = open.back();
-            const pugi::xml_node_type type = node.type();
-            if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            // Texts, character data and comments have no name; an element or an instruction has.
+            const char* name = node.name();
+            if (!*name) {
+                // A text that starts right after a tag's end in the original is a plain text; any
+                // other nameless node says what it is.
                 const char* v = node.value();
+                const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(v);
+                const pugi::xml_node_type type =
+                    original && at > textAt && at - textAt < size && original[at - textAt - 1] == '>' ? pugi::node_pcdata
+                                                                                                      : node.type();
+                if (type != pugi::node_pcdata && type != pugi::node_cdata)
+                    return Fail();  // a comment inside
                 if (++o.texts == 1)
                     ix.store[o.entry].value = v;
                 o.spaceOnly = o.spaceOnly && keepSpace && type == pugi::node_pcdata && WhiteSpace(v);
                 return true;
             }
-            if (type != pugi::node_element)
-                return Fail();  // a comment or an instruction inside
             const std::uint32_t index = std::uint32_t(ix.store.size());
-            if (index == ~0u || !addEntry(node))
-                return Fail();
+            if (index == ~0u || addEntry(node, name, false) != kAdded)
+                return Fail();  // an instruction inside, or a name with two colons
             TXMLEntry& child = ix.store[index];
             TXMLEntry& owner = ix.store[o.entry];
             owner.flags |= TXMLEntry::kChildren;
@@ -213,7 +245,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
             open.push_back(Open{index, 0, 0});  // `o` is not used past this point: the push may move it
             return true;
         }
-    } walker(ix, add, close, keepSpace);
+    } walker(ix, add, close, keepSpace, original, textAt, size);
     walker.open.push_back(Open{0, 0, 0});
     if (!root.traverse(walker) || !walker.ok)
         return false;

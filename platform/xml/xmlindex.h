@@ -88,7 +88,10 @@ struct TXMLIndex {
 // Builds the index of a parsed document (its document node); false when the document holds what
 // the index does not take. With keepSpace the document was parsed keeping white-space texts: those
 // between elements are passed over (the index has elements only). text, size: the text the document
-// was parsed from in place (the names in it are read a vector at a time).
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size);
+// was parsed from in place (the names in it are read a vector at a time). original: the same text as
+// it was before the parse, or null: where an element's name stands in it as written, what surrounds the
+// name tells an element and whether it has attributes without asking the parsed node.
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size,
+                   const char* original = nullptr);
 
 }  // namespace korvel

@@ -770,3 +770,69 @@ TEST(XmlIndex, LongPrefixesAreFoundLikeShortOnes) {
         }
     }
 }
+
+// Elements of names of every length up to seventeen, prefixed or not, written with no attributes, with
+// attributes after a space, a tab or a line end, with a namespace declaration as their first
+// attribute, empty or with a text, beside character data and escaped texts: what the index tells of
+// each (its attributes, its namespace, its text) is what the model tells.
+TEST(XmlIndex, WhatFollowsAnElementsNameIsReadAsTheModelReadsIt) {
+    // Each shape in a parent of its own, so that every element is found by its name.
+    const QStringList shapes = {
+        QStringLiteral("<%1>t</%1>"), QStringLiteral("<%1/>"), QStringLiteral("<%1 a=\"1\">t</%1>"),
+        QStringLiteral("<%1\ta='2'/>"), QStringLiteral("<%1\r\n a=\"3\" b=\"x\">t</%1>"), QStringLiteral("<%1 >t</%1>"),
+        QStringLiteral("<%1 xmlns=\"urn:other\" a=\"4\">t</%1>"), QStringLiteral("<%1 a=\"&gt;\"/>"),
+        QStringLiteral("<%1>&lt;&amp;</%1>"), QStringLiteral("<%1 a=\"5\"><![CDATA[c]]></%1>"),
+        QStringLiteral("<%1 a=\"6\">  </%1>")};
+    const QString letters = QStringLiteral("abcdefghijklmnopq");
+    QStringList names;
+    for (int n = 1; n <= letters.size(); ++n)
+        names << letters.left(n) << QStringLiteral("p:") + letters.left(n);
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\" xmlns:p=\"urn:korvel:p\">");
+    for (int k = 0; k < shapes.size(); ++k) {
+        xml += QStringLiteral("<s%1>").arg(k);
+        for (const QString& name : names)
+            xml += shapes[k].arg(name);
+        xml += QStringLiteral("</s%1>").arg(k);
+    }
+    xml += QStringLiteral("</root>");
+    // Each element read from a document of its own: its attributes first, which the index answers,
+    // then its namespace and text, which may have the model parsed.
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+        auto describe = [&](bool indexed) {
+            QStringList out;
+            for (int k = 0; k < shapes.size(); ++k)
+                for (const QString& name : names) {
+                    Ref<IXMLDocument> doc = indexed ? Load(xml, parse) : LoadParsed(xml, parse);
+                    EXPECT_EQ(XMLReadThroughIndex(doc), indexed);
+                    Ref<IXMLNodeList> kids =
+                        doc->DocumentElement()->ChildNodes()->FindNode(QStringLiteral("s%1").arg(k))->ChildNodes();
+                    const bool prefixed = name.startsWith(QLatin1String("p:"));
+                    Ref<IXMLNode> n = prefixed ? kids->FindNode(name.mid(2), QStringLiteral("urn:korvel:p"))
+                                      : k == 6 ? kids->FindNode(name, QStringLiteral("urn:other"))
+                                               : kids->FindNode(name);
+                    if (!n) {
+                        out << name + QStringLiteral(" absent");
+                        continue;
+                    }
+                    QString line = n->GetAttribute(QStringLiteral("a")) + QLatin1Char('|') +
+                                   QString::number(n->HasAttribute(QStringLiteral("a"))) + QLatin1Char('|') +
+                                   QString::number(n->HasAttribute(QStringLiteral("b")));
+                    EXPECT_EQ(XMLReadThroughIndex(doc), indexed) << name.toStdString() << " in shape " << k;
+                    out << n->NodeName() + QLatin1Char('|') + n->NamespaceURI() + QLatin1Char('|') + line +
+                               QLatin1Char('|') + n->Text();
+                }
+            return out;
+        };
+        const QStringList viaIndex = describe(true);
+        EXPECT_EQ(viaIndex, describe(false)) << parse;
+        ASSERT_EQ(viaIndex.size(), names.size() * shapes.size());
+        EXPECT_EQ(viaIndex[2 * names.size()], QStringLiteral("a|urn:korvel:test|1|1|0|t"));
+        EXPECT_EQ(viaIndex[4 * names.size() + 1], QStringLiteral("p:a|urn:korvel:p|3|1|1|t"));
+        EXPECT_EQ(viaIndex[6 * names.size() + 2], QStringLiteral("ab|urn:other|4|1|0|t"));
+    }
+    // Character data of spaces beside an element is content the index does not take when spaces are kept.
+    const QString spaced = QStringLiteral("<root xmlns=\"urn:korvel:test\"><fluxo><![CDATA[  ]]><xOrig>SAO</xOrig></fluxo></root>");
+    Ref<IXMLDocument> doc = Load(spaced, poPreserveWhiteSpace);
+    EXPECT_FALSE(XMLReadThroughIndex(doc));
+    EXPECT_EQ(GetRoot(doc)->Get_fluxo()->Get_xOrig(), QStringLiteral("SAO"));
+}
