@@ -282,6 +282,13 @@ struct TXMLDocCore {
     // bounds take those a vector at a time. Declared first, it outlives the parsed document.
     QByteArray text;
     pugi::xml_document doc;
+    // Read through the index, the document is parsed with each element's first text held as the
+    // element's value (half the parsed nodes). The model reads texts as child nodes: it gets the
+    // same text parsed again, with modelFlags, from source (the text as loaded).
+    QByteArray source;
+    unsigned modelFlags = 0;
+    bool embeddedTexts = false;
+    void ParseForModel(const TXMLIndex* index);
     TXMLDocOptions options = 0;
     std::unique_ptr<TXMLIndex> ix;
     std::vector<TXMLTree*> trees;  // the live trees, whose node objects then move to the model
@@ -553,13 +560,57 @@ void TXMLDocCore::Settle() {
         lazyTree->SettleAll();
 }
 
+void TXMLDocCore::ParseForModel(const TXMLIndex* index) {
+    embeddedTexts = false;
+    // In the same buffer: the trees read texts within its bounds. Nothing points into the first
+    // parse any more but the index, which only hands over its element count and order here.
+    doc.reset();
+    std::memcpy(text.data(), source.constData(), std::size_t(source.size()));
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(text.data(), std::size_t(text.size()), modelFlags, pugi::encoding_utf8);
+    if (!result)
+        throw EDOMParseError(QStringLiteral("%1 (offset %2)")
+                                 .arg(QString::fromUtf8(result.description()))
+                                 .arg(qint64(result.offset)));
+    if (!index)
+        return;
+    // The index's entries are the elements in document order: the same walk of this parse gives
+    // each entry its element.
+    std::vector<pugi::xml_node_struct*> elements;
+    elements.reserve(index->count);
+    pugi::xml_node root;
+    for (xml_node c = doc.first_child(); c && !root; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            root = c;
+    for (xml_node n = root; n;) {
+        elements.push_back(n.internal_object());
+        xml_node next = n.first_child();
+        while (next && next.type() != pugi::node_element)
+            next = next.next_sibling();
+        for (xml_node up = n; !next && up && up != root; up = up.parent()) {
+            next = up.next_sibling();
+            while (next && next.type() != pugi::node_element)
+                next = next.next_sibling();
+        }
+        n = next;
+    }
+    if (elements.size() != index->count)
+        throw EXMLDocError(QStringLiteral("The document's elements changed between two parses of its text"));
+    for (TXMLTree* t : trees)
+        for (TXMLNode* n : t->ixNodes)
+            n->node_ = elements[n->entry_];
+}
+
 void TXMLDocCore::DropIndex() {
     std::unique_ptr<TXMLIndex> index = std::move(ix);  // from here on every path is the model's
     // Every node object first gets its parsed node (child lists resolve namespaces through the
     // parents'), then the hosts their child lists.
-    for (TXMLTree* t : trees)
-        for (TXMLNode* n : t->ixNodes)
-            n->node_ = index->entries[n->entry_].node.internal_object();
+    if (embeddedTexts)
+        ParseForModel(index.get());
+    else
+        for (TXMLTree* t : trees)
+            for (TXMLNode* n : t->ixNodes)
+                n->node_ = index->entries[n->entry_].node.internal_object();
     for (TXMLTree* t : trees)
         t->LeaveIndex();
 }
@@ -2024,7 +2075,14 @@ public:
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
             core->text = pending_;
-            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()), flags,
+            core->source = pending_;
+            core->modelFlags = flags;
+            // Texts kept as parsed only where white space is not: an element's white space
+            // before its first child element would become its value.
+            const bool keepSpace = parseOptions_ & poPreserveWhiteSpace;
+            core->embeddedTexts = !keepSpace;
+            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()),
+                                                        keepSpace ? flags : flags | pugi::parse_embed_pcdata,
                                                         pugi::encoding_utf8);
             if (!result)
                 throw EDOMParseError(QStringLiteral("%1 (offset %2)")
@@ -2033,9 +2091,11 @@ public:
             // Read through an index of the parsed document first: the model's child lists are
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
-            if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
+            if (XMLBuildIndex(core->doc.internal_object(), *index, keepSpace, core->embeddedTexts,
                               core->text.constData(), std::size_t(core->text.size())))
                 core->ix = std::move(index);
+            else if (core->embeddedTexts)
+                core->ParseForModel(nullptr);
         }
         core_ = std::move(core);
         active_ = true;

@@ -43,6 +43,11 @@ struct Open {
     bool spaceOnly = true;  // all of them white space
 };
 
+// An element just entered: its own text (parsed as the element's value) counts as its first child.
+inline Open Opened(std::uint32_t entry, const TXMLEntry& e) {
+    return e.value ? Open{entry, 0, 0, 1, false} : Open{entry, 0, 0};
+}
+
 }  // namespace
 
 const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
@@ -52,7 +57,8 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     return a ? a.value() : nullptr;
 }
 
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, const char* text, std::size_t size) {
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, bool embeddedTexts, const char* text,
+                   std::size_t size) {
     ix.store.clear();
     ix.store.reserve(size / 16 + 16);
     const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
@@ -89,6 +95,9 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         e.localLen = std::uint32_t(localLen);
         e.key = XMLKeyMix(head, tail, localLen);
         e.head = head;
+        if (embeddedTexts)
+            if (const char* v = el.value(); *v)
+                e.value = v;  // the text that came first in the element, held by the element itself
         if (pugi::xml_attribute a = el.first_attribute()) {
             e.flags |= TXMLEntry::kAttributes;
             for (; a; a = a.next_attribute())
@@ -210,11 +219,12 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
             if (o.last)
                 ix.store[o.last].next = index;
             o.last = index;
-            open.push_back(Open{index, 0, 0});  // `o` is not used past this point: the push may move it
+            // `o` is not used past this point: the push may move it
+            open.push_back(Opened(index, child));
             return true;
         }
     } walker(ix, add, close, keepSpace);
-    walker.open.push_back(Open{0, 0, 0});
+    walker.open.push_back(Opened(0, ix.store[0]));
     if (!root.traverse(walker) || !walker.ok)
         return false;
     for (; !walker.open.empty(); walker.open.pop_back())

@@ -87,8 +87,10 @@ struct TXMLIndex {
 
 // Builds the index of a parsed document (its document node); false when the document holds what
 // the index does not take. With keepSpace the document was parsed keeping white-space texts: those
-// between elements are passed over (the index has elements only). text, size: the text the document
-// was parsed from in place (the names in it are read a vector at a time).
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size);
+// between elements are passed over (the index has elements only). With embeddedTexts it was parsed
+// with pugi::parse_embed_pcdata: an element's first text is its own value. text, size: the text the
+// document was parsed from in place (the names in it are read a vector at a time).
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, bool embeddedTexts,
+                   const char* text, std::size_t size);
 
 }  // namespace korvel
