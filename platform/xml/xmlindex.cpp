@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -32,6 +34,9 @@ inline std::uint64_t IndexNameBytes(std::uint64_t lo, std::uint64_t hi, std::siz
     return (lo >> (8 * off)) | (hi << (64 - 8 * off));
 }
 
+static_assert(std::is_trivially_copyable_v<TXMLEntry> && std::is_trivially_destructible_v<TXMLEntry>);
+TXMLEntry* EntryRoom(std::size_t n) { return static_cast<TXMLEntry*>(::operator new(n * sizeof(TXMLEntry))); }
+
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
 // An element whose children are still being added.
@@ -39,13 +44,15 @@ struct Open {
     std::uint32_t entry;
     std::uint32_t last;   // its last child element so far, 0 for none
     std::uint64_t seen;   // the second filter of its children's keys
+    std::uint32_t keysFrom;  // where its children's keys start in the walk's key stack
     int texts = 0;        // text and character-data children
     bool spaceOnly = true;  // all of them white space
 };
 
 // An element just entered: its own text (parsed as the element's value) counts as its first child.
-inline Open Opened(std::uint32_t entry, const TXMLEntry& e) {
-    return e.value ? Open{entry, 0, 0, 1, false} : Open{entry, 0, 0};
+inline Open Opened(std::uint32_t entry, const TXMLEntry& e, std::size_t keysFrom) {
+    const std::uint32_t from = std::uint32_t(keysFrom);
+    return e.value ? Open{entry, 0, 0, from, 1, false} : Open{entry, 0, 0, from};
 }
 
 }  // namespace
@@ -59,8 +66,11 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
 
 bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, bool embeddedTexts, const char* text,
                    std::size_t size) {
-    ix.store.clear();
-    ix.store.reserve(size / 16 + 16);
+    // Room for the elements of a text of that size, as documents are usually written.
+    ix.capacity = size / 16 + 16;
+    ix.store.reset(EntryRoom(ix.capacity));
+    TXMLEntry* es = ix.store.get();
+    std::size_t used = 0;
     const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
     ix.entries = nullptr;
     ix.count = 0;
@@ -84,28 +94,33 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     if (!root)
         return false;
 
-    // The entry of an element from its name's parts.
+    // The entry of an element from its name's parts, written whole at the end of the store.
     auto Store = [&](pugi::xml_node el, const char* name, std::size_t len, std::size_t localOff, std::uint64_t head,
                      std::uint64_t tail) __attribute__((always_inline)) {
         const std::size_t localLen = len - localOff;
-        TXMLEntry& e = ix.store.emplace_back();
-        e.name = name;
-        e.node = el;
-        e.localOff = std::uint32_t(localOff);
-        e.localLen = std::uint32_t(localLen);
-        e.key = XMLKeyMix(head, tail, localLen);
-        e.head = head;
+        if (used == ix.capacity) [[unlikely]] {
+            const std::size_t more = ix.capacity * 2;
+            TXMLEntry* grown = EntryRoom(more);
+            std::memcpy(static_cast<void*>(grown), es, used * sizeof(TXMLEntry));
+            ix.store.reset(grown);
+            ix.capacity = more;
+            es = ix.store.get();
+        }
+        const char* value = nullptr;
         if (embeddedTexts)
             if (const char* v = el.value(); *v)
-                e.value = v;  // the text that came first in the element, held by the element itself
+                value = v;  // the text that came first in the element, held by the element itself
+        std::uint8_t flags = 0;
         if (pugi::xml_attribute a = el.first_attribute()) {
-            e.flags |= TXMLEntry::kAttributes;
+            flags |= TXMLEntry::kAttributes;
             for (; a; a = a.next_attribute())
                 if (IsNsDeclaration(a.name())) {
-                    e.flags |= TXMLEntry::kNsDecl;
+                    flags |= TXMLEntry::kNsDecl;
                     break;
                 }
         }
+        new (es + used++) TXMLEntry{name, value, el, 0u, XMLKeyMix(head, tail, localLen), std::uint32_t(localLen),
+                               std::uint32_t(localOff), flags, 0u, head};
         return true;
     };
     // The entry of an element; false for a second colon in its name.
@@ -149,7 +164,7 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.
     auto close = [&](const Open& o) __attribute__((always_inline)) {
-        TXMLEntry& e = ix.store[o.entry];
+        TXMLEntry& e = es[o.entry];
         if (e.flags & TXMLEntry::kChildren) {
             if (o.texts && !o.spaceOnly)
                 return false;
@@ -170,68 +185,87 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     // One walk of the parsed document by pugixml's own traversal, which costs far less than a step
     // through its nodes one call at a time. A node's parent is the open element one level up.
     struct Walker final : pugi::xml_tree_walker {
-        TXMLIndex& ix;
+        TXMLEntry*& es;
+        std::size_t& used;
         decltype(add)& addEntry;
         decltype(close)& closeEntry;
         bool keepSpace;
         bool ok = true;
-        std::vector<Open> open;
-        Walker(TXMLIndex& i, decltype(add)& a, decltype(close)& c, bool k) : ix(i), addEntry(a), closeEntry(c), keepSpace(k) {}
+        // The elements entered and not yet left, open[0] to open[top - 1]; the keys of their
+        // children so far, each element's after its parent's (a scan of them is a scan of an array,
+        // not of a chain of entries).
+        std::vector<Open> open = std::vector<Open>(64);
+        std::size_t top = 0;
+        std::vector<std::uint32_t> keys;
+        Walker(TXMLEntry*& e, std::size_t& u, decltype(add)& a, decltype(close)& c, bool k)
+            : es(e), used(u), addEntry(a), closeEntry(c), keepSpace(k) {}
         bool Fail() {
             ok = false;
             return false;
         }
+        void Enter(std::uint32_t entry) {
+            if (top == open.size())
+                open.resize(open.size() * 2);
+            open[top++] = Opened(entry, es[entry], keys.size());
+        }
+        // Leaves the innermost element; false where the index does not take its content.
+        bool Leave() {
+            const Open& o = open[--top];
+            keys.resize(o.keysFrom);
+            return closeEntry(o);
+        }
         bool for_each(pugi::xml_node& node) override {
             const std::size_t level = std::size_t(depth()) + 1;  // the root's children are at 0
-            while (open.size() > level) {
-                if (!closeEntry(open.back()))
+            while (top > level)
+                if (!Leave())
                     return Fail();
-                open.pop_back();
-            }
-            Open& o = open.back();
+            Open& o = open[top - 1];
             const pugi::xml_node_type type = node.type();
             if (type == pugi::node_pcdata || type == pugi::node_cdata) {
                 const char* v = node.value();
                 if (++o.texts == 1)
-                    ix.store[o.entry].value = v;
+                    es[o.entry].value = v;
                 o.spaceOnly = o.spaceOnly && keepSpace && type == pugi::node_pcdata && WhiteSpace(v);
                 return true;
             }
             if (type != pugi::node_element)
                 return Fail();  // a comment or an instruction inside
-            const std::uint32_t index = std::uint32_t(ix.store.size());
+            const std::uint32_t index = std::uint32_t(used);
             if (index == ~0u || !addEntry(node))
                 return Fail();
-            TXMLEntry& child = ix.store[index];
-            TXMLEntry& owner = ix.store[o.entry];
-            owner.flags |= TXMLEntry::kChildren;
+            TXMLEntry* const at = es;  // the store does not move from here on
+            TXMLEntry& child = at[index];
+            TXMLEntry& owner = at[o.entry];
             const std::uint32_t key = child.key;
-            if ((owner.mask & TXMLEntry::Bit(key)) && (o.seen & SeenBit(key))) {
+            const std::uint64_t bit = TXMLEntry::Bit(key), seen = SeenBit(key);
+            if ((owner.mask & bit) && (o.seen & seen)) {
                 // A repeated element most often follows one of its own kind.
-                bool earlier = ix.store[o.last].key == key;
-                for (std::uint32_t k = o.entry + 1; !earlier && k; k = ix.store[k].next)
-                    earlier = ix.store[k].key == key;
+                bool earlier = at[o.last].key == key;
+                for (std::size_t k = o.keysFrom; !earlier && k < keys.size(); ++k)
+                    earlier = keys[k] == key;
                 if (earlier)
                     child.flags |= TXMLEntry::kNotFirst;
             }
-            owner.mask |= TXMLEntry::Bit(key);
-            o.seen |= SeenBit(key);
+            keys.push_back(key);
+            owner.flags |= TXMLEntry::kChildren;
+            owner.mask |= bit;
+            o.seen |= seen;
             if (o.last)
-                ix.store[o.last].next = index;
+                at[o.last].next = index;
             o.last = index;
-            // `o` is not used past this point: the push may move it
-            open.push_back(Opened(index, child));
+            Enter(index);  // `o` is not used past this point: the stack may move
             return true;
         }
-    } walker(ix, add, close, keepSpace);
-    walker.open.push_back(Opened(0, ix.store[0]));
+    } walker(es, used, add, close, keepSpace);
+    walker.keys.reserve(256);
+    walker.Enter(0);
     if (!root.traverse(walker) || !walker.ok)
         return false;
-    for (; !walker.open.empty(); walker.open.pop_back())
-        if (!close(walker.open.back()))
+    while (walker.top)
+        if (!walker.Leave())
             return false;
-    ix.entries = ix.store.data();
-    ix.count = std::uint32_t(ix.store.size());
+    ix.entries = es;
+    ix.count = std::uint32_t(used);
     return true;
 }
 

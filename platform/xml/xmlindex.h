@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korvel {
@@ -69,7 +70,13 @@ struct TXMLEntry {
 };
 
 struct TXMLIndex {
-    std::vector<TXMLEntry> store;
+    // Entries are written whole, one after the other, into raw room kept ahead (nothing written
+    // to it first).
+    struct FreeRoom {
+        void operator()(TXMLEntry* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::unique_ptr<TXMLEntry[], FreeRoom> store;
+    std::size_t capacity = 0;
     TXMLEntry* entries = nullptr;  // [0] is the document element
     std::uint32_t count = 0;       // entries
 
