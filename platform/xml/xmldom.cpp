@@ -572,6 +572,7 @@ void TXMLDocCore::ParseForModel(const TXMLIndex* index) {
         throw EDOMParseError(QStringLiteral("%1 (offset %2)")
                                  .arg(QString::fromUtf8(result.description()))
                                  .arg(qint64(result.offset)));
+    source = QByteArray();  // the model is parsed once: the text as loaded is not needed again
     if (!index)
         return;
     // The index's entries are the elements in document order: the same walk of this parse gives
