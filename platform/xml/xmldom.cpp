@@ -66,6 +66,9 @@ inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
     throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(FromUtf8(name)));
 }
 [[noreturn]] void NotSingleText(xml_node el) { NotSingleText(el.name()); }
+[[noreturn]] void ThrowXMLParseError(const pugi::xml_parse_result& result) {
+    throw EDOMParseError(QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset)));
+}
 
 // windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
 const char16_t kCp1252High[32] = {
@@ -569,9 +572,7 @@ void TXMLDocCore::ParseForModel(const TXMLIndex* index) {
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(text.data(), std::size_t(text.size()), modelFlags, pugi::encoding_utf8);
     if (!result)
-        throw EDOMParseError(QStringLiteral("%1 (offset %2)")
-                                 .arg(QString::fromUtf8(result.description()))
-                                 .arg(qint64(result.offset)));
+        ThrowXMLParseError(result);
     source = QByteArray();  // the model is parsed once: the text as loaded is not needed again
     if (!index)
         return;
@@ -2086,9 +2087,7 @@ public:
                                                         keepSpace ? flags : flags | pugi::parse_embed_pcdata,
                                                         pugi::encoding_utf8);
             if (!result)
-                throw EDOMParseError(QStringLiteral("%1 (offset %2)")
-                                         .arg(QString::fromUtf8(result.description()))
-                                         .arg(qint64(result.offset)));
+                ThrowXMLParseError(result);
             // Read through an index of the parsed document first: the model's child lists are
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
