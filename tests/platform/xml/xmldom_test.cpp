@@ -835,9 +835,9 @@ TEST(XmlIndex, ObjectsKeepTheirElementsWhereverTheyAreInTheTree) {
         }
 }
 
-// An element whose text comes before other content: a second text, character data, a comment, an
-// instruction or an element. Such documents are read as the model reads them, and go out as they came.
-TEST(XmlIndex, TextsBeforeOtherContentReadAsTheModelReadsThem) {
+// An element whose text comes before other content (a second text, character data, a comment, an
+// instruction or an element) or after an element. Such documents are read as the model reads them, and go out as they came.
+TEST(XmlIndex, TextsBesideOtherContentReadAsTheModelReadsThem) {
     struct Case {
         const char* xml;
         int children;  // of x
@@ -845,7 +845,7 @@ TEST(XmlIndex, TextsBeforeOtherContentReadAsTheModelReadsThem) {
     const Case cases[] = {
         {"<r><x>b<![CDATA[a]]></x></r>", 2}, {"<r><x>b<!--c--></x></r>", 2}, {"<r><x>b<?p q?></x></r>", 2},
         {"<r><x>b<y/></x></r>", 2},          {"<r><x>b<y>c</y>d</x></r>", 3}, {"<r><x><![CDATA[a]]>b</x></r>", 2},
-        {"<r><x>b</x><x>c<y/></x></r>", 1},
+        {"<r><x><y/>b</x></r>", 2},          {"<r><x>b</x><x>c<y/></x></r>", 1},
     };
     for (const Case& c : cases) {
         const QString xml = QString::fromLatin1(c.xml);
