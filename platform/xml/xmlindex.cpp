@@ -23,20 +23,12 @@ bool IsNsDeclaration(const char* name) {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
 }
 
-// A second filter of an open element's child keys, from other bits of the key than the entry's
-// mask: a name whose bit is in both still needs the scan of the earlier siblings.
-// The eight bytes from byte off (up to eight) of a sixteen-byte window, zeros past its end.
-inline std::uint64_t IndexNameBytes(std::uint64_t lo, std::uint64_t hi, std::size_t off) {
-    if (off == 0)
-        return lo;
-    if (off >= 8)
-        return off == 8 ? hi : hi >> (8 * (off - 8));
-    return (lo >> (8 * off)) | (hi << (64 - 8 * off));
-}
-
+// Room for n entries, written later one by one (entries are copied and dropped as bytes).
 static_assert(std::is_trivially_copyable_v<TXMLEntry> && std::is_trivially_destructible_v<TXMLEntry>);
 TXMLEntry* EntryRoom(std::size_t n) { return static_cast<TXMLEntry*>(::operator new(n * sizeof(TXMLEntry))); }
 
+// A second filter of an open element's child keys, from other bits of the key than the entry's
+// mask: a name whose bit is in both still needs the scan of the earlier siblings.
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
 // An element whose children are still being added.
@@ -141,10 +133,11 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(v));
                 const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
                 const std::size_t localLen = len - localOff;
-                head = IndexNameBytes(lo, hi, localOff);
-                if (localLen < 8)
-                    head &= (std::uint64_t(1) << (8 * localLen)) - 1u;
-                tail = localLen > 8 ? IndexNameBytes(lo, hi, len - 8) : 0u;
+                // Shifts of the window as one 128-bit word: no branch on where the local name starts.
+                const unsigned __int128 window = (static_cast<unsigned __int128>(hi) << 64) | lo;
+                head = std::uint64_t(window >> (8 * localOff));
+                head &= localLen >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * localLen)) - 1u;
+                tail = localLen > 8 ? std::uint64_t(window >> (8 * (len - 8))) : 0u;
                 return Store(el, name, len, localOff, head, tail);
             }
         }
