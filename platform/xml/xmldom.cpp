@@ -574,33 +574,28 @@ void TXMLDocCore::ParseForModel(const TXMLIndex* index) {
     if (!result)
         ThrowXMLParseError(result);
     source = QByteArray();  // the model is parsed once: the text as loaded is not needed again
-    if (!index)
+    bool objects = false;
+    for (const TXMLTree* t : trees)
+        objects = objects || !t->ixNodes.empty();
+    if (!index || !objects)
         return;
     // The index's entries are the elements in document order: the same walk of this parse gives
     // each entry its element.
-    std::vector<pugi::xml_node_struct*> elements;
-    elements.reserve(index->count);
-    pugi::xml_node root;
-    for (xml_node c = doc.first_child(); c && !root; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-            root = c;
-    for (xml_node n = root; n;) {
-        elements.push_back(n.internal_object());
-        xml_node next = n.first_child();
-        while (next && next.type() != pugi::node_element)
-            next = next.next_sibling();
-        for (xml_node up = n; !next && up && up != root; up = up.parent()) {
-            next = up.next_sibling();
-            while (next && next.type() != pugi::node_element)
-                next = next.next_sibling();
+    struct Elements final : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node_struct*> list;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_element)
+                list.push_back(node.internal_object());
+            return true;
         }
-        n = next;
-    }
-    if (elements.size() != index->count)
+    } elements;
+    elements.list.reserve(index->count);
+    doc.traverse(elements);
+    if (elements.list.size() != index->count)
         throw EXMLDocError(QStringLiteral("The document's elements changed between two parses of its text"));
     for (TXMLTree* t : trees)
         for (TXMLNode* n : t->ixNodes)
-            n->node_ = elements[n->entry_];
+            n->node_ = elements.list[n->entry_];
 }
 
 void TXMLDocCore::DropIndex() {
