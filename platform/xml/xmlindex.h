@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korvel {
@@ -69,7 +70,13 @@ struct TXMLEntry {
 };
 
 struct TXMLIndex {
-    std::vector<TXMLEntry> store;
+    // Entries are written whole, one after the other, into raw room kept ahead (nothing written
+    // to it first).
+    struct FreeRoom {
+        void operator()(TXMLEntry* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::unique_ptr<TXMLEntry[], FreeRoom> store;
+    std::size_t capacity = 0;
     TXMLEntry* entries = nullptr;  // [0] is the document element
     std::uint32_t count = 0;       // entries
 
@@ -87,11 +94,13 @@ struct TXMLIndex {
 
 // Builds the index of a parsed document (its document node); false when the document holds what
 // the index does not take. With keepSpace the document was parsed keeping white-space texts: those
-// between elements are passed over (the index has elements only). text, size: the text the document
-// was parsed from in place (the names in it are read a vector at a time). original: the same text as
-// it was before the parse, or null: where an element's name stands in it as written, what surrounds the
-// name tells an element and whether it has attributes without asking the parsed node.
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size,
-                   const char* original = nullptr);
+// between elements are passed over (the index has elements only). With embeddedTexts it was parsed
+// with pugi::parse_embed_pcdata: an element's first text is its own value. text, size: the text the
+// document was parsed from in place (the names in it are read a vector at a time). original: the
+// same text as it was before the parse, or null: where an element's name stands in it as written,
+// what surrounds the name tells an element, whether it has attributes and whether a text follows its
+// tag, without asking the parsed node.
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, bool embeddedTexts,
+                   const char* text, std::size_t size, const char* original = nullptr);
 
 }  // namespace korvel
