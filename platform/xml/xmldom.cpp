@@ -1854,6 +1854,17 @@ int TXMLNode::IndexInParent() {
 }
 
 Ref<IXMLNode> TXMLNode::NextSibling() {
+    // Read through the index, the next element of the parent's, where the model would list the
+    // same: no white-space text between them and no created member after them.
+    TXMLNode* h = host_;
+    if (const TXMLIndex* ix = Tree()->ix; ix && h->parent_ && !h->Attr() && h->entry_ < ix->count) {
+        TXMLNode* p = h->parent_->host_;
+        if (!p->pendingCount_ && p->entry_ < ix->count && !(ix->entries[p->entry_].flags & TXMLEntry::kSpaced)) {
+            p->ixLooked_ = true;
+            const std::uint32_t next = ix->entries[h->entry_].next;
+            return next ? Ref<IXMLNode>(p->IxChildAt(next)) : Ref<IXMLNode>();
+        }
+    }
     int i = IndexInParent();
     if (i < 0)
         return {};

@@ -191,6 +191,8 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         if (e.flags & TXMLEntry::kChildren) {
             if (o.texts && !o.spaceOnly)
                 return false;
+            if (o.texts)
+                e.flags |= TXMLEntry::kSpaced;
             e.value = nullptr;
             return true;
         }

@@ -54,6 +54,7 @@ struct TXMLEntry {
         kAttributes = 4,  // attributes
         kNotFirst = 8,  // an earlier sibling has the same key
         kNsDecl = 16,   // one of the attributes declares a namespace (xmlns or xmlns:prefix)
+        kSpaced = 32,   // white-space texts stand among its element children (kept by the parse)
     };
     const char* name;             // the qualified name, as the parsed document holds it
     const char* value;            // the text child's value, null for none

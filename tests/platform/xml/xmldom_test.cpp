@@ -964,3 +964,37 @@ TEST(XmlIndex, TheTextOfAnUnchangedDocumentIsTheModelsText) {
             EXPECT_EQ(created, viaModel->XML()) << xml.toStdString();
         }
 }
+
+// Siblings stepped through one after the other: the same nodes, in the same order and as the same
+// objects, whether the index or the model answers; the index answers while the model would list
+// nothing else between them (no white space kept between them, no member created after the last).
+TEST(XmlIndex, SiblingsFollowEachOtherAsTheModelListsThem) {
+    const QString xml = QStringLiteral(
+        "<root xmlns=\"urn:korvel:test\" versao=\"1\"><fluxo><xOrig>SAO</xOrig><pass><xPass>CWB</xPass></pass>"
+        "<pass><xPass>JOI</xPass></pass>\n  <xDest>POA</xDest></fluxo><obs>um</obs><obs>dois</obs></root>");
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)})
+        for (bool createFirst : {false, true}) {
+            auto steps = [&](const Ref<IXMLDocument>& doc) {
+                QStringList out;
+                Ref<IXMLRoot> root = GetRoot(doc);
+                if (createFirst)
+                    root->Get_fluxo()->Get_xRota();  // an absent member, created after the parsed ones
+                for (Ref<IXMLNode> n = root->ChildNodes()->FindNode(QStringLiteral("fluxo")); n; n = n->NextSibling())
+                    out << n->NodeName() + QLatin1Char('=') + (n->NodeName() == QLatin1String("obs") ? n->Text() : QString());
+                Ref<IXMLNode> first = root->Get_fluxo()->ChildNodes()->FindNode(QStringLiteral("xOrig"));
+                for (Ref<IXMLNode> n = first; n; n = n->NextSibling())
+                    out << QString::number(int(n->NodeType())) + n->NodeName();
+                Ref<IXMLNode> second = first->NextSibling();
+                EXPECT_EQ(second.get(), static_cast<IXMLNode*>(root->Get_fluxo()->Get_pass()->Get_Item(0).get()));
+                EXPECT_EQ(second->NextSibling().get(), static_cast<IXMLNode*>(root->Get_fluxo()->Get_pass()->Get_Item(1).get()));
+                return out;
+            };
+            Ref<IXMLDocument> indexed = Load(xml, parse);
+            const QStringList viaIndex = steps(indexed);
+            // Spaces kept between the items are nodes of their own, and a created member follows the
+            // last parsed one: both only the model lists.
+            EXPECT_EQ(XMLReadThroughIndex(indexed), !parse && !createFirst) << parse << createFirst;
+            EXPECT_EQ(viaIndex, steps(LoadParsed(xml, parse))) << parse << createFirst;
+            EXPECT_EQ(viaIndex.mid(0, 3), (QStringList{"fluxo=", "obs=um", "obs=dois"})) << parse << createFirst;
+        }
+}
