@@ -66,6 +66,9 @@ inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
     throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node").arg(FromUtf8(name)));
 }
 [[noreturn]] void NotSingleText(xml_node el) { NotSingleText(el.name()); }
+[[noreturn]] void ThrowXMLParseError(const pugi::xml_parse_result& result) {
+    throw EDOMParseError(QStringLiteral("%1 (offset %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset)));
+}
 
 // windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
 const char16_t kCp1252High[32] = {
@@ -282,6 +285,13 @@ struct TXMLDocCore {
     // bounds take those a vector at a time. Declared first, it outlives the parsed document.
     QByteArray text;
     pugi::xml_document doc;
+    // Read through the index, the document is parsed with each element's first text held as the
+    // element's value (half the parsed nodes). The model reads texts as child nodes: it gets the
+    // same text parsed again, with modelFlags, from source (the text as loaded).
+    QByteArray source;
+    unsigned modelFlags = 0;
+    bool embeddedTexts = false;
+    void ParseForModel(const TXMLIndex* index);
     TXMLDocOptions options = 0;
     std::unique_ptr<TXMLIndex> ix;
     std::vector<TXMLTree*> trees;  // the live trees, whose node objects then move to the model
@@ -295,6 +305,9 @@ struct TXMLDocCore {
     const TXMLNs* IndexNs(std::uint32_t entry, const TXMLNode* parent);
     // The document's current tree, the only one that leaves created text members pending.
     TXMLTree* lazyTree = nullptr;
+    // A read through the index has created a member (a text or an attribute) the parsed document
+    // does not hold yet: until then the parsed document is the whole document.
+    bool created = false;
     void Settle();
     std::unordered_map<std::string, std::unique_ptr<TXMLNs>> ns;
     std::deque<std::string> names;
@@ -553,13 +566,51 @@ void TXMLDocCore::Settle() {
         lazyTree->SettleAll();
 }
 
+void TXMLDocCore::ParseForModel(const TXMLIndex* index) {
+    embeddedTexts = false;
+    // In the same buffer: the trees read texts within its bounds. Nothing points into the first
+    // parse any more but the index, which only hands over its element count and order here.
+    doc.reset();
+    std::memcpy(text.data(), source.constData(), std::size_t(source.size()));
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(text.data(), std::size_t(text.size()), modelFlags, pugi::encoding_utf8);
+    if (!result)
+        ThrowXMLParseError(result);
+    source = QByteArray();  // the model is parsed once: the text as loaded is not needed again
+    bool objects = false;
+    for (const TXMLTree* t : trees)
+        objects = objects || !t->ixNodes.empty();
+    if (!index || !objects)
+        return;
+    // The index's entries are the elements in document order: the same walk of this parse gives
+    // each entry its element.
+    struct Elements final : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node_struct*> list;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_element)
+                list.push_back(node.internal_object());
+            return true;
+        }
+    } elements;
+    elements.list.reserve(index->count);
+    doc.traverse(elements);
+    if (elements.list.size() != index->count)
+        throw EXMLDocError(QStringLiteral("The document's elements changed between two parses of its text"));
+    for (TXMLTree* t : trees)
+        for (TXMLNode* n : t->ixNodes)
+            n->node_ = elements.list[n->entry_];
+}
+
 void TXMLDocCore::DropIndex() {
     std::unique_ptr<TXMLIndex> index = std::move(ix);  // from here on every path is the model's
     // Every node object first gets its parsed node (child lists resolve namespaces through the
     // parents'), then the hosts their child lists.
-    for (TXMLTree* t : trees)
-        for (TXMLNode* n : t->ixNodes)
-            n->node_ = index->entries[n->entry_].node.internal_object();
+    if (embeddedTexts)
+        ParseForModel(index.get());
+    else
+        for (TXMLTree* t : trees)
+            for (TXMLNode* n : t->ixNodes)
+                n->node_ = index->entries[n->entry_].node.internal_object();
     for (TXMLTree* t : trees)
         t->LeaveIndex();
 }
@@ -1209,6 +1260,7 @@ void TXMLNode::AddPendingText(const TXMLName& name) {
     ++h->childVersion_;
     if (h->pendingCount_++ == 0)
         tree->pendingOwners.push_back(tree, h);
+    tree->core->created = true;
 }
 
 int TXMLNode::SearchSlot(const TXMLName& name, const TXMLNs* ns, bool compareNs) {
@@ -1545,6 +1597,7 @@ QString TXMLNode::AttrText(const char* name) {
         Extra& ext = host_->Ext();
         (ext.lastCreated ? ext.lastCreated->next : ext.created) = c;
         ext.lastCreated = c;
+        Tree()->core->created = true;
         return {};
     }
     xml_node el(DomNode());
@@ -1801,6 +1854,17 @@ int TXMLNode::IndexInParent() {
 }
 
 Ref<IXMLNode> TXMLNode::NextSibling() {
+    // Read through the index, the next element of the parent's, where the model would list the
+    // same: no white-space text between them and no created member after them.
+    TXMLNode* h = host_;
+    if (const TXMLIndex* ix = Tree()->ix; ix && h->parent_ && !h->Attr() && h->entry_ < ix->count) {
+        TXMLNode* p = h->parent_->host_;
+        if (!p->pendingCount_ && p->entry_ < ix->count && !(ix->entries[p->entry_].flags & TXMLEntry::kSpaced)) {
+            p->ixLooked_ = true;
+            const std::uint32_t next = ix->entries[h->entry_].next;
+            return next ? Ref<IXMLNode>(p->IxChildAt(next)) : Ref<IXMLNode>();
+        }
+    }
     int i = IndexInParent();
     if (i < 0)
         return {};
@@ -1993,8 +2057,12 @@ public:
     QString XML() override {
         if (!active_)
             return QString::fromUtf8(pending_);
-        core_->EnsureDom();
-        core_->Settle();
+        // A document read through its index with nothing created is its parsed document as it
+        // stands (texts held by their elements are written as texts): the model is not needed.
+        if (!core_->ix || core_->created) {
+            core_->EnsureDom();
+            core_->Settle();
+        }
         StringWriter w;
         core_->doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         return QString::fromStdString(w.out);
@@ -2024,22 +2092,30 @@ public:
             if (parseOptions_ & poPreserveWhiteSpace)
                 flags |= pugi::parse_ws_pcdata;
             core->text = pending_;
-            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()), flags,
+            core->source = pending_;
+            core->modelFlags = flags;
+            // Texts kept as parsed only where white space is not: an element's white space
+            // before its first child element would become its value.
+            const bool keepSpace = parseOptions_ & poPreserveWhiteSpace;
+            core->embeddedTexts = !keepSpace;
+            auto result = core->doc.load_buffer_inplace(core->text.data(), std::size_t(core->text.size()),
+                                                        keepSpace ? flags : flags | pugi::parse_embed_pcdata,
                                                         pugi::encoding_utf8);
             if (!result)
-                throw EDOMParseError(QStringLiteral("%1 (offset %2)")
-                                         .arg(QString::fromUtf8(result.description()))
-                                         .arg(qint64(result.offset)));
+                ThrowXMLParseError(result);
             // Read through an index of the parsed document first: the model's child lists are
             // built when needed.
             auto index = std::make_unique<TXMLIndex>();
             // The text as loaded stays beside the one parsed in place (the parse wrote into a copy).
-            const char* original = pending_.size() == core->text.size() && pending_.constData() != core->text.constData()
-                                       ? pending_.constData()
+            const char* original = core->source.size() == core->text.size() &&
+                                           core->source.constData() != core->text.constData()
+                                       ? core->source.constData()
                                        : nullptr;
-            if (XMLBuildIndex(core->doc.internal_object(), *index, parseOptions_ & poPreserveWhiteSpace,
+            if (XMLBuildIndex(core->doc.internal_object(), *index, keepSpace, core->embeddedTexts,
                               core->text.constData(), std::size_t(core->text.size()), original))
                 core->ix = std::move(index);
+            else if (core->embeddedTexts)
+                core->ParseForModel(nullptr);
         }
         core_ = std::move(core);
         active_ = true;

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -21,18 +23,14 @@ bool IsNsDeclaration(const char* name) {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
 }
 
+// Room for n entries, written later one by one (entries are copied and dropped as bytes).
+static_assert(std::is_trivially_copyable_v<TXMLEntry> && std::is_trivially_destructible_v<TXMLEntry>);
+TXMLEntry* EntryRoom(std::size_t n) { return static_cast<TXMLEntry*>(::operator new(n * sizeof(TXMLEntry))); }
+
 // A second filter of an open element's child keys, from other bits of the key than the entry's
 // mask: a name whose bit is in both still needs the scan of the earlier siblings.
-// The eight bytes from byte off (up to eight) of a sixteen-byte window, zeros past its end.
-inline std::uint64_t IndexNameBytes(std::uint64_t lo, std::uint64_t hi, std::size_t off) {
-    if (off == 0)
-        return lo;
-    if (off >= 8)
-        return off == 8 ? hi : hi >> (8 * (off - 8));
-    return (lo >> (8 * off)) | (hi << (64 - 8 * off));
-}
-
 enum Added { kAdded, kFailed, kNotElement };
+enum Shape { kUnknown, kNoAttributes, kNoAttributesNoText, kAttributesPerhaps };
 
 inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
@@ -41,9 +39,16 @@ struct Open {
     std::uint32_t entry;
     std::uint32_t last;   // its last child element so far, 0 for none
     std::uint64_t seen;   // the second filter of its children's keys
+    std::uint32_t keysFrom;  // where its children's keys start in the walk's key stack
     int texts = 0;        // text and character-data children
     bool spaceOnly = true;  // all of them white space
 };
+
+// An element just entered: its own text (parsed as the element's value) counts as its first child.
+inline Open Opened(std::uint32_t entry, const TXMLEntry& e, std::size_t keysFrom) {
+    const std::uint32_t from = std::uint32_t(keysFrom);
+    return e.value ? Open{entry, 0, 0, from, 1, false} : Open{entry, 0, 0, from};
+}
 
 }  // namespace
 
@@ -54,10 +59,13 @@ const char* TXMLIndex::Attribute(std::uint32_t e, const char* name) const {
     return a ? a.value() : nullptr;
 }
 
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, const char* text, std::size_t size,
-                   const char* original) {
-    ix.store.clear();
-    ix.store.reserve(size / 16 + 16);
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpace, bool embeddedTexts, const char* text,
+                   std::size_t size, const char* original) {
+    // Room for the elements of a text of that size, as documents are usually written.
+    ix.capacity = size / 16 + 16;
+    ix.store.reset(EntryRoom(ix.capacity));
+    TXMLEntry* es = ix.store.get();
+    std::size_t used = 0;
     const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
     ix.entries = nullptr;
     ix.count = 0;
@@ -81,27 +89,37 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     if (!root)
         return false;
 
-    // The entry of an element from its name's parts; noAttributes when the text has shown it has none.
+    // The entry of an element from its name's parts, written whole at the end of the store. shape:
+    // what the text as loaded showed of the tag (kUnknown, or a tag with no attributes, empty, with
+    // an element or the end right after it, or with something else after it).
     auto Store = [&](pugi::xml_node el, const char* name, std::size_t len, std::size_t localOff, std::uint64_t head,
-                     std::uint64_t tail, bool noAttributes) __attribute__((always_inline)) {
+                     std::uint64_t tail, Shape shape) __attribute__((always_inline)) {
         const std::size_t localLen = len - localOff;
-        TXMLEntry& e = ix.store.emplace_back();
-        e.name = name;
-        e.node = el;
-        e.localOff = std::uint32_t(localOff);
-        e.localLen = std::uint32_t(localLen);
-        e.key = XMLKeyMix(head, tail, localLen);
-        e.head = head;
-        if (noAttributes)
-            return kAdded;
-        if (pugi::xml_attribute a = el.first_attribute()) {
-            e.flags |= TXMLEntry::kAttributes;
-            for (; a; a = a.next_attribute())
-                if (IsNsDeclaration(a.name())) {
-                    e.flags |= TXMLEntry::kNsDecl;
-                    break;
-                }
+        if (used == ix.capacity) [[unlikely]] {
+            const std::size_t more = ix.capacity * 2;
+            TXMLEntry* grown = EntryRoom(more);
+            std::memcpy(static_cast<void*>(grown), es, used * sizeof(TXMLEntry));
+            ix.store.reset(grown);
+            ix.capacity = more;
+            es = ix.store.get();
         }
+        const char* value = nullptr;
+        if (embeddedTexts && shape != kNoAttributesNoText)
+            if (const char* v = el.value(); *v)
+                value = v;  // the text that came first in the element, held by the element itself
+        std::uint8_t flags = 0;
+        if (shape == kUnknown) {
+            if (pugi::xml_attribute a = el.first_attribute()) {
+                flags |= TXMLEntry::kAttributes;
+                for (; a; a = a.next_attribute())
+                    if (IsNsDeclaration(a.name())) {
+                        flags |= TXMLEntry::kNsDecl;
+                        break;
+                    }
+            }
+        }
+        new (es + used++) TXMLEntry{name, value, el, 0u, XMLKeyMix(head, tail, localLen), std::uint32_t(localLen),
+                               std::uint32_t(localOff), flags, 0u, head};
         return kAdded;
     };
     // The entry of a node with that name: an element, unless `element` is known, when the parsed node
@@ -122,25 +140,33 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(v));
                 const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
                 const std::size_t localLen = len - localOff;
-                head = IndexNameBytes(lo, hi, localOff);
-                if (localLen < 8)
-                    head &= (std::uint64_t(1) << (8 * localLen)) - 1u;
-                tail = localLen > 8 ? IndexNameBytes(lo, hi, len - 8) : 0u;
+                // Shifts of the window as one 128-bit word: no branch on where the local name starts.
+                const unsigned __int128 window = (static_cast<unsigned __int128>(hi) << 64) | lo;
+                head = std::uint64_t(window >> (8 * localOff));
+                head &= localLen >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * localLen)) - 1u;
+                tail = localLen > 8 ? std::uint64_t(window >> (8 * (len - 8))) : 0u;
                 // Written as an element's start tag: '<', the same name, and right after it the end of
-                // the tag (no attributes) or a space (attributes, perhaps). The original is as long as
-                // the text, so its sixteen bytes at the same place lie within it too.
-                int shape = 0;
-                if (original && at > textAt && original[at - textAt - 1] == '<') {
-                    const char* o = original + (at - textAt);
+                // the tag or a space before attributes. The original is as long as the text, so its
+                // sixteen bytes at the same place lie within it too.
+                Shape shape = kUnknown;
+                const std::size_t off = at - textAt;
+                if (original && off && original[off - 1] == '<') {
+                    const char* o = original + off;
                     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
                     const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
                     const unsigned nameBytes = (nul & (0u - nul)) - 1u;  // below the first NUL only
-                    if ((same & nameBytes) == nameBytes)
-                        shape = o[len] == '>' || o[len] == '/' ? 1 : 2;
+                    if ((same & nameBytes) == nameBytes) {
+                        if (o[len] == '/')
+                            shape = kNoAttributesNoText;
+                        else if (o[len] != '>')
+                            shape = kAttributesPerhaps;
+                        else
+                            shape = off + len + 1 < size && o[len + 1] == '<' ? kNoAttributesNoText : kNoAttributes;
+                    }
                 }
-                if (!shape && !element && el.type() != pugi::node_element)
+                if (shape == kUnknown && !element && el.type() != pugi::node_element)
                     return kNotElement;
-                return Store(el, name, len, localOff, head, tail, shape == 1);
+                return Store(el, name, len, localOff, head, tail, shape == kAttributesPerhaps ? kUnknown : shape);
             }
         }
         if (!element && el.type() != pugi::node_element)
@@ -156,15 +182,17 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 head |= std::uint64_t(std::uint8_t(ch)) << (8 * (len - localOff));
             }
         }
-        return Store(el, name, len, localOff, head, XMLNameTail(name + localOff, len - localOff), false);
+        return Store(el, name, len, localOff, head, XMLNameTail(name + localOff, len - localOff), kUnknown);
     };
     // The content of an element just left: element-only (white-space texts aside, when they are
     // kept) or a single text; anything else (text beside elements, two texts) the index does not take.
     auto close = [&](const Open& o) __attribute__((always_inline)) {
-        TXMLEntry& e = ix.store[o.entry];
+        TXMLEntry& e = es[o.entry];
         if (e.flags & TXMLEntry::kChildren) {
             if (o.texts && !o.spaceOnly)
                 return false;
+            if (o.texts)
+                e.flags |= TXMLEntry::kSpaced;
             e.value = nullptr;
             return true;
         }
@@ -182,29 +210,45 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     // One walk of the parsed document by pugixml's own traversal, which costs far less than a step
     // through its nodes one call at a time. A node's parent is the open element one level up.
     struct Walker final : pugi::xml_tree_walker {
-        TXMLIndex& ix;
+        TXMLEntry*& es;
+        std::size_t& used;
         decltype(add)& addEntry;
         decltype(close)& closeEntry;
         bool keepSpace;
         bool ok = true;
-        std::vector<Open> open;
+        // The elements entered and not yet left, open[0] to open[top - 1]; the keys of their
+        // children so far, each element's after its parent's (a scan of them is a scan of an array,
+        // not of a chain of entries).
+        std::vector<Open> open = std::vector<Open>(64);
+        std::size_t top = 0;
+        std::vector<std::uint32_t> keys;
         const char* original;
         std::uintptr_t textAt;
         std::size_t size;
-        Walker(TXMLIndex& i, decltype(add)& a, decltype(close)& c, bool k, const char* o, std::uintptr_t t, std::size_t n)
-            : ix(i), addEntry(a), closeEntry(c), keepSpace(k), original(o), textAt(t), size(n) {}
+        Walker(TXMLEntry*& e, std::size_t& u, decltype(add)& a, decltype(close)& c, bool k, const char* orig,
+               std::uintptr_t t, std::size_t n)
+            : es(e), used(u), addEntry(a), closeEntry(c), keepSpace(k), original(orig), textAt(t), size(n) {}
         bool Fail() {
             ok = false;
             return false;
         }
+        void Enter(std::uint32_t entry) {
+            if (top == open.size())
+                open.resize(open.size() * 2);
+            open[top++] = Opened(entry, es[entry], keys.size());
+        }
+        // Leaves the innermost element; false where the index does not take its content.
+        bool Leave() {
+            const Open& o = open[--top];
+            keys.resize(o.keysFrom);
+            return closeEntry(o);
+        }
         bool for_each(pugi::xml_node& node) override {
             const std::size_t level = std::size_t(depth()) + 1;  // the root's children are at 0
-            while (open.size() > level) {
-                if (!closeEntry(open.back()))
+            while (top > level)
+                if (!Leave())
                     return Fail();
-                open.pop_back();
-            }
-            Open& o = open.back();
+            Open& o = open[top - 1];
             // Texts, character data and comments have no name; an element or an instruction has.
             const char* name = node.name();
             if (!*name) {
@@ -218,42 +262,46 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
                 if (type != pugi::node_pcdata && type != pugi::node_cdata)
                     return Fail();  // a comment inside
                 if (++o.texts == 1)
-                    ix.store[o.entry].value = v;
+                    es[o.entry].value = v;
                 o.spaceOnly = o.spaceOnly && keepSpace && type == pugi::node_pcdata && WhiteSpace(v);
                 return true;
             }
-            const std::uint32_t index = std::uint32_t(ix.store.size());
+            const std::uint32_t index = std::uint32_t(used);
             if (index == ~0u || addEntry(node, name, false) != kAdded)
                 return Fail();  // an instruction inside, or a name with two colons
-            TXMLEntry& child = ix.store[index];
-            TXMLEntry& owner = ix.store[o.entry];
-            owner.flags |= TXMLEntry::kChildren;
+            TXMLEntry* const at = es;  // the store does not move from here on
+            TXMLEntry& child = at[index];
+            TXMLEntry& owner = at[o.entry];
             const std::uint32_t key = child.key;
-            if ((owner.mask & TXMLEntry::Bit(key)) && (o.seen & SeenBit(key))) {
+            const std::uint64_t bit = TXMLEntry::Bit(key), seen = SeenBit(key);
+            if ((owner.mask & bit) && (o.seen & seen)) {
                 // A repeated element most often follows one of its own kind.
-                bool earlier = ix.store[o.last].key == key;
-                for (std::uint32_t k = o.entry + 1; !earlier && k; k = ix.store[k].next)
-                    earlier = ix.store[k].key == key;
+                bool earlier = at[o.last].key == key;
+                for (std::size_t k = o.keysFrom; !earlier && k < keys.size(); ++k)
+                    earlier = keys[k] == key;
                 if (earlier)
                     child.flags |= TXMLEntry::kNotFirst;
             }
-            owner.mask |= TXMLEntry::Bit(key);
-            o.seen |= SeenBit(key);
+            keys.push_back(key);
+            owner.flags |= TXMLEntry::kChildren;
+            owner.mask |= bit;
+            o.seen |= seen;
             if (o.last)
-                ix.store[o.last].next = index;
+                at[o.last].next = index;
             o.last = index;
-            open.push_back(Open{index, 0, 0});  // `o` is not used past this point: the push may move it
+            Enter(index);  // `o` is not used past this point: the stack may move
             return true;
         }
-    } walker(ix, add, close, keepSpace, original, textAt, size);
-    walker.open.push_back(Open{0, 0, 0});
+    } walker(es, used, add, close, keepSpace, original, textAt, size);
+    walker.keys.reserve(256);
+    walker.Enter(0);
     if (!root.traverse(walker) || !walker.ok)
         return false;
-    for (; !walker.open.empty(); walker.open.pop_back())
-        if (!close(walker.open.back()))
+    while (walker.top)
+        if (!walker.Leave())
             return false;
-    ix.entries = ix.store.data();
-    ix.count = std::uint32_t(ix.store.size());
+    ix.entries = es;
+    ix.count = std::uint32_t(used);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace korvel {
@@ -53,6 +54,7 @@ struct TXMLEntry {
         kAttributes = 4,  // attributes
         kNotFirst = 8,  // an earlier sibling has the same key
         kNsDecl = 16,   // one of the attributes declares a namespace (xmlns or xmlns:prefix)
+        kSpaced = 32,   // white-space texts stand among its element children (kept by the parse)
     };
     const char* name;             // the qualified name, as the parsed document holds it
     const char* value;            // the text child's value, null for none
@@ -69,7 +71,13 @@ struct TXMLEntry {
 };
 
 struct TXMLIndex {
-    std::vector<TXMLEntry> store;
+    // Entries are written whole, one after the other, into raw room kept ahead (nothing written
+    // to it first).
+    struct FreeRoom {
+        void operator()(TXMLEntry* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
+    std::unique_ptr<TXMLEntry[], FreeRoom> store;
+    std::size_t capacity = 0;
     TXMLEntry* entries = nullptr;  // [0] is the document element
     std::uint32_t count = 0;       // entries
 
@@ -87,11 +95,13 @@ struct TXMLIndex {
 
 // Builds the index of a parsed document (its document node); false when the document holds what
 // the index does not take. With keepSpace the document was parsed keeping white-space texts: those
-// between elements are passed over (the index has elements only). text, size: the text the document
-// was parsed from in place (the names in it are read a vector at a time). original: the same text as
-// it was before the parse, or null: where an element's name stands in it as written, what surrounds the
-// name tells an element and whether it has attributes without asking the parsed node.
-bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, const char* text, std::size_t size,
-                   const char* original = nullptr);
+// between elements are passed over (the index has elements only). With embeddedTexts it was parsed
+// with pugi::parse_embed_pcdata: an element's first text is its own value. text, size: the text the
+// document was parsed from in place (the names in it are read a vector at a time). original: the
+// same text as it was before the parse, or null: where an element's name stands in it as written,
+// what surrounds the name tells an element, whether it has attributes and whether a text follows its
+// tag, without asking the parsed node.
+bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& index, bool keepSpace, bool embeddedTexts,
+                   const char* text, std::size_t size, const char* original = nullptr);
 
 }  // namespace korvel

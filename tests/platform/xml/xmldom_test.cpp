@@ -836,3 +836,165 @@ TEST(XmlIndex, WhatFollowsAnElementsNameIsReadAsTheModelReadsIt) {
     EXPECT_FALSE(XMLReadThroughIndex(doc));
     EXPECT_EQ(GetRoot(doc)->Get_fluxo()->Get_xOrig(), QStringLiteral("SAO"));
 }
+
+namespace {
+
+// The element at a path of local names below the document element ("" for the element itself).
+Ref<IXMLNode> AtPath(const Ref<IXMLDocument>& doc, const QString& path) {
+    Ref<IXMLNode> node = doc->DocumentElement();
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        node = node->ChildNodes()->FindNode(name);
+        if (!node)
+            return {};
+    }
+    return node;
+}
+
+}  // namespace
+
+// Node objects made anywhere in the tree while it is read through the index (after deep subtrees,
+// at the last place of a level, under a prefix, beside attributes) are the same elements once the
+// model is parsed: their text, their XML and a write through them land where the model alone puts them.
+TEST(XmlIndex, ObjectsKeepTheirElementsWhereverTheyAreInTheTree) {
+    struct Case {
+        QString xml;
+        QStringList paths;  // every element of the document, in document order
+        QStringList leaves;  // the elements written to
+    };
+    const Case cases[] = {
+        {QStringLiteral("<r><a><b><c>C</c><d>D</d></b><e>E</e></a><f><g><h><i>I</i></h></g></f><j>J</j></r>"),
+         {"", "a", "a/b", "a/b/c", "a/b/d", "a/e", "f", "f/g", "f/g/h", "f/g/h/i", "j"},
+         {"a/b/c", "a/b/d", "a/e", "f/g/h/i", "j"}},
+        {QStringLiteral("<k:r xmlns:k=\"urn:k\" v=\"1\"><k:a n=\"1\"><k:b>B</k:b></k:a><k:a n=\"2\"><k:c/><k:b>B2</k:b>"
+                        "</k:a><q:z xmlns:q=\"URN:K\"><q:y>Y</q:y></q:z><k:w>W</k:w></k:r>"),
+         {"", "a", "a/b", "z", "z/y", "w"},
+         {"a/b", "z/y", "w"}},
+        {QStringLiteral("<r>\n  <a>\n    <b>B &amp; C</b>\n    <c><![CDATA[<x>]]></c>\n  </a>\n  <d/>\n  <e>E</e>\n</r>"),
+         {"", "a", "a/b", "a/c", "d", "e"},
+         {"a/b", "a/c", "d", "e"}},
+    };
+    for (const Case& c : cases)
+        for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+            const std::string what = c.xml.toStdString() + " parse " + std::to_string(parse);
+            Ref<IXMLDocument> indexed = Load(c.xml, parse);
+            Ref<IXMLDocument> model = LoadParsed(c.xml, parse);
+            std::vector<Ref<IXMLNode>> held;
+            for (const QString& path : c.paths) {
+                held.push_back(AtPath(indexed, path));
+                ASSERT_TRUE(held.back()) << what << " " << path.toStdString();
+            }
+            ASSERT_TRUE(XMLReadThroughIndex(indexed)) << what;
+            EXPECT_EQ(indexed->DocumentElement()->ChildNodes()->Count(), model->DocumentElement()->ChildNodes()->Count());
+            ASSERT_FALSE(XMLReadThroughIndex(indexed)) << what;
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                Ref<IXMLNode> same = AtPath(model, c.paths[int(i)]);
+                EXPECT_EQ(held[i]->NodeName(), same->NodeName()) << what << " " << c.paths[int(i)].toStdString();
+                EXPECT_EQ(held[i]->XML(), same->XML()) << what << " " << c.paths[int(i)].toStdString();
+                EXPECT_EQ(held[i].get(), AtPath(indexed, c.paths[int(i)]).get()) << what;
+            }
+            for (const QString& leaf : c.leaves) {
+                const QString text = QStringLiteral("novo ") + leaf;
+                held[std::size_t(c.paths.indexOf(leaf))]->SetText(text);
+                AtPath(model, leaf)->SetText(text);
+            }
+            EXPECT_EQ(indexed->XML(), model->XML()) << what;
+        }
+}
+
+// An element whose text comes before other content (a second text, character data, a comment, an
+// instruction or an element) or after an element. Such documents are read as the model reads them, and go out as they came.
+TEST(XmlIndex, TextsBesideOtherContentReadAsTheModelReadsThem) {
+    struct Case {
+        const char* xml;
+        int children;  // of x
+    };
+    const Case cases[] = {
+        {"<r><x>b<![CDATA[a]]></x></r>", 2}, {"<r><x>b<!--c--></x></r>", 2}, {"<r><x>b<?p q?></x></r>", 2},
+        {"<r><x>b<y/></x></r>", 2},          {"<r><x>b<y>c</y>d</x></r>", 3}, {"<r><x><![CDATA[a]]>b</x></r>", 2},
+        {"<r><x><y/>b</x></r>", 2},          {"<r><x>b</x><x>c<y/></x></r>", 1},
+    };
+    for (const Case& c : cases) {
+        const QString xml = QString::fromLatin1(c.xml);
+        Ref<IXMLDocument> doc = Load(xml, 0);
+        EXPECT_FALSE(XMLReadThroughIndex(doc)) << c.xml;
+        Ref<IXMLNode> x = AtPath(doc, QStringLiteral("x"));
+        ASSERT_TRUE(x) << c.xml;
+        EXPECT_EQ(x->ChildNodes()->Count(), c.children) << c.xml;
+        if (c.children > 1)
+            EXPECT_EQ(ErrorOf([&] { x->Text(); }), QStringLiteral("Element \"x\" does not contain a single text node")) << c.xml;
+        else
+            EXPECT_EQ(x->Text(), QStringLiteral("b")) << c.xml;
+        EXPECT_EQ(doc->XML(), xml) << c.xml;
+    }
+}
+
+// The text of a document read through its index and changed by nothing: the same as the model
+// writes, before and after reads that create nothing, and the index stays; the first read that
+// creates a member has the text carry it, as the model's does.
+TEST(XmlIndex, TheTextOfAnUnchangedDocumentIsTheModelsText) {
+    const QString documents[] = {
+        kFluxo,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- issuer's note -->\r\n<?pi x?>"
+                       "<root xmlns=\"urn:korvel:test\" versao=\"a&amp;b\">\r\n  <fluxo id=\"F1\">\r\n"
+                       "    <xOrig>A &amp; B &lt;C&gt; &quot;D&quot; &#233;&#x20AC;</xOrig>\r\n"
+                       "    <pass><xPass>  CWB\r\nJOI  </xPass></pass>\r\n    <pass><xPass><![CDATA[<a&b>]]></xPass></pass>\r\n"
+                       "    <xDest>   </xDest>\r\n  </fluxo>\r\n  <obs>um</obs><obs/><obs>tr\u00eas</obs>\r\n</root>\r\n<!-- fim -->"),
+        QStringLiteral("<k:root xmlns:k=\"urn:korvel:test\" versao=\"1\"><k:fluxo><xOrig xmlns=\"urn:other\">X</xOrig>"
+                       "<k:xOrig>SAO</k:xOrig><k:pass/><k:pass><k:xPass>CWB</k:xPass></k:pass>"
+                       "<k:xDest><k:a/></k:xDest></k:fluxo></k:root>"),
+    };
+    for (const QString& xml : documents)
+        for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+            const QString model = LoadParsed(xml, parse)->XML();
+            Ref<IXMLDocument> doc = Load(xml, parse);
+            ASSERT_TRUE(XMLReadThroughIndex(doc)) << xml.toStdString();
+            EXPECT_EQ(doc->XML(), model) << xml.toStdString() << " parse " << parse;
+            Ref<IXMLRoot> root = GetRoot(doc);
+            EXPECT_FALSE(root->Get_versao().isEmpty());
+            Ref<IXMLPassList> passes = root->Get_fluxo()->Get_pass();
+            EXPECT_FALSE(passes->Get_Item(passes->Count() - 1)->Get_xPass().isEmpty());
+            EXPECT_EQ(doc->XML(), model) << xml.toStdString() << " parse " << parse;
+            EXPECT_TRUE(XMLReadThroughIndex(doc)) << xml.toStdString();
+            EXPECT_TRUE(root->Get_fluxo()->Get_xRota().isEmpty());  // absent: created by the read
+            const QString created = doc->XML();
+            EXPECT_NE(created, model);
+            EXPECT_TRUE(created.contains(QStringLiteral("xRota"))) << created.toStdString();
+            Ref<IXMLDocument> viaModel = LoadParsed(xml, parse);
+            GetRoot(viaModel)->Get_fluxo()->Get_xRota();
+            EXPECT_EQ(created, viaModel->XML()) << xml.toStdString();
+        }
+}
+
+// Siblings stepped through one after the other: the same nodes, in the same order and as the same
+// objects, whether the index or the model answers; the index answers while the model would list
+// nothing else between them (no white space kept between them, no member created after the last).
+TEST(XmlIndex, SiblingsFollowEachOtherAsTheModelListsThem) {
+    const QString xml = QStringLiteral(
+        "<root xmlns=\"urn:korvel:test\" versao=\"1\"><fluxo><xOrig>SAO</xOrig><pass><xPass>CWB</xPass></pass>"
+        "<pass><xPass>JOI</xPass></pass>\n  <xDest>POA</xDest></fluxo><obs>um</obs><obs>dois</obs></root>");
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)})
+        for (bool createFirst : {false, true}) {
+            auto steps = [&](const Ref<IXMLDocument>& doc) {
+                QStringList out;
+                Ref<IXMLRoot> root = GetRoot(doc);
+                if (createFirst)
+                    root->Get_fluxo()->Get_xRota();  // an absent member, created after the parsed ones
+                for (Ref<IXMLNode> n = root->ChildNodes()->FindNode(QStringLiteral("fluxo")); n; n = n->NextSibling())
+                    out << n->NodeName() + QLatin1Char('=') + (n->NodeName() == QLatin1String("obs") ? n->Text() : QString());
+                Ref<IXMLNode> first = root->Get_fluxo()->ChildNodes()->FindNode(QStringLiteral("xOrig"));
+                for (Ref<IXMLNode> n = first; n; n = n->NextSibling())
+                    out << QString::number(int(n->NodeType())) + n->NodeName();
+                Ref<IXMLNode> second = first->NextSibling();
+                EXPECT_EQ(second.get(), static_cast<IXMLNode*>(root->Get_fluxo()->Get_pass()->Get_Item(0).get()));
+                EXPECT_EQ(second->NextSibling().get(), static_cast<IXMLNode*>(root->Get_fluxo()->Get_pass()->Get_Item(1).get()));
+                return out;
+            };
+            Ref<IXMLDocument> indexed = Load(xml, parse);
+            const QStringList viaIndex = steps(indexed);
+            // Spaces kept between the items are nodes of their own, and a created member follows the
+            // last parsed one: both only the model lists.
+            EXPECT_EQ(XMLReadThroughIndex(indexed), !parse && !createFirst) << parse << createFirst;
+            EXPECT_EQ(viaIndex, steps(LoadParsed(xml, parse))) << parse << createFirst;
+            EXPECT_EQ(viaIndex.mid(0, 3), (QStringList{"fluxo=", "obs=um", "obs=dois"})) << parse << createFirst;
+        }
+}
