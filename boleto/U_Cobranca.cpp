@@ -113,33 +113,33 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
     }
     if (Preenchido(t.Carteira))
         r << QStringLiteral("Carteira         : ") + t.Carteira;
-    if (Preenchido(t.NumeroDocumento))
-        r << QStringLiteral("Número documento : ") + t.NumeroDocumento;
-    if (t.DataDocumento != 0)
-        r << QStringLiteral("Data documento   : ") + FormatarData(t.DataDocumento);
+    if (Preenchido(t.Remessa->NumeroDocumento))
+        r << QStringLiteral("Número documento : ") + t.Remessa->NumeroDocumento;
+    if (t.Remessa->DataDocumento != 0)
+        r << QStringLiteral("Data documento   : ") + FormatarData(t.Remessa->DataDocumento);
     if (t.DataVencimento != 0)
         r << QStringLiteral("Data vencimento  : ") + FormatarData(t.DataVencimento);
-    if (t.DataOcorrencia != 0)
-        r << QStringLiteral("Data ocorrência  : ") + FormatarData(t.DataOcorrencia);
+    if (t.Remessa->DataOcorrencia != 0)
+        r << QStringLiteral("Data ocorrência  : ") + FormatarData(t.Remessa->DataOcorrencia);
     if (t.DataCredito != 0)
         r << QStringLiteral("Data crédito     : ") + FormatarData(t.DataCredito);
     r << QStringLiteral("Valor documento  : ") + FormatarValor(t.ValorDocumento);
     if (t.ValorDespesaCobranca > 0)
         r << QStringLiteral("Despesa cobrança : ") + FormatarValor(t.ValorDespesaCobranca);
-    if (t.DataAbatimento != 0)
-        r << QStringLiteral("Abatimento até   : ") + FormatarData(t.DataAbatimento);
+    if (t.Remessa->DataAbatimento != 0)
+        r << QStringLiteral("Abatimento até   : ") + FormatarData(t.Remessa->DataAbatimento);
     if (t.ValorAbatimento > 0)
         r << QStringLiteral("Valor abatimento : ") + FormatarValor(t.ValorAbatimento);
     if (t.ValorDesconto > 0) {
-        if (t.DataDesconto != 0)
-            r << QStringLiteral("Desconto até     : ") + FormatarData(t.DataDesconto)
+        if (t.Remessa->DataDesconto != 0)
+            r << QStringLiteral("Desconto até     : ") + FormatarData(t.Remessa->DataDesconto)
               << QStringLiteral("Vr. desconto/dia : ") + FormatarValor(t.ValorDesconto);
         else
             r << QStringLiteral("Valor desconto   : ") + FormatarValor(t.ValorDesconto);
     }
     if (t.ValorMoraJuros > 0) {
-        if (t.DataMoraJuros != 0)
-            r << QStringLiteral("Juros a partir de: ") + FormatarData(t.DataMoraJuros)
+        if (t.Remessa->DataMoraJuros != 0)
+            r << QStringLiteral("Juros a partir de: ") + FormatarData(t.Remessa->DataMoraJuros)
               << QStringLiteral("Valor juros/dia  : ") + FormatarValor(t.ValorMoraJuros);
         else
             r << QStringLiteral("Valor mora/juros : ") + FormatarValor(t.ValorMoraJuros);
@@ -155,16 +155,16 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
             + DezMilesimos(t.ValorOutrosCreditos) - DezMilesimos(t.ValorOutrasDespesas);
         r << QStringLiteral("Valor do crédito : ") + FormatarValor(double(credito) / 10000.0);
     }
-    if (t.DataProtesto != 0)
-        r << QStringLiteral("Protestar em     : ") + FormatarData(t.DataProtesto);
-    if (t.DataBaixa != 0)
-        r << QStringLiteral("Baixar em        : ") + FormatarData(t.DataBaixa);
+    if (t.Remessa->DataProtesto != 0)
+        r << QStringLiteral("Protestar em     : ") + FormatarData(t.Remessa->DataProtesto);
+    if (t.Remessa->DataBaixa != 0)
+        r << QStringLiteral("Baixar em        : ") + FormatarData(t.Remessa->DataBaixa);
     r << QStringLiteral("CEDENTE");
     LinhasPessoa(r, t.Cedente, &*t.Cedente);
     r << QStringLiteral("SACADO");
     LinhasPessoa(r, t.Sacado, nullptr);
     QString instrucoes;
-    for (const QString& l : t.Instrucoes)
+    for (const QString& l : t.Remessa->Instrucoes)
         instrucoes += l + QStringLiteral("\r\n");
     if (Preenchido(instrucoes))
         r << QStringLiteral("<INSTRUÇÕES>     :") << instrucoes;

@@ -227,37 +227,46 @@ void TbeCedente::Assign(const TbeCedente& a)
 TbeTitulo::TbeTitulo() = default;
 TbeTitulo::~TbeTitulo() = default;
 
-void TbeTitulo::Assign(const TbeTitulo& a)
+void TbeDadosRemessa::Assign(const TbeDadosRemessa& a)
 {
-    // DataJuliana and ChaveASBACE stay the target's.
     OcorrenciaOriginal = a.OcorrenciaOriginal;
-    TipoOcorrencia = a.TipoOcorrencia;
-    MotivoRejeicaoComando = a.MotivoRejeicaoComando;
-    Cedente.Assign(a.Cedente);
-    Sacado.Assign(a.Sacado);
-    SacadoAvalista.Assign(a.SacadoAvalista);
     LocalPagamento = a.LocalPagamento;
-    SeuNumero = a.SeuNumero;
-    NossoNumero = a.NossoNumero;
+    SacadoAvalista.Assign(a.SacadoAvalista);
     NumeroDocumento = a.NumeroDocumento;
-    Carteira = a.Carteira;
     AceiteDocumento = a.AceiteDocumento;
     ImprimeComprovanteEntrega = a.ImprimeComprovanteEntrega;
     ImprimeFichaRegistro = a.ImprimeFichaRegistro;
-    EspecieDocumento = a.EspecieDocumento;
     DataProcessamento = a.DataProcessamento;
     DataDocumento = a.DataDocumento;
-    DataVencimento = a.DataVencimento;
     DataOcorrencia = a.DataOcorrencia;
-    DataCredito = a.DataCredito;
     DataAbatimento = a.DataAbatimento;
     DataDesconto = a.DataDesconto;
     DataMoraJuros = a.DataMoraJuros;
     DataProtesto = a.DataProtesto;
     DataBaixa = a.DataBaixa;
-    ValorDocumento = a.ValorDocumento;
     DescontoAbatimento = a.DescontoAbatimento;
     ValorCobrado = a.ValorCobrado;
+    Instrucoes = a.Instrucoes;
+    EmissaoBoleto = a.EmissaoBoleto;
+    Parcela = a.Parcela;
+    TipoIdentificadorBoleto = a.TipoIdentificadorBoleto;
+    CobrancaRegistrada = a.CobrancaRegistrada;
+    GeraObsevacaoPadraoVariaveis = a.GeraObsevacaoPadraoVariaveis;
+}
+
+void TbeTitulo::Assign(const TbeTitulo& a)
+{
+    TipoOcorrencia = a.TipoOcorrencia;
+    MotivoRejeicaoComando = a.MotivoRejeicaoComando;
+    Cedente.Assign(a.Cedente);
+    Sacado.Assign(a.Sacado);
+    SeuNumero = a.SeuNumero;
+    NossoNumero = a.NossoNumero;
+    Carteira = a.Carteira;
+    EspecieDocumento = a.EspecieDocumento;
+    DataVencimento = a.DataVencimento;
+    DataCredito = a.DataCredito;
+    ValorDocumento = a.ValorDocumento;
     ValorDespesaCobranca = a.ValorDespesaCobranca;
     ValorAbatimento = a.ValorAbatimento;
     ValorDesconto = a.ValorDesconto;
@@ -265,12 +274,7 @@ void TbeTitulo::Assign(const TbeTitulo& a)
     ValorIOF = a.ValorIOF;
     ValorOutrasDespesas = a.ValorOutrasDespesas;
     ValorOutrosCreditos = a.ValorOutrosCreditos;
-    Instrucoes = a.Instrucoes;
-    EmissaoBoleto = a.EmissaoBoleto;
-    Parcela = a.Parcela;
-    TipoIdentificadorBoleto = a.TipoIdentificadorBoleto;
-    CobrancaRegistrada = a.CobrancaRegistrada;
-    GeraObsevacaoPadraoVariaveis = a.GeraObsevacaoPadraoVariaveis;
+    Remessa.Assign(a.Remessa);
 }
 
 QString TbeTitulo::CalcularDigitoNossoNumero() const
@@ -308,7 +312,9 @@ std::unique_ptr<TbeCobCodBar> TbeTitulo::CodigoBarra()
         throw Exception(QStringLiteral("O campo livre do código de barras do banco %1 tem %2 posições em vez de 25")
                             .arg(banco).arg(campoLivre.size()));
     const QString juntos = banco + QLatin1Char('9') + fator + valor + campoLivre;
-    ChaveASBACE = banco == QLatin1String("021") ? campoLivre : QString();
+    // Only bank 021 has the key; a title that has none keeps reading the empty default.
+    if (banco == QLatin1String("021") || !std::as_const(Remessa)->ChaveASBACE.isEmpty())
+        Remessa->ChaveASBACE = banco == QLatin1String("021") ? campoLivre : QString();
     QString dv = Modulo11(juntos, 9, false);
     if (dv == QLatin1String("0"))
         dv = QStringLiteral("1");

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -67,12 +69,30 @@ enum TTipoOcorrencia : std::uint8_t {
 enum TLayoutArquivo : std::uint8_t { laCNAB240, laCNAB400, laOutro };
 enum TTipoMovimento : std::uint8_t { tmRemessa, tmRetorno, tmRemessaTeste, tmRetornoTeste, tmOutro };
 
-// A text of fixed capacity: what does not fit is dropped on writing, like a short string.
 // Values that titles share: a copy shares them, and the first change through one holder gives it
 // values of its own. A return of a million titles holds its cedente and empty parties once.
 template <class T>
 class TParte {
 public:
+    TParte() = default;
+    TParte(const TParte& outra) noexcept : p_(outra.p_)
+    {
+        if (p_)
+            p_->usos.fetch_add(1, std::memory_order_relaxed);
+    }
+    TParte(TParte&& outra) noexcept : p_(std::exchange(outra.p_, nullptr)) {}
+    TParte& operator=(const TParte& outra) noexcept
+    {
+        TParte(outra).Trocar(*this);
+        return *this;
+    }
+    TParte& operator=(TParte&& outra) noexcept
+    {
+        TParte(std::move(outra)).Trocar(*this);
+        return *this;
+    }
+    ~TParte() { Soltar(); }
+
     const T* operator->() const { return &Valor(); }
     const T& operator*() const { return *operator->(); }
     T* operator->() { return &Proprio(); }
@@ -83,7 +103,7 @@ public:
     void Definir(const T& v)
     {
         if (!(Valor() == v))
-            p_ = std::make_shared<T>(v);
+            Tomar(new TNo(v));
     }
     // T's own Assign (which may leave some of the target's values as they were), sharing the source's
     // values when that makes them equal.
@@ -94,31 +114,54 @@ public:
         T r(Valor());
         r.Assign(*outra);
         if (r == *outra)
-            p_ = outra.p_;
+            *this = outra;
         else
-            p_ = std::make_shared<T>(std::move(r));
+            Tomar(new TNo(std::move(r)));
     }
     bool operator==(const TParte& outra) const { return p_ == outra.p_ || Valor() == *outra; }
+    // Whether the values are this holder's own or shared, rather than the defaults read until a change.
+    bool Tem() const { return p_ != nullptr; }
 
 private:
+    // The values with their count of holders: one pointer per holder, where a shared pointer takes two.
+    struct TNo {
+        TNo() = default;
+        explicit TNo(const T& v) : valor(v) {}
+        explicit TNo(T&& v) : valor(std::move(v)) {}
+        T valor;
+        std::atomic<long> usos{1};
+    };
+    void Trocar(TParte& outra) noexcept { std::swap(p_, outra.p_); }
+    void Soltar() noexcept
+    {
+        if (p_ && p_->usos.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete p_;
+        p_ = nullptr;
+    }
+    void Tomar(TNo* novo) noexcept
+    {
+        Soltar();
+        p_ = novo;
+    }
     // Read without taking values of its own, which any non-const access would do.
-    const T& Valor() const { return p_ ? *p_ : Vazio(); }
+    const T& Valor() const { return p_ ? p_->valor : Vazio(); }
     T& Proprio()
     {
         if (!p_)
-            p_ = std::make_shared<T>();
-        else if (p_.use_count() > 1)
-            p_ = std::make_shared<T>(*p_);
-        return *p_;
+            p_ = new TNo();
+        else if (p_->usos.load(std::memory_order_acquire) > 1)
+            Tomar(new TNo(p_->valor));
+        return p_->valor;
     }
     static const T& Vazio()
     {
         static const T vazio;
         return vazio;
     }
-    std::shared_ptr<T> p_;
+    TNo* p_ = nullptr;
 };
 
+// A text of fixed capacity: what does not fit is dropped on writing, like a short string.
 template <int N>
 class TTextoCurto {
 public:
@@ -215,7 +258,36 @@ public:
     bool Cedente7posicoes = false;
 };
 
-// Not a QObject: a return holds a million of them, and none has an owner or signals.
+// What the remittance and the slip give a title and no bank return sets. A title holds it apart and
+// makes it on its first change, so the million titles of a return carry none of it; until then it
+// reads as these defaults.
+struct TbeDadosRemessa {
+    // DataJuliana and ChaveASBACE stay the target's.
+    void Assign(const TbeDadosRemessa& a);
+    bool operator==(const TbeDadosRemessa&) const = default;
+
+    QString OcorrenciaOriginal;
+    QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    TParte<TbePessoa> SacadoAvalista;
+    QString NumeroDocumento;
+    TDateTime DataProcessamento = 0, DataDocumento = 0, DataOcorrencia = 0, DataAbatimento = 0, DataDesconto = 0,
+              DataMoraJuros = 0, DataProtesto = 0, DataBaixa = 0;
+    QStringList Instrucoes;   // a value: writing it copies the caller's lines
+    double DescontoAbatimento = 0, ValorCobrado = 0;
+    QString Parcela;
+    QString DataJuliana;
+    QString ChaveASBACE;
+    TAceiteDocumento AceiteDocumento = adNao;
+    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+    int TipoIdentificadorBoleto = 4;
+    int CobrancaRegistrada = 1;
+    int GeraObsevacaoPadraoVariaveis = 0;
+};
+
+// Not a QObject: a return holds a million of them, and none has an owner or signals. Only what a
+// return reads is held in place; the rest is in Remessa.
 class TbeTitulo {
 public:
     TbeTitulo();
@@ -224,32 +296,17 @@ public:
     virtual ~TbeTitulo();
     void Assign(const TbeTitulo& ATitulo);
 
-    QString OcorrenciaOriginal, MotivoRejeicaoComando;
-    QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    QString MotivoRejeicaoComando;
     TParte<TbeCedente> Cedente;
     TbePessoa Sacado;   // each title's own: held in place rather than as a part of its own
-    TParte<TbePessoa> SacadoAvalista;
-    QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
-    TDateTime DataProcessamento = 0, DataDocumento = 0, DataVencimento = 0, DataOcorrencia = 0,
-              DataCredito = 0, DataAbatimento = 0, DataDesconto = 0, DataMoraJuros = 0, DataProtesto = 0,
-              DataBaixa = 0;
+    QString SeuNumero, NossoNumero, Carteira;
+    TDateTime DataVencimento = 0, DataCredito = 0;
     double ValorDocumento = 0, ValorDespesaCobranca = 0, ValorAbatimento = 0, ValorDesconto = 0,
            ValorMoraJuros = 0, ValorIOF = 0, ValorOutrasDespesas = 0, ValorOutrosCreditos = 0;
-    QStringList Instrucoes;   // a value: writing it copies the caller's lines
-    double DescontoAbatimento = 0, ValorCobrado = 0;
-    QString Parcela;
-    QString DataJuliana;
-    QString ChaveASBACE;
+    TParte<TbeDadosRemessa> Remessa;
     // The small fields side by side, so that a return's million titles carry no padding between them.
     TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
-    TAceiteDocumento AceiteDocumento = adNao;
-    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
-    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
     TEspecieDocumento EspecieDocumento = edRecibo;
-    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
-    int TipoIdentificadorBoleto = 4;
-    int CobrancaRegistrada = 1;
-    int GeraObsevacaoPadraoVariaveis = 0;
 
     // The our-number check digit by the rules of the account's bank.
     QString CalcularDigitoNossoNumero() const;

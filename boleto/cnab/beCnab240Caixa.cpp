@@ -52,7 +52,7 @@ QString Movimento(const TbeTitulo& t)
 // Issue code (position 61) and distribution code (62).
 QString Emissao(const TbeTitulo& t)
 {
-    switch (t.EmissaoBoleto) {
+    switch (t.Remessa->EmissaoBoleto) {
     case ebBancoEmite: return QStringLiteral("11");
     case ebClienteEmite: return QStringLiteral("22");
     case ebBancoReemite: return QStringLiteral("41");
@@ -210,8 +210,8 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
         const TbeContaBancaria& c = t.Cedente->ContaBancaria;
         const bool juros = t.ValorMoraJuros > 0;
         const bool desconto = t.ValorDesconto > 0;
-        const bool protesto = t.DataProtesto != 0 && t.DataVencimento < t.DataProtesto;
-        const bool baixa = t.DataBaixa != 0 && t.DataVencimento < t.DataBaixa;
+        const bool protesto = t.Remessa->DataProtesto != 0 && t.DataVencimento < t.Remessa->DataProtesto;
+        const bool baixa = t.Remessa->DataBaixa != 0 && t.DataVencimento < t.Remessa->DataBaixa;
         const int linha = Remessa.size() + 1;
         TRegistro p(240, linha);
         p.Literal(1, 3, kCodigo)
@@ -237,17 +237,17 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
             .Zeros(101, 105)
             .Brancos(106, 106)
             .Literal(107, 108, Especie(t.EspecieDocumento))
-            .Literal(109, 109, t.AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
-            .Data(110, 117, t.DataDocumento);
+            .Literal(109, 109, t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
+            .Data(110, 117, t.Remessa->DataDocumento);
         if (juros)
             p.Literal(118, 118, QStringLiteral("1"))
-                .Data(119, 126, t.DataMoraJuros)
+                .Data(119, 126, t.Remessa->DataMoraJuros)
                 .Valor(127, 141, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros);
         else
             p.Literal(118, 118, QStringLiteral("4")).Zeros(119, 126).Zeros(127, 141);
         if (desconto)
             p.Literal(142, 142, QStringLiteral("1"))
-                .Data(143, 150, t.DataDesconto)
+                .Data(143, 150, t.Remessa->DataDesconto)
                 .Valor(151, 165, QStringLiteral("ValorDesconto"), t.ValorDesconto);
         else
             p.Literal(142, 142, QStringLiteral("0")).Zeros(143, 150).Zeros(151, 165);
@@ -256,12 +256,12 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
             .Alfa(196, 220, t.SeuNumero);
         if (protesto)
             p.Literal(221, 221, QStringLiteral("1"))
-                .Num(222, 223, QStringLiteral("dias para protesto"), DiasEntre(t.DataVencimento, t.DataProtesto));
+                .Num(222, 223, QStringLiteral("dias para protesto"), DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
         else
             p.Literal(221, 221, QStringLiteral("3")).Literal(222, 223, QStringLiteral("00"));
         if (baixa)
             p.Literal(224, 224, QStringLiteral("1"))
-                .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.DataBaixa));
+                .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.Remessa->DataBaixa));
         else
             p.Literal(224, 224, QStringLiteral("2")).Literal(225, 227, QStringLiteral("000"));
         p.Literal(228, 229, QStringLiteral("09")).Brancos(230, 240);

@@ -144,14 +144,14 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     origem.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
     origem.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1;
     origem.Sacado.Endereco->CEP = "013101009999";   // the postal code holds 8 characters
-    origem.Instrucoes = QStringList{"linha 1", "linha 2"};
-    origem.DataJuliana = "3506";
-    origem.ChaveASBACE = "origem";
+    origem.Remessa->Instrucoes = QStringList{"linha 1", "linha 2"};
+    origem.Remessa->DataJuliana = "3506";
+    origem.Remessa->ChaveASBACE = "origem";
     origem.ValorDocumento = 10.5;
-    origem.CobrancaRegistrada = 0;
+    origem.Remessa->CobrancaRegistrada = 0;
 
-    destino.DataJuliana = "0011";
-    destino.ChaveASBACE = "destino";
+    destino.Remessa->DataJuliana = "0011";
+    destino.Remessa->ChaveASBACE = "destino";
     destino.Cedente->IdentificacaoEmpresa = "destino";
     destino.Cedente->CodigoEmpresaBanco = "destino";
     destino.Cedente->ContaBancaria->BancoCorrespondente = "237";
@@ -164,12 +164,12 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     EXPECT_TRUE(destino.Cedente->Cedente7posicoes);
     EXPECT_EQ(destino.Cedente->ContaBancaria->NumeroConta, "777");
     EXPECT_EQ(QString(destino.Sacado.Endereco->CEP), "01310100");
-    EXPECT_EQ(destino.Instrucoes, origem.Instrucoes);
+    EXPECT_EQ(destino.Remessa->Instrucoes, origem.Remessa->Instrucoes);
     EXPECT_EQ(destino.ValorDocumento, 10.5);
-    EXPECT_EQ(destino.CobrancaRegistrada, 0);
+    EXPECT_EQ(destino.Remessa->CobrancaRegistrada, 0);
     // Kept as they were.
-    EXPECT_EQ(destino.DataJuliana, "0011");
-    EXPECT_EQ(destino.ChaveASBACE, "destino");
+    EXPECT_EQ(destino.Remessa->DataJuliana, "0011");
+    EXPECT_EQ(destino.Remessa->ChaveASBACE, "destino");
     EXPECT_EQ(destino.Cedente->IdentificacaoEmpresa, "destino");
     EXPECT_EQ(destino.Cedente->CodigoEmpresaBanco, "destino");
     EXPECT_EQ(destino.Cedente->ContaBancaria->BancoCorrespondente, "237");
@@ -212,13 +212,13 @@ TEST_F(Titulo, TitlesSharingAPartyChangeTheirOwnOnly)
 TEST_F(Titulo, NewTitleDefaults)
 {
     TbeTitulo t;
-    EXPECT_EQ(t.LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(t.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
     EXPECT_EQ(t.EspecieDocumento, edRecibo);
-    EXPECT_EQ(t.EmissaoBoleto, ebClienteEmite);
-    EXPECT_EQ(t.AceiteDocumento, adNao);
+    EXPECT_EQ(t.Remessa->EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(t.Remessa->AceiteDocumento, adNao);
     EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
-    EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
-    EXPECT_EQ(t.CobrancaRegistrada, 1);
+    EXPECT_EQ(t.Remessa->TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(t.Remessa->CobrancaRegistrada, 1);
     EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(int(toRetornoOutrasOcorrencias), 70);
     EXPECT_EQ(int(edWarrant), 30);
@@ -282,14 +282,14 @@ TEST_F(Titulo, TitleListFreesBuiltAndAdoptedTitlesEachTheirOwnWay)
     const QStringList instrucoes{"Linha compartilhada"};
     TbeTituloList lista;
     TbeTitulo rascunho;
-    rascunho.Instrucoes = instrucoes;
+    rascunho.Remessa->Instrucoes = instrucoes;
     constexpr int kTitulos = 5000;   // past the largest block
     for (int i = 0; i < kTitulos; ++i) {
         rascunho.NossoNumero = QString::number(i);
         rascunho.ValorDocumento = i;
         ASSERT_EQ(lista.Add(rascunho), i);
     }
-    rascunho.Instrucoes.clear();
+    rascunho.Remessa->Instrucoes.clear();
     EXPECT_FALSE(instrucoes.isDetached());   // the copies hold the lines
     for (int i = 0; i < kTitulos; ++i) {
         ASSERT_EQ(lista[i]->NossoNumero, QString::number(i)) << i;
