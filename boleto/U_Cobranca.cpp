@@ -239,14 +239,9 @@ qsizetype TLinhasRetorno::Estimativa() const
     return LinhasComoAPrimeira(tamanho_, inicios_[1]);
 }
 
-QString TLinhasRetorno::at(qsizetype i) const
+// Whether any of the n bytes is 0x80 or above: eight bytes at a time, since most returns hold none.
+static bool TemByteAlto(const char* b, qsizetype n)
 {
-    if (!bytes_)
-        return lista_.at(i);
-    Cortar(i);
-    const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
-    const char* b = bytes_ + inicio;
-    // Eight bytes at a time: most returns hold no byte above 0x7F at all.
     std::uint64_t alto = 0;
     qsizetype k = 0;
     for (; k + 8 <= n; k += 8) {
@@ -256,11 +251,20 @@ QString TLinhasRetorno::at(qsizetype i) const
     }
     for (; k < n; ++k)
         alto |= static_cast<unsigned char>(b[k]);
+    return (alto & 0x8080808080808080ULL) != 0;
+}
+
+// Line i decoded into the next of the two texts kept for it.
+QString& TLinhasRetorno::Decodificar(qsizetype i) const
+{
+    Cortar(i);
+    const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
+    const char* b = bytes_ + inicio;
     // A text cut before is reused when its reader has let it go (a copy still held keeps its own), so
     // a walk through the file takes no memory per line.
     QString& linha = cortadas_[proxima_++ & 1];
     linha = QLatin1StringView(b, n);
-    if (alto & 0x8080808080808080ULL) {
+    if (TemByteAlto(b, n)) {
         QChar* p = linha.data();
         for (qsizetype j = 0; j < n; ++j) {
             const unsigned char u = static_cast<unsigned char>(b[j]);
@@ -269,6 +273,32 @@ QString TLinhasRetorno::at(qsizetype i) const
         }
     }
     return linha;
+}
+
+QString TLinhasRetorno::at(qsizetype i) const
+{
+    if (!bytes_)
+        return lista_.at(i);
+    return Decodificar(i);
+}
+
+TVistaLinha TLinhasRetorno::Linha(qsizetype i) const
+{
+    if (!bytes_)
+        return QStringView(lista_.at(i));
+    Cortar(i);
+    const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
+    const char* b = bytes_ + inicio;
+    // Only 0x80 to 0x9F read otherwise in the ANSI code page than in Latin-1.
+    bool latin1 = true;
+    if (TemByteAlto(b, n))
+        for (qsizetype j = 0; j < n && latin1; ++j) {
+            const unsigned char u = static_cast<unsigned char>(b[j]);
+            latin1 = u < 0x80 || u >= 0xA0;
+        }
+    if (latin1)
+        return QLatin1StringView(b, n);
+    return QStringView(Decodificar(i));
 }
 
 // ---- TbeCobranca -------------------------------------------------------------------------------

@@ -2,11 +2,48 @@
 // The lines of a bank return as its readers take them. A file's own lines are cut from its bytes
 // when a reader asks for one, so a return of a million records is never held as a list of UTF-16
 // lines; lines already at hand (a decoded file, a test's records) are served as they are.
+#include <QAnyStringView>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
 
 namespace korvel {
+
+// One line as a reader takes it, without a copy: the file's own bytes where each of them stands for
+// the character of the same code (plain ASCII, or Latin-1 above 0x9F), or else its decoded text.
+class TVistaLinha {
+public:
+    TVistaLinha() = default;
+    TVistaLinha(QLatin1StringView bytes) : bytes_(bytes), deBytes_(true) {}   // NOLINT: a view either way
+    TVistaLinha(QStringView texto) : texto_(texto) {}                         // NOLINT
+    TVistaLinha(const QString& texto) : texto_(texto) {}                      // NOLINT
+
+    qsizetype size() const { return deBytes_ ? bytes_.size() : texto_.size(); }
+    QChar at(qsizetype i) const { return deBytes_ ? QChar(bytes_.at(i)) : texto_.at(i); }
+    bool startsWith(QChar c) const { return size() > 0 && at(0) == c; }
+    // n characters from position i, both within the line.
+    QAnyStringView sliced(qsizetype i, qsizetype n) const
+    {
+        return deBytes_ ? QAnyStringView(bytes_.sliced(i, n)) : QAnyStringView(texto_.sliced(i, n));
+    }
+    QString Texto(qsizetype i, qsizetype n) const
+    {
+        return deBytes_ ? QString(bytes_.sliced(i, n)) : texto_.sliced(i, n).toString();
+    }
+    // f called with the line's QLatin1StringView or QStringView.
+    template <class F>
+    decltype(auto) Visitar(F&& f) const
+    {
+        return deBytes_ ? f(bytes_) : f(texto_);
+    }
+
+private:
+    QLatin1StringView bytes_;
+    QStringView texto_;
+    bool deBytes_ = false;
+};
 
 class TLinhasRetorno {
 public:
@@ -25,6 +62,9 @@ public:
     // About the number of lines, from the file's size and its first line: room to reserve.
     qsizetype Estimativa() const;
     QString at(qsizetype i) const;
+    // Line i in place, which must be there. A line of the file's bytes stands until the file goes; one
+    // decoded, or of a list, while no more than one other line is asked for.
+    TVistaLinha Linha(qsizetype i) const;
     QString first() const { return at(0); }
     // The line, or an empty text past the end.
     QString value(qsizetype i) const { return Contem(i) ? at(i) : QString(); }
@@ -32,6 +72,7 @@ public:
 private:
     // Finds the ends of the lines up to line i, or of all that remain.
     void Cortar(qsizetype i) const;
+    QString& Decodificar(qsizetype i) const;
 
     QStringList lista_;
     const char* bytes_ = nullptr;

@@ -355,7 +355,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     const QString lote = Retorno.value(1);
     if (lote.mid(8, 3) != QLatin1String("T01"))
         throw Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-    beCnab::ExigirTamanho(lote, 2, 240);
+    beCnab::ExigirTamanho(lote.size(), 2, 240);
     const TLeitor l(lote, 2);
     ACobranca->NumeroArquivo = l.Inteiro(184, 191, true);
     ACobranca->DataArquivo = l.Data(192, 199);
@@ -367,12 +367,12 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     titulos.SetCapacity(int(Retorno.Estimativa() / 2));
     int i = 2;
     while (antesDoFim(i)) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (linha.size() < 14 || linha.at(13) != QLatin1Char('T')) {
             ++i;
             continue;
         }
-        beCnab::ExigirTamanho(linha, i + 1, 240);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 240);
         // A fresh title each time, so a T without its U takes nothing from the previous pair.
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente;
@@ -389,9 +389,9 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
             ++i;
             if (antesDoFim(i)) {
-                const QString& u = Retorno.at(i);
+                const TVistaLinha u = Retorno.Linha(i);
                 if (u.size() >= 14 && u.at(13) == QLatin1Char('U')) {
-                    beCnab::ExigirTamanho(u, i + 1, 240);
+                    beCnab::ExigirTamanho(u.size(), i + 1, 240);
                     const TLeitor s(u, i + 1);
                     t.ValorMoraJuros = s.Valor(18, 32);
                     t.ValorDesconto = s.Valor(33, 47);

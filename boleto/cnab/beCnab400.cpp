@@ -148,7 +148,7 @@ void ConferirCabecalho(const TLinhasRetorno& Retorno, TbeCobranca* ACobranca, co
         throw Exception(ACobranca->NomeArquivo + mensagemLayout);
     if (h.mid(76, 3) != codigo)
         throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
-    beCnab::ExigirTamanho(h, 1, 400);
+    beCnab::ExigirTamanho(h.size(), 1, 400);
 }
 
 void ValoresRetorno(const TLeitor& r, TbeTitulo& t)
@@ -174,7 +174,7 @@ public:
 
     const TParte<TbeCedente>& Ler(const TLeitor& r)
     {
-        const QStringView colunas = r.Vista(2, contaAte_ + 1);
+        const QAnyStringView colunas = r.Vista(2, contaAte_ + 1);
         if (lido_ && colunas == colunas_)
             return cedentes_;
         colunas_ = colunas.toString();
@@ -306,10 +306,10 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
-        beCnab::ExigirTamanho(linha, i + 1, 400);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 400);
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);
@@ -432,10 +432,10 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
-        beCnab::ExigirTamanho(linha, i + 1, 400);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 400);
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);

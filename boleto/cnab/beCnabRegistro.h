@@ -1,10 +1,12 @@
 #pragma once
 // Fixed-length records of the bank files: a builder that lays fields left to right at the positions
 // of the layout tables, and a reader that takes them back by position with strict conversions.
+#include "boleto/beLinhasRetorno.h"
 #include "boleto/beTitulo.h"
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace korvel::beCnab {
 
@@ -49,7 +51,7 @@ private:
 // The fields of one record being read. Positions beyond the end of the line read as empty text.
 class TLeitor {
 public:
-    TLeitor(const QString& linha, int numeroLinha) : linha_(linha), numero_(numeroLinha) {}
+    TLeitor(TVistaLinha linha, int numeroLinha) : linha_(linha), numero_(numeroLinha) {}
 
     // The characters at the positions, unchanged.
     QString Texto(int de, int ate) const;
@@ -64,28 +66,29 @@ public:
     TDateTime Data(int de, int ate) const;
 
     int Numero() const { return numero_; }
-    const QString& Linha() const { return linha_; }
 
     // The characters at the positions, in place (trimmed when asked).
-    QStringView Vista(int de, int ate, bool aparar = false) const;
+    QAnyStringView Vista(int de, int ate, bool aparar = false) const;
 
 private:
     [[noreturn]] void ErroConversao(int de, int ate, const QString& oQue) const;
+    // Where the field starts in the line and how many of its characters the line holds.
+    std::pair<qsizetype, qsizetype> Trecho(int de, int ate, bool aparar) const;
 
-    const QString& linha_;
+    TVistaLinha linha_;
     int numero_;
 };
 
 // Writes the value only when it differs, so a field that repeats record after record keeps its text;
 // true when it changed.
-bool Atribuir(QString& campo, QStringView valor);
+bool Atribuir(QString& campo, QAnyStringView valor);
 
 // The text of a field whose few values come back record after record (a portfolio, an occurrence
 // code): the titles that read the same text hold one copy of it. The last texts seen are kept, and a
 // text never kept is copied on its own, so nothing a title holds is ever written over.
 class TTextoRepetido {
 public:
-    const QString& operator()(QStringView lido)
+    const QString& operator()(QAnyStringView lido)
     {
         if (usados_ > 0 && textos_[ultimo_] == lido)
             return textos_[ultimo_];
@@ -106,11 +109,11 @@ private:
 
 // A record read must have the layout's length; a short or long line stops the reading with a message
 // that names the line, before any of its fields is taken.
-void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho);
+void ExigirTamanho(qsizetype tamanhoLido, int numeroLinha, int tamanho);
 
 // Inscription codes of the parties.
 QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* juridica, const char* outro);
-TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica);
+TTipoInscricao InscricaoLida(QAnyStringView codigo, const char* fisica, const char* juridica);
 
 // Rua, a blank, Numero, a blank and Complemento: the payer's address line of the layouts.
 QString EnderecoSacado(const TbePessoa& sacado);
