@@ -175,7 +175,7 @@ public:
     const TParte<TbeCedente>& Ler(const TLeitor& r)
     {
         const QAnyStringView colunas = r.Vista(2, contaAte_ + 1);
-        if (lido_ && colunas == colunas_)
+        if (lido_ && beCnab::MesmoTexto(colunas_, colunas))
             return cedentes_;
         colunas_ = colunas.toString();
         const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
@@ -185,8 +185,9 @@ public:
         cedente_.TipoInscricao = inscricao;
         mudou |= beCnab::Atribuir(cedente_.Nome, nome_);
         mudou |= beCnab::Atribuir(cedente_.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(contaDe_, contaAte_)
-            || conta.DigitoConta != r.Vista(contaAte_ + 1, contaAte_ + 1)) {
+        if (!beCnab::MesmoTexto(conta.CodigoAgencia, r.Vista(18, 21))
+            || !beCnab::MesmoTexto(conta.NumeroConta, r.Vista(contaDe_, contaAte_))
+            || !beCnab::MesmoTexto(conta.DigitoConta, r.Vista(contaAte_ + 1, contaAte_ + 1))) {
             cedente_.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
             cedente_.ContaBancaria->NumeroConta = r.Texto(contaDe_, contaAte_);
             cedente_.ContaBancaria->DigitoConta = r.Texto(contaAte_ + 1, contaAte_ + 1);

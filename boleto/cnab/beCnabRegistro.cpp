@@ -199,6 +199,19 @@ bool QuatroDigitos(const char16_t* p, std::uint64_t& d)
     return true;
 }
 
+// Four bytes a step, the same way, for what eight leave.
+bool QuatroDigitosDeBytes(const char* p, std::uint64_t& d)
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    if ((w & 0xF0F0F0F0U) != 0x30303030U || (((w & 0x0F0F0F0FU) + 0x06060606U) & 0x10101010U) != 0)
+        return false;
+    w &= 0x0F0F0F0FU;
+    w = (w * 10 + (w >> 8)) & 0x00FF00FFU;
+    d = (w * 100 + (w >> 16)) & 0xFFFFU;
+    return true;
+}
+
 // The digits of the field as a number; false when a character is not a digit, when there is none, or
 // when the value does not fit.
 template <class C>
@@ -208,21 +221,37 @@ bool NumeroDeDigitos(const C* p, qsizetype n, qint64& v)
         return false;
     qint64 r = 0;
     qsizetype i = 0;
-    if (n <= 18 && std::endian::native == std::endian::little) {   // no step can overflow
-        std::uint64_t d = 0;
-        if constexpr (sizeof(C) == 1) {
-            for (; i + 8 <= n; i += 8) {
-                if (!OitoDigitos(p + i, d))
-                    return false;
-                r = r * 100000000 + qint64(d);
-            }
-        } else {
-            for (; i + 4 <= n; i += 4) {
-                if (!QuatroDigitos(p + i, d))
-                    return false;
-                r = r * 10000 + qint64(d);
+    if (n <= 18) {   // no step can overflow
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t d = 0;
+            if constexpr (sizeof(C) == 1) {
+                for (; i + 8 <= n; i += 8) {
+                    if (!OitoDigitos(p + i, d))
+                        return false;
+                    r = r * 100000000 + qint64(d);
+                }
+                if (i + 4 <= n) {
+                    if (!QuatroDigitosDeBytes(p + i, d))
+                        return false;
+                    r = r * 10000 + qint64(d);
+                    i += 4;
+                }
+            } else {
+                for (; i + 4 <= n; i += 4) {
+                    if (!QuatroDigitos(p + i, d))
+                        return false;
+                    r = r * 10000 + qint64(d);
+                }
             }
         }
+        for (; i < n; ++i) {
+            const unsigned a = unsigned(p[i]) - unsigned('0');
+            if (a > 9)
+                return false;
+            r = r * 10 + qint64(a);
+        }
+        v = r;
+        return true;
     }
     for (; i < n; ++i) {
         const unsigned a = unsigned(p[i]) - unsigned('0');
@@ -334,7 +363,7 @@ TDateTime TLeitor::Data(int de, int ate) const
 
 bool Atribuir(QString& campo, QAnyStringView valor)
 {
-    if (campo == valor)
+    if (MesmoTexto(campo, valor))
         return false;
     campo = valor.toString();
     return true;

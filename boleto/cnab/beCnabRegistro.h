@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <type_traits>
 #include <utility>
 
 namespace korvel::beCnab {
@@ -79,6 +80,26 @@ private:
     int numero_;
 };
 
+// Whether the text holds the same characters as the field read: the few characters of a repeated
+// field compared in place, a million times over, without the general comparison's dispatch.
+inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
+{
+    if (texto.size() != lido.size())
+        return false;
+    return lido.visit([&texto](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            const QChar* t = texto.constData();
+            const char* l = v.data();
+            for (qsizetype i = 0; i < v.size(); ++i)
+                if (t[i].unicode() != static_cast<unsigned char>(l[i]))
+                    return false;
+            return true;
+        } else {
+            return QAnyStringView::equal(texto, v);
+        }
+    });
+}
+
 // Writes the value only when it differs, so a field that repeats record after record keeps its text;
 // true when it changed.
 bool Atribuir(QString& campo, QAnyStringView valor);
@@ -90,10 +111,10 @@ class TTextoRepetido {
 public:
     const QString& operator()(QAnyStringView lido)
     {
-        if (usados_ > 0 && textos_[ultimo_] == lido)
+        if (usados_ > 0 && MesmoTexto(textos_[ultimo_], lido))
             return textos_[ultimo_];
         for (int i = 0; i < usados_; ++i)
-            if (textos_[i] == lido)
+            if (MesmoTexto(textos_[i], lido))
                 return textos_[ultimo_ = i];
         ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
         textos_[ultimo_] = lido.toString();

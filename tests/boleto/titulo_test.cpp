@@ -224,6 +224,104 @@ TEST_F(Titulo, NewTitleDefaults)
     EXPECT_EQ(int(edWarrant), 30);
 }
 
+// The remittance fields are held apart and made on the first change: until then they read as the
+// defaults, and a copy carries them, or their absence, whole.
+TEST_F(Titulo, RemittanceFieldsReadAsDefaultsUntilTheFirstChangeAndCopyWhole)
+{
+    TbeTitulo t;
+    const TbeTitulo& lido = t;
+    EXPECT_EQ(lido.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(lido.Remessa->CobrancaRegistrada, 1);
+    EXPECT_EQ(lido.Remessa->TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(lido.Remessa->EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(lido.Remessa->DataProtesto, 0);
+    EXPECT_TRUE(lido.Remessa->Instrucoes.isEmpty());
+    EXPECT_FALSE(t.Remessa.Tem());   // reading made nothing
+
+    t.Remessa->DataProtesto = EncodeDate(2025, 4, 1);
+    EXPECT_TRUE(t.Remessa.Tem());
+    EXPECT_EQ(lido.Remessa->DataProtesto, EncodeDate(2025, 4, 1));
+    EXPECT_EQ(lido.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(lido.Remessa->CobrancaRegistrada, 1);
+    // The defaults every other title reads stay as they were.
+    const TbeTitulo outro;
+    EXPECT_EQ(outro.Remessa->DataProtesto, 0);
+
+    struct Caso {
+        const char* caso;
+        std::function<void(TbeTitulo&)> origem, destino;
+        bool destinoTemParte;
+        QString numeroDocumento, dataJuliana;
+    };
+    const Caso casos[] = {
+        {"neither has the fields", [](TbeTitulo&) {}, [](TbeTitulo&) {}, false, "", ""},
+        {"the source's fields onto a title without them",
+         [](TbeTitulo& o) { o.Remessa->NumeroDocumento = "NF1"; o.Remessa->DataJuliana = "3506"; },
+         [](TbeTitulo&) {}, true, "NF1", ""},
+        // A title whose own fields are all the source's defaults holds none again.
+        {"a source without them onto a title with them", [](TbeTitulo&) {},
+         [](TbeTitulo& d) { d.Remessa->NumeroDocumento = "NF9"; d.Remessa->Parcela = "2"; }, false, "", ""},
+        {"the target's Julian date kept over a source without the fields", [](TbeTitulo&) {},
+         [](TbeTitulo& d) { d.Remessa->NumeroDocumento = "NF9"; d.Remessa->DataJuliana = "0011"; }, true, "", "0011"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TbeTitulo origem, destino;
+        c.origem(origem);
+        c.destino(destino);
+        destino.Assign(origem);
+        EXPECT_EQ(destino.Remessa.Tem(), c.destinoTemParte);
+        const TbeTitulo& d = destino;
+        EXPECT_EQ(d.Remessa->NumeroDocumento, c.numeroDocumento);
+        EXPECT_EQ(d.Remessa->DataJuliana, c.dataJuliana);
+        EXPECT_EQ(d.Remessa->Parcela, "");
+        EXPECT_EQ(d.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    }
+
+    // Copies share the source's fields until one of them changes its own.
+    TbeTitulo modelo;
+    modelo.Remessa->Instrucoes = QStringList{"Não receber após o vencimento"};
+    TbeTituloList lista;
+    lista.Add(modelo);
+    lista.Add(modelo);
+    const TbeTitulo& a = *lista[0];
+    EXPECT_EQ(&*a.Remessa, &*std::as_const(*lista[1]).Remessa);
+    lista[1]->Remessa->Instrucoes.append("Multa de 2%");
+    EXPECT_EQ(a.Remessa->Instrucoes, QStringList{"Não receber após o vencimento"});
+    EXPECT_EQ(std::as_const(modelo).Remessa->Instrucoes, QStringList{"Não receber após o vencimento"});
+    EXPECT_EQ(std::as_const(*lista[1]).Remessa->Instrucoes.size(), 2);
+}
+
+// A part's holders count as they are copied, moved and dropped: the values stay until the last
+// holder goes, and a holder moved from reads the defaults.
+TEST_F(Titulo, APartStaysWhileAnyHolderHasIt)
+{
+    TParte<TbeEndereco> a;
+    a->Cidade = "BARRETOS";
+    const TbeEndereco* valores = &*std::as_const(a);
+    {
+        TParte<TbeEndereco> b = a;
+        TParte<TbeEndereco> c;
+        c = b;
+        c = c;   // to itself: nothing changes
+        EXPECT_EQ(&*std::as_const(c), valores);
+        a = TParte<TbeEndereco>();   // the first holder drops it
+        EXPECT_EQ(std::as_const(a)->Cidade, "");
+        EXPECT_EQ(std::as_const(b)->Cidade, "BARRETOS");
+        TParte<TbeEndereco> d = std::move(b);
+        EXPECT_FALSE(b.Tem());   // NOLINT: a holder moved from reads the defaults
+        EXPECT_EQ(std::as_const(b)->Cidade, "");
+        d->Cidade = "RIO VERDE";   // shared with c: d takes values of its own
+        EXPECT_EQ(std::as_const(c)->Cidade, "BARRETOS");
+        EXPECT_EQ(&*std::as_const(c), valores);
+        c->Cidade = "CUIABA";   // c is the last holder: changed in place
+        EXPECT_EQ(&*std::as_const(c), valores);
+        a = std::move(c);
+    }
+    EXPECT_EQ(std::as_const(a)->Cidade, "CUIABA");
+    EXPECT_EQ(&*std::as_const(a), valores);
+}
+
 TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
 {
     TbeTituloList lista;
