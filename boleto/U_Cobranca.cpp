@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace korvel {
 
@@ -187,27 +191,50 @@ static qsizetype LinhasComoAPrimeira(qsizetype tamanho, qsizetype primeira)
     return tamanho / std::max<qsizetype>(primeira, 1) + 1;
 }
 
+// The first CR or LF at or after `de`, or `fim` when there is none, and whether a byte of 0x80 or
+// above comes before it: one pass over the line, sixteen bytes a step where the machine has them.
+static qsizetype QuebraDeLinha(const char* b, qsizetype de, qsizetype fim, bool& alto)
+{
+    qsizetype i = de;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    __m128i altos = _mm_setzero_si128();
+    for (; i + 16 <= fim; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned quebras = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (quebras) {
+            const unsigned antes = (1u << unsigned(__builtin_ctz(quebras))) - 1;
+            alto = _mm_movemask_epi8(altos) != 0 || (unsigned(_mm_movemask_epi8(v)) & antes) != 0;
+            return i + __builtin_ctz(quebras);
+        }
+        altos = _mm_or_si128(altos, v);
+    }
+    alto = _mm_movemask_epi8(altos) != 0;
+#endif
+    for (; i < fim; ++i) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c == '\r' || c == '\n')
+            break;
+        alto |= c >= 0x80;
+    }
+    return i;
+}
+
 void TLinhasRetorno::Cortar(qsizetype i) const
 {
-    // The next CR and the next LF, each looked for again only once passed.
-    const auto procurar = [this](qsizetype de, char c) {
-        const void* p = std::memchr(bytes_ + de, c, size_t(tamanho_ - de));
-        return p ? static_cast<const char*>(p) - bytes_ : tamanho_;
-    };
     while (qsizetype(inicios_.size()) <= i && proximo_ < tamanho_) {
-        if (cr_ < proximo_)
-            cr_ = procurar(proximo_, '\r');
-        if (lf_ < proximo_)
-            lf_ = procurar(proximo_, '\n');
-        const qsizetype quebra = std::min(cr_, lf_);
+        bool alto = false;
+        const qsizetype quebra = QuebraDeLinha(bytes_, proximo_, tamanho_, alto);
         inicios_.push_back(proximo_);
         fins_.push_back(quebra);
+        altos_.push_back(alto);
         proximo_ = quebra == tamanho_ ? tamanho_
-                                      : quebra + (quebra == cr_ && quebra + 1 < tamanho_ && bytes_[quebra + 1] == '\n' ? 2 : 1);
+                                      : quebra + (bytes_[quebra] == '\r' && quebra + 1 < tamanho_ && bytes_[quebra + 1] == '\n' ? 2 : 1);
         if (inicios_.size() == 1) {
             const size_t estimativa = size_t(LinhasComoAPrimeira(tamanho_, proximo_));
             inicios_.reserve(estimativa);
             fins_.reserve(estimativa);
+            altos_.reserve(estimativa);
         }
     }
 }
@@ -239,21 +266,6 @@ qsizetype TLinhasRetorno::Estimativa() const
     return LinhasComoAPrimeira(tamanho_, inicios_[1]);
 }
 
-// Whether any of the n bytes is 0x80 or above: eight bytes at a time, since most returns hold none.
-static bool TemByteAlto(const char* b, qsizetype n)
-{
-    std::uint64_t alto = 0;
-    qsizetype k = 0;
-    for (; k + 8 <= n; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, b + k, 8);
-        alto |= w;
-    }
-    for (; k < n; ++k)
-        alto |= static_cast<unsigned char>(b[k]);
-    return (alto & 0x8080808080808080ULL) != 0;
-}
-
 // Line i decoded into the next of the two texts kept for it.
 QString& TLinhasRetorno::Decodificar(qsizetype i) const
 {
@@ -264,7 +276,7 @@ QString& TLinhasRetorno::Decodificar(qsizetype i) const
     // a walk through the file takes no memory per line.
     QString& linha = cortadas_[proxima_++ & 1];
     linha = QLatin1StringView(b, n);
-    if (TemByteAlto(b, n)) {
+    if (altos_[size_t(i)]) {
         QChar* p = linha.data();
         for (qsizetype j = 0; j < n; ++j) {
             const unsigned char u = static_cast<unsigned char>(b[j]);
@@ -291,7 +303,7 @@ TVistaLinha TLinhasRetorno::Linha(qsizetype i) const
     const char* b = bytes_ + inicio;
     // Only 0x80 to 0x9F read otherwise in the ANSI code page than in Latin-1.
     bool latin1 = true;
-    if (TemByteAlto(b, n))
+    if (altos_[size_t(i)])
         for (qsizetype j = 0; j < n && latin1; ++j) {
             const unsigned char u = static_cast<unsigned char>(b[j]);
             latin1 = u < 0x80 || u >= 0xA0;
@@ -346,9 +358,15 @@ bool TbeCobranca::LerRetorno()
     // Mapped, not copied: the readers cut each line from the file's bytes as they reach it, and the
     // map lives until the reading ends.
     QByteArray copia;
-    const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr;
+    uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr;
     if (!mapa)
         copia = arquivo.readAll();
+#ifdef MADV_POPULATE_READ
+    // Every page of the file mapped at once rather than faulted in as the readers reach it; a system
+    // that cannot leaves them to be faulted in.
+    else
+        madvise(mapa, size_t(arquivo.size()), MADV_POPULATE_READ);
+#endif
     const TLinhasRetorno retorno = mapa ? U_Cobranca::LinhasRetorno(reinterpret_cast<const char*>(mapa), arquivo.size())
                                         : U_Cobranca::LinhasRetorno(copia.constData(), copia.size());
     if (!retorno.Contem(2)) {

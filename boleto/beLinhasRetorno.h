@@ -77,9 +77,10 @@ private:
     QStringList lista_;
     const char* bytes_ = nullptr;
     qsizetype tamanho_ = 0;
-    // The lines found so far; where the next one starts, and the next CR and LF beyond it.
+    // The lines found so far, whether each holds a byte of 0x80 or above, and where the next one starts.
     mutable std::vector<qsizetype> inicios_, fins_;
-    mutable qsizetype proximo_ = 0, cr_ = -1, lf_ = -1;
+    mutable std::vector<bool> altos_;
+    mutable qsizetype proximo_ = 0;
     // The last two lines cut, written in turn: a reader holds a line while it reads the next (a T
     // segment and its U), and the one before is free again by then.
     mutable QString cortadas_[2];

@@ -215,7 +215,7 @@ bool QuatroDigitosDeBytes(const char* p, std::uint64_t& d)
 // The digits of the field as a number; false when a character is not a digit, when there is none, or
 // when the value does not fit.
 template <class C>
-bool NumeroDeDigitos(const C* p, qsizetype n, qint64& v)
+[[gnu::always_inline]] inline bool NumeroDeDigitos(const C* p, qsizetype n, qint64& v)
 {
     if (n == 0)
         return false;
@@ -273,7 +273,7 @@ bool TodosIguais(const C* p, qsizetype n, char c)
 
 } // namespace
 
-std::pair<qsizetype, qsizetype> TLeitor::Trecho(int de, int ate, bool aparar) const
+[[gnu::always_inline]] inline std::pair<qsizetype, qsizetype> TLeitor::Trecho(int de, int ate, bool aparar) const
 {
     const qsizetype tamanho = linha_.size();
     qsizetype inicio = std::clamp<qsizetype>(de - 1, 0, tamanho);

@@ -88,12 +88,13 @@ inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
         return false;
     return lido.visit([&texto](auto v) {
         if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
-            const QChar* t = texto.constData();
+            // Every character looked at, with no early way out: the compiler then compares many at once.
+            const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
             const char* l = v.data();
+            unsigned diferenca = 0;
             for (qsizetype i = 0; i < v.size(); ++i)
-                if (t[i].unicode() != static_cast<unsigned char>(l[i]))
-                    return false;
-            return true;
+                diferenca |= unsigned(t[i]) ^ unsigned(static_cast<unsigned char>(l[i]));
+            return diferenca == 0;
         } else {
             return QAnyStringView::equal(texto, v);
         }
