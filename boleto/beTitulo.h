@@ -233,12 +233,14 @@ public:
     QString EMail;
 };
 
+// A value, never destroyed through a pointer to its base: no table of virtual functions in the payer
+// that each of a return's million titles holds in place.
 class TbePessoa {
 public:
     TbePessoa() = default;
     TbePessoa(const TbePessoa&) = default;
     TbePessoa& operator=(const TbePessoa&) = default;
-    virtual ~TbePessoa() = default;
+    ~TbePessoa() = default;
     void Assign(const TbePessoa& APessoa);
     bool operator==(const TbePessoa&) const = default;
 
