@@ -144,6 +144,7 @@ TEST_F(LeitorRegistro, AnAnsiReturnReadsAsTheSameReturnDecoded)
         ASSERT_EQ(ansi.Titulos().Count(), 3);
         ASSERT_EQ(utf8.Titulos().Count(), 3);
         EXPECT_EQ(ansi.Titulos().GetItem(c.titulo)->Sacado.Nome.trimmed(), c.nome);
+        EXPECT_FALSE(ansi.GerarRelatorio().isEmpty());
         for (int i = 0; i < 3; ++i) {
             const TbeTitulo& a = *ansi.Titulos().GetItem(i);
             const TbeTitulo& u = *utf8.Titulos().GetItem(i);
@@ -157,7 +158,7 @@ TEST_F(LeitorRegistro, AnAnsiReturnReadsAsTheSameReturnDecoded)
             EXPECT_EQ(a.ValorMoraJuros, u.ValorMoraJuros) << i;
             EXPECT_EQ(a.DataCredito, u.DataCredito) << i;
             EXPECT_EQ(a.Cedente->NumeroCPFCGC, u.Cedente->NumeroCPFCGC) << i;
-            // A return's titles carry no remittance fields.
+            // A return's titles carry no remittance fields, and reporting them makes none.
             EXPECT_FALSE(a.Remessa.Tem()) << i;
         }
     }
