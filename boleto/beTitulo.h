@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QObject>
+#include <QAnyStringView>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -161,6 +164,67 @@ private:
     TNo* p_ = nullptr;
 };
 
+// A text of a title's own: held in place while it is short and every character is Latin-1, as bank
+// files and most forms give it, and as a QString otherwise. A return of a million titles then takes
+// no allocation for its our-numbers, own numbers and payers. Read, it is a QString.
+class TTextoTitulo {
+public:
+    TTextoTitulo() { Curto(0); }
+    TTextoTitulo(const QString& s) { Definir(QStringView(s), &s); }             // NOLINT: a text either way
+    TTextoTitulo(QLatin1StringView s) { Definir(s); }                            // NOLINT
+    TTextoTitulo(QAnyStringView s) { Definir(s); }                               // NOLINT
+    TTextoTitulo(const char* s) : TTextoTitulo(QString::fromUtf8(s)) {}         // NOLINT
+    TTextoTitulo(const TTextoTitulo& outro);
+    TTextoTitulo(TTextoTitulo&& outro) noexcept;
+    TTextoTitulo& operator=(const TTextoTitulo& outro);
+    TTextoTitulo& operator=(TTextoTitulo&& outro) noexcept;
+    ~TTextoTitulo() { Soltar(); }
+
+    operator QString() const { return Texto(); }   // NOLINT: read where a QString is expected
+    QString Texto() const;
+    qsizetype size() const { return Longo() ? Qs().size() : qsizetype(m_[kTamanho]); }
+    qsizetype length() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    void clear() { *this = TTextoTitulo(); }
+    QChar at(qsizetype i) const { return Longo() ? Qs().at(i) : QChar(QLatin1Char(char(m_[i]))); }
+    QString toUpper() const { return Texto().toUpper(); }
+    QString trimmed() const { return Texto().trimmed(); }
+    QString left(qsizetype n) const { return Texto().left(n); }
+    QString right(qsizetype n) const { return Texto().right(n); }
+    QString mid(qsizetype i, qsizetype n = -1) const { return Texto().mid(i, n); }
+    // The characters in place, without a copy.
+    QAnyStringView Vista() const
+    {
+        return Longo() ? QAnyStringView(Qs()) : QAnyStringView(QLatin1StringView(reinterpret_cast<const char*>(m_), m_[kTamanho]));
+    }
+
+    friend bool operator==(const TTextoTitulo& a, const TTextoTitulo& b) { return a.Vista() == b.Vista(); }
+    friend bool operator==(const TTextoTitulo& a, const QString& b) { return a.Vista() == QAnyStringView(b); }
+    friend bool operator==(const TTextoTitulo& a, QLatin1StringView b) { return a.Vista() == QAnyStringView(b); }
+    friend bool operator==(const TTextoTitulo& a, const char* b) { return a == QString::fromUtf8(b); }
+
+private:
+    static constexpr int kCurto = 30;          // characters held in place
+    static constexpr int kTamanho = 30;        // where their count is
+    static constexpr int kLongo = 31;          // 1 when the text is a QString at the start
+    bool Longo() const { return m_[kLongo] != 0; }
+    const QString& Qs() const { return *std::launder(reinterpret_cast<const QString*>(m_)); }
+    void Curto(qsizetype n)
+    {
+        m_[kTamanho] = static_cast<unsigned char>(n);
+        m_[kLongo] = 0;
+    }
+    // Takes the characters of s: in place when they fit, or else as `qs` when given, or as a new QString.
+    void Definir(QAnyStringView s, const QString* qs = nullptr);
+    // Into a text that holds nothing of its own (just made, or let go).
+    void Copiar(const TTextoTitulo& outro);
+    void Mover(TTextoTitulo& outro) noexcept;
+    void Soltar() noexcept;
+
+    alignas(QString) unsigned char m_[32];
+};
+static_assert(sizeof(QString) <= 30, "a QString must leave room for the count and the kind");
+
 // A text of fixed capacity: what does not fit is dropped on writing, like a short string.
 template <int N>
 class TTextoCurto {
@@ -245,7 +309,8 @@ public:
     bool operator==(const TbePessoa&) const = default;
 
     TTipoInscricao TipoInscricao = tiPessoaFisica;
-    QString NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
+    TTextoTitulo NumeroCPFCGC, Nome;
+    QString EnderecoCedente, RazaoSocial;
     TParte<TbeEndereco> Endereco;
     TParte<TbeContaBancaria> ContaBancaria;
 };
@@ -301,7 +366,8 @@ public:
     QString MotivoRejeicaoComando;
     TParte<TbeCedente> Cedente;
     TbePessoa Sacado;   // each title's own: held in place rather than as a part of its own
-    QString SeuNumero, NossoNumero, Carteira;
+    TTextoTitulo SeuNumero, NossoNumero;
+    QString Carteira;
     TDateTime DataVencimento = 0, DataCredito = 0;
     double ValorDocumento = 0, ValorDespesaCobranca = 0, ValorAbatimento = 0, ValorDesconto = 0,
            ValorMoraJuros = 0, ValorIOF = 0, ValorOutrasDespesas = 0, ValorOutrosCreditos = 0;

@@ -378,13 +378,13 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             t.Cedente = cedente;
             const TLeitor r(linha, i + 1);
             t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
-            t.NossoNumero = r.Texto(47, 56);
-            t.SeuNumero = r.Texto(59, 69);
+            t.NossoNumero = r.Vista(47, 56);
+            t.SeuNumero = r.Vista(59, 69);
             t.DataVencimento = r.Data(74, 81);
             t.ValorDocumento = r.Valor(82, 96);
             t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
-            t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
-            t.Sacado.Nome = r.Aparado(149, 188);
+            t.Sacado.NumeroCPFCGC = r.Vista(134, 148);
+            t.Sacado.Nome = r.Vista(149, 188, true);
             t.ValorDespesaCobranca = r.Valor(199, 213);
             t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
             ++i;

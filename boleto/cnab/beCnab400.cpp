@@ -314,15 +314,15 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);
-            t.SeuNumero = r.Texto(38, 62);
-            t.NossoNumero = r.Texto(63, 70);
+            t.SeuNumero = r.Vista(38, 62);
+            t.NossoNumero = r.Vista(63, 70);
             t.Carteira = carteira(r.Vista(83, 85));
             t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
             t.EspecieDocumento =
                 r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
             ValoresRetorno(r, t);
             t.DataCredito = r.Data(296, 301);
-            t.Sacado.Nome = r.Texto(325, 354);
+            t.Sacado.Nome = r.Vista(325, 354);
             t.Sacado.TipoInscricao = tiOutro;
         });
     }
@@ -440,14 +440,14 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);
-            t.SeuNumero = r.Texto(38, 62);
-            t.NossoNumero = r.Texto(63, 72);
+            t.SeuNumero = r.Vista(38, 62);
+            t.NossoNumero = r.Vista(63, 72);
             t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
             t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
             t.Carteira = carteira(r.Vista(107, 108));
             ValoresRetorno(r, t);
             t.DataCredito = r.Data(294, 299);
-            t.Sacado.Nome = r.Texto(325, 354);
+            t.Sacado.Nome = r.Vista(325, 354);
         });
     }
     return true;

@@ -369,6 +369,14 @@ bool Atribuir(QString& campo, QAnyStringView valor)
     return true;
 }
 
+bool Atribuir(TTextoTitulo& campo, QAnyStringView valor)
+{
+    if (campo.Vista() == valor)
+        return false;
+    campo = valor;
+    return true;
+}
+
 void ExigirTamanho(qsizetype tamanhoLido, int numeroLinha, int tamanho)
 {
     if (tamanhoLido != tamanho)

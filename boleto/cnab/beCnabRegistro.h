@@ -104,6 +104,7 @@ inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
 // Writes the value only when it differs, so a field that repeats record after record keeps its text;
 // true when it changed.
 bool Atribuir(QString& campo, QAnyStringView valor);
+bool Atribuir(TTextoTitulo& campo, QAnyStringView valor);
 
 // The text of a field whose few values come back record after record (a portfolio, an occurrence
 // code): the titles that read the same text hold one copy of it. The last texts seen are kept, and a

@@ -292,6 +292,62 @@ TEST_F(Titulo, RemittanceFieldsReadAsDefaultsUntilTheFirstChangeAndCopyWhole)
     EXPECT_EQ(std::as_const(*lista[1]).Remessa->Instrucoes.size(), 2);
 }
 
+// A title's own text reads back as the text it was given, whether it was held in place (short, every
+// character Latin-1) or kept as a QString, and copies, moves and assignments between the two kinds
+// leave each holder with its own text.
+TEST_F(Titulo, TitleTextsReadBackAsGivenInPlaceOrNot)
+{
+    const QString trinta(30, QLatin1Char('7')), trintaEUm(31, QLatin1Char('7'));
+    const QString textos[] = {
+        QString(), "00001001", trinta, trintaEUm, QString::fromUtf8("JOSÉ DA CONCEIÇÃO"), QString::fromUtf8("Nº 5"),
+        QString::fromUtf8("€ 5"), QString::fromUtf8("ACOUGUE CENTRAL DE CARNES E DERIVADOS LTDA"),
+        QString::fromUtf8("ÿ"), QString(QChar(0x100)),
+    };
+    for (const QString& s : textos) {
+        SCOPED_TRACE(s.toStdString());
+        const TTextoTitulo t = s;
+        EXPECT_EQ(t.Texto(), s);
+        EXPECT_EQ(QString(t), s);
+        EXPECT_EQ(t.size(), s.size());
+        EXPECT_EQ(t.isEmpty(), s.isEmpty());
+        EXPECT_TRUE(t == s);
+        EXPECT_TRUE(t == s.toUtf8().constData());
+        EXPECT_FALSE(t == s + "x");
+        if (!s.isEmpty())
+            EXPECT_EQ(t.at(s.size() - 1), s.back());
+        EXPECT_EQ(TTextoTitulo(QAnyStringView(QStringView(s))).Texto(), s);
+        if (s == QString::fromLatin1(s.toLatin1()))
+            EXPECT_EQ(TTextoTitulo(QLatin1StringView(s.toLatin1())).Texto(), s);
+
+        for (const QString& outro : textos) {
+            TTextoTitulo copia = outro;
+            copia = t;
+            EXPECT_EQ(copia.Texto(), s);
+            TTextoTitulo movido = outro;
+            TTextoTitulo origem = t;
+            movido = std::move(origem);
+            EXPECT_EQ(movido.Texto(), s);
+            EXPECT_TRUE(origem.isEmpty());   // NOLINT: a text moved from is empty
+            origem = outro;
+            EXPECT_EQ(origem.Texto(), outro);
+            EXPECT_EQ(t == TTextoTitulo(outro), s == outro);
+        }
+        TTextoTitulo proprio = s;
+        proprio = std::as_const(proprio);
+        EXPECT_EQ(proprio.Texto(), s);
+        TTextoTitulo construido(std::move(proprio));
+        EXPECT_EQ(construido.Texto(), s);
+    }
+
+    // Parties compare by what their texts read.
+    TbePessoa a, b;
+    a.Nome = "MARIA SOUZA";
+    b.Nome = QLatin1StringView("MARIA SOUZA");
+    EXPECT_TRUE(a == b);
+    b.Nome = "MARIA SOUZA ";
+    EXPECT_FALSE(a == b);
+}
+
 // A part's holders count as they are copied, moved and dropped: the values stay until the last
 // holder goes, and a holder moved from reads the defaults.
 TEST_F(Titulo, APartStaysWhileAnyHolderHasIt)
