@@ -13,7 +13,7 @@ void TTextoTitulo::Definir(QAnyStringView s, const QString* qs)
             if (v.size() > kCurto)
                 return false;
             if (v.size() > 0)
-                std::memcpy(m_, v.data(), size_t(v.size()));
+                std::memmove(m_, v.data(), size_t(v.size()));
             Curto(v.size());
             return true;
         } else if constexpr (std::is_same_v<V, QStringView>) {

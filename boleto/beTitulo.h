@@ -178,6 +178,11 @@ public:
     TTextoTitulo(TTextoTitulo&& outro) noexcept;
     TTextoTitulo& operator=(const TTextoTitulo& outro);
     TTextoTitulo& operator=(TTextoTitulo&& outro) noexcept;
+    // Written over in place, without a text in between.
+    TTextoTitulo& operator=(const QString& s) { return Trocar(QStringView(s), &s); }
+    TTextoTitulo& operator=(QLatin1StringView s) { return Trocar(s); }
+    TTextoTitulo& operator=(QAnyStringView s) { return Trocar(s); }
+    TTextoTitulo& operator=(const char* s) { return *this = QString::fromUtf8(s); }
     ~TTextoTitulo() { Soltar(); }
 
     operator QString() const { return Texto(); }   // NOLINT: read where a QString is expected
@@ -216,6 +221,20 @@ private:
     }
     // Takes the characters of s: in place when they fit, or else as `qs` when given, or as a new QString.
     void Definir(QAnyStringView s, const QString* qs = nullptr);
+    TTextoTitulo& Trocar(QAnyStringView s, const QString* qs = nullptr)
+    {
+        // s may be a view of the current text: a QString is let go only once the new text is taken,
+        // and characters held in place are moved over themselves.
+        if (Longo()) {
+            TTextoTitulo novo;
+            novo.Definir(s, qs);
+            Soltar();
+            Mover(novo);
+        } else {
+            Definir(s, qs);
+        }
+        return *this;
+    }
     // Into a text that holds nothing of its own (just made, or let go).
     void Copiar(const TTextoTitulo& outro);
     void Mover(TTextoTitulo& outro) noexcept;

@@ -333,7 +333,8 @@ double TLeitor::Valor(int de, int ate, bool aparar) const
     qint64 centavos = 0;
     if (!linha_.Visitar([&](auto linha) { return NumeroDeDigitos(CaracteresDaLinha(linha) + inicio, n, centavos); }))
         ErroConversao(de, ate, QStringLiteral("um valor válido"));
-    return double(centavos) / 100.0;
+    // Many amounts of a return are zero: no division for them, and the same +0.0 it would give.
+    return centavos == 0 ? 0.0 : double(centavos) / 100.0;
 }
 
 TDateTime TLeitor::Data(int de, int ate) const

@@ -335,6 +335,11 @@ TEST_F(Titulo, TitleTextsReadBackAsGivenInPlaceOrNot)
         TTextoTitulo proprio = s;
         proprio = std::as_const(proprio);
         EXPECT_EQ(proprio.Texto(), s);
+        proprio = proprio.Vista();   // written over with a view of itself
+        EXPECT_EQ(proprio.Texto(), s);
+        proprio = QLatin1StringView("curto");
+        EXPECT_EQ(proprio.Texto(), "curto");
+        proprio = s;
         TTextoTitulo construido(std::move(proprio));
         EXPECT_EQ(construido.Texto(), s);
     }
