@@ -170,7 +170,7 @@ const char16_t* CaracteresDaLinha(QStringView v) { return v.utf16(); }
 
 // Eight characters a step, read as one word: all eight checked for digits at once and summed with
 // three multiplications. A million records carry some ten million of these fields.
-bool OitoDigitos(const char* p, std::uint64_t& d)
+[[gnu::always_inline]] inline bool OitoDigitos(const char* p, std::uint64_t& d)
 {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -186,7 +186,7 @@ bool OitoDigitos(const char* p, std::uint64_t& d)
 }
 
 // Four characters of 16 bits a step, the same way.
-bool QuatroDigitos(const char16_t* p, std::uint64_t& d)
+[[gnu::always_inline]] inline bool QuatroDigitos(const char16_t* p, std::uint64_t& d)
 {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -200,7 +200,7 @@ bool QuatroDigitos(const char16_t* p, std::uint64_t& d)
 }
 
 // Four bytes a step, the same way, for what eight leave.
-bool QuatroDigitosDeBytes(const char* p, std::uint64_t& d)
+[[gnu::always_inline]] inline bool QuatroDigitosDeBytes(const char* p, std::uint64_t& d)
 {
     std::uint32_t w;
     std::memcpy(&w, p, sizeof w);
@@ -311,10 +311,10 @@ QChar TLeitor::Caractere(int posicao) const
     return posicao >= 1 && posicao <= linha_.size() ? linha_.at(posicao - 1) : QChar();
 }
 
-void TLeitor::ErroConversao(int de, int ate, const QString& oQue) const
+void TLeitor::ErroConversao(int de, int ate, const char16_t* oQue) const
 {
     throw EConvertError(QStringLiteral("Registro %1, posições %2 a %3: \"%4\" não é %5")
-                            .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), oQue));
+                            .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), QString::fromUtf16(oQue)));
 }
 
 int TLeitor::Inteiro(int de, int ate, bool aparar) const
@@ -323,7 +323,7 @@ int TLeitor::Inteiro(int de, int ate, bool aparar) const
     qint64 v = 0;
     const bool ok = linha_.Visitar([&](auto linha) { return NumeroDeDigitos(CaracteresDaLinha(linha) + inicio, n, v); });
     if (!ok || v > std::numeric_limits<int>::max())
-        ErroConversao(de, ate, QStringLiteral("um número válido"));
+        ErroConversao(de, ate, u"um número válido");
     return int(v);
 }
 
@@ -332,7 +332,7 @@ double TLeitor::Valor(int de, int ate, bool aparar) const
     const auto [inicio, n] = Trecho(de, ate, aparar);
     qint64 centavos = 0;
     if (!linha_.Visitar([&](auto linha) { return NumeroDeDigitos(CaracteresDaLinha(linha) + inicio, n, centavos); }))
-        ErroConversao(de, ate, QStringLiteral("um valor válido"));
+        ErroConversao(de, ate, u"um valor válido");
     // Many amounts of a return are zero: no division for them, and the same +0.0 it would give.
     return centavos == 0 ? 0.0 : double(centavos) / 100.0;
 }
@@ -354,11 +354,11 @@ TDateTime TLeitor::Data(int de, int ate) const
     if (lida == 0)
         return 0;
     if (lida < 0)
-        ErroConversao(de, ate, QStringLiteral("uma data válida"));
+        ErroConversao(de, ate, u"uma data válida");
     if (largura == 6)
         a += a > 69 ? 1900 : 2000;
     if (!QDate::isValid(int(a), int(m), int(d)))
-        ErroConversao(de, ate, QStringLiteral("uma data válida"));
+        ErroConversao(de, ate, u"uma data válida");
     return EncodeDate(int(a), int(m), int(d));
 }
 

@@ -72,7 +72,8 @@ public:
     QAnyStringView Vista(int de, int ate, bool aparar = false) const;
 
 private:
-    [[noreturn]] void ErroConversao(int de, int ate, const QString& oQue) const;
+    // Out of the way of the fields that read well: the message is made only when one does not.
+    [[noreturn, gnu::cold, gnu::noinline]] void ErroConversao(int de, int ate, const char16_t* oQue) const;
     // Where the field starts in the line and how many of its characters the line holds.
     std::pair<qsizetype, qsizetype> Trecho(int de, int ate, bool aparar) const;
 
