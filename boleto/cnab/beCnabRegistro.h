@@ -83,23 +83,23 @@ private:
 
 // Whether the text holds the same characters as the field read: the few characters of a repeated
 // field compared in place, a million times over, without the general comparison's dispatch.
-inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
+inline bool MesmoTexto(const QString& texto, QLatin1StringView lido)
 {
     if (texto.size() != lido.size())
         return false;
-    return lido.visit([&texto](auto v) {
-        if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
-            // Every character looked at, with no early way out: the compiler then compares many at once.
-            const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
-            const char* l = v.data();
-            unsigned diferenca = 0;
-            for (qsizetype i = 0; i < v.size(); ++i)
-                diferenca |= unsigned(t[i]) ^ unsigned(static_cast<unsigned char>(l[i]));
-            return diferenca == 0;
-        } else {
-            return QAnyStringView::equal(texto, v);
-        }
-    });
+    // Every character looked at, with no early way out: the compiler then compares many at once.
+    const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
+    const char* l = lido.data();
+    unsigned diferenca = 0;
+    for (qsizetype i = 0; i < lido.size(); ++i)
+        diferenca |= unsigned(t[i]) ^ unsigned(static_cast<unsigned char>(l[i]));
+    return diferenca == 0;
+}
+inline bool MesmoTexto(const QString& texto, QStringView lido) { return texto == lido; }
+inline bool MesmoTexto(const QString& texto, QUtf8StringView lido) { return QAnyStringView::equal(texto, lido); }
+inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
+{
+    return lido.visit([&texto](auto v) { return MesmoTexto(texto, v); });
 }
 
 // Writes the value only when it differs, so a field that repeats record after record keeps its text;
@@ -114,17 +114,23 @@ class TTextoRepetido {
 public:
     const QString& operator()(QAnyStringView lido)
     {
+        return lido.visit([this](auto v) -> const QString& { return Procurar(v); });
+    }
+
+private:
+    template <class Vista>
+    const QString& Procurar(Vista lido)
+    {
         if (usados_ > 0 && MesmoTexto(textos_[ultimo_], lido))
             return textos_[ultimo_];
         for (int i = 0; i < usados_; ++i)
             if (MesmoTexto(textos_[i], lido))
                 return textos_[ultimo_ = i];
         ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
-        textos_[ultimo_] = lido.toString();
+        textos_[ultimo_] = QAnyStringView(lido).toString();
         return textos_[ultimo_];
     }
 
-private:
     static constexpr int kTextos = 16;
     QString textos_[kTextos];
     int usados_ = 0, ultimo_ = 0;
