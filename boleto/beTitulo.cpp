@@ -360,12 +360,12 @@ constexpr std::align_val_t kAlinhamentoBlocoTitulos{4096};
 constexpr size_t kBlocoTitulosPreenchido = 256 * 1024;
 } // namespace
 
-void TbeTituloList::TDescarte::operator()(TbeTitulo* t) const
+void TbeTituloList::Descartar(TItem item) noexcept
 {
-    if (lista)
-        lista->DevolverAoBloco(t);
+    if (item.Adotado())
+        delete item.get();
     else
-        delete t;
+        DevolverAoBloco(item.get());
 }
 
 void TbeTituloList::DevolverAoBloco(TbeTitulo* t) noexcept
@@ -418,6 +418,9 @@ int TbeTituloList::Add(const TbeTitulo& ATitulo)
 
 void TbeTituloList::Clear()
 {
+    // The titles go while their blocks still stand.
+    for (const TItem& item : itens_)
+        Descartar(item);
     itens_.clear();
     livre_ = nullptr;
     blocos_.clear();
@@ -427,14 +430,21 @@ void TbeTituloList::Insert(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index > Count())
         throw ErroIndiceLista(Index);
-    itens_.insert(itens_.begin() + Index, TItem(ATitulo, TDescarte{}));
+    try {
+        itens_.insert(itens_.begin() + Index, TItem::Adotado(ATitulo));
+    } catch (...) {
+        delete ATitulo;   // adopted all the same: the caller gave it away
+        throw;
+    }
 }
 
 int TbeTituloList::Remove(TbeTitulo* ATitulo)
 {
     const int i = IndexOf(ATitulo);
-    if (i >= 0)
+    if (i >= 0) {
+        Descartar(itens_[size_t(i)]);
         itens_.erase(itens_.begin() + i);
+    }
     return i;
 }
 
@@ -457,9 +467,12 @@ void TbeTituloList::SetItem(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index >= Count())
         throw ErroIndiceLista(Index);
-    // Replaced with the deleter of the given title: the one it replaces may have lived in a block.
-    if (itens_[size_t(Index)].get() != ATitulo)
-        itens_[size_t(Index)] = TItem(ATitulo, TDescarte{});
+    // The one it replaces is freed its own way: it may have lived in a block.
+    if (itens_[size_t(Index)].get() != ATitulo) {
+        const TItem anterior = itens_[size_t(Index)];
+        itens_[size_t(Index)] = TItem::Adotado(ATitulo);
+        Descartar(anterior);
+    }
 }
 
 } // namespace korvel

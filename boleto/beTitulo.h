@@ -415,6 +415,7 @@ public:
     TbeTituloList() = default;
     TbeTituloList(const TbeTituloList&) = delete;
     TbeTituloList& operator=(const TbeTituloList&) = delete;
+    ~TbeTituloList() { Clear(); }
 
     int Add(const TbeTitulo& ATitulo);
     // A new title built in the list's own blocks, filled by `preencher` and then appended; when
@@ -422,10 +423,18 @@ public:
     template <class Preencher>
     TbeTitulo& Acrescentar(Preencher&& preencher)
     {
-        TItem item(NovoNoBloco(), TDescarte{this});
-        preencher(*item);
-        itens_.push_back(std::move(item));
-        return *itens_.back();
+        // The room first: once the title is filled, appending it cannot fail.
+        if (itens_.size() == itens_.capacity())
+            itens_.reserve(std::max<size_t>(kItensIniciais, itens_.size() * 2));
+        TbeTitulo* t = NovoNoBloco();
+        try {
+            preencher(*t);
+        } catch (...) {
+            DevolverAoBloco(t);
+            throw;
+        }
+        itens_.push_back(TItem::DoBloco(t));
+        return *t;
     }
     void Insert(int Index, TbeTitulo* ATitulo);
     int Remove(TbeTitulo* ATitulo);
@@ -449,13 +458,24 @@ public:
     void Clear();
 
 private:
-    // A title of the blocks is destroyed there and its place given back to the list for the next
-    // one; a title given to the list came from new.
-    struct TDescarte {
-        TbeTituloList* lista = nullptr;
-        void operator()(TbeTitulo* t) const;
+    static constexpr size_t kItensIniciais = 16;
+    // A title the list holds, one word wide: the lowest bit set for a title given to the list (it came
+    // from new), clear for one of the list's blocks. The list frees it, each its own way.
+    class TItem {
+    public:
+        static TItem DoBloco(TbeTitulo* t) { return TItem(reinterpret_cast<std::uintptr_t>(t)); }
+        static TItem Adotado(TbeTitulo* t) { return TItem(reinterpret_cast<std::uintptr_t>(t) | 1U); }
+        TbeTitulo* get() const { return reinterpret_cast<TbeTitulo*>(p_ & ~std::uintptr_t(1)); }
+        bool Adotado() const { return (p_ & 1U) != 0; }
+
+    private:
+        explicit TItem(std::uintptr_t p) : p_(p) {}
+        std::uintptr_t p_;
     };
-    using TItem = std::unique_ptr<TbeTitulo, TDescarte>;
+    static_assert(alignof(TbeTitulo) >= 2, "the lowest bit of a title's address must be free");
+    // A title of the blocks is destroyed there and its place given back to the list for the next
+    // one; a title given to the list is deleted.
+    void Descartar(TItem item) noexcept;
     struct TLiberarBloco {
         void operator()(std::byte* memoria) const;
     };
@@ -466,8 +486,7 @@ private:
     TbeTitulo* NovoNoBloco();
     void DevolverAoBloco(TbeTitulo* t) noexcept;
 
-    // Declared before the titles, so that the titles are destroyed while their blocks still stand. A
-    // place freed in a block holds the next freed place, so a list that keeps removing and adding
+    // A place freed in a block holds the next freed place, so a list that keeps removing and adding
     // titles reuses the places it has.
     std::vector<TBloco> blocos_;
     void* livre_ = nullptr;
