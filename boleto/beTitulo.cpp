@@ -206,8 +206,7 @@ void TbePessoa::Assign(const TbePessoa& a)
     TipoInscricao = a.TipoInscricao;
     NumeroCPFCGC = a.NumeroCPFCGC;
     Nome = a.Nome;
-    EnderecoCedente = a.EnderecoCedente;
-    RazaoSocial = a.RazaoSocial;
+    Adicionais.Assign(a.Adicionais);
     Endereco.Assign(a.Endereco);
     ContaBancaria.Assign(a.ContaBancaria);
 }

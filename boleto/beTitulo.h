@@ -316,6 +316,15 @@ public:
     QString EMail;
 };
 
+// What a party holds that no bank return sets: held apart and made on its first change, so the payer
+// in each of a return's million titles carries none of it; until then it reads as empty.
+struct TbeDadosAdicionaisPessoa {
+    void Assign(const TbeDadosAdicionaisPessoa& a) { *this = a; }
+    bool operator==(const TbeDadosAdicionaisPessoa&) const = default;
+
+    QString EnderecoCedente, RazaoSocial;
+};
+
 // A value, never destroyed through a pointer to its base: no table of virtual functions in the payer
 // that each of a return's million titles holds in place.
 class TbePessoa {
@@ -329,7 +338,7 @@ public:
 
     TTipoInscricao TipoInscricao = tiPessoaFisica;
     TTextoTitulo NumeroCPFCGC, Nome;
-    QString EnderecoCedente, RazaoSocial;
+    TParte<TbeDadosAdicionaisPessoa> Adicionais;   // EnderecoCedente, RazaoSocial
     TParte<TbeEndereco> Endereco;
     TParte<TbeContaBancaria> ContaBancaria;
 };

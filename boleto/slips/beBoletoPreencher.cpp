@@ -136,8 +136,8 @@ private:
             const TbeEndereco& e = t_.Cedente->Endereco;
             if (v_ != vbSemRegistro)
                 linhas << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") +
-                              t_.Cedente->RazaoSocial;
-            linhas << t_.Cedente->RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente->NumeroCPFCGC;
+                              t_.Cedente->Adicionais->RazaoSocial;
+            linhas << t_.Cedente->Adicionais->RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente->NumeroCPFCGC;
             linhas << e.Rua + ", " + e.Numero + " - " + QString(e.CEP) + " " + e.Bairro + " " + e.Cidade + " " +
                           QString(e.Estado);
         }
@@ -249,9 +249,9 @@ private:
         TQRLabel* nome = f_.Label("txtNomeCedente" + s);
         TQRLabel* end = f_.Label("txtEnderecoCedente" + s);
         TQRLabel* leg = f_.Label("lblNomeCedente" + s);
-        const bool comEndereco = !t_.Cedente->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
+        const bool comEndereco = !t_.Cedente->Adicionais->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
         if (comEndereco) {
-            end->Caption = t_.Cedente->EnderecoCedente;
+            end->Caption = t_.Cedente->Adicionais->EnderecoCedente;
             end->Font.setPointSize(5);
             end->Enabled = true;
             nome->Left = p.nomeL;

@@ -278,6 +278,19 @@ TEST_F(Titulo, RemittanceFieldsReadAsDefaultsUntilTheFirstChangeAndCopyWhole)
         EXPECT_EQ(d.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
     }
 
+    // A party's fields that no return sets are held the same way.
+    TbeCedente cedente;
+    EXPECT_EQ(std::as_const(cedente).Adicionais->RazaoSocial, "");
+    EXPECT_FALSE(cedente.Adicionais.Tem());
+    cedente.Adicionais->RazaoSocial = "FRIGORIFICO BOA CARNE LTDA";
+    TbeCedente copia, limpo;
+    copia.Assign(cedente);
+    EXPECT_EQ(std::as_const(copia).Adicionais->RazaoSocial, "FRIGORIFICO BOA CARNE LTDA");
+    EXPECT_EQ(std::as_const(copia).Adicionais->EnderecoCedente, "");
+    copia.Assign(limpo);
+    EXPECT_FALSE(copia.Adicionais.Tem());
+    EXPECT_FALSE(copia == cedente);
+
     // Copies share the source's fields until one of them changes its own.
     TbeTitulo modelo;
     modelo.Remessa->Instrucoes = QStringList{"Não receber após o vencimento"};

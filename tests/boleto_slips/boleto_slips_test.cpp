@@ -58,7 +58,7 @@ void Preencher(TbeTitulo& t, const Caso& c)
     t.Cedente->CodigoCedente = c.ced;
     t.Cedente->DigitoCodigoCedente = c.dced;
     t.Cedente->Nome = "Frigorífico Serra Alta Ltda";
-    t.Cedente->EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
+    t.Cedente->Adicionais->EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
     t.Cedente->NumeroCPFCGC = "12345678000190";
     t.Sacado.Nome = "Mercado Bom Preço Ltda";
     t.Sacado.TipoInscricao = tiPessoaJuridica;
@@ -265,7 +265,7 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
         t.NossoNumero = "12345678901";
         t.Cedente->ContaBancaria->BancoCorrespondente = "707";
         t.Cedente->LinhaDigitavelRecibPagador = "1";
-        t.Cedente->EnderecoCedente.clear();
+        t.Cedente->Adicionais->EnderecoCedente.clear();
         t.ValorDesconto = -3;
         TBoleto f;
         PreencherBoleto(t, f);
