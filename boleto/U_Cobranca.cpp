@@ -201,7 +201,8 @@ static qsizetype QuebraDeLinha(const char* b, qsizetype de, qsizetype fim, bool&
     __m128i altos = _mm_setzero_si128();
     for (; i + 16 <= fim; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const unsigned quebras = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const __m128i quebra = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        const unsigned quebras = unsigned(_mm_movemask_epi8(quebra));
         if (quebras) {
             const unsigned antes = (1u << unsigned(__builtin_ctz(quebras))) - 1;
             alto = _mm_movemask_epi8(altos) != 0 || (unsigned(_mm_movemask_epi8(v)) & antes) != 0;
@@ -228,8 +229,8 @@ void TLinhasRetorno::Cortar(qsizetype i) const
         inicios_.push_back(proximo_);
         fins_.push_back(quebra);
         altos_.push_back(alto);
-        proximo_ = quebra == tamanho_ ? tamanho_
-                                      : quebra + (bytes_[quebra] == '\r' && quebra + 1 < tamanho_ && bytes_[quebra + 1] == '\n' ? 2 : 1);
+        const bool crlf = quebra + 1 < tamanho_ && bytes_[quebra] == '\r' && bytes_[quebra + 1] == '\n';
+        proximo_ = quebra == tamanho_ ? tamanho_ : quebra + (crlf ? 2 : 1);
         if (inicios_.size() == 1) {
             const size_t estimativa = size_t(LinhasComoAPrimeira(tamanho_, proximo_));
             inicios_.reserve(estimativa);

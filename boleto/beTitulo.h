@@ -200,7 +200,9 @@ public:
     // The characters in place, without a copy.
     QAnyStringView Vista() const
     {
-        return Longo() ? QAnyStringView(Qs()) : QAnyStringView(QLatin1StringView(reinterpret_cast<const char*>(m_), m_[kTamanho]));
+        if (Longo())
+            return Qs();
+        return QLatin1StringView(reinterpret_cast<const char*>(m_), m_[kTamanho]);
     }
 
     friend bool operator==(const TTextoTitulo& a, const TTextoTitulo& b) { return a.Vista() == b.Vista(); }

@@ -256,7 +256,8 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
             .Alfa(196, 220, t.SeuNumero);
         if (protesto)
             p.Literal(221, 221, QStringLiteral("1"))
-                .Num(222, 223, QStringLiteral("dias para protesto"), DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
+                .Num(222, 223, QStringLiteral("dias para protesto"),
+                     DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
         else
             p.Literal(221, 221, QStringLiteral("3")).Literal(222, 223, QStringLiteral("00"));
         if (baixa)

@@ -264,7 +264,8 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
                        .Num(140, 142, QStringLiteral("Banco.Codigo"), c.Banco.Codigo())
                        .Zeros(143, 147)
                        .Literal(148, 149, EspecieRemessaPadrao(t.EspecieDocumento))
-                       .Literal(150, 150, t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
+                       .Literal(150, 150,
+                                t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
                        .Data(151, 156, t.Remessa->DataDocumento)
                        .Brancos(157, 160)
                        .Valor(161, 173, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros)

@@ -321,7 +321,8 @@ int TLeitor::Inteiro(int de, int ate, bool aparar) const
 {
     const auto [inicio, n] = Trecho(de, ate, aparar);
     qint64 v = 0;
-    const bool ok = linha_.Visitar([&](auto linha) { return NumeroDeDigitos(CaracteresDaLinha(linha) + inicio, n, v); });
+    const bool ok =
+        linha_.Visitar([&](auto linha) { return NumeroDeDigitos(CaracteresDaLinha(linha) + inicio, n, v); });
     if (!ok || v > std::numeric_limits<int>::max())
         ErroConversao(de, ate, u"um número válido");
     return int(v);

@@ -215,7 +215,8 @@ private:
         f_.Label("lblLocalPagamento" + s)->Caption = titulo;
         TQRLabel* valor = f_.Label("txtLocalPagamento" + s);
         const bool geral = v_ == vbGeral || v_ == vbSemRegistro;
-        valor->Caption = geral && banco_ == QLatin1String("409") ? t_.Remessa->LocalPagamento : t_.Remessa->LocalPagamento.toUpper();
+        const QString& local = std::as_const(t_).Remessa->LocalPagamento;
+        valor->Caption = geral && banco_ == QLatin1String("409") ? local : local.toUpper();
         if (v_ != vb104)
             valor->Font.setPointSize(geral && banco_ == QLatin1String("001") ? 7 : 8);
     }
@@ -249,7 +250,8 @@ private:
         TQRLabel* nome = f_.Label("txtNomeCedente" + s);
         TQRLabel* end = f_.Label("txtEnderecoCedente" + s);
         TQRLabel* leg = f_.Label("lblNomeCedente" + s);
-        const bool comEndereco = !t_.Cedente->Adicionais->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
+        const bool comEndereco =
+            !t_.Cedente->Adicionais->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
         if (comEndereco) {
             end->Caption = t_.Cedente->Adicionais->EnderecoCedente;
             end->Font.setPointSize(5);
