@@ -3,9 +3,12 @@
 // of the layout tables, and a reader that takes them back by position with strict conversions.
 #include "boleto/beLinhasRetorno.h"
 #include "boleto/beTitulo.h"
+#include "boleto/cnab/beCnabDigitos.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -80,6 +83,44 @@ private:
     TVistaLinha linha_;
     int numero_;
 };
+
+// Read where they are used: a record's several amounts then overlap their work.
+[[gnu::always_inline]] inline std::pair<qsizetype, qsizetype> TLeitor::Trecho(int de, int ate, bool aparar) const
+{
+    const qsizetype tamanho = linha_.size();
+    qsizetype inicio = std::clamp<qsizetype>(de - 1, 0, tamanho);
+    qsizetype fim = std::clamp<qsizetype>(ate, inicio, tamanho);
+    if (aparar) {
+        while (inicio < fim && linha_.at(inicio).unicode() <= ' ')
+            ++inicio;
+        while (fim > inicio && linha_.at(fim - 1).unicode() <= ' ')
+            --fim;
+    }
+    return {inicio, fim - inicio};
+}
+
+inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
+{
+    const auto [inicio, n] = Trecho(de, ate, aparar);
+    qint64 v = 0;
+    const bool ok = linha_.Visitar(
+        [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, v); });
+    if (!ok || v > std::numeric_limits<int>::max())
+        ErroConversao(de, ate, u"um número válido");
+    return int(v);
+}
+
+inline double TLeitor::Valor(int de, int ate, bool aparar) const
+{
+    const auto [inicio, n] = Trecho(de, ate, aparar);
+    qint64 centavos = 0;
+    const bool ok = linha_.Visitar(
+        [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, centavos); });
+    if (!ok)
+        ErroConversao(de, ate, u"um valor válido");
+    // Many amounts of a return are zero: no division for them, and the same +0.0 it would give.
+    return centavos == 0 ? 0.0 : double(centavos) / 100.0;
+}
 
 // Whether the text holds the same characters as the field read: the few characters of a repeated
 // field compared in place, a million times over, without the general comparison's dispatch.
