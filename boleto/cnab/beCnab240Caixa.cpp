@@ -365,6 +365,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     // (another segment, a lone U) is passed over, so the walk always moves on.
     const auto antesDoFim = [&Retorno](int i) { return Retorno.Contem(i + 2); };
     beCnab::TTextoRepetido motivo;
+    beCnab::TDataRepetida vencimento, credito;
     titulos.SetCapacity(int(Retorno.Estimativa() / 2));
     int i = 2;
     while (antesDoFim(i)) {
@@ -381,7 +382,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
             t.NossoNumero = r.Vista(47, 56);
             t.SeuNumero = r.Vista(59, 69);
-            t.DataVencimento = r.Data(74, 81);
+            t.DataVencimento = vencimento(r, 74, 81);
             t.ValorDocumento = r.Valor(82, 96);
             t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
             t.Sacado.NumeroCPFCGC = r.Vista(134, 148);
@@ -400,7 +401,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
                     t.ValorIOF = s.Valor(63, 77);
                     t.ValorOutrasDespesas = s.Valor(108, 122, true);
                     t.ValorOutrosCreditos = s.Valor(123, 137, true);
-                    t.DataCredito = s.Data(146, 153);
+                    t.DataCredito = credito(s, 146, 153);
                     ++i;
                 }
             }

@@ -305,6 +305,7 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
 
     TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
     beCnab::TTextoRepetido carteira;
+    beCnab::TDataRepetida credito;
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
@@ -322,7 +323,7 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
             t.EspecieDocumento =
                 r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
             ValoresRetorno(r, t);
-            t.DataCredito = r.Data(296, 301);
+            t.DataCredito = credito(r, 296, 301);
             t.Sacado.Nome = r.Vista(325, 354);
             t.Sacado.TipoInscricao = tiOutro;
         });
@@ -431,6 +432,7 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
     beCnab::TTextoRepetido carteira, motivo;
+    beCnab::TDataRepetida credito;
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
@@ -447,7 +449,7 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
             t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
             t.Carteira = carteira(r.Vista(107, 108));
             ValoresRetorno(r, t);
-            t.DataCredito = r.Data(294, 299);
+            t.DataCredito = credito(r, 294, 299);
             t.Sacado.Nome = r.Vista(325, 354);
         });
     }

@@ -178,6 +178,26 @@ private:
     unsigned proximo_ = 0;
 };
 
+// A date field whose value comes back record after record (the day of the credit): read once, and
+// again only when its characters change. A date the reader refuses is never kept.
+class TDataRepetida {
+public:
+    TDateTime operator()(const TLeitor& r, int de, int ate)
+    {
+        const QAnyStringView lido = r.Vista(de, ate);
+        if (lido_.isNull() || !MesmoTexto(lido_, lido)) {
+            const TDateTime data = r.Data(de, ate);
+            lido_ = lido.toString();
+            data_ = data;
+        }
+        return data_;
+    }
+
+private:
+    QString lido_;
+    TDateTime data_ = 0;
+};
+
 // A record read must have the layout's length; a short or long line stops the reading with a message
 // that names the line, before any of its fields is taken.
 void ExigirTamanho(qsizetype tamanhoLido, int numeroLinha, int tamanho);

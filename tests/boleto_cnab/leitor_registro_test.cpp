@@ -164,6 +164,54 @@ TEST_F(LeitorRegistro, AnAnsiReturnReadsAsTheSameReturnDecoded)
     }
 }
 
+// A date read again only when its characters change gives each title its own date, and a bad date
+// after good ones is still refused.
+TEST_F(LeitorRegistro, RepeatedDatesGiveEachTitleItsOwn)
+{
+    const struct {
+        const char* caso;
+        QStringList credito;   // the three titles' credit dates
+        QList<TDateTime> esperado;
+        QString erro;
+    } casos[] = {
+        {"the same date twice, then another", {"170325", "170325", "180325"},
+         {EncodeDate(2025, 3, 17), EncodeDate(2025, 3, 17), EncodeDate(2025, 3, 18)}, ""},
+        {"a date, none, the same date", {"170325", "000000", "170325"},
+         {EncodeDate(2025, 3, 17), 0, EncodeDate(2025, 3, 17)}, ""},
+        {"a bad date after good ones", {"170325", "170325", "310225"}, {},
+         "Registro 5, posições 296 a 301: \"310225\" não é uma data válida"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QStringList linhas = Fixture("retorno_341.ret");
+        linhas[1] = Trocar(linhas[1], 296, c.credito[0]);
+        linhas[2] = Trocar(linhas[2], 296, c.credito[1]);
+        linhas[4] = Trocar(linhas[4], 296, c.credito[2]);
+        TbeCobranca cob;
+        if (!c.erro.isEmpty()) {
+            EXPECT_EQ(Mensagem([&] { LerDoArquivo(cob, linhas); }), c.erro);
+            continue;
+        }
+        ASSERT_TRUE(LerDoArquivo(cob, linhas));
+        ASSERT_EQ(cob.Titulos().Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(cob.Titulos().GetItem(i)->DataCredito, c.esperado[i]) << i;
+    }
+
+    // CNAB 240: the due date of the T segment and the credit date of the U.
+    QStringList linhas = Fixture("retorno_104_240.ret");
+    linhas[4] = Trocar(linhas[4], 74, "10042025");   // the first title's due date again
+    linhas[7] = Trocar(linhas[7], 146, "17032025");  // the second title's credit date again
+    TbeCobranca cob;
+    ASSERT_TRUE(LerDoArquivo(cob, linhas));
+    ASSERT_EQ(cob.Titulos().Count(), 3);
+    EXPECT_EQ(cob.Titulos().GetItem(1)->DataVencimento, EncodeDate(2025, 4, 10));
+    EXPECT_EQ(cob.Titulos().GetItem(2)->DataVencimento, EncodeDate(2025, 4, 30));
+    EXPECT_EQ(cob.Titulos().GetItem(0)->DataCredito, 0);
+    EXPECT_EQ(cob.Titulos().GetItem(1)->DataCredito, EncodeDate(2025, 3, 17));
+    EXPECT_EQ(cob.Titulos().GetItem(2)->DataCredito, EncodeDate(2025, 3, 17));
+}
+
 TEST_F(LeitorRegistro, ARefusedFieldIsNamedAsTheAnsiCodePageReadsIt)
 {
     TbeCobranca cob;
