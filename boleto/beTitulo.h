@@ -164,9 +164,9 @@ private:
     TNo* p_ = nullptr;
 };
 
-// A text of a title's own: held in place while it is short and every character is Latin-1, as bank
-// files and most forms give it, and as a QString otherwise. A return of a million titles then takes
-// no allocation for its our-numbers, own numbers and payers. Read, it is a QString.
+// A text of a title or of its parties: held in place while it is short and every character is
+// Latin-1, as bank files and most forms give it, and as a QString otherwise. A return of a million
+// titles then takes no allocation for its our-numbers, own numbers and payers. Read, it is a QString.
 class TTextoTitulo {
 public:
     TTextoTitulo() { Curto(0); }
