@@ -19,6 +19,7 @@ public:
     TVistaLinha(QLatin1StringView bytes) : bytes_(bytes), deBytes_(true) {}   // NOLINT: a view either way
     TVistaLinha(QStringView texto) : texto_(texto) {}                         // NOLINT
     TVistaLinha(const QString& texto) : texto_(texto) {}                      // NOLINT
+    TVistaLinha(QString&&) = delete;   // a view of a text about to go
 
     qsizetype size() const { return deBytes_ ? bytes_.size() : texto_.size(); }
     QChar at(qsizetype i) const { return deBytes_ ? QChar(bytes_.at(i)) : texto_.at(i); }

@@ -95,7 +95,8 @@ TEST_F(LeitorRegistro, ANonDigitInAnyPlaceOfAFieldIsRefused)
                 linha[lugar] = intruso;
                 SCOPED_TRACE(linha.toStdString());
                 EXPECT_THROW(beCnab::TLeitor(QLatin1StringView(linha), 1).Valor(1, largura), EConvertError);
-                EXPECT_THROW(beCnab::TLeitor(QString::fromLatin1(linha), 1).Valor(1, largura), EConvertError);
+                const QString texto = QString::fromLatin1(linha);
+                EXPECT_THROW(beCnab::TLeitor(texto, 1).Valor(1, largura), EConvertError);
             }
     EXPECT_DOUBLE_EQ(beCnab::TLeitor(QLatin1StringView("1111111111111111111"), 1).Valor(1, 19), 11111111111111111.11);
 }
