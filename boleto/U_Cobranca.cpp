@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace korvel {
 
@@ -113,33 +117,33 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
     }
     if (Preenchido(t.Carteira))
         r << QStringLiteral("Carteira         : ") + t.Carteira;
-    if (Preenchido(t.NumeroDocumento))
-        r << QStringLiteral("Número documento : ") + t.NumeroDocumento;
-    if (t.DataDocumento != 0)
-        r << QStringLiteral("Data documento   : ") + FormatarData(t.DataDocumento);
+    if (Preenchido(t.Remessa->NumeroDocumento))
+        r << QStringLiteral("Número documento : ") + t.Remessa->NumeroDocumento;
+    if (t.Remessa->DataDocumento != 0)
+        r << QStringLiteral("Data documento   : ") + FormatarData(t.Remessa->DataDocumento);
     if (t.DataVencimento != 0)
         r << QStringLiteral("Data vencimento  : ") + FormatarData(t.DataVencimento);
-    if (t.DataOcorrencia != 0)
-        r << QStringLiteral("Data ocorrência  : ") + FormatarData(t.DataOcorrencia);
+    if (t.Remessa->DataOcorrencia != 0)
+        r << QStringLiteral("Data ocorrência  : ") + FormatarData(t.Remessa->DataOcorrencia);
     if (t.DataCredito != 0)
         r << QStringLiteral("Data crédito     : ") + FormatarData(t.DataCredito);
     r << QStringLiteral("Valor documento  : ") + FormatarValor(t.ValorDocumento);
     if (t.ValorDespesaCobranca > 0)
         r << QStringLiteral("Despesa cobrança : ") + FormatarValor(t.ValorDespesaCobranca);
-    if (t.DataAbatimento != 0)
-        r << QStringLiteral("Abatimento até   : ") + FormatarData(t.DataAbatimento);
+    if (t.Remessa->DataAbatimento != 0)
+        r << QStringLiteral("Abatimento até   : ") + FormatarData(t.Remessa->DataAbatimento);
     if (t.ValorAbatimento > 0)
         r << QStringLiteral("Valor abatimento : ") + FormatarValor(t.ValorAbatimento);
     if (t.ValorDesconto > 0) {
-        if (t.DataDesconto != 0)
-            r << QStringLiteral("Desconto até     : ") + FormatarData(t.DataDesconto)
+        if (t.Remessa->DataDesconto != 0)
+            r << QStringLiteral("Desconto até     : ") + FormatarData(t.Remessa->DataDesconto)
               << QStringLiteral("Vr. desconto/dia : ") + FormatarValor(t.ValorDesconto);
         else
             r << QStringLiteral("Valor desconto   : ") + FormatarValor(t.ValorDesconto);
     }
     if (t.ValorMoraJuros > 0) {
-        if (t.DataMoraJuros != 0)
-            r << QStringLiteral("Juros a partir de: ") + FormatarData(t.DataMoraJuros)
+        if (t.Remessa->DataMoraJuros != 0)
+            r << QStringLiteral("Juros a partir de: ") + FormatarData(t.Remessa->DataMoraJuros)
               << QStringLiteral("Valor juros/dia  : ") + FormatarValor(t.ValorMoraJuros);
         else
             r << QStringLiteral("Valor mora/juros : ") + FormatarValor(t.ValorMoraJuros);
@@ -155,16 +159,16 @@ void BlocoTitulo(QStringList& r, const TbeTitulo& t)
             + DezMilesimos(t.ValorOutrosCreditos) - DezMilesimos(t.ValorOutrasDespesas);
         r << QStringLiteral("Valor do crédito : ") + FormatarValor(double(credito) / 10000.0);
     }
-    if (t.DataProtesto != 0)
-        r << QStringLiteral("Protestar em     : ") + FormatarData(t.DataProtesto);
-    if (t.DataBaixa != 0)
-        r << QStringLiteral("Baixar em        : ") + FormatarData(t.DataBaixa);
+    if (t.Remessa->DataProtesto != 0)
+        r << QStringLiteral("Protestar em     : ") + FormatarData(t.Remessa->DataProtesto);
+    if (t.Remessa->DataBaixa != 0)
+        r << QStringLiteral("Baixar em        : ") + FormatarData(t.Remessa->DataBaixa);
     r << QStringLiteral("CEDENTE");
     LinhasPessoa(r, t.Cedente, &*t.Cedente);
     r << QStringLiteral("SACADO");
     LinhasPessoa(r, t.Sacado, nullptr);
     QString instrucoes;
-    for (const QString& l : t.Instrucoes)
+    for (const QString& l : t.Remessa->Instrucoes)
         instrucoes += l + QStringLiteral("\r\n");
     if (Preenchido(instrucoes))
         r << QStringLiteral("<INSTRUÇÕES>     :") << instrucoes;
@@ -187,27 +191,51 @@ static qsizetype LinhasComoAPrimeira(qsizetype tamanho, qsizetype primeira)
     return tamanho / std::max<qsizetype>(primeira, 1) + 1;
 }
 
+// The first CR or LF at or after `de`, or `fim` when there is none, and whether a byte of 0x80 or
+// above comes before it: one pass over the line, sixteen bytes a step where the machine has them.
+static qsizetype QuebraDeLinha(const char* b, qsizetype de, qsizetype fim, bool& alto)
+{
+    qsizetype i = de;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    __m128i altos = _mm_setzero_si128();
+    for (; i + 16 <= fim; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i quebra = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        const unsigned quebras = unsigned(_mm_movemask_epi8(quebra));
+        if (quebras) {
+            const unsigned antes = (1u << unsigned(__builtin_ctz(quebras))) - 1;
+            alto = _mm_movemask_epi8(altos) != 0 || (unsigned(_mm_movemask_epi8(v)) & antes) != 0;
+            return i + __builtin_ctz(quebras);
+        }
+        altos = _mm_or_si128(altos, v);
+    }
+    alto = _mm_movemask_epi8(altos) != 0;
+#endif
+    for (; i < fim; ++i) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c == '\r' || c == '\n')
+            break;
+        alto |= c >= 0x80;
+    }
+    return i;
+}
+
 void TLinhasRetorno::Cortar(qsizetype i) const
 {
-    // The next CR and the next LF, each looked for again only once passed.
-    const auto procurar = [this](qsizetype de, char c) {
-        const void* p = std::memchr(bytes_ + de, c, size_t(tamanho_ - de));
-        return p ? static_cast<const char*>(p) - bytes_ : tamanho_;
-    };
     while (qsizetype(inicios_.size()) <= i && proximo_ < tamanho_) {
-        if (cr_ < proximo_)
-            cr_ = procurar(proximo_, '\r');
-        if (lf_ < proximo_)
-            lf_ = procurar(proximo_, '\n');
-        const qsizetype quebra = std::min(cr_, lf_);
+        bool alto = false;
+        const qsizetype quebra = QuebraDeLinha(bytes_, proximo_, tamanho_, alto);
         inicios_.push_back(proximo_);
         fins_.push_back(quebra);
-        proximo_ = quebra == tamanho_ ? tamanho_
-                                      : quebra + (quebra == cr_ && quebra + 1 < tamanho_ && bytes_[quebra + 1] == '\n' ? 2 : 1);
+        altos_.push_back(alto);
+        const bool crlf = quebra + 1 < tamanho_ && bytes_[quebra] == '\r' && bytes_[quebra + 1] == '\n';
+        proximo_ = quebra == tamanho_ ? tamanho_ : quebra + (crlf ? 2 : 1);
         if (inicios_.size() == 1) {
             const size_t estimativa = size_t(LinhasComoAPrimeira(tamanho_, proximo_));
             inicios_.reserve(estimativa);
             fins_.reserve(estimativa);
+            altos_.reserve(estimativa);
         }
     }
 }
@@ -239,28 +267,17 @@ qsizetype TLinhasRetorno::Estimativa() const
     return LinhasComoAPrimeira(tamanho_, inicios_[1]);
 }
 
-QString TLinhasRetorno::at(qsizetype i) const
+// Line i decoded into the next of the two texts kept for it.
+QString& TLinhasRetorno::Decodificar(qsizetype i) const
 {
-    if (!bytes_)
-        return lista_.at(i);
     Cortar(i);
     const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
     const char* b = bytes_ + inicio;
-    // Eight bytes at a time: most returns hold no byte above 0x7F at all.
-    std::uint64_t alto = 0;
-    qsizetype k = 0;
-    for (; k + 8 <= n; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, b + k, 8);
-        alto |= w;
-    }
-    for (; k < n; ++k)
-        alto |= static_cast<unsigned char>(b[k]);
     // A text cut before is reused when its reader has let it go (a copy still held keeps its own), so
     // a walk through the file takes no memory per line.
     QString& linha = cortadas_[proxima_++ & 1];
     linha = QLatin1StringView(b, n);
-    if (alto & 0x8080808080808080ULL) {
+    if (altos_[size_t(i)]) {
         QChar* p = linha.data();
         for (qsizetype j = 0; j < n; ++j) {
             const unsigned char u = static_cast<unsigned char>(b[j]);
@@ -269,6 +286,32 @@ QString TLinhasRetorno::at(qsizetype i) const
         }
     }
     return linha;
+}
+
+QString TLinhasRetorno::at(qsizetype i) const
+{
+    if (!bytes_)
+        return lista_.at(i);
+    return Decodificar(i);
+}
+
+TVistaLinha TLinhasRetorno::Linha(qsizetype i) const
+{
+    if (!bytes_)
+        return QStringView(lista_.at(i));
+    Cortar(i);
+    const qsizetype inicio = inicios_.at(size_t(i)), n = fins_[size_t(i)] - inicio;
+    const char* b = bytes_ + inicio;
+    // Only 0x80 to 0x9F read otherwise in the ANSI code page than in Latin-1.
+    bool latin1 = true;
+    if (altos_[size_t(i)])
+        for (qsizetype j = 0; j < n && latin1; ++j) {
+            const unsigned char u = static_cast<unsigned char>(b[j]);
+            latin1 = u < 0x80 || u >= 0xA0;
+        }
+    if (latin1)
+        return QLatin1StringView(b, n);
+    return QStringView(Decodificar(i));
 }
 
 // ---- TbeCobranca -------------------------------------------------------------------------------
@@ -316,9 +359,15 @@ bool TbeCobranca::LerRetorno()
     // Mapped, not copied: the readers cut each line from the file's bytes as they reach it, and the
     // map lives until the reading ends.
     QByteArray copia;
-    const uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr;
+    uchar* mapa = arquivo.size() > 0 ? arquivo.map(0, arquivo.size()) : nullptr;
     if (!mapa)
         copia = arquivo.readAll();
+#ifdef MADV_POPULATE_READ
+    // Every page of the file mapped at once rather than faulted in as the readers reach it; a system
+    // that cannot leaves them to be faulted in.
+    else
+        madvise(mapa, size_t(arquivo.size()), MADV_POPULATE_READ);
+#endif
     const TLinhasRetorno retorno = mapa ? U_Cobranca::LinhasRetorno(reinterpret_cast<const char*>(mapa), arquivo.size())
                                         : U_Cobranca::LinhasRetorno(copia.constData(), copia.size());
     if (!retorno.Contem(2)) {

@@ -8,7 +8,7 @@ using namespace beRegras;
 
 QString TbeBanco399::GetNomeBanco() const { return QStringLiteral("HSBC"); }
 
-static bool Registrada(const TbeTitulo& t) { return t.CobrancaRegistrada != 0; }
+static bool Registrada(const TbeTitulo& t) { return t.Remessa->CobrancaRegistrada != 0; }
 
 QString TbeBanco399::CalcularDigitoNossoNumero(const TbeTitulo& t) const
 {
@@ -19,7 +19,7 @@ QString TbeBanco399::GetCampoLivreCodigoBarra(const TbeTitulo& t) const
 {
     if (!Registrada(t))
         return Campo("CodigoCedente", Ced(t), 7) + Campo("NossoNumero", Copy(NN(t), 1, int(NN(t).size()) - 3), 13)
-            + Campo("DataJuliana", t.DataJuliana, 4) + "2";
+            + Campo("DataJuliana", t.Remessa->DataJuliana, 4) + "2";
     const QString nn = Campo("NossoNumero", NN(t), 10);
     QString conta;
     if (Corr(t) != QLatin1String("637"))
@@ -35,7 +35,7 @@ void TbeBanco399::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, Q
                                  QString& uso) const
 {
     esp.clear();
-    if (t.CobrancaRegistrada != 1)
+    if (t.Remessa->CobrancaRegistrada != 1)
         return;
     const bool corr637 = Corr(t) == QLatin1String("637");
     if (corr637 && DConta(t).size() == 1)

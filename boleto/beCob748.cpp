@@ -25,7 +25,7 @@ QString TbeBanco748::GetCampoLivreCodigoBarra(const TbeTitulo& t) const
     const QString ced = Z(Ced(t), 5);
     const QString x = ced == QLatin1String("00000") ? Campo("NumeroConta", Conta(t), 5)
                                                     : Campo("CodigoCedente", Ced(t), 5);
-    const QString campo = (t.CobrancaRegistrada == 1 ? "1" : "3") + Campo("Carteira", Cart(t), 1)
+    const QString campo = (t.Remessa->CobrancaRegistrada == 1 ? "1" : "3") + Campo("Carteira", Cart(t), 1)
         + Campo("NossoNumero", NN(t) + DV(t), 9) + Campo("CodigoAgencia", Ag(t), 4)
         + Campo("PostoAgencia", Posto(t), 2) + x + "10";
     return campo + Modulo11(campo, 9, false);

@@ -36,7 +36,7 @@ QString TbeBanco756::GetCampoLivreCodigoBarra(const TbeTitulo& t) const
     return Campo("Carteira", Cart(t), 1) + Campo("CodigoAgencia", Ag(t), 4) + Campo("Carteira", Cart(t), 2)
         + Campo("CodigoCedente", RemoverZerosEsquerda(Ced(t)), 6) + Campo("DigitoCodigoCedente", DCed(t), 1)
         + Campo("NossoNumero", NN(t), 7) + Campo("DigitoNossoNumero", DV(t), 1)
-        + CampoEsquerda0("Parcela", t.Parcela, 3);
+        + CampoEsquerda0("Parcela", t.Remessa->Parcela, 3);
 }
 
 void TbeBanco756::FormatarBoleto(const TbeTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp,

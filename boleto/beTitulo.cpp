@@ -206,8 +206,7 @@ void TbePessoa::Assign(const TbePessoa& a)
     TipoInscricao = a.TipoInscricao;
     NumeroCPFCGC = a.NumeroCPFCGC;
     Nome = a.Nome;
-    EnderecoCedente = a.EnderecoCedente;
-    RazaoSocial = a.RazaoSocial;
+    Adicionais.Assign(a.Adicionais);
     Endereco.Assign(a.Endereco);
     ContaBancaria.Assign(a.ContaBancaria);
 }
@@ -227,37 +226,46 @@ void TbeCedente::Assign(const TbeCedente& a)
 TbeTitulo::TbeTitulo() = default;
 TbeTitulo::~TbeTitulo() = default;
 
-void TbeTitulo::Assign(const TbeTitulo& a)
+void TbeDadosRemessa::Assign(const TbeDadosRemessa& a)
 {
-    // DataJuliana and ChaveASBACE stay the target's.
     OcorrenciaOriginal = a.OcorrenciaOriginal;
-    TipoOcorrencia = a.TipoOcorrencia;
-    MotivoRejeicaoComando = a.MotivoRejeicaoComando;
-    Cedente.Assign(a.Cedente);
-    Sacado.Assign(a.Sacado);
-    SacadoAvalista.Assign(a.SacadoAvalista);
     LocalPagamento = a.LocalPagamento;
-    SeuNumero = a.SeuNumero;
-    NossoNumero = a.NossoNumero;
+    SacadoAvalista.Assign(a.SacadoAvalista);
     NumeroDocumento = a.NumeroDocumento;
-    Carteira = a.Carteira;
     AceiteDocumento = a.AceiteDocumento;
     ImprimeComprovanteEntrega = a.ImprimeComprovanteEntrega;
     ImprimeFichaRegistro = a.ImprimeFichaRegistro;
-    EspecieDocumento = a.EspecieDocumento;
     DataProcessamento = a.DataProcessamento;
     DataDocumento = a.DataDocumento;
-    DataVencimento = a.DataVencimento;
     DataOcorrencia = a.DataOcorrencia;
-    DataCredito = a.DataCredito;
     DataAbatimento = a.DataAbatimento;
     DataDesconto = a.DataDesconto;
     DataMoraJuros = a.DataMoraJuros;
     DataProtesto = a.DataProtesto;
     DataBaixa = a.DataBaixa;
-    ValorDocumento = a.ValorDocumento;
     DescontoAbatimento = a.DescontoAbatimento;
     ValorCobrado = a.ValorCobrado;
+    Instrucoes = a.Instrucoes;
+    EmissaoBoleto = a.EmissaoBoleto;
+    Parcela = a.Parcela;
+    TipoIdentificadorBoleto = a.TipoIdentificadorBoleto;
+    CobrancaRegistrada = a.CobrancaRegistrada;
+    GeraObsevacaoPadraoVariaveis = a.GeraObsevacaoPadraoVariaveis;
+}
+
+void TbeTitulo::Assign(const TbeTitulo& a)
+{
+    TipoOcorrencia = a.TipoOcorrencia;
+    MotivoRejeicaoComando = a.MotivoRejeicaoComando;
+    Cedente.Assign(a.Cedente);
+    Sacado.Assign(a.Sacado);
+    SeuNumero = a.SeuNumero;
+    NossoNumero = a.NossoNumero;
+    Carteira = a.Carteira;
+    EspecieDocumento = a.EspecieDocumento;
+    DataVencimento = a.DataVencimento;
+    DataCredito = a.DataCredito;
+    ValorDocumento = a.ValorDocumento;
     ValorDespesaCobranca = a.ValorDespesaCobranca;
     ValorAbatimento = a.ValorAbatimento;
     ValorDesconto = a.ValorDesconto;
@@ -265,12 +273,7 @@ void TbeTitulo::Assign(const TbeTitulo& a)
     ValorIOF = a.ValorIOF;
     ValorOutrasDespesas = a.ValorOutrasDespesas;
     ValorOutrosCreditos = a.ValorOutrosCreditos;
-    Instrucoes = a.Instrucoes;
-    EmissaoBoleto = a.EmissaoBoleto;
-    Parcela = a.Parcela;
-    TipoIdentificadorBoleto = a.TipoIdentificadorBoleto;
-    CobrancaRegistrada = a.CobrancaRegistrada;
-    GeraObsevacaoPadraoVariaveis = a.GeraObsevacaoPadraoVariaveis;
+    Remessa.Assign(a.Remessa);
 }
 
 QString TbeTitulo::CalcularDigitoNossoNumero() const
@@ -308,7 +311,9 @@ std::unique_ptr<TbeCobCodBar> TbeTitulo::CodigoBarra()
         throw Exception(QStringLiteral("O campo livre do código de barras do banco %1 tem %2 posições em vez de 25")
                             .arg(banco).arg(campoLivre.size()));
     const QString juntos = banco + QLatin1Char('9') + fator + valor + campoLivre;
-    ChaveASBACE = banco == QLatin1String("021") ? campoLivre : QString();
+    // Only bank 021 has the key; a title that has none keeps reading the empty default.
+    if (banco == QLatin1String("021") || !std::as_const(Remessa)->ChaveASBACE.isEmpty())
+        Remessa->ChaveASBACE = banco == QLatin1String("021") ? campoLivre : QString();
     QString dv = Modulo11(juntos, 9, false);
     if (dv == QLatin1String("0"))
         dv = QStringLiteral("1");
@@ -354,12 +359,12 @@ constexpr std::align_val_t kAlinhamentoBlocoTitulos{4096};
 constexpr size_t kBlocoTitulosPreenchido = 256 * 1024;
 } // namespace
 
-void TbeTituloList::TDescarte::operator()(TbeTitulo* t) const
+void TbeTituloList::Descartar(TItem item) noexcept
 {
-    if (lista)
-        lista->DevolverAoBloco(t);
+    if (item.Adotado())
+        delete item.get();
     else
-        delete t;
+        DevolverAoBloco(item.get());
 }
 
 void TbeTituloList::DevolverAoBloco(TbeTitulo* t) noexcept
@@ -412,6 +417,9 @@ int TbeTituloList::Add(const TbeTitulo& ATitulo)
 
 void TbeTituloList::Clear()
 {
+    // The titles go while their blocks still stand.
+    for (const TItem& item : itens_)
+        Descartar(item);
     itens_.clear();
     livre_ = nullptr;
     blocos_.clear();
@@ -421,14 +429,21 @@ void TbeTituloList::Insert(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index > Count())
         throw ErroIndiceLista(Index);
-    itens_.insert(itens_.begin() + Index, TItem(ATitulo, TDescarte{}));
+    try {
+        itens_.insert(itens_.begin() + Index, TItem::Adotado(ATitulo));
+    } catch (...) {
+        delete ATitulo;   // adopted all the same: the caller gave it away
+        throw;
+    }
 }
 
 int TbeTituloList::Remove(TbeTitulo* ATitulo)
 {
     const int i = IndexOf(ATitulo);
-    if (i >= 0)
+    if (i >= 0) {
+        Descartar(itens_[size_t(i)]);
         itens_.erase(itens_.begin() + i);
+    }
     return i;
 }
 
@@ -451,9 +466,12 @@ void TbeTituloList::SetItem(int Index, TbeTitulo* ATitulo)
 {
     if (Index < 0 || Index >= Count())
         throw ErroIndiceLista(Index);
-    // Replaced with the deleter of the given title: the one it replaces may have lived in a block.
-    if (itens_[size_t(Index)].get() != ATitulo)
-        itens_[size_t(Index)] = TItem(ATitulo, TDescarte{});
+    // The one it replaces is freed its own way: it may have lived in a block.
+    if (itens_[size_t(Index)].get() != ATitulo) {
+        const TItem anterior = itens_[size_t(Index)];
+        itens_[size_t(Index)] = TItem::Adotado(ATitulo);
+        Descartar(anterior);
+    }
 }
 
 } // namespace korvel

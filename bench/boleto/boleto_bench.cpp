@@ -74,8 +74,8 @@ std::vector<std::unique_ptr<TbeTitulo>> Titulos(int quantidade)
         t->Cedente->CodigoConvenio = c.conv;
         t->Cedente->CodigoEmpresaBanco = c.emp;
         t->Carteira = c.cart;
-        t->CobrancaRegistrada = c.registrada;
-        t->Parcela = "1";
+        t->Remessa->CobrancaRegistrada = c.registrada;
+        t->Remessa->Parcela = "1";
         QString nn;
         for (int k = 0; k < c.tamanhoNN; ++k)
             nn += QChar('0' + int(rnd.bounded(10)));

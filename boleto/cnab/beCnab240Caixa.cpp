@@ -52,7 +52,7 @@ QString Movimento(const TbeTitulo& t)
 // Issue code (position 61) and distribution code (62).
 QString Emissao(const TbeTitulo& t)
 {
-    switch (t.EmissaoBoleto) {
+    switch (t.Remessa->EmissaoBoleto) {
     case ebBancoEmite: return QStringLiteral("11");
     case ebClienteEmite: return QStringLiteral("22");
     case ebBancoReemite: return QStringLiteral("41");
@@ -210,8 +210,8 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
         const TbeContaBancaria& c = t.Cedente->ContaBancaria;
         const bool juros = t.ValorMoraJuros > 0;
         const bool desconto = t.ValorDesconto > 0;
-        const bool protesto = t.DataProtesto != 0 && t.DataVencimento < t.DataProtesto;
-        const bool baixa = t.DataBaixa != 0 && t.DataVencimento < t.DataBaixa;
+        const bool protesto = t.Remessa->DataProtesto != 0 && t.DataVencimento < t.Remessa->DataProtesto;
+        const bool baixa = t.Remessa->DataBaixa != 0 && t.DataVencimento < t.Remessa->DataBaixa;
         const int linha = Remessa.size() + 1;
         TRegistro p(240, linha);
         p.Literal(1, 3, kCodigo)
@@ -237,17 +237,17 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
             .Zeros(101, 105)
             .Brancos(106, 106)
             .Literal(107, 108, Especie(t.EspecieDocumento))
-            .Literal(109, 109, t.AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
-            .Data(110, 117, t.DataDocumento);
+            .Literal(109, 109, t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
+            .Data(110, 117, t.Remessa->DataDocumento);
         if (juros)
             p.Literal(118, 118, QStringLiteral("1"))
-                .Data(119, 126, t.DataMoraJuros)
+                .Data(119, 126, t.Remessa->DataMoraJuros)
                 .Valor(127, 141, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros);
         else
             p.Literal(118, 118, QStringLiteral("4")).Zeros(119, 126).Zeros(127, 141);
         if (desconto)
             p.Literal(142, 142, QStringLiteral("1"))
-                .Data(143, 150, t.DataDesconto)
+                .Data(143, 150, t.Remessa->DataDesconto)
                 .Valor(151, 165, QStringLiteral("ValorDesconto"), t.ValorDesconto);
         else
             p.Literal(142, 142, QStringLiteral("0")).Zeros(143, 150).Zeros(151, 165);
@@ -256,12 +256,13 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
             .Alfa(196, 220, t.SeuNumero);
         if (protesto)
             p.Literal(221, 221, QStringLiteral("1"))
-                .Num(222, 223, QStringLiteral("dias para protesto"), DiasEntre(t.DataVencimento, t.DataProtesto));
+                .Num(222, 223, QStringLiteral("dias para protesto"),
+                     DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
         else
             p.Literal(221, 221, QStringLiteral("3")).Literal(222, 223, QStringLiteral("00"));
         if (baixa)
             p.Literal(224, 224, QStringLiteral("1"))
-                .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.DataBaixa));
+                .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.Remessa->DataBaixa));
         else
             p.Literal(224, 224, QStringLiteral("2")).Literal(225, 227, QStringLiteral("000"));
         p.Literal(228, 229, QStringLiteral("09")).Brancos(230, 240);
@@ -355,7 +356,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     const QString lote = Retorno.value(1);
     if (lote.mid(8, 3) != QLatin1String("T01"))
         throw Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-    beCnab::ExigirTamanho(lote, 2, 240);
+    beCnab::ExigirTamanho(lote.size(), 2, 240);
     const TLeitor l(lote, 2);
     ACobranca->NumeroArquivo = l.Inteiro(184, 191, true);
     ACobranca->DataArquivo = l.Data(192, 199);
@@ -364,34 +365,35 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
     // (another segment, a lone U) is passed over, so the walk always moves on.
     const auto antesDoFim = [&Retorno](int i) { return Retorno.Contem(i + 2); };
     beCnab::TTextoRepetido motivo;
+    beCnab::TDataRepetida vencimento, credito;
     titulos.SetCapacity(int(Retorno.Estimativa() / 2));
     int i = 2;
     while (antesDoFim(i)) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (linha.size() < 14 || linha.at(13) != QLatin1Char('T')) {
             ++i;
             continue;
         }
-        beCnab::ExigirTamanho(linha, i + 1, 240);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 240);
         // A fresh title each time, so a T without its U takes nothing from the previous pair.
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente;
             const TLeitor r(linha, i + 1);
             t.TipoOcorrencia = OcorrenciaRetorno(r.Inteiro(16, 17));
-            t.NossoNumero = r.Texto(47, 56);
-            t.SeuNumero = r.Texto(59, 69);
-            t.DataVencimento = r.Data(74, 81);
+            t.NossoNumero = r.Vista(47, 56);
+            t.SeuNumero = r.Vista(59, 69);
+            t.DataVencimento = vencimento(r, 74, 81);
             t.ValorDocumento = r.Valor(82, 96);
             t.Sacado.TipoInscricao = beCnab::InscricaoLida(r.Vista(133, 133), "1", "2");
-            t.Sacado.NumeroCPFCGC = r.Texto(134, 148);
-            t.Sacado.Nome = r.Aparado(149, 188);
+            t.Sacado.NumeroCPFCGC = r.Vista(134, 148);
+            t.Sacado.Nome = r.Vista(149, 188, true);
             t.ValorDespesaCobranca = r.Valor(199, 213);
             t.MotivoRejeicaoComando = motivo(r.Vista(214, 223));
             ++i;
             if (antesDoFim(i)) {
-                const QString& u = Retorno.at(i);
+                const TVistaLinha u = Retorno.Linha(i);
                 if (u.size() >= 14 && u.at(13) == QLatin1Char('U')) {
-                    beCnab::ExigirTamanho(u, i + 1, 240);
+                    beCnab::ExigirTamanho(u.size(), i + 1, 240);
                     const TLeitor s(u, i + 1);
                     t.ValorMoraJuros = s.Valor(18, 32);
                     t.ValorDesconto = s.Valor(33, 47);
@@ -399,7 +401,7 @@ bool LerRetorno(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
                     t.ValorIOF = s.Valor(63, 77);
                     t.ValorOutrasDespesas = s.Valor(108, 122, true);
                     t.ValorOutrosCreditos = s.Valor(123, 137, true);
-                    t.DataCredito = s.Data(146, 153);
+                    t.DataCredito = credito(s, 146, 153);
                     ++i;
                 }
             }

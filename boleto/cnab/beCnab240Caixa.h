@@ -6,6 +6,7 @@
 
 namespace korvel {
 class TbeCobranca;
+class TLinhasRetorno;
 
 namespace beCnab240Caixa {
 

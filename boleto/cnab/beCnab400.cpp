@@ -148,7 +148,7 @@ void ConferirCabecalho(const TLinhasRetorno& Retorno, TbeCobranca* ACobranca, co
         throw Exception(ACobranca->NomeArquivo + mensagemLayout);
     if (h.mid(76, 3) != codigo)
         throw Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
-    beCnab::ExigirTamanho(h, 1, 400);
+    beCnab::ExigirTamanho(h.size(), 1, 400);
 }
 
 void ValoresRetorno(const TLeitor& r, TbeTitulo& t)
@@ -174,8 +174,8 @@ public:
 
     const TParte<TbeCedente>& Ler(const TLeitor& r)
     {
-        const QStringView colunas = r.Vista(2, contaAte_ + 1);
-        if (lido_ && colunas == colunas_)
+        const QAnyStringView colunas = r.Vista(2, contaAte_ + 1);
+        if (lido_ && beCnab::MesmoTexto(colunas_, colunas))
             return cedentes_;
         colunas_ = colunas.toString();
         const TTipoInscricao inscricao = beCnab::InscricaoLida(r.Vista(2, 3), "01", "02");
@@ -185,8 +185,9 @@ public:
         cedente_.TipoInscricao = inscricao;
         mudou |= beCnab::Atribuir(cedente_.Nome, nome_);
         mudou |= beCnab::Atribuir(cedente_.NumeroCPFCGC, r.Vista(4, 17));
-        if (conta.CodigoAgencia != r.Vista(18, 21) || conta.NumeroConta != r.Vista(contaDe_, contaAte_)
-            || conta.DigitoConta != r.Vista(contaAte_ + 1, contaAte_ + 1)) {
+        if (!beCnab::MesmoTexto(conta.CodigoAgencia, r.Vista(18, 21))
+            || !beCnab::MesmoTexto(conta.NumeroConta, r.Vista(contaDe_, contaAte_))
+            || !beCnab::MesmoTexto(conta.DigitoConta, r.Vista(contaAte_ + 1, contaAte_ + 1))) {
             cedente_.ContaBancaria->CodigoAgencia = r.Texto(18, 21);
             cedente_.ContaBancaria->NumeroConta = r.Texto(contaDe_, contaAte_);
             cedente_.ContaBancaria->DigitoConta = r.Texto(contaAte_ + 1, contaAte_ + 1);
@@ -257,17 +258,18 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
                        .Brancos(87, 107)
                        .Literal(108, 108, QStringLiteral("I"))
                        .Literal(109, 110, ocorrencia)
-                       .Alfa(111, 120, t.NumeroDocumento)
+                       .Alfa(111, 120, t.Remessa->NumeroDocumento)
                        .Data(121, 126, t.DataVencimento)
                        .Valor(127, 139, QStringLiteral("ValorDocumento"), t.ValorDocumento)
                        .Num(140, 142, QStringLiteral("Banco.Codigo"), c.Banco.Codigo())
                        .Zeros(143, 147)
                        .Literal(148, 149, EspecieRemessaPadrao(t.EspecieDocumento))
-                       .Literal(150, 150, t.AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
-                       .Data(151, 156, t.DataDocumento)
+                       .Literal(150, 150,
+                                t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
+                       .Data(151, 156, t.Remessa->DataDocumento)
                        .Brancos(157, 160)
                        .Valor(161, 173, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros)
-                       .Data(174, 179, t.DataDesconto)
+                       .Data(174, 179, t.Remessa->DataDesconto)
                        .Valor(180, 192, QStringLiteral("ValorDesconto"), t.ValorDesconto)
                        .Valor(193, 205, QStringLiteral("ValorIOF"), t.ValorIOF)
                        .Valor(206, 218, QStringLiteral("ValorAbatimento"), t.ValorAbatimento)
@@ -303,25 +305,26 @@ bool LerRetornoPadrao(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno, con
 
     TCedenteRetorno cedente(codigo, nomeCedente, 24, 28, true);
     beCnab::TTextoRepetido carteira;
+    beCnab::TDataRepetida credito;
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
-        beCnab::ExigirTamanho(linha, i + 1, 400);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 400);
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);
-            t.SeuNumero = r.Texto(38, 62);
-            t.NossoNumero = r.Texto(63, 70);
+            t.SeuNumero = r.Vista(38, 62);
+            t.NossoNumero = r.Vista(63, 70);
             t.Carteira = carteira(r.Vista(83, 85));
             t.TipoOcorrencia = OcorrenciaRetornoPadrao(r.Inteiro(109, 110));
             t.EspecieDocumento =
                 r.Vista(174, 175, true).isEmpty() ? edOutros : EspecieRetornoPadrao(r.Inteiro(174, 175));
             ValoresRetorno(r, t);
-            t.DataCredito = r.Data(296, 301);
-            t.Sacado.Nome = r.Texto(325, 354);
+            t.DataCredito = credito(r, 296, 301);
+            t.Sacado.Nome = r.Vista(325, 354);
             t.Sacado.TipoInscricao = tiOutro;
         });
     }
@@ -369,7 +372,7 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
                        .Num(63, 72, QStringLiteral("NossoNumero"), t.NossoNumero)
                        .Num(73, 73, QStringLiteral("DigitoNossoNumero"), t.DigitoNossoNumero())
                        .Brancos(74, 76)
-                       .Alfa(77, 106, t.Instrucoes.join(QStringLiteral("  ")))
+                       .Alfa(77, 106, t.Remessa->Instrucoes.join(QStringLiteral("  ")))
                        .Num(107, 108, QStringLiteral("Carteira"), t.Carteira)
                        .Literal(109, 110, QStringLiteral("01"))
                        .Alfa(111, 120, t.SeuNumero)
@@ -379,7 +382,7 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
                        .Zeros(143, 147)
                        .Literal(148, 149, QStringLiteral("09"))
                        .Literal(150, 150, QStringLiteral("N"))
-                       .Data(151, 156, t.DataDocumento)
+                       .Data(151, 156, t.Remessa->DataDocumento)
                        .Brancos(157, 160)
                        .Zeros(161, 173)
                        .Zeros(174, 179)
@@ -429,24 +432,25 @@ bool LerRetornoCaixa(TbeCobranca* ACobranca, const TLinhasRetorno& Retorno)
 
     TCedenteRetorno cedente(kCodigoCaixa, nomeCedente, 22, 32, false);
     beCnab::TTextoRepetido carteira, motivo;
+    beCnab::TDataRepetida credito;
     titulos.SetCapacity(int(Retorno.Estimativa()));
     // Every line but the first and the last (the trailer).
     for (int i = 1; Retorno.Contem(i + 1); ++i) {
-        const QString& linha = Retorno.at(i);
+        const TVistaLinha linha = Retorno.Linha(i);
         if (!linha.startsWith(QLatin1Char('1')))
             continue;
-        beCnab::ExigirTamanho(linha, i + 1, 400);
+        beCnab::ExigirTamanho(linha.size(), i + 1, 400);
         const TLeitor r(linha, i + 1);
         titulos.Acrescentar([&](TbeTitulo& t) {
             t.Cedente = cedente.Ler(r);
-            t.SeuNumero = r.Texto(38, 62);
-            t.NossoNumero = r.Texto(63, 72);
+            t.SeuNumero = r.Vista(38, 62);
+            t.NossoNumero = r.Vista(63, 72);
             t.TipoOcorrencia = OcorrenciaRetornoCaixa(r.Inteiro(80, 82));
             t.MotivoRejeicaoComando = motivo(r.Vista(80, 82));
             t.Carteira = carteira(r.Vista(107, 108));
             ValoresRetorno(r, t);
-            t.DataCredito = r.Data(294, 299);
-            t.Sacado.Nome = r.Texto(325, 354);
+            t.DataCredito = credito(r, 294, 299);
+            t.Sacado.Nome = r.Vista(325, 354);
         });
     }
     return true;

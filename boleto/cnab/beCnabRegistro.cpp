@@ -24,24 +24,6 @@ QString TextoDeArquivo(const QString& valor)
 
 QString DoisDigitos(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
-bool SoDigitos(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-bool TodosIguais(QStringView s, QChar c)
-{
-    for (QChar x : s)
-        if (x != c)
-            return false;
-    return true;
-}
-
 } // namespace
 
 // ---- TRegistro ---------------------------------------------------------------------------------
@@ -179,130 +161,100 @@ QString TRegistro::Texto() const
     return texto_;
 }
 
-// ---- TLeitor -----------------------------------------------------------------------------------
+// ---- TLeitor ----------------------------------------------------------------------------------
 
-QString TLeitor::Texto(int de, int ate) const { return linha_.mid(de - 1, ate - de + 1); }
+namespace {
 
-QString TLeitor::Aparado(int de, int ate) const { return Vista(de, ate, true).toString(); }
+using digitos::CaracteresDaLinha;
+using digitos::NumeroDeDigitos;
+
+template <class C>
+bool TodosIguais(const C* p, qsizetype n, char c)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != C(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QAnyStringView TLeitor::Vista(int de, int ate, bool aparar) const
+{
+    // Read in place: a return of a million records converts its numbers without a text per field.
+    const auto [inicio, n] = Trecho(de, ate, aparar);
+    return linha_.sliced(inicio, n);
+}
+
+QString TLeitor::Texto(int de, int ate) const
+{
+    const auto [inicio, n] = Trecho(de, ate, false);
+    return linha_.Texto(inicio, n);
+}
+
+QString TLeitor::Aparado(int de, int ate) const
+{
+    const auto [inicio, n] = Trecho(de, ate, true);
+    return linha_.Texto(inicio, n);
+}
 
 QChar TLeitor::Caractere(int posicao) const
 {
     return posicao >= 1 && posicao <= linha_.size() ? linha_.at(posicao - 1) : QChar();
 }
 
-void TLeitor::ErroConversao(int de, int ate, const QString& oQue) const
+void TLeitor::ErroConversao(int de, int ate, const char16_t* oQue) const
 {
     throw EConvertError(QStringLiteral("Registro %1, posições %2 a %3: \"%4\" não é %5")
-                            .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), oQue));
-}
-
-namespace {
-// Digits already checked: read in place, with the platform's conversion only for a field too long
-// for a plain sum.
-bool NumeroDeDigitos(QStringView t, qint64& v)
-{
-    const qsizetype n = t.size();
-    if (n == 0)
-        return false;
-    if (n > 18) {
-        bool ok = false;
-        v = SoDigitos(t) ? t.toLongLong(&ok) : 0;
-        return ok;
-    }
-    // Four characters a step, read as one word of four 16-bit lanes: all four checked for digits at
-    // once and summed with two multiplications. A million records carry some ten million of these.
-    const char16_t* p = t.utf16();
-    qint64 r = 0;
-    qsizetype i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 4 <= n; i += 4) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, sizeof w);
-            // Each lane 0x0030 to 0x0039: 0x003 above the low four bits, and those four bits below 10.
-            if ((w & 0xFFF0FFF0FFF0FFF0ULL) != 0x0030003000300030ULL
-                || (((w & 0x000F000F000F000FULL) + 0x0006000600060006ULL) & 0x0010001000100010ULL) != 0)
-                return false;
-            std::uint64_t d = w & 0x000F000F000F000FULL;
-            d = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFULL;   // two-digit pairs in lanes 0 and 2
-            d = (d * 100 + (d >> 32)) & 0xFFFFFFFFULL;          // the four digits in the low half
-            r = r * 10000 + qint64(d);
-        }
-    }
-    for (; i < n; ++i) {
-        const unsigned a = unsigned(p[i]) - u'0';
-        if (a > 9)
-            return false;
-        r = r * 10 + a;
-    }
-    v = r;
-    return true;
-}
-} // namespace
-
-QStringView TLeitor::Vista(int de, int ate, bool aparar) const
-{
-    // Read in place: a return of a million records converts its numbers without a text per field.
-    const qsizetype tamanho = linha_.size();
-    const qsizetype inicio = std::clamp<qsizetype>(de - 1, 0, tamanho);
-    const qsizetype fim = std::clamp<qsizetype>(ate, inicio, tamanho);
-    QStringView v = QStringView(linha_).sliced(inicio, fim - inicio);
-    if (aparar) {
-        while (!v.isEmpty() && v.front().unicode() <= ' ')
-            v = v.sliced(1);
-        while (!v.isEmpty() && v.back().unicode() <= ' ')
-            v.chop(1);
-    }
-    return v;
-}
-
-int TLeitor::Inteiro(int de, int ate, bool aparar) const
-{
-    qint64 v = 0;
-    if (!NumeroDeDigitos(Vista(de, ate, aparar), v) || v > std::numeric_limits<int>::max())
-        ErroConversao(de, ate, QStringLiteral("um número válido"));
-    return int(v);
-}
-
-double TLeitor::Valor(int de, int ate, bool aparar) const
-{
-    qint64 centavos = 0;
-    if (!NumeroDeDigitos(Vista(de, ate, aparar), centavos))
-        ErroConversao(de, ate, QStringLiteral("um valor válido"));
-    return double(centavos) / 100.0;
+                            .arg(numero_).arg(de).arg(ate).arg(Texto(de, ate), QString::fromUtf16(oQue)));
 }
 
 TDateTime TLeitor::Data(int de, int ate) const
 {
-    const QStringView t = Vista(de, ate, false);
+    const auto [inicio, n] = Trecho(de, ate, false);
     const int largura = ate - de + 1;
-    if (t.size() == largura && (TodosIguais(t, QLatin1Char('0')) || TodosIguais(t, QLatin1Char(' '))))
-        return 0;
-    if (t.size() != largura || !SoDigitos(t))
-        ErroConversao(de, ate, QStringLiteral("uma data válida"));
     qint64 d = 0, m = 0, a = 0;
-    NumeroDeDigitos(t.sliced(0, 2), d);
-    NumeroDeDigitos(t.sliced(2, 2), m);
-    NumeroDeDigitos(t.sliced(4), a);
+    // 1 a date, 0 a date left unfilled, -1 not a date.
+    const int lida = linha_.Visitar([&](auto linha) {
+        const auto* p = CaracteresDaLinha(linha) + inicio;
+        if (n != largura)
+            return -1;
+        if (TodosIguais(p, n, '0') || TodosIguais(p, n, ' '))
+            return 0;
+        return NumeroDeDigitos(p, 2, d) && NumeroDeDigitos(p + 2, 2, m) && NumeroDeDigitos(p + 4, n - 4, a) ? 1 : -1;
+    });
+    if (lida == 0)
+        return 0;
+    if (lida < 0)
+        ErroConversao(de, ate, u"uma data válida");
     if (largura == 6)
         a += a > 69 ? 1900 : 2000;
     if (!QDate::isValid(int(a), int(m), int(d)))
-        ErroConversao(de, ate, QStringLiteral("uma data válida"));
+        ErroConversao(de, ate, u"uma data válida");
     return EncodeDate(int(a), int(m), int(d));
 }
 
-bool Atribuir(QString& campo, QStringView valor)
+bool Atribuir(QString& campo, QAnyStringView valor)
 {
-    if (campo == valor)
+    if (MesmoTexto(campo, valor))
         return false;
     campo = valor.toString();
     return true;
 }
 
-void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho)
+bool Atribuir(TTextoTitulo& campo, QAnyStringView valor)
 {
-    if (linha.size() != tamanho)
+    if (campo.Vista() == valor)
+        return false;
+    campo = valor;
+    return true;
+}
+
+void ExigirTamanho(qsizetype tamanhoLido, int numeroLinha, int tamanho)
+{
+    if (tamanhoLido != tamanho)
         throw Exception(QStringLiteral("O registro %1 do arquivo retorno tem %2 posições; o layout pede %3")
-                            .arg(numeroLinha).arg(linha.size()).arg(tamanho));
+                            .arg(numeroLinha).arg(tamanhoLido).arg(tamanho));
 }
 
 // ---- Shared pieces of the layouts --------------------------------------------------------------
@@ -316,7 +268,7 @@ QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* jur
     }
 }
 
-TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica)
+TTipoInscricao InscricaoLida(QAnyStringView codigo, const char* fisica, const char* juridica)
 {
     if (codigo == QLatin1String(fisica))
         return tiPessoaFisica;

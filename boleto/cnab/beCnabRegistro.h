@@ -1,10 +1,16 @@
 #pragma once
 // Fixed-length records of the bank files: a builder that lays fields left to right at the positions
 // of the layout tables, and a reader that takes them back by position with strict conversions.
+#include "boleto/beLinhasRetorno.h"
 #include "boleto/beTitulo.h"
+#include "boleto/cnab/beCnabDigitos.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace korvel::beCnab {
 
@@ -49,7 +55,7 @@ private:
 // The fields of one record being read. Positions beyond the end of the line read as empty text.
 class TLeitor {
 public:
-    TLeitor(const QString& linha, int numeroLinha) : linha_(linha), numero_(numeroLinha) {}
+    TLeitor(TVistaLinha linha, int numeroLinha) : linha_(linha), numero_(numeroLinha) {}
 
     // The characters at the positions, unchanged.
     QString Texto(int de, int ate) const;
@@ -64,53 +70,141 @@ public:
     TDateTime Data(int de, int ate) const;
 
     int Numero() const { return numero_; }
-    const QString& Linha() const { return linha_; }
 
     // The characters at the positions, in place (trimmed when asked).
-    QStringView Vista(int de, int ate, bool aparar = false) const;
+    QAnyStringView Vista(int de, int ate, bool aparar = false) const;
 
 private:
-    [[noreturn]] void ErroConversao(int de, int ate, const QString& oQue) const;
+    // Out of the way of the fields that read well: the message is made only when one does not.
+    [[noreturn, gnu::cold, gnu::noinline]] void ErroConversao(int de, int ate, const char16_t* oQue) const;
+    // Where the field starts in the line and how many of its characters the line holds.
+    std::pair<qsizetype, qsizetype> Trecho(int de, int ate, bool aparar) const;
 
-    const QString& linha_;
+    TVistaLinha linha_;
     int numero_;
 };
 
+// Read where they are used: a record's several amounts then overlap their work.
+[[gnu::always_inline]] inline std::pair<qsizetype, qsizetype> TLeitor::Trecho(int de, int ate, bool aparar) const
+{
+    const qsizetype tamanho = linha_.size();
+    qsizetype inicio = std::clamp<qsizetype>(de - 1, 0, tamanho);
+    qsizetype fim = std::clamp<qsizetype>(ate, inicio, tamanho);
+    if (aparar) {
+        while (inicio < fim && linha_.at(inicio).unicode() <= ' ')
+            ++inicio;
+        while (fim > inicio && linha_.at(fim - 1).unicode() <= ' ')
+            --fim;
+    }
+    return {inicio, fim - inicio};
+}
+
+inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
+{
+    const auto [inicio, n] = Trecho(de, ate, aparar);
+    qint64 v = 0;
+    const bool ok = linha_.Visitar(
+        [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, v); });
+    if (!ok || v > std::numeric_limits<int>::max())
+        ErroConversao(de, ate, u"um número válido");
+    return int(v);
+}
+
+inline double TLeitor::Valor(int de, int ate, bool aparar) const
+{
+    const auto [inicio, n] = Trecho(de, ate, aparar);
+    qint64 centavos = 0;
+    const bool ok = linha_.Visitar(
+        [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, centavos); });
+    if (!ok)
+        ErroConversao(de, ate, u"um valor válido");
+    // Many amounts of a return are zero: no division for them, and the same +0.0 it would give.
+    return centavos == 0 ? 0.0 : double(centavos) / 100.0;
+}
+
+// Whether the text holds the same characters as the field read: the few characters of a repeated
+// field compared in place, a million times over, without the general comparison's dispatch.
+inline bool MesmoTexto(const QString& texto, QLatin1StringView lido)
+{
+    if (texto.size() != lido.size())
+        return false;
+    // Every character looked at, with no early way out: the compiler then compares many at once.
+    const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
+    const char* l = lido.data();
+    unsigned diferenca = 0;
+    for (qsizetype i = 0; i < lido.size(); ++i)
+        diferenca |= unsigned(t[i]) ^ unsigned(static_cast<unsigned char>(l[i]));
+    return diferenca == 0;
+}
+inline bool MesmoTexto(const QString& texto, QStringView lido) { return texto == lido; }
+inline bool MesmoTexto(const QString& texto, QUtf8StringView lido) { return QAnyStringView::equal(texto, lido); }
+inline bool MesmoTexto(const QString& texto, QAnyStringView lido)
+{
+    return lido.visit([&texto](auto v) { return MesmoTexto(texto, v); });
+}
+
 // Writes the value only when it differs, so a field that repeats record after record keeps its text;
 // true when it changed.
-bool Atribuir(QString& campo, QStringView valor);
+bool Atribuir(QString& campo, QAnyStringView valor);
+bool Atribuir(TTextoTitulo& campo, QAnyStringView valor);
 
 // The text of a field whose few values come back record after record (a portfolio, an occurrence
 // code): the titles that read the same text hold one copy of it. The last texts seen are kept, and a
 // text never kept is copied on its own, so nothing a title holds is ever written over.
 class TTextoRepetido {
 public:
-    const QString& operator()(QStringView lido)
+    const QString& operator()(QAnyStringView lido)
     {
-        if (usados_ > 0 && textos_[ultimo_] == lido)
-            return textos_[ultimo_];
-        for (int i = 0; i < usados_; ++i)
-            if (textos_[i] == lido)
-                return textos_[ultimo_ = i];
-        ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
-        textos_[ultimo_] = lido.toString();
-        return textos_[ultimo_];
+        return lido.visit([this](auto v) -> const QString& { return Procurar(v); });
     }
 
 private:
+    template <class Vista>
+    const QString& Procurar(Vista lido)
+    {
+        if (usados_ > 0 && MesmoTexto(textos_[ultimo_], lido))
+            return textos_[ultimo_];
+        for (int i = 0; i < usados_; ++i)
+            if (MesmoTexto(textos_[i], lido))
+                return textos_[ultimo_ = i];
+        ultimo_ = usados_ < kTextos ? usados_++ : int(proximo_++ % kTextos);
+        textos_[ultimo_] = QAnyStringView(lido).toString();
+        return textos_[ultimo_];
+    }
+
     static constexpr int kTextos = 16;
     QString textos_[kTextos];
     int usados_ = 0, ultimo_ = 0;
     unsigned proximo_ = 0;
 };
 
+// A date field whose value comes back record after record (the day of the credit): read once, and
+// again only when its characters change. A date the reader refuses is never kept.
+class TDataRepetida {
+public:
+    TDateTime operator()(const TLeitor& r, int de, int ate)
+    {
+        const QAnyStringView lido = r.Vista(de, ate);
+        if (lido_.isNull() || !MesmoTexto(lido_, lido)) {
+            const TDateTime data = r.Data(de, ate);
+            lido_ = lido.toString();
+            data_ = data;
+        }
+        return data_;
+    }
+
+private:
+    QString lido_;
+    TDateTime data_ = 0;
+};
+
 // A record read must have the layout's length; a short or long line stops the reading with a message
 // that names the line, before any of its fields is taken.
-void ExigirTamanho(const QString& linha, int numeroLinha, int tamanho);
+void ExigirTamanho(qsizetype tamanhoLido, int numeroLinha, int tamanho);
 
 // Inscription codes of the parties.
 QString CodigoInscricao(TTipoInscricao tipo, const char* fisica, const char* juridica, const char* outro);
-TTipoInscricao InscricaoLida(QStringView codigo, const char* fisica, const char* juridica);
+TTipoInscricao InscricaoLida(QAnyStringView codigo, const char* fisica, const char* juridica);
 
 // Rua, a blank, Numero, a blank and Complemento: the payer's address line of the layouts.
 QString EnderecoSacado(const TbePessoa& sacado);

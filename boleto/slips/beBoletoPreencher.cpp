@@ -35,7 +35,7 @@ public:
     void Executar()
     {
         const TbeContaBancaria& conta = t_.Cedente->ContaBancaria;
-        const bool cnr = banco_ == QLatin1String("399") && t_.CobrancaRegistrada == 0;
+        const bool cnr = banco_ == QLatin1String("399") && t_.Remessa->CobrancaRegistrada == 0;
         // 1. agency and beneficiary code
         QString ag = conta.CodigoAgencia + "/" + t_.Cedente->CodigoCedente;
         if ((v_ == vbGeral && banco_ == QLatin1String("399")) || (v_ == vbSemRegistro && cnr))
@@ -64,19 +64,19 @@ public:
         // 6. report title; the first request for the bank's name
         nomeBanco_ = t_.Cedente->ContaBancaria->Banco.Nome();
         if (v_ == vbSemRegistro)
-            f_.ReportTitle = QStringLiteral("Cobrança - ") + t_.NumeroDocumento + " - " + nomeBanco_ +
+            f_.ReportTitle = QStringLiteral("Cobrança - ") + t_.Remessa->NumeroDocumento + " - " + nomeBanco_ +
                              QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
         else
-            f_.ReportTitle = QStringLiteral(" Cobrança - ") + t_.NumeroDocumento + "  " + nomeBanco_ +
+            f_.ReportTitle = QStringLiteral(" Cobrança - ") + t_.Remessa->NumeroDocumento + "  " + nomeBanco_ +
                              QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
         // 7. delivery receipt
-        f_.QRBandComprovanteEntrega->Enabled = t_.ImprimeComprovanteEntrega != aNao;
+        f_.QRBandComprovanteEntrega->Enabled = t_.Remessa->ImprimeComprovanteEntrega != aNao;
         if (f_.QRBandComprovanteEntrega->Enabled)
             Entrega();
         // 8. payer's receipt
         Grade(QString());
         // 9. registration sheet
-        f_.QRFichaRegistro->Enabled = t_.ImprimeFichaRegistro != tNao;
+        f_.QRFichaRegistro->Enabled = t_.Remessa->ImprimeFichaRegistro != tNao;
         if (f_.QRFichaRegistro->Enabled)
             Grade(QStringLiteral("2"));
         // 10. compensation slip, its typed line and bar code
@@ -88,7 +88,7 @@ public:
 private:
     struct { QString ag, nn, cart, esp, uso; } a_;
 
-    bool Cnr() const { return banco_ == QLatin1String("399") && t_.CobrancaRegistrada == 0; }
+    bool Cnr() const { return banco_ == QLatin1String("399") && t_.Remessa->CobrancaRegistrada == 0; }
 
     const TbeCobCodBar& CodigoBarra()
     {
@@ -108,36 +108,36 @@ private:
         QStringList linhas;
         const bool regra329 = v_ == vbGeral && banco_ == QLatin1String("329");
         if (regra329)
-            linhas << t_.Instrucoes;
-        if (t_.GeraObsevacaoPadraoVariaveis == 1) {
-            if (t_.DataProtesto != 0)
-                linhas << QStringLiteral("Protestar em ") + Data(t_.DataProtesto);
+            linhas << t_.Remessa->Instrucoes;
+        if (t_.Remessa->GeraObsevacaoPadraoVariaveis == 1) {
+            if (t_.Remessa->DataProtesto != 0)
+                linhas << QStringLiteral("Protestar em ") + Data(t_.Remessa->DataProtesto);
             if (t_.ValorAbatimento != 0)
                 linhas << QStringLiteral("Conceder abatimento de ") + Dinheiro(t_.ValorAbatimento) +
                               QStringLiteral(" para pagamento até ") +
-                              Data(t_.DataAbatimento != 0 ? t_.DataAbatimento : t_.DataVencimento);
+                              Data(t_.Remessa->DataAbatimento != 0 ? t_.Remessa->DataAbatimento : t_.DataVencimento);
             if (t_.ValorDesconto != 0) {
                 QString l = QStringLiteral("Conceder desconto de ") + Dinheiro(t_.ValorDesconto);
-                if (t_.DataDesconto != 0)
-                    l += QStringLiteral(" para pagamento até ") + Data(t_.DataDesconto);
+                if (t_.Remessa->DataDesconto != 0)
+                    l += QStringLiteral(" para pagamento até ") + Data(t_.Remessa->DataDesconto);
                 linhas << l;
             }
             if (t_.ValorMoraJuros != 0) {
                 QString l = QStringLiteral("Cobrar juros de ") + Dinheiro(t_.ValorMoraJuros) +
                             QStringLiteral(" por dia de atraso");
-                if (t_.DataMoraJuros != 0)
-                    l += QStringLiteral(" para pagamento a partir de ") + Data(t_.DataMoraJuros);
+                if (t_.Remessa->DataMoraJuros != 0)
+                    l += QStringLiteral(" para pagamento a partir de ") + Data(t_.Remessa->DataMoraJuros);
                 linhas << l;
             }
         }
         if (!regra329)
-            linhas << t_.Instrucoes;
+            linhas << t_.Remessa->Instrucoes;
         if (corr_ == QLatin1String("320") && v_ != vb021) {
             const TbeEndereco& e = t_.Cedente->Endereco;
             if (v_ != vbSemRegistro)
                 linhas << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") +
-                              t_.Cedente->RazaoSocial;
-            linhas << t_.Cedente->RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente->NumeroCPFCGC;
+                              t_.Cedente->Adicionais->RazaoSocial;
+            linhas << t_.Cedente->Adicionais->RazaoSocial + QStringLiteral(" CNPJ: ") + t_.Cedente->NumeroCPFCGC;
             linhas << e.Rua + ", " + e.Numero + " - " + QString(e.CEP) + " " + e.Bairro + " " + e.Cidade + " " +
                           QString(e.Estado);
         }
@@ -215,7 +215,8 @@ private:
         f_.Label("lblLocalPagamento" + s)->Caption = titulo;
         TQRLabel* valor = f_.Label("txtLocalPagamento" + s);
         const bool geral = v_ == vbGeral || v_ == vbSemRegistro;
-        valor->Caption = geral && banco_ == QLatin1String("409") ? t_.LocalPagamento : t_.LocalPagamento.toUpper();
+        const QString& local = std::as_const(t_).Remessa->LocalPagamento;
+        valor->Caption = geral && banco_ == QLatin1String("409") ? local : local.toUpper();
         if (v_ != vb104)
             valor->Font.setPointSize(geral && banco_ == QLatin1String("001") ? 7 : 8);
     }
@@ -249,9 +250,10 @@ private:
         TQRLabel* nome = f_.Label("txtNomeCedente" + s);
         TQRLabel* end = f_.Label("txtEnderecoCedente" + s);
         TQRLabel* leg = f_.Label("lblNomeCedente" + s);
-        const bool comEndereco = !t_.Cedente->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
+        const bool comEndereco =
+            !t_.Cedente->Adicionais->EnderecoCedente.isEmpty() && !(v_ == vb021 && s == QLatin1String("3"));
         if (comEndereco) {
-            end->Caption = t_.Cedente->EnderecoCedente;
+            end->Caption = t_.Cedente->Adicionais->EnderecoCedente;
             end->Font.setPointSize(5);
             end->Enabled = true;
             nome->Left = p.nomeL;
@@ -285,7 +287,7 @@ private:
         Set("txtSacadoCPFCGC" + s, doc);
         if (!f_.Existe("txtSacadoAvalistaNome" + s))
             return;
-        const TbePessoa& av = t_.SacadoAvalista;
+        const TbePessoa& av = t_.Remessa->SacadoAvalista;
         if (!av.Nome.isEmpty()) {
             Set("lblSacadoAvalista" + s, QStringLiteral("Sacador / Avalista "));
             Set("txtSacadoAvalistaNome" + s, av.Nome.toUpper());
@@ -307,7 +309,7 @@ private:
         Set("txtSacadoNome" + s, t_.Sacado.Nome.toUpper());
         Set("txtNossoNumero" + s, a_.nn);
         Set("txtDataVencimento" + s, Data(t_.DataVencimento));
-        Set("txtNumeroDocumento" + s, t_.NumeroDocumento);
+        Set("txtNumeroDocumento" + s, t_.Remessa->NumeroDocumento);
         Set("txtEspecieMoeda" + s, EspecieMoeda());
         Set("txtValorDocumento" + s, Valor(t_.ValorDocumento));
         LocalPagamento(s);
@@ -330,10 +332,10 @@ private:
         Set("txtDataVencimento" + s, Data(t_.DataVencimento));
         Cedente(s);
         Set("txtAgenciaCodigoCedente" + s, a_.ag);
-        Set("txtDataDocumento" + s, Data(t_.DataDocumento));
-        Set("txtNumeroDocumento" + s, t_.NumeroDocumento);
+        Set("txtDataDocumento" + s, Data(t_.Remessa->DataDocumento));
+        Set("txtNumeroDocumento" + s, t_.Remessa->NumeroDocumento);
         Set("txtEspecieDocumento" + s, v_ == vbGeral && banco_ == QLatin1String("399") ? QStringLiteral("PD") : a_.esp);
-        Set("txtAceite" + s, t_.AceiteDocumento == adSim ? QStringLiteral("S") : QStringLiteral("N"));
+        Set("txtAceite" + s, t_.Remessa->AceiteDocumento == adSim ? QStringLiteral("S") : QStringLiteral("N"));
         Set("txtDataProcessamento" + s,
             FormatDateTime(QStringLiteral("dd/mm/yyyy"), ToDateTime(DataAtualBoleto())));
         if (v_ == vbSemRegistro && Cnr()) {
@@ -364,12 +366,12 @@ private:
         Set("lblInstrucoes" + s, instr);
         f_.Memo("txtInstrucoes" + s)->Lines = instrucoes_;
         // B6
-        Set("txtValorDescontoAbatimento" + s, ValorPositivo(t_.DescontoAbatimento));
+        Set("txtValorDescontoAbatimento" + s, ValorPositivo(t_.Remessa->DescontoAbatimento));
         Set("txtValorDescontoAbatimentoB" + s, QString());
         Set("txtValorMoraMulta" + s, QString());
         Set("txtValorMoraMultaB" + s, ValorPositivo(t_.ValorOutrosCreditos));
-        Set("txtValorCobrado" + s, ValorPositivo(t_.ValorCobrado));
-        if (v_ == vbGeral && banco_ == QLatin1String("341") && t_.CobrancaRegistrada == 0) {
+        Set("txtValorCobrado" + s, ValorPositivo(t_.Remessa->ValorCobrado));
+        if (v_ == vbGeral && banco_ == QLatin1String("341") && t_.Remessa->CobrancaRegistrada == 0) {
             for (const char* n : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorMoraMultaB", "txtValorCobrado",
                                   "lblValorDescontoAbatimentoB", "lblValorMoraMultaB"})
                 Set(QString::fromLatin1(n) + s, QString());
@@ -377,11 +379,11 @@ private:
         Sacado(s);
         Set("txtCodigoBaixa" + s, geral && Cnr() ? QString() : a_.nn);
         if (v_ == vbSemRegistro)
-            Set(s.isEmpty() ? QStringLiteral("txtParcela") : "txtParcela" + s, t_.Parcela);
+            Set(s.isEmpty() ? QStringLiteral("txtParcela") : "txtParcela" + s, t_.Remessa->Parcela);
         if (v_ == vb021) {
             CodigoBarra();  // reading the bar code stores the key shown here
             const QString n = QStringLiteral("txtChaveASBACE") + (s.isEmpty() ? QStringLiteral("1") : s);
-            Set(n, QStringLiteral("CHAVE ASBACE: ") + t_.ChaveASBACE);
+            Set(n, QStringLiteral("CHAVE ASBACE: ") + t_.Remessa->ChaveASBACE);
         }
         if (s.isEmpty())
             LinhaDigitavelRecibo();
@@ -433,7 +435,7 @@ void PreencherBoleto021(TbeTitulo& titulo, TBoleto021& form) { Preenchedor(titul
 std::unique_ptr<TBoletoForm> CriarFormularioBoleto(const TbeTitulo& titulo)
 {
     const QString banco = titulo.Cedente->ContaBancaria->Banco.Codigo();
-    if (banco == QLatin1String("399") && titulo.CobrancaRegistrada == 0)
+    if (banco == QLatin1String("399") && titulo.Remessa->CobrancaRegistrada == 0)
         return std::make_unique<TBoletoSemRegistro>();
     if (banco == QLatin1String("104"))
         return std::make_unique<TBoleto104>();

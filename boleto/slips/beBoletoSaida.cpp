@@ -40,7 +40,7 @@ void Imprimir(TbeTitulo& titulo) { FormularioPreenchido(titulo)->Print(); }
 QString MontarNomeArquivoPDF(const TbeTitulo& titulo)
 {
     const QString base = QDir::tempPath() + QStringLiteral("/Tit") + SemCaracteresInvalidos(titulo.NossoNumero) +
-                         SemCaracteresInvalidos(titulo.NumeroDocumento) +
+                         SemCaracteresInvalidos(titulo.Remessa->NumeroDocumento) +
                          FormatDateTime(QStringLiteral("ddmmyyyyhhnnss"), ToDateTime(QDateTime::currentDateTime()));
     // The name is reserved by creating the file, so two slips of one second never share it.
     for (int n = 1;; ++n) {

@@ -225,9 +225,9 @@ void Preencher(TbeTitulo& t, const CasoBanco& c)
     t.Cedente->Cedente7posicoes = c.ced7;
     t.NossoNumero = c.nn;
     t.Carteira = c.cart;
-    t.Parcela = c.parcela;
-    t.DataJuliana = c.dataJuliana;
-    t.CobrancaRegistrada = c.registrada;
+    t.Remessa->Parcela = c.parcela;
+    t.Remessa->DataJuliana = c.dataJuliana;
+    t.Remessa->CobrancaRegistrada = c.registrada;
     t.DataVencimento = EncodeDate(c.venc.y, c.venc.m, c.venc.d);
     t.ValorDocumento = c.valor;
 }
@@ -457,11 +457,11 @@ TEST_F(Bancos, AFieldThatDoesNotFitTheBarCodeIsRefused)
 
     TbeTitulo sicoob;
     Preencher(sicoob, Caso("756"));
-    sicoob.Parcela = "1234";
+    sicoob.Remessa->Parcela = "1234";
     EXPECT_TRUE(Mensagem([&] { sicoob.CodigoBarra(); }).startsWith("O campo Parcela"));
-    sicoob.Parcela = "001";
+    sicoob.Remessa->Parcela = "001";
     EXPECT_EQ(sicoob.CodigoBarra()->Codigo.right(3), "001");
-    sicoob.Parcela = "1";
+    sicoob.Remessa->Parcela = "1";
     EXPECT_EQ(sicoob.CodigoBarra()->Codigo.right(3), "100");
 
     TbeTitulo letras;

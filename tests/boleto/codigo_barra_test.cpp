@@ -181,10 +181,10 @@ TEST_F(CodigoBarra, AsbaceKeyFollowsTheBankOfTheLastRead)
     t.DataVencimento = EncodeDate(2026, 12, 16);
     t.ValorDocumento = 10;
     const QString codigo = t.CodigoBarra()->Codigo;
-    EXPECT_EQ(t.ChaveASBACE, codigo.mid(19));
-    EXPECT_EQ(t.ChaveASBACE.size(), 25);
+    EXPECT_EQ(t.Remessa->ChaveASBACE, codigo.mid(19));
+    EXPECT_EQ(t.Remessa->ChaveASBACE.size(), 25);
     t.Cedente->ContaBancaria->Banco.SetCodigo("341");
     t.Cedente->ContaBancaria->NumeroConta = "12345";
     t.CodigoBarra();
-    EXPECT_EQ(t.ChaveASBACE, "");
+    EXPECT_EQ(t.Remessa->ChaveASBACE, "");
 }

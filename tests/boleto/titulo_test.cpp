@@ -144,14 +144,14 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     origem.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
     origem.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1;
     origem.Sacado.Endereco->CEP = "013101009999";   // the postal code holds 8 characters
-    origem.Instrucoes = QStringList{"linha 1", "linha 2"};
-    origem.DataJuliana = "3506";
-    origem.ChaveASBACE = "origem";
+    origem.Remessa->Instrucoes = QStringList{"linha 1", "linha 2"};
+    origem.Remessa->DataJuliana = "3506";
+    origem.Remessa->ChaveASBACE = "origem";
     origem.ValorDocumento = 10.5;
-    origem.CobrancaRegistrada = 0;
+    origem.Remessa->CobrancaRegistrada = 0;
 
-    destino.DataJuliana = "0011";
-    destino.ChaveASBACE = "destino";
+    destino.Remessa->DataJuliana = "0011";
+    destino.Remessa->ChaveASBACE = "destino";
     destino.Cedente->IdentificacaoEmpresa = "destino";
     destino.Cedente->CodigoEmpresaBanco = "destino";
     destino.Cedente->ContaBancaria->BancoCorrespondente = "237";
@@ -164,12 +164,12 @@ TEST_F(Titulo, AssignCopiesAllButTheTargetsOwnFields)
     EXPECT_TRUE(destino.Cedente->Cedente7posicoes);
     EXPECT_EQ(destino.Cedente->ContaBancaria->NumeroConta, "777");
     EXPECT_EQ(QString(destino.Sacado.Endereco->CEP), "01310100");
-    EXPECT_EQ(destino.Instrucoes, origem.Instrucoes);
+    EXPECT_EQ(destino.Remessa->Instrucoes, origem.Remessa->Instrucoes);
     EXPECT_EQ(destino.ValorDocumento, 10.5);
-    EXPECT_EQ(destino.CobrancaRegistrada, 0);
+    EXPECT_EQ(destino.Remessa->CobrancaRegistrada, 0);
     // Kept as they were.
-    EXPECT_EQ(destino.DataJuliana, "0011");
-    EXPECT_EQ(destino.ChaveASBACE, "destino");
+    EXPECT_EQ(destino.Remessa->DataJuliana, "0011");
+    EXPECT_EQ(destino.Remessa->ChaveASBACE, "destino");
     EXPECT_EQ(destino.Cedente->IdentificacaoEmpresa, "destino");
     EXPECT_EQ(destino.Cedente->CodigoEmpresaBanco, "destino");
     EXPECT_EQ(destino.Cedente->ContaBancaria->BancoCorrespondente, "237");
@@ -212,16 +212,188 @@ TEST_F(Titulo, TitlesSharingAPartyChangeTheirOwnOnly)
 TEST_F(Titulo, NewTitleDefaults)
 {
     TbeTitulo t;
-    EXPECT_EQ(t.LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(t.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
     EXPECT_EQ(t.EspecieDocumento, edRecibo);
-    EXPECT_EQ(t.EmissaoBoleto, ebClienteEmite);
-    EXPECT_EQ(t.AceiteDocumento, adNao);
+    EXPECT_EQ(t.Remessa->EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(t.Remessa->AceiteDocumento, adNao);
     EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
-    EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
-    EXPECT_EQ(t.CobrancaRegistrada, 1);
+    EXPECT_EQ(t.Remessa->TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(t.Remessa->CobrancaRegistrada, 1);
     EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(int(toRetornoOutrasOcorrencias), 70);
     EXPECT_EQ(int(edWarrant), 30);
+}
+
+// The remittance fields are held apart and made on the first change: until then they read as the
+// defaults, and a copy carries them, or their absence, whole.
+TEST_F(Titulo, RemittanceFieldsReadAsDefaultsUntilTheFirstChangeAndCopyWhole)
+{
+    TbeTitulo t;
+    const TbeTitulo& lido = t;
+    EXPECT_EQ(lido.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(lido.Remessa->CobrancaRegistrada, 1);
+    EXPECT_EQ(lido.Remessa->TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(lido.Remessa->EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(lido.Remessa->DataProtesto, 0);
+    EXPECT_TRUE(lido.Remessa->Instrucoes.isEmpty());
+    EXPECT_FALSE(t.Remessa.Tem());   // reading made nothing
+
+    t.Remessa->DataProtesto = EncodeDate(2025, 4, 1);
+    EXPECT_TRUE(t.Remessa.Tem());
+    EXPECT_EQ(lido.Remessa->DataProtesto, EncodeDate(2025, 4, 1));
+    EXPECT_EQ(lido.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    EXPECT_EQ(lido.Remessa->CobrancaRegistrada, 1);
+    // The defaults every other title reads stay as they were.
+    const TbeTitulo outro;
+    EXPECT_EQ(outro.Remessa->DataProtesto, 0);
+
+    struct Caso {
+        const char* caso;
+        std::function<void(TbeTitulo&)> origem, destino;
+        bool destinoTemParte;
+        QString numeroDocumento, dataJuliana;
+    };
+    const Caso casos[] = {
+        {"neither has the fields", [](TbeTitulo&) {}, [](TbeTitulo&) {}, false, "", ""},
+        {"the source's fields onto a title without them",
+         [](TbeTitulo& o) { o.Remessa->NumeroDocumento = "NF1"; o.Remessa->DataJuliana = "3506"; },
+         [](TbeTitulo&) {}, true, "NF1", ""},
+        // A title whose own fields are all the source's defaults holds none again.
+        {"a source without them onto a title with them", [](TbeTitulo&) {},
+         [](TbeTitulo& d) { d.Remessa->NumeroDocumento = "NF9"; d.Remessa->Parcela = "2"; }, false, "", ""},
+        {"the target's Julian date kept over a source without the fields", [](TbeTitulo&) {},
+         [](TbeTitulo& d) { d.Remessa->NumeroDocumento = "NF9"; d.Remessa->DataJuliana = "0011"; }, true, "", "0011"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TbeTitulo origem, destino;
+        c.origem(origem);
+        c.destino(destino);
+        destino.Assign(origem);
+        EXPECT_EQ(destino.Remessa.Tem(), c.destinoTemParte);
+        const TbeTitulo& d = destino;
+        EXPECT_EQ(d.Remessa->NumeroDocumento, c.numeroDocumento);
+        EXPECT_EQ(d.Remessa->DataJuliana, c.dataJuliana);
+        EXPECT_EQ(d.Remessa->Parcela, "");
+        EXPECT_EQ(d.Remessa->LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    }
+
+    // A party's fields that no return sets are held the same way.
+    TbeCedente cedente;
+    EXPECT_EQ(std::as_const(cedente).Adicionais->RazaoSocial, "");
+    EXPECT_FALSE(cedente.Adicionais.Tem());
+    cedente.Adicionais->RazaoSocial = "FRIGORIFICO BOA CARNE LTDA";
+    TbeCedente copia, limpo;
+    copia.Assign(cedente);
+    EXPECT_EQ(std::as_const(copia).Adicionais->RazaoSocial, "FRIGORIFICO BOA CARNE LTDA");
+    EXPECT_EQ(std::as_const(copia).Adicionais->EnderecoCedente, "");
+    copia.Assign(limpo);
+    EXPECT_FALSE(copia.Adicionais.Tem());
+    EXPECT_FALSE(copia == cedente);
+
+    // Copies share the source's fields until one of them changes its own.
+    TbeTitulo modelo;
+    modelo.Remessa->Instrucoes = QStringList{"Não receber após o vencimento"};
+    TbeTituloList lista;
+    lista.Add(modelo);
+    lista.Add(modelo);
+    const TbeTitulo& a = *lista[0];
+    EXPECT_EQ(&*a.Remessa, &*std::as_const(*lista[1]).Remessa);
+    lista[1]->Remessa->Instrucoes.append("Multa de 2%");
+    EXPECT_EQ(a.Remessa->Instrucoes, QStringList{"Não receber após o vencimento"});
+    EXPECT_EQ(std::as_const(modelo).Remessa->Instrucoes, QStringList{"Não receber após o vencimento"});
+    EXPECT_EQ(std::as_const(*lista[1]).Remessa->Instrucoes.size(), 2);
+}
+
+// A title's own text reads back as the text it was given, whether it was held in place (short, every
+// character Latin-1) or kept as a QString, and copies, moves and assignments between the two kinds
+// leave each holder with its own text.
+TEST_F(Titulo, TitleTextsReadBackAsGivenInPlaceOrNot)
+{
+    const QString trinta(30, QLatin1Char('7')), trintaEUm(31, QLatin1Char('7'));
+    const QString textos[] = {
+        QString(), "00001001", trinta, trintaEUm, QString::fromUtf8("JOSÉ DA CONCEIÇÃO"), QString::fromUtf8("Nº 5"),
+        QString::fromUtf8("€ 5"), QString::fromUtf8("ACOUGUE CENTRAL DE CARNES E DERIVADOS LTDA"),
+        QString::fromUtf8("ÿ"), QString(QChar(0x100)),
+    };
+    for (const QString& s : textos) {
+        SCOPED_TRACE(s.toStdString());
+        const TTextoTitulo t = s;
+        EXPECT_EQ(t.Texto(), s);
+        EXPECT_EQ(QString(t), s);
+        EXPECT_EQ(t.size(), s.size());
+        EXPECT_EQ(t.isEmpty(), s.isEmpty());
+        EXPECT_TRUE(t == s);
+        EXPECT_TRUE(t == s.toUtf8().constData());
+        EXPECT_FALSE(t == s + "x");
+        if (!s.isEmpty())
+            EXPECT_EQ(t.at(s.size() - 1), s.back());
+        EXPECT_EQ(TTextoTitulo(QAnyStringView(QStringView(s))).Texto(), s);
+        if (s == QString::fromLatin1(s.toLatin1()))
+            EXPECT_EQ(TTextoTitulo(QLatin1StringView(s.toLatin1())).Texto(), s);
+
+        for (const QString& outro : textos) {
+            TTextoTitulo copia = outro;
+            copia = t;
+            EXPECT_EQ(copia.Texto(), s);
+            TTextoTitulo movido = outro;
+            TTextoTitulo origem = t;
+            movido = std::move(origem);
+            EXPECT_EQ(movido.Texto(), s);
+            EXPECT_TRUE(origem.isEmpty());   // NOLINT: a text moved from is empty
+            origem = outro;
+            EXPECT_EQ(origem.Texto(), outro);
+            EXPECT_EQ(t == TTextoTitulo(outro), s == outro);
+        }
+        TTextoTitulo proprio = s;
+        proprio = std::as_const(proprio);
+        EXPECT_EQ(proprio.Texto(), s);
+        proprio = proprio.Vista();   // written over with a view of itself
+        EXPECT_EQ(proprio.Texto(), s);
+        proprio = QLatin1StringView("curto");
+        EXPECT_EQ(proprio.Texto(), "curto");
+        proprio = s;
+        TTextoTitulo construido(std::move(proprio));
+        EXPECT_EQ(construido.Texto(), s);
+    }
+
+    // Parties compare by what their texts read.
+    TbePessoa a, b;
+    a.Nome = "MARIA SOUZA";
+    b.Nome = QLatin1StringView("MARIA SOUZA");
+    EXPECT_TRUE(a == b);
+    b.Nome = "MARIA SOUZA ";
+    EXPECT_FALSE(a == b);
+}
+
+// A part's holders count as they are copied, moved and dropped: the values stay until the last
+// holder goes, and a holder moved from reads the defaults.
+TEST_F(Titulo, APartStaysWhileAnyHolderHasIt)
+{
+    TParte<TbeEndereco> a;
+    a->Cidade = "BARRETOS";
+    const TbeEndereco* valores = &*std::as_const(a);
+    {
+        TParte<TbeEndereco> b = a;
+        TParte<TbeEndereco> c;
+        c = b;
+        c = c;   // to itself: nothing changes
+        EXPECT_EQ(&*std::as_const(c), valores);
+        a = TParte<TbeEndereco>();   // the first holder drops it
+        EXPECT_EQ(std::as_const(a)->Cidade, "");
+        EXPECT_EQ(std::as_const(b)->Cidade, "BARRETOS");
+        TParte<TbeEndereco> d = std::move(b);
+        EXPECT_FALSE(b.Tem());   // NOLINT: a holder moved from reads the defaults
+        EXPECT_EQ(std::as_const(b)->Cidade, "");
+        d->Cidade = "RIO VERDE";   // shared with c: d takes values of its own
+        EXPECT_EQ(std::as_const(c)->Cidade, "BARRETOS");
+        EXPECT_EQ(&*std::as_const(c), valores);
+        c->Cidade = "CUIABA";   // c is the last holder: changed in place
+        EXPECT_EQ(&*std::as_const(c), valores);
+        a = std::move(c);
+    }
+    EXPECT_EQ(std::as_const(a)->Cidade, "CUIABA");
+    EXPECT_EQ(&*std::as_const(a), valores);
 }
 
 TEST_F(Titulo, TitleListCopiesOnAddAndAdoptsOnInsert)
@@ -282,14 +454,14 @@ TEST_F(Titulo, TitleListFreesBuiltAndAdoptedTitlesEachTheirOwnWay)
     const QStringList instrucoes{"Linha compartilhada"};
     TbeTituloList lista;
     TbeTitulo rascunho;
-    rascunho.Instrucoes = instrucoes;
+    rascunho.Remessa->Instrucoes = instrucoes;
     constexpr int kTitulos = 5000;   // past the largest block
     for (int i = 0; i < kTitulos; ++i) {
         rascunho.NossoNumero = QString::number(i);
         rascunho.ValorDocumento = i;
         ASSERT_EQ(lista.Add(rascunho), i);
     }
-    rascunho.Instrucoes.clear();
+    rascunho.Remessa->Instrucoes.clear();
     EXPECT_FALSE(instrucoes.isDetached());   // the copies hold the lines
     for (int i = 0; i < kTitulos; ++i) {
         ASSERT_EQ(lista[i]->NossoNumero, QString::number(i)) << i;

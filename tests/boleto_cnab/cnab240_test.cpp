@@ -37,15 +37,15 @@ TEST_F(Cnab240, RemittanceReadsBackByPosition)
     Preencher240(cob, 2);
     TbeTitulo& t1 = *cob.Titulos().GetItem(1);
     t1.TipoOcorrencia = toRemessaAlterarNomeEnderecoSacado;
-    t1.EmissaoBoleto = ebBancoReemite;
+    t1.Remessa->EmissaoBoleto = ebBancoReemite;
     t1.EspecieDocumento = edRecibo;
     t1.ValorMoraJuros = 0.5;   // with no interest date
-    t1.DataDesconto = EncodeDate(2025, 3, 8);
+    t1.Remessa->DataDesconto = EncodeDate(2025, 3, 8);
     t1.ValorDesconto = 10;
     t1.ValorIOF = 0.38;
     t1.ValorAbatimento = 7.25;
-    t1.DataProtesto = EncodeDate(2025, 3, 20);        // due 11/03: nine days
-    t1.DataBaixa = t1.DataVencimento + 120;
+    t1.Remessa->DataProtesto = EncodeDate(2025, 3, 20);        // due 11/03: nine days
+    t1.Remessa->DataBaixa = t1.DataVencimento + 120;
     t1.Sacado.TipoInscricao = tiOutro;
 
     ASSERT_TRUE(cob.GerarRemessa());
@@ -130,8 +130,8 @@ TEST_F(Cnab240, ProtestAndWriteOffDays)
     TbeTitulo& t = *cob.Titulos().GetItem(0);
     t.DataVencimento = venc;
     for (const auto& c : casos) {
-        t.DataProtesto = c.protesto;
-        t.DataBaixa = c.baixa;
+        t.Remessa->DataProtesto = c.protesto;
+        t.Remessa->DataBaixa = c.baixa;
         ASSERT_TRUE(cob.GerarRemessa());
         EXPECT_EQ(Pos(Registros(cob.NomeArquivo)[2], 221, 227), c.esperado);
     }
@@ -163,7 +163,7 @@ TEST_F(Cnab240, MovementKindAndIssueCodes)
         EXPECT_EQ(Pos(r[3], 16, 17), m.codigo);
     }
     for (const auto& e : emissoes) {
-        t.EmissaoBoleto = e.e;
+        t.Remessa->EmissaoBoleto = e.e;
         ASSERT_TRUE(cob.GerarRemessa());
         EXPECT_EQ(Pos(Registros(cob.NomeArquivo)[2], 61, 62), e.codigo);
     }
@@ -185,10 +185,10 @@ TEST_F(Cnab240, RemittanceRefusalsWriteNoFile)
          "O título (Nosso Número: 2001) não pertence ao banco 104 (Caixa Econ. Federal)"},
         {"an occurrence outside the table", [](TbeTitulo& t) { t.TipoOcorrencia = toRemessaDebitarEmConta; },
          "Ocorrência inválida em remessa - Nosso número: 2001 / Seu número: NF1001"},
-        {"an issue code outside its values", [](TbeTitulo& t) { t.EmissaoBoleto = TEmissaoBoleto(4); },
+        {"an issue code outside its values", [](TbeTitulo& t) { t.Remessa->EmissaoBoleto = TEmissaoBoleto(4); },
          "Identificação inválida de emissão de boleto em remessa - Nosso número: 2001 / Seu número: NF1001"},
         // A protest after 100 days written as 00 would be another instruction.
-        {"protest days beyond two digits", [](TbeTitulo& t) { t.DataProtesto = t.DataVencimento + 100; },
+        {"protest days beyond two digits", [](TbeTitulo& t) { t.Remessa->DataProtesto = t.DataVencimento + 100; },
          "O campo dias para protesto (\"100\") tem mais de 2 posições e não cabe no registro 5 do arquivo remessa "
          "(posições 222 a 223)"},
         {"an our-number beyond 11 digits", [](TbeTitulo& t) { t.NossoNumero = "123456789012"; },

@@ -32,7 +32,7 @@ TEST_F(Cnab400, Bank341RemittanceReadsBackByPosition)
     segundo.TipoOcorrencia = toRemessaDispensarJuros;
     segundo.EspecieDocumento = edNotaDebito;
     segundo.ValorMoraJuros = 0.5;
-    segundo.DataDesconto = EncodeDate(2025, 3, 8);
+    segundo.Remessa->DataDesconto = EncodeDate(2025, 3, 8);
     segundo.ValorDesconto = 10;
     segundo.ValorIOF = 0.38;
     segundo.ValorAbatimento = 7.25;
@@ -144,7 +144,7 @@ TEST_F(Cnab400, FieldsThatFitAreWrittenAndTextIsCutOnTheRight)
     t.Sacado.Endereco->Rua = "Avenida Governador Irineu Bornhausen";
     t.Sacado.Endereco->Numero = "3500";
     t.DataVencimento = 0;
-    t.DataDocumento = 0;
+    t.Remessa->DataDocumento = 0;
     cob.DataArquivo = 0;
     ASSERT_TRUE(cob.GerarRemessa());
     const QStringList r = Registros(cob.NomeArquivo);
@@ -177,7 +177,7 @@ TEST_F(Cnab400, Bank104RemittanceReadsBackByPosition)
     Preencher(cob, "104", 2);
     cob.LayoutArquivo = laCNAB400;
     TbeTitulo& primeiro = *cob.Titulos().GetItem(0);
-    primeiro.Instrucoes = QStringList{"Nao receber apos", "o vencimento"};
+    primeiro.Remessa->Instrucoes = QStringList{"Nao receber apos", "o vencimento"};
     primeiro.TipoOcorrencia = toRemessaBaixar;   // not consulted: always 01
     primeiro.ValorMoraJuros = 3;
     ASSERT_TRUE(cob.GerarRemessa());

@@ -86,11 +86,11 @@ inline void PreencherTitulo(TbeTitulo& t, const QString& banco, int n)
     c.ContaBancaria->DigitoConta = "8";
     t.SeuNumero = QStringLiteral("NF%1").arg(1000 + n);
     t.NossoNumero = QString::number(2000 + n);
-    t.NumeroDocumento = QStringLiteral("DOC%1").arg(n);
+    t.Remessa->NumeroDocumento = QStringLiteral("DOC%1").arg(n);
     t.Carteira = banco == "104" ? "14" : "109";
     t.EspecieDocumento = edDuplicataMercantil;
-    t.AceiteDocumento = n % 2 ? adSim : adNao;
-    t.DataDocumento = EncodeDate(2025, 3, 1);
+    t.Remessa->AceiteDocumento = n % 2 ? adSim : adNao;
+    t.Remessa->DataDocumento = EncodeDate(2025, 3, 1);
     t.DataVencimento = EncodeDate(2025, 3, 10 + n);
     t.ValorDocumento = 1234.56 + n;
     TbePessoa& s = t.Sacado;

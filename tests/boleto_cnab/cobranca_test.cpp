@@ -289,11 +289,11 @@ TEST_F(Cobranca, ReportOfATitle)
     t.ValorMoraJuros = 1;
     t.ValorIOF = 0.38;
     t.ValorOutrosCreditos = 1234567.891;
-    t.DataProtesto = EncodeDate(2025, 4, 1);
+    t.Remessa->DataProtesto = EncodeDate(2025, 4, 1);
     t.Sacado.TipoInscricao = tiOutro;
     t.Sacado.NumeroCPFCGC = "ISENTO";
     t.Sacado.Endereco->CEP = "88015000";
-    t.Instrucoes = QStringList{"Linha 1", "Linha 2"};
+    t.Remessa->Instrucoes = QStringList{"Linha 1", "Linha 2"};
     const QStringList r = cob.Relatorio();
     ASSERT_GT(r.size(), 9);
     EXPECT_EQ(r.mid(9), QStringList({
@@ -374,10 +374,10 @@ TEST_F(Cobranca, ReportOfDiscountsInterestAndCredit)
     QStringList r = bloco([](TbeTitulo& t) { t.ValorDesconto = 10; });
     EXPECT_TRUE(contem(r, "Valor desconto   : 10,00"));
     EXPECT_FALSE(contem(r, "Vr. desconto/dia : 10,00"));
-    r = bloco([](TbeTitulo& t) { t.ValorDesconto = 10; t.DataDesconto = EncodeDate(2025, 3, 5); });
+    r = bloco([](TbeTitulo& t) { t.ValorDesconto = 10; t.Remessa->DataDesconto = EncodeDate(2025, 3, 5); });
     EXPECT_EQ(r.indexOf("Vr. desconto/dia : 10,00"), r.indexOf("Desconto até     : 05/03/2025") + 1);
     EXPECT_FALSE(contem(r, "Valor desconto   : 10,00"));
-    r = bloco([](TbeTitulo& t) { t.ValorMoraJuros = 0.33; t.DataMoraJuros = EncodeDate(2025, 3, 11); });
+    r = bloco([](TbeTitulo& t) { t.ValorMoraJuros = 0.33; t.Remessa->DataMoraJuros = EncodeDate(2025, 3, 11); });
     EXPECT_EQ(r.indexOf("Valor juros/dia  : 0,33"), r.indexOf("Juros a partir de: 11/03/2025") + 1);
     r = bloco([](TbeTitulo& t) {
         t.DataCredito = EncodeDate(2025, 3, 12);
@@ -386,7 +386,7 @@ TEST_F(Cobranca, ReportOfDiscountsInterestAndCredit)
     });
     EXPECT_TRUE(contem(r, "Valor do crédito : 98,50"));
     // Without a credit date there is no credit line; the payer and beneficiary blocks stay.
-    r = bloco([](TbeTitulo& t) { t.ValorAbatimento = 5; t.DataAbatimento = EncodeDate(2025, 3, 2); });
+    r = bloco([](TbeTitulo& t) { t.ValorAbatimento = 5; t.Remessa->DataAbatimento = EncodeDate(2025, 3, 2); });
     EXPECT_FALSE(r.filter("Valor do crédito").size());
     EXPECT_EQ(r.mid(r.indexOf("Valor documento  : 100,00") + 1, 2),
               QStringList({"Abatimento até   : 02/03/2025", "Valor abatimento : 5,00"}));

@@ -58,7 +58,7 @@ void Preencher(TbeTitulo& t, const Caso& c)
     t.Cedente->CodigoCedente = c.ced;
     t.Cedente->DigitoCodigoCedente = c.dced;
     t.Cedente->Nome = "Frigorífico Serra Alta Ltda";
-    t.Cedente->EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
+    t.Cedente->Adicionais->EnderecoCedente = "Rodovia BR 163, km 12 - Zona Rural - Campo Verde/MT";
     t.Cedente->NumeroCPFCGC = "12345678000190";
     t.Sacado.Nome = "Mercado Bom Preço Ltda";
     t.Sacado.TipoInscricao = tiPessoaJuridica;
@@ -71,13 +71,13 @@ void Preencher(TbeTitulo& t, const Caso& c)
     t.Sacado.Endereco->Cidade = "Campo Verde";
     t.Sacado.Endereco->Estado = QStringLiteral("MT");
     t.NossoNumero = c.nn;
-    t.NumeroDocumento = "NF1234/1";
+    t.Remessa->NumeroDocumento = "NF1234/1";
     t.Carteira = c.cart;
-    t.DataDocumento = EncodeDate(2026, 11, 16);
+    t.Remessa->DataDocumento = EncodeDate(2026, 11, 16);
     t.DataVencimento = EncodeDate(2026, 12, 16);
     t.ValorDocumento = c.valor;
-    t.Instrucoes = QStringList{"Não receber após 30 dias do vencimento"};
-    t.GeraObsevacaoPadraoVariaveis = 1;
+    t.Remessa->Instrucoes = QStringList{"Não receber após 30 dias do vencimento"};
+    t.Remessa->GeraObsevacaoPadraoVariaveis = 1;
     t.ValorMoraJuros = 0.41;
 }
 
@@ -198,7 +198,7 @@ TEST_F(Slips, TheBankPicksTheForm)
                              Escolha{"001", 1, "korvel::TBoleto"}, Escolha{"341", 0, "korvel::TBoleto"}}) {
         TbeTitulo t;
         t.Cedente->ContaBancaria->Banco.SetCodigo(e.banco);
-        t.CobrancaRegistrada = e.registrada;
+        t.Remessa->CobrancaRegistrada = e.registrada;
         EXPECT_STREQ(CriarFormularioBoleto(t)->metaObject()->className(), e.classe) << e.banco;
     }
 }
@@ -244,9 +244,9 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
     {   // unregistered 341: portfolio, amounts and two captions blank whatever the title holds
         TbeTitulo t;
         Preencher(t, kCasos[2]);
-        t.CobrancaRegistrada = 0;
-        t.DescontoAbatimento = 5;
-        t.ValorCobrado = 10;
+        t.Remessa->CobrancaRegistrada = 0;
+        t.Remessa->DescontoAbatimento = 5;
+        t.Remessa->ValorCobrado = 10;
         t.ValorOutrosCreditos = 2;
         TBoleto f;
         PreencherBoleto(t, f);
@@ -265,7 +265,7 @@ TEST_F(Slips, TheGeneralFormFollowsTheBanksRules)
         t.NossoNumero = "12345678901";
         t.Cedente->ContaBancaria->BancoCorrespondente = "707";
         t.Cedente->LinhaDigitavelRecibPagador = "1";
-        t.Cedente->EnderecoCedente.clear();
+        t.Cedente->Adicionais->EnderecoCedente.clear();
         t.ValorDesconto = -3;
         TBoleto f;
         PreencherBoleto(t, f);
@@ -304,8 +304,8 @@ TEST_F(Slips, OptionalSectionsMoveTheCompensationSlip)
         for (const Caso& c : kCasos) {
             TbeTitulo t;
             Preencher(t, c);
-            t.ImprimeComprovanteEntrega = s.e;
-            t.ImprimeFichaRegistro = s.f;
+            t.Remessa->ImprimeComprovanteEntrega = s.e;
+            t.Remessa->ImprimeFichaRegistro = s.f;
             std::unique_ptr<TBoletoForm> f = CriarFormularioBoleto(t);
             PreencherFormulario(t, *f);
             f->Prepare();
@@ -320,7 +320,7 @@ TEST_F(Slips, TheCompensationSlipPictureIsCutAtFixedOffsets)
 {
     TbeTitulo t;
     Preencher(t, kCasos[3]);  // bank 104 still gets the general form's picture
-    t.ImprimeFichaRegistro = tSim;
+    t.Remessa->ImprimeFichaRegistro = tSim;
     const QImage boleto = ImagemBoleto(t);
     EXPECT_EQ(boleto.size(), QSize(794, 1123));
     EXPECT_EQ(boleto.format(), QImage::Format_Mono);
@@ -344,7 +344,7 @@ TEST_F(Slips, PdfNamesAreCleanAndUniqueWithinOneSecond)
 {
     TbeTitulo t;
     Preencher(t, kCasos[0]);
-    t.NumeroDocumento = "NF10/1";
+    t.Remessa->NumeroDocumento = "NF10/1";
     QStringList nomes;
     for (int i = 0; i < 3; ++i)
         nomes << MontarNomeArquivoPDF(t);
@@ -389,8 +389,8 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
         t.ValorDocumento = 1234.56;
         TBoleto021 f;
         PreencherBoleto021(t, f);
-        EXPECT_FALSE(t.ChaveASBACE.isEmpty());
-        EXPECT_EQ(f.Label("txtChaveASBACE3")->Caption, "CHAVE ASBACE: " + t.ChaveASBACE);
+        EXPECT_FALSE(t.Remessa->ChaveASBACE.isEmpty());
+        EXPECT_EQ(f.Label("txtChaveASBACE3")->Caption, "CHAVE ASBACE: " + t.Remessa->ChaveASBACE);
         EXPECT_EQ(f.Label("lblLocalPagamento3")->Caption,
                   "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)");
         EXPECT_FALSE(f.Label("txtEnderecoCedente3")->Enabled);
@@ -400,10 +400,10 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
         Preencher(t, kCasos[0]);
         t.Cedente->ContaBancaria->Banco.SetCodigo("399");
         t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
-        t.CobrancaRegistrada = 0;
+        t.Remessa->CobrancaRegistrada = 0;
         t.Cedente->CodigoCedente = "1234567";
         t.NossoNumero = "1234567890123";
-        t.Parcela = "2/3";
+        t.Remessa->Parcela = "2/3";
         TBoletoSemRegistro f;
         PreencherBoletoSemRegistro(t, f);
         EXPECT_EQ(f.Label("txtNossoNumero3")->Caption, "1234567890123");
