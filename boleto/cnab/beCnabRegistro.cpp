@@ -211,7 +211,8 @@ void TLeitor::ErroConversao(int de, int ate, const char16_t* oQue) const
 
 TDateTime TLeitor::Data(int de, int ate) const
 {
-    const auto [inicio, n] = Trecho(de, ate, false);
+    const std::pair<qsizetype, qsizetype> trecho = Trecho(de, ate, false);  // named for the lambda below
+    const qsizetype inicio = trecho.first, n = trecho.second;
     const int largura = ate - de + 1;
     qint64 d = 0, m = 0, a = 0;
     // 1 a date, 0 a date left unfilled, -1 not a date.

@@ -101,7 +101,10 @@ private:
 
 inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
 {
-    const auto [inicio, n] = Trecho(de, ate, aparar);
+    // Plain names rather than a structured binding: the lambda below takes them, which not every
+    // compiler this tree is built with allows of bindings.
+    const std::pair<qsizetype, qsizetype> trecho = Trecho(de, ate, aparar);
+    const qsizetype inicio = trecho.first, n = trecho.second;
     qint64 v = 0;
     const bool ok = linha_.Visitar(
         [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, v); });
@@ -112,7 +115,8 @@ inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
 
 inline double TLeitor::Valor(int de, int ate, bool aparar) const
 {
-    const auto [inicio, n] = Trecho(de, ate, aparar);
+    const std::pair<qsizetype, qsizetype> trecho = Trecho(de, ate, aparar);
+    const qsizetype inicio = trecho.first, n = trecho.second;
     qint64 centavos = 0;
     const bool ok = linha_.Visitar(
         [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, centavos); });
@@ -152,13 +156,8 @@ bool Atribuir(TTextoTitulo& campo, QAnyStringView valor);
 // code): the titles that read the same text hold one copy of it. The last texts seen are kept, and a
 // text never kept is copied on its own, so nothing a title holds is ever written over.
 class TTextoRepetido {
-public:
-    const QString& operator()(QAnyStringView lido)
-    {
-        return lido.visit([this](auto v) -> const QString& { return Procurar(v); });
-    }
-
 private:
+    // Declared before the call that visits with it, which some compilers otherwise leave unmade.
     template <class Vista>
     const QString& Procurar(Vista lido)
     {
@@ -171,6 +170,14 @@ private:
         textos_[ultimo_] = QAnyStringView(lido).toString();
         return textos_[ultimo_];
     }
+
+public:
+    const QString& operator()(QAnyStringView lido)
+    {
+        return lido.visit([this](auto v) -> const QString& { return Procurar(v); });
+    }
+
+private:
 
     static constexpr int kTextos = 16;
     QString textos_[kTextos];
