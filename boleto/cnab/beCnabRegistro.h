@@ -79,6 +79,7 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] void ErroConversao(int de, int ate, const char16_t* oQue) const;
     // Where the field starts in the line and how many of its characters the line holds.
     std::pair<qsizetype, qsizetype> Trecho(int de, int ate, bool aparar) const;
+    bool Digitos(int de, int ate, bool aparar, qint64& v) const;
 
     TVistaLinha linha_;
     int numero_;
@@ -99,28 +100,29 @@ private:
     return {inicio, fim - inicio};
 }
 
-inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
+// The field's digits as one number; false where a character is not a digit.
+inline bool TLeitor::Digitos(int de, int ate, bool aparar, qint64& v) const
 {
     // Plain names rather than a structured binding: the lambda below takes them, which not every
     // compiler this tree is built with allows of bindings.
     const std::pair<qsizetype, qsizetype> trecho = Trecho(de, ate, aparar);
     const qsizetype inicio = trecho.first, n = trecho.second;
-    qint64 v = 0;
-    const bool ok = linha_.Visitar(
+    return linha_.Visitar(
         [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, v); });
-    if (!ok || v > std::numeric_limits<int>::max())
+}
+
+inline int TLeitor::Inteiro(int de, int ate, bool aparar) const
+{
+    qint64 v = 0;
+    if (!Digitos(de, ate, aparar, v) || v > std::numeric_limits<int>::max())
         ErroConversao(de, ate, u"um número válido");
     return int(v);
 }
 
 inline double TLeitor::Valor(int de, int ate, bool aparar) const
 {
-    const std::pair<qsizetype, qsizetype> trecho = Trecho(de, ate, aparar);
-    const qsizetype inicio = trecho.first, n = trecho.second;
     qint64 centavos = 0;
-    const bool ok = linha_.Visitar(
-        [&](auto linha) { return digitos::NumeroDeDigitos(digitos::CaracteresDaLinha(linha) + inicio, n, centavos); });
-    if (!ok)
+    if (!Digitos(de, ate, aparar, centavos))
         ErroConversao(de, ate, u"um valor válido");
     // Many amounts of a return are zero: no division for them, and the same +0.0 it would give.
     return centavos == 0 ? 0.0 : double(centavos) / 100.0;
