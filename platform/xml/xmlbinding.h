@@ -65,7 +65,8 @@ public:
 // ---- interface side -------------------------------------------------------------------------------
 
 // An interface reads and writes its attribute, text and child members through the node object
-// behind it (XMLSelf_, the one virtual of the interface's own), with one line of inline code per
+// behind it (XMLSelf_, which the node class gives the interface when it is made: no virtual call
+// per member read), with one line of inline code per
 // member: the member names and kinds stay data for the node's shared lookups instead of becoming a
 // virtual function, its override and the override's thunks per member in every binding unit.
 // A list member is a virtual read: its collection is a field of the node class.
@@ -107,8 +108,12 @@ public:
         TABLE(KXML_IREAD)                                             \
         TABLE(KXML_IWRITE)                                            \
                                                                       \
+    protected:                                                        \
+        explicit IXML##Name(::korvel::TXMLNode* self) : self_(self) {} \
+                                                                      \
     private:                                                          \
-        virtual ::korvel::TXMLNode* XMLSelf_() = 0;                   \
+        ::korvel::TXMLNode* XMLSelf_() const { return self_; }        \
+        ::korvel::TXMLNode* const self_;                              \
     };
 #define KXML_NODE_INTERFACE(U, Name) KXML_INTERFACE(Name, U##_##Name)
 
@@ -182,12 +187,11 @@ public:
 #define KXML_CLASS(Name, TABLE)                                                   \
     class TXML##Name : public ::korvel::TXMLNode, public IXML##Name {             \
     public:                                                                       \
-        using TXMLNode::TXMLNode;                                                 \
+        explicit TXML##Name(const ::korvel::TXMLNodeInit& init) : TXMLNode(init), IXML##Name(this) {} \
         TABLE(KXML_CREAD)                                                         \
         void AfterConstruction() override;                                        \
                                                                                   \
     private:                                                                      \
-        ::korvel::TXMLNode* XMLSelf_() override { return this; }                  \
         TABLE(KXML_CFIELD)                                                        \
     };
 #define KXML_CLASS_INIT(Name, TABLE)                   \
