@@ -38,7 +38,7 @@ bool NameMatches(const char* qname, const char* name) {
 
 // Whether n bytes agree.
 // A loop: names are short, and a library call costs more than their compare.
-inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
@@ -47,14 +47,14 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
 
 // Whether an entry's local name is the name (one without a colon): its first eight bytes in one
 // compare, as most names are no longer, the rest byte by byte.
-inline bool LocalNameIs(const TXMLEntry& e, const TXMLName& name) {
+[[gnu::always_inline]] inline bool LocalNameIs(const TXMLEntry& e, const TXMLName& name) {
     return e.localLen == name.len && e.head == name.head &&
            (name.len <= 8 || SameBytes(e.name + e.localOff + 8, name.str + 8, name.len - 8));
 }
 
 // Whether a child entry is in its owner's namespace without looking further: it declares no
 // namespace and has the owner's prefix, as most children do.
-inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
+[[gnu::always_inline]] inline bool InOwnersNs(const TXMLEntry& e, const TXMLEntry& owner) {
     return !(e.flags & TXMLEntry::kNsDecl) && e.localOff == owner.localOff &&
            (!e.localOff || SameBytes(owner.name, e.name, e.localOff));
 }
