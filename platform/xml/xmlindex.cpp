@@ -39,15 +39,13 @@ struct Open {
     std::uint32_t entry;
     std::uint32_t last;   // its last child element so far, 0 for none
     std::uint64_t seen;   // the second filter of its children's keys
-    std::uint32_t keysFrom;  // where its children's keys start in the walk's key stack
     int texts = 0;        // text and character-data children
     bool spaceOnly = true;  // all of them white space
 };
 
 // An element just entered: its own text (parsed as the element's value) counts as its first child.
-inline Open Opened(std::uint32_t entry, const TXMLEntry& e, std::size_t keysFrom) {
-    const std::uint32_t from = std::uint32_t(keysFrom);
-    return e.value ? Open{entry, 0, 0, from, 1, false} : Open{entry, 0, 0, from};
+inline Open Opened(std::uint32_t entry, const TXMLEntry& e) {
+    return e.value ? Open{entry, 0, 0, 1, false} : Open{entry, 0, 0};
 }
 
 }  // namespace
@@ -216,12 +214,9 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         decltype(close)& closeEntry;
         bool keepSpace;
         bool ok = true;
-        // The elements entered and not yet left, open[0] to open[top - 1]; the keys of their
-        // children so far, each element's after its parent's (a scan of them is a scan of an array,
-        // not of a chain of entries).
+        // The elements entered and not yet left, open[0] to open[top - 1].
         std::vector<Open> open = std::vector<Open>(64);
         std::size_t top = 0;
-        std::vector<std::uint32_t> keys;
         const char* original;
         std::uintptr_t textAt;
         std::size_t size;
@@ -235,13 +230,11 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         void Enter(std::uint32_t entry) {
             if (top == open.size())
                 open.resize(open.size() * 2);
-            open[top++] = Opened(entry, es[entry], keys.size());
+            open[top++] = Opened(entry, es[entry]);
         }
         // Leaves the innermost element; false where the index does not take its content.
         bool Leave() {
-            const Open& o = open[--top];
-            keys.resize(o.keysFrom);
-            return closeEntry(o);
+            return closeEntry(open[--top]);
         }
         bool for_each(pugi::xml_node& node) override {
             const std::size_t level = std::size_t(depth()) + 1;  // the root's children are at 0
@@ -275,14 +268,14 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
             const std::uint32_t key = child.key;
             const std::uint64_t bit = TXMLEntry::Bit(key), seen = SeenBit(key);
             if ((owner.mask & bit) && (o.seen & seen)) {
-                // A repeated element most often follows one of its own kind.
+                // A repeated element most often follows one of its own kind; otherwise the earlier
+                // siblings are looked through (rare: both filters let few names through).
                 bool earlier = at[o.last].key == key;
-                for (std::size_t k = o.keysFrom; !earlier && k < keys.size(); ++k)
-                    earlier = keys[k] == key;
+                for (std::uint32_t k = o.entry + 1; !earlier && k; k = at[k].next)
+                    earlier = at[k].key == key;
                 if (earlier)
                     child.flags |= TXMLEntry::kNotFirst;
             }
-            keys.push_back(key);
             owner.flags |= TXMLEntry::kChildren;
             owner.mask |= bit;
             o.seen |= seen;
@@ -293,7 +286,6 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
             return true;
         }
     } walker(es, used, add, close, keepSpace, original, textAt, size);
-    walker.keys.reserve(256);
     walker.Enter(0);
     if (!root.traverse(walker) || !walker.ok)
         return false;
