@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -65,6 +66,8 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
     TXMLEntry* es = ix.store.get();
     std::size_t used = 0;
     const std::uintptr_t textAt = reinterpret_cast<std::uintptr_t>(text);
+    // Names that start below this offset have sixteen bytes of the text from their start on.
+    const std::size_t fastEnd = size >= 16 ? size - 15 : 0;
     ix.entries = nullptr;
     ix.count = 0;
     // Outside the document element: the declaration, comments and processing instructions only.
@@ -126,28 +129,32 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         std::size_t len = 0, localOff = 0;
         std::uint64_t head = 0, tail = 0;
         // A name of up to fifteen bytes in the parsed text: its length, colon and words from one vector.
-        if (const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(name);
-            at >= textAt && at - textAt <= size && size - (at - textAt) >= 16) {
+        if (const std::size_t off = reinterpret_cast<std::uintptr_t>(name) - textAt; off < fastEnd) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
             if (const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))) {
                 len = std::size_t(__builtin_ctz(nul));
                 const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) & (nul - 1u);
                 if (colons & (colons - 1u))
                     return kFailed;
-                localOff = colons ? std::size_t(__builtin_ctz(colons)) + 1 : 0;
                 const std::uint64_t lo = std::uint64_t(_mm_cvtsi128_si64(v));
                 const std::uint64_t hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-                const std::size_t localLen = len - localOff;
-                // Shifts of the window as one 128-bit word: no branch on where the local name starts.
-                const unsigned __int128 window = (static_cast<unsigned __int128>(hi) << 64) | lo;
-                head = std::uint64_t(window >> (8 * localOff));
-                head &= localLen >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * localLen)) - 1u;
-                tail = localLen > 8 ? std::uint64_t(window >> (8 * (len - 8))) : 0u;
+                if (!colons) [[likely]] {
+                    // The usual name, without a prefix: its words from the vector's two halves.
+                    head = len >= 8 ? lo : lo & ((std::uint64_t(1) << (8 * len)) - 1u);
+                    tail = len > 8 ? (lo >> (8 * (len - 8))) | (hi << (8 * (16 - len))) : 0u;
+                } else {
+                    localOff = std::size_t(__builtin_ctz(colons)) + 1;
+                    const std::size_t localLen = len - localOff;
+                    // Shifts of the window as one 128-bit word.
+                    const unsigned __int128 window = (static_cast<unsigned __int128>(hi) << 64) | lo;
+                    head = std::uint64_t(window >> (8 * localOff));
+                    head &= localLen >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * localLen)) - 1u;
+                    tail = localLen > 8 ? std::uint64_t(window >> (8 * (len - 8))) : 0u;
+                }
                 // Written as an element's start tag: '<', the same name, and right after it the end of
                 // the tag or a space before attributes. The original is as long as the text, so its
                 // sixteen bytes at the same place lie within it too.
                 Shape shape = kUnknown;
-                const std::size_t off = at - textAt;
                 if (original && off && original[off - 1] == '<') {
                     const char* o = original + off;
                     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
@@ -214,8 +221,9 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
         decltype(close)& closeEntry;
         bool keepSpace;
         bool ok = true;
-        // The elements entered and not yet left, open[0] to open[top - 1].
-        std::vector<Open> open = std::vector<Open>(64);
+        // The elements entered and not yet left, open[0] to open[top - 1], in room for `room` of them.
+        std::unique_ptr<Open[]> open = std::make_unique<Open[]>(64);
+        std::size_t room = 64;
         std::size_t top = 0;
         const char* original;
         std::uintptr_t textAt;
@@ -228,8 +236,12 @@ bool XMLBuildIndex(pugi::xml_node_struct* document, TXMLIndex& ix, bool keepSpac
             return false;
         }
         void Enter(std::uint32_t entry) {
-            if (top == open.size())
-                open.resize(open.size() * 2);
+            if (top == room) [[unlikely]] {
+                auto deeper = std::make_unique<Open[]>(room * 2);
+                std::copy(open.get(), open.get() + top, deeper.get());
+                open = std::move(deeper);
+                room *= 2;
+            }
             open[top++] = Opened(entry, es[entry]);
         }
         // Leaves the innermost element; false where the index does not take its content.
