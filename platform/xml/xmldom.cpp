@@ -719,7 +719,7 @@ public:
         if (t.Take(name)) {
             if (const TXMLIndex* ix = owner_->Tree()->ix; ix && !t.colons) {
                 const std::uint32_t key = t.Key();
-                if (!(ix->entries[h->entry_].mask & TXMLEntry::Bit(key)) && !h->MayBePending(key)) {
+                if (!ix->entries[h->entry_].MayHave(key) && !h->MayBePending(key)) {
                     h->ixLooked_ = true;
                     return {};
                 }
@@ -1128,7 +1128,7 @@ const TXMLNs* TXMLDocCore::IndexNs(std::uint32_t e, const TXMLNode* parent) {
     h->ixLooked_ = true;
     if (name.qualified && h->pendingCount_)
         return false;
-    if (!(es[h->entry_].mask & TXMLEntry::Bit(key)))
+    if (!es[h->entry_].MayHave(key))
         return true;
     auto matches = [&](std::uint32_t c) __attribute__((always_inline)) { return IxNamed(c, name, ns, compareNs); };
     // Members are read in order: the child after the one found last, or that one again (a look
@@ -1469,7 +1469,7 @@ QString TXMLNode::ChildText(const TXMLName& name) {
     const TXMLEntry& owner = es[h->entry_];
     const std::uint32_t key = name.key;
     h->ixLooked_ = true;
-    if (owner.mask & TXMLEntry::Bit(key)) {
+    if (owner.MayHave(key)) {
         const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
         if (c) {
             const TXMLEntry& e = es[c];
@@ -1928,7 +1928,7 @@ bool TXMLNodeCollection::IxItems() {
     items_.clear();
     itemsVersion_ = h->childVersion_;
     const TXMLIndex& ix = *Tree()->ix;
-    if (!(ix.entries[h->entry_].mask & TXMLEntry::Bit(itemName_.key)))
+    if (!ix.entries[h->entry_].MayHave(itemName_.key))
         return true;  // no child of the item's name
     const TXMLName& item = itemName_;
     for (std::uint32_t c = ix.FirstChild(h->entry_); c; c = ix.entries[c].next) {

@@ -28,25 +28,20 @@ bool IsNsDeclaration(const char* name) {
 static_assert(std::is_trivially_copyable_v<TXMLEntry> && std::is_trivially_destructible_v<TXMLEntry>);
 TXMLEntry* EntryRoom(std::size_t n) { return static_cast<TXMLEntry*>(::operator new(n * sizeof(TXMLEntry))); }
 
-// A second filter of an open element's child keys, from other bits of the key than the entry's
-// mask: a name whose bit is in both still needs the scan of the earlier siblings.
 enum Added { kAdded, kFailed, kNotElement };
 enum Shape { kUnknown, kNoAttributes, kNoAttributesNoText, kAttributesPerhaps };
-
-inline std::uint64_t SeenBit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
 
 // An element whose children are still being added.
 struct Open {
     std::uint32_t entry;
     std::uint32_t last;   // its last child element so far, 0 for none
-    std::uint64_t seen;   // the second filter of its children's keys
     int texts = 0;        // text and character-data children
     bool spaceOnly = true;  // all of them white space
 };
 
 // An element just entered: its own text (parsed as the element's value) counts as its first child.
 inline Open Opened(std::uint32_t entry, const TXMLEntry& e) {
-    return e.value ? Open{entry, 0, 0, 1, false} : Open{entry, 0, 0};
+    return e.value ? Open{entry, 0, 1, false} : Open{entry, 0};
 }
 
 // The index of one parsed document, built in one walk by pugixml's own traversal, which costs far
@@ -112,8 +107,7 @@ public:
         TXMLEntry& child = at[index];
         TXMLEntry& owner = at[o.entry];
         const std::uint32_t key = child.key;
-        const std::uint64_t bit = TXMLEntry::Bit(key), seen = SeenBit(key);
-        if ((owner.mask & bit) && (o.seen & seen)) {
+        if (owner.MayHave(key)) {
             // A repeated element most often follows one of its own kind; otherwise the earlier
             // siblings are looked through (rare: both filters let few names through).
             bool earlier = at[o.last].key == key;
@@ -123,8 +117,8 @@ public:
                 child.flags |= TXMLEntry::kNotFirst;
         }
         owner.flags |= TXMLEntry::kChildren;
-        owner.mask |= bit;
-        o.seen |= seen;
+        owner.mask |= TXMLEntry::Bit(key);
+        owner.mask2 |= TXMLEntry::Bit2(key);
         if (o.last)
             at[o.last].next = index;
         o.last = index;
@@ -222,6 +216,8 @@ private:
     [[gnu::always_inline]] Added Store(pugi::xml_node el, const char* name, std::size_t len, std::size_t localOff,
                                        std::uint64_t head, std::uint64_t tail, Shape shape) {
         const std::size_t localLen = len - localOff;
+        if (len > 0xFFFFu)
+            return kFailed;  // longer than an entry holds
         if (used_ == capacity_) [[unlikely]]
             Grow();
         const char* value = nullptr;
@@ -239,8 +235,8 @@ private:
                     }
             }
         }
-        new (es_ + used_++) TXMLEntry{name, value, el, 0u, XMLKeyMix(head, tail, localLen), std::uint32_t(localLen),
-                                      std::uint32_t(localOff), flags, 0u, head};
+        new (es_ + used_++) TXMLEntry{name, value, el, 0u, XMLKeyMix(head, tail, localLen), std::uint16_t(localLen),
+                                      std::uint16_t(localOff), flags, 0u, head, 0u};
         return kAdded;
     }
     [[gnu::noinline]] void Grow() {

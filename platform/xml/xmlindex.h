@@ -61,13 +61,17 @@ struct TXMLEntry {
     pugi::xml_node node;          // the parsed element (held as the handle: no call to unwrap it)
     std::uint32_t next;           // the next sibling's entry, 0 for none
     std::uint32_t key;            // lookup key of the local name
-    std::uint32_t localLen;
-    std::uint32_t localOff;  // where the local name starts in the qualified name
+    std::uint16_t localLen;
+    std::uint16_t localOff;  // where the local name starts in the qualified name
     std::uint8_t flags;
     std::uint64_t mask;  // one bit per child element key: most absent names need no scan
     std::uint64_t head;  // XMLNameHead of the local name: names of up to eight bytes compare in one step
+    std::uint64_t mask2;  // the same from other bits of the keys
 
     static std::uint64_t Bit(std::uint32_t key) { return std::uint64_t(1) << ((key >> 1) & 63u); }
+    static std::uint64_t Bit2(std::uint32_t key) { return std::uint64_t(1) << ((key >> 7) & 63u); }
+    // Whether a child may have the key: only a name both filters let through is worth a scan.
+    bool MayHave(std::uint32_t key) const { return (mask & Bit(key)) && (mask2 & Bit2(key)); }
 };
 
 struct TXMLIndex {
