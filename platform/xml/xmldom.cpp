@@ -396,6 +396,7 @@ private:
 struct TXMLTree final : RefControl {
     explicit TXMLTree(std::shared_ptr<TXMLDocCore> c) : core(std::move(c)) {
         ix = core->ix.get();
+        ixEntries = ix ? ix->entries : nullptr;
         textBegin = core->text.constData();
         textEnd = textBegin + core->text.size();
         core->trees.push_back(this);
@@ -499,6 +500,7 @@ struct TXMLTree final : RefControl {
     // While the document is read through its index: the index, each entry's node object, and the
     // node objects made so far (they get their parsed nodes when the model is parsed).
     const TXMLIndex* ix = nullptr;
+    const TXMLEntry* ixEntries = nullptr;  // ix->entries, one load nearer the reads that need nothing else
     TXMLNodeArray ixNodes;
     // An entry's node object is in objOf where its bit is set in objBits: the bits are all that is
     // cleared and all that the usual reads look at, a few kilobytes instead of a pointer per entry.
@@ -520,6 +522,7 @@ struct TXMLTree final : RefControl {
     void LeaveIndex() {
         const TXMLIndex* index = ix;
         ix = nullptr;
+        ixEntries = nullptr;
         for (TXMLNode* n : ixNodes)
             if (n->HostNode() == n)
                 n->LeaveIndex(*index);
@@ -717,9 +720,9 @@ public:
         TXMLNode* h = owner_->host_;
         TShortName t;
         if (t.Take(name)) {
-            if (const TXMLIndex* ix = owner_->Tree()->ix; ix && !t.colons) {
+            if (const TXMLEntry* es = owner_->Tree()->ixEntries; es && !t.colons) {
                 const std::uint32_t key = t.Key();
-                if (!ix->entries[h->entry_].MayHave(key) && !h->MayBePending(key)) {
+                if (!es[h->entry_].MayHave(key) && !h->MayBePending(key)) {
                     h->ixLooked_ = true;
                     return {};
                 }
@@ -1461,16 +1464,16 @@ QString TXMLNode::SlotText(std::size_t index) {
 // element does not hold (created pending). The rest searches.
 QString TXMLNode::ChildText(const TXMLName& name) {
     TXMLTree* const tree = Tree();
-    const TXMLIndex* ix = tree->ix;
-    if (!ix)
+    const TXMLEntry* es = tree->ixEntries;
+    if (!es)
         return SearchChildText(name, false);
     TXMLNode* h = host_;
-    const TXMLEntry* es = ix->entries;
     const TXMLEntry& owner = es[h->entry_];
     const std::uint32_t key = name.key;
     h->ixLooked_ = true;
     if (owner.MayHave(key)) {
-        const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : ix->FirstChild(h->entry_);
+        // Owner.MayHave: it has children, the first right after it.
+        const std::uint32_t c = h->cursor_ ? es[h->cursor_].next : h->entry_ + 1;
         if (c) {
             const TXMLEntry& e = es[c];
             if (e.key == key && (e.flags & (TXMLEntry::kText | TXMLEntry::kNotFirst)) == TXMLEntry::kText &&
