@@ -531,6 +531,28 @@ struct TXMLTree final : RefControl {
         objBits = nullptr;
     }
     TXMLNodeArray pendingOwners;  // nodes that have had pending children
+    // The absent text members that reads have created while the document is read through its index,
+    // in the order they were made, each with its owner's one before it: a few bytes each, where a
+    // child slot would take a line of the cache; in blocks of the arena, which never move. 0 stands
+    // for none.
+    struct PendingName {
+        const char* name;  // a literal
+        std::uint32_t key;
+        std::uint32_t len;
+        std::uint32_t prev;
+    };
+    static constexpr std::uint32_t kPendingBlock = 2048;
+    std::vector<PendingName*> pendingBlocks;
+    std::uint32_t pendingUsed = 1;
+    const PendingName& Pending(std::uint32_t i) const { return pendingBlocks[i / kPendingBlock][i % kPendingBlock]; }
+    std::uint32_t AddPending(const PendingName& p) {
+        const std::uint32_t i = pendingUsed++;
+        if (i / kPendingBlock == pendingBlocks.size())
+            pendingBlocks.push_back(
+                static_cast<PendingName*>(Allocate(kPendingBlock * sizeof(PendingName), alignof(PendingName))));
+        pendingBlocks[i / kPendingBlock][i % kPendingBlock] = p;
+        return i;
+    }
     QString::DataPointer text;    // the current block of texts
     qsizetype textUsed = 0;
     qsizetype textCap = 0;
@@ -1059,9 +1081,14 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index) {
     if (extra_)
         for (Extra::Created* c = extra_->created; c; c = c->next)
             xml_node(node_).append_attribute(c->name);
-    // The child list the model gives, with the objects made so far and the pending members after.
+    // The child list the model gives, with the objects made so far and the pending members after,
+    // in the order they were created.
     const TXMLChildSlots pending = children_;
     children_ = TXMLChildSlots();
+    std::vector<std::uint32_t> created;
+    for (std::uint32_t i = pendingLast_; i; i = Tree()->Pending(i).prev)
+        created.push_back(i);
+    pendingLast_ = 0;
     keyMask_[0] = keyMask_[1] = 0;
     cursor_ = 0;
     built_ = true;
@@ -1078,6 +1105,11 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index) {
     }
     for (std::size_t i = 0; i < pending.size(); ++i) {
         children_.push_back(Tree(), pending[i]);
+        IndexSlot(children_.size() - 1);
+    }
+    for (auto i = created.rbegin(); i != created.rend(); ++i) {
+        const TXMLTree::PendingName& p = Tree()->Pending(*i);
+        children_.push_back(Tree(), TXMLChildSlot{nullptr, nullptr, ns_, p.name, p.key, p.len, 0u, false, true});
         IndexSlot(children_.size() - 1);
     }
 }
@@ -1162,6 +1194,12 @@ bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs)
     const TXMLNode* h = host_;
     if (!MayBePending(name.key))
         return false;
+    const TXMLTree* tree = Tree();
+    for (std::uint32_t i = h->pendingLast_; i; i = tree->Pending(i).prev) {
+        const TXMLTree::PendingName& p = tree->Pending(i);
+        if (p.key == name.key && p.len == name.len && SameBytes(p.name, name.str, name.len) && (!compareNs || h->ns_ == ns))
+            return true;
+    }
     for (std::size_t i = 0; i < h->children_.size(); ++i) {
         const TXMLChildSlot& s = h->children_[i];
         if (s.key == name.key && s.localLen == name.len && SameBytes(s.name, name.str, name.len) &&
@@ -1244,22 +1282,24 @@ bool TXMLNode::IxChildText(const TXMLName& name, QString* out) {
 void TXMLNode::AddPendingText(const TXMLName& name) {
     TXMLNode* h = host_;
     TXMLTree* tree = Tree();
-    TXMLChildSlot& slot = h->children_.emplace_back(tree);
-    slot.dom = nullptr;
-    slot.obj = nullptr;
-    slot.ns = h->ns_;
-    slot.name = name.str;
-    slot.key = name.key;
-    slot.localLen = name.len;
-    slot.localOff = 0;
-    slot.firstOfKey = false;
-    slot.pending = true;
-    // Read through the index, the slots are indexed when the model is parsed; the mask only tells
-    // the lookups which names may be pending.
-    if (tree->ix)
+    if (tree->ix) {
+        // Read through the index, the member is only named; its slot is made when the model is
+        // parsed, and the mask tells the lookups which names may be pending.
+        h->pendingLast_ = tree->AddPending({name.str, name.key, name.len, h->pendingLast_});
         MaskWord(h->keyMask_, name.key) |= MaskBit(name.key);
-    else
+    } else {
+        TXMLChildSlot& slot = h->children_.emplace_back(tree);
+        slot.dom = nullptr;
+        slot.obj = nullptr;
+        slot.ns = h->ns_;
+        slot.name = name.str;
+        slot.key = name.key;
+        slot.localLen = name.len;
+        slot.localOff = 0;
+        slot.firstOfKey = false;
+        slot.pending = true;
         h->IndexSlot(h->children_.size() - 1);
+    }
     ++h->childVersion_;
     if (h->pendingCount_++ == 0)
         tree->pendingOwners.push_back(tree, h);

@@ -584,6 +584,7 @@ protected:
     std::uint32_t cursor_ = 0;        // where the next lookup by name starts (slot, or entry): members read in order
     std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
     std::uint32_t pendingCount_ = 0;  // pending child slots
+    std::uint32_t pendingLast_ = 0;   // read through the index: its last created member in the tree's list, 0 for none
     Extra* extra_ = nullptr;
     class TXMLChildList* childList_ = nullptr;  // the generic list over the child nodes, made on first use
     TXMLNodeClass cls_ = nullptr;
