@@ -1286,7 +1286,8 @@ void TXMLNode::AddPendingText(const TXMLName& name) {
         // Read through the index, the member is only named; its slot is made when the model is
         // parsed, and the mask tells the lookups which names may be pending.
         h->pendingLast_ = tree->AddPending({name.str, name.key, name.len, h->pendingLast_});
-        MaskWord(h->keyMask_, name.key) |= MaskBit(name.key);
+        h->keyMask_[0] |= TXMLEntry::Bit(name.key);
+        h->keyMask_[1] |= TXMLEntry::Bit2(name.key);
     } else {
         TXMLChildSlot& slot = h->children_.emplace_back(tree);
         slot.dom = nullptr;

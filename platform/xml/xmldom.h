@@ -553,10 +553,11 @@ protected:
     void AddPendingText(const TXMLName& name);
     bool IxElementText(QString* out);
     bool IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs) const;
-    // Whether a created member that is still pending may have the key (the key mask's word and bit).
+    // Whether a created member that is still pending may have the key. Read through the index, the
+    // key mask is two filters of the pending members' keys, as an entry's masks are of its children.
     bool MayBePending(std::uint32_t key) const {
         const TXMLNode* h = host_;
-        return h->pendingCount_ && (h->keyMask_[(key >> 7) & 1u] & (std::uint64_t(1) << ((key >> 1) & 63u)));
+        return h->pendingCount_ && (h->keyMask_[0] & TXMLEntry::Bit(key)) && (h->keyMask_[1] & TXMLEntry::Bit2(key));
     }
     const TXMLNs* IxChildNs(std::uint32_t entry);
     const TXMLNs* IxDeclaredNs(std::uint32_t entry);
@@ -582,7 +583,7 @@ protected:
     std::uint32_t localOff_ = 0;  // where the local name starts in the qualified name
     unsigned childVersion_ = 0;
     std::uint32_t cursor_ = 0;        // where the next lookup by name starts (slot, or entry): members read in order
-    std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan
+    std::uint64_t keyMask_[2] = {};   // one bit per element child key: most absent names need no scan (see MayBePending)
     std::uint32_t pendingCount_ = 0;  // pending child slots
     std::uint32_t pendingLast_ = 0;   // read through the index: its last created member in the tree's list, 0 for none
     Extra* extra_ = nullptr;
