@@ -602,6 +602,47 @@ TEST(XmlIndex, ObjectsReadThroughItStayWhenTheModelIsParsed) {
     }
 }
 
+// Thousands of members created by reads through the index, one on each of many elements and three
+// on one, in an order of the reads' own: read again, each is found and not made a second time, and
+// the document ends as it does when the model answers from the start.
+TEST(XmlIndex, MembersCreatedByReadsEndInTheDocumentAsTheModelPutsThem) {
+    QString xml = QStringLiteral("<root xmlns=\"urn:korvel:test\" versao=\"1\"><fluxo>");
+    for (int i = 0; i < 3000; ++i)
+        xml += i % 7 ? QStringLiteral("<pass/>") : QStringLiteral("<pass><xPass>%1</xPass></pass>").arg(i);
+    xml += QStringLiteral("</fluxo></root>");
+    auto steps = [](const Ref<IXMLDocument>& doc) {
+        Ref<IXMLFluxo> fluxo = GetRoot(doc)->Get_fluxo();
+        auto pass = fluxo->Get_pass();
+        QStringList read;
+        read << fluxo->Get_xRota();
+        for (int i = 0; i < pass->Count(); ++i) {
+            read << pass->Get_Item(i)->Get_xPass();
+            if (i == 1500)
+                read << fluxo->Get_xDest() << fluxo->Get_xOrig();
+        }
+        for (int i = pass->Count() - 1; i >= 0; i -= 3)
+            read << pass->Get_Item(i)->Get_xPass();
+        read << fluxo->Get_xOrig() << fluxo->Get_xRota() << fluxo->Get_xDest();
+        read << QString::number(pass->Count());
+        read << (fluxo->ChildNodes()->FindNode(QStringLiteral("xDest")) ? "found" : "none");
+        return read;
+    };
+    for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
+        Ref<IXMLDocument> indexed = Load(xml, parse);
+        ASSERT_TRUE(XMLReadThroughIndex(indexed));
+        Ref<IXMLDocument> parsed = LoadParsed(xml, parse);
+        EXPECT_EQ(steps(indexed), steps(parsed));
+        const QString text = indexed->XML();
+        EXPECT_EQ(text, parsed->XML());
+        EXPECT_EQ(text.count(QStringLiteral("<xPass")), 3000);
+        // After the parsed children, in the order the reads made them.
+        const qsizetype lastPass = text.lastIndexOf(QStringLiteral("</pass>"));
+        const qsizetype rota = text.indexOf(QStringLiteral("<xRota")), dest = text.indexOf(QStringLiteral("<xDest")),
+                        orig = text.indexOf(QStringLiteral("<xOrig"));
+        EXPECT_TRUE(lastPass < rota && rota < dest && dest < orig) << text.right(200).toStdString();
+    }
+}
+
 // A child list keeps its tree, and the document under it, alive like any node does.
 TEST(XmlBinding, AListHeldAloneKeepsItsTree) {
     for (TParseOptions parse : {TParseOptions(0), TParseOptions(poPreserveWhiteSpace)}) {
