@@ -1082,9 +1082,8 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index) {
         for (Extra::Created* c = extra_->created; c; c = c->next)
             xml_node(node_).append_attribute(c->name);
     // The child list the model gives, with the objects made so far and the pending members after,
-    // in the order they were created.
-    const TXMLChildSlots pending = children_;
-    children_ = TXMLChildSlots();
+    // in the order they were created. Read through the index, a node has no child slots yet: any
+    // look that needs them parses the model first.
     std::vector<std::uint32_t> created;
     for (std::uint32_t i = pendingLast_; i; i = Tree()->Pending(i).prev)
         created.push_back(i);
@@ -1102,10 +1101,6 @@ void TXMLNode::LeaveIndex(const TXMLIndex& index) {
                 break;
             children_[k++].obj = Tree()->ObjectOf(c);
         }
-    }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        children_.push_back(Tree(), pending[i]);
-        IndexSlot(children_.size() - 1);
     }
     for (auto i = created.rbegin(); i != created.rend(); ++i) {
         const TXMLTree::PendingName& p = Tree()->Pending(*i);
@@ -1198,12 +1193,6 @@ bool TXMLNode::IxPending(const TXMLName& name, const TXMLNs* ns, bool compareNs)
     for (std::uint32_t i = h->pendingLast_; i; i = tree->Pending(i).prev) {
         const TXMLTree::PendingName& p = tree->Pending(i);
         if (p.key == name.key && p.len == name.len && SameBytes(p.name, name.str, name.len) && (!compareNs || h->ns_ == ns))
-            return true;
-    }
-    for (std::size_t i = 0; i < h->children_.size(); ++i) {
-        const TXMLChildSlot& s = h->children_[i];
-        if (s.key == name.key && s.localLen == name.len && SameBytes(s.name, name.str, name.len) &&
-            (!compareNs || s.ns == ns))
             return true;
     }
     return false;
