@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ void loadDemo(oracle::Session& session);
 struct FreshDatabaseOptions {
     bool demo = false;                       // load the demo data set on top of the schema
     QString user = QStringLiteral("KORVEL"); // USER of the returned session
+    // SYSDATE of the returned session, and of the session that loads the demo data set (its
+    // dates follow the day it is loaded); none: the clock.
+    std::optional<korvel::TDateTime> sysdate;
 };
 
 struct FreshDatabase {
@@ -45,8 +49,11 @@ struct FreshDatabase {
 };
 
 // A new in-memory database with the schema, PL/SQL blocks, the stand-ins registered and, on
-// request, the demo data; the session is ready for seeding rows.
+// request, the demo data; the session is ready for seeding rows. The schema (and the demo data
+// of each day and user) is built from the scripts once per process and copied from then on.
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options = {});
+// The same, built from the scripts every time: what a copy must equal.
+FreshDatabase buildFreshDatabase(const FreshDatabaseOptions& options = {});
 
 // Opens the database file at path for the host, with PL/SQL blocks and the stand-ins; a file that
 // did not exist is created with the schema, and the demo data set when demo is set; an existing

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <list>
+#include <mutex>
+
 namespace korvel::database {
 
 QStringList splitScript(const QString& script) {
@@ -117,14 +120,65 @@ void loadDemo(oracle::Session& session) {
     session.database().analyze();
 }
 
-FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
+FreshDatabase buildFreshDatabase(const FreshDatabaseOptions& options) {
     FreshDatabase fresh;
     fresh.database = oracle::Database::open(QStringLiteral(":memory:"));
     prepare(*fresh.database);
     fresh.session = fresh.database->openSession(options.user);
+    fresh.session->setSysdate(options.sysdate);
     createSchema(*fresh.session);
     if (options.demo)
         loadDemo(*fresh.session);
+    return fresh;
+}
+
+namespace {
+
+// Images of what the scripts built, by what the build depended on: the schema alone depends on
+// nothing, the demo data on its day and its user.
+struct ImageKey {
+    bool demo = false;
+    std::optional<korvel::TDateTime> sysdate;
+    QString user;
+    bool operator==(const ImageKey&) const = default;
+};
+
+const QByteArray& imageFor(const ImageKey& key) {
+    // A list, so that an image handed out stays where it is while others are added.
+    static std::recursive_mutex mutex;
+    static std::list<std::pair<ImageKey, QByteArray>> images;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    for (const auto& [k, image] : images)
+        if (k == key)
+            return image;
+    FreshDatabase built;
+    if (!key.demo) {
+        built = buildFreshDatabase();
+    } else {
+        // The demo data goes on a copy of the schema's image.
+        const QByteArray& schema = imageFor(ImageKey{});
+        built.database = oracle::Database::openImage(schema);
+        prepare(*built.database);
+        built.session = built.database->openSession(key.user);
+        built.session->setSysdate(key.sysdate);
+        loadDemo(*built.session);
+    }
+    QByteArray image = built.database->image();
+    images.emplace_back(key, std::move(image));
+    return images.back().second;
+}
+
+} // namespace
+
+FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
+    // The demo's rows name the day they were loaded and its user; the schema names neither.
+    const ImageKey key = options.demo ? ImageKey{true, options.sysdate, options.user.toUpper()} : ImageKey{};
+    const QByteArray& image = imageFor(key);
+    FreshDatabase fresh;
+    fresh.database = oracle::Database::openImage(image);
+    prepare(*fresh.database);
+    fresh.session = fresh.database->openSession(options.user);
+    fresh.session->setSysdate(options.sysdate);
     return fresh;
 }
 

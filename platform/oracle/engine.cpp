@@ -567,6 +567,7 @@ struct Database::Impl : public Catalog {
     void addTableMeta(std::shared_ptr<TableMeta> t);
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     void saveTableMeta(const TableMeta& t);
+    void addColumns(const TableMeta& t, const QStringList& defs);
     // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
     // that goes on names its session, which keeps holding the key values the undo takes away.
     void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr);
@@ -588,6 +589,7 @@ struct Database::Impl : public Catalog {
     // undo entry a rowid nobody refers to.
     void moveReusedRowids(Session::Impl& s);
     void storeSequence(const QString& name, const Sequence& seq);
+    void writeSequence(const QString& name, const Sequence& seq);
     void saveSequences();
 };
 
@@ -1289,6 +1291,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             }
             // Stored columns must stay in order: the session column of a temporary table is last
             // in storage but the new ones follow it, which the catalog's order keeps.
+            QStringList added;
             for (const auto& c : st.columnDefs) {
                 if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
                 ColumnMeta m;
@@ -1305,9 +1308,10 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 }
                 // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
                 if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
-                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteId(t->sqliteName), def));
+                added << def;
                 t->columns.push_back(m);
             }
+            addColumns(*t, added);
             saveTableMeta(*t);
             addTableMeta(t);
             break;
@@ -1369,6 +1373,71 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         ++catalogVersion;
         throw;
     }
+}
+
+// SQLite reads its whole schema again after each ALTER TABLE ADD COLUMN, which made a schema of a
+// few hundred tables cost seconds to build. An empty table is made again with the new columns
+// (a new table's entry is all SQLite reads); a table with rows gets SQLite's own ALTER.
+void Database::Impl::addColumns(const TableMeta& t, const QStringList& defs)
+{
+    if (defs.isEmpty()) return;
+    const QByteArray name = t.sqliteName.toUtf8();
+    auto schemaTexts = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QStringList table = schemaTexts("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    bool empty = false;
+    if (table.size() == 1 && t.dbAlias == QLatin1String("main")) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT 1 FROM " + quoteId(t.sqliteName).toUtf8() + " LIMIT 1").constData(), -1, &st, nullptr) == SQLITE_OK)
+            empty = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    // The new columns go after the last column, before the table's keys, as SQLite's ALTER puts them.
+    int at = -1;
+    const QString create = empty ? table.first() : QString();
+    if (empty) {
+        int depth = 0, close = -1;
+        std::vector<int> starts;   // where each item of the list begins
+        QChar quote;
+        for (int i = 0; i < create.size() && close < 0; ++i) {
+            const QChar c = create[i];
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();   // a doubled quote closes and opens again
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('(')) {
+                if (depth++ == 0) starts.push_back(i + 1);
+            } else if (c == QLatin1Char(')')) {
+                if (--depth == 0) close = i;
+            } else if (c == QLatin1Char(',') && depth == 1) {
+                starts.push_back(i + 1);
+            }
+        }
+        at = close;
+        for (size_t k = 1; k < starts.size() && close > 0; ++k) {
+            const QString item = create.mid(starts[k]).trimmed();
+            if (item.startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) || item.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) {
+                at = starts[k] - 1;
+                break;
+            }
+        }
+    }
+    if (at < 0) {
+        for (const QString& def : defs) exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteId(t.sqliteName), def));
+        return;
+    }
+    const QStringList indexes = schemaTexts("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+    exec(QStringLiteral("DROP TABLE ") + quoteId(t.sqliteName));
+    exec(create.left(at) + QStringLiteral(", ") + defs.join(QStringLiteral(", ")) + create.mid(at));
+    for (const QString& index : indexes) exec(index);
 }
 
 void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn)
@@ -1466,7 +1535,11 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
 
 void Database::Impl::storeSequence(const QString& name, const Sequence& seq)
 {
-    if (!persistUndo) return;
+    if (persistUndo) writeSequence(name, seq);
+}
+
+void Database::Impl::writeSequence(const QString& name, const Sequence& seq)
+{
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "UPDATE \"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = ?2 WHERE SEQUENCE_NAME = ?3", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(st, 1, seq.last);
@@ -1902,7 +1975,27 @@ void Database::analyze()
     sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; ANALYZE;", nullptr, nullptr, nullptr);
 }
 
-std::shared_ptr<Database> Database::open(const QString& path)
+std::shared_ptr<Database> Database::open(const QString& path) { return openWith(path, nullptr); }
+
+std::shared_ptr<Database> Database::openImage(const QByteArray& image) { return openWith(QStringLiteral(":memory:"), &image); }
+
+QByteArray Database::image()
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    for (const Session::Impl* s : d->sessions)
+        if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
+            raiseOra(1453, QStringLiteral("an image of the database is taken outside any open transaction"));
+    // In memory a drawn value lives only in the catalogue; the copy reads its sequences from the table.
+    for (auto it = d->sequences.cbegin(); it != d->sequences.cend(); ++it) d->writeSequence(it.key(), it.value());
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(d->db, "main", &size, 0);
+    if (!bytes) raiseOra(4030, QStringLiteral("out of memory taking an image of the database"));
+    QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    sqlite3_free(bytes);
+    return out;
+}
+
+std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArray* image)
 {
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
     QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
@@ -1931,6 +2024,14 @@ std::shared_ptr<Database> Database::open(const QString& path)
             dbfile::raiseFault(key, msg);
         }
         sqlite3_extended_result_codes(d.db, 1);
+        if (image) {
+            auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image->size())));
+            if (!bytes) raiseOra(4030, QStringLiteral("out of memory copying an image of a database"));
+            std::memcpy(bytes, image->constData(), size_t(image->size()));
+            const int drc = sqlite3_deserialize(d.db, "main", bytes, image->size(), image->size(),
+                                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+            if (drc != SQLITE_OK) raiseOra(1157, QStringLiteral("the image of a database cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(drc))));
+        }
         if (!memory) {
             // The file's first page is read here: a file that is no database stops the open now.
             char* err = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/oracle/errors.h"
 #include "platform/oracle/nls.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -113,6 +114,12 @@ public:
     // unreadable, read-only, in a missing folder) or that another process holds raises ORA-01157
     // naming it, and is left as it was.
     static std::shared_ptr<Database> open(const QString& path);
+    // A new in-memory database holding a copy of an image that image() took: the same objects,
+    // rows and sequences, with the catalogue read from the copy and nothing of the source's
+    // sessions, caches, registry or links. Test programs build their schema once this way.
+    static std::shared_ptr<Database> openImage(const QByteArray& image);
+    // The whole database as bytes, sequences included; no session may have an open transaction.
+    QByteArray image();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -139,6 +146,7 @@ public:
 
 private:
     Database();
+    static std::shared_ptr<Database> openWith(const QString& path, const QByteArray* image);
     std::unique_ptr<Impl> d;
 };
 

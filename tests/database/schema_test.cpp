@@ -1,10 +1,14 @@
 // The schema and demo scripts: they split into statements, load into a fresh engine, and the demo
 // data set is consistent; session-private tables stay private.
 #include "database/database.h"
+#include "platform/core/datetime.h"
 #include "platform/oracle/engine.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
 
 using korvel::Variant;
 using korvel::database::createFreshDatabase;
@@ -202,6 +206,123 @@ TEST(FreshDatabase, SeedsRowsThroughInsertRow) {
     // Each fresh database is its own: the row is not in the next one.
     auto next = createFreshDatabase();
     EXPECT_EQ(next.session->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), 0);
+}
+
+// Everything the file holds, read under the engine: each object's definition and every table's
+// rows in storage order (the engine's own catalogue tables too), so two databases compare whole.
+std::map<QString, QStringList> contentsOf(oracle::Database& db) {
+    std::map<QString, QStringList> out;
+    sqlite3* h = db.handle();
+    QStringList tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < 4; ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        out[QStringLiteral("object ") + row[1]] << row.join(QLatin1Char('|'));
+        if (row[0] == QLatin1String("table"))
+            tables << row[1];
+    }
+    sqlite3_finalize(st);
+    for (const QString& t : tables) {
+        QStringList& rows = out[QStringLiteral("rows ") + t];
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t).toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {   // WITHOUT ROWID
+            sqlite3_finalize(st);
+            sqlite3_prepare_v2(h, QStringLiteral("SELECT * FROM \"%1\"").arg(t).toUtf8().constData(), -1, &st, nullptr);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << (sqlite3_column_type(st, i) == SQLITE_NULL
+                            ? QStringLiteral("<null>")
+                            : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            rows << row.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(st);
+        // The planner's statistics are written in the order SQLite walks its schema's hash.
+        if (t == QLatin1String("sqlite_stat1"))
+            rows.sort();
+    }
+    return out;
+}
+
+QStringList sequenceNames(oracle::Database& db) {
+    QStringList names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.handle(), "SELECT SEQUENCE_NAME FROM \"KRV$SEQUENCES\" ORDER BY 1", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+// A test's database is a copy of an image the test program built once: it must be the database the
+// scripts build, with the engine's catalogue, sequences and stand-ins working on it, and nothing of
+// another copy's work.
+TEST(FreshDatabase, ACopyOfTheImageIsTheDatabaseTheScriptsBuild) {
+    using korvel::database::buildFreshDatabase;
+    const korvel::TDateTime day = korvel::EncodeDate(2026, 1, 15) + 0.4;
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "schema");
+        auto built = buildFreshDatabase({.demo = demo, .sysdate = day});
+        auto copied = createFreshDatabase({.demo = demo, .sysdate = day});
+        EXPECT_EQ(copied.session->sysdate(), day);
+        // Drawn values live in the engine until they are written out; compare what each holds.
+        const QStringList sequences = sequenceNames(*built.database);
+        ASSERT_GT(sequences.size(), 20);
+        ASSERT_EQ(sequenceNames(*copied.database), sequences);
+        for (const QString& seq : sequences) {
+            const QString next = QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(seq);
+            ASSERT_EQ(copied.session->selectValue(next).AsString(), built.session->selectValue(next).AsString()) << seq.toStdString();
+        }
+        const auto expected = contentsOf(*built.database);
+        const auto actual = contentsOf(*copied.database);
+        ASSERT_GT(expected.size(), 300u);
+        EXPECT_EQ(actual.size(), expected.size());
+        for (const auto& [name, rows] : expected) {
+            auto it = actual.find(name);
+            ASSERT_NE(it, actual.end()) << name.toStdString();
+            EXPECT_EQ(it->second.join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString()) << name.toStdString();
+        }
+        if (demo)
+            EXPECT_GT(expected.at(QStringLiteral("rows KORVEL_MAT.NOTA_ENTRADA")).size(), 30);
+        // The engine knows the copy's tables, views and temporary tables, and the stand-ins answer.
+        oracle::Session& s = *copied.session;
+        EXPECT_EQ(s.selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
+        s.execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(2); END;"));
+        EXPECT_EQ(s.currentCompany().AsInteger(), 2);
+        EXPECT_EQ(s.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), demo ? 5 : 0);
+    }
+}
+
+TEST(FreshDatabase, ACopysChangesNeverReachTheNextCopy) {
+    const QString key = QStringLiteral("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL");
+    const QString companies = QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA");
+    auto first = createFreshDatabase({.demo = true});
+    oracle::Session& a = *first.session;
+    const qint64 drawn = a.selectValue(key).AsInteger();
+    a.execute(QStringLiteral("DELETE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 5"));
+    a.execute(QStringLiteral("CREATE TABLE KORVEL.SOBRA (X NUMBER)"));
+    a.commit();
+    // A second session on the same copy, left in an open transaction.
+    auto other = first.database->openSession();
+    other->execute(QStringLiteral("DELETE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 4"));
+    EXPECT_EQ(a.selectValue(key).AsInteger(), drawn + 1);
+
+    auto second = createFreshDatabase({.demo = true});
+    oracle::Session& b = *second.session;
+    EXPECT_EQ(b.selectValue(key).AsInteger(), drawn);
+    EXPECT_EQ(b.selectValue(companies).AsInteger(), 5);
+    EXPECT_THROW(b.execute(QStringLiteral("INSERT INTO KORVEL.SOBRA VALUES (1)")), oracle::OracleError);
+    // An image is taken only outside transactions: the second session's delete is no part of one.
+    EXPECT_THROW(first.database->image(), oracle::OracleError);
+    other->rollback();
+    auto fromFirst = oracle::Database::openImage(first.database->image());
+    auto c = fromFirst->openSession();
+    EXPECT_EQ(c->selectValue(companies).AsInteger(), 4);
+    EXPECT_EQ(c->selectValue(key).AsInteger(), drawn + 2);
 }
 
 } // namespace

@@ -29,10 +29,10 @@ class AcoesLista : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kDiaDasNotas + 0.4;
         ModuleFixture::SetUp();
         ApplyDesktopLook();
-        session->setSysdate(kDiaDasNotas + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
         session->commit();
         Attach();

@@ -27,10 +27,10 @@ class BrowseFixture : public ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kHoje + 0.4;
         ModuleFixture::SetUp();
         ui::ApplyDesktopLook();
-        session->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session->commit();
         Attach();

@@ -35,10 +35,10 @@ class OrdensAbas : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kHoje + 0.4;
         ModuleFixture::SetUp();
         ApplyDesktopLook();
-        session->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session->commit();
         session->setUser(QStringLiteral("ANA.SOUZA"));

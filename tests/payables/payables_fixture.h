@@ -31,11 +31,11 @@ class PayablesFixture : public ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kHojeTitulos + 0.4;
         ModuleFixture::SetUp();
         ui::ApplyDesktopLook();
-        session->setSysdate(kHojeTitulos + 0.4);
         relogio = std::make_unique<ui::FakeClock>(kHojeTitulos + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session->commit();
         session->setUser(QStringLiteral("ANA.SOUZA"));

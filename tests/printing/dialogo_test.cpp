@@ -35,10 +35,10 @@ class DialogoImpressao : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kHoje + 0.4;
         ModuleFixture::SetUp();
         ApplyDesktopLook();
-        session->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
         session->commit();
         Attach();

@@ -30,8 +30,8 @@ class Fornecedor : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
         ModuleFixture::SetUp();
-        database::loadDemo(*session);
         Attach();
         session->commit();
         printer.SetSaida(recorder);

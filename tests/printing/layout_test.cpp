@@ -32,8 +32,8 @@ class Impressao : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
         ModuleFixture::SetUp();
-        database::loadDemo(*session);
         Attach();
         session->commit();  // the host ends its hand-over
         printer.SetSaida(recorder);

@@ -38,8 +38,8 @@ class NotaNumerada : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
         ModuleFixture::SetUp();
-        database::loadDemo(*session);
         Attach();
         session->commit();
         printer.SetSaida(recorder);

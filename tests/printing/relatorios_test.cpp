@@ -32,10 +32,10 @@ class RelatoriosNota : public test::ModuleFixture {
 protected:
     void SetUp() override
     {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kDiaDosRelatorios + 0.4;
         ModuleFixture::SetUp();
         ApplyDesktopLook();
-        session->setSysdate(kDiaDosRelatorios + 0.4);
-        database::loadDemo(*session);
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
         session->commit();
         Attach();

@@ -9,7 +9,7 @@ namespace korvel::test {
 
 void ModuleFixture::SetUp()
 {
-    auto fresh = korvel::database::createFreshDatabase();
+    auto fresh = korvel::database::createFreshDatabase(freshOptions);
     database = fresh.database;
     handle = oracle::handleForSession(std::move(fresh.session));
     session = oracle::sessionFromHandle(handle);

@@ -2,6 +2,7 @@
 // A fresh in-memory KORVEL database (schema and the database side's stand-ins), the host's session
 // on it, and the module started as the library load does. Tear-down shuts the module down with
 // LibExit and releases what its application object owned.
+#include "database/database.h"
 #include "platform/core/variant.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ protected:
     // Rows of a query on the host's session, each row's columns as text.
     std::vector<std::vector<QString>> Rows(const QString& sql);
 
+    // What the fresh database holds: a fixture that wants the demo data set (of a day) says so
+    // before ModuleFixture::SetUp, which copies it from the test program's image.
+    korvel::database::FreshDatabaseOptions freshOptions;
     std::shared_ptr<oracle::Database> database;
     korvel_ora_session* handle = nullptr;   // the host's session, as the host hands it over
     oracle::Session* session = nullptr;

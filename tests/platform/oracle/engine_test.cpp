@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -313,6 +314,50 @@ TEST_F(Engine, DmlOfTheModule)
     s->execute("DROP INDEX KORVEL.IX_PARAM");
     s->execute("DROP TABLE KORVEL.AUDITORIA");
     EXPECT_EQ(oraError("SELECT * FROM KORVEL.AUDITORIA"), "ORA-00942: table or view \"KORVEL\".\"AUDITORIA\" does not exist");
+}
+
+// A column added to an empty table (made again with it) and to a table with rows (SQLite's own
+// ALTER) ends the same: after the columns before it, with the keys, indexes and rows kept.
+TEST_F(Engine, AddedColumnsKeepTheTablesKeysIndexesAndRows)
+{
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "with rows" : "empty");
+        s->execute("CREATE TABLE KORVEL.LOTE (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(30) DEFAULT 'a, UNIQUE (b)', CODIGO VARCHAR2(5) UNIQUE)");
+        s->execute("CREATE INDEX KORVEL.IX_LOTE_NOME ON KORVEL.LOTE (NOME)");
+        s->execute("CREATE GLOBAL TEMPORARY TABLE KORVEL.LOTE_TMP (ID NUMBER, CONSTRAINT PK_LOTE_TMP PRIMARY KEY (ID)) ON COMMIT PRESERVE ROWS");
+        if (filled) {
+            s->execute("INSERT INTO KORVEL.LOTE (ID, CODIGO) VALUES (1, 'A')");
+            s->execute("INSERT INTO KORVEL.LOTE_TMP (ID) VALUES (1)");
+        }
+        s->execute("ALTER TABLE KORVEL.LOTE ADD (PESO NUMBER(7,3) DEFAULT 0, OBS VARCHAR2(10))");
+        s->execute("ALTER TABLE KORVEL.LOTE_TMP ADD (PESO NUMBER(7,3))");
+        EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.LOTE").columns, "ID:N,NOME:T,CODIGO:T,PESO:N,OBS:T");
+        EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.LOTE_TMP").columns, "ID:N,PESO:N");
+        if (!filled) {
+            s->execute("INSERT INTO KORVEL.LOTE (ID, CODIGO) VALUES (1, 'A')");
+            s->execute("INSERT INTO KORVEL.LOTE_TMP (ID) VALUES (1)");
+        }
+        s->execute("INSERT INTO KORVEL.LOTE (ID, NOME, CODIGO, PESO, OBS) VALUES (2, 'Lote 2', 'B', 1.5, 'ok')");
+        s->execute("UPDATE KORVEL.LOTE_TMP SET PESO = 2.25");
+        EXPECT_EQ(query(*s, "SELECT * FROM KORVEL.LOTE ORDER BY ID").rows, QStringList({"1|a, UNIQUE (b)|A|0|<null>", "2|Lote 2|B|1,5|ok"}));
+        EXPECT_EQ(oraError("INSERT INTO KORVEL.LOTE (ID, CODIGO) VALUES (1, 'C')"), "ORA-00001: unique constraint (KORVEL.LOTE) violated");
+        EXPECT_EQ(oraError("INSERT INTO KORVEL.LOTE (ID, CODIGO) VALUES (3, 'A')"), "ORA-00001: unique constraint (KORVEL.LOTE) violated");
+        EXPECT_EQ(oraError("INSERT INTO KORVEL.LOTE_TMP (ID) VALUES (1)"), "ORA-00001: unique constraint (KORVEL.LOTE_TMP) violated");
+        EXPECT_EQ(query(*s, "SELECT ID, PESO FROM KORVEL.LOTE_TMP").rows, QStringList{"1|2,25"});
+        auto other = db->openSession();
+        EXPECT_EQ(query(*other, "SELECT COUNT(*) FROM KORVEL.LOTE_TMP").rows, QStringList{"0"});
+        other->execute("INSERT INTO KORVEL.LOTE_TMP (ID, PESO) VALUES (1, 3)");
+        other->rollback();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db->handle(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVEL.IX_LOTE_NOME' AND tbl_name = 'KORVEL.LOTE'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        s->commit();
+        s->execute("DELETE FROM KORVEL.LOTE_TMP");
+        s->execute("DROP TABLE KORVEL.LOTE");
+        s->execute("DROP TABLE KORVEL.LOTE_TMP");
+    }
 }
 
 TEST_F(Engine, ErrorsCarryOracleNumbers)
