@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -37,15 +38,25 @@ QWidget* shownWindow()
     return found;
 }
 
-// Headless: once the window is up, grab it to a PNG and close it so the call returns. A picture
-// that could not be taken or written is a failure of the run.
+// Headless: once the window is up, grab it to a PNG, close it so the call returns and end the
+// run. A picture that could not be taken or written is a failure of the run.
 void scheduleScreenshot(const QString& file, bool& failed)
 {
-    QTimer::singleShot(800, [file, &failed] {
+    // Looked for every 50 ms, for up to 10 s: the window is up as soon as the module has shown
+    // it and the events it posted have run.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(50);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, file, &failed] {
         QWidget* w = shownWindow();
+        if (!w && ++*tries < 200)
+            return;
+        timer->stop();
+        timer->deleteLater();
         if (!w) {
             complain(QStringLiteral("no window was shown; no screenshot written"));
             failed = true;
+            QCoreApplication::quit();
             return;
         }
         if (w->grab().save(file, "PNG"))
@@ -55,7 +66,9 @@ void scheduleScreenshot(const QString& file, bool& failed)
             failed = true;
         }
         w->close();
+        QCoreApplication::quit();
     });
+    timer->start();
 }
 
 // --- printing an invoice through a print entry point -----------------------------------------
@@ -276,11 +289,8 @@ int main(int argc, char** argv)
         if (!options.screenshot.isEmpty())
             scheduleScreenshot(options.screenshot, screenshotFailed);
         module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
-        if (!modal) {
-            if (!options.screenshot.isEmpty())
-                QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+        if (!modal)
             app.exec();
-        }
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
         status = 1;

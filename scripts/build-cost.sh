@@ -10,6 +10,10 @@
 #                                         machine's other load cannot lend the build extra cores
 #   KEEP=1                                keep the temporary folder (its path is printed)
 #   CMAKE_ARGS="-DKORVEL_PCH=OFF"         extra configure options, to compare settings
+#   TESTS=0                               skip the test run that follows the build (by default the
+#                                         suite runs on JOBS parallel tests, pinned like the build,
+#                                         and its wall time, summed program times and slowest
+#                                         programs are printed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -73,6 +77,24 @@ END {
   printf "\ncostliest steps (s)\n"
   for (o in steps) printf "%.1f\t%s\n", steps[o], o | "sort -rn | head -15 | sed \"s/^/  /\""
 }' "$work/build/.ninja_log"
+
+if [[ "${TESTS:-1}" == 1 ]]; then
+  tstart=$(date +%s.%N)
+  set +e
+  QT_QPA_PLATFORM=offscreen "${pin[@]}" ctest --test-dir "$work/build" -j"$jobs" >"$work/test.log" 2>&1
+  trc=$?
+  set -e
+  tend=$(date +%s.%N)
+  awk -v s="$tstart" -v e="$tend" -v j="$jobs" -v p="${CPUS:-any}" -v rc="$trc" '
+    / Test +#[0-9]+: / { for (i = 1; i <= NF; ++i) if ($i == "sec") { t = $(i - 1); name = $4; sum += t; times[name] = t } }
+    /tests passed|tests failed/ { summary = $0 }
+    END {
+      printf "\ntests           %.0f s wall (%.1f min) on %s parallel tests, cpus %s; programs add up to %.0f s\n", e - s, (e - s) / 60, j, p, sum
+      printf "                %s%s\n", summary, rc ? " (ctest exit " rc ")" : ""
+      printf "slowest test programs (s)\n"
+      for (n in times) printf "%.1f\t%s\n", times[n], n | "sort -rn | head -5 | sed \"s/^/  /\""
+    }' "$work/test.log"
+fi
 
 if [[ "${KEEP:-0}" == 1 ]]; then
   echo "kept: $work"

@@ -107,88 +107,90 @@ protected:
 
 } // namespace
 
-TEST_F(Slips, PdfSlipsOfFourBanksCarryABarCodeThatReadsBackAsTheTitlesCode)
+// One bank a case: rendering a page and reading its bar code back takes most of a second.
+class SlipsPorBanco : public Slips, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(SlipsPorBanco, PdfSlipsCarryABarCodeThatReadsBackAsTheTitlesCode)
 {
     const QString pdftoppm = Programa("pdftoppm"), zbarimg = Programa("zbarimg");
-    for (const Caso& c : kCasos) {
-        SCOPED_TRACE(c.banco);
-        TbeTitulo t;
-        Preencher(t, c);
-        ASSERT_EQ(t.CodigoBarra()->Codigo, QString(c.codigo));
-        QStringList instrucoes{"antiga"};
-        const QString pdf = GerarPDF(t, "X", "A", instrucoes);
-        ASSERT_TRUE(QFileInfo(pdf).size() > 1000) << pdf.toStdString();
-        EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(QDir::tempPath() + "/").absolutePath());
-        EXPECT_EQ(instrucoes, (QStringList{"Cobrar juros de R$ 0,41 por dia de atraso",
-                                           "Não receber após 30 dias do vencimento"}));
-        const QString copia = PastaSaida() + "/boleto_" + c.banco + ".pdf";
-        QFile::remove(copia);
-        ASSERT_TRUE(QFile::copy(pdf, copia));
-        QFile::remove(pdf);
-        if (pdftoppm.isEmpty() || zbarimg.isEmpty()) {
-            std::printf("pdftoppm or zbarimg is missing: the bar code is not read back\n");
-            continue;
-        }
-        const QString png = PastaSaida() + "/boleto_" + c.banco;
-        Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
-        ASSERT_TRUE(QFileInfo::exists(png + ".png"));
-        EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
-    }
-    if (zbarimg.isEmpty())
-        GTEST_SKIP() << "zbarimg is missing: the bar codes were not read back";
+    const Caso& c = GetParam();
+    TbeTitulo t;
+    Preencher(t, c);
+    ASSERT_EQ(t.CodigoBarra()->Codigo, QString(c.codigo));
+    QStringList instrucoes{"antiga"};
+    const QString pdf = GerarPDF(t, "X", "A", instrucoes);
+    ASSERT_TRUE(QFileInfo(pdf).size() > 1000) << pdf.toStdString();
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(QDir::tempPath() + "/").absolutePath());
+    EXPECT_EQ(instrucoes, (QStringList{"Cobrar juros de R$ 0,41 por dia de atraso",
+                                       "Não receber após 30 dias do vencimento"}));
+    const QString copia = PastaSaida() + "/boleto_" + c.banco + ".pdf";
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(pdf, copia));
+    QFile::remove(pdf);
+    if (pdftoppm.isEmpty() || zbarimg.isEmpty())
+        GTEST_SKIP() << "pdftoppm or zbarimg is missing: the bar code was not read back";
+    const QString png = PastaSaida() + "/boleto_" + c.banco;
+    Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
+    ASSERT_TRUE(QFileInfo::exists(png + ".png"));
+    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
 }
 
-TEST_F(Slips, BankOneSlipsOfEveryAgreementLengthReadBackAsWorkedByHand)
+INSTANTIATE_TEST_SUITE_P(QuatroBancos, SlipsPorBanco, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string("Banco") + i.param.banco; });
+
+// Worked by hand from the bank's layouts and the modulo rules (the working is beside each row).
+struct Convenio {
+    const char *conv, *ced, *nn, *cart;
+    int ano, mes, dia;
+    double valor;
+    const char *dv, *codigo, *linha;
+};
+const Convenio kConvenios[] = {
+    // 4 digits, NN 1234 + 0000077: DV M11(9) sum 87, r 10 -> 1; free NN:11 + Ag + Ced:8 + Cart;
+    // factor 1662; general sum 564, r 3 -> 8; M10 of the groups 5, 1, 7
+    {"1234", "54321", "12340000077", "18", 2026, 12, 16, 1000.0, "1",
+     "00198166200001000001234000007730640005432118", "00191.23405 00007.730641 00054.321187 8 16620000100000"},
+    // 6 digits, NN 123456 + 78901: DV 0; free NN:11 + Ag + Ced:8 + Cart; factor 9712; general 3
+    {"123456", "12345678", "12345678901", "18", 2024, 5, 10, 99.9, "0",
+     "00193971200000099901234567890130641234567818", "00191.23454 67890.130643 12345.678184 3 97120000009990"},
+    // 7 digits, NN 1234567 + 0000000001: DV 3; free 000000 + NN:17 + Cart; factor 1662; general 3
+    {"1234567", "12345678", "12345670000000001", "18", 2026, 12, 16, 150.0, "3",
+     "00193166200000150000000001234567000000000118", "00190.00009 01234.567004 00000.001180 3 16620000015000"},
+    // 8 digits, NN 87654321 + 000000123: DV M11(9) over all 17 digits, sum 228, r 8 -> 3;
+    // free 000000 + NN:17 + Cart; factor 1662; general sum 448, r 8 -> 3; M10 of the groups 9, 2, 4
+    {"87654321", "12345678", "87654321000000123", "17", 2026, 12, 16, 250.0, "3",
+     "00193166200000250000000008765432100000012317", "00190.00009 08765.432102 00000.123174 3 16620000025000"},
+};
+
+class SlipsBancoDoBrasil : public Slips, public ::testing::WithParamInterface<Convenio> {};
+
+TEST_P(SlipsBancoDoBrasil, SlipsOfEveryAgreementLengthReadBackAsWorkedByHand)
 {
-    // Worked by hand from the bank's layouts and the modulo rules (the working is beside each row).
-    struct Convenio {
-        const char *conv, *ced, *nn, *cart;
-        int ano, mes, dia;
-        double valor;
-        const char *dv, *codigo, *linha;
-    };
-    const Convenio casos[] = {
-        // 4 digits, NN 1234 + 0000077: DV M11(9) sum 87, r 10 -> 1; free NN:11 + Ag + Ced:8 + Cart;
-        // factor 1662; general sum 564, r 3 -> 8; M10 of the groups 5, 1, 7
-        {"1234", "54321", "12340000077", "18", 2026, 12, 16, 1000.0, "1",
-         "00198166200001000001234000007730640005432118", "00191.23405 00007.730641 00054.321187 8 16620000100000"},
-        // 6 digits, NN 123456 + 78901: DV 0; free NN:11 + Ag + Ced:8 + Cart; factor 9712; general 3
-        {"123456", "12345678", "12345678901", "18", 2024, 5, 10, 99.9, "0",
-         "00193971200000099901234567890130641234567818", "00191.23454 67890.130643 12345.678184 3 97120000009990"},
-        // 7 digits, NN 1234567 + 0000000001: DV 3; free 000000 + NN:17 + Cart; factor 1662; general 3
-        {"1234567", "12345678", "12345670000000001", "18", 2026, 12, 16, 150.0, "3",
-         "00193166200000150000000001234567000000000118", "00190.00009 01234.567004 00000.001180 3 16620000015000"},
-        // 8 digits, NN 87654321 + 000000123: DV M11(9) over all 17 digits, sum 228, r 8 -> 3;
-        // free 000000 + NN:17 + Cart; factor 1662; general sum 448, r 8 -> 3; M10 of the groups 9, 2, 4
-        {"87654321", "12345678", "87654321000000123", "17", 2026, 12, 16, 250.0, "3",
-         "00193166200000250000000008765432100000012317", "00190.00009 08765.432102 00000.123174 3 16620000025000"},
-    };
     const QString pdftoppm = Programa("pdftoppm"), zbarimg = Programa("zbarimg");
-    for (const Convenio& c : casos) {
-        SCOPED_TRACE(c.conv);
-        TbeTitulo t;
-        Preencher(t, Caso{"001", "3064", "", c.conv, c.ced, "", c.nn, c.cart, c.valor, c.codigo});
-        t.DataVencimento = EncodeDate(c.ano, c.mes, c.dia);
-        EXPECT_EQ(t.DigitoNossoNumero(), QString(c.dv));
-        const auto cb = t.CodigoBarra();
-        EXPECT_EQ(cb->Codigo, QString(c.codigo));
-        EXPECT_EQ(cb->LinhaDigitavel(), QString(c.linha));
-        QStringList instrucoes;
-        const QString pdf = GerarPDF(t, "X", "A", instrucoes);
-        const QString copia = PastaSaida() + "/boleto_001_convenio" + QString::number(qstrlen(c.conv)) + ".pdf";
-        QFile::remove(copia);
-        ASSERT_TRUE(QFile::copy(pdf, copia));
-        QFile::remove(pdf);
-        if (pdftoppm.isEmpty() || zbarimg.isEmpty())
-            continue;
-        const QString png = copia.chopped(4);
-        Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
-        ASSERT_TRUE(QFileInfo::exists(png + ".png"));
-        EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
-    }
+    const Convenio& c = GetParam();
+    TbeTitulo t;
+    Preencher(t, Caso{"001", "3064", "", c.conv, c.ced, "", c.nn, c.cart, c.valor, c.codigo});
+    t.DataVencimento = EncodeDate(c.ano, c.mes, c.dia);
+    EXPECT_EQ(t.DigitoNossoNumero(), QString(c.dv));
+    const auto cb = t.CodigoBarra();
+    EXPECT_EQ(cb->Codigo, QString(c.codigo));
+    EXPECT_EQ(cb->LinhaDigitavel(), QString(c.linha));
+    QStringList instrucoes;
+    const QString pdf = GerarPDF(t, "X", "A", instrucoes);
+    const QString copia = PastaSaida() + "/boleto_001_convenio" + QString::number(qstrlen(c.conv)) + ".pdf";
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(pdf, copia));
+    QFile::remove(pdf);
     if (pdftoppm.isEmpty() || zbarimg.isEmpty())
-        GTEST_SKIP() << "pdftoppm or zbarimg is missing: the bar codes were not read back";
+        GTEST_SKIP() << "pdftoppm or zbarimg is missing: the bar code was not read back";
+    const QString png = copia.chopped(4);
+    Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
+    ASSERT_TRUE(QFileInfo::exists(png + ".png"));
+    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
 }
+
+INSTANTIATE_TEST_SUITE_P(Convenios, SlipsBancoDoBrasil, ::testing::ValuesIn(kConvenios),
+                         [](const ::testing::TestParamInfo<Convenio>& i) { return "Digitos" + std::to_string(qstrlen(i.param.conv)); });
 
 TEST_F(Slips, TheBankPicksTheForm)
 {

@@ -49,48 +49,53 @@ protected:
     }
 };
 
-TEST_F(ConsultaBanco, EachCreditSheetNamesTheSuppliersBankByItsOwnRule)
+struct CasoFolha {
+    const char* nome;
+    const char* banco;
+    const char* folha;
+    const char* campo;
+    const char* digitado;
+    const char* mensagem;  // null: none
+    const char* fica;      // BANCO_CREDITO afterwards
+    bool preso;            // the clerk is held on the field
+};
+const CasoFolha kFolhas[] = {
+    {"Itaú, a known bank", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "237", nullptr, "Bradesco", false},
+    {"Itaú, an unknown bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "998", nullptr, "", false},
+    {"Itaú, no bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "", nullptr, "", false},
+    {"Bradesco CNAB 240, a known bank", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "341", nullptr, "Itaú Unibanco", false},
+    {"Bradesco CNAB 240, an unknown bank is told", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "998", "Banco não encontrado. Verifique!", "",
+     false},
+    {"Banrisul, an unknown bank is refused", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "998",
+     "Banco do Fornecedor não Localizado! Por favor, verifique!", "", true},
+    {"Banrisul, a known bank", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "756", nullptr, "Sicoob", false},
+};
+
+// A sheet and a typed bank a case: each opens the title's modality window anew.
+class FolhaDeCredito : public ConsultaBanco, public ::testing::WithParamInterface<CasoFolha> {};
+
+TEST_P(FolhaDeCredito, EachCreditSheetNamesTheSuppliersBankByItsOwnRule)
 {
-    struct Caso {
-        const char* nome;
-        const char* banco;
-        const char* folha;
-        const char* campo;
-        const char* digitado;
-        const char* mensagem;  // null: none
-        const char* fica;      // BANCO_CREDITO afterwards
-        bool preso;            // the clerk is held on the field
-    };
-    const Caso casos[] = {
-        {"Itaú, a known bank", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "237", nullptr, "Bradesco", false},
-        {"Itaú, an unknown bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "998", nullptr, "", false},
-        {"Itaú, no bank empties the name", "341", "TabCreditoCCItau", "dbeCodBancoFornItau", "", nullptr, "", false},
-        {"Bradesco CNAB 240, a known bank", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "341", nullptr, "Itaú Unibanco", false},
-        {"Bradesco CNAB 240, an unknown bank is told", "237", "TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "998", "Banco não encontrado. Verifique!", "",
-         false},
-        {"Banrisul, an unknown bank is refused", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "998",
-         "Banco do Fornecedor não Localizado! Por favor, verifique!", "", true},
-        {"Banrisul, a known bank", "41", "tabBanrisulContaCorrente", "edtBanrisulBancoFornecedor", "756", nullptr, "Sicoob", false},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
-            credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.folha));
-            m->FieldByName("BANCO_CREDITO")->SetAsString(QStringLiteral("anterior"));
-            auto* campo = w->findChild<TDBEdit*>(QString::fromLatin1(c.campo));
-            ASSERT_NE(campo, nullptr);
-            if (c.mensagem)
-                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
-            escreve(w, campo, QString::fromLatin1(c.digitado));
-            EXPECT_EQ(script.Pending(), 0);
-            EXPECT_EQ(m->FieldByName("BANCO_CREDITO")->AsString(), QString::fromUtf8(c.fica));
-            EXPECT_EQ(w->ActiveControl() == campo, c.preso);
-            if (c.preso)
-                campo->SetText(QString());
-        });
-    }
+    const CasoFolha& c = GetParam();
+    SCOPED_TRACE(c.nome);
+    naModalidade([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript& script) {
+        credito(w, QString::fromLatin1(c.banco), QString::fromLatin1(c.folha));
+        m->FieldByName("BANCO_CREDITO")->SetAsString(QStringLiteral("anterior"));
+        auto* campo = w->findChild<TDBEdit*>(QString::fromLatin1(c.campo));
+        ASSERT_NE(campo, nullptr);
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        escreve(w, campo, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(m->FieldByName("BANCO_CREDITO")->AsString(), QString::fromUtf8(c.fica));
+        EXPECT_EQ(w->ActiveControl() == campo, c.preso);
+        if (c.preso)
+            campo->SetText(QString());
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Folhas, FolhaDeCredito, ::testing::ValuesIn(kFolhas));
 
 TEST_F(ConsultaBanco, BanrisulsChamberTakesPixOnlyForThePixPaymentForm)
 {

@@ -105,105 +105,116 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
     EXPECT_EQ(da("CHAVE_PIX"), "70835194000120");
 }
 
-TEST_F(Modalidade, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
+// Each refusal on a window of its own: a case opens the list, the title and its modality window.
+struct Caso {
+    const char* nome;
+    Preenche preenche;
+    const char* mensagem;
+};
+
+class ModalidadeRecusada : public Modalidade, public ::testing::WithParamInterface<int> {
+public:
+    static const std::vector<Caso>& casos()
+    {
+        auto semBanco = [](TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery* m) { poe(m, "VALOR", 100.0); };
+        static const std::vector<Caso> casos = {
+            {"transfer without paying bank", semBanco, "É necessário informar o Banco! "},
+            {"transfer to a payee with a wrong CPF",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 digita(w, w->DBEdit2, QStringLiteral("1"));
+                 poe(m, "VALOR", 100.0);
+                 poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("José Carlos Pereira"));
+                 poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
+                 poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("31874602591"));
+             },
+             "CPF do Favorecido inválido !"},
+            {"boleto without bar code",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("CODIGO_BARRA_BOLETO")->Clear(); },
+             "obrigatório o preenchimento do código de barras"},
+            {"boleto without due date",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("DATA_VENCIMENTO_BOLETO")->Clear(); },
+             "obrigatório o preenchimento da data vencimento"},
+            {"boleto without payment date",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("DATA_PAGAMENTO_BOLETO")->Clear(); },
+             "obrigatório o preenchimento da data pagamento"},
+            {"PIX without key type nor key",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 pixBradesco(w, m);
+                 m->FieldByName("TIPO_CHAVE")->Clear();
+                 m->FieldByName("CHAVE_PIX")->Clear();
+             },
+             "Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 45."},
+            {"PIX with a key type and no key",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { pixBradesco(w, m); m->FieldByName("CHAVE_PIX")->Clear(); },
+             "O tipo de chave está marcado, necessário informar a chave pix."},
+            {"PIX without service type",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { pixBradesco(w, m); m->FieldByName("FINALIDADE_DOC")->Clear(); },
+             "obrigatórios para a modalidade 45"},
+            {"PIX QR code without the code",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 pixBradesco(w, m);
+                 poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("47"));
+             },
+             "Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 47."},
+            {"Itaú PIX to an e-mail key without at sign",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 pixBradesco(w, m);
+                 digita(w, w->DBEdit2, QStringLiteral("341"));
+                 poe(m, "TIPO_CHAVE", QStringLiteral("02"));
+                 poe(m, "CHAVE_PIX", QStringLiteral("financeiro.bandeirantes.com.br"));
+             },
+             "O padrão do Tipo Chave E-mail está incorreto"},
+            {"Banrisul PIX without key type",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 digita(w, w->DBEdit2, QStringLiteral("41"));
+                 poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("45"));
+                 poe(m, "VALOR", 100.0);
+             },
+             "é obrigatório o campo \"Tipo PIX\" prenchido!"},
+            {"Banrisul PIX clearing for a TED",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 digita(w, w->DBEdit2, QStringLiteral("41"));
+                 poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("41"));
+                 poe(m, "CODIGO_COMPENSACAO", QStringLiteral("009"));
+                 poe(m, "VALOR", 100.0);
+             },
+             "Somente é permitido PIX para Forma de Lançamento"},
+            {"Bradesco transfer to a payee with a wrong CNPJ",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+                 digita(w, w->DBEdit2, QStringLiteral("237"));
+                 poe(m, "VALOR", 100.0);
+                 poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
+                 poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
+                 poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("70835194000121"));
+             },
+             "CNPJ do Favorecido inválido !"},
+            {"boleto with a zero due date",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(0)); },
+             "obrigatório o preenchimento da data vencimento"},
+            {"boleto of another amount than the title's",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR_DOCUMENTO", 1500.0); },
+             "O valor aberto do título é diferente do valor contido na linha digitável do Boleto"},
+            {"more than the title's value",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 99999.0); },
+             "O valor a pagar não pode ser maior que o valor do título!"},
+        };
+        return casos;
+    }
+};
+
+TEST_P(ModalidadeRecusada, EachPaymentFormIsRefusedWhileAFieldItNeedsIsMissing)
 {
     // The supplier has no bank: a Banrisul page with a payee bank would look its name up through
     // a routine this version does not hold.
     run(QStringLiteral("UPDATE KORVEL_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 13"));
     run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET VALIDAR_CNPJ_CPF = 1"));
-    struct Caso {
-        const char* nome;
-        Preenche preenche;
-        const char* mensagem;
-    };
-    auto semBanco = [](TF_Titulo_Pagar_Detalhe_Modalidade*, TQuery* m) { poe(m, "VALOR", 100.0); };
-    const Caso casos[] = {
-        {"transfer without paying bank", semBanco, "É necessário informar o Banco! "},
-        {"transfer to a payee with a wrong CPF",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             digita(w, w->DBEdit2, QStringLiteral("1"));
-             poe(m, "VALOR", 100.0);
-             poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("José Carlos Pereira"));
-             poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-             poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("31874602591"));
-         },
-         "CPF do Favorecido inválido !"},
-        {"boleto without bar code",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("CODIGO_BARRA_BOLETO")->Clear(); },
-         "obrigatório o preenchimento do código de barras"},
-        {"boleto without due date",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("DATA_VENCIMENTO_BOLETO")->Clear(); },
-         "obrigatório o preenchimento da data vencimento"},
-        {"boleto without payment date",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); m->FieldByName("DATA_PAGAMENTO_BOLETO")->Clear(); },
-         "obrigatório o preenchimento da data pagamento"},
-        {"PIX without key type nor key",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             pixBradesco(w, m);
-             m->FieldByName("TIPO_CHAVE")->Clear();
-             m->FieldByName("CHAVE_PIX")->Clear();
-         },
-         "Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 45."},
-        {"PIX with a key type and no key",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { pixBradesco(w, m); m->FieldByName("CHAVE_PIX")->Clear(); },
-         "O tipo de chave está marcado, necessário informar a chave pix."},
-        {"PIX without service type",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { pixBradesco(w, m); m->FieldByName("FINALIDADE_DOC")->Clear(); },
-         "obrigatórios para a modalidade 45"},
-        {"PIX QR code without the code",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             pixBradesco(w, m);
-             poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("47"));
-         },
-         "Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 47."},
-        {"Itaú PIX to an e-mail key without at sign",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             pixBradesco(w, m);
-             digita(w, w->DBEdit2, QStringLiteral("341"));
-             poe(m, "TIPO_CHAVE", QStringLiteral("02"));
-             poe(m, "CHAVE_PIX", QStringLiteral("financeiro.bandeirantes.com.br"));
-         },
-         "O padrão do Tipo Chave E-mail está incorreto"},
-        {"Banrisul PIX without key type",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             digita(w, w->DBEdit2, QStringLiteral("41"));
-             poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("45"));
-             poe(m, "VALOR", 100.0);
-         },
-         "é obrigatório o campo \"Tipo PIX\" prenchido!"},
-        {"Banrisul PIX clearing for a TED",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             digita(w, w->DBEdit2, QStringLiteral("41"));
-             poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("41"));
-             poe(m, "CODIGO_COMPENSACAO", QStringLiteral("009"));
-             poe(m, "VALOR", 100.0);
-         },
-         "Somente é permitido PIX para Forma de Lançamento"},
-        {"Bradesco transfer to a payee with a wrong CNPJ",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
-             digita(w, w->DBEdit2, QStringLiteral("237"));
-             poe(m, "VALOR", 100.0);
-             poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
-             poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
-             poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("70835194000121"));
-         },
-         "CNPJ do Favorecido inválido !"},
-        {"boleto with a zero due date",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(0)); },
-         "obrigatório o preenchimento da data vencimento"},
-        {"boleto of another amount than the title's",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR_DOCUMENTO", 1500.0); },
-         "O valor aberto do título é diferente do valor contido na linha digitável do Boleto"},
-        {"more than the title's value",
-         [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 99999.0); },
-         "O valor a pagar não pode ser maior que o valor do título!"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        adiciona(c.preenche, QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(modalidades(), 0);
-    }
+    const Caso& c = casos().at(GetParam());
+    SCOPED_TRACE(c.nome);
+    adiciona(c.preenche, QString::fromUtf8(c.mensagem));
+    EXPECT_EQ(modalidades(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formas, ModalidadeRecusada, ::testing::Range(0, int(ModalidadeRecusada::casos().size())));
 
 TEST_F(Modalidade, ABankWithoutElectronicPaymentFilesIsNotFound)
 {

@@ -182,47 +182,51 @@ TEST_F(Distribuicao, TheInvoiceOwnsTheDestinationOfItsTitlesRows)
     trabalhaNoTitulo(1, [&](TF_Titulo_Pagar_Detalhe* d, UiScript&) { EXPECT_FALSE(d->CustoDaNota()); });
 }
 
-TEST_F(Distribuicao, TheCommitmentsGroupAndTheMinimumTermDecideWhetherARowIsPosted)
+struct CasoEmpenho { const char* nome; const char* grupo; int doEmpenho; int daEmpresa; bool liberado; const char* mensagem; };
+const CasoEmpenho kCasosEmpenho[] = {
+    {"an expense group", "D", -1, 0, false, nullptr},
+    {"a non-operating group", "I", -1, 0, false, nullptr},
+    {"a revenue group", "R", -1, 0, false, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
+    {"the commitment's own 20 days", "D", 20, 0, false, "O prazo de vencimento deve ser maior que 20 dias!"},
+    {"the commitment's 0 days over the company's 30", "D", 0, 30, false, nullptr},
+    {"without a commitment's term, the company's 30", "D", -1, 30, false, "O prazo de vencimento deve ser maior que 30 dias!"},
+    {"the short due date released for the clerk", "D", 20, 0, true, nullptr},
+};
+
+class EmpenhoDaLinha : public Distribuicao, public ::testing::WithParamInterface<CasoEmpenho> {};
+
+TEST_P(EmpenhoDaLinha, TheCommitmentsGroupAndTheMinimumTermDecideWhetherARowIsPosted)
 {
     // Title 2 runs 15 days from issue to due date; its row goes to commitment 3102 (group 1).
     linhaCusto(901, 2, 3102, 520, 1000);
-    struct Caso { const char* nome; const char* grupo; int doEmpenho; int daEmpresa; bool liberado; const char* mensagem; };
-    const Caso casos[] = {
-        {"an expense group", "D", -1, 0, false, nullptr},
-        {"a non-operating group", "I", -1, 0, false, nullptr},
-        {"a revenue group", "R", -1, 0, false, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
-        {"the commitment's own 20 days", "D", 20, 0, false, "O prazo de vencimento deve ser maior que 20 dias!"},
-        {"the commitment's 0 days over the company's 30", "D", 0, 30, false, nullptr},
-        {"without a commitment's term, the company's 30", "D", -1, 30, false, "O prazo de vencimento deve ser maior que 30 dias!"},
-        {"the short due date released for the clerk", "D", 20, 0, true, nullptr},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        run(QStringLiteral("UPDATE KORVEL_GER.GRUPO_EMPENHO SET TIPO = '%1' WHERE ID_GRUPO_EMPENHO = 1").arg(QString::fromLatin1(c.grupo)));
-        run(QStringLiteral("UPDATE KORVEL_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = %1 WHERE CODIGO_EMPRESA = 1").arg(c.daEmpresa));
-        run(QStringLiteral("DELETE FROM KORVEL_FIN.PARAMETROS_EMPENHO"));
-        if (c.doEmpenho >= 0)
-            run(QStringLiteral("INSERT INTO KORVEL_FIN.PARAMETROS_EMPENHO (ID_PARAMETRO, CODIGO_EMPENHO, DIAS_MINIMO_VENCIMENTO) VALUES (1, 3102, %1)").arg(c.doEmpenho));
-        run(QStringLiteral("DELETE FROM KORVEL_FIN.LIBERACAO_VENCIMENTO_PAGAR"));
-        if (c.liberado)
-            run(QStringLiteral("INSERT INTO KORVEL_FIN.LIBERACAO_VENCIMENTO_PAGAR (CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, USUARIO_LIBERADO, DATA_VENCIMENTO)"
-                               " SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, 'ana.souza ', DATA_VENCIMENTO FROM KORVEL_FIN.TITULO_PAGAR"
-                               " WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
-        trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
-            TQuery* linha = d->Q_Custo_Titulo_Pagar;
-            ASSERT_EQ(linha->RecordCount(), 1);
-            linha->Edit();
-            linha->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(900);
-            if (c.mensagem)
-                script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
-            EXPECT_EQ(RunHandler(d, [&] { linha->Post(); }), c.mensagem == nullptr);
-            EXPECT_EQ(script.Pending(), 0);
-            if (linha->State() != dsBrowse)
-                linha->Cancel();
-            linha->CancelUpdates();
-        });
-    }
+    const CasoEmpenho& c = GetParam();
+    SCOPED_TRACE(c.nome);
+    run(QStringLiteral("UPDATE KORVEL_GER.GRUPO_EMPENHO SET TIPO = '%1' WHERE ID_GRUPO_EMPENHO = 1").arg(QString::fromLatin1(c.grupo)));
+    run(QStringLiteral("UPDATE KORVEL_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = %1 WHERE CODIGO_EMPRESA = 1").arg(c.daEmpresa));
+    run(QStringLiteral("DELETE FROM KORVEL_FIN.PARAMETROS_EMPENHO"));
+    if (c.doEmpenho >= 0)
+        run(QStringLiteral("INSERT INTO KORVEL_FIN.PARAMETROS_EMPENHO (ID_PARAMETRO, CODIGO_EMPENHO, DIAS_MINIMO_VENCIMENTO) VALUES (1, 3102, %1)").arg(c.doEmpenho));
+    run(QStringLiteral("DELETE FROM KORVEL_FIN.LIBERACAO_VENCIMENTO_PAGAR"));
+    if (c.liberado)
+        run(QStringLiteral("INSERT INTO KORVEL_FIN.LIBERACAO_VENCIMENTO_PAGAR (CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, USUARIO_LIBERADO, DATA_VENCIMENTO)"
+                           " SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, 'ana.souza ', DATA_VENCIMENTO FROM KORVEL_FIN.TITULO_PAGAR"
+                           " WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
+    trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
+        TQuery* linha = d->Q_Custo_Titulo_Pagar;
+        ASSERT_EQ(linha->RecordCount(), 1);
+        linha->Edit();
+        linha->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(900);
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        EXPECT_EQ(RunHandler(d, [&] { linha->Post(); }), c.mensagem == nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+        if (linha->State() != dsBrowse)
+            linha->Cancel();
+        linha->CancelUpdates();
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Empenhos, EmpenhoDaLinha, ::testing::ValuesIn(kCasosEmpenho));
 
 class CustoDaNota : public Distribuicao {
 protected:

@@ -53,59 +53,65 @@ TEST_F(Regras, NewTitleDefaultsFollowTheCurrentCompanyAndItsParameters)
     }
 }
 
-TEST_F(Regras, EachCheckBeforePostingRefusesWithItsMessage)
-{
-    struct Caso {
-        const char* nome;
-        int chave;
-        std::function<void(Regras&)> prepara;
-        const char* mensagem;
-    };
-    const std::vector<Caso> casos = {
-        {"fornecedor inativo", 2, [](Regras& t) { t.run("UPDATE KORVEL_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 13"); },
-         "ATENÇÃO: Este fornecedor está inativo !"},
-        {"entidade inativa", 2, [](Regras& t) { t.run("UPDATE KORVEL_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 4"); },
-         "Atenção! Esse Fornecedor encontra-se inativado no Sistema"},
-        {"desconto sem data", 2, [](Regras& t) { t.campo("DESCONTO")->SetValue(Variant(5)); }, "Foi informado Desconto para este Título"},
-        {"espécie do usuário", 2, [](Regras& t) { t.run("DELETE KORVEL_FIN.ESPECIE_TITULO_USUARIO WHERE USUARIO = 'ANA.SOUZA' AND ID_ESPECIE_TITULO = 3"); },
-         "Espécie de título não permitida para o usuário!"},
-        {"empresa não permitida", 2, [](Regras& t) { t.run("INSERT INTO KORVEL.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('ANA.SOUZA', 2)"); },
-         "Empresa não permitida para este usuário!"},
-        {"contrato", 2, [](Regras& t) { t.campo("ORIGEM")->SetAsString(QStringLiteral("T")); }, "É necessário informar o contrato !"},
-        {"contrato de outro fornecedor", 2,
-         [](Regras& t) {
-             t.run("INSERT INTO KORVEL_FIN.TIPO_CONTRATO (ID_TIPO_CONTRATO, DESCRICAO, TIPO) VALUES (1, 'Fornecimento', 'FO')");
-             t.run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (9, 'Limpeza', 1, 15)");
-             t.campo("ORIGEM")->SetAsString(QStringLiteral("T"));
-             t.campo("ID_CONTRATO")->SetValue(Variant(9));
-         },
-         "Este contrato não pertence a este fornecedor !"},
-        {"favorecido de título aprovado", 2,
-         [](Regras& t) {
-             t.run("UPDATE KORVEL_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 2");
-             t.campo("CODIGO_FAVORECIDO")->SetValue(Variant(10));
-         },
-         "O Favorecido não pode ser alterado com o Título Aprovado"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        TQuery* q = titulos();
-        posiciona(c.chave);
-        q->Edit();
-        c.prepara(*this);
-        UiScript script;
-        script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
-        EXPECT_THROW(q->Post(), EAbort);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_EQ(q->State(), dsEdit);
-        q->Cancel();
-        lista->Free();
-        lista = nullptr;
-        // Each case on the demo as loaded.
-        TearDown();
-        SetUp();
+// Each check on the demo as loaded, a case of its own.
+struct CasoRegra {
+    const char* nome;
+    int chave;
+    std::function<void(Regras&)> prepara;
+    const char* mensagem;
+};
+
+class RegraAntesDeGravar : public Regras, public ::testing::WithParamInterface<int> {
+public:
+    static const std::vector<CasoRegra>& casos()
+    {
+        static const std::vector<CasoRegra> casos = {
+            {"fornecedor inativo", 2, [](Regras& t) { t.run("UPDATE KORVEL_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 13"); },
+             "ATENÇÃO: Este fornecedor está inativo !"},
+            {"entidade inativa", 2, [](Regras& t) { t.run("UPDATE KORVEL_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 4"); },
+             "Atenção! Esse Fornecedor encontra-se inativado no Sistema"},
+            {"desconto sem data", 2, [](Regras& t) { t.campo("DESCONTO")->SetValue(Variant(5)); }, "Foi informado Desconto para este Título"},
+            {"espécie do usuário", 2, [](Regras& t) { t.run("DELETE KORVEL_FIN.ESPECIE_TITULO_USUARIO WHERE USUARIO = 'ANA.SOUZA' AND ID_ESPECIE_TITULO = 3"); },
+             "Espécie de título não permitida para o usuário!"},
+            {"empresa não permitida", 2, [](Regras& t) { t.run("INSERT INTO KORVEL.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES ('ANA.SOUZA', 2)"); },
+             "Empresa não permitida para este usuário!"},
+            {"contrato", 2, [](Regras& t) { t.campo("ORIGEM")->SetAsString(QStringLiteral("T")); }, "É necessário informar o contrato !"},
+            {"contrato de outro fornecedor", 2,
+             [](Regras& t) {
+                 t.run("INSERT INTO KORVEL_FIN.TIPO_CONTRATO (ID_TIPO_CONTRATO, DESCRICAO, TIPO) VALUES (1, 'Fornecimento', 'FO')");
+                 t.run("INSERT INTO KORVEL_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) VALUES (9, 'Limpeza', 1, 15)");
+                 t.campo("ORIGEM")->SetAsString(QStringLiteral("T"));
+                 t.campo("ID_CONTRATO")->SetValue(Variant(9));
+             },
+             "Este contrato não pertence a este fornecedor !"},
+            {"favorecido de título aprovado", 2,
+             [](Regras& t) {
+                 t.run("UPDATE KORVEL_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+                 t.campo("CODIGO_FAVORECIDO")->SetValue(Variant(10));
+             },
+             "O Favorecido não pode ser alterado com o Título Aprovado"},
+        };
+        return casos;
     }
+};
+
+TEST_P(RegraAntesDeGravar, EachCheckBeforePostingRefusesWithItsMessage)
+{
+    const CasoRegra& c = casos().at(GetParam());
+    SCOPED_TRACE(c.nome);
+    TQuery* q = titulos();
+    posiciona(c.chave);
+    q->Edit();
+    c.prepara(*this);
+    UiScript script;
+    script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+    EXPECT_THROW(q->Post(), EAbort);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Regras, RegraAntesDeGravar, ::testing::Range(0, int(RegraAntesDeGravar::casos().size())));
 
 TEST_F(Regras, AContractWithoutSupplierPassesForAnySupplierAndAnEmptyPayeeIsNoChange)
 {

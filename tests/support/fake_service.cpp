@@ -106,7 +106,9 @@ FakeService::FakeService(Transport transport) : d(std::make_unique<Impl>())
     }
     if (!d->server->is_valid())
         throw std::runtime_error("the fake service could not be set up");
-    // Short keep-alive waits, so that stopping the service never waits for an idle connection.
+    // One request per connection: stopping the service then never waits for an idle connection
+    // the client keeps open (a keep-alive wait cost up to a second at each test's end).
+    d->server->set_keep_alive_max_count(1);
     d->server->set_keep_alive_timeout(1);
     // Headers and body leave at once instead of waiting on the client's delayed acknowledgement.
     d->server->set_tcp_nodelay(true);
