@@ -64,7 +64,8 @@ struct OpenedDatabase {
     std::shared_ptr<oracle::Database> database;
     bool created = false;   // the schema was created now
 };
-OpenedDatabase openDatabase(const QString& path, bool demo);
+// The demo data of a file made now follows the clock's day, or demoDay (its SYSDATE) when given.
+OpenedDatabase openDatabase(const QString& path, bool demo, std::optional<korvel::TDateTime> demoDay = std::nullopt);
 
 // Seeds one row (table and column names come from the calling code, values are bound): INSERT INTO table (columns) VALUES (:binds) with the given values.
 using Row = std::vector<std::pair<QString, korvel::Variant>>;

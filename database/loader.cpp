@@ -182,27 +182,36 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     return fresh;
 }
 
-OpenedDatabase openDatabase(const QString& path, bool demo) {
+OpenedDatabase openDatabase(const QString& path, bool demo, std::optional<korvel::TDateTime> demoDay) {
     OpenedDatabase opened;
     const bool isNew = !QFileInfo::exists(path);
-    opened.database = oracle::Database::open(path);
-    prepare(*opened.database);
-    // Only a file made now gets the schema: an existing one is somebody's data, taken as it is.
-    if (!isNew)
-        return opened;
-    try {
-        auto session = opened.database->openSession();
-        createSchema(*session);
-        if (demo)
-            loadDemo(*session);
-    } catch (...) {
-        // Half a schema would pass for a database on the next open.
-        opened.database.reset();
+    auto removeFiles = [&path] {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path + suffix);
+    };
+    // A new file is written whole from the image (an image is a database file's bytes); where it
+    // cannot be written, the open below says why.
+    if (isNew && QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        const QByteArray& image = imageFor(demo ? ImageKey{true, demoDay, QStringLiteral("KORVEL")} : ImageKey{});
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(image) != image.size() || !file.flush()) {
+            const bool ours = file.isOpen();
+            file.close();
+            if (ours)
+                removeFiles();
+        }
+    }
+    try {
+        opened.database = oracle::Database::open(path);
+        prepare(*opened.database);
+    } catch (...) {
+        // Half a database would pass for one on the next open.
+        opened.database.reset();
+        if (isNew)
+            removeFiles();
         throw;
     }
-    opened.created = true;
+    opened.created = isNew;
     return opened;
 }
 

@@ -264,36 +264,59 @@ QStringList sequenceNames(oracle::Database& db) {
 TEST(FreshDatabase, ACopyOfTheImageIsTheDatabaseTheScriptsBuild) {
     using korvel::database::buildFreshDatabase;
     const korvel::TDateTime day = korvel::EncodeDate(2026, 1, 15) + 0.4;
+    const QString folder = korvel::test::freshTempDir(QStringLiteral("image_copy"));
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "schema");
         auto built = buildFreshDatabase({.demo = demo, .sysdate = day});
         auto copied = createFreshDatabase({.demo = demo, .sysdate = day});
         EXPECT_EQ(copied.session->sysdate(), day);
+        // A new file is written from the same image.
+        const QString path = folder + (demo ? QStringLiteral("/demo.db") : QStringLiteral("/schema.db"));
+        auto file = korvel::database::openDatabase(path, demo, day);
+        ASSERT_TRUE(file.created);
+        auto fileSession = file.database->openSession();
         // Drawn values live in the engine until they are written out; compare what each holds.
         const QStringList sequences = sequenceNames(*built.database);
         ASSERT_GT(sequences.size(), 20);
         ASSERT_EQ(sequenceNames(*copied.database), sequences);
+        ASSERT_EQ(sequenceNames(*file.database), sequences);
         for (const QString& seq : sequences) {
             const QString next = QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(seq);
-            ASSERT_EQ(copied.session->selectValue(next).AsString(), built.session->selectValue(next).AsString()) << seq.toStdString();
+            const QString expected = built.session->selectValue(next).AsString();
+            ASSERT_EQ(copied.session->selectValue(next).AsString(), expected) << seq.toStdString();
+            ASSERT_EQ(fileSession->selectValue(next).AsString(), expected) << seq.toStdString();
         }
-        const auto expected = contentsOf(*built.database);
-        const auto actual = contentsOf(*copied.database);
+        // The sequences' table of a database in memory is not kept up to date with what was
+        // drawn: their next values, above, are what must agree.
+        auto expected = contentsOf(*built.database);
+        ASSERT_EQ(expected.erase(QStringLiteral("rows KRV$SEQUENCES")), 1u);
         ASSERT_GT(expected.size(), 300u);
-        EXPECT_EQ(actual.size(), expected.size());
-        for (const auto& [name, rows] : expected) {
-            auto it = actual.find(name);
-            ASSERT_NE(it, actual.end()) << name.toStdString();
-            EXPECT_EQ(it->second.join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString()) << name.toStdString();
-        }
         if (demo)
             EXPECT_GT(expected.at(QStringLiteral("rows KORVEL_MAT.NOTA_ENTRADA")).size(), 30);
+        for (oracle::Database* db : {copied.database.get(), file.database.get()}) {
+            const bool onFile = db == file.database.get();
+            SCOPED_TRACE(onFile ? "file" : "memory");
+            auto actual = contentsOf(*db);
+            actual.erase(QStringLiteral("rows KRV$SEQUENCES"));
+            // A file opened without the planner's statistics gathers them.
+            if (onFile && !demo) {
+                actual.erase(QStringLiteral("object sqlite_stat1"));
+                actual.erase(QStringLiteral("rows sqlite_stat1"));
+            }
+            EXPECT_EQ(actual.size(), expected.size());
+            for (const auto& [name, rows] : expected) {
+                auto it = actual.find(name);
+                ASSERT_NE(it, actual.end()) << name.toStdString();
+                EXPECT_EQ(it->second.join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString()) << name.toStdString();
+            }
+        }
         // The engine knows the copy's tables, views and temporary tables, and the stand-ins answer.
-        oracle::Session& s = *copied.session;
-        EXPECT_EQ(s.selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
-        s.execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(2); END;"));
-        EXPECT_EQ(s.currentCompany().AsInteger(), 2);
-        EXPECT_EQ(s.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), demo ? 5 : 0);
+        for (oracle::Session* s : {copied.session.get(), fileSession.get()}) {
+            EXPECT_EQ(s->selectValue(QStringLiteral("SELECT NVL(KORVEL.pkg_korvel.get_NO_DELETE,0) FROM DUAL")).AsInteger(), 0);
+            s->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(2); END;"));
+            EXPECT_EQ(s->currentCompany().AsInteger(), 2);
+            EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA")).AsInteger(), demo ? 5 : 0);
+        }
     }
 }
 

@@ -45,13 +45,11 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path = QDir(test::freshTempDir(QStringLiteral("fechamento_") + QString::fromUtf8(info->name()))).filePath("korvel.db");
-        database = korvel::database::openDatabase(path, false).database;
+        database = korvel::database::openDatabase(path, true, kHoje + 0.4).database;
         handle = korvel_ora_open(path.toUtf8().constData(), nullptr);
         ASSERT_NE(handle, nullptr) << korvel_ora_last_error();
         session = oracle::sessionFromHandle(handle);
         session->setSysdate(kHoje + 0.4);
-        korvel::database::loadDemo(*session);
-        session->commit();
         U_Modulo::InicializaModulo();
         const std::pair<const char*, QString> params[] = {
             {"*BDE*SERVER NAME", path}, {"*BDE*USER NAME", "KORVEL"}, {"*BDE*PASSWORD", "host-secret"}, {"*BDE*DEFAULT COMPANY", "1"}};
