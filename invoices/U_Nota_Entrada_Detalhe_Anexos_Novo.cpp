@@ -74,7 +74,7 @@ void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_AnexoClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Anexos_Novo::edtArquivoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key == 114)  // F3
+    if (Key == VK_F3)
         B_AnexoClick(Sender);
 }
 

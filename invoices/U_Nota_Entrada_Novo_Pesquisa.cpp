@@ -154,7 +154,7 @@ void TF_Nota_Entrada_Novo::Word_SearchExit(QObject*)
 
 void TF_Nota_Entrada_Novo::Word_SearchKeyDown(QObject* Sender, int& Key)
 {
-    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && btnLocaliza->Enabled())
+    if (Key == VK_RETURN && btnLocaliza->Enabled())
         btnLocalizaClick(Sender);
 }
 

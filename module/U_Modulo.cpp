@@ -58,16 +58,21 @@ TModuleApplication* Application()
 
 void InicializaModulo()
 {
-    if (gApplication)
+    if (!gApplication) {
+        // What the units register when they load: the boleto engine's bank classes, the
+        // traceability service's interface.
+        korvel::RegistrarClassesBanco();
+        korvel::InstalaMensagemNossoNumero();
+        WSIntegracaoSafeTrace::Initialization();
+        gApplication = new TModuleApplication();
+    }
+    // A host that detached with LibExit and attaches again without unloading the library finds
+    // the forms and the data module made anew.
+    if (DataModule_Library)
         return;
-    // What the units register when they load: the boleto engine's bank classes, the traceability
-    // service's interface.
-    korvel::RegistrarClassesBanco();
-    korvel::InstalaMensagemNossoNumero();
-    WSIntegracaoSafeTrace::Initialization();
-    gApplication = new TModuleApplication();
     korvel::framework::CriaPesquisasGlobais(nullptr);
-    korvel::framework::F_Erro = new korvel::framework::TF_Erro();
+    if (!korvel::framework::F_Erro)
+        korvel::framework::F_Erro = new korvel::framework::TF_Erro();
     DataModule_Library = new TDataModule_Library(gApplication);
     korvel::DefaultFormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
@@ -99,8 +104,7 @@ void FinalizaModulo()
 
 void Ex_F_Nota_Entrada_Novo(bool modal)
 {
-    if (!gApplication)
-        InicializaModulo();
+    InicializaModulo();
     gApplication->CreateHandle();
     korvel::invoices::F_Nota_Entrada_Novo =
         korvel::ui::CreateForm<korvel::invoices::TF_Nota_Entrada_Novo>(gApplication->Handle());
@@ -132,8 +136,7 @@ void DBSync(void* handle)
     // Only an engine session may be adopted: anything else is refused before it is used.
     if (!handle)
         throw korvel::Exception(QStringLiteral("DBSync: o handle do banco de dados é nulo."));
-    if (!gApplication)
-        InicializaModulo();
+    InicializaModulo();
     gApplication->CreateHandle();
     korvel::ui::SetApplicationExceptionHandler([](QObject* sender, const std::exception& e) {
         if (korvel::framework::F_Erro)

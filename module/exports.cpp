@@ -22,12 +22,9 @@ KORVEL_EXPORT void LibExit()
 }
 
 namespace {
-// Loading the library runs the module's start-up; the host has its application object by then.
-__attribute__((constructor)) void libraryLoaded()
-{
-    if (QCoreApplication::instance())
-        U_Modulo::InicializaModulo();
-}
+// The module starts on the host's first call (every entry point makes sure of it), not from the
+// library's own constructor: that one may run before other units' variables are made, and the
+// forms the start-up creates read them.
 
 // Unloading releases what the application object still owns; at process exit, after the host's
 // application object is gone, the windows are left to the operating system.

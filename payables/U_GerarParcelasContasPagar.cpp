@@ -184,7 +184,7 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner) : TF_Si
     B_Local->OnClick = [this](QObject* s) { B_LocalClick(s); };
     EditEmpresaLocal->OnExit = [this](QObject* s) { EditEmpresaLocalExit(s); };
     EditEmpresaLocal->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_F3 && B_Local->Enabled())
+        if (Key == VK_F3 && B_Local->Enabled())
             B_LocalClick(B_Local);
     };
     Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };

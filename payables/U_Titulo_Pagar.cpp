@@ -610,7 +610,7 @@ void TF_Titulo_Pagar::FormKeyPress(QObject* Sender, QChar& Key)
 
 void TF_Titulo_Pagar::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key == Qt::Key_F9)
+    if (Key == VK_F9)
         B_PesquisaClick(B_Pesquisa);
 }
 

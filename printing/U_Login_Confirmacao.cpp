@@ -98,15 +98,15 @@ void TF_Login_Confirmacao::FormKeyPress(QObject*, QChar&) {}
 
 void TF_Login_Confirmacao::UsuarioKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key == Qt::Key_Escape)
+    if (Key == VK_ESCAPE)
         B_Cancela->Click();
 }
 
 void TF_Login_Confirmacao::SenhaKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
 {
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+    if (Key == VK_RETURN)
         B_OK->Click();
-    else if (Key == Qt::Key_Escape)
+    else if (Key == VK_ESCAPE)
         B_Cancela->Click();
 }
 

@@ -264,7 +264,7 @@ void TF_Dados_XML_Novo::RGTipoImportacaoClick(QObject* Sender)
 
 void TF_Dados_XML_Novo::edtKeyDown(QObject* Sender, int& Key)
 {
-    if (Key != 114)
+    if (Key != VK_F3)
         return;
     if ((Sender == edt_ChaveAcesso || Sender == edtChaveAcesso) && b_arquivo->Visible())
         b_arquivo->Click();

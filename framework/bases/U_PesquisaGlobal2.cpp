@@ -9,13 +9,19 @@ using namespace korvel::ui;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 namespace {
-const QStringList operadores2 = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                                 QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                                 QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+// Built when first asked for: the forms are created while the library loads, and nothing may
+// depend on the order in which its units' variables are made.
+const QStringList& operadores2()
+{
+    static const QStringList lista = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                               QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    return lista;
+}
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
-    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"), operadores2)
+    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"), operadores2())
 {
     B_Pesquisa = B_Busca;
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };

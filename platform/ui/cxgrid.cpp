@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -1178,13 +1180,35 @@ public:
             editor->setGeometry(editor->geometry().adjusted(0, 0, -18, 0));
     }
 
+    // A refused value's message and a search run their own loops while the editor's commit or key
+    // is still on the stack, and the view may close the editor meanwhile (the focus went to the
+    // dialog, the rows were reloaded): it is hidden then, and freed once nothing uses it.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        InUse use(this, editor);
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (inUse_.value(editor) > 0) {
+            editor->hide();
+            closed_.insert(editor);
+            return;
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
 protected:
     // Keys typed in an editor reach the view's key handler first.
     bool eventFilter(QObject* editor, QEvent* event) override
     {
+        auto* w = qobject_cast<QWidget*>(editor);
+        if (!w)
+            return QStyledItemDelegate::eventFilter(editor, event);
+        InUse use(this, w);
         if (event->type() == QEvent::KeyPress && grid_->keyToView(static_cast<QKeyEvent*>(event))) {
             // The handler may have written the cell (a search): the editor shows what it holds now.
-            if (auto* w = qobject_cast<QWidget*>(editor))
+            if (!closed_.contains(w))
                 setEditorData(w, grid_->table_->currentIndex());
             return true;
         }
@@ -1215,7 +1239,26 @@ protected:
     }
 
 private:
+    // Marks an editor as used by the running frame; the last frame out frees it when the view
+    // closed it meanwhile (later, from the loop this frame returns to).
+    struct InUse {
+        const Delegate* d;
+        QWidget* editor;
+        InUse(const Delegate* delegate, QWidget* w) : d(delegate), editor(w) { ++d->inUse_[editor]; }
+        ~InUse()
+        {
+            if (--d->inUse_[editor] > 0)
+                return;
+            d->inUse_.remove(editor);
+            if (d->closed_.remove(editor))
+                editor->deleteLater();
+        }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+    };
     TcxGrid* grid_;
+    mutable QHash<QWidget*, int> inUse_;
+    mutable QSet<QWidget*> closed_;
 };
 
 // Band captions above the column headers, each spanning its columns.

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 
@@ -55,6 +56,10 @@ public:
 private:
     void handleKey(TForm* form, QWidget* w, QKeyEvent* ke)
     {
+        // A handler's dialog runs its own loop, in which the control the key was meant for (a
+        // grid's cell editor) may be closed and freed: what is gone gets nothing more.
+        QPointer<QWidget> target(w);
+        QPointer<TForm> owner(form);
         TControl* ctl = ControlOf(w);
         const bool onForm = !ctl || ctl == form;
         const Qt::KeyboardModifiers shift = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -71,11 +76,11 @@ private:
         const bool dialogKey = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
         if (key && !dialogKey) {
             if (form->KeyPreview() && form->OnKeyDown && !onForm) {
-                if (!RunHandler(form, [&] { form->OnKeyDown(form, key, shift); }) || key == 0)
+                if (!RunHandler(form, [&] { form->OnKeyDown(form, key, shift); }) || key == 0 || !target || !owner)
                     return;
             }
             if (ctl && ctl->OnKeyDown) {
-                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyDown(ctl->Widget(), key, shift); }) || key == 0)
+                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyDown(ctl->Widget(), key, shift); }) || key == 0 || !target || !owner)
                     return;
             }
         }
@@ -95,11 +100,11 @@ private:
         QChar typed = ch;
         if (!ch.isNull()) {
             if (form->KeyPreview() && form->OnKeyPress && !onForm) {
-                if (!RunHandler(form, [&] { form->OnKeyPress(form, typed); }) || typed.isNull())
+                if (!RunHandler(form, [&] { form->OnKeyPress(form, typed); }) || typed.isNull() || !target || !owner)
                     return;
             }
             if (ctl && ctl->OnKeyPress) {
-                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyPress(ctl->Widget(), typed); }) || typed.isNull())
+                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyPress(ctl->Widget(), typed); }) || typed.isNull() || !target)
                     return;
             }
         }

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -103,8 +104,13 @@ QString qtFilter(const QString& filter)
 
 // Without a display nobody can answer a real dialog: a dialog that no script expects there is
 // reported (naming its text) and gets its cancel answer instead of blocking forever.
+// A program that drives the windows itself with key and mouse events (a system test of the
+// loaded library) says so with the application's property "korvelWindowsDriven": its dialogs and
+// modal forms run their own loops as on a display.
 bool headless()
 {
+    if (qApp && qApp->property("korvelWindowsDriven").toBool())
+        return false;
     return QGuiApplication::platformName() == QLatin1String("offscreen")
         || QGuiApplication::platformName() == QLatin1String("minimal");
 }
@@ -118,16 +124,10 @@ UiScript* scriptOrHeadless(const DialogRequest& req)
     return nullptr;
 }
 
-int showMessage(DialogRequest req)
+// The message box a person sees, with the system's button captions; answer, when given, is the
+// result whose button the script presses once the box runs its own loop.
+int execMessageBox(const DialogRequest& req, std::optional<int> answer)
 {
-    if (UiScript* s = UiScript::Active()) {
-        auto a = s->Take(req);
-        return a.matched ? a.result : escapeResult(req.buttons);
-    }
-    if (headless()) {
-        scriptOrHeadless(req);
-        return escapeResult(req.buttons);
-    }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.caption);
     box.setText(req.text);
@@ -144,11 +144,42 @@ int showMessage(DialogRequest req)
         auto* button = box.addButton(QString::fromUtf8(info.caption), QMessageBox::ActionRole);
         map.append({button, info.result});
     }
+    if (answer) {
+        QAbstractButton* press = nullptr;
+        for (const auto& [button, result] : map)
+            if (result == *answer)
+                press = button;
+        // Pressed after the box has been shown and has taken the focus, from inside its loop.
+        QTimer::singleShot(0, &box, [&box, press] {
+            QTimer::singleShot(0, &box, [&box, press] {
+                if (press)
+                    press->click();
+                else
+                    box.reject();
+            });
+        });
+    }
     box.exec();
     for (const auto& [button, result] : map)
         if (box.clickedButton() == button)
             return result;
     return escapeResult(req.buttons);
+}
+
+int showMessage(DialogRequest req)
+{
+    if (UiScript* s = UiScript::Active()) {
+        auto a = s->Take(req);
+        const int result = a.matched ? a.result : escapeResult(req.buttons);
+        if (s->ShowsDialogs())
+            return execMessageBox(req, result);
+        return result;
+    }
+    if (headless()) {
+        scriptOrHeadless(req);
+        return escapeResult(req.buttons);
+    }
+    return execMessageBox(req, std::nullopt);
 }
 
 } // namespace

@@ -102,6 +102,16 @@ public:
     // modal result or clicks its button).
     UiScript& ExpectModal(const QString& formName, std::function<void(TForm*)> answer);
 
+    // Messages are shown as the real windows a person sees (they take the focus and run their own
+    // loop) and the script's answer presses their button from inside that loop, so that the code
+    // that asked lives through what a real dialog does to the focus and the event queue.
+    UiScript& ShowDialogs(bool on = true)
+    {
+        showDialogs_ = on;
+        return *this;
+    }
+    bool ShowsDialogs() const { return showDialogs_; }
+
     // Every dialog that was shown, answered or not, in order.
     const QList<DialogRequest>& Shown() const { return shown_; }
     int Pending() const { return int(queue_.size()); }
@@ -130,6 +140,7 @@ private:
     std::deque<Expectation> queue_;
     QList<DialogRequest> shown_;
     UiScript* previous_ = nullptr;
+    bool showDialogs_ = false;
 };
 
 // Runs a form's modal loop, or hands the form to the active script. Used by TForm::ShowModal.

@@ -4,6 +4,9 @@
 
 #include "platform/ui/services.h"
 
+#include <QApplication>
+#include <QTest>
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::test::kHoje;
@@ -46,6 +49,26 @@ INSTANTIATE_TEST_SUITE_P(Browse, ListSearch, ::testing::Values(
     PesquisaCase{"issuer name containing", 4, 0, "minuano", {2, 8}},
     PesquisaCase{"issuer name ending with", 4, 2, "LTDA", {1, 2, 3, 7, 8, 9, 10}},
     PesquisaCase{"an empty text lists as before", 0, 3, "  ", {1, 2, 3, 7, 8, 9, 10}}));
+
+// The clerk types the number into the search line and presses Enter: the list is reloaded with it.
+TEST_F(BrowseSearch, EnterInTheSearchTextReloadsTheList)
+{
+    auto* f = abreLista();
+    f->ComboCampo->SetItemIndex(0);
+    f->ComboCampoCloseUp(f->ComboCampo);
+    f->ComboOperador->SetItemIndex(3);
+    f->Word_Search->SetFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(f->Word_Search, QStringLiteral("48211"));
+    QTest::keyClick(f->Word_Search, Qt::Key_Return);
+    EXPECT_EQ(chaves(), std::set<int>{1});
+    QTest::keyClick(f->Word_Search, Qt::Key_Backspace);
+    QTest::keyClick(f->Word_Search, Qt::Key_Backspace);
+    QTest::keyClicks(f->Word_Search, QStringLiteral("99"));
+    QTest::keyClick(f->Word_Search, Qt::Key_Enter);
+    EXPECT_EQ(chaves(), std::set<int>{});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
 
 TEST_F(BrowseSearch, ADocumentWithALetterIsRefusedNamingTheField)
 {

@@ -2,7 +2,9 @@
 // field search, and the amounts of the title view.
 #include "payables_fixture.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::payables;
@@ -50,6 +52,20 @@ TEST_F(Lista, StatusBoxesChooseTheTitlesShown)
         f->B_Pesquisa->Click();
         EXPECT_EQ(chaves(), c.esperadas);
     }
+}
+
+// F9 anywhere in the list runs the search with the boxes as they are, as the button does.
+TEST_F(Lista, F9PressedInTheListRunsTheSearch)
+{
+    auto* f = abreLista();
+    ASSERT_EQ(chaves(), (std::set<int>{1, 3, 5, 6, 7}));
+    marca(false, true, false);
+    f->DBGrid1->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    EXPECT_EQ(chaves(), std::set<int>{4});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(Lista, PagForTicksOpenAndOverdueAndSettledClearsIt)

@@ -156,10 +156,16 @@ TEST_P(Digitado, ACodeTheCompanysTablesDoNotKnowIsRefusedAndAKnownOneOrAnEmptyOn
     const CasoDigitado& c = GetParam();
     run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, TIPO_MATERIAL, CODIGO_UNIDADE_MEDIDA, UTILIZA_LOTE_VALIDADE,"
         " APLICACAO_DIRETA, ATIVO) VALUES (5399, 'Bandeja EPS antiga', 'Fora de linha', 'EM', 'UN', 0, 0, 0)");
+    // Sold by the kilo, and no unit it is bought in.
+    run("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, TIPO_MATERIAL, CODIGO_UNIDADE_MEDIDA, UTILIZA_LOTE_VALIDADE,"
+        " APLICACAO_DIRETA, ATIVO) VALUES (5398, 'Cola a granel', 'A granel', 'EM', 'KG', 0, 0, 1)");
     naTela();
     form->cxGrid1DBBandedTableView1NotaRemessa->SetVisible(true);
     {
+        // The refusal is a real window: it takes the focus from the cell's editor while the
+        // editor's commit is still running.
         UiScript script;
+        script.ShowDialogs();
         if (c.mensagem)
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
         digita(c.item, c.campo, QString::fromUtf8(c.valor));
@@ -191,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Grade, Digitado, ::testing::Values(
     CasoDigitado{"a material code with letters", "Bandeja", "ProdutoPara", "5x02", nullptr, "'5x02' is not a valid floating point value", ""},
     CasoDigitado{"a material that does not exist", "Bandeja", "ProdutoPara", "9999", nullptr, "Material não existe ou está bloqueado!", ""},
     CasoDigitado{"a blocked material", "Bandeja", "ProdutoPara", "5399", nullptr, "Material não existe ou está bloqueado!", ""},
+    CasoDigitado{"a material bought in no unit", "Bandeja", "ProdutoPara", "5398", "Unidade de Medida não cadastrada para este material!",
+                 nullptr, "5398"},
     CasoDigitado{"a remittance note the supplier never got", "Filme", "NotaRemessa", "123", "Nota Remessa inválido ou não localizada.",
                  nullptr, ""}));
 
@@ -214,6 +222,7 @@ TEST_P(Reducao, TheBaseReductionIsTypedOnlyForACodeThatReducesIt)
     digita("Filme", "IcmsPara", QString::fromLatin1(c.icms));
     {
         UiScript script;
+        script.ShowDialogs();
         if (!c.aceito)
             script.ExpectMessage(QStringLiteral("Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!"), mrOk);
         digita("Filme", "ReducaoIcms", QString::fromLatin1(c.valor));
