@@ -212,6 +212,35 @@ void BM_EngineFileInsertThenUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What an audited action does: one row written and committed on its own, 200 times. Each commit
+// waits for the disk.
+void BM_EngineFileCommitEachRow(benchmark::State& state)
+{
+    constexpr int kRows = 200;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = benchFile();
+        {
+            auto db = oracle::Database::open(path);
+            auto s = db->openSession();
+            s->execute("CREATE TABLE KORVEL.LOG_KORVEL (USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(30))");
+            s->commit();
+            state.ResumeTiming();
+            auto ins = s->prepare("INSERT INTO KORVEL.LOG_KORVEL VALUES ('ANA.SOUZA', SYSDATE, 'F_Nota_Entrada_Novo', :1)");
+            for (int i = 1; i <= kRows; ++i) {
+                ins->bind(0, QStringLiteral("GRAVAR %1").arg(i));
+                ins->execute();
+                s->commit();
+            }
+            state.PauseTiming();
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_EngineFileCommitEachRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The bare connection's table: a rowid key (arg 0), or the table as the engine creates it, its
 // NUMBER key a unique index of its own (arg 1).
 void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)

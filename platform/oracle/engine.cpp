@@ -2035,7 +2035,9 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         if (!memory) {
             // The file's first page is read here: a file that is no database stops the open now.
             char* err = nullptr;
-            const int wal = sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &err);
+            // A commit that returned is on the disk, power cut or not: what the clerk was told
+            // is saved stays saved.
+            const int wal = sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &err);
             const QString msg = err ? QString::fromUtf8(err) : QString();
             sqlite3_free(err);
             if (wal == SQLITE_NOTADB) dbfile::raiseFault(key, QStringLiteral("it is not a database"));
@@ -2043,6 +2045,17 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
             if (wal != SQLITE_OK) dbfile::raiseFault(key, msg);
             if (sqlite3_db_readonly(d.db, "main") == 1) dbfile::raiseFault(key, QStringLiteral("it is read-only for this user"));
             sqlite3_busy_timeout(d.db, 5000);
+            // Damaged pages would show as missing tables or wrong rows later: refuse the file now.
+            if (!created) {
+                sqlite3_stmt* check = nullptr;
+                QString verdict;
+                int rc = sqlite3_prepare_v2(d.db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+                if (rc == SQLITE_OK) rc = sqlite3_step(check);
+                if (rc == SQLITE_ROW) verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+                else verdict = QString::fromUtf8(sqlite3_errmsg(d.db));
+                sqlite3_finalize(check);
+                if (verdict != QLatin1String("ok")) dbfile::raiseFault(key, QStringLiteral("it is damaged (%1)").arg(verdict));
+            }
         }
         // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
         sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUuid>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace korvel::test {
 
@@ -22,11 +24,47 @@ QString fixturePath(const QString& relative)
     return QDir(sourceDir()).filePath(QStringLiteral("tests/fixtures/") + relative);
 }
 
+// The tests' database files commit with a flush to the disk, as the program's do; in a memory
+// file system the flush costs nothing, so they keep the real setting without waiting for the disk.
+static QString tempBase()
+{
+    static const QString base = [] {
+        const QString shm = QStringLiteral("/dev/shm");
+        const QStorageInfo info(shm);
+        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() && info.isValid() && info.bytesAvailable() > (qint64(1) << 30))
+            return shm;
+        return QDir::tempPath();
+    }();
+    return base;
+}
+
+namespace {
+// The folders a test program made, removed when it ends (not by a child it forked), so that runs
+// do not fill the memory file system.
+struct MadeFolders {
+    qint64 owner = ::getpid();
+    QStringList paths;
+    ~MadeFolders()
+    {
+        if (::getpid() != owner || qEnvironmentVariableIsSet("KORVEL_KEEP_TEST_FILES"))
+            return;
+        for (const QString& p : std::as_const(paths))
+            QDir(p).removeRecursively();
+    }
+};
+MadeFolders& madeFolders()
+{
+    static MadeFolders folders;
+    return folders;
+}
+} // namespace
+
 QString freshTempDir(const QString& name)
 {
-    QDir base(QDir::tempPath());
+    QDir base(tempBase());
     const QString path = base.filePath(QStringLiteral("korvel-test-%1-%2").arg(name, QUuid::createUuid().toString(QUuid::Id128)));
     QDir().mkpath(path);
+    madeFolders().paths << path;
     return path;
 }
 

@@ -165,6 +165,20 @@ TEST(DatabaseFile, AFaultOfTheFileEndsWithOneMessageNamingItAndWritesNothing)
              ::chmod(QFile::encodeName(p).constData(), 0444);
          },
          true, "it is read-only for this user"},
+        {"a file with damaged data pages", "danificado.db",
+         [](const QString& p) {
+             QStringList script = {"CREATE TABLE KORVEL.T (ID NUMBER, NOME VARCHAR2(200))"};
+             for (int i = 0; i < 400; ++i)
+                 script.push_back(QStringLiteral("INSERT INTO KORVEL.T VALUES (%1, '%2')").arg(i).arg(QString(150, QLatin1Char('x'))));
+             createDatabase(p, script);
+             // The header and the first pages stay; pages further in are overwritten.
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             ASSERT_GT(f.size(), 40000);
+             f.seek(f.size() - 3 * 4096 + 100);
+             f.write(QByteArray(6000, char(0xA5)));
+         },
+         false, "it is damaged"},
         {"a file this user may not read", "fechado.db",
          [](const QString& p) {
              createDatabase(p, {"CREATE TABLE KORVEL.T (ID NUMBER)"});
