@@ -105,8 +105,6 @@ protected:
     void TearDown() override { DefinirRelogioBoleto({}); }
 };
 
-} // namespace
-
 // One bank a case: rendering a page and reading its bar code back takes most of a second.
 class SlipsPorBanco : public Slips, public ::testing::WithParamInterface<Caso> {};
 
@@ -420,3 +418,5 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
         EXPECT_FALSE(f.Existe("txtCIP3"));
     }
 }
+
+} // namespace

@@ -16,6 +16,16 @@ using korvel::database::splitScript;
 
 namespace {
 
+// Options by value: designated initializers that leave members out make GCC 12 warn.
+korvel::database::FreshDatabaseOptions opcoes(bool demo, std::optional<korvel::TDateTime> day = std::nullopt,
+                                              const QString& user = QStringLiteral("KORVEL")) {
+    korvel::database::FreshDatabaseOptions o;
+    o.demo = demo;
+    o.sysdate = day;
+    o.user = user;
+    return o;
+}
+
 TEST(SplitScript, EndsStatementsOnlyOutsideQuotesAndComments) {
     struct Case {
         const char* script;
@@ -91,7 +101,7 @@ TEST(Schema, LoadsIntoAFreshEngineWithEveryTableTheFrameworkReads) {
 }
 
 TEST(Schema, DeclaredTypesComeBackAsDatesNumbersAndTexts) {
-    auto fresh = createFreshDatabase({.demo = true});
+    auto fresh = createFreshDatabase(opcoes(true));
     auto stmt = fresh.session->prepare(QStringLiteral(
         "SELECT DATA_SISTEMA_CUSTO_NE, CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO FROM KORVEL.CONFIG_KORVEL"));
     stmt->execute();
@@ -126,7 +136,7 @@ bool validTaxNumber(const QString& number) {
 }
 
 TEST(DemoData, LoadsOnTopOfTheSchemaAndHoldsTogether) {
-    auto fresh = createFreshDatabase({.demo = true});
+    auto fresh = createFreshDatabase(opcoes(true));
     oracle::Session& s = *fresh.session;
     auto count = [&](const char* sql) { return s.selectValue(QString::fromUtf8(sql)).AsInteger(); };
 
@@ -267,8 +277,8 @@ TEST(FreshDatabase, ACopyOfTheImageIsTheDatabaseTheScriptsBuild) {
     const QString folder = korvel::test::freshTempDir(QStringLiteral("image_copy"));
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "schema");
-        auto built = buildFreshDatabase({.demo = demo, .sysdate = day});
-        auto copied = createFreshDatabase({.demo = demo, .sysdate = day});
+        auto built = buildFreshDatabase(opcoes(demo, day));
+        auto copied = createFreshDatabase(opcoes(demo, day));
         EXPECT_EQ(copied.session->sysdate(), day);
         // A new file is written from the same image.
         const QString path = folder + (demo ? QStringLiteral("/demo.db") : QStringLiteral("/schema.db"));
@@ -291,8 +301,9 @@ TEST(FreshDatabase, ACopyOfTheImageIsTheDatabaseTheScriptsBuild) {
         auto expected = contentsOf(*built.database);
         ASSERT_EQ(expected.erase(QStringLiteral("rows KRV$SEQUENCES")), 1u);
         ASSERT_GT(expected.size(), 300u);
-        if (demo)
+        if (demo) {
             EXPECT_GT(expected.at(QStringLiteral("rows KORVEL_MAT.NOTA_ENTRADA")).size(), 30);
+        }
         for (oracle::Database* db : {copied.database.get(), file.database.get()}) {
             const bool onFile = db == file.database.get();
             SCOPED_TRACE(onFile ? "file" : "memory");
@@ -323,7 +334,7 @@ TEST(FreshDatabase, ACopyOfTheImageIsTheDatabaseTheScriptsBuild) {
 TEST(FreshDatabase, ACopysChangesNeverReachTheNextCopy) {
     const QString key = QStringLiteral("SELECT KORVEL_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL");
     const QString companies = QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.EMPRESA");
-    auto first = createFreshDatabase({.demo = true});
+    auto first = createFreshDatabase(opcoes(true));
     oracle::Session& a = *first.session;
     const qint64 drawn = a.selectValue(key).AsInteger();
     a.execute(QStringLiteral("DELETE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 5"));
@@ -334,7 +345,7 @@ TEST(FreshDatabase, ACopysChangesNeverReachTheNextCopy) {
     other->execute(QStringLiteral("DELETE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 4"));
     EXPECT_EQ(a.selectValue(key).AsInteger(), drawn + 1);
 
-    auto second = createFreshDatabase({.demo = true});
+    auto second = createFreshDatabase(opcoes(true));
     oracle::Session& b = *second.session;
     EXPECT_EQ(b.selectValue(key).AsInteger(), drawn);
     EXPECT_EQ(b.selectValue(companies).AsInteger(), 5);
@@ -379,7 +390,7 @@ namespace {
 
 // Statements of the framework's global routines, as they are sent, against the demo data set.
 TEST(FrameworkStatements, RunOnTheSchemaWithTheDemoData) {
-    auto fresh = createFreshDatabase({.demo = true, .user = QStringLiteral("CARLOS.LIMA")});
+    auto fresh = createFreshDatabase(opcoes(true, std::nullopt, QStringLiteral("CARLOS.LIMA")));
     oracle::Session& s = *fresh.session;
     s.execute(QStringLiteral("BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));
     s.execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), 1.0}});

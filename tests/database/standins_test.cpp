@@ -12,7 +12,11 @@ namespace {
 
 class StandIns : public ::testing::Test {
 protected:
-    korvel::database::FreshDatabase fresh = createFreshDatabase({.demo = true});
+    korvel::database::FreshDatabase fresh = [] {
+        korvel::database::FreshDatabaseOptions o;
+        o.demo = true;
+        return createFreshDatabase(o);
+    }();
     oracle::Session& s = *fresh.session;
 
     std::unique_ptr<oracle::Session> sessionOf(const QString& user) { return fresh.database->openSession(user); }
