@@ -114,7 +114,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
     carregaCabecalho();
     if (!carregaFornecedor()) {
-        MessageBox(txt::EntidadeNaoCadastrada, txt::ImportacaoXML, MB_ICONINFORMATION);
+        MessageBox(txt::EntidadeNaoCadastrada + txt::DoEmitente(CNPJEmitente), txt::ImportacaoXML, MB_ICONINFORMATION);
         Abort();
     }
 

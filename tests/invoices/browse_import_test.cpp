@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
            {kNfe}, nullptr, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"), true},
     Recusa{"issuer is no supplier",
            {QStringLiteral("UPDATE KORVEL_VEN.ENTIDADE SET CPF_CNPJ = '61590328000199' WHERE ID_ENTIDADE = 2")}, {}, {kNfe}, nullptr,
-           QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kNfe, true},
+           QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kNfe
+               + QStringLiteral(" - CNPJ/CPF do emitente: 61.590.328/0001-08"), true},
     Recusa{"a CT-e of layout 2.00",
            {QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, '3.00', '2.00') WHERE CHAVE_ACESSO = '%1'").arg(kCte)},
            {}, {kCte}, nullptr, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"), true}));
