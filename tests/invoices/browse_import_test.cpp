@@ -17,10 +17,10 @@ using korvel::test::kHoje;
 
 namespace importacao_xml_test {
 
-const QString kNfe = QStringLiteral("43260161590328000108550010000091231000091236");      // XML stored, acknowledged
-const QString kCte = QStringLiteral("41260123947615000125570010000045671000045673");      // CT-e 3.00, XML stored
-const QString kSemXml = QStringLiteral("52260108152437000152550010000048801000048805");   // no XML yet
-const QString kCancelada = QStringLiteral("35260157219834000190550010000012341000012345");
+const QString kNfe = QStringLiteral("43260161590328000108550010000091231000091232");      // XML stored, acknowledged
+const QString kCte = QStringLiteral("41260123947615000125570010000045671000045670");      // CT-e 3.00, XML stored
+const QString kSemXml = QStringLiteral("52260108152437000152550010000048801000048803");   // no XML yet
+const QString kCancelada = QStringLiteral("35260157219834000190550010000012341000012342");
 
 class ImportTab : public test::BrowseFixture {
 protected:

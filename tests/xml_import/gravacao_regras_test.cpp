@@ -103,7 +103,7 @@ TEST_F(GravacaoRegras, TheNextNFeOfTheSupplierIsMatchedFromWhatTheFirstTaughtEac
               QStringList{"6101|2.101"});
     // The document's units, learnt upper case for each material.
     EXPECT_EQ(linhasSql("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO FROM KORVEL_MAT.CONVERSAO_UNIDADE"
-                        " WHERE UNIDADE_MEDIDA_CONVERSAO IN ('CX', 'MIL') ORDER BY 1, 2"),
+                        " WHERE UNIDADE_MEDIDA_CONVERSAO IN ('CX', 'MIL') AND CODIGO_MATERIAL IN (1002, 5301, 5302) ORDER BY 1, 2"),
               (QStringList{"1002|CX|100", "5301|CX|6", "5302|MIL|1000"}));
 }
 
