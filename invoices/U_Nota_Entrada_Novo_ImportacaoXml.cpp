@@ -6,6 +6,7 @@
 #include "invoices/U_Manager_EDoc.h"
 #include "invoices/U_Nota_Entrada_Novo_Apoio.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
@@ -764,7 +765,9 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente);
         f->Open();
         if (f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->IsNull()) {
-            AdicionaResultado(txt::FornecedorNaoCadastrado + chave, kVermelho);
+            AdicionaResultado(txt::FornecedorNaoCadastrado + chave
+                                  + xml_import::txt::DoEmitente(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente),
+                              kVermelho);
             Abort();
         }
         xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->codigo_fornecedor =

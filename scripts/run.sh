@@ -20,7 +20,8 @@ cmake --build "$BUILD" -j"$(nproc)" --target korvel-host korvel_module
 
 DATA=${KORVEL_DATA_DIR:-$HOME/.local/share/korvel}
 mkdir -p "$DATA"
-ARGS=(--db "$DATA/demo.db" --demo)
+# The demo is made for its clerk Ana Souza: her screen rights, cost objects and employee record.
+ARGS=(--db "$DATA/demo.db" --demo --user ANA.SOUZA)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   ARGS+=(--screenshot "$DATA/screen.png")

@@ -67,9 +67,8 @@ QString textoDoArquivo(const QString& arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo ") + arquivo);
-    Ref<IXMLDocument> d = NewXMLDocument();
-    d->LoadFromBytes(f.readAll());
-    return d->XML();
+    // The text as received: the signature of the document covers its every character.
+    return XMLTextFromBytes(f.readAll());
 }
 
 QSettings preferenciasXml()
@@ -447,7 +446,8 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         fornecedor.ParamByName(QStringLiteral("CGC"))->SetAsString(deParaV3_->CNPJEmitente);
         fornecedor.Open();
         if (fornecedor.IsEmpty()) {
-            MessageBox(QStringLiteral("Fornecedor não cadastrado"), QStringLiteral("Importação XML"), MB_ICONINFORMATION);
+            MessageBox(QStringLiteral("Fornecedor não cadastrado") + txt::DoEmitente(deParaV3_->CNPJEmitente), QStringLiteral("Importação XML"),
+                       MB_ICONINFORMATION);
             Abort();
         }
         deParaV3_->codigo_fornecedor = fornecedor.FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
@@ -557,11 +557,9 @@ void TF_Dados_XML_Novo::moverXML()
         return;
     const QString destino = CaminhoChaveAcessoBackup + QDir::separator() + NomeArquivoImportado;
     QFile::remove(destino);
-    QFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The file's own bytes: a text written again in another encoding would not be the document received.
+    if (!QFile::copy(origem, destino))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + destino);
-    saida.write(sXML.join(QLatin1Char('\n')).toUtf8());
-    saida.close();
     QFile::remove(origem);
 }
 

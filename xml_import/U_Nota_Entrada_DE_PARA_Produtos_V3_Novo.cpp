@@ -475,6 +475,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
 {
     TextoDocumentoXML = XMLDocument1->XML();
     XMLDocument1->SetActive(true);
+    // The bindings take any root and fail later in the platform's words: a document of another
+    // kind is refused here, saying what is read.
+    {
+        const bool nfe = especie == QLatin1String("NFE");
+        const Ref<IXMLNode> raiz = XMLDocument1->IsEmptyDoc() ? Ref<IXMLNode>() : XMLDocument1->DocumentElement();
+        const QString nome = nfe ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
+        const QString ns = QString::fromLatin1(nfe ? procNFe_v400::TargetNamespace : procCTe_v200::TargetNamespace);
+        if (!raiz || raiz->LocalName() != nome || raiz->NamespaceURI().compare(ns, Qt::CaseInsensitive) != 0)
+            throw Exception(nfe ? txt::NaoEhNFeProcessada : txt::NaoEhCTeProcessado);
+    }
     if (especie != QLatin1String("NFE")) {
         DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
         auto infCte = DocXMLCTe->Get_CTe()->Get_infCte();

@@ -341,6 +341,7 @@ public:
     // to the tree, so the tree's text is no longer the document.
     QString TextoDocumentoXML;
     static bool CategoriaObrigaOrdemCompra(const Variant& Categoria);
+    void verificaUnidadeConvertida();
     void GeraRateioCustoOrdemCompra();
     void GeraRateioCustoMultiCTe();
     void GeraRateioCustoFrete();

@@ -287,6 +287,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     f("CofinsDe")->SetAsString(semMenosUm(CstPIS));
     if (vImpostoEntradaAutomatico) {
         aplicaRegraPisCofins();
+        // The rules give the codes and rates; the IPI and ST the supplier charged are the
+        // document's and stay on the row, as they do without the rules.
+        numero("BaseCalculoIPI", BaseIPI);
+        numero("ValorIPI", ValorIPI);
+        numero("AliquotaIcmsST", AliquotaICMSST);
+        numero("BaseCalculoIcmsST", BaseICMSST);
+        numero("ValorIcmsST", ValorICMSST);
         btnVisualizaRegrasImpostos->SetVisible(true);
         postaItem();
         return;
@@ -487,6 +494,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
         }
     }
     editaItem();
+    // The ICMS the carrier charged is the document's: a freight parameter or a rule gives the
+    // codes and rate, not a value of its own.
+    for (const auto& [campo, texto] : {std::pair<const char*, const QString*>{"BaseCalculoIcms", &BaseICMS}, {"ValorIcms", &ValorICMS}})
+        if (f(campo)->IsNull())
+            numero(campo, *texto);
     for (const char* campo : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
         f(campo)->SetAsFloat(0);
     f("UnidadeMedida")->Clear();

@@ -114,7 +114,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 
     carregaCabecalho();
     if (!carregaFornecedor()) {
-        MessageBox(txt::EntidadeNaoCadastrada, txt::ImportacaoXML, MB_ICONINFORMATION);
+        MessageBox(txt::EntidadeNaoCadastrada + txt::DoEmitente(CNPJEmitente), txt::ImportacaoXML, MB_ICONINFORMATION);
         Abort();
     }
 
@@ -361,9 +361,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::propoeTitulosDocumento(double adi
         sbExcluirTitulo->SetEnabled(true);
         Ref<IXMLNode> cobr = filho(filho(Ref<IXMLNode>(inf), QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
         const QString componente = textoFilho(filho(Ref<IXMLNode>(inf->Get_vPrest()), QStringLiteral("Comp")), QStringLiteral("vComp"));
-        for (Ref<IXMLNode> no = filho(cobr, QStringLiteral("fat")); no; no = no->NextSibling()) {
+        Ref<IXMLNode> fatura = filho(cobr, QStringLiteral("fat"));
+        for (Ref<IXMLNode> no = fatura; no; no = no->NextSibling()) {
             const QString original = textoFilho(no, QStringLiteral("vOrig"));
             propoe(NumeroDocumento(original.isEmpty() ? componente : original), NumeroNota, emissao);
+        }
+        // Billed by its duplicates alone: each one is a title of its own value and due date (the
+        // emission date when it gives none), so the carrier's bill is not lost without a word.
+        if (!fatura) {
+            for (Ref<IXMLNode> no = filho(cobr, QStringLiteral("dup")); no; no = no->NextSibling()) {
+                if (no->NodeName() != QLatin1String("dup"))
+                    continue;
+                const QString valor = textoFilho(no, QStringLiteral("vDup"));
+                const QString vencimento = textoFilho(no, QStringLiteral("dVenc"));
+                propoe(NumeroDocumento(valor.isEmpty() ? componente : valor), NumeroNota,
+                       vencimento.isEmpty() ? emissao : dataDeTexto(dataBrasileira(vencimento)));
+            }
         }
         return;
     }

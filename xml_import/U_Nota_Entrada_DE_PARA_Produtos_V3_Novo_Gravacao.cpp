@@ -195,6 +195,32 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAntesDeGravar()
     return true;
 }
 
+// The quantity of an item is written in the material's unit: a document unit the material
+// neither is bought in nor converts would be taken as that unit one for one (76,55 KG as
+// 76,55 UN). The clerk chooses the unit or registers the conversion first.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaUnidadeConvertida()
+{
+    TDataSet* t = RxMemoryData;
+    auto texto = [t](const char* campo) { return t->FieldByName(QString::fromLatin1(campo))->AsString().trimmed().toUpper(); };
+    const QString documento = texto("UnidadeMedida");
+    const QString material = texto("ProdutoPara");
+    const QString doMaterial = texto("UnidadeEstoque");
+    const QString comprada = texto("UnidadeMaterial");
+    // Only the fallback to the material's own unit is in doubt: a unit the clerk or a conversion
+    // chose is one the material converts.
+    if (documento.isEmpty() || material.isEmpty() || documento == doMaterial || (!comprada.isEmpty() && comprada != doMaterial))
+        return;
+    TQuery* c = consultasGravacao_.abre({QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.CONVERSAO_UNIDADE"),
+                                         QStringLiteral(" WHERE CODIGO_MATERIAL = :M AND UPPER(UNIDADE_MEDIDA_CONVERSAO) = :U")},
+                                        {{QStringLiteral("M"), Variant(material.toDouble())}, {QStringLiteral("U"), Variant(documento)}});
+    if (invoices::detalhe::inteiro(c->Fields(0)) > 0)
+        return;
+    RxMemoryData->EnableControls();
+    paraGravacao(tg::UnidadeSemConversao(documento, t->FieldByName(QStringLiteral("id_item"))->AsString() + QStringLiteral(" - ")
+                                                        + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString(),
+                                         material, doMaterial.isEmpty() ? comprada : doMaterial));
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaNaTransacao()
 {
     // 12.
@@ -225,6 +251,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaNaTransacao()
             exige("IpiPara", tg::CampoIpi);
             exige("CofinsPara", tg::CampoCofins);
             ValidaDigitoCFOP();
+            verificaUnidadeConvertida();
         }
         if (vRealizaApontamentoRetornoNotaRemessa == 1)
             exige("SequencialNotaSaida", tg::CampoRemessa);
@@ -238,6 +265,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaNaTransacao()
     // 16.
     if (!RxMTitulos->IsEmpty() && !titulosConferem())
         paraGravacao(tg::TitulosNaoConferem);
+    for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next())
+        if (RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))->IsNull())
+            paraGravacao(tg::TituloSemVencimento);
     // 17 to 28.
     verificaEntidadeNota();
     insereNotaEntrada();

@@ -9,6 +9,27 @@ inline const QString NaoDisponivel = QStringLiteral("não disponível nesta vers
 inline const QString CategoriaNaoCadastrada = QStringLiteral("Categoria de entrada não cadastrada");
 inline const QString EntidadeNaoCadastrada = QStringLiteral("Entidade não cadastrada");
 inline const QString ImportacaoXML = QStringLiteral("Importação XML");
+// A CNPJ (14 digits) or CPF (11) as a clerk reads it; anything else as given.
+inline QString DocumentoFormatado(const QString& numero)
+{
+    if (numero.size() == 14)
+        return numero.left(2) + u'.' + numero.mid(2, 3) + u'.' + numero.mid(5, 3) + u'/' + numero.mid(8, 4) + u'-' + numero.right(2);
+    if (numero.size() == 11)
+        return numero.left(3) + u'.' + numero.mid(3, 3) + u'.' + numero.mid(6, 3) + u'-' + numero.right(2);
+    return numero;
+}
+// Names the issuer an unknown supplier stands for.
+inline QString DoEmitente(const QString& numero)
+{
+    return QStringLiteral(" - CNPJ/CPF do emitente: ") + DocumentoFormatado(numero);
+}
+// A document that is not the authorised one the import reads.
+inline const QString NaoEhNFeProcessada = QStringLiteral(
+    "O documento não é uma NF-e autorizada: a importação espera o XML da NF-e com o seu protocolo de autorização, "
+    "elemento nfeProc no namespace http://www.portalfiscal.inf.br/nfe.");
+inline const QString NaoEhCTeProcessado = QStringLiteral(
+    "O documento não é um CT-e autorizado: a importação espera o XML do CT-e com o seu protocolo de autorização, "
+    "elemento cteProc no namespace http://www.portalfiscal.inf.br/cte.");
 inline const QString UmAdiantamento = QStringLiteral(
     "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar esse título na Nota Entrada?");
 inline const QString VariosAdiantamentos = QStringLiteral(

@@ -41,6 +41,16 @@ inline const QString CampoIpi = QStringLiteral("Existe campo Para do IPI que dev
 inline const QString CampoCofins = QStringLiteral("Existe campo Para do Pis/Cofins que deve ser informado.");
 inline const QString CampoRemessa = QStringLiteral("Existe campo Nota Remessa que deve ser informado.");
 inline const QString TitulosNaoConferem = QStringLiteral("Valor dos Títulos não confere com os itens da nota.");
+// A title is paid by its due date: one the document did not date is the clerk's to type.
+inline const QString TituloSemVencimento = QStringLiteral(
+    "Existe Título a Pagar sem Data de Vencimento! Informe o vencimento de cada título. Por Favor verifique!");
+// A document unit that is neither the material's unit nor one of its conversions.
+inline QString UnidadeSemConversao(const QString& unidade, const QString& item, const QString& material, const QString& unidadeMaterial)
+{
+    return QStringLiteral("A Unidade de Medida ") + unidade + QStringLiteral(" do item ") + item
+           + QStringLiteral(" não tem conversão cadastrada para o material ") + material + QStringLiteral(" (unidade ")
+           + unidadeMaterial + QStringLiteral(").\r\nInforme a unidade do material no item ou cadastre a conversão. Por Favor verifique!");
+}
 
 inline const QString ErroImportar = QStringLiteral("Erro ao importar nota ");
 inline const QString EntidadeFornecedor = QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.");

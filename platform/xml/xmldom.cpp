@@ -2270,6 +2270,8 @@ private:
 
 Ref<IXMLDocument> NewXMLDocument() { return Ref<IXMLDocument>(new TXMLDocument()); }
 
+QString XMLTextFromBytes(const QByteArray& bytes) { return QString::fromUtf8(ToUtf8(bytes)); }
+
 bool XMLReadThroughIndex(const Ref<IXMLDocument>& doc) {
     auto* d = dynamic_cast<TXMLDocument*>(doc.get());
     return d && d->ReadThroughIndex();

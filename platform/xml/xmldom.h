@@ -276,6 +276,9 @@ public:
 Ref<IXMLDocument> NewXMLDocument();
 // A document loaded from a file (active).
 Ref<IXMLDocument> LoadXMLDocument(const QString& fileName);
+// A document's bytes as text, decoded as a load would decode them (byte-order mark, then the
+// declared encoding) and otherwise exactly as written: nothing is parsed or written again.
+QString XMLTextFromBytes(const QByteArray& bytes);
 // Whether an active document is still read through its index (the model's child lists not built yet).
 bool XMLReadThroughIndex(const Ref<IXMLDocument>& doc);
 

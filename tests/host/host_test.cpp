@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include "database/database.h"
+#include "platform/oracle/engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,34 @@ TEST(HostDatabase, ASecondProgramOnTheSameFileIsToldWhoHoldsIt)
     const HostRun after = runHost({"--sql", "--db", db}, "select count(*) n from korvel_mat.nota_entrada;\n", 20000);
     EXPECT_EQ(after.status, 0) << after.err.toStdString();
     EXPECT_EQ(after.out, "N\n32\n1 row selected.\n");
+}
+
+// The main job runs the host as the user the demo is made for: the one with screen rights, an
+// employee record and cost objects in the demo, so every road of the demo is open to it.
+TEST(MainJob, RunsAsTheUserTheDemoIsMadeFor)
+{
+    QFile script(QDir(korvel::test::sourceDir()).filePath("scripts/run.sh"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QStringList args;
+    for (const QString& line : QString::fromUtf8(script.readAll()).split('\n'))
+        if (line.startsWith(QStringLiteral("ARGS=(")))
+            args = line.mid(6).chopped(1).split(' ', Qt::SkipEmptyParts);
+    const qsizetype u = args.indexOf(QStringLiteral("--user"));
+    ASSERT_GE(u, 0) << "the main job names its user";
+    ASSERT_LT(u + 1, args.size());
+    const QString usuario = args.at(u + 1);
+    korvel::database::FreshDatabaseOptions demo;
+    demo.demo = true;
+    demo.user = usuario;
+    auto fresh = korvel::database::createFreshDatabase(demo);
+    EXPECT_EQ(fresh.session->selectValue(QStringLiteral("SELECT USER FROM DUAL")).AsString(), usuario);
+    // Screen rights everywhere, an employee record and cost objects to distribute to.
+    EXPECT_GT(fresh.session->selectValue(
+                  QStringLiteral("SELECT COUNT(*) FROM KORVEL.DIREITO_TELA D, KORVEL_RH.FUNCIONARIO F, KORVEL_GER.OBJETO_CUSTO_FUNCIONARIO O"
+                                 " WHERE D.USUARIO = USER AND F.USERNAME = USER AND O.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO"
+                                 " AND D.PROGRAMA = '*' AND D.NO_INSERT = 0 AND D.NO_UPDATE = 0"))
+                  .AsInteger(),
+              0);
 }
 
 TEST(MainJob, OpensTheInvoiceListOnTheDemoDatabaseItWasAskedToCreate)

@@ -17,10 +17,10 @@ using korvel::test::kHoje;
 
 namespace importacao_xml_test {
 
-const QString kNfe = QStringLiteral("43260161590328000108550010000091231000091236");      // XML stored, acknowledged
-const QString kCte = QStringLiteral("41260123947615000125570010000045671000045673");      // CT-e 3.00, XML stored
-const QString kSemXml = QStringLiteral("52260108152437000152550010000048801000048805");   // no XML yet
-const QString kCancelada = QStringLiteral("35260157219834000190550010000012341000012345");
+const QString kNfe = QStringLiteral("43260161590328000108550010000091231000091232");      // XML stored, acknowledged
+const QString kCte = QStringLiteral("41260123947615000125570010000045671000045670");      // CT-e 3.00, XML stored
+const QString kSemXml = QStringLiteral("52260108152437000152550010000048801000048803");   // no XML yet
+const QString kCancelada = QStringLiteral("35260157219834000190550010000012341000012342");
 
 class ImportTab : public test::BrowseFixture {
 protected:
@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Import, ImportRefusal, ::testing::Values(
            {kNfe}, nullptr, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"), true},
     Recusa{"issuer is no supplier",
            {QStringLiteral("UPDATE KORVEL_VEN.ENTIDADE SET CPF_CNPJ = '61590328000199' WHERE ID_ENTIDADE = 2")}, {}, {kNfe}, nullptr,
-           QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kNfe, true},
+           QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kNfe
+               + QStringLiteral(" - CNPJ/CPF do emitente: 61.590.328/0001-08"), true},
     Recusa{"a CT-e of layout 2.00",
            {QStringLiteral("UPDATE KORVEL_FIS.MDE_XMLNFE SET ARQUIVO_XML = REPLACE(ARQUIVO_XML, '3.00', '2.00') WHERE CHAVE_ACESSO = '%1'").arg(kCte)},
            {}, {kCte}, nullptr, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"), true}));

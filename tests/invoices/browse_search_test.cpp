@@ -116,7 +116,7 @@ TEST_F(BrowseSearch, TheSearchAppliesToTheImportTab)
     // A key search finds a collected document whatever its emission date.
     f->edtEmissaoInicial->SetDate(kHoje);
     f->ComboCampo->SetItemIndex(1);
-    f->Word_Search->SetText(QStringLiteral("43260161590328000108550010000091231000091236"));
+    f->Word_Search->SetText(QStringLiteral("43260161590328000108550010000091231000091232"));
     clica(f->btnLocaliza);
     ASSERT_EQ(f->Q_ImportaXML->RecordCount(), 1);
     EXPECT_FALSE(f->edtEmissaoInicial->isEnabled());

@@ -249,6 +249,30 @@ TEST_F(Associacao, InTheAutomaticModeTheEntryTaxRulesProposeTheCodesAndRates)
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->Visible());
 }
 
+// The rules give the codes and rates; what the supplier charged of IPI and ST is the document's
+// and stays on the row, as it does in the mapping mode.
+TEST_F(Associacao, InTheAutomaticModeTheDocumentsIpiAndStStayOnTheRow)
+{
+    const QString comIpiESt = QStringLiteral(
+        "<ICMS><ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>2500.00</vBC><pICMS>12.00</pICMS><vICMS>300.00</vICMS>"
+        "<modBCST>4</modBCST><pMVAST>40.00</pMVAST><vBCST>3500.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>295.00</vICMSST></ICMS10></ICMS>"
+        "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>2500.00</vBC><pIPI>5.00</pIPI><vIPI>125.00</vIPI></IPITrib></IPI>"
+        "<PIS><PISAliq><CST>01</CST><vBC>2500.00</vBC><pPIS>1.65</pPIS><vPIS>41.25</vPIS></PISAliq></PIS>"
+        "<COFINS><COFINSAliq><CST>01</CST><vBC>2500.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>190.00</vCOFINS></COFINSAliq></COFINS>");
+    carregado(test::comImpostos(doc::NFe().xml(), {comIpiESt}));
+    confirma(QStringLiteral("2"));
+    EXPECT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
+    ASSERT_TRUE(form->vImpostoEntradaAutomatico);
+    EXPECT_EQ(texto(0, "ProdutoDe"), QStringLiteral("PLT-0450"));
+    EXPECT_EQ(texto(0, "IpiPara"), QStringLiteral("03")) << "the rule's code";
+    for (const auto& [campo, esperado] : {std::pair<const char*, double>{"BaseCalculoIPI", 2500}, {"ValorIPI", 125},
+                                          {"AliquotaIcmsST", 17}, {"BaseCalculoIcmsST", 3500}, {"ValorIcmsST", 295}})
+        EXPECT_DOUBLE_EQ(numero(0, campo), esperado) << campo;
+    // The second item charged neither.
+    for (const char* campo : {"ValorIPI", "ValorIcmsST"})
+        EXPECT_DOUBLE_EQ(numero(1, campo), 0) << campo;
+}
+
 struct CasoSemRegra {
     const char* what;
     const char* sql;
@@ -464,9 +488,11 @@ TEST_P(Frete, ACTeGivesOneFreightRowValuedAtItsTotal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Associacao, Frete, ::testing::Values(
-    CasoFrete{"mapping mode, the freight parameter", false, true, "5303|FRETE|2.353|000|03|50|12||0|1.65|7.6", "0|0"},
-    // Without a parameter: no material, untaxed IPI and no rates; the CT-e's own ICMS.
+    // The parameter or the rule gives the codes and the rate; the ICMS charged is the CT-e's own
+    // in every mode.
+    CasoFrete{"mapping mode, the freight parameter", false, true, "5303|FRETE|2.353|000|03|50|12||0|1.65|7.6", "1875.4|225.05"},
+    // Without a parameter: no material, untaxed IPI and no rates.
     CasoFrete{"mapping mode, no parameter", false, false, "||2.353||||12||0|0|0", "1875.4|225.05"},
-    CasoFrete{"automatic mode", true, true, "5303|FRETE|2.353|000|03|50|12|0|0|1.65|7.6", "0|0"}));
+    CasoFrete{"automatic mode", true, true, "5303|FRETE|2.353|000|03|50|12|0|0|1.65|7.6", "1875.4|225.05"}));
 
 } // namespace de_para_associacao_test

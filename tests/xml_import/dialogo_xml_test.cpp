@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Producao, Destinatario, ::testing::Values(
     CasoDestinatario{"another recipient", "47382916000117", "11222333000181", "61590328000108",
                      "CNPJ do Destinatário da Nota não confere com a Empresa selecionada."},
     CasoDestinatario{"an issuer that is no supplier", "47382916000117", "47382916000117", "11444777000161",
-                     "Fornecedor não cadastrado"}));
+                     "Fornecedor não cadastrado - CNPJ/CPF do emitente: 11.444.777/0001-61"}));
 
 TEST_F(DialogoXml, ACteFileIsReadFromDiskAndAPathIsNotCutToTheLengthOfAKey)
 {
@@ -319,6 +319,71 @@ TEST_F(DialogoXml, ACteFileIsReadFromDiskAndAPathIsNotCutToTheLengthOfAKey)
     EXPECT_TRUE(aberto) << erros.join('\n').toStdString();
     EXPECT_EQ(manager.RequestCount(), 0) << "a file does not ask the manager";
 }
+
+struct CasoTextoRecebido {
+    const char* what;
+    bool pasta;
+    bool latin1;  // written in ISO-8859-1 with its declaration, else UTF-8 with a byte-order mark
+};
+
+class TextoRecebido : public DialogoXml, public ::testing::WithParamInterface<CasoTextoRecebido> {};
+
+// The text the form keeps is the one the save stores: a document signed as it was written must
+// keep every character of it, its indentation and line ends included.
+TEST_P(TextoRecebido, ACteFileReachesTheFormAsItWasWritten)
+{
+    const CasoTextoRecebido& c = GetParam();
+    doc::CTe cte;
+    QString texto = cte.xml();
+    texto.replace(QStringLiteral("><"), QStringLiteral(">\r\n    <"));
+    texto.replace(QStringLiteral("</infCte>"),
+                  QStringLiteral("</infCte>\r\n  <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\r\n"
+                                 "    <SignatureValue>  QUJD\r\nREVG  </SignatureValue>\r\n  </Signature>"));
+    QByteArray bytes;
+    if (c.latin1) {
+        texto.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"));
+        bytes = texto.toLatin1();
+    } else {
+        texto.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+        bytes = "\xEF\xBB\xBF" + texto.toUtf8();
+    }
+    ASSERT_TRUE(texto.contains(QStringLiteral("Maringá")));
+    const QString nome = (c.pasta ? QStringLiteral("entrada/") : QString()) + cte.chave() + QStringLiteral(".xml");
+    const QString caminho = pastas.filePath(nome);
+    QDir().mkpath(QFileInfo(caminho).path());
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    bool aberto = false;
+    QString recebido;
+    abre([&](TF_Dados_XML_Novo* d) {
+        escolheCte(c.pasta);
+        if (c.pasta) {
+            d->edtCaminhoBackup->SetText(pastas.filePath(QStringLiteral("importados")));
+            d->edtChaveAcesso->SetText(cte.chave());
+        }
+        UiScript interno;
+        esperaDePara(interno, aberto, [&](MapeamentoForm* m) { recebido = m->TextoDocumentoXML; });
+        importa(c.pasta ? pastas.filePath(QStringLiteral("entrada")) : caminho);
+        EXPECT_EQ(interno.Pending(), 0);
+    });
+    ASSERT_TRUE(aberto) << erros.join('\n').toStdString();
+    EXPECT_EQ(recebido.size(), texto.size());
+    EXPECT_EQ(recebido, texto);
+    if (c.pasta) {
+        dialogo->moverXML();
+        QFile movido(pastas.filePath(QStringLiteral("importados/")) + cte.chave() + QStringLiteral(".xml"));
+        ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
+        EXPECT_EQ(movido.readAll(), bytes) << "the backup is the file received";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, TextoRecebido, ::testing::Values(
+    CasoTextoRecebido{"a file chosen, UTF-8 with its mark", false, false},
+    CasoTextoRecebido{"a file chosen, Latin-1", false, true},
+    CasoTextoRecebido{"a file found in a folder, Latin-1", true, true}));
 
 TEST_F(DialogoXml, ACteOfAnOlderLayoutIsNotAvailable)
 {

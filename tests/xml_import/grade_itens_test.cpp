@@ -24,9 +24,6 @@ protected:
     {
         ItensFixture::SetUp();
         modoMapeamento();
-        for (const char* u : {"UN", "CX", "MIL", "RL", "KG", "PCT"})
-            session->execute("INSERT INTO KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (:U, :U)",
-                             {{"U", QString::fromLatin1(u)}});
         session->commit();
     }
 
@@ -491,12 +488,14 @@ INSTANTIATE_TEST_SUITE_P(Grade, Almoxarifado, ::testing::Values(
     CasoAlmoxarifado{"its own warehouse of the company", "", 1},
     CasoAlmoxarifado{"its warehouse is another company's: the lowest with stock",
                      "UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3 WHERE CODIGO_MATERIAL = 5302;"
+                     "DELETE FROM KORVEL_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 5302;"
                      "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (12, 5302, 1);"
                      "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (7, 5302, 1);"
                      "INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (3, 5302, 1)",
                      7},
     CasoAlmoxarifado{"another company's warehouse and no stock: its own",
-                     "UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3 WHERE CODIGO_MATERIAL = 5302", 3}));
+                     "UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3 WHERE CODIGO_MATERIAL = 5302;"
+                     "DELETE FROM KORVEL_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 5302", 3}));
 
 TEST_F(Grade, ACTesStockLocationIsSearchedByItsButtonOnlyNotByF3)
 {
@@ -509,8 +508,7 @@ TEST_F(Grade, ACTesStockLocationIsSearchedByItsButtonOnlyNotByF3)
         EXPECT_TRUE(script.Shown().isEmpty());
         QTest::keyClick(editor, Qt::Key_Escape);
     }
-    // The freight material has stock in the central warehouse only.
-    run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
+    // The freight material has stock in the central warehouse only (the demo's).
     QStringList oferecidos;
     {
         UiScript script;

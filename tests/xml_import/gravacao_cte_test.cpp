@@ -21,8 +21,7 @@ protected:
         // freight parameter yet.
         run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TO_DATE('01/07/2024', 'DD/MM/YYYY')");
         run("DELETE FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE");
-        // The freight is taken in at the main warehouse.
-        run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
+        // The freight is taken in at the main warehouse, where the demo stocks it.
     }
     // The CT-e loaded on the form as the XML dialog hands it over, its category confirmed.
     void carregaCte(const doc::CTe& cte, const QString& categoria)

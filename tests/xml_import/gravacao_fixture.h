@@ -19,13 +19,6 @@ protected:
     {
         ItensFixture::SetUp();
         modoMapeamento();
-        for (const char* u : {"UN", "CX", "MIL", "RL", "KG"})
-            session->execute("INSERT INTO KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (:U, :U)",
-                             {{"U", QString::fromLatin1(u)}});
-        // The film and the trays are stocked in the main warehouse, as the vacuum bags are.
-        for (int material : {5301, 5302})
-            session->execute("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, :M, 1)",
-                             {{"M", material}});
         // Account 77 (freight and consumption) is in the company's chart, as the distribution checks.
         session->execute("INSERT INTO KORVEL_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (77, 'Fretes e consumo')");
         session->execute("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA)"

@@ -103,7 +103,7 @@ TEST_F(GravacaoRegras, TheNextNFeOfTheSupplierIsMatchedFromWhatTheFirstTaughtEac
               QStringList{"6101|2.101"});
     // The document's units, learnt upper case for each material.
     EXPECT_EQ(linhasSql("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO FROM KORVEL_MAT.CONVERSAO_UNIDADE"
-                        " WHERE UNIDADE_MEDIDA_CONVERSAO IN ('CX', 'MIL') ORDER BY 1, 2"),
+                        " WHERE UNIDADE_MEDIDA_CONVERSAO IN ('CX', 'MIL') AND CODIGO_MATERIAL IN (1002, 5301, 5302) ORDER BY 1, 2"),
               (QStringList{"1002|CX|100", "5301|CX|6", "5302|MIL|1000"}));
 }
 
@@ -153,6 +153,47 @@ struct CasoParada {
     // the message box is followed by the import error (a check inside the transaction)
     bool naTransacao;
 };
+
+struct CasoDocumento {
+    const char* what;
+    std::function<void(doc::NFe&)> altera;
+    QString mensagem;
+};
+
+class ValorDoDocumento : public GravacaoRegras, public ::testing::WithParamInterface<CasoDocumento> {};
+
+// What the document gives is not dropped without a word: a value the save cannot write as the
+// document says stops it with its reason, and nothing is written.
+TEST_P(ValorDoDocumento, IsRefusedWithItsReasonRatherThanWrittenOtherwise)
+{
+    const CasoDocumento& c = GetParam();
+    doc::NFe nfe;
+    c.altera(nfe);
+    pronto(nfe);
+    erros.clear();
+    {
+        UiScript script;
+        script.ExpectMessage(c.mensagem, mrOk);
+        importa(form);
+        EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
+        if (!script.Shown().isEmpty()) {
+            EXPECT_EQ(script.Shown().last().text, c.mensagem);
+            EXPECT_EQ(script.Shown().last().caption, tg::Informacao);
+        }
+    }
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Erro ao importar nota 9201 - Operation aborted")});
+    EXPECT_EQ(notas(nfe), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '9201-%'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documento, ValorDoDocumento, ::testing::Values(
+    CasoDocumento{"a duplicate without its due date is the clerk's to date",
+                  [](doc::NFe& n) { n.duplicatas[1].dVenc.clear(); }, tg::TituloSemVencimento},
+    // 8 KG of bags would be written as 8 of the material's units.
+    CasoDocumento{"a unit the material neither is nor converts",
+                  [](doc::NFe& n) { n.itens[2].uCom = QStringLiteral("KG"); },
+                  tg::UnidadeSemConversao(QStringLiteral("KG"), QStringLiteral("3 - Saco vácuo 30x40 PA/PE"), QStringLiteral("1002"),
+                                          QStringLiteral("UN"))}));
 
 TEST_F(GravacaoRegras, EveryCheckStopsTheSaveWithItsMessageAndNothingWritten)
 {

@@ -119,15 +119,19 @@ TEST_F(ImportacaoCTe, AComplementFindsTheCteItComplementsAndAnOutgoingInvoiceIsF
     EXPECT_EQ(form->RxMemoryDocRelacionados->FieldByName("sequencial_nota")->AsInteger(), 770);
 }
 
-TEST_F(ImportacaoCTe, AnIdOfAnotherLengthIsKeptAndABillingGroupWithoutInvoiceProposesNothing)
+TEST_F(ImportacaoCTe, AnIdOfAnotherLengthIsKeptAndABillingGroupOfDuplicatesAloneProposesEachDuplicate)
 {
     doc::CTe cte;
     QString xml = cte.xml().replace(QStringLiteral("Id=\"CTe"), QStringLiteral("Id=\"ID"));
     xml.replace(QRegularExpression(QStringLiteral("<fat>.*</fat>")), QString());
+    // A second duplicate without its due date falls due on the day of issue.
+    xml.replace(QStringLiteral("</dup></cobr>"), QStringLiteral("</dup><dup><nDup>002</nDup><vDup>100.00</vDup></dup></cobr>"));
     criaForm(xml, QStringLiteral("CTE"));
     form->CarregaDadosNotaFiscal();
     EXPECT_EQ(form->ChaveAcessoNFe, QStringLiteral("ID") + cte.chave());
-    EXPECT_TRUE(form->RxMTitulos->IsEmpty()) << "the duplicates alone are no invoice";
+    // The carrier billed by its duplicates: each one is the clerk's title, not lost without a word.
+    EXPECT_EQ(linhas(form->RxMTitulos, {"Valor", "DataVencimento", "NumeroDuplicata"}),
+              (QStringList{QStringLiteral("1875,4|13/02/2026|4711"), QStringLiteral("100|14/01/2026|4711")}));
 }
 
 struct CasoPlano {
@@ -267,8 +271,6 @@ protected:
         run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
         // The freight service is kept in the main warehouse, where the driven form puts it.
         run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 5303");
-        run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
-        run("INSERT INTO KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
         // The route's cities by their IBGE codes, as the city register holds them.
         run("UPDATE KORVEL_FIN.CIDADE SET ID_CIDADE = CODIGO_CIDADE, CODIGO_MUNICIPIO_IBGE = TO_CHAR(CODIGO_CIDADE)"
             " WHERE CODIGO_CIDADE IN (4115200, 5221403)");

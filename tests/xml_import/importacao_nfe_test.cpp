@@ -278,6 +278,8 @@ TEST_F(ImportacaoNFe, ASupplierOfAPersonalNumberIsFoundByItAndAnUnknownIssuerSto
     script.ExpectMessage(QStringLiteral("Entidade não cadastrada"), IDOK);
     EXPECT_THROW(form->CarregaDadosNotaFiscal(), EAbort);
     EXPECT_EQ(script.Shown().value(0).caption, QStringLiteral("Importação XML"));
+    EXPECT_EQ(script.Shown().value(0).text, QStringLiteral("Entidade não cadastrada - CNPJ/CPF do emitente: 11.444.777/0001-61"))
+        << "the clerk is told whom to register";
     EXPECT_FALSE(form->Confere);
     EXPECT_TRUE(form->RxMTitulos->IsEmpty()) << "nothing after the supplier is loaded";
     EXPECT_TRUE(form->PlacaTransporte.isEmpty());
@@ -301,5 +303,59 @@ TEST_F(ImportacaoNFe, AMalformedDocumentIsRefusedOnTheTabWithTheReason)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr);
 }
+
+struct CasoRaiz {
+    const char* what;
+    const char* de;    // replaced in the document
+    const char* para;
+    const char* especie;
+};
+
+class RaizRecusada : public ImportacaoNFe, public ::testing::WithParamInterface<CasoRaiz> {};
+
+// What the import reads is the authorised document with its protocol, in its namespace: any other
+// root is refused in the clerk's language, saying so, before any reading.
+TEST_P(RaizRecusada, ADocumentOfAnotherShapeIsRefusedSayingWhatIsExpected)
+{
+    const CasoRaiz& c = GetParam();
+    const bool nfe = QLatin1String(c.especie) == QLatin1String("NFE");
+    QString xml = nfe ? doc::NFe().xml() : doc::CTe().xml();
+    if (QLatin1String(c.de) == QLatin1String("bare")) {
+        const QString raiz = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+        const qsizetype ini = xml.indexOf(QLatin1Char('<') + raiz + QLatin1Char('>'));
+        const qsizetype fim = xml.indexOf(QStringLiteral("</") + raiz + QLatin1Char('>')) + raiz.size() + 3;
+        ASSERT_GT(ini, 0);
+        xml = xml.mid(ini, fim - ini)
+                  .replace(QLatin1Char('<') + raiz + QLatin1Char('>'),
+                           QLatin1Char('<') + raiz + QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/")
+                               + raiz.toLower() + QStringLiteral("\">"));
+    } else {
+        ASSERT_TRUE(xml.contains(QString::fromUtf8(c.de)));
+        xml.replace(QString::fromUtf8(c.de), QString::fromUtf8(c.para));
+    }
+    form = ui::CreateForm<MapeamentoForm>(nullptr);
+    form->CodigoEmpresa = 1;
+    form->XMLDocument1->SetActive(false);
+    form->XMLDocument1->SetXML(xml);
+    try {
+        form->ExecutaWS(QString::fromLatin1(c.especie));
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        const QString m = QString::fromUtf8(e.what());
+        EXPECT_TRUE(m.startsWith(nfe ? QStringLiteral("O documento não é uma NF-e autorizada: a importação espera o XML da NF-e com o seu protocolo")
+                                     : QStringLiteral("O documento não é um CT-e autorizado: a importação espera o XML do CT-e com o seu protocolo")))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(nfe ? QStringLiteral("nfeProc no namespace http://www.portalfiscal.inf.br/nfe")
+                                   : QStringLiteral("cteProc no namespace http://www.portalfiscal.inf.br/cte")))
+            << m.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Raizes, RaizRecusada, ::testing::Values(
+    CasoRaiz{"a bare NFe without its protocol", "bare", "", "NFE"},
+    CasoRaiz{"an NF-e without the namespace", "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "<nfeProc", "NFE"},
+    CasoRaiz{"an NF-e in another namespace", "http://www.portalfiscal.inf.br/nfe\"", "http://exemplo.com.br/nfe\"", "NFE"},
+    CasoRaiz{"a bare CTe without its protocol", "bare", "", "CTE"},
+    CasoRaiz{"a CT-e without the namespace", " xmlns=\"http://www.portalfiscal.inf.br/cte\"", "", "CTE"}));
 
 } // namespace de_para_nfe_test
