@@ -1266,9 +1266,9 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
             itens->EnableControls();
         }
     } atualizando{atualizandoCustoItens_, q};
+    // Each item's post recomputes its unit cost among its checks, from the invoice as it stands.
     for (q->First(); !q->Eof(); q->Next()) {
         q->Edit();
-        ed->Valor_Unitario(nullptr);
         q->Post();
     }
     atualizandoCustoItens_ = false;
