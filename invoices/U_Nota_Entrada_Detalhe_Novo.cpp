@@ -1248,17 +1248,19 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaTela(bool value)
     b_EnviarAnalise->SetEnabled(true);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::defineAcaoConferir(bool fechar)
+{
+    acaoFechar_ = fechar;
+    acaoFecharNota_ = MainTable && MainTable->Active() ? MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value() : Variant();
+    b_conferir_nota->SetCaption(fechar ? txt::FecharNota : txt::ReabrirNota);
+    FecharNota1->SetCaption(fechar ? txt::MenuFecharNota : txt::MenuReabrirNota);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
 {
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     // 1. The close/reopen caption.
-    if (status || situacao == QLatin1String("O")) {
-        b_conferir_nota->SetCaption(txt::FecharNota);
-        FecharNota1->SetCaption(txt::MenuFecharNota);
-    } else {
-        b_conferir_nota->SetCaption(txt::ReabrirNota);
-        FecharNota1->SetCaption(txt::MenuReabrirNota);
-    }
+    defineAcaoConferir(status || situacao == QLatin1String("O"));
     // 2. The editable areas.
     for (TControl* c : std::initializer_list<TControl*>{
              Panel1, Panel7, GroupBox2, cbCampoPesq, grd_ItensEntrada, Panel8, grd_Tributacao, Panel13, grd_OutrosImpostos,
@@ -1739,8 +1741,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     } else {
         liberaTela(false);
         ativaDesativaTela(false);
-        b_conferir_nota->SetCaption(txt::FecharNota);
-        FecharNota1->SetCaption(txt::MenuFecharNota);
+        defineAcaoConferir(true);
     }
     // 45. An import hands over the instalment of the expense contract it chose.
     if (vNotaImportacaoXML && contrato_despesa == 1) {

@@ -740,6 +740,12 @@ public:
     // constructor.
     void configuraFechamento();
     void b_conferir_notaClick(QObject* Sender);
+    // What the close/reopen button does for the invoice `chave`: True closes, False reopens. Set
+    // with its caption for the invoice shown; an invoice the form has not shown yet is closed
+    // unless its status is closed, cancelled or denied.
+    bool FechaNota(double chave) const;
+    // Sets the button's action (and its captions) for the invoice in MainTable.
+    void defineAcaoConferir(bool fechar);
     void Verifica_Divergencia();
     bool verificaInventarioFinalizado(const QString& action);
     void calculaRessarcimento();
@@ -940,6 +946,11 @@ private:
     void abreDivergencias(TQuery* q, double chave);
     bool confirmacaoManifestoPendente_ = false;
     QString chaveManifesto_;
+    bool acaoFechar_ = true;
+    Variant acaoFecharNota_;
+    // Set while the close refreshes every item's unit cost: an item's post then only stores
+    // it, and what follows from the items is done once for all of them.
+    bool atualizandoCustoItens_ = false;
 
 private:
     // Builds the header controls that the lookups need and binds every header handler.

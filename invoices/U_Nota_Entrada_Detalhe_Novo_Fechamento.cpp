@@ -20,7 +20,6 @@ using namespace detalhe;
 namespace {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
-const QString kFecharNota = QStringLiteral("&Fechar Nota");
 
 namespace txt {
 const QString ApiContabil = QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de Manutenção Nota Entrada! ");
@@ -200,6 +199,17 @@ void TF_Nota_Entrada_Detalhe_Novo::marcaLotesDevolucao(bool finalizados)
                 {});
 }
 
+bool TF_Nota_Entrada_Detalhe_Novo::FechaNota(double chave) const
+{
+    if (!acaoFecharNota_.IsNull() && acaoFecharNota_.AsFloat() == chave)
+        return acaoFechar_;
+    // Not the invoice the button was set for (an import hands over a new one): its status decides.
+    if (!MainTable || !MainTable->Active())
+        return true;
+    const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
+    return situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R");
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
 {
     // 1.
@@ -208,7 +218,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
     confirmacaoManifestoPendente_ = false;
     // 2.
     const double chave = vNotaImportacaoXML ? SequenceNotaEntradaImportacao : MainTable->FieldByName(kChave)->AsFloat();
-    const bool fechar = b_conferir_nota->Caption() == kFecharNota;
+    const bool fechar = FechaNota(chave);
     // 3. Key status; the recipient confirmation it may need is written with the close itself.
     if (fechar && inteiro(configuracao("valida_situacao_ne_fechamento")) == 1
         && campo(MainTable, "ESPECIE")->AsString().toUpper() == QLatin1String("NFE")

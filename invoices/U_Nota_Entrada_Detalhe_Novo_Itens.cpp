@@ -955,6 +955,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
     // 1.
     q->ApplyUpdates();
     q->CommitUpdates();
+    if (atualizandoCustoItens_)
+        return;
     // 2.
     if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
         F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
@@ -1243,20 +1245,37 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     if (!ed)
         naoDisponivel();
-    reabreItens();
+    // The items were read just above and nothing has changed them since.
     solicita_boletim_ocorrencia = 0;
     // Each item is recomputed on the editor and stored through the posting checks.
     ed->MainTable = q;
     if (F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->Q_Nota_Entrada)
         MainTable = F_Nota_Entrada_Novo->Q_Nota_Entrada;
+    // The walk changes unit costs only: the header's item totals and the tax lines are brought
+    // in step once after it rather than after every item, and the document's total stays as
+    // it was imported.
+    // The grid follows the walk only once it is over.
+    atualizandoCustoItens_ = true;
+    q->DisableControls();
+    struct Atualizando {
+        bool& flag;
+        TQuery* itens;
+        ~Atualizando()
+        {
+            flag = false;
+            itens->EnableControls();
+        }
+    } atualizando{atualizandoCustoItens_, q};
+    // Each item's post recomputes its unit cost among its checks, from the invoice as it stands.
     for (q->First(); !q->Eof(); q->Next()) {
-        const Variant chave = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
         q->Edit();
-        ed->Valor_Unitario(nullptr);
         q->Post();
-        // The store reopens nothing, but the tax generation may have moved the row.
-        q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave);
     }
+    atualizandoCustoItens_ = false;
+    if (!DBEdit8->Enabled())
+        ed->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
+    GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    AtualizaValorNota();
 }
 
 } // namespace korvel::invoices

@@ -21,7 +21,6 @@ using namespace detalhe;
 namespace {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
-const QString kFecharNota = QStringLiteral("&Fechar Nota");
 
 namespace txt {
 const QString AprovacaoFinanceira = QStringLiteral("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da aprovação para depois reabrir a nota!");
@@ -239,8 +238,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick(QObject*)
         liberaTela(true);
         ativaDesativaTela(true);
     }
-    b_conferir_nota->SetCaption(kFecharNota);
-    FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+    defineAcaoConferir(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
@@ -392,7 +390,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow()
     Panel36->SetVisible(false);
     pnlWorkflow->SetVisible(true);
     reabre(qryWorkflow);
-    if (b_conferir_nota->Caption() != kFecharNota) {
+    if (!FechaNota(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsFloat())) {
         b_reabrir->SetEnabled(false);
         return;
     }

@@ -80,7 +80,6 @@ const QString VencimentoContrato = QStringLiteral(
 const QString SemPermissaoCategoria = QStringLiteral("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!");
 const QString ExclusaoComOrdem = QStringLiteral(
     "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA");
-const QString ReabrirNota = QStringLiteral("&Reabrir Nota");
 } // namespace txt
 
 // The captions the language dispatcher translates; the other languages keep the Portuguese text
@@ -387,7 +386,8 @@ EstadoDetalhe estadoDetalhe(TF_Nota_Entrada_Detalhe_Novo* d)
     e.vNFE_Produtor_Rural = d->vNFE_Produtor_Rural;
     e.contrato_despesa = d->contrato_despesa;
     e.naTela = d->isVisible();
-    e.notaFechada = d->b_conferir_nota->Caption() == txt::ReabrirNota;
+    e.notaFechada = d->MainTable && d->MainTable->Active()
+                    && !d->FechaNota(d->MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsFloat());
     e.chaveHabilitada = d->DBEdit_ChaveAcessoNFe->Enabled();
     return e;
 }
@@ -1294,12 +1294,17 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             chave, orgao, cnpjEmitente, cnpjEmpresa, int(f("NOTA_ENTRADA")->AsInteger()), serie,
             f("CODIGO_MODELO_DOCUMENTO")->AsString().toInt(), f("DATA_EMISSAO")->AsDateTime(), mensagens);
         if (!divergencia.trimmed().isEmpty()) {
-            MessageDlg(divergencia, mtWarning, {mbOK});
-            // An import that saves without the form on screen keeps its key and goes on.
+            // An import that saves without the form on screen keeps its key and goes on: its
+            // saves of the same invoice tell the same thing once.
+            const QString aviso = f("SEQUENCIAL_NOTA_ENTRADA")->AsString() + QLatin1Char('|') + chave + QLatin1Char('|') + divergencia;
+            if (detalhe.naTela || aviso != avisoChaveMostrado_)
+                MessageDlg(divergencia, mtWarning, {mbOK});
             if (detalhe.naTela) {
+                avisoChaveMostrado_.clear();
                 focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
                 Abort();
             }
+            avisoChaveMostrado_ = aviso;
         }
     } else {
         f("CHAVE_ACESSO_NFE")->Clear();

@@ -309,6 +309,9 @@ private:
     void posicionaEmpresa(const Variant& codigo);
     Variant empresaSelecionada() const;
     void recarregaParametros();
+    // The key warning last shown while the detail form was off screen: an import's close saves
+    // the invoice many times, and the clerk is told once.
+    QString avisoChaveMostrado_;
 };
 
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;

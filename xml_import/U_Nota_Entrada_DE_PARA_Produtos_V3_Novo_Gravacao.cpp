@@ -54,6 +54,18 @@ qint64 inteiroDoTexto(const QString& texto)
     return ok ? v : 0;
 }
 
+// The status of an invoice as the list names it.
+QString descricaoSituacao(const QString& situacao)
+{
+    if (situacao == QLatin1String("D"))
+        return QStringLiteral("com DIVERGÊNCIAS");
+    if (situacao == QLatin1String("V"))
+        return QStringLiteral("com ADVERTÊNCIAS");
+    if (situacao == QLatin1String("A"))
+        return QStringLiteral("ABERTA");
+    return situacao;
+}
+
 Variant campoOuNulo(TQuery* q, const char* nome)
 {
     return q->IsEmpty() ? Variant() : q->FieldByName(QString::fromLatin1(nome))->Value();
@@ -299,6 +311,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::depoisDaGravacao()
     if (lista && !detalhe)
         detalhe = invoices::F_Nota_Entrada_Detalhe_Novo;
     const bool multi = invoices::vImportacaoMultiCTe;
+    QString situacaoFinal;
     if (lista && detalhe) {
         // 30 to 35.
         if (!multi) {
@@ -326,16 +339,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::depoisDaGravacao()
             invoices::vImportacaoComInconsistencia = true;
         }
         pnlGerandoNota->SetVisible(false);
+        // What the close left, as stored: only a closed invoice is an import that went through.
+        auto gravada = nd::abre({QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA")},
+                                {{QStringLiteral("NOTA"), Variant(nota)}});
+        situacaoFinal = gravada->IsEmpty() ? QString() : gravada->Fields(0)->AsString();
     }
     // 36.
     if (multi) {
-        if (invoices::vImportacaoComInconsistencia)
+        if (invoices::vImportacaoComInconsistencia || situacaoFinal != QLatin1String("F"))
             throw Exception(tg::MultiCTeInconsistente);
     } else if (!lista || !detalhe) {
         // Nothing here can close the invoice: the clerk is told where to do it.
         MessageBox(tg::Documento + NumeroNota + tg::NaoFechada, tg::Atencao, MB_OK | MB_ICONWARNING);
     } else if (invoices::vImportacaoComInconsistencia) {
         MessageBox(tg::Documento + NumeroNota + tg::ComInconsistencias, tg::Atencao, MB_OK | MB_ICONWARNING);
+    } else if (situacaoFinal != QLatin1String("F")) {
+        MessageBox(tg::Documento + NumeroNota + tg::NaoFechadaSituacao + descricaoSituacao(situacaoFinal) + tg::NaoFechadaConferencia,
+                   tg::Atencao, MB_OK | MB_ICONWARNING);
     } else {
         MessageBox(tg::Documento + NumeroNota + tg::Sucesso, tg::InformacaoCurta, MB_OK | MB_ICONINFORMATION);
     }
@@ -386,7 +406,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
                             : Especie == QLatin1String("57") || Especie == QLatin1String("CTe") ? QStringLiteral("CTe")
                                                                                                : QStringLiteral("NF");
     Variant totalProdutos, valorServico;
-    if (vCategoriaServico != 0) {
+    if (vCategoriaServico != 0 || cte) {
+        // A CT-e is a service whatever its category: its value stays on the header, where the
+        // close compares it with the freight item and recomputes the total from it.
         totalProdutos = Variant(0.0);
         valorServico = Variant(numeroGravacao(cte ? this->valorServico : TotalProdutos));
     } else {

@@ -80,6 +80,8 @@ inline const QString ComInconsistencias = QStringLiteral(" - Importado com incon
 inline const QString Sucesso = QStringLiteral(" - Dados Importados com sucesso.");
 inline const QString NaoFechada = QStringLiteral(
     " - Dados Importados com sucesso, mas a nota ficou aberta: feche-a na tela de Notas de Entrada.");
+inline const QString NaoFechadaSituacao = QStringLiteral(" - Dados Importados, mas a nota não foi fechada: ficou ");
+inline const QString NaoFechadaConferencia = QStringLiteral(". Veja a aba Conferência da nota.");
 inline const QString Atencao = QStringLiteral("Atenção");
 inline const QString InformacaoCurta = QStringLiteral("Informação");
 

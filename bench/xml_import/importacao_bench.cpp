@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 using namespace korvel;
@@ -152,6 +153,32 @@ bool marca(invoices::TF_Nota_Entrada_Novo* f, const QString& chave)
     return true;
 }
 
+// Set when a run did not end as the clerk's does: the program then exits with an error, so that
+// a figure is never read off a road that stopped short.
+bool falhou = false;
+
+void falha(benchmark::State& state, const QString& motivo)
+{
+    falhou = true;
+    const std::string texto = motivo.toStdString();
+    state.SkipWithError(texto.c_str());
+}
+
+// What the close left on the invoice of the document: its status and any divergence found.
+QString situacaoDoDocumento(oracle::Session& s, const QString& chave)
+{
+    const std::vector<std::pair<QString, Variant>> c{{QStringLiteral("C"), Variant(chave)}};
+    QString texto = s.selectValue(QStringLiteral("SELECT NVL(MAX(SITUACAO), '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :C"), c)
+                        .AsString();
+    auto st = s.prepare(QStringLiteral("SELECT D.DESCRICAO FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D, KORVEL_MAT.NOTA_ENTRADA N"
+                                       " WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = :C"));
+    st->bind(QStringLiteral("C"), chave);
+    st->execute();
+    while (st->next())
+        texto += QStringLiteral("; ") + st->value(0).AsString();
+    return texto;
+}
+
 void BM_ImportNFe100Items(benchmark::State& state)
 {
     app();
@@ -200,10 +227,15 @@ void BM_ImportNFe100Items(benchmark::State& state)
 
         state.PauseTiming();
         if (script.Pending() != 0 || !erros.isEmpty()) {
-            const std::string motivo = (QStringLiteral("the import did not end as the clerk's does: ") + erros.join(QLatin1Char('\n'))
-                                        + lista->redtResultado->Text())
-                                           .toStdString();
-            state.SkipWithError(motivo.c_str());
+            falha(state, QStringLiteral("the import did not end as the clerk's does: ") + erros.join(QLatin1Char('\n'))
+                             + lista->redtResultado->Text());
+            state.ResumeTiming();
+            break;
+        }
+        // Every document of the run ends closed, or the figure says nothing.
+        const QString situacao = situacaoDoDocumento(plant.session(), d.chave());
+        if (situacao != QLatin1String("F")) {
+            falha(state, QStringLiteral("document %1 did not end closed: %2").arg(d.numero).arg(situacao));
             state.ResumeTiming();
             break;
         }
@@ -218,8 +250,8 @@ void BM_ImportNFe100Items(benchmark::State& state)
     const QString situacao = plant.session()
                                  .selectValue(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :C"), {{"C", ultima}})
                                  .AsString();
-    if (itens != kItens || situacao == QLatin1String("A"))
-        state.SkipWithError("the last document was not written in full and closed");
+    if (!falhou && (itens != kItens || situacao != QLatin1String("F")))
+        falha(state, QStringLiteral("the last document was not written in full and closed"));
     state.counters["items_written"] = itens;
     state.counters["save_ms"] = documentos ? salvar / documentos : 0;
     state.counters["match_ms"] = documentos ? casar / documentos : 0;
@@ -230,3 +262,15 @@ void BM_ImportNFe100Items(benchmark::State& state)
 BENCHMARK(BM_ImportNFe100Items)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (falhou)
+        std::fprintf(stderr, "bench_xml_import: FAILED, a document of the run did not end closed\n");
+    return falhou ? 1 : 0;
+}

@@ -117,9 +117,12 @@ void validarNota(Session& s, std::vector<Variant>& args)
     const Variant seq = args[0];
     const Binds chave{{QStringLiteral("SEQ"), seq}};
     std::vector<Achado> achados;
+    // The header's goods and services against what the items carry of them, before their
+    // discounts and without the IPI or ST that an item's total adds.
     const auto nota = linhas(s, QStringLiteral(
-        "SELECT NVL(N.TOTAL_PRODUTOS, 0), N.PESO_BRUTO, N.PESO_LIQUIDO, "
-        "       (SELECT NVL(SUM(I.VALOR_TOTAL), 0) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), "
+        "SELECT NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0), N.PESO_BRUTO, N.PESO_LIQUIDO, "
+        "       (SELECT NVL(SUM(NVL(I.VALOR_MERCADORIA, 0) + NVL(I.VALOR_DESCONTO_ITEM, 0)), 0) FROM KORVEL_MAT.ITEM_ENTRADA I "
+        "         WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), "
         "       (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) "
         "  FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ"), chave);
     if (nota.empty())

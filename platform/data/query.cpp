@@ -17,20 +17,23 @@ bool isNameDelimiter(QChar c)
     return c.isSpace() || delimiters.contains(c);
 }
 
-// The text of a statement with every comment and blank removed: empty for a comment only.
-QString withoutComments(const QString& sql)
+// The first `count` characters of a statement that are neither blank nor inside a comment: empty
+// for a statement of comments only. Only the head is read, however long the statement.
+QString leadingText(const QString& sql, int count)
 {
     QString out;
-    for (int i = 0; i < sql.size();) {
-        if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? sql.size() : end + 2;
-        } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            const int end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? sql.size() : end + 1;
+    const int n = int(sql.size());
+    for (int i = 0; i < n && out.size() < count;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
+            i = end < 0 ? n : end + 1;
         } else {
-            if (!sql[i].isSpace())
-                out += sql[i];
+            if (!c.isSpace())
+                out += c;
             ++i;
         }
     }
@@ -71,55 +74,61 @@ TParamType paramTypeOr(TParamType t) { return t == ptUnknown ? ptInput : t; }
 ParsedSql ParseSqlParams(const QString& sql)
 {
     ParsedSql out;
+    const int n = int(sql.size());
+    out.text.reserve(n);
+    // The text between the parameters is copied a stretch at a time.
+    int copied = 0;
+    auto copyTo = [&](int end) {
+        if (end > copied)
+            out.text += QStringView(sql).mid(copied, end - copied);
+    };
     QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const QChar c = sql[i];
         if (!quote.isNull()) {
-            out.text += c;
             if (c == quote)
                 quote = QChar();
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
-            out.text += c;
             continue;
         }
-        if (c != QLatin1Char(':')) {
-            out.text += c;
+        if (c != QLatin1Char(':'))
             continue;
-        }
-        if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
-            out.text += QLatin1Char(':');
+        if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            // "::" is a plain colon.
+            copyTo(i + 1);
+            copied = i + 2;
             ++i;
             continue;
         }
-        if (i + 1 >= sql.size() || !isNameStart(sql[i + 1])) {
-            out.text += c;
+        if (i + 1 >= n || !isNameStart(sql[i + 1]))
             continue;
-        }
         QString name;
         int j = i + 1;
         if (sql[j] == QLatin1Char('"')) {
-            const int end = sql.indexOf(QLatin1Char('"'), j + 1);
-            if (end < 0) {
-                out.text += c;
+            const int end = int(sql.indexOf(QLatin1Char('"'), j + 1));
+            if (end < 0)
                 continue;
-            }
             name = sql.mid(j + 1, end - j - 1);
             j = end + 1;
         } else {
-            while (j < sql.size() && !isNameDelimiter(sql[j]))
-                name += sql[j++];
+            while (j < n && !isNameDelimiter(sql[j]))
+                ++j;
+            name = sql.mid(i + 1, j - i - 1);
         }
         bool seen = false;
-        for (const QString& n : out.names)
-            if (n.compare(name, Qt::CaseInsensitive) == 0) seen = true;
+        for (const QString& nm : out.names)
+            if (nm.compare(name, Qt::CaseInsensitive) == 0) seen = true;
         if (!seen)
             out.names.append(name);
+        copyTo(i);
         out.text += QLatin1Char(':') + name;
+        copied = j;
         i = j - 1;
     }
+    copyTo(n);
     return out;
 }
 
@@ -144,13 +153,22 @@ void TQuery::sqlChanged()
     Close();
     statement_.reset();
     statementDatabase_ = nullptr;
-    if (paramCheck_) {
-        ParsedSql parsed = ParseSqlParams(sql_.Text());
-        parsedText_ = parsed.text;
-        params_.Rebuild(parsed.names);
-    } else {
-        parsedText_ = sql_.Text();
+    parsed_ = false;
+}
+
+TParams& TQuery::parsedParams() const
+{
+    if (!parsed_) {
+        parsed_ = true;
+        if (paramCheck_) {
+            ParsedSql parsed = ParseSqlParams(sql_.Text());
+            parsedText_ = parsed.text;
+            params_.Rebuild(parsed.names);
+        } else {
+            parsedText_ = sql_.Text();
+        }
     }
+    return params_;
 }
 
 void TQuery::SetUpdateObject(TUpdateSQL* update)
@@ -172,6 +190,7 @@ oracle::Statement& TQuery::statement()
     TDatabase* db = ConnectedDatabase();
     if (!statement_ || statementDatabase_ != db) {
         statement_.reset();
+        parsedParams();
         if (parsedText_.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name()));
         try {
@@ -199,7 +218,7 @@ void TQuery::bindParams(oracle::Statement& st)
 {
     st.clearBindings();
     for (const QString& name : st.parameterNames()) {
-        TParam* p = params_.FindParam(name);
+        TParam* p = parsedParams().FindParam(name);
         if (!p) {
             st.bind(name, Variant());
             continue;
@@ -214,7 +233,7 @@ void TQuery::bindParams(oracle::Statement& st)
 void TQuery::readOutParams(oracle::Statement& st)
 {
     for (const QString& name : st.parameterNames()) {
-        TParam* p = params_.FindParam(name);
+        TParam* p = parsedParams().FindParam(name);
         if (!p)
             continue;
         const TParamType t = p->ParamType();
@@ -343,20 +362,20 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
 void TUpdateSQL::ExecSQL(TUpdateKind kind)
 {
     // A statement of comments only is there to let rows change without writing anything.
-    if (withoutComments(SQL(kind).Text()).isEmpty())
+    const QString verb = leadingText(SQL(kind).Text(), 6).toUpper();
+    if (verb.isEmpty())
         return;
     TQuery* q = Query(kind);
     q->ExecSQL();
     // A row that the statement did not find was changed or removed by someone else: saying the
     // update worked would lose the user's change.
-    const QString verb = withoutComments(SQL(kind).Text()).left(6).toUpper();
     if (q->RowsAffected() == 0 && (verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE") || verb.startsWith(QLatin1String("INSERT"))))
         throw EDatabaseError(QStringLiteral("Update failed"));
 }
 
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
-    if (withoutComments(SQL(kind).Text()).isEmpty())
+    if (leadingText(SQL(kind).Text(), 1).isEmpty())
         return;
     SetParams(kind);
     ExecSQL(kind);

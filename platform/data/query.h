@@ -35,10 +35,10 @@ public:
     bool ParamCheck() const { return paramCheck_; }
     void SetParamCheck(bool v) { paramCheck_ = v; }
 
-    TParams& Params() { return params_; }
-    const TParams& Params() const { return params_; }
-    int ParamCount() const { return params_.Count(); }
-    TParam* ParamByName(const QString& name) const { return params_.ParamByName(name); }
+    TParams& Params() { return parsedParams(); }
+    const TParams& Params() const { return parsedParams(); }
+    int ParamCount() const { return parsedParams().Count(); }
+    TParam* ParamByName(const QString& name) const { return parsedParams().ParamByName(name); }
 
     void Prepare();
     void UnPrepare();
@@ -64,14 +64,18 @@ protected:
 
 private:
     void sqlChanged();
+    // The text is read for its parameters when they are first needed after it changed, not at
+    // each line added to it.
+    TParams& parsedParams() const;
     oracle::Statement& statement();
     void bindParams(oracle::Statement& st);
     void readOutParams(oracle::Statement& st);
 
     TStrings sql_;
-    TParams params_;
+    mutable TParams params_;
     bool paramCheck_ = true;
-    QString parsedText_;
+    mutable QString parsedText_;
+    mutable bool parsed_ = true;
     std::unique_ptr<oracle::Statement> statement_;
     TDatabase* statementDatabase_ = nullptr;
     int rowsAffected_ = 0;

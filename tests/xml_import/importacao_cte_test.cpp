@@ -302,11 +302,10 @@ protected:
         EXPECT_EQ(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr) << "the driven form is released";
         return valor(QStringLiteral("SELECT CTE_LOG_ERROS FROM KORVEL_VEN.ITEM_MULTICTE WHERE CTE_CHAVE_ACESSO = '%1'").arg(cte.chave()));
     }
-    // The detail form the import ends in, on the new invoice; the clerk closes it.
+    // The detail form the import ends in, on the new invoice, closed; the clerk leaves it.
     static void fechaDetalhe(UiScript& s)
     {
         s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [](TForm* f) { f->SetModalResult(mrCancel); });
-        s.ExpectMessage(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), mrYes);
         s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
     }
 };
@@ -319,9 +318,9 @@ TEST_F(MultiCte, TheDriverImportsTheDocumentAndOpensTheNewInvoice)
     cte.nfes = {kNotaDemo};
     EXPECT_EQ(importa(cte, fechaDetalhe), QString());
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
-    EXPECT_EQ(valor(QStringLiteral("SELECT NOTA_ENTRADA || '|' || SEQUENCIAL_CATEGORIA_ENTRADA || '|' || IMPORTADA FROM KORVEL_MAT.NOTA_ENTRADA"
-                                   " WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
-              QStringLiteral("%1|3|1").arg(cte.numero));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOTA_ENTRADA || '|' || SEQUENCIAL_CATEGORIA_ENTRADA || '|' || IMPORTADA || '|' || SITUACAO"
+                                   " FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
+              QStringLiteral("%1|3|1|F").arg(cte.numero));
 }
 
 struct CasoMulti {
