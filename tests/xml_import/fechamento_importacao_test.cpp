@@ -116,9 +116,7 @@ protected:
     void SetUp() override
     {
         FechamentoImportacao::SetUp();
-        // The supplier's taxed IPI (50) is the company's credited entry code 00.
-        run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-            " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('00', 'Entrada com recuperação de crédito', 'E', 1, 0)");
+        // The supplier's taxed IPI (50) is the company's credited entry code 00 of the demo.
         run("INSERT INTO KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE,"
             " CODIGO_SITUACAO_IPI_PARA) VALUES (2, '050', '00')");
     }
@@ -200,7 +198,6 @@ TEST_F(FechamentoImportacao, ACteWithItsFreightItemClosesWithItsTotal)
     // from this first CT-e, whose freight row the clerk completes.
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TO_DATE('01/07/2024', 'DD/MM/YYYY')");
     run("DELETE FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE");
-    run("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 5303, 1)");
     // The route's cities by their IBGE codes, as the city register holds them.
     run("UPDATE KORVEL_FIN.CIDADE SET ID_CIDADE = CODIGO_CIDADE, CODIGO_MUNICIPIO_IBGE = TO_CHAR(CODIGO_CIDADE)"
         " WHERE CODIGO_CIDADE IN (4115200, 5221403)");
