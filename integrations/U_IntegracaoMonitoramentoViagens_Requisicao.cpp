@@ -131,8 +131,13 @@ TF_IntegracaoMonitoramentoViagens::TResposta TF_IntegracaoMonitoramentoViagens::
     req.url = url;
     req.body = corpo;
     req.contentType = contentType;
-    if (trafegus)
-        req.headers.append(qMakePair(QByteArray("X-App-Trafegus"), CodigoAplicacaoTrafegus().toUtf8()));
+    if (trafegus) {
+        // The provider refuses a request without the application's code; none goes out without it.
+        const QString codigo = CodigoAplicacaoTrafegus();
+        if (codigo.isEmpty())
+            throw korvel::Exception(QStringLiteral("Código de aplicação do monitoramento não configurado: informe a configuração TRAFEGUS_APP_CODE."));
+        req.headers.append(qMakePair(QByteArray("X-App-Trafegus"), codigo.toUtf8()));
+    }
     if (autenticador_ == Autenticador::basico) {
         req.basicAuthentication = true;
         req.userName = usuarioBasico_;
@@ -143,7 +148,7 @@ TF_IntegracaoMonitoramentoViagens::TResposta TF_IntegracaoMonitoramentoViagens::
     ultimoStatus_ = 0;
     const korvel::net::HttpResponse resposta = restClient->Send(req);
     ultimoStatus_ = resposta.statusCode;
-    return {resposta.statusCode, resposta.Text(), resposta.body};
+    return {resposta.statusCode, resposta.Text(), resposta.Utf8Body()};
 }
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI)

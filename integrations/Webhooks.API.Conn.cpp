@@ -315,8 +315,6 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         segredos.Add(senha);
         segredos.Add((usuario + QLatin1Char(':') + senha).toUtf8().toBase64());
     }
-    if (!usuario.isEmpty())
-        segredos.Add(usuario);
     auto limpo = [&segredos](const QString& texto) { return segredos.Scrub(texto); };
 
     QString retorno;
@@ -339,7 +337,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
 
         // The reply is read as JSON: its own members "status" and "message" (or "mensagem") count,
         // not words that appear somewhere in its text.
-        const QJsonDocument documento = QJsonDocument::fromJson(resposta.body);
+        const QJsonDocument documento = QJsonDocument::fromJson(resposta.Utf8Body());
         QJsonObject objeto = documento.isObject() ? documento.object() : QJsonObject();
         if (objeto.contains(QLatin1String("mensagem")) && !objeto.contains(QLatin1String("message"))) {
             objeto.insert(QStringLiteral("message"), objeto.value(QLatin1String("mensagem")));

@@ -273,18 +273,30 @@ TEST_F(Conexao, CredentialsNeverReachLogResultOrException)
     const Outcome erro = request("N");
     const Outcome texto = request("S");
     for (const Outcome& o : {recusa, erro, texto}) {
-        for (const QString& segredo : {test::kUsuarioApi, test::kSenhaApi, QString::fromLatin1(basic)}) {
+        for (const QString& segredo : {test::kSenhaApi, QString::fromLatin1(basic)}) {
             EXPECT_FALSE(o.result.contains(segredo)) << o.result.toStdString();
             EXPECT_FALSE(o.exception.contains(segredo)) << o.exception.toStdString();
         }
     }
     EXPECT_FALSE(recusa.exception.isEmpty());
     EXPECT_TRUE(recusa.exception.contains("recusados"));
+    // The user name is no secret: the service's reply keeps it as written.
+    EXPECT_TRUE(recusa.exception.contains(test::kUsuarioApi)) << recusa.exception.toStdString();
     for (const auto& row : Rows("select identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno from korvel_mat.integracao_log"))
         for (const QString& coluna : row)
-            for (const QString& segredo : {test::kUsuarioApi, test::kSenhaApi, QString::fromLatin1(basic)})
+            for (const QString& segredo : {test::kSenhaApi, QString::fromLatin1(basic)})
                 EXPECT_FALSE(coluna.contains(segredo)) << coluna.toStdString();
     EXPECT_EQ(LogCount(), 4);
+}
+
+// A reply in the charset its Content-Type declares is the JSON the service meant.
+TEST_F(Conexao, ReplyIsReadByTheCharsetItDeclares)
+{
+    SeedConsole(Url());
+    service->Reply(200, "{\"status\":\"OK\",\"message\":\"a\xe7\xe3o\"}", "application/json; charset=ISO-8859-1");
+    const Outcome o = request("S");
+    EXPECT_EQ(o.exception, "");
+    EXPECT_EQ(o.result, QString::fromUtf8(R"({"status":"OK","message":"ação"})"));
 }
 
 TEST_F(Conexao, FailedLogWriteIsReported)
