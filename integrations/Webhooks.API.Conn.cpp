@@ -230,7 +230,12 @@ void TConexao::gravarLogIntegracao(const QString& ANomeApi, const QString& AServ
 {
     const QString identificador = Integracao_Console::IdentificadorLog(AIdentificador, AMetodo);
     const Integracao_Console::TSituacaoChamada estado = Integracao_Console::SituacaoDoStatus(AStatusCode);
-    const QString mensagem = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
+    // The reply is kept whole in json_retorno; the message shown for the call is an excerpt of it,
+    // so that a large reply is not stored twice.
+    constexpr qsizetype kTrechoMensagem = 4000;
+    QString mensagem = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
+    if (mensagem.size() > kTrechoMensagem)
+        mensagem = mensagem.left(kTrechoMensagem) + QStringLiteral("... (%1 caracteres)").arg(mensagem.size());
 
     const QString nomeRecurso = RetornaNomeRecurso(ANomeApi, AServico);
     TIntegracaoRecurso->Close();

@@ -299,6 +299,21 @@ TEST_F(Conexao, ReplyIsReadByTheCharsetItDeclares)
     EXPECT_EQ(o.result, QString::fromUtf8(R"({"status":"OK","message":"ação"})"));
 }
 
+// A large reply is stored once: whole as the reply, as an excerpt in the message of the row.
+TEST_F(Conexao, ALargeReplyIsStoredOnceWithAnExcerptAsItsMessage)
+{
+    SeedConsole(Url());
+    const QByteArray grande = R"({"status":"OK","message":")" + QByteArray(100000, 'x') + R"("})";
+    service->Reply(200, grande);
+    EXPECT_EQ(request("N").result, "OK");
+    const auto linhas = Rows("select length(json_retorno), length(mensagem_retorno), substr(mensagem_retorno, 1, 14) "
+                             "from korvel_mat.integracao_log");
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][0], QString::number(grande.size()));
+    EXPECT_LT(linhas[0][1].toInt(), 4100);
+    EXPECT_EQ(linhas[0][2], R"({"status":"OK")");
+}
+
 TEST_F(Conexao, FailedLogWriteIsReported)
 {
     SeedConsole(Url());
