@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QUrl>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -600,7 +601,9 @@ QString TCieloCheckout::executa(const TOperacao& op, const QString& AIdPedido, Q
 }
 
 namespace {
-QString parametroLink(const TDadosPedido& p) { return p.idLink.trimmed(); }
+// The provider's identifiers are path segments: blanks, slashes and hashes in them are escaped.
+QString segmento(const QString& valor) { return QString::fromLatin1(QUrl::toPercentEncoding(valor)); }
+QString parametroLink(const TDadosPedido& p) { return segmento(p.idLink.trimmed()); }
 using Op = TCieloCheckout::TOperacao;
 } // namespace
 
@@ -657,7 +660,7 @@ QString TCieloCheckout::ConsultarPagamentoIDLink(const QString& AIdPedido, QStri
     op.letra = QStringLiteral("G");
     op.exigeLink = true;
     op.verificaVigencia = true;
-    op.parametro = [](const TDadosPedido& p) { return p.idLink.trimmed() + QStringLiteral("/payments"); };
+    op.parametro = [](const TDadosPedido& p) { return segmento(p.idLink.trimmed()) + QStringLiteral("/payments"); };
     op.gravaRetorno = gravaRetornoPagamentoIDLink;
     return executa(op, AIdPedido, AJsonRetorno);
 }
@@ -670,7 +673,7 @@ QString TCieloCheckout::ConsultarPagamentoCheckoutOrderNumber(const QString& AId
     op.verifica = [](const TDadosPedido& p) {
         return p.orderNumberLink.isEmpty() ? QStringLiteral("Order Number Link não gerado para o pedido, Verifique.") : QString();
     };
-    op.parametro = [](const TDadosPedido& p) { return p.orderNumberLink; };
+    op.parametro = [](const TDadosPedido& p) { return segmento(p.orderNumberLink); };
     op.gravaRetorno = gravaRetornoPagamentoOrderNumber;
     return executa(op, AIdPedido, AJsonRetorno);
 }
@@ -687,9 +690,9 @@ QString verificaValores(const TDadosPedido& p)
 // The capture or void covers only the invoiced amount when it differs from the authorised one.
 QString parametroTransacao(const TDadosPedido& p, const QString& acao)
 {
-    QString caminho = p.orderNumberLink + QLatin1Char('/') + acao;
+    QString caminho = segmento(p.orderNumberLink) + QLatin1Char('/') + acao;
     if (p.valorEnviado != p.valorTotalNota)
-        caminho += QStringLiteral("?amount=") + p.valorTotalNota;
+        caminho += QStringLiteral("?amount=") + segmento(p.valorTotalNota);
     return caminho;
 }
 

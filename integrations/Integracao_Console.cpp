@@ -6,8 +6,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace Integracao_Console {
 
@@ -84,60 +86,63 @@ QString IdentificadorLog(const QString& identificador, TTipoOperacao tipo)
 
 namespace {
 
-// One JSON value as text; Qt writes a lone value only inside an array, so the brackets go.
-QByteArray escreveValor(const QJsonValue& valor)
+// Whole numbers are written without a fraction, as the services read them ("500", not "500.0").
+nlohmann::ordered_json paraJson(const QJsonValue& valor)
 {
-    const QByteArray texto = QJsonDocument(QJsonArray{valor}).toJson(QJsonDocument::Compact);
-    return texto.mid(1, texto.size() - 2);
+    switch (valor.type()) {
+    case QJsonValue::Bool: return valor.toBool();
+    case QJsonValue::Double: {
+        // A value held as a whole number keeps all its digits.
+        constexpr qint64 kNenhum = std::numeric_limits<qint64>::min();
+        if (const qint64 inteiro = valor.toInteger(kNenhum); inteiro != kNenhum)
+            return inteiro;
+        const double d = valor.toDouble();
+        if (!std::isfinite(d))
+            return nullptr;
+        return d;
+    }
+    case QJsonValue::String: return valor.toString().toStdString();
+    case QJsonValue::Array: {
+        nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+        for (const QJsonValue& item : valor.toArray())
+            lista.push_back(paraJson(item));
+        return lista;
+    }
+    case QJsonValue::Object: {
+        nlohmann::ordered_json objeto = nlohmann::ordered_json::object();
+        const QJsonObject o = valor.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            objeto[it.key().toStdString()] = paraJson(it.value());
+        return objeto;
+    }
+    default: return nullptr;
+    }
 }
 
 } // namespace
 
-void TJsonObjeto::addRaw(const QString& nome, const QByteArray& json)
-{
-    for (auto& membro : membros_) {
-        if (membro.first == nome) {
-            membro.second = json;
-            return;
-        }
-    }
-    membros_.append({nome, json});
-}
-
 void TJsonObjeto::Add(const QString& nome, const QJsonValue& valor)
 {
-    addRaw(nome, escreveValor(valor));
+    membros_[nome.toStdString()] = paraJson(valor);
 }
 
 void TJsonObjeto::Add(const QString& nome, const TJsonObjeto& objeto)
 {
-    addRaw(nome, objeto.ToJson());
+    membros_[nome.toStdString()] = objeto.membros_;
 }
 
 void TJsonObjeto::Add(const QString& nome, const QList<TJsonObjeto>& lista)
 {
-    QByteArray texto("[");
-    for (int i = 0; i < lista.size(); ++i) {
-        if (i > 0)
-            texto += ',';
-        texto += lista.at(i).ToJson();
-    }
-    texto += ']';
-    addRaw(nome, texto);
+    nlohmann::ordered_json itens = nlohmann::ordered_json::array();
+    for (const TJsonObjeto& item : lista)
+        itens.push_back(item.membros_);
+    membros_[nome.toStdString()] = std::move(itens);
 }
 
 QByteArray TJsonObjeto::ToJson() const
 {
-    QByteArray texto("{");
-    for (int i = 0; i < membros_.size(); ++i) {
-        if (i > 0)
-            texto += ',';
-        texto += escreveValor(QJsonValue(membros_.at(i).first));
-        texto += ':';
-        texto += membros_.at(i).second;
-    }
-    texto += '}';
-    return texto;
+    // Texts keep their UTF-8; a broken sequence is replaced rather than failing the call.
+    return QByteArray::fromStdString(membros_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 QString TJsonObjeto::ToString() const

@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 namespace korvel {
 class TDataSet;
 class Variant;
@@ -52,10 +54,11 @@ public:
     QByteArray ToJson() const;
     QString ToString() const;
     int Count() const { return int(membros_.size()); }
+    const nlohmann::ordered_json& Json() const { return membros_; }
 
 private:
-    void addRaw(const QString& nome, const QByteArray& json);
-    QList<QPair<QString, QByteArray>> membros_;
+    // Members keep the order they were added in; adding a name again replaces its value in place.
+    nlohmann::ordered_json membros_ = nlohmann::ordered_json::object();
 };
 
 // A database value as JSON: numbers as numbers, texts as strings, dates as yyyy-mm-dd hh:nn:ss,

@@ -82,7 +82,7 @@ QByteArray textoJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJso
 QJsonObject objetoDaResposta(const HttpResponse& r)
 {
     QJsonParseError erro{};
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &erro);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Utf8Body(), &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject())
         throw korvel::Exception(QStringLiteral("O serviço de registro de boletos respondeu sem os dados esperados (HTTP %1).").arg(r.statusCode));
     return doc.object();

@@ -2,6 +2,7 @@
 
 #include "framework/core/U_Datamodule_Library.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/settings.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -34,6 +35,10 @@ TTolvexCheckoutConn::TTolvexCheckoutConn(QObject* owner)
     setObjectName(QStringLiteral("TTolvexCheckoutConn"));
     rest_ = std::make_unique<korvel::net::RestClient>();
     RESTClient = rest_.get();
+    bool ok = false;
+    const int limite = korvel::InstallationSetting(QStringLiteral("CHECKOUT_TIMEOUT_MS")).toInt(&ok);
+    if (ok && limite > 0)
+        RESTClient->Options().timeoutMs = limite;
 
     FDConnection = new korvel::TDatabase(this);
     FDConnection->setObjectName(QStringLiteral("FDConnection"));
@@ -245,8 +250,8 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
                     else
                         falha = QStringLiteral("Erro ao executar ") + respostaRecebida;
                 }
-            } catch (const std::exception&) {
-                falha = QStringLiteral("Erro ao executar ") + respostaRecebida;
+            } catch (const std::exception& e) {
+                falha = QStringLiteral("Erro ao executar ") + korvel::ui::ExceptionMessage(e);
             }
         }
         if (falha.isEmpty()) {

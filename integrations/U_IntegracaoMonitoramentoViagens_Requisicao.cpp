@@ -10,6 +10,8 @@
 #include "platform/net/secrets.h"
 #include "platform/ui/services.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,8 +133,13 @@ TF_IntegracaoMonitoramentoViagens::TResposta TF_IntegracaoMonitoramentoViagens::
     req.url = url;
     req.body = corpo;
     req.contentType = contentType;
-    if (trafegus)
-        req.headers.append(qMakePair(QByteArray("X-App-Trafegus"), CodigoAplicacaoTrafegus().toUtf8()));
+    if (trafegus) {
+        // The provider refuses a request without the application's code; none goes out without it.
+        const QString codigo = CodigoAplicacaoTrafegus();
+        if (codigo.isEmpty())
+            throw korvel::Exception(QStringLiteral("Código de aplicação do monitoramento não configurado: informe a configuração TRAFEGUS_APP_CODE."));
+        req.headers.append(qMakePair(QByteArray("X-App-Trafegus"), codigo.toUtf8()));
+    }
     if (autenticador_ == Autenticador::basico) {
         req.basicAuthentication = true;
         req.userName = usuarioBasico_;
@@ -143,7 +150,7 @@ TF_IntegracaoMonitoramentoViagens::TResposta TF_IntegracaoMonitoramentoViagens::
     ultimoStatus_ = 0;
     const korvel::net::HttpResponse resposta = restClient->Send(req);
     ultimoStatus_ = resposta.statusCode;
-    return {resposta.statusCode, resposta.Text(), resposta.body};
+    return {resposta.statusCode, resposta.Text(), resposta.Utf8Body()};
 }
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI)
@@ -270,180 +277,57 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
 
 namespace {
 
-// A small reader of JSON text that walks an object's members in the order they were written,
-// as the provider's replies put them; only used to find one member.
-class LeitorOrdenado {
-public:
-    explicit LeitorOrdenado(const QByteArray& t) : t_(t) {}
-
-    bool objeto(const QString& campo, QString& achado, bool& casou)
-    {
-        pula();
-        if (!consome('{'))
-            return false;
-        pula();
-        if (consome('}'))
-            return true;
-        while (true) {
-            pula();
-            QString nome;
-            if (!texto(nome))
-                return false;
-            pula();
-            if (!consome(':'))
-                return false;
-            pula();
-            if (!valor(nome, campo, achado, casou))
-                return false;
-            pula();
-            if (consome(','))
-                continue;
-            return consome('}');
-        }
+QString textoEscalar(const nlohmann::ordered_json& valor)
+{
+    if (valor.is_string())
+        return QString::fromStdString(valor.get<std::string>());
+    if (valor.is_boolean())
+        return valor.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (valor.is_number_integer())
+        return QString::number(valor.get<qint64>());
+    if (valor.is_number_unsigned())
+        return QString::number(valor.get<quint64>());
+    if (valor.is_number_float()) {
+        const double d = valor.get<double>();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
     }
+    return QString();
+}
 
-private:
-    bool valor(const QString& nome, const QString& campo, QString& achado, bool& casou)
-    {
-        if (pos_ >= t_.size())
-            return false;
-        const char c = t_.at(pos_);
-        if (c == '{') {
-            if (casou)
-                return ignora();
-            return objeto(campo, achado, casou);
-        }
-        if (c == '[') {
-            ++pos_;
-            pula();
-            if (consome(']'))
+// Depth first through the members in the order the provider wrote them; of an array only its
+// first element, when it is an object, is searched.
+bool procuraOrdenado(const nlohmann::ordered_json& objeto, const QString& campo, QString& achado)
+{
+    for (const auto& [nome, valor] : objeto.items()) {
+        if (valor.is_object()) {
+            if (procuraOrdenado(valor, campo, achado))
                 return true;
-            bool primeiro = true;
-            while (true) {
-                pula();
-                if (primeiro && !casou && pos_ < t_.size() && t_.at(pos_) == '{') {
-                    if (!objeto(campo, achado, casou))
-                        return false;
-                } else if (!ignora()) {
-                    return false;
-                }
-                primeiro = false;
-                pula();
-                if (consome(','))
-                    continue;
-                return consome(']');
-            }
-        }
-        const int inicio = pos_;
-        if (!ignora())
-            return false;
-        if (!casou && nome.trimmed().compare(campo, Qt::CaseInsensitive) == 0) {
-            const QByteArray bruto = t_.mid(inicio, pos_ - inicio);
-            const QJsonDocument doc = QJsonDocument::fromJson("[" + bruto + "]");
-            const QString v = doc.isArray() ? textoEscalar(doc.array().first()) : QString();
-            if (!v.isEmpty()) {
-                achado = v;
-                casou = true;
-            }
-        }
-        return true;
-    }
-
-    // Skips one value of any kind.
-    bool ignora()
-    {
-        pula();
-        if (pos_ >= t_.size())
-            return false;
-        const char c = t_.at(pos_);
-        if (c == '"') {
-            QString s;
-            return texto(s);
-        }
-        if (c == '{' || c == '[') {
-            const char fecha = c == '{' ? '}' : ']';
-            ++pos_;
-            pula();
-            if (consome(fecha))
+        } else if (valor.is_array()) {
+            if (!valor.empty() && valor.front().is_object() && procuraOrdenado(valor.front(), campo, achado))
                 return true;
-            while (true) {
-                pula();
-                if (c == '{') {
-                    QString s;
-                    if (!texto(s))
-                        return false;
-                    pula();
-                    if (!consome(':'))
-                        return false;
-                }
-                if (!ignora())
-                    return false;
-                pula();
-                if (consome(','))
-                    continue;
-                return consome(fecha);
+        } else if (QString::fromStdString(nome).trimmed().compare(campo, Qt::CaseInsensitive) == 0) {
+            const QString texto = textoEscalar(valor);
+            if (!texto.isEmpty()) {
+                achado = texto;
+                return true;
             }
         }
-        const int inicio = pos_;
-        while (pos_ < t_.size() && !QByteArray(",}] \t\r\n").contains(t_.at(pos_)))
-            ++pos_;
-        return pos_ > inicio;
     }
-
-    bool texto(QString& s)
-    {
-        if (pos_ >= t_.size() || t_.at(pos_) != '"')
-            return false;
-        const int inicio = pos_;
-        ++pos_;
-        while (pos_ < t_.size() && t_.at(pos_) != '"') {
-            if (t_.at(pos_) == '\\')
-                ++pos_;
-            ++pos_;
-        }
-        if (pos_ >= t_.size())
-            return false;
-        ++pos_;
-        const QJsonDocument doc = QJsonDocument::fromJson("[" + t_.mid(inicio, pos_ - inicio) + "]");
-        if (!doc.isArray())
-            return false;
-        s = doc.array().first().toString();
-        return true;
-    }
-
-    void pula()
-    {
-        while (pos_ < t_.size() && QByteArray(" \t\r\n").contains(t_.at(pos_)))
-            ++pos_;
-    }
-    bool consome(char c)
-    {
-        if (pos_ < t_.size() && t_.at(pos_) == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    const QByteArray& t_;
-    int pos_ = 0;
-};
+    return false;
+}
 
 bool procuraCampoOrdenado(const QByteArray& json, const QString& campo, QString& achado)
 {
     // Only well-formed JSON whose top is an object is searched.
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (!doc.isObject())
+    const nlohmann::ordered_json documento = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (documento.is_discarded() || !documento.is_object())
         return false;
-    bool casou = false;
-    QString valor;
-    LeitorOrdenado leitor(json);
-    if (!leitor.objeto(campo, valor, casou) || !casou) {
-        // Fall back to the parsed object (same result whenever names are unique per object).
-        return procuraCampo(doc.object(), campo, achado);
-    }
-    achado = valor;
-    return true;
+    if (procuraOrdenado(documento, campo, achado))
+        return true;
+    // The whole tree, arrays included.
+    return procuraCampo(QJsonDocument::fromJson(json).object(), campo, achado);
 }
 
 } // namespace

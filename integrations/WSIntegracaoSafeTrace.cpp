@@ -19,10 +19,23 @@ void elemento(QString& xml, const char* nome, const QString& texto)
         xml += QLatin1Char('<') + n + QLatin1String("/>");
         return;
     }
-    QString t = texto;
-    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    t.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    // Control characters have no place in XML 1.0, not even escaped: they are left out.
+    QString t;
+    t.reserve(texto.size());
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': t += QLatin1String("&amp;"); break;
+        case '<': t += QLatin1String("&lt;"); break;
+        case '>': t += QLatin1String("&gt;"); break;
+        case '"': t += QLatin1String("&quot;"); break;
+        case '\'': t += QLatin1String("&apos;"); break;
+        case '\r': t += QLatin1String("&#13;"); break;
+        default:
+            if ((c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) || c == QLatin1Char('\t') ||
+                c == QLatin1Char('\n'))
+                t += c;
+        }
+    }
     xml += QLatin1Char('<') + n + QLatin1Char('>') + t + QLatin1String("</") + n + QLatin1Char('>');
 }
 

@@ -230,7 +230,12 @@ void TConexao::gravarLogIntegracao(const QString& ANomeApi, const QString& AServ
 {
     const QString identificador = Integracao_Console::IdentificadorLog(AIdentificador, AMetodo);
     const Integracao_Console::TSituacaoChamada estado = Integracao_Console::SituacaoDoStatus(AStatusCode);
-    const QString mensagem = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
+    // The reply is kept whole in json_retorno; the message shown for the call is an excerpt of it,
+    // so that a large reply is not stored twice.
+    constexpr qsizetype kTrechoMensagem = 4000;
+    QString mensagem = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
+    if (mensagem.size() > kTrechoMensagem)
+        mensagem = mensagem.left(kTrechoMensagem) + QStringLiteral("... (%1 caracteres)").arg(mensagem.size());
 
     const QString nomeRecurso = RetornaNomeRecurso(ANomeApi, AServico);
     TIntegracaoRecurso->Close();
@@ -315,8 +320,6 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         segredos.Add(senha);
         segredos.Add((usuario + QLatin1Char(':') + senha).toUtf8().toBase64());
     }
-    if (!usuario.isEmpty())
-        segredos.Add(usuario);
     auto limpo = [&segredos](const QString& texto) { return segredos.Scrub(texto); };
 
     QString retorno;
@@ -339,7 +342,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
 
         // The reply is read as JSON: its own members "status" and "message" (or "mensagem") count,
         // not words that appear somewhere in its text.
-        const QJsonDocument documento = QJsonDocument::fromJson(resposta.body);
+        const QJsonDocument documento = QJsonDocument::fromJson(resposta.Utf8Body());
         QJsonObject objeto = documento.isObject() ? documento.object() : QJsonObject();
         if (objeto.contains(QLatin1String("mensagem")) && !objeto.contains(QLatin1String("message"))) {
             objeto.insert(QStringLiteral("message"), objeto.value(QLatin1String("mensagem")));

@@ -147,7 +147,7 @@ std::unique_ptr<SiviraFullWebServiceSoap> ObterServicoSiviraFull(bool UseWSDL, c
 {
     // The runtime posts to the service's address; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        throw ::korvel::Exception(QStringLiteral("Ligação ao serviço SiviraFullWebService pela descrição WSDL lida na hora: não disponível nesta versão do módulo"));
     const QString ns = EnderecoSiviraFull();
     if (ns != gNamespace) {
         RegisterIn(ns);

@@ -94,7 +94,7 @@ std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL, const QString& Addr, THTTPRI
 {
     // The runtime posts to the service's address; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        throw ::korvel::Exception(QStringLiteral("Ligação ao serviço SMP pela descrição WSDL lida na hora: não disponível nesta versão do módulo"));
     const QString endereco = Addr.isEmpty() ? EnderecoSMP(false) : Addr;
     if (HTTPRIO) {
         HTTPRIO->URL = endereco;

@@ -34,6 +34,14 @@ QString HttpResponse::Text() const
     return QString::fromUtf8(body);
 }
 
+QByteArray HttpResponse::Utf8Body() const
+{
+    const QByteArray type = ContentType().toLower();
+    if (!type.contains("charset=") || type.contains("charset=utf-8") || type.contains("charset=\"utf-8\""))
+        return body;
+    return Text().toUtf8();
+}
+
 EHttpProtocolError::EHttpProtocolError(HttpResponse response)
     : EHttpError(QString::fromLatin1(response.statusLine.isEmpty()
                                          ? "HTTP/1.1 " + QByteArray::number(response.statusCode)

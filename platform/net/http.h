@@ -26,8 +26,13 @@ QByteArray HeaderValue(const HttpHeaders& headers, const QByteArray& name);
 struct HttpOptions {
     int connectTimeoutMs = 15000;
     int timeoutMs = 60000;  // the whole call, connection included
+    // 307 and 308 are followed with the method and body; 301, 302 and 303 only for GET and HEAD
+    // (another method raises); never from https to http.
     bool followRedirects = false;
     int maxRedirects = 5;
+    // A longer reply raises EHttpError. 0 or less: the installation setting HTTP_MAX_REPLY_BYTES,
+    // 16 MiB without one.
+    qint64 maxReplyBytes = 0;
     // A file of PEM certificates trusted in addition to the system's roots. Empty: the
     // installation setting HTTP_CA_FILE, when there is one.
     QString caFile;
@@ -63,6 +68,8 @@ struct HttpResponse {
     QByteArray ContentType() const { return Header("Content-Type"); }
     // The body decoded by the charset of its Content-Type (UTF-8 when none is given).
     QString Text() const;
+    // The body in UTF-8, transcoded from the charset of its Content-Type; what JSON readers take.
+    QByteArray Utf8Body() const;
 };
 
 // Any failure of a call.

@@ -28,6 +28,7 @@ namespace {
 constexpr int kDefaultConnectTimeoutMs = 15000;
 constexpr int kDefaultTimeoutMs = 60000;
 constexpr int kPollSliceMs = 20;
+constexpr qint64 kDefaultMaxReplyBytes = 16LL * 1024 * 1024;
 
 void GlobalInit()
 {
@@ -45,13 +46,41 @@ struct Transfer {
     HttpResponse response;
     SecretScrubber scrubber;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    qint64 maxReplyBytes = 0;
+    bool tooLarge = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
+    // A reply past the limit ends the call instead of filling the memory.
+    if (transfer->response.body.size() + qint64(size * count) > transfer->maxReplyBytes) {
+        transfer->tooLarge = true;
+        return 0;
+    }
     transfer->response.body.append(data, qsizetype(size * count));
     return size * count;
+}
+
+qint64 MaxReplyBytes(const HttpOptions& options)
+{
+    if (options.maxReplyBytes > 0)
+        return options.maxReplyBytes;
+    bool ok = false;
+    const qint64 configured = InstallationSetting(QStringLiteral("HTTP_MAX_REPLY_BYTES")).trimmed().toLongLong(&ok);
+    return ok && configured > 0 ? configured : kDefaultMaxReplyBytes;
+}
+
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
@@ -198,7 +227,18 @@ struct HttpClient::Impl {
         curl_multi_cleanup(multi);
     }
 
+    // One request of a call: the first, or one that follows a redirect.
+    struct Hop {
+        QByteArray url;
+        QByteArray method;
+        bool basicAuthentication;
+        bool credentials;  // the caller's secret headers and bearer token go along
+        int timeoutMs;
+    };
+
     HttpResponse Send(const HttpRequest& request);
+    CURLcode Perform(const HttpRequest& request, const HttpHeaders& headers, const Hop& hop, const QString& user,
+                     const QString& pass, Transfer& transfer);
     CURLcode Run();
 };
 
@@ -277,23 +317,92 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     // Blanks and other characters outside a URL's set are escaped as a browser does; what the
     // caller already escaped stays as written.
     const QUrl wireUrl(request.url, QUrl::TolerantMode);
-    const QByteArray url = wireUrl.toEncoded();
     if (!wireUrl.isValid() || wireUrl.scheme().isEmpty() || wireUrl.host().isEmpty())
         throw EHttpError(QStringLiteral("Invalid URL: ") + shownUrl);
 
+    transfer.maxReplyBytes = MaxReplyBytes(options);
+    const int timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : kDefaultTimeoutMs;
+    const int maxRedirects = options.maxRedirects > 0 ? options.maxRedirects : 5;
+    QElapsedTimer clock;
+    clock.start();
+    // Redirects are followed here rather than by curl, so that a body is never dropped on the way
+    // and credentials stay with the address they were given for.
+    QUrl hopUrl = wireUrl;
+    QByteArray hopMethod = method;
+    for (int redirects = 0;; ++redirects) {
+        const bool sameOrigin = SameOrigin(hopUrl, wireUrl);
+        Hop hop{hopUrl.toEncoded(), hopMethod, sameOrigin && useBasic, sameOrigin,
+                qMax(1, timeoutMs - int(clock.elapsed()))};
+        const CURLcode code = Perform(request, headers, hop, user, pass, transfer);
+        if (code != CURLE_OK) {
+            try {
+                if (transfer.tooLarge)
+                    throw EHttpError(QStringLiteral("A resposta de %1 passa do limite de %2 bytes (configuração HTTP_MAX_REPLY_BYTES).")
+                                         .arg(shownUrl)
+                                         .arg(transfer.maxReplyBytes));
+                RaiseTransportFailure(easy, code, transfer);
+            } catch (const EHttpError& error) {
+                qCWarning(lcHttp).noquote() << QStringLiteral("%1 %2 failed after %3 ms: %4")
+                                                   .arg(QString::fromLatin1(method), shownUrl)
+                                                   .arg(clock.elapsed())
+                                                   .arg(transfer.scrubber.Scrub(error.Message()));
+                throw;
+            }
+        }
+        const int status = transfer.response.statusCode;
+        char* next = nullptr;
+        if (!options.followRedirects || !IsRedirect(status) ||
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
+            break;
+        const QUrl target(QString::fromUtf8(next), QUrl::TolerantMode);
+        const QString shownTarget = RedactUrl(target.toString());
+        QString refusal;
+        if (redirects + 1 > maxRedirects)
+            refusal = QStringLiteral("Too many redirects (%1).").arg(maxRedirects);
+        else if (hopUrl.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https"))
+            refusal = QStringLiteral("Redirect from https to http refused: ") + shownTarget;
+        else if (status != 307 && status != 308 && hopMethod != "GET" && hopMethod != "HEAD")
+            // 301, 302 and 303 would turn the call into a GET without its body.
+            refusal = QStringLiteral("Redirect %1 of a %2 refused: ").arg(status).arg(QString::fromLatin1(hopMethod)) + shownTarget;
+        if (!refusal.isEmpty()) {
+            qCWarning(lcHttp).noquote() << QStringLiteral("%1 %2 -> %3: %4")
+                                               .arg(QString::fromLatin1(method), shownUrl,
+                                                    QString::fromLatin1(transfer.scrubber.Scrub(transfer.response.statusLine)),
+                                                    transfer.scrubber.Scrub(refusal));
+            throw EHttpError(transfer.scrubber.Scrub(refusal));
+        }
+        hopUrl = target;
+    }
+
+    HttpResponse response = std::move(transfer.response);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    response.url = UrlWithoutCredentials(effective ? QString::fromUtf8(effective) : request.url);
+    // One substitution: an encoded address ("%20") must not take the place of a later marker.
+    qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 -> %3 (%4 ms)")
+                                    .arg(QString::fromLatin1(method), shownUrl,
+                                         QString::fromLatin1(transfer.scrubber.Scrub(response.statusLine)),
+                                         QString::number(clock.elapsed()));
+    if (options.raiseFromStatus > 0 && response.statusCode >= options.raiseFromStatus)
+        throw EHttpProtocolError(std::move(response));
+    return response;
+}
+
+CURLcode HttpClient::Impl::Perform(const HttpRequest& request, const HttpHeaders& headers, const Hop& hop,
+                                   const QString& user, const QString& pass, Transfer& transfer)
+{
+    const QByteArray& method = hop.method;
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_URL, hop.url.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      long(options.connectTimeoutMs > 0 ? options.connectTimeoutMs : kDefaultConnectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(options.timeoutMs > 0 ? options.timeoutMs : kDefaultTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(options.maxRedirects > 0 ? options.maxRedirects : 5));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(hop.timeoutMs));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile =
@@ -321,7 +430,7 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     }
 
     QByteArray userBytes, passBytes;
-    if (useBasic) {
+    if (hop.basicAuthentication) {
         userBytes = user.toUtf8();
         passBytes = pass.toUtf8();
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
@@ -347,6 +456,9 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
         const bool isContentType = header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         if (isContentType && !request.contentType.isEmpty())
             continue;  // the request's content type wins
+        // Secrets and cookies of the caller go only to the address they were given for.
+        if (!hop.credentials && (IsSecretHeader(header.first) || header.first.compare("Cookie", Qt::CaseInsensitive) == 0))
+            continue;
         hasContentType = hasContentType || isContentType;
         // "Name;" is how a header with an empty value is sent.
         list.Add(header.second.isEmpty() ? header.first + ';' : header.first + ": " + header.second);
@@ -355,7 +467,7 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
         list.Add("Content-Type: " + request.contentType.toUtf8());
     else if (sendsBody && !hasContentType)
         list.Add("Content-Type:");  // no form type of curl's own
-    if (!request.bearerToken.isEmpty())
+    if (!request.bearerToken.isEmpty() && hop.credentials)
         list.Add("Authorization: Bearer " + request.bearerToken.toUtf8());
     list.Add("Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.list);
@@ -370,8 +482,6 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
 
-    QElapsedTimer clock;
-    clock.start();
     const CURLcode code = Run();
     // The handle outlives this call's buffers and lists.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
@@ -380,30 +490,7 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     // cookies stay in the share.
     if (options.cookies)
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
-    if (code != CURLE_OK) {
-        try {
-            RaiseTransportFailure(easy, code, transfer);
-        } catch (const EHttpError& error) {
-            qCWarning(lcHttp).noquote() << QStringLiteral("%1 %2 failed after %3 ms: %4")
-                                               .arg(QString::fromLatin1(method), shownUrl)
-                                               .arg(clock.elapsed())
-                                               .arg(transfer.scrubber.Scrub(error.Message()));
-            throw;
-        }
-    }
-
-    HttpResponse response = std::move(transfer.response);
-    char* effective = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-    response.url = UrlWithoutCredentials(effective ? QString::fromUtf8(effective) : request.url);
-    // One substitution: an encoded address ("%20") must not take the place of a later marker.
-    qCInfo(lcHttp).noquote() << QStringLiteral("%1 %2 -> %3 (%4 ms)")
-                                    .arg(QString::fromLatin1(method), shownUrl,
-                                         QString::fromLatin1(transfer.scrubber.Scrub(response.statusLine)),
-                                         QString::number(clock.elapsed()));
-    if (options.raiseFromStatus > 0 && response.statusCode >= options.raiseFromStatus)
-        throw EHttpProtocolError(std::move(response));
-    return response;
+    return code;
 }
 
 HttpClient::HttpClient() : d(std::make_unique<Impl>()) {}

@@ -32,7 +32,7 @@ HttpRequest JsonRequest(const QString& method, const QString& url, const QJsonOb
 QJsonDocument JsonReply(const HttpResponse& response)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(response.Utf8Body(), &error);
     if (error.error != QJsonParseError::NoError)
         throw EJsonError(QStringLiteral("Invalid JSON reply: %1 at offset %2").arg(error.errorString()).arg(error.offset));
     return document;

@@ -68,8 +68,8 @@ void SecretScrubber::Add(const QString& secret)
 
 void SecretScrubber::Add(const QByteArray& secret)
 {
-    // Very short values would blank ordinary words; the structural redaction covers them.
-    if (secret.size() < 4)
+    // However short, a secret is scrubbed: a blanked word in a log costs less than a leaked password.
+    if (secret.isEmpty())
         return;
     for (const QByteArray& form : {secret, secret.toPercentEncoding(), QUrl::toPercentEncoding(QString::fromUtf8(secret), "!$&'()*+,;=")})
         if (!secrets_.contains(form))

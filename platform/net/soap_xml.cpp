@@ -553,8 +553,13 @@ QByteArray THTTPRIO::BuildRequest(const InterfaceInfo& iface, const QString& ope
     QString scope;
     if (c.rpc) {
         body.append_attribute("SOAP-ENV:encodingStyle") = ns::kEncoding;
-        opEl = body.append_child(("NS1:" + U8(operation)).c_str());
-        opEl.append_attribute("xmlns:NS1") = U8(c.ns).c_str();
+        // An empty namespace cannot be bound to a prefix: the operation is then written unqualified.
+        if (c.ns.isEmpty()) {
+            opEl = body.append_child(U8(operation).c_str());
+        } else {
+            opEl = body.append_child(("NS1:" + U8(operation)).c_str());
+            opEl.append_attribute("xmlns:NS1") = U8(c.ns).c_str();
+        }
     } else {
         opEl = w.Element(body, operation, c.ns, QString());
         scope = c.ns;
@@ -611,6 +616,10 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     for (pugi::xml_node ch : body.children())
         if (ch.type() == pugi::node_element) { reply = ch; break; }
     if (!reply) throw ESOAPConvertError(QStringLiteral("The reply's body is empty"));
+    // A reply of another operation would leave the caller's result empty as if nothing came back.
+    const QString replyName = LocalName(reply.name());
+    if (replyName.compare(operation + QStringLiteral("Response"), Qt::CaseInsensitive) != 0)
+        throw ESOAPConvertError(QStringLiteral("The reply is for another operation: %1 instead of %2Response").arg(replyName, operation));
 
     Reader r;
     r.rpc = c.rpc;
@@ -631,6 +640,8 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
             resultRead = true;
         }
     }
+    if (c.op->hasResult && result && !resultRead)
+        throw ESOAPConvertError(QStringLiteral("The reply of %1 has no %2 element").arg(operation, returnName));
 }
 
 } // namespace korvel::net::soap

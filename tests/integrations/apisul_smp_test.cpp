@@ -286,6 +286,15 @@ TEST_F(ApisulSmp, FailedSendsShowTheReasonLogItAndLeaveTheRomaneioWithoutSmp)
          {200, Resposta("InsereSMP", "<b:TransacaoOk>true</b:TransacaoOk><a:AnoSMP>2024</a:AnoSMP><a:NumeroSMP>1</a:NumeroSMP>"),
           "text/xml"},
          "SMP não registrado: o serviço não confirmou a inclusão", "Integração Pendente (Cliente)"},
+        // A reply that answers another operation, or none at all, is shown as the failure it is.
+        {"another operation's reply",
+         {200, Resposta("CancelaSMP", "<b:TransacaoOk>true</b:TransacaoOk>"), "text/xml"},
+         "Erro: The reply is for another operation: CancelaSMPResponse instead of InsereSMPResponse",
+         "Integração Pendente (Servidor)"},
+        {"no result",
+         {200, "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+               "<InsereSMPResponse xmlns=\"http://tempuri.org/\"/></s:Body></s:Envelope>", "text/xml"},
+         "Erro: The reply of InsereSMP has no InsereSMPResult element", "Integração Pendente (Servidor)"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -302,14 +311,14 @@ TEST_F(ApisulSmp, FailedSendsShowTheReasonLogItAndLeaveTheRomaneioWithoutSmp)
         EXPECT_EQ(log[0][1], c.situacao);
         EXPECT_TRUE(log[0][2].contains("<token>*****</token>")) << log[0][2].toStdString();
     }
-    EXPECT_EQ(service->RequestCount(), 3);
+    EXPECT_EQ(service->RequestCount(), 5);
 
     // Without the service's address the send is refused before anything is sent.
     qunsetenv("KORVEL_APISUL_SMP_HOST");
     auto& f = Abre();
     f.btn_EnviaClick(f.btn_Envia);
     EXPECT_TRUE(Progresso().contains("Erro: Endereço do serviço de SMP não configurado (APISUL_SMP_HOST).")) << Progresso().toStdString();
-    EXPECT_EQ(service->RequestCount(), 3);
+    EXPECT_EQ(service->RequestCount(), 5);
 }
 
 TEST_F(ApisulSmp, SearchAndCancelNeedAnSmpAndARefusedCancelKeepsIt)

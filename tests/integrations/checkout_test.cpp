@@ -10,6 +10,8 @@
 #include "platform/oracle/engine.h"
 #include "platform/ui/services.h"
 
+#include <QElapsedTimer>
+
 using namespace korvel;
 using Cielo::API::Checkout::RetornaStatusCielo;
 using Cielo::API::Checkout::TCieloCheckout;
@@ -433,6 +435,38 @@ TEST_F(Checkout, ConnectionJudgesTheStatusAndLogsTheCall)
                       (std::vector<QString>{"Integração Pendente (Cliente)", ""}));
         }
     }
+}
+
+// The provider's order number is one segment of the path, whatever characters it has.
+TEST_F(Checkout, PathParameterIsEscaped)
+{
+    Set("order_number_link = 'ORD 1/x#y'");
+    QString reply;
+    service->Reply(200, R"({"payment":{"status":"PENDING"}})");
+    TCieloCheckout().ConsultarPagamentoCheckoutOrderNumber(kPedido, reply);
+    ASSERT_EQ(service->RequestCount(), 1);
+    EXPECT_EQ(service->Requests()[0].target, "/api/public/v2/orders/ORD%201%2Fx%23y");
+}
+
+// A provider that does not answer within the configured time ends the call with the reason.
+TEST_F(Checkout, TransportFailureGivesItsReasonWithinTheConfiguredTime)
+{
+    test::CannedReply lenta;
+    lenta.status = 200;
+    lenta.body = R"({"a":1})";
+    lenta.delayMs = 1500;
+    service->Reply(lenta);
+    setenv("KORVEL_CHECKOUT_TIMEOUT_MS", "300", 1);
+    TTolvexCheckoutConn conn;
+    unsetenv("KORVEL_CHECKOUT_TIMEOUT_MS");
+    int status = 0;
+    QString reply;
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString result = conn.RequestJson("7", "G", "v1/products", "ConsultarLinkPagamento", "500", {}, "x1", status, reply,
+                                            "G", TAutenticacao::OAUTH2, false, false);
+    EXPECT_LT(relogio.elapsed(), 1200);
+    EXPECT_EQ(result, R"({"errorCode":"404","status":"Erro","message":"Erro ao executar Read timed out."})");
 }
 
 } // namespace

@@ -350,6 +350,30 @@ TEST_F(MonitoramentoViagens, ARegisterSearchThatFailsStopsTheSendWithTheReasonAn
     }
 }
 
+// A reply in the charset its Content-Type declares is read as the provider wrote it.
+TEST_F(MonitoramentoViagens, AReplyInLatin1IsReadByItsDeclaredCharset)
+{
+    service->Reply(200, "{\"veiculo\":[{\"codigo\":\"CA\xc7-88\",\"observacao\":\"Ca\xe7" "amba\"}]}",
+                   "application/json; charset=ISO-8859-1");
+    auto& f = Abre();
+    f.btn_EnviaClick(f.btn_Envia);
+    EXPECT_TRUE(Progresso().contains("Veículo encontrado")) << Progresso().toStdString();
+    EXPECT_EQ(Linhas("select id_integracao_trafegus from korvel_fro.equipamento where codigo_equipamento = 7"), (Tabela{{"CAÇ-88"}}));
+}
+
+// Without the application's code the provider would get an empty header: nothing is sent and
+// the clerk is told which setting is missing.
+TEST_F(MonitoramentoViagens, TrafegusWithoutTheApplicationCodeSendsNothing)
+{
+    qunsetenv("KORVEL_TRAFEGUS_APP_CODE");
+    RegistrosConhecidos();
+    auto& f = Abre();
+    f.btn_EnviaClick(f.btn_Envia);
+    EXPECT_EQ(service->RequestCount(), 0);
+    EXPECT_TRUE(Progresso().contains("TRAFEGUS_APP_CODE")) << Progresso().toStdString();
+    EXPECT_FALSE(f.vViagemFaturada);
+}
+
 TEST_F(MonitoramentoViagens, KeysInAddressesAreEncodedAndAnEmptyKeyIsRefused)
 {
     // A plate with a character that would cut the address.

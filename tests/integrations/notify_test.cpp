@@ -10,6 +10,7 @@
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -248,7 +249,9 @@ TEST_F(Notify, ClerkComposesAndQueues)
     form.gridDestinatarios->item(0, 3)->setText("financeiro@acougue.com.br;Diretoria@Acougue.com.br");
     form.edtAssunto->SetText("Nova tabela para <cliente_razao_social>");
     form.meMensagens->SetText("Prezado <CLIENTE_RAZAO_SOCIAL>,\nsegue em anexo: <LISTA_ANEXO>.");
-    ASSERT_TRUE(ui::SaveScreenshot(&form, "/tmp/w2/notify_composer.png"));
+    const QString pasta = test::freshTempDir("notify_composer");
+    ASSERT_TRUE(ui::SaveScreenshot(&form, pasta + "/notify_composer.png"));
+    EXPECT_TRUE(QFileInfo::exists(pasta + "/notify_composer.png"));
 
     ui::UiScript script;
     script.ExpectMessage("Deseja Enviar as Notificações?", ui::mrYes);

@@ -289,6 +289,22 @@ TEST_F(PlugBoletoTest, AFailedBoletoStopsTheConsultWithItsReason)
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_RECEBER_BOLETO"), (Tabela{{"0"}}));
 }
 
+// A reason sent in the charset its Content-Type declares reaches the clerk as written.
+TEST_F(PlugBoletoTest, AReasonInLatin1IsReadByItsDeclaredCharset)
+{
+    run("UPDATE KORVEL_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '12' || SEQUENCIAL_TITULO_RECEBER");
+    ui::FakeClock clock(EncodeDate(2024, 3, 5) + EncodeTime(14, 0, 0));
+    service->Reply(200, json(R"({"_dados":[{"situacao":"SALVO","idintegracao":"12501"}]})"));
+    service->Reply(200, json(R"({"_status":"falha","_dados":{"_falha":[{"idintegracao":"12501"}]}})"));
+    service->Reply(200, "{\"_dados\":[{\"motivo\":\"Conta do cedente n\xe3o cadastrada\"}]}", "application/json; charset=ISO-8859-1");
+    auto requisicao = Requisicao();
+    ui::UiScript script;
+    script.ExpectMessage("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título.", ui::mrOk);
+    script.ExpectMessage("Conta do cedente não cadastrada", ui::mrOk);
+    EXPECT_THROW(ConsultaBoletosPlugBoleto(*requisicao, "GESTAO_VENDAS", "E-DOC", ""), korvel::EAbort);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
 TEST_F(PlugBoletoTest, PrintSavesTheBatchAndHandsItToTheDesktop)
 {
     run("UPDATE KORVEL_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '12' || SEQUENCIAL_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER <> 502");

@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <pugixml.hpp>
 #include <dlfcn.h>
 
 using namespace korvel;
@@ -202,6 +203,18 @@ TEST_F(Rastreabilidade, TheReportOfAnOrderHoldsItsBoxesAndTheQuartersTheyCameFro
     const QString romaneio = WSIntegracaoSafeTrace::GeraXMLSafeTrace(*r);
     EXPECT_TRUE(romaneio.startsWith("<?xml version=\"1.0\"?>\n<pedidos><pedido><tipoProteina>BOVINO</tipoProteina><numeroPedido>9001<")) << romaneio.toStdString();
     EXPECT_TRUE(romaneio.endsWith("<entradas/><caixas/></pedido></pedidos>\n")) << romaneio.toStdString();
+}
+
+// A text with quotes and control characters still gives a well-formed report.
+TEST_F(Rastreabilidade, TextsWithQuotesAndControlCharactersStayWellFormed)
+{
+    Exec("update korvel_fis.empresa set razao_social = 'Frigo ' || chr(1) || '\"Sul\" d''Oeste' || chr(9) || '<SA>' || chr(27)");
+    const QString xml = XmlDoPedido(9001);
+    EXPECT_TRUE(xml.contains("<razaosocialFrigorifico>Frigo &quot;Sul&quot; d&apos;Oeste\t&lt;SA&gt;</razaosocialFrigorifico>"))
+        << xml.toStdString();
+    pugi::xml_document doc;
+    const QByteArray bytes = xml.toUtf8();
+    EXPECT_TRUE(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
 }
 
 TEST_F(Rastreabilidade, BoxesTakeTheEanOfTheCompanyElseTheBarCodeAndTheWeightInTheServicesFormat)

@@ -273,18 +273,45 @@ TEST_F(Conexao, CredentialsNeverReachLogResultOrException)
     const Outcome erro = request("N");
     const Outcome texto = request("S");
     for (const Outcome& o : {recusa, erro, texto}) {
-        for (const QString& segredo : {test::kUsuarioApi, test::kSenhaApi, QString::fromLatin1(basic)}) {
+        for (const QString& segredo : {test::kSenhaApi, QString::fromLatin1(basic)}) {
             EXPECT_FALSE(o.result.contains(segredo)) << o.result.toStdString();
             EXPECT_FALSE(o.exception.contains(segredo)) << o.exception.toStdString();
         }
     }
     EXPECT_FALSE(recusa.exception.isEmpty());
     EXPECT_TRUE(recusa.exception.contains("recusados"));
+    // The user name is no secret: the service's reply keeps it as written.
+    EXPECT_TRUE(recusa.exception.contains(test::kUsuarioApi)) << recusa.exception.toStdString();
     for (const auto& row : Rows("select identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno from korvel_mat.integracao_log"))
         for (const QString& coluna : row)
-            for (const QString& segredo : {test::kUsuarioApi, test::kSenhaApi, QString::fromLatin1(basic)})
+            for (const QString& segredo : {test::kSenhaApi, QString::fromLatin1(basic)})
                 EXPECT_FALSE(coluna.contains(segredo)) << coluna.toStdString();
     EXPECT_EQ(LogCount(), 4);
+}
+
+// A reply in the charset its Content-Type declares is the JSON the service meant.
+TEST_F(Conexao, ReplyIsReadByTheCharsetItDeclares)
+{
+    SeedConsole(Url());
+    service->Reply(200, "{\"status\":\"OK\",\"message\":\"a\xe7\xe3o\"}", "application/json; charset=ISO-8859-1");
+    const Outcome o = request("S");
+    EXPECT_EQ(o.exception, "");
+    EXPECT_EQ(o.result, QString::fromUtf8(R"({"status":"OK","message":"ação"})"));
+}
+
+// A large reply is stored once: whole as the reply, as an excerpt in the message of the row.
+TEST_F(Conexao, ALargeReplyIsStoredOnceWithAnExcerptAsItsMessage)
+{
+    SeedConsole(Url());
+    const QByteArray grande = R"({"status":"OK","message":")" + QByteArray(100000, 'x') + R"("})";
+    service->Reply(200, grande);
+    EXPECT_EQ(request("N").result, "OK");
+    const auto linhas = Rows("select length(json_retorno), length(mensagem_retorno), substr(mensagem_retorno, 1, 14) "
+                             "from korvel_mat.integracao_log");
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][0], QString::number(grande.size()));
+    EXPECT_LT(linhas[0][1].toInt(), 4100);
+    EXPECT_EQ(linhas[0][2], R"({"status":"OK")");
 }
 
 TEST_F(Conexao, FailedLogWriteIsReported)

@@ -235,3 +235,46 @@ TEST(SoapClient, AnEnumerationTravelsAsItsIdentifierInUtf8) {
     const QByteArray body = service.Requests().first().body;
     EXPECT_TRUE(body.contains(">Poupan\xc3\xa7" "a</conta>")) << body.constData();
 }
+
+// A reply that names another operation, or that lacks the result, is no answer to the call.
+TEST(SoapClient, AReplyOfAnotherOperationOrWithoutTheResultRaises) {
+    const QByteArray head = "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\">";
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"another operation", "<NS1:ConsultaEnderecoResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\"><return/></NS1:ConsultaEnderecoResponse>"},
+        {"no result element", head + "</NS1:ConsultaCepResponse>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeService service;
+        service.Reply(Xml(Envelope(c.body)));
+        THTTPRIO rio(service.BaseUrl() + "/cep");
+        korvel::soap::WS_CEP::ISDMCep proxy(rio);
+        EXPECT_THROW(proxy.ConsultaCep("h", "1", "i"), ESOAPConvertError);
+    }
+}
+
+namespace {
+const ParamInfo kSemNsParams[] = {{"valor", Kind::String, nullptr, ParamDir::In}};
+const OperationInfo kSemNsOps[] = {{"Eco", kSemNsParams, 1, true, {"", Kind::String, nullptr, ParamDir::Out}}};
+const InterfaceInfo kSemNs{"ISemNs", "{00000000-0000-0000-0000-000000000003}", kSemNsOps, 1};
+} // namespace
+
+// An RPC interface registered without a namespace writes its operation unqualified, never an
+// empty prefix binding (which no XML reader takes).
+TEST(SoapClient, AnRpcOperationWithoutNamespaceIsWrittenUnqualified) {
+    InvRegistry().RegisterInterface(kSemNs, "", "utf-8");
+    FakeService service;
+    service.Reply(Xml(Envelope("<EcoResponse><return>ok</return></EcoResponse>")));
+    THTTPRIO rio(service.BaseUrl());
+    SoapValue valor, result;
+    valor.text = "x";
+    rio.Invoke(kSemNs, "Eco", {{&valor}}, &result);
+    EXPECT_EQ(result.text, "ok");
+    const QByteArray body = service.Requests().first().body;
+    EXPECT_FALSE(body.contains("xmlns:NS1=\"\"")) << body.constData();
+    pugi::xml_document doc;
+    EXPECT_EQ(soaptest::QName(Operation(doc, body)), "{}Eco");
+}

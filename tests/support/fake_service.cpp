@@ -93,12 +93,16 @@ struct FakeService::Impl {
     }
 };
 
-FakeService::FakeService(Transport transport) : d(std::make_unique<Impl>())
+FakeService::FakeService(Transport transport) : FakeService(transport, CertificateShape{}) {}
+
+FakeService::FakeService(const CertificateShape& shape) : FakeService(Transport::Https, shape) {}
+
+FakeService::FakeService(Transport transport, const CertificateShape& shape) : d(std::make_unique<Impl>())
 {
     d->transport = transport;
     if (transport == Transport::Https) {
         d->certificateDir = std::make_unique<QTemporaryDir>();
-        d->certificates = MakeTestCertificates(d->certificateDir->path());
+        d->certificates = MakeTestCertificates(d->certificateDir->path(), QStringLiteral("Korvel Test CA"), shape);
         d->server = std::make_unique<httplib::SSLServer>(d->certificates.certFile.toLocal8Bit().constData(),
                                                          d->certificates.keyFile.toLocal8Bit().constData());
     } else {

@@ -37,12 +37,22 @@ struct TestCertificates {
     QString certFile;
     QString keyFile;
 };
-TestCertificates MakeTestCertificates(const QString& folder, const QString& authorityName = QStringLiteral("Korvel Test CA"));
+// What the server certificate says of itself: the names it is valid for and its validity window,
+// in seconds from now; the default is a good certificate for this machine.
+struct CertificateShape {
+    QByteArray altNames = "IP:127.0.0.1,DNS:localhost";
+    long validFromSeconds = -24L * 3600;
+    long validToSeconds = 7L * 24 * 3600;
+};
+TestCertificates MakeTestCertificates(const QString& folder, const QString& authorityName = QStringLiteral("Korvel Test CA"),
+                                      const CertificateShape& shape = {});
 
 class FakeService {
 public:
     enum class Transport { Http, Https };
     explicit FakeService(Transport transport = Transport::Http);
+    // The TLS variant with a server certificate of that shape.
+    explicit FakeService(const CertificateShape& shape);
     ~FakeService();
     FakeService(const FakeService&) = delete;
     FakeService& operator=(const FakeService&) = delete;
@@ -66,6 +76,7 @@ public:
     struct Impl;
 
 private:
+    FakeService(Transport transport, const CertificateShape& shape);
     std::unique_ptr<Impl> d;
 };
 

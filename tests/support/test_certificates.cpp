@@ -51,14 +51,15 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
     X509_EXTENSION_free(extension);
 }
 
-Cert NewCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey)
+Cert NewCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey,
+                    const CertificateShape& shape = {})
 {
     Cert cert(X509_new());
     Check(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), issuer ? shape.validFromSeconds : -24L * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), issuer ? shape.validToSeconds : 7L * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
@@ -72,7 +73,7 @@ Cert NewCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* is
         AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        AddExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        AddExtension(cert.get(), signer, NID_subject_alt_name, shape.altNames.constData());
         AddExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
     }
     Check(X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "signature");
@@ -91,14 +92,14 @@ void WritePem(const QString& path, X509* cert, EVP_PKEY* key)
 
 } // namespace
 
-TestCertificates MakeTestCertificates(const QString& folder, const QString& authorityName)
+TestCertificates MakeTestCertificates(const QString& folder, const QString& authorityName, const CertificateShape& shape)
 {
     QDir().mkpath(folder);
     const Key caKey = NewKey();
     const QByteArray caName = authorityName.toUtf8();
     const Cert ca = NewCertificate(caKey.get(), caName.constData(), 1, nullptr, nullptr);
     const Key serverKey = NewKey();
-    const Cert server = NewCertificate(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get());
+    const Cert server = NewCertificate(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), shape);
 
     TestCertificates files;
     files.caFile = QDir(folder).filePath(QStringLiteral("test-ca.pem"));

@@ -486,3 +486,126 @@ TEST(HttpClient, AnAddressThatIsNoUrlIsRefusedBeforeSending)
         EXPECT_THROW(client.Get(QString::fromLatin1(url)), EHttpError);
     }
 }
+
+// A reply past the client's limit ends the call with an error naming the setting, whatever the
+// server declares; one at the limit is read whole.
+TEST(HttpClient, AReplyLargerThanTheLimitIsRefused)
+{
+    FakeService service;
+    service.Reply(200, QByteArray(4096, 'a'), "text/plain");
+    service.Reply(200, QByteArray(4097, 'a'), "text/plain");
+    HttpOptions options = ShortOptions();
+    options.maxReplyBytes = 4096;
+    HttpClient client(options);
+    EXPECT_EQ(client.Get(service.BaseUrl() + "/cabe").body.size(), 4096);
+    try {
+        client.Get(service.BaseUrl() + "/grande");
+        FAIL() << "the reply was taken";
+    } catch (const EHttpError& error) {
+        EXPECT_TRUE(error.Message().contains("HTTP_MAX_REPLY_BYTES")) << S(error.Message());
+        EXPECT_TRUE(error.Message().contains("4096")) << S(error.Message());
+    }
+    // The installation setting gives the limit when the options leave it open.
+    service.Reply(200, QByteArray(2048, 'b'), "text/plain");
+    setenv("KORVEL_HTTP_MAX_REPLY_BYTES", "1024", 1);
+    HttpClient byDefault(ShortOptions());
+    EXPECT_THROW(byDefault.Get(service.BaseUrl() + "/config"), EHttpError);
+    unsetenv("KORVEL_HTTP_MAX_REPLY_BYTES");
+}
+
+// A redirect keeps the method and body on 307 and 308; 301, 302 and 303 of a method with a body,
+// and any step from https to http, stop the call before the other address gets anything.
+TEST(HttpClient, RedirectsOfCallsWithABodyKeepItOrStop)
+{
+    struct Case {
+        const char* method;
+        int status;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"PUT", 307, true}, {"DELETE", 308, true}, {"PATCH", 307, true}, {"POST", 308, true},
+        {"PUT", 301, false}, {"DELETE", 302, false}, {"PATCH", 303, false}, {"POST", 302, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+        FakeService service;
+        CannedReply redirect;
+        redirect.status = c.status;
+        redirect.contentType = "";
+        redirect.headers = {{"Location", (service.BaseUrl() + "/destino").toUtf8()}};
+        service.Reply(redirect);
+        service.Reply(200, "ok", "text/plain");
+        HttpOptions options = ShortOptions();
+        options.followRedirects = true;
+        HttpClient client(options);
+        HttpRequest request;
+        request.method = QString::fromLatin1(c.method);
+        request.url = service.BaseUrl() + "/origem";
+        request.body = R"({"id":7})";
+        request.contentType = "application/json";
+        if (c.follows) {
+            EXPECT_EQ(client.Send(request).statusCode, 200);
+            ASSERT_EQ(service.RequestCount(), 2);
+            EXPECT_EQ(S(service.Requests()[1].method), c.method);
+            EXPECT_EQ(S(service.Requests()[1].path), "/destino");
+            EXPECT_EQ(service.Requests()[1].body, R"({"id":7})");
+        } else {
+            try {
+                client.Send(request);
+                ADD_FAILURE() << "the redirect was taken";
+            } catch (const EHttpError& error) {
+                EXPECT_TRUE(error.Message().contains(QString::number(c.status))) << S(error.Message());
+            }
+            EXPECT_EQ(service.RequestCount(), 1);
+        }
+    }
+}
+
+TEST(HttpClient, ARedirectFromHttpsToHttpIsRefused)
+{
+    FakeService plain;
+    CannedReply aberto;
+    aberto.body = "inseguro";
+    plain.SetDefaultReply(aberto);
+    FakeService secure(FakeService::Transport::Https);
+    CannedReply redirect;
+    redirect.status = 302;
+    redirect.contentType = "";
+    redirect.headers = {{"Location", (plain.BaseUrl() + "/aberto").toUtf8()}};
+    secure.Reply(redirect);
+    HttpOptions options = ShortOptions();
+    options.followRedirects = true;
+    options.caFile = secure.CaFile();
+    HttpClient client(options);
+    EXPECT_THROW(client.Get(secure.BaseUrl() + "/seguro"), EHttpError);
+    EXPECT_EQ(plain.RequestCount(), 0);
+}
+
+// Credentials are for the address they were given for: a redirect to another host gets none.
+TEST(HttpClient, CredentialsDoNotFollowARedirectToAnotherHost)
+{
+    FakeService other;
+    CannedReply ok;
+    ok.body = "ok";
+    other.SetDefaultReply(ok);
+    FakeService service;
+    CannedReply redirect;
+    redirect.status = 307;
+    redirect.contentType = "";
+    redirect.headers = {{"Location", QStringLiteral("http://localhost:%1/fora").arg(other.Port()).toUtf8()}};
+    service.Reply(redirect);
+    HttpOptions options = ShortOptions();
+    options.followRedirects = true;
+    HttpClient client(options);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = service.BaseUrl() + "/dentro";
+    request.body = "x";
+    request.bearerToken = "token-secreto";
+    request.headers = {{"X-Api-Key", "chave-secreta"}};
+    EXPECT_EQ(client.Send(request).statusCode, 200);
+    ASSERT_EQ(other.RequestCount(), 1);
+    EXPECT_FALSE(other.Requests()[0].HasHeader("Authorization"));
+    EXPECT_FALSE(other.Requests()[0].HasHeader("X-Api-Key"));
+    EXPECT_EQ(other.Requests()[0].body, "x");
+}

@@ -51,10 +51,11 @@ TEST(Secrets, TheScrubberRemovesEverySecretFormFromAText)
 {
     SecretScrubber scrubber;
     scrubber.Add(QStringLiteral("p@ss wörd"));
-    scrubber.Add(QStringLiteral("abc"));  // too short to scrub on its own
+    scrubber.Add(QStringLiteral("abc"));  // however short, a secret is a secret
     EXPECT_EQ(scrubber.Scrub(QStringLiteral("a p@ss wörd b")).toStdString(), "a *** b");
     EXPECT_EQ(scrubber.Scrub(QByteArray("x=p%40ss%20w%C3%B6rd")).toStdString(), "x=***");
-    EXPECT_EQ(scrubber.Scrub(QStringLiteral("abc")).toStdString(), "abc");
+    EXPECT_EQ(scrubber.Scrub(QStringLiteral("senha abc")).toStdString(), "senha ***");
+    EXPECT_EQ(scrubber.Scrub(QByteArray("x")).toStdString(), "x");
 
     // Of a cookie header, the secret pieces go on their own; the others stay readable.
     SecretScrubber cookies;

@@ -71,3 +71,31 @@ TEST(HttpTls, TheInstallationSettingNamesTheAuthorityFile)
     EXPECT_EQ(status, 200);
     EXPECT_THROW(client.Get(service.BaseUrl() + "/sem-config"), ETlsError);
 }
+
+// A certificate from a trusted authority is still refused when it names another host or its time
+// is over, and nothing of the request reaches the server.
+TEST(HttpTls, AMismatchedOrExpiredCertificateIsRefused)
+{
+    struct Case {
+        const char* name;
+        korvel::test::CertificateShape shape;
+    };
+    const Case cases[] = {
+        {"another host", {"DNS:outro.exemplo.com.br", -24L * 3600, 7L * 24 * 3600}},
+        {"expired", {"IP:127.0.0.1,DNS:localhost", -30L * 24 * 3600, -24L * 3600}},
+        {"not yet valid", {"IP:127.0.0.1,DNS:localhost", 24L * 3600, 7L * 24 * 3600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service(c.shape);
+        service.SetDefaultReply({});
+        HttpClient client(TlsOptions(service.CaFile()));
+        try {
+            client.Post(service.BaseUrl() + "/seguro", R"({"senha":"x"})", "application/json");
+            ADD_FAILURE() << "the server's certificate was accepted";
+        } catch (const ETlsError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QString::fromLatin1(texts::kTlsFailed))) << error.Message().toStdString();
+        }
+        EXPECT_EQ(service.RequestCount(), 0);
+    }
+}
