@@ -885,7 +885,8 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
 {
     const bool lista = pgPrincipal->ActivePage() == tsNotasEntrada;
     for (TControl* b : {static_cast<TControl*>(B_Novo), static_cast<TControl*>(B_Altera), static_cast<TControl*>(B_Exclui),
-                        static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc)})
+                        static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc),
+                        static_cast<TControl*>(b_imprime_nota)})
         b->SetEnabled(lista);
     if (pgPrincipal->ActivePage() == tsNotasEntrada || pgPrincipal->ActivePage() == tsMultiCTe)
         btnLocalizaClick(Sender);
