@@ -128,6 +128,13 @@ int showMessage(DialogRequest req)
         scriptOrHeadless(req);
         return escapeResult(req.buttons);
     }
+    return RunMessageBox(req);
+}
+
+} // namespace
+
+int RunMessageBox(const DialogRequest& req)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.caption);
     box.setText(req.text);
@@ -139,19 +146,23 @@ int showMessage(DialogRequest req)
     case mtCustom: break;
     }
     QList<QPair<QAbstractButton*, int>> map;
+    const int escape = escapeResult(req.buttons);
     for (TMsgDlgBtn b : req.buttons) {
         const auto& info = infoFor(b);
         auto* button = box.addButton(QString::fromUtf8(info.caption), QMessageBox::ActionRole);
         map.append({button, info.result});
+        // Esc answers as the dialog's cancelling button (Cancel, else No...); Enter the first.
+        if (info.result == escape)
+            box.setEscapeButton(button);
+        if (map.size() == 1)
+            box.setDefaultButton(static_cast<QPushButton*>(button));
     }
     box.exec();
     for (const auto& [button, result] : map)
         if (box.clickedButton() == button)
             return result;
-    return escapeResult(req.buttons);
+    return escape;
 }
-
-} // namespace
 
 QString DialogRequest::Describe() const
 {

@@ -132,6 +132,10 @@ private:
     UiScript* previous_ = nullptr;
 };
 
+// The message dialog on the screen, whatever script or platform: the chosen button's result;
+// Esc gives the cancelling button's. Used by MessageDlg when there is a display.
+int RunMessageBox(const DialogRequest& req);
+
 // Runs a form's modal loop, or hands the form to the active script. Used by TForm::ShowModal.
 int RunModalForm(TForm* form);
 

@@ -12,7 +12,9 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
@@ -729,3 +731,52 @@ TEST_F(PlatformUi, ColouredEditsAndComboBoxesPaintTheirTextArea)
         EXPECT_EQ(c->Widget()->palette().color(QPalette::Window), yellow) << c->Widget()->metaObject()->className();
     }
 }
+
+namespace {
+
+// The message dialog on a screen: Esc answers with the cancelling button (Cancel, else No), Enter
+// with the first; a dialog whose buttons carry no standard role still reacts to both keys.
+TEST_F(PlatformUi, TheMessageDialogAnswersEscWithItsCancellingButton)
+{
+    struct Caso {
+        TMsgDlgButtons botoes;
+        int tecla;
+        int resultado;
+    } casos[] = {
+        {{mbYes, mbNo, mbCancel}, Qt::Key_Escape, mrCancel},
+        {{mbYes, mbNo}, Qt::Key_Escape, mrNo},
+        {{mbOK}, Qt::Key_Escape, mrOk},
+        {{mbYes, mbNo, mbCancel}, Qt::Key_Return, mrYes},
+    };
+    for (const Caso& c : casos) {
+        DialogRequest r;
+        r.kind = DialogRequest::Message;
+        r.text = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+        r.icon = mtConfirmation;
+        r.buttons = c.botoes;
+        bool respondido = false, ignorou = false;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!respondido) {
+                respondido = true;
+                QTest::keyClick(box, Qt::Key(c.tecla));
+            } else {
+                // The key was ignored: the box is still up.
+                ignorou = true;
+                box->done(0);
+            }
+        });
+        timer.start();
+        const int resultado = RunMessageBox(r);
+        timer.stop();
+        EXPECT_TRUE(respondido);
+        EXPECT_FALSE(ignorou) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
+        EXPECT_EQ(resultado, c.resultado) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
+    }
+}
+
+} // namespace
