@@ -109,12 +109,40 @@ bool headless()
         || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
+// What a dialog is, in the words of the program's user.
+QString nomeDoDialogo(DialogRequest::Kind k)
+{
+    switch (k) {
+    case DialogRequest::Message: return QStringLiteral("a mensagem");
+    case DialogRequest::Input: return QStringLiteral("a pergunta");
+    case DialogRequest::OpenFile: return QStringLiteral("a escolha de arquivo");
+    case DialogRequest::SaveFile: return QStringLiteral("a escolha de arquivo para gravar");
+    case DialogRequest::Folder: return QStringLiteral("a escolha de pasta");
+    case DialogRequest::Print: return QStringLiteral("a escolha de impressora");
+    case DialogRequest::ModalForm: return QStringLiteral("a janela");
+    case DialogRequest::Shell: return QStringLiteral("a abertura de arquivo");
+    }
+    return {};
+}
+
 UiScript* scriptOrHeadless(const DialogRequest& req)
 {
     if (UiScript* s = UiScript::Active())
         return s;
-    if (headless())
+    if (!headless())
+        return nullptr;
+    if (failureReporter()) {
         UiScript::ReportFailure(QStringLiteral("unexpected %1 (no script, no display)").arg(req.Describe()));
+        return nullptr;
+    }
+    // A program run without a display (a print from the command line): its user is told, in
+    // the program's language, what could not be shown and that it was left unanswered.
+    QString texto = req.text.simplified();
+    if (texto.size() > 120)
+        texto = texto.left(117) + QStringLiteral("...");
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("Sem tela para mostrar %1 \"%2\": ela foi fechada sem resposta.")
+                                .arg(nomeDoDialogo(req.kind), texto.isEmpty() ? req.caption : texto)));
     return nullptr;
 }
 
