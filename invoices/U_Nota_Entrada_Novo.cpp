@@ -421,7 +421,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
     SetCaption(txt::Caption);
-    SetClientSize(1290, 660);
+    // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
+    SetClientSize(1350, 660);
 
     Q_Nota_Entrada = new TQuery(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));

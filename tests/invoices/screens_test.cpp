@@ -89,6 +89,43 @@ TEST_F(TelasDaNota, TheListReadsWholeAndItsAmountsAsInTheFooter)
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
 
+// A host whose own font is larger than the screens were laid out for (the desktop's default):
+// the forms keep their own font, and every caption still fits, "Fechadas" included.
+TEST_F(TelasDaNota, TheListReadsWholeInAHostWithALargerFont)
+{
+    const QFont antes = QApplication::font();
+    struct Volta {
+        QFont f;
+        ~Volta() { QApplication::setFont(f); }
+    } volta{antes};
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    auto* f = abreLista();
+    tamanhoDeTela(f);
+    EXPECT_EQ(korvel::test::textosCortados(f), QStringList()) << juntos(korvel::test::textosCortados(f)).toStdString();
+    EXPECT_LE(f->CkbFechadas->x() + f->CkbFechadas->width(), f->pnFiltroNotas->width());
+    EXPECT_GE(f->CkbFechadas->width(), f->CkbFechadas->sizeHint().width());
+    EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_host_font.png"))));
+}
+
+// In the window the list opens in, the status boxes' line ends inside it, "Fechadas" whole.
+TEST_F(TelasDaNota, TheStatusBoxesFitTheWindowTheListOpensIn)
+{
+    auto* f = abreLista();
+    QApplication::processEvents();
+    // The size it opens in fits a clerk's screen.
+    EXPECT_LE(f->frameGeometry().width(), 1366);
+    QScrollBar* barra = LineScrollBar(f->pnFiltroNotas);
+    EXPECT_TRUE(!barra || !barra->isVisible()) << "the line scrolls";
+    EXPECT_LE(f->CkbFechadas->geometry().right(), f->pnFiltroNotas->width());
+    EXPECT_GE(f->CkbFechadas->width(), TextWidthNeeded(f->CkbFechadas));
+    for (TCheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
+                         f->ChkAnalisado})
+        if (!b->isHidden())
+            EXPECT_LT(b->geometry().right(), f->CkbFechadas->x()) << b->objectName().toStdString();
+    EXPECT_EQ(korvel::test::textosCortados(f), QStringList()) << juntos(korvel::test::textosCortados(f)).toStdString();
+    EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_own_window.png"))));
+}
+
 // A window narrower than its lines: the toolbar wraps its buttons and the filter lines scroll,
 // so that no button or filter is out of reach; wide again, everything is back in place.
 TEST_F(TelasDaNota, ANarrowWindowWrapsTheButtonsAndScrollsTheFilters)
