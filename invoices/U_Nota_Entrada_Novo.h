@@ -305,6 +305,9 @@ public:
     void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
 
 private:
+    // The date columns' own width.
+    static constexpr int kLarguraColunaData = 84;
+    void ajustaColunasData();
     void criaAcoes();
     void recarregaNotas();
     void abreEmpresas();

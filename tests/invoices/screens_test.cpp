@@ -126,6 +126,34 @@ TEST_F(TelasDaNota, TheStatusBoxesFitTheWindowTheListOpensIn)
     EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_own_window.png"))));
 }
 
+// An invoice entered with its time of day shows its whole entry date and time; a list whose
+// dates carry no time keeps the columns at their own width.
+TEST_F(TelasDaNota, DatesWithATimeAreShownWhole)
+{
+    auto* f = abreLista();
+    TcxGridDataController* dc = f->view_NotasEntrada->DataController();
+    const QFontMetrics fm(f->grd_NotasEntrada->font());
+    for (bool comHora : {false, true}) {
+        SCOPED_TRACE(comHora);
+        if (comHora) {
+            run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(DATA_ENTRADA) + 14.5 / 24 "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = 2"));
+            clica(f->btnLocaliza);
+        }
+        ASSERT_GT(dc->RecordCount(), 1);
+        TcxGridColumn* col = f->view_NotasEntrada->GetColumnByFieldName(QStringLiteral("DATA_ENTRADA"));
+        bool hora = false;
+        for (int r = 0; r < dc->RecordCount(); ++r) {
+            const QString texto = dc->DisplayText(r, col->Index());
+            hora = hora || texto.contains(QStringLiteral("14:30"));
+            EXPECT_LE(fm.horizontalAdvance(texto) + 8, col->Width()) << texto.toStdString();
+        }
+        EXPECT_EQ(hora, comHora);
+        if (!comHora)
+            EXPECT_LT(col->Width(), 100);
+    }
+}
+
 // A window narrower than its lines: the toolbar wraps its buttons and the filter lines scroll,
 // so that no button or filter is out of reach; wide again, everything is back in place.
 TEST_F(TelasDaNota, ANarrowWindowWrapsTheButtonsAndScrollsTheFilters)
