@@ -359,6 +359,13 @@ void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll(TDataSet*)
 {
     if (TField* v = Q_ImportaXML->FindField(QStringLiteral("VALORTOTAL")); v && v->DisplayFormat().isEmpty())
         v->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    // The issuer's tax number reads as the clerk writes it; the field keeps the plain digits
+    // that the checks compare.
+    if (TField* c = Q_ImportaXML->FindField(QStringLiteral("CNPJ")); c && !c->OnGetText)
+        c->OnGetText = [](TField*, QString& texto, bool exibicao) {
+            if (exibicao)
+                texto = apoio::FormataCpfCnpj(texto);
+        };
     btnForcarDownloadXML->SetEnabled(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty()
                                      && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
 }

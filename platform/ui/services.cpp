@@ -8,6 +8,10 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -17,6 +21,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <cstdio>
+#include <memory>
 
 namespace korvel::ui {
 
@@ -278,6 +283,44 @@ QString InputBox(const QString& Caption, const QString& Prompt, const QString& D
     return InputQuery(Caption, Prompt, v) ? v : Default;
 }
 
+namespace {
+
+// The file list's dates in the program's language: the platform's model writes them in the
+// system's (an unset system language gives English month names).
+class DatasNoIdioma : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            const QDateTime quando = QFileInfo(sourceModel()->data(mapToSource(index), QFileSystemModel::FilePathRole).toString()).lastModified();
+            if (quando.isValid())
+                return QLocale().toString(quando, QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+QFileDialog* CreateFileDialog(const FileDialogOptions& o, bool save, QWidget* parent)
+{
+    auto* dlg = new QFileDialog(parent, o.Title, o.InitialDir, qtFilter(o.Filter));
+    dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg->setLocale(QLocale());
+    dlg->setProxyModel(new DatasNoIdioma(dlg));
+    if (save) {
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+        if (!o.FileName.isEmpty())
+            dlg->selectFile(o.FileName);
+    } else {
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(o.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    return dlg;
+}
+
 bool OpenDialog(const FileDialogOptions& o, QStringList& files)
 {
     DialogRequest r;
@@ -297,14 +340,12 @@ bool OpenDialog(const FileDialogOptions& o, QStringList& files)
         scriptOrHeadless(r);
         return false;
     }
+    std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, false, QApplication::activeWindow()));
     QStringList chosen;
-    if (o.AllowMultiSelect)
-        chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), o.Title, o.InitialDir, qtFilter(o.Filter));
-    else {
-        const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), o.Title, o.InitialDir, qtFilter(o.Filter));
-        if (!f.isEmpty())
-            chosen << f;
-    }
+    if (dlg->exec() == QDialog::Accepted)
+        chosen = dlg->selectedFiles();
+    if (!o.AllowMultiSelect && chosen.size() > 1)
+        chosen = QStringList{chosen.first()};
     if (chosen.isEmpty())
         return false;
     files = chosen;
@@ -330,8 +371,9 @@ bool SaveDialog(const FileDialogOptions& o, QString& file)
             scriptOrHeadless(r);
             return false;
         }
-        const QString start = o.InitialDir.isEmpty() ? o.FileName : o.InitialDir + QLatin1Char('/') + o.FileName;
-        chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), o.Title, start, qtFilter(o.Filter));
+        std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, true, QApplication::activeWindow()));
+        if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+            chosen = dlg->selectedFiles().first();
         if (chosen.isEmpty())
             return false;
     }

@@ -13,6 +13,11 @@
 #include "platform/ui/timers.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QDir>
 #include <QTimer>
 #include <QHeaderView>
@@ -777,6 +782,42 @@ TEST_F(PlatformUi, TheMessageDialogAnswersEscWithItsCancellingButton)
         EXPECT_FALSE(ignorou) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
         EXPECT_EQ(resultado, c.resultado) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog lists a file's date as the program's user reads dates, whatever the system's
+// own language (an unset one writes English month names).
+TEST_F(PlatformUi, TheFileDialogShowsDatesInTheProgramsLanguage)
+{
+    const QString dir = korvel::test::freshTempDir("ui_file_dialog");
+    {
+        QFile f(QDir(dir).filePath("nota.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc/>");
+    }
+    FileDialogOptions o;
+    o.Title = QStringLiteral("Abrir XML");
+    o.InitialDir = dir;
+    o.Filter = QStringLiteral("XML (*.xml)|*.xml");
+    std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, false));
+    dlg->show();
+    auto* lista = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(lista, nullptr);
+    QAbstractItemModel* m = lista->model();
+    QString data;
+    for (int i = 0; i < 200 && data.isEmpty(); ++i) {
+        QTest::qWait(10);
+        const QModelIndex raiz = lista->rootIndex();
+        for (int r = 0; r < m->rowCount(raiz); ++r)
+            if (m->index(r, 0, raiz).data().toString() == QLatin1String("nota.xml"))
+                data = m->index(r, 3, raiz).data().toString();
+    }
+    const QString esperado = QFileInfo(QDir(dir).filePath("nota.xml")).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(data, esperado);
+    EXPECT_FALSE(data.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << data.toStdString();
 }
 
 } // namespace
