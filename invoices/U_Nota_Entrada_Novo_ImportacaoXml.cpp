@@ -281,7 +281,7 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
         {"CHECK_XML", "Check", 44, 0, true},         {"HANDLE", "Autorização", 80, 0, false},
         {"SITUACAO", "Situação", 96, 0, true},       {"SERIE", "Série", 40, 0, true},
         {"NNF", "Documento", 76, 0, true},           {"VALORTOTAL", "Valor Total", 92, 0, true},
-        {"CNPJ", "CNPJ / CPF", 118, 1, true},        {"NOMEEMITENTE", "Nome Emitente", 250, 1, true},
+        {"CNPJ", "CNPJ / CPF", 136, 1, true},        {"NOMEEMITENTE", "Nome Emitente", 250, 1, true},
         {"MDE", "MDe", 60, 2, false},                {"XML", "XML", 40, 2, true},
         {"CADASTRADO", "Cadastrado", 60, 2, false},  {"EVENTO", "Evento", 40, 2, false},
         {"DTEMISSAO", "Emissão", 84, 2, true},       {"ESPECIE", "Esp.", 40, 2, true},

@@ -3,6 +3,7 @@
 // forced download, the recipient manifestation and the manifestation history.
 #include "browse_fixture.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 
 #include "invoices/U_Notas_Destinadas_Mde.h"
@@ -156,6 +157,7 @@ TEST_F(ImportTab, TheIssuersTaxNumberIsShownFormatted)
     for (int r = 0; r < dc->RecordCount(); ++r) {
         const QString texto = dc->DisplayText(r, col->Index());
         EXPECT_TRUE(formatado.match(texto).hasMatch()) << texto.toStdString();
+        EXPECT_LE(QFontMetrics(f->grd_ImportacaoXml->font()).horizontalAdvance(texto) + 8, col->Width()) << "whole: " << texto.toStdString();
         EXPECT_EQ(QString(texto).remove(QRegularExpression(QStringLiteral("[./-]"))), dc->Values(r, col->Index()).AsString());
     }
     const QString digitos = f->Q_ImportaXML->FieldByName(QStringLiteral("CNPJ"))->AsString();
