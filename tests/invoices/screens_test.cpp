@@ -120,8 +120,9 @@ TEST_F(TelasDaNota, TheStatusBoxesFitTheWindowTheListOpensIn)
     EXPECT_GE(f->CkbFechadas->width(), TextWidthNeeded(f->CkbFechadas));
     for (TCheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
                          f->ChkAnalisado})
-        if (!b->isHidden())
+        if (!b->isHidden()) {
             EXPECT_LT(b->geometry().right(), f->CkbFechadas->x()) << b->objectName().toStdString();
+        }
     EXPECT_EQ(korvel::test::textosCortados(f), QStringList()) << juntos(korvel::test::textosCortados(f)).toStdString();
     EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_own_window.png"))));
 }
@@ -149,8 +150,9 @@ TEST_F(TelasDaNota, DatesWithATimeAreShownWhole)
             EXPECT_LE(fm.horizontalAdvance(texto) + 8, col->Width()) << texto.toStdString();
         }
         EXPECT_EQ(hora, comHora);
-        if (!comHora)
+        if (!comHora) {
             EXPECT_LT(col->Width(), 100);
+        }
     }
 }
 

@@ -188,8 +188,9 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mensagem))) << c.entrada << ": " << r.err.toStdString();
         // The user reads the program's own words, not a test harness's.
         EXPECT_FALSE(r.err.contains(QStringLiteral("UI script"))) << c.entrada << ": " << r.err.toStdString();
-        if (c.semTela)
+        if (c.semTela) {
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.semTela))) << c.entrada << ": " << r.err.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(saida)) << c.entrada;
     }
 }
