@@ -14,6 +14,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -421,7 +422,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
     SetCaption(txt::Caption);
-    SetClientSize(1290, 660);
+    // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
+    SetClientSize(1350, 660);
 
     Q_Nota_Entrada = new TQuery(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
@@ -619,7 +621,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
         {"SERIE", "Série", 40},                  {"NOTA_ENTRADA", "Documento", 72},       {"DESC_SITUACAO", "Situação", 104},
         {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 66},
         {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 74}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 250},
-        {"DATA_EMISSAO", "Emissão", 84},         {"DATA_ENTRADA", "Entrada", 84},         {"VALOR_TOTAL", "Valor Total", 92},
+        {"DATA_EMISSAO", "Emissão", kLarguraColunaData}, {"DATA_ENTRADA", "Entrada", kLarguraColunaData},         {"VALOR_TOTAL", "Valor Total", 92},
         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 62}, {"CRIACAO", "Criação", 140},
         {"ULTIMO_EVENTO", "MDe", 150},          {"MULTICTE", "Multi Cte", 60},
     };
@@ -826,6 +828,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(semHora(edtDataInicial->Date()));
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(semHora(edtDataFinal->Date()));
     TF_EntryGrid2::FormShow(Sender);
+    ajustaColunasData();
 
     auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
                        QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
@@ -882,7 +885,8 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
 {
     const bool lista = pgPrincipal->ActivePage() == tsNotasEntrada;
     for (TControl* b : {static_cast<TControl*>(B_Novo), static_cast<TControl*>(B_Altera), static_cast<TControl*>(B_Exclui),
-                        static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc)})
+                        static_cast<TControl*>(B_Filtro), static_cast<TControl*>(BtneDoc),
+                        static_cast<TControl*>(b_imprime_nota)})
         b->SetEnabled(lista);
     if (pgPrincipal->ActivePage() == tsNotasEntrada || pgPrincipal->ActivePage() == tsMultiCTe)
         btnLocalizaClick(Sender);
@@ -934,6 +938,25 @@ void TF_Nota_Entrada_Novo::recarregaNotas()
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtDataFinal));
     Q_Nota_Entrada->Open();
     view_NotasEntrada->Changed();
+    ajustaColunasData();
+}
+
+void TF_Nota_Entrada_Novo::ajustaColunasData()
+{
+    // A date that carries a time ("02/12/2026 14:35:00") is shown whole: the date columns widen
+    // to their longest text and go back to their own width when no row needs more.
+    TcxGridDataController* dc = view_NotasEntrada->DataController();
+    const QFontMetrics fm(grd_NotasEntrada->font());
+    for (const char* campo : {"DATA_EMISSAO", "DATA_ENTRADA"}) {
+        TcxGridColumn* col = view_NotasEntrada->GetColumnByFieldName(QString::fromLatin1(campo));
+        if (!col)
+            continue;
+        int largura = kLarguraColunaData;
+        for (int r = 0; r < dc->RecordCount(); ++r)
+            largura = std::max(largura, fm.horizontalAdvance(dc->DisplayText(r, col->Index())) + 14);
+        if (largura != col->Width())
+            col->SetWidth(largura);
+    }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(TDataSet*)

@@ -291,6 +291,8 @@ public:
     ui::TSpeedButton* BtneDoc = nullptr;
     ui::TMenuItem* eDoc1 = nullptr;
     ui::TSpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
+    ui::TSpeedButton* b_imprime_nota = nullptr;
+    ui::TMenuItem* ImprimeNota1 = nullptr;
     dotmatrix::TRDprint* RDprint = nullptr;
     framework::TPrintDialog* PrintDialog1 = nullptr;
     // The rural property chosen in the pre-print dialog for the current print, 0 for none.
@@ -303,6 +305,9 @@ public:
     void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
 
 private:
+    // The date columns' own width.
+    static constexpr int kLarguraColunaData = 84;
+    void ajustaColunasData();
     void criaAcoes();
     void recarregaNotas();
     void abreEmpresas();

@@ -90,6 +90,18 @@ void TF_Nota_Entrada_Novo::criaAcoes()
     ToolBar1->Arrange();
     btn_ExportaExcelNotaEntrada->OnClick = [this](QObject* s) { btn_ExportaExcelNotaEntradaClick(s); };
 
+    // The print on the installation's pre-printed form: the numbered forms and those that read
+    // the client chosen for the print need the invoice open in this list, so the list offers it.
+    b_imprime_nota = framework::AddToolbarButton(ToolBar1, QStringLiteral("b_imprime_nota"), QStringLiteral("&Imprime"),
+                                                 QStringLiteral("Imprimir a nota no formulário pré-impresso"));
+    ToolBar1->Place(b_imprime_nota);
+    b_imprime_nota->SetLeft(ToolButton6->Left() - 1);
+    ToolBar1->Arrange();
+    b_imprime_nota->OnClick = [this](QObject* s) { b_imprime_notaClick(s); };
+    ImprimeNota1 = PopupMenu1->Add(QStringLiteral("ImprimeNota1"), QStringLiteral("Imprime Nota"));
+    ImprimeNota1->OnClick = [this](QObject*) { b_imprime_nota->Click(); };
+    ImprimeNota1->SetLinkedControl(b_imprime_nota);
+
     RDprint = new dotmatrix::TRDprint(this);
     RDprint->setObjectName(QStringLiteral("RDprint"));
     PrintDialog1 = new framework::TPrintDialog(this);

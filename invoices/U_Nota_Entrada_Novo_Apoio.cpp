@@ -10,6 +10,20 @@
 
 namespace korvel::invoices::apoio {
 
+QString FormataCpfCnpj(const QString& digitos)
+{
+    const QString d = digitos.trimmed();
+    for (QChar c : d)
+        if (!c.isDigit())
+            return digitos;
+    if (d.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+    if (d.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(d.mid(0, 3), d.mid(3, 3), d.mid(6, 3), d.mid(9, 2));
+    return digitos;
+}
+
+
 TQuery* novaConsulta(QObject* dono, const char* nome, const QString& sql)
 {
     auto* q = new TQuery(dono);

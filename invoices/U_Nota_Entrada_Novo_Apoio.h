@@ -21,6 +21,9 @@ namespace korvel::invoices::apoio {
 
 inline TDateTime semHora(TDateTime d) { return std::floor(d); }
 
+// A CNPJ (14 digits) or CPF (11 digits) with its dots, slash and dash; any other text as it is.
+QString FormataCpfCnpj(const QString& digitos);
+
 // A query of the form on the shared connection, named as its component.
 TQuery* novaConsulta(QObject* dono, const char* nome, const QString& sql);
 

@@ -282,7 +282,7 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
         {"CHECK_XML", "Check", 44, 0, true},         {"HANDLE", "Autorização", 80, 0, false},
         {"SITUACAO", "Situação", 96, 0, true},       {"SERIE", "Série", 40, 0, true},
         {"NNF", "Documento", 76, 0, true},           {"VALORTOTAL", "Valor Total", 92, 0, true},
-        {"CNPJ", "CNPJ / CPF", 118, 1, true},        {"NOMEEMITENTE", "Nome Emitente", 250, 1, true},
+        {"CNPJ", "CNPJ / CPF", 136, 1, true},        {"NOMEEMITENTE", "Nome Emitente", 250, 1, true},
         {"MDE", "MDe", 60, 2, false},                {"XML", "XML", 40, 2, true},
         {"CADASTRADO", "Cadastrado", 60, 2, false},  {"EVENTO", "Evento", 40, 2, false},
         {"DTEMISSAO", "Emissão", 84, 2, true},       {"ESPECIE", "Esp.", 40, 2, true},
@@ -360,6 +360,13 @@ void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll(TDataSet*)
 {
     if (TField* v = Q_ImportaXML->FindField(QStringLiteral("VALORTOTAL")); v && v->DisplayFormat().isEmpty())
         v->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    // The issuer's tax number reads as the clerk writes it; the field keeps the plain digits
+    // that the checks compare.
+    if (TField* c = Q_ImportaXML->FindField(QStringLiteral("CNPJ")); c && !c->OnGetText)
+        c->OnGetText = [](TField*, QString& texto, bool exibicao) {
+            if (exibicao)
+                texto = apoio::FormataCpfCnpj(texto);
+        };
     btnForcarDownloadXML->SetEnabled(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty()
                                      && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
 }

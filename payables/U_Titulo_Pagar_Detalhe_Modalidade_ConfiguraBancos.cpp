@@ -588,7 +588,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::padroesFavorecido()
                "PnlFavorecidoSicoob", "TabBradesco", "TabBradescoCNAB240", "TabHSBC"}))
         f("RAZAO_SOCIAL_FAVORECIDO")->SetValue(tf("RAZAO_SOCIAL_FORNECEDOR")->Value());
     // 2.
-    const bool itau = visivel("pnlFavorecidoItau");
+    // The Itaú parties belong to the Itaú page: another bank's row, whose page is the one shown,
+    // is not given them (it would then count as changed when nothing was typed).
+    const bool itau = visivel("pnlFavorecidoItau") && visivel("TabItau");
     if (itau) {
         Q_EmpresaLocal->Close();
         Q_EmpresaLocal->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(tf("CODIGO_EMPRESA_LOCAL")->Value());

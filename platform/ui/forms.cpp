@@ -5,6 +5,7 @@
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/screenshot.h"
 #include "platform/ui/text_fit.h"
 
 #include <QApplication>
@@ -171,6 +172,8 @@ void InstallFormMachinery()
 TForm::TForm(QWidget* owner) : QDialog(owner), TControl(this)
 {
     InstallFormMachinery();
+    // The screens' own font, before any control is made on the form: the controls take it.
+    setFont(DesignFont());
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetColor(clBtnFace());
     setFocusPolicy(Qt::NoFocus);

@@ -78,6 +78,12 @@ TCustomDBGrid::TCustomDBGrid(QWidget* parent)
         RunHandler(this, [&] { ds->MoveBy(now.row() - ds->CurrentRowIndex()); });
         followCurrent();
     });
+    // A double click on the rows lands on the viewport, not on the grid the control watches: a
+    // double click on a row is the grid's double click (the search forms choose the row by it).
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid() && OnDblClick)
+            RunHandler(this, [this] { OnDblClick(this); });
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (OnTitleClick && section < ColumnCount())
             RunHandler(this, [&] { OnTitleClick(Columns(section)); });

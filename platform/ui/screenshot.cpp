@@ -66,14 +66,19 @@ bool SaveScreenshot(QWidget* window, const QString& pngPath)
     return img.save(pngPath, "PNG");
 }
 
+QFont DesignFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(8.0);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
 void ApplyDesktopLook()
 {
     if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(s);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPointSizeF(8.0);
-    f.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(f);
+    QApplication::setFont(DesignFont());
     QPalette p = QApplication::style()->standardPalette();
     p.setColor(QPalette::Window, QColor(240, 240, 240));
     p.setColor(QPalette::Button, QColor(240, 240, 240));

@@ -8,6 +8,10 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,6 +22,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <cstdio>
+#include <memory>
 
 namespace korvel::ui {
 
@@ -115,12 +120,40 @@ bool headless()
         || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
+// What a dialog is, in the words of the program's user.
+QString nomeDoDialogo(DialogRequest::Kind k)
+{
+    switch (k) {
+    case DialogRequest::Message: return QStringLiteral("a mensagem");
+    case DialogRequest::Input: return QStringLiteral("a pergunta");
+    case DialogRequest::OpenFile: return QStringLiteral("a escolha de arquivo");
+    case DialogRequest::SaveFile: return QStringLiteral("a escolha de arquivo para gravar");
+    case DialogRequest::Folder: return QStringLiteral("a escolha de pasta");
+    case DialogRequest::Print: return QStringLiteral("a escolha de impressora");
+    case DialogRequest::ModalForm: return QStringLiteral("a janela");
+    case DialogRequest::Shell: return QStringLiteral("a abertura de arquivo");
+    }
+    return {};
+}
+
 UiScript* scriptOrHeadless(const DialogRequest& req)
 {
     if (UiScript* s = UiScript::Active())
         return s;
-    if (headless())
+    if (!headless())
+        return nullptr;
+    if (failureReporter()) {
         UiScript::ReportFailure(QStringLiteral("unexpected %1 (no script, no display)").arg(req.Describe()));
+        return nullptr;
+    }
+    // A program run without a display (a print from the command line): its user is told, in
+    // the program's language, what could not be shown and that it was left unanswered.
+    QString texto = req.text.simplified();
+    if (texto.size() > 120)
+        texto = texto.left(117) + QStringLiteral("...");
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("Sem tela para mostrar %1 \"%2\": ela foi fechada sem resposta.")
+                                .arg(nomeDoDialogo(req.kind), texto.isEmpty() ? req.caption : texto)));
     return nullptr;
 }
 
@@ -139,10 +172,16 @@ int execMessageBox(const DialogRequest& req, std::optional<int> answer)
     case mtCustom: break;
     }
     QList<QPair<QAbstractButton*, int>> map;
+    const int escape = escapeResult(req.buttons);
     for (TMsgDlgBtn b : req.buttons) {
         const auto& info = infoFor(b);
         auto* button = box.addButton(QString::fromUtf8(info.caption), QMessageBox::ActionRole);
         map.append({button, info.result});
+        // Esc answers as the dialog's cancelling button (Cancel, else No...); Enter the first.
+        if (info.result == escape)
+            box.setEscapeButton(button);
+        if (map.size() == 1)
+            box.setDefaultButton(static_cast<QPushButton*>(button));
     }
     if (answer) {
         QAbstractButton* press = nullptr;
@@ -163,7 +202,7 @@ int execMessageBox(const DialogRequest& req, std::optional<int> answer)
     for (const auto& [button, result] : map)
         if (box.clickedButton() == button)
             return result;
-    return escapeResult(req.buttons);
+    return escape;
 }
 
 int showMessage(DialogRequest req)
@@ -183,6 +222,8 @@ int showMessage(DialogRequest req)
 }
 
 } // namespace
+
+int RunMessageBox(const DialogRequest& req) { return execMessageBox(req, std::nullopt); }
 
 QString DialogRequest::Describe() const
 {
@@ -270,6 +311,44 @@ QString InputBox(const QString& Caption, const QString& Prompt, const QString& D
     return InputQuery(Caption, Prompt, v) ? v : Default;
 }
 
+namespace {
+
+// The file list's dates in the program's language: the platform's model writes them in the
+// system's (an unset system language gives English month names).
+class DatasNoIdioma : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            const QDateTime quando = QFileInfo(sourceModel()->data(mapToSource(index), QFileSystemModel::FilePathRole).toString()).lastModified();
+            if (quando.isValid())
+                return QLocale().toString(quando, QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+QFileDialog* CreateFileDialog(const FileDialogOptions& o, bool save, QWidget* parent)
+{
+    auto* dlg = new QFileDialog(parent, o.Title, o.InitialDir, qtFilter(o.Filter));
+    dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg->setLocale(QLocale());
+    dlg->setProxyModel(new DatasNoIdioma(dlg));
+    if (save) {
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+        if (!o.FileName.isEmpty())
+            dlg->selectFile(o.FileName);
+    } else {
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(o.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    return dlg;
+}
+
 bool OpenDialog(const FileDialogOptions& o, QStringList& files)
 {
     DialogRequest r;
@@ -289,14 +368,12 @@ bool OpenDialog(const FileDialogOptions& o, QStringList& files)
         scriptOrHeadless(r);
         return false;
     }
+    std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, false, QApplication::activeWindow()));
     QStringList chosen;
-    if (o.AllowMultiSelect)
-        chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), o.Title, o.InitialDir, qtFilter(o.Filter));
-    else {
-        const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), o.Title, o.InitialDir, qtFilter(o.Filter));
-        if (!f.isEmpty())
-            chosen << f;
-    }
+    if (dlg->exec() == QDialog::Accepted)
+        chosen = dlg->selectedFiles();
+    if (!o.AllowMultiSelect && chosen.size() > 1)
+        chosen = QStringList{chosen.first()};
     if (chosen.isEmpty())
         return false;
     files = chosen;
@@ -322,8 +399,9 @@ bool SaveDialog(const FileDialogOptions& o, QString& file)
             scriptOrHeadless(r);
             return false;
         }
-        const QString start = o.InitialDir.isEmpty() ? o.FileName : o.InitialDir + QLatin1Char('/') + o.FileName;
-        chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), o.Title, start, qtFilter(o.Filter));
+        std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, true, QApplication::activeWindow()));
+        if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+            chosen = dlg->selectedFiles().first();
         if (chosen.isEmpty())
             return false;
     }

@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
+class QWidget;
+
 namespace korvel::ui {
 
 class TForm;
@@ -54,6 +57,9 @@ struct FileDialogOptions {
     QString DefaultExt;
     bool AllowMultiSelect = false;
 };
+// The file dialog OpenDialog and SaveDialog show on a screen: Qt's own, in the program's language,
+// its file list's dates included. The caller owns it.
+QFileDialog* CreateFileDialog(const FileDialogOptions& options, bool save, QWidget* parent = nullptr);
 bool OpenDialog(const FileDialogOptions& options, QStringList& files);
 bool SaveDialog(const FileDialogOptions& options, QString& file);
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
@@ -142,6 +148,10 @@ private:
     UiScript* previous_ = nullptr;
     bool showDialogs_ = false;
 };
+
+// The message dialog on the screen, whatever script or platform: the chosen button's result;
+// Esc gives the cancelling button's. Used by MessageDlg when there is a display.
+int RunMessageBox(const DialogRequest& req);
 
 // Runs a form's modal loop, or hands the form to the active script. Used by TForm::ShowModal.
 int RunModalForm(TForm* form);

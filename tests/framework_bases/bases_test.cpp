@@ -453,6 +453,38 @@ TEST_F(Bases, SearchFormReturnsTheChosenValueAndNullOnCancel)
     EXPECT_TRUE(result.IsNull());
 }
 
+// A double click on a row of the grid chooses that row, as OK does: the mouse lands on the
+// grid's viewport, where the clerk sees the rows.
+TEST_F(Bases, SearchFormsChooseTheRowDoubleClicked)
+{
+    CriaPesquisasGlobais(nullptr);
+    struct Libera {
+        ~Libera() { LiberaPesquisasGlobais(); }
+    } libera;
+    const QString sql = QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE FROM KORVEL_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR");
+    for (TF_PesquisaBase* pesquisa : {static_cast<TF_PesquisaBase*>(F_PesquisaGlobal5), static_cast<TF_PesquisaBase*>(F_PesquisaGlobal2)}) {
+        ASSERT_NE(pesquisa, nullptr);
+        SCOPED_TRACE(pesquisa->objectName().toStdString());
+        Variant result(99);
+        UiScript script;
+        script.ExpectModal(pesquisa->objectName(), [&](TForm* form) {
+            auto* p = static_cast<TF_PesquisaBase*>(form);
+            ASSERT_EQ(p->Query->RecordCount(), 3);
+            QTableView* grade = p->DBGrid1;
+            const QRect linha = grade->visualRect(grade->model()->index(1, 1));
+            ASSERT_TRUE(linha.isValid());
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha.center());
+            QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, linha.center());
+        });
+        if (pesquisa == F_PesquisaGlobal5)
+            F_PesquisaGlobal5->Open(sql, 1, result, QString(), pgWordSearch, Variant(3), Variant(2));
+        else
+            F_PesquisaGlobal2->Open(sql, 1, result, pgWordSearch, Variant(3), Variant(2));
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(result.AsInteger(), 2) << "the second supplier, double clicked";
+    }
+}
+
 } // namespace
 
 namespace {

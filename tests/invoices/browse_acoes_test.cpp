@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
 #include "platform/oracle/engine.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 #include "printing/U_Nota_Entrada_Impressao.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         freshOptions.demo = true;
-        freshOptions.sysdate = kDiaDasNotas + 0.4;
+        freshOptions.sysdate = dia + 0.4;
         ModuleFixture::SetUp();
         ApplyDesktopLook();
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(3); END;"));
@@ -79,6 +80,8 @@ protected:
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
     std::shared_ptr<dotmatrix::TRDprintRecorder> recorder;
     QStringList erros;
+    // The server's day of the run.
+    TDateTime dia = kDiaDasNotas;
 };
 
 // --- print ------------------------------------------------------------------------------------
@@ -141,6 +144,92 @@ INSTANTIATE_TEST_SUITE_P(Browse, ImpressaoDaLista, ::testing::Values(
                   "A opção Imprime notas do cadastro de Categoria de nota de entrada, codigo 1, deve ser marcada.", false, nullptr},
     CasoImpressao{"production NF-e of a category that prints: the NF-e text file is not in this version", 1, 1, 1,
                   "ex_imprime_nota_entrada_sondrel", true, nullptr, false, "não disponível nesta versão do módulo"}));
+
+// Every form of the installations prints from the list's own print button, the numbered forms
+// and those that read the client chosen for the print among them: the clerk picks the invoice
+// of the form's company, presses "Imprime", confirms the pre-print dialog, the printer and, for
+// the forms that show it, the preview.
+struct CasoFormulario {
+    const char* rotina;          // imprime_nota_entrada
+    int chave;                   // an invoice the form prints
+    const char* transportadora;  // the carrier typed in the pre-print dialog, or nullptr
+    // The dialogs the form shows after the pre-print dialog, in order: 'P' the printer, 'V' the
+    // preview of its pages.
+    const char* dialogos;
+};
+
+class FormularioDaLista : public AcoesLista, public ::testing::WithParamInterface<CasoFormulario> {
+protected:
+    // The day after the last demo invoice of the forms came in: all of them in the list's period.
+    FormularioDaLista() { dia = kDiaDasNotas + 27; }
+};
+
+TEST_P(FormularioDaLista, EveryFormPrintsFromTheListsPrintButton)
+{
+    const CasoFormulario& c = GetParam();
+    nfe(0, 1, 1);
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = '%1'").arg(QString::fromLatin1(c.rotina)));
+    lista = CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    test::showActive(lista);
+    ASSERT_NE(lista->b_imprime_nota, nullptr);
+    EXPECT_TRUE(lista->b_imprime_nota->isVisible());
+    EXPECT_TRUE(lista->b_imprime_nota->Enabled());
+    EXPECT_EQ(lista->b_imprime_nota->Caption(), QStringLiteral("&Imprime"));
+    EXPECT_LT(lista->b_imprime_nota->Left(), lista->B_Sair->Left());
+    const int empresa = session->selectValue(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                                                 .arg(c.chave)).AsInteger();
+    lista->Combo_Empresa->SetKeyValue(Variant(qint64(empresa)));
+    lista->Combo_EmpresaCloseUp(lista->Combo_Empresa);
+    ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(c.chave))));
+    recorder = std::make_shared<dotmatrix::TRDprintRecorder>();
+    lista->RDprint->SetSaida(recorder);
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Impressao"), [&](TForm* f) {
+            auto* d = static_cast<printing::TF_Nota_Entrada_Impressao*>(f);
+            if (c.transportadora) {
+                d->DBEdit2->SetText(QString::fromLatin1(c.transportadora));
+                RunHandler(d, [&] { d->DBEdit2Exit(d->DBEdit2); });
+            }
+            RunHandler(f, [&] { d->B_OK->Click(); });
+        });
+        for (const char* k = c.dialogos; *k; ++k) {
+            if (*k == 'P')
+                script.ExpectPrint(QStringLiteral("Matricial"), 1);
+            else
+                script.ExpectModal(QStringLiteral("RDprintPreview"), [](TForm* f) { f->SetModalResult(mrOk); });
+        }
+        QTest::mouseClick(lista->b_imprime_nota, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(erros, QStringList{});
+    ASSERT_EQ(recorder->Documents.size(), 1u) << c.rotina;
+    EXPECT_FALSE(recorder->Documents[0].Pages.empty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT USO_INTERNO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(c.chave)),
+              QStringLiteral("I"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browse, FormularioDaLista, ::testing::Values(
+    CasoFormulario{"ex_ImpressaoNotaEntradaDunvale", 9301, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_celvora", 9302, nullptr, "V"},
+    CasoFormulario{"ex_ImpressaoNotaEntradaGandolimPirelva", 9104, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_trovila", 9402, nullptr, ""},
+    CasoFormulario{"ex_ImprimeNotaEntradaTrovilaNovo", 9401, nullptr, ""},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel", 9101, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel_continuo", 9105, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel_lostreno", 9102, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel_farnelo", 9106, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel_quimbra", 9103, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_sondrel_varelda", 9107, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_brestovaCP", 9303, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_calvesto", 9304, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_ferlupa", 9301, nullptr, "PV"},
+    CasoFormulario{"ex_ImprimeNotaEntradaJurmelo", 9304, nullptr, "P"},
+    CasoFormulario{"ex_imprime_nota_entrada_morvane", 9302, "9101", "PV"},
+    // This form asks for the printer on every print, and once more on the component's first.
+    CasoFormulario{"ex_imprime_nota_entrada_tusquel", 9304, nullptr, "PP"},
+    CasoFormulario{"ex_imprime_nota_entrada_pelbrano", 9403, "9101", "P"}),
+    [](const ::testing::TestParamInfo<CasoFormulario>& i) { return std::string(i.param.rotina); });
 
 // --- cancel -----------------------------------------------------------------------------------
 

@@ -3,6 +3,9 @@
 // forced download, the recipient manifestation and the manifestation history.
 #include "browse_fixture.h"
 
+#include <QFontMetrics>
+#include <QRegularExpression>
+
 #include "invoices/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/menus.h"
@@ -137,6 +140,28 @@ TEST_F(ImportTab, ListsTheCollectedDocumentsOfTheCompanyWithoutAnInvoice)
     QDir().mkpath(QStringLiteral("screenshots"));
     f->resize(1290, 660);
     ui::SaveScreenshot(f, QStringLiteral("screenshots/import_tab.png"));
+}
+
+// The issuer's CNPJ reads with its dots, slash and dash in the grid; the field keeps the digits.
+TEST_F(ImportTab, TheIssuersTaxNumberIsShownFormatted)
+{
+    auto* f = abreLista();
+    f->pgPrincipal->setCurrentWidget(f->tsImportacaoXML);
+    f->edtEmissaoInicial->SetDate(kHoje - 5);
+    clica(f->btnLocaliza);
+    TcxGridDataController* dc = f->view_ImportacaoXml->DataController();
+    TcxGridColumn* col = f->view_ImportacaoXml->GetColumnByFieldName(QStringLiteral("CNPJ"));
+    ASSERT_NE(col, nullptr);
+    ASSERT_GT(dc->RecordCount(), 0);
+    const QRegularExpression formatado(QStringLiteral("^(\\d\\d\\.\\d{3}\\.\\d{3}/\\d{4}-\\d\\d|\\d{3}\\.\\d{3}\\.\\d{3}-\\d\\d)$"));
+    for (int r = 0; r < dc->RecordCount(); ++r) {
+        const QString texto = dc->DisplayText(r, col->Index());
+        EXPECT_TRUE(formatado.match(texto).hasMatch()) << texto.toStdString();
+        EXPECT_LE(QFontMetrics(f->grd_ImportacaoXml->font()).horizontalAdvance(texto) + 8, col->Width()) << "whole: " << texto.toStdString();
+        EXPECT_EQ(QString(texto).remove(QRegularExpression(QStringLiteral("[./-]"))), dc->Values(r, col->Index()).AsString());
+    }
+    const QString digitos = f->Q_ImportaXML->FieldByName(QStringLiteral("CNPJ"))->AsString();
+    EXPECT_FALSE(digitos.contains(QLatin1Char('.'))) << digitos.toStdString();
 }
 
 TEST_F(ImportTab, TheImportXmlMenuItemReloadsTheTab)

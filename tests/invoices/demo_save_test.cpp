@@ -67,4 +67,38 @@ TEST_F(DemoInvoices, EachOneOpensTakesAChangeAndSaves)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Opened and left at once, with nothing typed, no demo invoice asks whether to save.
+TEST_F(DemoInvoices, EachOneOpenedAndLeftUnchangedClosesWithoutAQuestion)
+{
+    auto* f = abreLista();
+    f->Combo_Empresa->SetKeyValue(Variant(qint64(0)));
+    f->Combo_EmpresaCloseUp(f->Combo_Empresa);
+    for (TCheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas,
+                         f->CkbFechadas, f->ChkAgAnalise, f->ChkAnalisado})
+        b->SetChecked(true);
+    clica(f->btnLocaliza);
+    const std::set<int> listadas = chaves();
+    for (int chave : listadas) {
+        SCOPED_TRACE(chave);
+        posiciona(chave);
+        UiScript script;
+        QStringList alterados;
+        script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* form) {
+            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(form);
+            TQuery* t = d->MainTable;
+            for (int i = 0; i < t->FieldCount(); ++i)
+                if (t->Fields(i)->FieldKind() == fkData && !(t->Fields(i)->Value() == t->Fields(i)->OldValue()))
+                    alterados << t->Fields(i)->FieldName();
+            // A divergent invoice asks whether to leave it so: that question is not about saving.
+            if (t->FieldByName("SITUACAO")->AsString() == QLatin1String("D"))
+                script.ExpectMessage("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", mrYes);
+            clica(d->B_Sair);
+        });
+        clica(f->B_Altera);
+        EXPECT_EQ(alterados, QStringList{});
+        for (const DialogRequest& r : script.Shown())
+            EXPECT_FALSE(r.text.contains(QStringLiteral("Dados alterados"))) << r.Describe().toStdString();
+    }
+}
+
 } // namespace

@@ -89,6 +89,73 @@ TEST_F(TelasDaNota, TheListReadsWholeAndItsAmountsAsInTheFooter)
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
 
+// A host whose own font is larger than the screens were laid out for (the desktop's default):
+// the forms keep their own font, and every caption still fits, "Fechadas" included.
+TEST_F(TelasDaNota, TheListReadsWholeInAHostWithALargerFont)
+{
+    const QFont antes = QApplication::font();
+    struct Volta {
+        QFont f;
+        ~Volta() { QApplication::setFont(f); }
+    } volta{antes};
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    auto* f = abreLista();
+    tamanhoDeTela(f);
+    EXPECT_EQ(korvel::test::textosCortados(f), QStringList()) << juntos(korvel::test::textosCortados(f)).toStdString();
+    EXPECT_LE(f->CkbFechadas->x() + f->CkbFechadas->width(), f->pnFiltroNotas->width());
+    EXPECT_GE(f->CkbFechadas->width(), f->CkbFechadas->sizeHint().width());
+    EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_host_font.png"))));
+}
+
+// In the window the list opens in, the status boxes' line ends inside it, "Fechadas" whole.
+TEST_F(TelasDaNota, TheStatusBoxesFitTheWindowTheListOpensIn)
+{
+    auto* f = abreLista();
+    QApplication::processEvents();
+    // The size it opens in fits a clerk's screen.
+    EXPECT_LE(f->frameGeometry().width(), 1366);
+    QScrollBar* barra = LineScrollBar(f->pnFiltroNotas);
+    EXPECT_TRUE(!barra || !barra->isVisible()) << "the line scrolls";
+    EXPECT_LE(f->CkbFechadas->geometry().right(), f->pnFiltroNotas->width());
+    EXPECT_GE(f->CkbFechadas->width(), TextWidthNeeded(f->CkbFechadas));
+    for (TCheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
+                         f->ChkAnalisado})
+        if (!b->isHidden()) {
+            EXPECT_LT(b->geometry().right(), f->CkbFechadas->x()) << b->objectName().toStdString();
+        }
+    EXPECT_EQ(korvel::test::textosCortados(f), QStringList()) << juntos(korvel::test::textosCortados(f)).toStdString();
+    EXPECT_TRUE(SaveScreenshot(f, foto(QStringLiteral("invoices_browse_own_window.png"))));
+}
+
+// An invoice entered with its time of day shows its whole entry date and time; a list whose
+// dates carry no time keeps the columns at their own width.
+TEST_F(TelasDaNota, DatesWithATimeAreShownWhole)
+{
+    auto* f = abreLista();
+    TcxGridDataController* dc = f->view_NotasEntrada->DataController();
+    const QFontMetrics fm(f->grd_NotasEntrada->font());
+    for (bool comHora : {false, true}) {
+        SCOPED_TRACE(comHora);
+        if (comHora) {
+            run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(DATA_ENTRADA) + 14.5 / 24 "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = 2"));
+            clica(f->btnLocaliza);
+        }
+        ASSERT_GT(dc->RecordCount(), 1);
+        TcxGridColumn* col = f->view_NotasEntrada->GetColumnByFieldName(QStringLiteral("DATA_ENTRADA"));
+        bool hora = false;
+        for (int r = 0; r < dc->RecordCount(); ++r) {
+            const QString texto = dc->DisplayText(r, col->Index());
+            hora = hora || texto.contains(QStringLiteral("14:30"));
+            EXPECT_LE(fm.horizontalAdvance(texto) + 8, col->Width()) << texto.toStdString();
+        }
+        EXPECT_EQ(hora, comHora);
+        if (!comHora) {
+            EXPECT_LT(col->Width(), 100);
+        }
+    }
+}
+
 // A window narrower than its lines: the toolbar wraps its buttons and the filter lines scroll,
 // so that no button or filter is out of reach; wide again, everything is back in place.
 TEST_F(TelasDaNota, ANarrowWindowWrapsTheButtonsAndScrollsTheFilters)

@@ -350,3 +350,24 @@ TEST_F(Modalidade, BanrisulBankDataPaysTheAccountWithoutAKey)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's boleto of another bank (title 3, Bradesco CNAB 240, payment form 31) opens with its
+// payment form shown in the bank page's list, as the clerk chose it, and closes without a
+// question when nothing was typed: another bank's page fills none of its fields.
+TEST_F(Modalidade, TheDemoBoletoShowsItsPaymentFormInTheBanksList)
+{
+    trabalhaNoTitulo(3, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](TForm* janela) {
+            auto* w = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(janela);
+            EXPECT_EQ(d->Q_Titulo_Modalidade->FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO"))->AsString(), QStringLiteral("31"));
+            EXPECT_TRUE(w->DBCBFormaLancamentoBradesco->isVisibleTo(w));
+            EXPECT_EQ(w->DBCBFormaLancamentoBradesco->Text(), QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+            QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
+    });
+}
+
+} // namespace

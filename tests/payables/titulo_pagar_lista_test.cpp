@@ -184,7 +184,7 @@ TEST_F(Lista, TheViewComputesAmountsRatesAndTexts)
     EXPECT_EQ(v(3, "EXISTE_VISTO"), QStringLiteral("1"));
     EXPECT_EQ(v(3, "RETORNO"), QStringLiteral("1"));
     EXPECT_EQ(v(2, "RETORNO"), QStringLiteral("0"));
-    EXPECT_EQ(v(3, "DESCRICAO_MODALIDADE_PAGAMENTO"), QStringLiteral("Boleto de outros bancos"));
+    EXPECT_EQ(v(3, "DESCRICAO_MODALIDADE_PAGAMENTO"), QStringLiteral("Pagamento de Títulos de Outros Bancos"));
     // A dollar title at today's rate.
     EXPECT_DOUBLE_EQ(f->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), Variant(qint64(7))) ?
                          f->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_TITULO"))->AsFloat() : 0, 1200 * 5.438);

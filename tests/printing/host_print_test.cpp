@@ -164,6 +164,8 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         const char* entrada;
         const char* chave;
         const char* mensagem;
+        // What the user is told of a window that could not be shown, or nullptr.
+        const char* semTela = nullptr;
     } casos[] = {
         // The client-block and numbered forms read the caller's invoice record, which the host's
         // owner does not have.
@@ -175,7 +177,8 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         {"ex_ImpressaoNotaEntradaGandolimPirelva", "424242", "Nota de entrada 424242 não encontrada para impressão."},
         // The goods-and-services form shows its preview, which a host without a display closes
         // unprinted: nothing goes out and the invoice is not marked.
-        {"ex_imprime_nota_entrada_celvora", "9302", "returned without printing anything"},
+        {"ex_imprime_nota_entrada_celvora", "9302", "returned without printing anything",
+         "Sem tela para mostrar a janela \"Visualização\": ela foi fechada sem resposta."},
         {"ex_imprime_nota_entrada_inexistente", "9101", "the module exports no print entry point named ex_imprime_nota_entrada_inexistente"},
     };
     for (const Caso& c : casos) {
@@ -183,6 +186,11 @@ TEST(FormularioImpressoFalhas, OHostSaiComErroQuandoAEntradaRecusaOuFalha)
         const HostRun r = imprime(c.entrada, c.chave, saida);
         EXPECT_EQ(r.status, 1) << c.entrada;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mensagem))) << c.entrada << ": " << r.err.toStdString();
+        // The user reads the program's own words, not a test harness's.
+        EXPECT_FALSE(r.err.contains(QStringLiteral("UI script"))) << c.entrada << ": " << r.err.toStdString();
+        if (c.semTela) {
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.semTela))) << c.entrada << ": " << r.err.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(saida)) << c.entrada;
     }
 }

@@ -12,7 +12,14 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
 
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QDir>
+#include <QTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
@@ -729,3 +736,88 @@ TEST_F(PlatformUi, ColouredEditsAndComboBoxesPaintTheirTextArea)
         EXPECT_EQ(c->Widget()->palette().color(QPalette::Window), yellow) << c->Widget()->metaObject()->className();
     }
 }
+
+namespace {
+
+// The message dialog on a screen: Esc answers with the cancelling button (Cancel, else No), Enter
+// with the first; a dialog whose buttons carry no standard role still reacts to both keys.
+TEST_F(PlatformUi, TheMessageDialogAnswersEscWithItsCancellingButton)
+{
+    struct Caso {
+        TMsgDlgButtons botoes;
+        int tecla;
+        int resultado;
+    } casos[] = {
+        {{mbYes, mbNo, mbCancel}, Qt::Key_Escape, mrCancel},
+        {{mbYes, mbNo}, Qt::Key_Escape, mrNo},
+        {{mbOK}, Qt::Key_Escape, mrOk},
+        {{mbYes, mbNo, mbCancel}, Qt::Key_Return, mrYes},
+    };
+    for (const Caso& c : casos) {
+        DialogRequest r;
+        r.kind = DialogRequest::Message;
+        r.text = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+        r.icon = mtConfirmation;
+        r.buttons = c.botoes;
+        bool respondido = false, ignorou = false;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!respondido) {
+                respondido = true;
+                QTest::keyClick(box, Qt::Key(c.tecla));
+            } else {
+                // The key was ignored: the box is still up.
+                ignorou = true;
+                box->done(0);
+            }
+        });
+        timer.start();
+        const int resultado = RunMessageBox(r);
+        timer.stop();
+        EXPECT_TRUE(respondido);
+        EXPECT_FALSE(ignorou) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
+        EXPECT_EQ(resultado, c.resultado) << "key " << c.tecla << ", " << c.botoes.size() << " buttons";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog lists a file's date as the program's user reads dates, whatever the system's
+// own language (an unset one writes English month names).
+TEST_F(PlatformUi, TheFileDialogShowsDatesInTheProgramsLanguage)
+{
+    const QString dir = korvel::test::freshTempDir("ui_file_dialog");
+    {
+        QFile f(QDir(dir).filePath("nota.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc/>");
+    }
+    FileDialogOptions o;
+    o.Title = QStringLiteral("Abrir XML");
+    o.InitialDir = dir;
+    o.Filter = QStringLiteral("XML (*.xml)|*.xml");
+    std::unique_ptr<QFileDialog> dlg(CreateFileDialog(o, false));
+    dlg->show();
+    auto* lista = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(lista, nullptr);
+    QAbstractItemModel* m = lista->model();
+    QString data;
+    for (int i = 0; i < 200 && data.isEmpty(); ++i) {
+        QTest::qWait(10);
+        const QModelIndex raiz = lista->rootIndex();
+        for (int r = 0; r < m->rowCount(raiz); ++r)
+            if (m->index(r, 0, raiz).data().toString() == QLatin1String("nota.xml"))
+                data = m->index(r, 3, raiz).data().toString();
+    }
+    const QString esperado = QFileInfo(QDir(dir).filePath("nota.xml")).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(data, esperado);
+    EXPECT_FALSE(data.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << data.toStdString();
+}
+
+} // namespace
