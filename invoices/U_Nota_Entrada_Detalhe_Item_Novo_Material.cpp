@@ -330,7 +330,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick(QObject*)
     if (porFornecedor)
         sql << QStringLiteral("SELECT M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", P.CODIGO_PRODUTO \"Código Produto\",")
             << QStringLiteral("       CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\",")
-            << QStringLiteral("       MF.CODIGO_PRODUTO_FORNECEDOR \"Código Fornecedor\"")
+            << QStringLiteral("       MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\"")
             << QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M, KORVEL_VEN.PRODUTO P, KORVEL_MAT.MATERIAL_FORNECEDOR MF")
             << QStringLiteral(" WHERE P.CODIGO_MATERIAL(+) = M.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL(+) = M.CODIGO_MATERIAL")
             // The supplier is bound, not pasted into the statement.
@@ -398,7 +398,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit(QObject*)
     // 1.
     auto q = detalhe::abre({QStringLiteral("SELECT M.NOME, M.CODIGO_MATERIAL FROM KORVEL_MAT.MATERIAL M, KORVEL_MAT.MATERIAL_FORNECEDOR MF WHERE "
                                            "M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND "
-                                           "MF.CODIGO_PRODUTO_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR")},
+                                           "MF.CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR")},
                            {{QStringLiteral("CODIGO_FORNECEDOR"), bruto(nota, "CODIGO_FORNECEDOR")},
                             {QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"), Variant(codigo)}});
     // 2.

@@ -81,19 +81,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
                             {QStringLiteral("CODIGO"), Variant(digitos)}};
         // One row per supplier and material: its code is written over, never a second row.
         TQuery* existente = consultasGravacao_.abre(
-            {QStringLiteral("SELECT MF.CODIGO_PRODUTO_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
+            {QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
              QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL AND MF.CODIGO_MATERIAL = :MATERIAL"),
              QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
             {chave[0], chave[1]});
         if (!existente->IsEmpty()) {
             if (existente->Fields(0)->AsString() != digitos)
-                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_PRODUTO_FORNECEDOR = :CODIGO"),
+                consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                                             QStringLiteral(" WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL")},
                                            chave);
             continue;
         }
         consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR,"),
-                                    QStringLiteral("  CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_PRODUTO_FORNECEDOR)"),
+                                    QStringLiteral("  CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)"),
                                     QStringLiteral("SELECT :SEQUENCIAL, :FORNECEDOR, M.CODIGO_MATERIAL, :DESCRICAO, M.CODIGO_UNIDADE_MEDIDA, :CODIGO"),
                                     QStringLiteral("  FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL")},
                                    {{QStringLiteral("SEQUENCIAL"),

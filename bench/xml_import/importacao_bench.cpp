@@ -100,7 +100,7 @@ private:
                       {{"M", mat}});
             s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, :M, 1)"),
                       {{"M", mat}});
-            s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_PRODUTO_FORNECEDOR)"
+            s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
                                      " VALUES (:M, 11, :C)"),
                       {{"M", mat}, {"C", QString::number(m)}});
         }

@@ -52,7 +52,7 @@ CREATE TABLE KORVEL.CONFIG_KORVEL (
 -- Lists of ids handed to other statements under a numeric key; private to the session that
 -- wrote them, so clearing one's list never clears another user's.
 CREATE GLOBAL TEMPORARY TABLE KORVEL.CLAUSULA_IN (
-  CHAVE     NUMBER NOT NULL,
+  CHAVE     NUMBER,
   NUMERO    NUMBER,
   DATA      DATE,
   CARACTER  VARCHAR2(4000)

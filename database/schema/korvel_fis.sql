@@ -4,7 +4,7 @@ CREATE TABLE KORVEL_FIS.EMPRESA (
   CODIGO_EMPRESA       NUMBER(4) NOT NULL,
   RAZAO_SOCIAL         VARCHAR2(100) NOT NULL,
   NOME_FANTASIA        VARCHAR2(60),
-  CGC                  VARCHAR2(14),
+  CGC                  VARCHAR2(18),   -- as typed: digits or punctuated
   INSCRICAO_ESTADUAL   VARCHAR2(20),
   ENDERECO             VARCHAR2(100),
   NUMERO               VARCHAR2(10),

@@ -20,7 +20,7 @@ ALTER TABLE KORVEL_FIN.CLIENTE ADD (
   NUMERO              VARCHAR2(10),
   BAIRRO              VARCHAR2(60),
   CIDADE              VARCHAR2(60),
-  CEP                 VARCHAR2(8),
+  CEP                 VARCHAR2(9),    -- digits or with its hyphen
   FONE                VARCHAR2(20),
   FAX                 VARCHAR2(20),
   INSCRICAO_ESTADUAL  VARCHAR2(20)

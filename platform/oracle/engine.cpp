@@ -2335,6 +2335,9 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
         if (v.type() == Variant::Type::Integer) return Variant(QString::number(v.AsInteger()));
         return Variant(toCharNumber(v.AsFloat(), QString(), nls));
     }
+    // Clob: the operand of ||, where a number bind stays a number (its text is Oracle's) and a
+    // date bind becomes its text.
+    if (hint == ColumnType::Clob) return v.type() == Variant::Type::Date ? Variant(toCharDate(v.AsDateTime(), QString(), nls)) : v;
     if (v.type() != Variant::Type::String) return v;
     const QString s = v.AsString().trimmed();
     if (s.isEmpty()) return v;

@@ -5,6 +5,7 @@
 #include "platform/oracle/plsql.h"
 
 #include "platform/oracle/sql_parser.h"
+#include "platform/oracle/functions/format_internal.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,6 +31,7 @@ struct Decl {
     enum class K { Variable, Record, Cursor, Exception } k = K::Variable;
     QString initSql;   // SELECT <expr> FROM DUAL, empty for Null
     QString querySql;  // cursor query
+    QString type;      // declared type, upper case without blanks: NUMBER(15,2), VARCHAR2(20)
 };
 
 struct Handler {
@@ -187,7 +189,8 @@ private:
             if (t.t == Token::T::End) return i;
             if (t.t == Token::T::Symbol) {
                 if (t.text == QLatin1String("(")) ++depth;
-                else if (t.text == QLatin1String(")")) --depth;
+                // The parenthesis that closes a nested one (a call's) is no stop.
+                else if (t.text == QLatin1String(")") && --depth == 0) continue;
             }
             if (depth > 0) continue;
             if (depth < 0) return i;
@@ -278,7 +281,7 @@ private:
             } else {
                 // The type: anything up to := / DEFAULT / NOT NULL / ;, where %ROWTYPE makes a record.
                 const size_t typeStart = p_;
-                while (!atEnd() && !isSym(":=") && !isKw("DEFAULT") && !isSym(";") && !isKw("NOT")) take();
+                while (!atEnd() && !isSym(":=") && !isKw("DEFAULT") && !isSym(";") && !isKw("NOT")) d.type += take().text.toUpper();
                 for (size_t i = typeStart; i + 1 < p_; ++i)
                     if (toks_[i].text == QLatin1String("%") && toks_[i + 1].text == QLatin1String("ROWTYPE")) d.k = Decl::K::Record;
                 if (acceptKw("NOT")) expectKw("NULL");
@@ -551,6 +554,60 @@ private:
     QHash<QString, QString> cursorSql_;
     std::map<QString, Cursor> open_;
 
+    // The declared type of a variable is kept beside it under this suffix.
+    static inline const QString kTypeSuffix = QStringLiteral("\x01TYPE");
+
+    // A value as a variable of the declared type keeps it: NUMBER(p,s) rounded (ORA-06502 when
+    // too large or not a number), VARCHAR2(n) no longer than n (ORA-06502).
+    Variant fitted(const QString& type, const Variant& v) const
+    {
+        if (v.IsNull()) return v;
+        const QString base = type.section(QLatin1Char('('), 0, 0);
+        const QString inside = type.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        static const QSet<QString> numbers = {QStringLiteral("NUMBER"), QStringLiteral("INTEGER"), QStringLiteral("PLS_INTEGER"),
+                                              QStringLiteral("BINARY_INTEGER"), QStringLiteral("NATURAL"), QStringLiteral("POSITIVE"),
+                                              QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC"), QStringLiteral("INT"), QStringLiteral("SMALLINT")};
+        static const QSet<QString> texts = {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR"), QStringLiteral("CHAR"), QStringLiteral("NVARCHAR2")};
+        if (numbers.contains(base)) {
+            int precision = inside.section(QLatin1Char(','), 0, 0).toInt();
+            int scale = inside.section(QLatin1Char(','), 1, 1).toInt();
+            const bool integer = base != QLatin1String("NUMBER") && base != QLatin1String("DECIMAL") && base != QLatin1String("NUMERIC");
+            if (integer) scale = 0;
+            detail::Decimal d;
+            if (v.type() == Variant::Type::String) {
+                try {
+                    d = detail::implicitDecimal(v.AsString(), s_.nls());
+                } catch (const OracleError&) {
+                    raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+                }
+            } else if (v.type() == Variant::Type::Integer) {
+                d = detail::Decimal::fromInteger(v.AsInteger());
+            } else if (v.IsNumeric()) {
+                d = detail::decimalOfDouble(v.AsFloat());
+            } else {
+                return v;
+            }
+            if (precision == 0 && !integer && inside.isEmpty()) return v.type() == Variant::Type::String ? Variant(d.toDouble()) : v;
+            if (precision == 0) precision = 38;
+            try {
+                d = detail::fitNumber(d, precision, scale);
+            } catch (const OracleError&) {
+                raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: number precision too large"));
+            }
+            if (d.isZero()) return Variant(qint64(0));
+            if (d.point >= int(d.digits.size()) && d.point <= 18) return Variant(qint64(std::stoll((d.negative ? "-" : "") + d.integerDigits())));
+            return Variant(d.toDouble());
+        }
+        int size = 0;
+        for (QChar c : inside) {
+            if (!c.isDigit()) break;
+            size = size * 10 + c.digitValue();
+        }
+        if (texts.contains(base) && size > 0 && v.type() == Variant::Type::String && v.AsString().size() > size)
+            raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+        return v;
+    }
+
     Variant* findVar(const QString& key)
     {
         for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
@@ -581,7 +638,13 @@ private:
             binds_.emplace_back(n, value);
             return;
         }
-        if (Variant* v = findVar(target)) { *v = value; return; }
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->find(target);
+            if (f == it->end()) continue;
+            auto type = it->find(target + kTypeSuffix);
+            *f = type == it->end() ? value : fitted(type->AsString(), value);
+            return;
+        }
         // A record field is created by its first assignment.
         scopes_.back().insert(target, value);
     }
@@ -644,7 +707,9 @@ private:
             for (const auto& d : b.decls) {
                 if (d.k == Decl::K::Cursor) { cursorSql_[d.name] = d.querySql; continue; }
                 if (d.k == Decl::K::Exception) continue;
-                scopes_.back().insert(d.name, d.initSql.isEmpty() ? Variant() : eval(d.initSql));
+                scopes_.back().insert(d.name, Variant());
+                if (!d.type.isEmpty()) scopes_.back().insert(d.name + kTypeSuffix, Variant(d.type));
+                if (!d.initSql.isEmpty()) write(d.name, eval(d.initSql));
             }
             return body(b.body);
         } catch (const OracleError& e) {
@@ -660,7 +725,8 @@ private:
                 Variant* code = findVar(QStringLiteral("SQLCODE"));
                 Variant* errm = findVar(QStringLiteral("SQLERRM"));
                 const Variant oldCode = *code, oldErrm = *errm;
-                *code = Variant(e.code() == 1403 ? 100 : -e.code());
+                // A user-defined exception's SQLCODE is +1, as Oracle gives it.
+                *code = Variant(user ? 1 : e.code() == 1403 ? 100 : -e.code());
                 *errm = Variant(user ? QStringLiteral("User-Defined Exception") : e.message());
                 current_.push_back(std::current_exception());
                 struct PopEx { std::vector<std::exception_ptr>& v; ~PopEx() { v.pop_back(); } } popEx{current_};

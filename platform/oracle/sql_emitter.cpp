@@ -2,6 +2,7 @@
 // every name (tables, columns, sequences, registered routines, pseudo-columns) and writes the
 // equivalent SQLite text, together with the result columns' declared types.
 #include "platform/oracle/engine_internal.h"
+#include "platform/oracle/sql_checks.h"
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
@@ -178,6 +179,10 @@ const QHash<QString, FuncType>& builtinFunctions()
     return f;
 }
 
+namespace {
+bool hasAggregate(const ExprP& e);
+}
+
 bool isAggregate(const QString& n)
 {
     return n == QLatin1String("COUNT") || n == QLatin1String("SUM") || n == QLatin1String("AVG")
@@ -216,7 +221,7 @@ private:
             out_.params << name;
             out_.paramHints.push_back(hint);
             i = out_.params.size() - 1;
-        } else if (out_.paramHints[i] == ColumnType::Unknown) {
+        } else if (out_.paramHints[i] == ColumnType::Unknown || (out_.paramHints[i] == ColumnType::Clob && hint != ColumnType::Unknown)) {
             out_.paramHints[i] = hint;
         }
         return i + 1;
@@ -289,14 +294,29 @@ private:
         return v.sql;
     }
     // A value written into a column: converted to the column's type as Oracle converts it.
-    QString assigned(const ColumnMeta& m, const Emitted& v)
+    // NUMBER(p,s) rounds to its scale and refuses a value too large (ORA-01438); VARCHAR2(n)
+    // refuses a longer text (ORA-12899), as Oracle does on every INSERT and UPDATE.
+    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v)
     {
+        QString sql = v.sql;
         if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
-            if (v.type.type == ColumnType::Date) return textOf(v);
-            if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) return QStringLiteral("TO_CHAR(%1)").arg(v.sql);
+            if (v.type.type == ColumnType::Date) sql = textOf(v);
+            else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = QStringLiteral("TO_CHAR(%1)").arg(v.sql);
         }
-        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) return QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
-        return v.sql;
+        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
+        if (sql == QLatin1String("NULL")) return sql;
+        const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+        if (m.type == ColumnType::Number) {
+            static const QStringList decimalTypes{QStringLiteral("NUMBER"), QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("DEC")};
+            static const QStringList integerTypes{QStringLiteral("INTEGER"), QStringLiteral("INT"), QStringLiteral("SMALLINT")};
+            if (integerTypes.contains(base)) return QStringLiteral("ORA_FIT_NUMBER(%1, 38, 0)").arg(sql);
+            if (decimalTypes.contains(base) && (m.size > 0 || m.scale != 0))
+                return QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql).arg(m.size > 0 ? m.size : 38).arg(m.scale);
+        } else if (m.type == ColumnType::Text && m.size > 0) {
+            const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
+            return QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql).arg(m.size).arg(column);
+        }
+        return sql;
     }
     // `hint` is the type the call's value meets (a column it is written into, the other side of a
     // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
@@ -467,7 +487,10 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             argHint = i == 0 ? ColumnType::Unknown : outer;
         else if (i > 0 && name == QLatin1String("DECODE")) {
             const bool isDefault = i == e.args.size() - 1 && e.args.size() % 2 == 0;
-            if (i % 2 == 1 && !isDefault) argHint = own(0);
+            // The expression and the search values compare in the type of the first search value,
+            // as Oracle converts them; only a bind there takes the expression's type.
+            if (i == 1 && !isDefault) argHint = e.args[1]->k == Expr::K::Bind ? own(0) : ColumnType::Unknown;
+            else if (i % 2 == 1 && !isDefault) argHint = own(1);
             else argHint = i == 2 ? outer : typed(2);
         } else if (name == QLatin1String("CONCAT")) {
             argHint = ColumnType::Text;
@@ -539,8 +562,20 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
 {
     const Expr& e = *ep;
     switch (e.k) {
-    case Expr::K::Number:
+    case Expr::K::Number: {
+        // A literal of more digits than a double keeps is read exactly, as Oracle reads it.
+        const QString mantissa = e.text.section(QLatin1Char('E'), 0, 0, QString::SectionCaseInsensitiveSeps);
+        int digits = 0;
+        bool seen = false;
+        for (QChar c : mantissa) {
+            if (!c.isDigit()) continue;
+            if (c != QLatin1Char('0')) seen = true;
+            if (seen) ++digits;
+        }
+        const bool integer = !e.text.contains(QLatin1Char('.')) && mantissa == e.text;
+        if (integer ? digits > 18 : digits > 15) return {QStringLiteral("ORA_LITERAL('%1')").arg(e.text), {ColumnType::Number}};
         return {e.text, {ColumnType::Number}};
+    }
     case Expr::K::String:
         // '' is Null in Oracle.
         if (e.text.isEmpty()) return {QStringLiteral("NULL"), {ColumnType::Text}};
@@ -557,7 +592,11 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             Emitted col;
             if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
         }
-        return {QStringLiteral("?%1").arg(param(e.text, hint)), {hint}};
+        const int n = param(e.text, hint);
+        // A bind first met as text and here as a number converts here, as Oracle converts it
+        // for the comparison only.
+        if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text) return {QStringLiteral("TO_NUMBER(?%1)").arg(n), {hint}};
+        return {QStringLiteral("?%1").arg(n), {hint == ColumnType::Clob ? ColumnType::Text : hint}};
     }
     case Expr::K::Column:
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
@@ -575,22 +614,60 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("ORA_SUB(0, %1)").arg(a.sql), {ColumnType::Number}};
     }
     case Expr::K::Binary: {
+        // SQLite takes at most 127 arguments a call, and its parser few nested calls: a longer
+        // chain is cut into calls of 100 terms, and those calls again, so 10,000 terms nest twice.
+        constexpr int kChunk = 100;
+        auto chunked = [&](QStringList terms, QString signs, const QString& fn) {
+            do {
+                QStringList calls;
+                QString callSigns;
+                for (int i = 0; i < terms.size(); i += kChunk) {
+                    const QStringList part = terms.mid(i, kChunk);
+                    calls << (signs.isEmpty() ? QStringLiteral("%1(%2)").arg(fn, part.join(QStringLiteral(", ")))
+                                              : QStringLiteral("%1('%2', %3)").arg(fn, signs.mid(i, kChunk), part.join(QStringLiteral(", "))));
+                    if (!signs.isEmpty()) callSigns += QLatin1Char('+');
+                }
+                terms = calls;
+                signs = callSigns;
+            } while (terms.size() > 1);
+            return terms.first();
+        };
         if (e.text == QLatin1String("||")) {
             // a || b || c is one call: the operands of a chain, left to right.
-            std::vector<ExprP> chain;
-            std::function<void(const ExprP&)> collect = [&](const ExprP& x) {
-                if (x->k == Expr::K::Binary && x->text == QLatin1String("||")) {
-                    collect(x->args[0]);
-                    collect(x->args[1]);
-                } else {
-                    chain.push_back(x);
-                }
-            };
-            collect(e.args[0]);
-            collect(e.args[1]);
             QStringList parts;
-            for (const auto& x : chain) parts << textOf(expr(x, scope, ColumnType::Text));
-            return {QStringLiteral("ORA_CONCAT(%1)").arg(parts.join(QStringLiteral(", "))), {ColumnType::Text}};
+            // A bind keeps its own type here (a number bind still compares as a number elsewhere
+            // in the statement); only a date bind becomes its text (the Clob hint).
+            for (const auto& x : e.args) parts << textOf(expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text));
+            return {chunked(parts, QString(), QStringLiteral("ORA_CONCAT")), {ColumnType::Text}};
+        }
+        if (e.args.size() > 2) {
+            // A run of + and -: one decimal sum of signed terms, unless a date takes part.
+            std::vector<Emitted> terms;
+            bool dates = false;
+            for (const auto& x : e.args) {
+                terms.push_back(expr(x, scope));
+                dates = dates || terms.back().type.type == ColumnType::Date;
+            }
+            if (dates) {
+                Emitted acc = terms[0];
+                for (size_t i = 1; i < terms.size(); ++i) {
+                    const QString& op = e.parts[int(i - 1)];
+                    if (acc.type.type == ColumnType::Date || terms[i].type.type == ColumnType::Date) {
+                        const TypeInfo t = op == QLatin1String("+") || terms[i].type.type != ColumnType::Date ? TypeInfo{ColumnType::Date} : TypeInfo{ColumnType::Number};
+                        acc = {QStringLiteral("(%1 %2 %3)").arg(acc.sql, op, terms[i].sql), t};
+                    } else {
+                        acc = {QStringLiteral("%1(%2, %3)").arg(op == QLatin1String("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), acc.sql, terms[i].sql), {ColumnType::Number}};
+                    }
+                }
+                return acc;
+            }
+            QStringList parts;
+            QString signs;
+            for (size_t i = 0; i < terms.size(); ++i) {
+                parts << terms[i].sql;
+                signs += i == 0 ? QLatin1Char('+') : e.parts[int(i - 1)][0];
+            }
+            return {chunked(parts, signs, QStringLiteral("ORA_ADD_TERMS")), {ColumnType::Number}};
         }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
@@ -632,6 +709,12 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             a.sql = unpadded(e.args[0]->text);
             b.sql = unpadded(e.args[1]->text);
         }
+        // A number against a date is ORA-00932 where both types are certain (columns, literals,
+        // the conversion functions); a bind or a function of one may still be either.
+        if (typeFamily(a.type.type) != typeFamily(b.type.type) && (a.type.type == ColumnType::Date || b.type.type == ColumnType::Date)
+            && typeFamily(a.type.type) != 0 && typeFamily(b.type.type) != 0 && a.type.type != ColumnType::Text && b.type.type != ColumnType::Text
+            && certainType(e.args[0]) && certainType(e.args[1]))
+            raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(a.type.type), typeName(b.type.type)));
         // A number against text compares as numbers (the text converted by NLS, never silently).
         if (a.type.type == ColumnType::Number && b.type.type == ColumnType::Text) b.sql = QStringLiteral("TO_NUMBER(%1)").arg(b.sql);
         else if (b.type.type == ColumnType::Number && a.type.type == ColumnType::Text) a.sql = QStringLiteral("TO_NUMBER(%1)").arg(a.sql);
@@ -696,6 +779,13 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         QueryResult q = query(*e.sub, scope);
         TypeInfo t;
         if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
+        // A scalar subquery of several rows is ORA-01427, not its first row; an aggregate
+        // without GROUP BY always gives one.
+        bool oneRow = e.sub->cores.size() == 1 && e.sub->cores[0].groupBy.empty();
+        if (oneRow)
+            for (const auto& it : e.sub->cores[0].items) oneRow = oneRow && hasAggregate(it.expr);
+        if (q.columns.size() == 1 && !oneRow)
+            return {QStringLiteral("(SELECT ORA_SINGLE_ROW(\"KRV$S\".%1) FROM (%2) AS \"KRV$S\")").arg(quoteId(q.columns[0].name), q.sql), t};
         return {QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
     }
     case Expr::K::Exists:
@@ -908,6 +998,7 @@ bool hasAggregate(const ExprP& e)
 // carry (+) joins its driving tables with the conditions that mention it.
 QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
 {
+    refuseOuterMarkUnderOr(where);
     std::vector<ExprP> conds;
     conjuncts(where, conds);
     bool anyOuter = false;
@@ -1121,6 +1212,48 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         items << e.sql + QStringLiteral(" AS ") + quoteId(name);
         columns.push_back({name, e.type.type, e.type.size, e.type.scale});
     }
+    // Beside aggregates, a select item or HAVING may read only the GROUP BY expressions (columns
+    // of an outer query block are constants here).
+    bool aggregated = !c.groupBy.empty() || (c.having && hasAggregate(c.having));
+    for (const auto& it : c.items) aggregated = aggregated || hasAggregate(it.expr);
+    if (aggregated) {
+        Scope own;
+        own.sources = scope.sources;
+        std::function<bool(const ExprP&)> covered = [&](const ExprP& x) -> bool {
+            if (!x) return true;
+            for (const auto& g : c.groupBy)
+                if (sameExpr(x, g)) return true;
+            switch (x->k) {
+            case Expr::K::Column: {
+                if (x->parts.isEmpty()) return true;
+                Emitted found;
+                try {
+                    return !findColumn(&own, x->parts.size() > 1 ? x->parts[x->parts.size() - 2] : QString(), x->parts.last(), found);
+                } catch (const OracleError&) {
+                    return false;
+                }
+            }
+            case Expr::K::Func:
+                if (x->over || isAggregate(x->text)) return true;
+                break;
+            case Expr::K::Subquery:
+            case Expr::K::Exists:
+                return true;
+            default:
+                break;
+            }
+            for (const auto& a : x->args)
+                if (!covered(a)) return false;
+            return true;
+        };
+        auto refuse = [&] {
+            if (c.groupBy.empty()) raiseOra(937, QStringLiteral("not a single-group group function"));
+            raiseOra(979, QStringLiteral("not a GROUP BY expression"));
+        };
+        for (const auto& it : c.items)
+            if (it.expr->k != Expr::K::Star && !covered(it.expr)) refuse();
+        if (c.having && !covered(c.having)) refuse();
+    }
     QString s = QStringLiteral("SELECT ");
     if (c.distinct) s += QStringLiteral("DISTINCT ");
     s += items.join(QStringLiteral(", "));
@@ -1158,8 +1291,11 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
             r.columns = cols;
         } else {
             if (cols.size() != r.columns.size()) raiseOra(1789, QStringLiteral("query block has incorrect number of result columns"));
-            for (size_t k = 0; k < cols.size(); ++k)
+            for (size_t k = 0; k < cols.size(); ++k) {
                 if (r.columns[k].type == ColumnType::Unknown) r.columns[k].type = cols[k].type;
+                else if (typeFamily(cols[k].type) != 0 && typeFamily(r.columns[k].type) != 0 && typeFamily(cols[k].type) != typeFamily(r.columns[k].type))
+                    raiseOra(1790, QStringLiteral("expression must have same datatype as corresponding expression"));
+            }
         }
         if (i > 0) {
             const QString op = q.setOps[i - 1];
@@ -1223,7 +1359,7 @@ void Emitter::insert(const SqlStatement& st)
             if (row.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
             QStringList vals;
             Scope scope;
-            for (size_t i = 0; i < row.size(); ++i) vals << assigned(*metas[i], expr(row[i], &scope, metas[i]->type));
+            for (size_t i = 0; i < row.size(); ++i) vals << assigned(t, *metas[i], expr(row[i], &scope, metas[i]->type));
             vals << extraVals;
             rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
@@ -1233,21 +1369,22 @@ void Emitter::insert(const SqlStatement& st)
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
         // The query's values convert to the columns' types as written values do.
-        QStringList converted;
+        // The query's columns are named by position (a CTE's column list), as two of them may
+        // share a name.
+        QStringList converted, positions;
         bool convert = false;
-        QSet<QString> names;
         for (size_t i = 0; i < q.columns.size(); ++i) {
-            const Emitted v{quoteId(QStringLiteral("KRV$I")) + QLatin1Char('.') + quoteId(q.columns[i].name), {q.columns[i].type}};
-            const QString a = assigned(*metas[i], v);
+            const QString name = QStringLiteral("\"KRV$C%1\"").arg(i + 1);
+            positions << name;
+            const Emitted v{name, {q.columns[i].type}};
+            const QString a = assigned(t, *metas[i], v);
             convert = convert || a != v.sql;
             converted << a;
-            names.insert(q.columns[i].name.toUpper());
         }
         QString rowsSql = q.sql;
-        if (convert) {
-            if (names.size() != int(q.columns.size())) unsupported(QStringLiteral("INSERT ... SELECT converting columns of the same name"));
-            rowsSql = QStringLiteral("SELECT %1 FROM (%2) AS %3").arg(converted.join(QStringLiteral(", ")), q.sql, quoteId(QStringLiteral("KRV$I")));
-        }
+        if (convert)
+            rowsSql = QStringLiteral("WITH %1(%2) AS (%3) SELECT %4 FROM %1").arg(quoteId(QStringLiteral("KRV$I")), positions.join(QStringLiteral(", ")), q.sql,
+                                                                                 converted.join(QStringLiteral(", ")));
         if (extraVals.isEmpty()) s += rowsSql;
         // The engine's own values follow the query's columns, which keep their order.
         else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")");
@@ -1268,7 +1405,7 @@ void Emitter::update(const SqlStatement& st)
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
             if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
-            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(*m, expr(a.value, &scope, m->type));
+            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type));
         } else {
             QStringList cs;
             for (const auto& c : a.cols) {

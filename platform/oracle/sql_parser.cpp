@@ -648,15 +648,24 @@ ExprP Parser::predicate()
     return left;
 }
 
+// A run of + and - (or of ||) is one node with every term, its operators in `parts`, so that a
+// sum of thousands of terms costs no depth; only a change from one kind of run to the other nests.
 ExprP Parser::additive()
 {
     Nest nest(*this);
     ExprP left = multiplicative();
     while (isSym("+") || isSym("-") || isSym("||")) {
         nest.deeper();
+        const bool concat = isSym("||");
         auto e = make(Expr::K::Binary, left->srcBegin);
         e->text = take().text;
         e->args = {left, multiplicative()};
+        e->parts << e->text;
+        while (concat ? isSym("||") : (isSym("+") || isSym("-"))) {
+            e->parts << take().text;
+            e->args.push_back(multiplicative());
+        }
+        if (e->args.size() == 2) e->parts.clear();
         left = finish(e);
     }
     return left;

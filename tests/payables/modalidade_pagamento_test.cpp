@@ -22,7 +22,7 @@ void boletoBradesco(TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m)
     RunHandler(w, [&] { w->SetActiveControl(nullptr); });
     poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("11"));
     poe(m, "DESCRICAO_MODALIDADE", QStringLiteral("Pagamento de Contas e Tributos com Código de Barras"));
-    poe(m, "CODIGO_BARRA_BOLETO", QStringLiteral("23793381286000782713695000063305975520000183040"));
+    poe(m, "CODIGO_BARRA_BOLETO", QStringLiteral("23799755200001830403381260007827139500006330"));
     poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));
     poe(m, "DATA_PAGAMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));
     poe(m, "VALOR", 1000.0);
@@ -83,7 +83,7 @@ TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)
     ASSERT_EQ(modalidades(), 1);
     EXPECT_EQ(da("MODALIDADE_PAGAMENTO"), "11");
     EXPECT_EQ(da("CODIGO_BANCO"), "237") << "the file's bank defaults to the paying bank";
-    EXPECT_EQ(da("CODIGO_BARRA_BOLETO"), "23793381286000782713695000063305975520000183040");
+    EXPECT_EQ(da("CODIGO_BARRA_BOLETO"), "23799755200001830403381260007827139500006330");
     run(QStringLiteral("DELETE FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
 
     adiciona(pixBradesco);

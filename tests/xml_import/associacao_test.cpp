@@ -416,7 +416,7 @@ TEST_P(CodigoFornecedor, ALearntCodeIsFoundAgainByItsDigits)
     const CasoCodigo& c = GetParam();
     modoMapeamento();
     run("DELETE FROM KORVEL_MAT.MATERIAL_FORNECEDOR");
-    session->execute("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_PRODUTO_FORNECEDOR)"
+    session->execute("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
                      " VALUES (5302, :F, :C)",
                      {{"F", c.fornecedor}, {"C", QString::fromLatin1(c.guardado)}});
     session->commit();

@@ -95,9 +95,9 @@ TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItems
     // value as the stock unit's cost net of the credited taxes: bags (340 - 40,8 - 5,61 - 25,84) / 800.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlItens).arg(chave)),
               (QStringList{
-                  "1002|800|8|CX|0,3346875|340|340|2.101|000|340|12|1|03|1|50|340|1,65|5,61|7,6|25,84|1|1|1",
+                  "1002|800|8|CX|0,334688|340|340|2.101|000|340|12|1|03|1|50|340|1,65|5,61|7,6|25,84|1|1|1",
                   "5301|240|40|CX|8,203125|2500|2500|2.101|000|2500|12|1|03|1|50|2500|1,65|41,25|7,6|190|1|1|1",
-                  "5302|12000|12|MIL|0,0669375|1020|1020|2.101|000|1020|12|1|03|1|50|1020|1,65|16,83|7,6|77,52|1|1|1",
+                  "5302|12000|12|MIL|0,066938|1020|1020|2.101|000|1020|12|1|03|1|50|1020|1,65|16,83|7,6|77,52|1|1|1",
               }));
     // The three duplicates in due-date order, numbered after the invoice.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(chave)), (QStringList{

@@ -599,7 +599,193 @@ void sumFinal(sqlite3_context* ctx)
     }
 }
 
+// ORA_ADD_TERMS(signs, a, b, ...): a run of + and - as one call, signs[i] the sign of argument i + 1.
+void addTermsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const char* signs = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!signs || int(std::strlen(signs)) != argc - 1) return sqlite3_result_error(ctx, "ORA_ADD_TERMS: signs", -1);
+    for (int i = 1; i < argc; ++i)
+        if (isNullArg(argv[i])) return sqlite3_result_null(ctx);
+    try {
+        i128 sum = 0;
+        int scale = 0;
+        bool exact = true;
+        for (int i = 1; i < argc && exact; ++i) {
+            qint64 c;
+            int k;
+            if (!fastOperand(argv[i], c, k)) {
+                exact = false;
+                break;
+            }
+            if (k > scale) {
+                const i128 f = pow10i(k - scale);
+                if (sum > kSumLimit / f || sum < -kSumLimit / f) {
+                    exact = false;
+                    break;
+                }
+                sum *= f;
+                scale = k;
+            }
+            const i128 add = i128(c) * pow10i(scale - k);
+            sum += signs[i - 1] == '-' ? -add : add;
+            if (sum > kSumLimit || sum < -kSumLimit) exact = false;
+        }
+        if (exact) return resultScaled(ctx, sum, scale);
+        const NlsSettings& nls = nlsOf(ctx);
+        Decimal total;
+        for (int i = 1; i < argc; ++i) {
+            const Decimal d = valueDecimal(argv[i], nls);
+            total = signs[i - 1] == '-' ? subtract(total, d) : add(total, d);
+        }
+        resultDecimal(ctx, total);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// SQRT in decimal, to Oracle's precision: Newton's steps from the double's root.
+void sqrtFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    try {
+        const Decimal v = valueDecimal(argv[0], nlsOf(ctx));
+        if (v.negative && !v.isZero()) {
+            const QByteArray text = numberText(v, nlsOf(ctx)).toUtf8();
+            throwError(1428, ("argument '" + text + "' is out of range").constData());
+        }
+        if (v.isZero()) return sqlite3_result_int64(ctx, 0);
+        Decimal x = Decimal::fromDouble(std::sqrt(v.toDouble()));
+        if (x.isZero()) x = v;
+        const Decimal two = Decimal::fromInteger(2);
+        for (int i = 0; i < 8; ++i) {
+            const Decimal next = divide(add(x, divide(v, x)), two);
+            if (compare(next, x) == 0) break;
+            x = next;
+        }
+        // A root that is a short decimal (SQRT(2.25)) comes back as that decimal.
+        const Decimal shorter = x.rounded(38 - x.point);
+        resultDecimal(ctx, compare(multiply(shorter, shorter), v) == 0 ? shorter : x);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// ORA_LITERAL('digits'): a numeric literal longer than a double holds, read exactly.
+void literalFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    static const NlsSettings point = [] {
+        NlsSettings n;
+        n.decimalChar = QLatin1Char('.');
+        n.groupChar = QLatin1Char(',');
+        return n;
+    }();
+    try {
+        resultDecimal(ctx, valueDecimal(argv[0], point));
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+}
+
+// ORA_SINGLE_ROW(x): the value of a scalar subquery's one row (Null without rows), ORA-01427 on a second.
+struct SingleRow {
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* st = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!st) return sqlite3_result_error_nomem(ctx);
+    if (++st->rows == 1) {
+        st->value = sqlite3_value_dup(argv[0]);
+        return;
+    }
+    sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+}
+
+void singleRowFinal(sqlite3_context* ctx)
+{
+    auto* st = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || !st->value) return sqlite3_result_null(ctx);
+    if (st->rows > 1) sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    else sqlite3_result_value(ctx, st->value);
+    sqlite3_value_free(st->value);
+    st->value = nullptr;
+}
+
+// ORA_FIT_NUMBER(x, precision, scale): the value a NUMBER(p,s) column keeps, rounded to its
+// scale half away from zero; ORA-01438 when the integer part has more digits than p - s allows.
+void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    const int whole = precision - scale;
+    // The common cases first: an integer, or a double already of at most `scale` places (an
+    // amount bound as written), that fits.
+    if (scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18) {
+        const int type = sqlite3_value_type(argv[0]);
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_value_int64(argv[0]);
+            if (whole == 18 || (v < qint64(kPow10[whole]) && v > -qint64(kPow10[whole]))) return sqlite3_result_value(ctx, argv[0]);
+        } else if (type == SQLITE_FLOAT && sqlite3_value_subtype(argv[0]) == 0) {
+            const double x = sqlite3_value_double(argv[0]);
+            const double scaled = std::nearbyint(x * kPow10[scale]);
+            if (std::fabs(scaled) < 1e15 && scaled / kPow10[scale] == x && std::fabs(x) < kPow10[whole]) return sqlite3_result_value(ctx, argv[0]);
+        }
+    }
+    try {
+        qint64 c;
+        int k;
+        if (scale >= 0 && scale <= 18 && fastOperand(argv[0], c, k)) {
+            i128 coef = c;
+            if (k > scale) {
+                const i128 f = pow10i(k - scale);
+                const i128 q = coef / f, r = coef % f;
+                coef = q + (2 * (r < 0 ? -r : r) >= f ? (coef < 0 ? -1 : 1) : 0);
+                k = scale;
+            }
+            const i128 mag = coef < 0 ? -coef : coef;
+            if (precision - scale + k < 19 && mag >= pow10i(precision - scale + k)) throwError(1438, "value larger than specified precision allowed for this column");
+            if (k == 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+            return resultScaled(ctx, coef, k);
+        }
+        resultDecimal(ctx, fitNumber(valueDecimal(argv[0], nlsOf(ctx)), precision, scale));
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// ORA_FIT_TEXT(x, size, column): ORA-12899 when a text is longer than the VARCHAR2(n) it goes into.
+void fitTextFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int size = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > size) {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        const qsizetype length = text.toUcs4().size();
+        if (length > size) {
+            const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+            const QByteArray message = OracleError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                                              .arg(column).arg(length).arg(size)).message().toUtf8();
+            return sqlite3_result_error(ctx, message.constData(), int(message.size()));
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 } // namespace
+
+Decimal fitNumber(const Decimal& value, int precision, int scale)
+{
+    Decimal r = value.rounded(scale);
+    if (!r.isZero() && r.point > precision - scale) throwError(1438, "value larger than specified precision allowed for this column");
+    return r;
+}
 
 void registerDecimalFunctions(sqlite3* db, void* nls)
 {
@@ -608,6 +794,12 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_SUB", 2, flags, nls, arithmetic<Op::Sub>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, nls, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, nls, arithmetic<Op::Div>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);
+    sqlite3_create_function_v2(db, "ORA_FIT_NUMBER", 3, flags, nls, fitNumberFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_FIT_TEXT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitTextFn, nullptr, nullptr, nullptr);
     sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
 }

@@ -62,6 +62,9 @@ Decimal decimalOfDouble(double value);
 // the function that reads it).
 Decimal valueDecimal(sqlite3_value* v, const NlsSettings& nls);
 void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+// The value a NUMBER(precision, scale) keeps: rounded half away from zero to the scale; ORA-01438
+// when its integer part does not fit.
+Decimal fitNumber(const Decimal& value, int precision, int scale);
 // ORA_ADD, ORA_SUB, ORA_MUL, ORA_DIV and the aggregates ORA_SUM and ORA_AVG.
 void registerDecimalFunctions(sqlite3* db, void* nls);
 

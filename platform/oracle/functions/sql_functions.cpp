@@ -606,16 +606,6 @@ void fnPower(Args& a)
     a.setNumber(std::pow(m, n));
 }
 
-void fnSqrt(Args& a)
-{
-    if (a.isNull(0))
-        return a.setNull();
-    const double v = a.number(0);
-    if (v < 0)
-        outOfRange(a.text(0));
-    a.setNumber(std::sqrt(v));
-}
-
 // ROUND and TRUNC: a number with optional places, or a date with a format text.
 void roundOrTrunc(Args& a, bool round)
 {
@@ -1007,7 +997,6 @@ const Registration kFunctions[] = {
     {"FLOOR", 1, 1, call<fnFloor>, true},
     {"CEIL", 1, 1, call<fnCeil>, true},
     {"POWER", 2, 2, call<fnPower>, true},
-    {"SQRT", 1, 1, call<fnSqrt>, true},
     {"ROUND", 1, 2, call<fnRound>, true},
     {"TRUNC", 1, 2, call<fnTrunc>, true},
     {"ADD_MONTHS", 2, 2, call<fnAddMonths>, true},

@@ -339,8 +339,11 @@ TEST_F(Semantics, DeepAndLongStatements)
     const int depth = 5500;
     const QString nested = QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
     EXPECT_TRUE(error(nested).contains(QLatin1String("nested more than"))) << error(nested).left(100).toStdString();
+    // A run of + is flat: 20,000 terms cost no depth (as Oracle, which adds them).
     QStringList plus(20000, QStringLiteral("1"));
-    EXPECT_TRUE(error(QStringLiteral("SELECT ") + plus.join(QLatin1Char('+')) + QStringLiteral(" FROM DUAL")).contains(QLatin1String("nested more than")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ") + plus.join(QLatin1Char('+')) + QStringLiteral(" FROM DUAL")), QStringList{"20000"});
+    QStringList times(5500, QStringLiteral("1"));
+    EXPECT_TRUE(error(QStringLiteral("SELECT ") + times.join(QLatin1Char('*')) + QStringLiteral(" FROM DUAL")).contains(QLatin1String("nested more than")));
     QString block;
     for (int i = 0; i < 3000; ++i) block += QStringLiteral("BEGIN ");
     block += QStringLiteral("NULL; ");

@@ -1,0 +1,238 @@
+// Statements whose Oracle answer (a value or an error) the engine once got wrong, each with what
+// the engine gave before: column types applied on write, invalid SQL refused, DECODE's types,
+// deep expressions, binds met as numbers and the PL/SQL that the module's blocks use.
+#include "platform/oracle/engine.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using korvel::Variant;
+using namespace oracle;
+
+namespace {
+
+using Binds = std::vector<std::pair<QString, Variant>>;
+
+const char* const kSchema[] = {
+    "CREATE TABLE KORVEL_MAT.TITULO (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), CODIGO NUMBER(3), TAXA NUMBER(5,-2),"
+    " PESO NUMBER(7,3), QTD INTEGER, LIVRE NUMBER, SIGLA VARCHAR2(5), NOME VARCHAR2(20), UF CHAR(2))",
+    "CREATE TABLE KORVEL_MAT.ORIGEM (ID NUMBER(10), VALOR NUMBER, SIGLA VARCHAR2(40))",
+    "INSERT INTO KORVEL_MAT.ORIGEM VALUES (1, 100, 'curta')",
+    "INSERT INTO KORVEL_MAT.ORIGEM VALUES (2, 1300.004, 'bem mais longa que cinco')",
+    "INSERT INTO KORVEL_MAT.ORIGEM VALUES (3, 200, 'meio')",
+};
+
+// A value as the dataset layer shows it: numbers with the decimal comma.
+QString cell(const Variant& v)
+{
+    if (v.IsNull()) return QStringLiteral("<null>");
+    if (v.type() == Variant::Type::Date) return korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("dd/MM/yyyy"));
+    return v.AsString();
+}
+
+// One statement (or a script of statements split by ";\n", the last one answering), Oracle's
+// documented answer (rows joined by "|" and ";", or the start of its error) and the engine's
+// answer before the fix, kept to show what the case guards against.
+struct Case {
+    const char* sql;
+    const char* oracle;
+    const char* before;
+    Binds binds = {};
+};
+
+struct Conformance : ::testing::Test {
+    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
+    std::unique_ptr<Session> s = db->openSession();
+
+    void SetUp() override
+    {
+        for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
+        s->commit();
+    }
+
+    QString answer(const QString& script, const Binds& binds)
+    {
+        try {
+            QStringList parts = script.split(QStringLiteral(";\n"));
+            const QString last = parts.takeLast();
+            for (const auto& p : parts) {
+                auto st = s->prepare(p);
+                for (const auto& [n, v] : binds)
+                    if (st->parameterNames().contains(n, Qt::CaseInsensitive)) st->bind(n, v);
+                st->execute();
+            }
+            auto st = s->prepare(last);
+            for (const auto& [n, v] : binds)
+                if (st->parameterNames().contains(n, Qt::CaseInsensitive)) st->bind(n, v);
+            st->execute();
+            if (!st->isQuery()) {
+                QStringList out;
+                for (const auto& n : st->parameterNames()) out << cell(st->parameterValue(n));
+                return out.isEmpty() ? QStringLiteral("ok") : out.join(QLatin1Char(';'));
+            }
+            QStringList rows;
+            while (st->next()) {
+                QStringList line;
+                for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
+                rows << line.join(QLatin1Char('|'));
+            }
+            return rows.join(QLatin1Char(';'));
+        } catch (const OracleError& e) {
+            return e.message();
+        }
+    }
+
+    void run(const std::vector<Case>& cases)
+    {
+        for (const auto& c : cases) {
+            const QString got = answer(QString::fromUtf8(c.sql), c.binds);
+            const QString want = QString::fromUtf8(c.oracle);
+            const bool ok = want.startsWith(QLatin1String("ORA-")) ? got.startsWith(want) : got == want;
+            EXPECT_TRUE(ok) << c.sql << "\n  Oracle: " << c.oracle << "\n  engine: " << got.toStdString() << "\n  (before: " << c.before << ")";
+            s->rollback();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
+{
+    run({
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 1.005);\nSELECT VALOR FROM KORVEL_MAT.TITULO", "1,01", "1,005"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 100 / 3);\nSELECT VALOR, VALOR * 3 FROM KORVEL_MAT.TITULO", "33,33|99,99",
+         "33,3333333333333|99,9999999999999"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, -2.345);\nSELECT VALOR FROM KORVEL_MAT.TITULO", "-2,35", "-2,345"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, :v);\nSELECT VALOR FROM KORVEL_MAT.TITULO", "1300", "1300,004",
+         {{"v", 1300.004}}},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, '2,675');\nSELECT VALOR FROM KORVEL_MAT.TITULO", "2,68", "2,675"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 10);\nUPDATE KORVEL_MAT.TITULO SET VALOR = VALOR / 3;\n"
+         "SELECT VALOR FROM KORVEL_MAT.TITULO", "3,33", "3,33333333333333"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO, QTD) VALUES (2.5, 2.5, -2.5);\nSELECT ID, CODIGO, QTD FROM KORVEL_MAT.TITULO", "3|3|-3",
+         "2,5|2,5|-2,5"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO) VALUES (1, 999.4);\nSELECT CODIGO FROM KORVEL_MAT.TITULO", "999", "999,4"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO) VALUES (1, 999.5)", "ORA-01438: value larger than specified precision allowed for this column",
+         "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, PESO) VALUES (1, 9999.9995)", "ORA-01438", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, PESO) VALUES (1, 9999.9994);\nSELECT PESO FROM KORVEL_MAT.TITULO", "9999,999", "9999,9994"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 1e13)", "ORA-01438", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, TAXA) VALUES (1, 12351);\nSELECT TAXA FROM KORVEL_MAT.TITULO", "12400", "12351"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, LIVRE) VALUES (1, 1 / 4);\nSELECT LIVRE FROM KORVEL_MAT.TITULO", "0,25", "0,25"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 1);\nUPDATE KORVEL_MAT.TITULO SET CODIGO = 1000", "ORA-01438", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM;\nSELECT SUM(VALOR) FROM KORVEL_MAT.TITULO", "1600",
+         "1600,004"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, SIGLA) VALUES (1, 'abcdef')",
+         "ORA-12899: value too large for column \"KORVEL_MAT\".\"TITULO\".\"SIGLA\" (actual: 6, maximum: 5)", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, SIGLA) VALUES (1, 123456)", "ORA-12899", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'SPX')", "ORA-12899", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, SIGLA) VALUES (1, 'abcde');\nUPDATE KORVEL_MAT.TITULO SET SIGLA = SIGLA || 'f'", "ORA-12899", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, SIGLA) SELECT ID, SIGLA FROM KORVEL_MAT.ORIGEM", "ORA-12899", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, SIGLA, NOME) VALUES (1, 'abcde', NULL);\nSELECT SIGLA FROM KORVEL_MAT.TITULO", "abcde", "abcde"},
+    });
+    // A refused row leaves nothing behind.
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.TITULO").AsInteger(), 0);
+}
+
+TEST_F(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
+{
+    QStringList tenths(40, QStringLiteral("0.1")), ones(10000, QStringLiteral("1")), minus(40, QStringLiteral("1")), pieces(200, QStringLiteral("'a'"));
+    const QByteArray sum40 = ("SELECT " + tenths.join(QStringLiteral(" + ")) + " FROM DUAL").toUtf8();
+    const QByteArray sum10k = ("SELECT " + ones.join(QLatin1Char('+')) + " FROM DUAL").toUtf8();
+    const QByteArray minus40 = ("SELECT 100 - " + minus.join(QStringLiteral(" - ")) + " + 0.5 FROM DUAL").toUtf8();
+    const QByteArray concat200 = ("SELECT LENGTH(" + pieces.join(QStringLiteral(" || ")) + ") FROM DUAL").toUtf8();
+    const QByteArray mixed = ("SELECT 1 + 2 || 'x' || (" + ones.mid(0, 150).join(QLatin1Char('+')) + ") FROM DUAL").toUtf8();
+    run({
+        {"SELECT DECODE(1, '01', 'um', 'outro') FROM DUAL", "outro", "um"},
+        {"SELECT DECODE(1, '1.0', 'um', 'outro') FROM DUAL", "outro", "ORA-01722: invalid number"},
+        {"SELECT DECODE(10, '10', 'dez', 'outro') || DECODE(2, 'x', 'a', '2', 'b', 'c') FROM DUAL", "dezb", "ORA-01722: invalid number"},
+        {sum40.constData(), "4", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {sum10k.constData(), "10000", "ORA-03001: unimplemented feature: statement nested more than 1000 levels deep"},
+        {minus40.constData(), "60,5", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {concat200.constData(), "200", "ORA-03001: unimplemented feature: too many arguments on function ORA_CONCAT"},
+        {mixed.constData(), "3x150", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {"SELECT TO_CHAR(123456789012345678901234567890) FROM DUAL", "123456789012345678901234567890", "123456789012346000000000000000"},
+        {"SELECT 0.12345678901234567890 || '' FROM DUAL", ",1234567890123456789", ",123456789012346"},
+        {"SELECT TO_CHAR(1234567890.123456789 * 10) FROM DUAL", "12345678901,23456789", "12345678901,2346"},
+        {"SELECT TO_CHAR(SQRT(2)) FROM DUAL", "1,41421356237309504880168872420969807857", "1,4142135623731"},
+        {"SELECT TO_CHAR(SQRT(2.25)), TO_CHAR(SQRT(12345678987654321)) FROM DUAL", "1,5|111111111", "1,5|111111111"},
+        {"SELECT SQRT(-4) FROM DUAL", "ORA-01428: argument '-4' is out of range", "ORA-01428: argument '-4' is out of range"},
+    });
+    // Parentheses still nest as deep as before, and beyond the bound the error names it.
+    const QString deep = QStringLiteral("SELECT ") + QString(150, QLatin1Char('(')) + QStringLiteral("1 + 2") + QString(150, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
+    EXPECT_EQ(answer(deep, {}), QStringLiteral("3"));
+    const QString deeper = QStringLiteral("SELECT ") + QString(1200, QLatin1Char('(')) + QStringLiteral("1") + QString(1200, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
+    EXPECT_TRUE(answer(deeper, {}).startsWith(QLatin1String("ORA-03001"))) << answer(deeper, {}).left(80).toStdString();
+}
+
+TEST_F(Conformance, InvalidSqlIsRefusedAsOracleRefusesIt)
+{
+    run({
+        {"SELECT (SELECT VALOR FROM KORVEL_MAT.ORIGEM) FROM DUAL", "ORA-01427: single-row subquery returns more than one row", "100"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM O WHERE VALOR = (SELECT VALOR FROM KORVEL_MAT.ORIGEM WHERE ID >= O.ID)", "ORA-01427", "1;2;3"},
+        {"SELECT NVL((SELECT VALOR FROM KORVEL_MAT.ORIGEM WHERE ID = 9), -1), (SELECT VALOR FROM KORVEL_MAT.ORIGEM WHERE ID = 3) FROM DUAL", "-1|200",
+         "-1|200"},
+        {"SELECT ID, SUM(VALOR) FROM KORVEL_MAT.ORIGEM", "ORA-00937: not a single-group group function", "1|1600,004"},
+        {"SELECT ID, SIGLA, COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY ID", "ORA-00979: not a GROUP BY expression", "1|curta|1;2|bem mais longa que cinco|1;3|meio|1"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM GROUP BY ID HAVING SIGLA = 'meio'", "ORA-00979", "3"},
+        {"SELECT O.ID + 1, COUNT(*), MAX(SIGLA) FROM KORVEL_MAT.ORIGEM O WHERE ID = 1 GROUP BY ID + 1", "2|1|curta", "2|1|curta"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM O WHERE VALOR = (SELECT MAX(VALOR) FROM KORVEL_MAT.TITULO T WHERE T.ID = O.ID) OR ID = 3", "3", "3"},
+        {"SELECT 1 FROM DUAL WHERE SYSDATE > 5", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "1"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM UNION SELECT SIGLA FROM KORVEL_MAT.ORIGEM",
+         "ORA-01790: expression must have same datatype as corresponding expression", "1;2;3;bem mais longa que cinco;curta;meio"},
+        {"SELECT SYSDATE FROM DUAL UNION ALL SELECT 1 FROM DUAL", "ORA-01790", "19/12/2026;31/12/1899 (the 1 read as a date)"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM UNION SELECT NULL FROM DUAL ORDER BY 1", "1;2;3;<null>", "1;2;3;<null>"},
+        {"SELECT O.ID FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.TITULO T WHERE O.ID = T.ID(+) OR T.ID(+) = 2",
+         "ORA-01719: outer join operator (+) not allowed in operand of OR or IN", "1;2;3"},
+    });
+}
+
+TEST_F(Conformance, ABindMetInAComparisonAndInAConcatenationComparesAsANumber)
+{
+    run({
+        {"SELECT CASE WHEN :v > :lim THEN 'acima' ELSE 'abaixo' END || :lim FROM DUAL", "acima20", "abaixo20", {{"v", 100}, {"lim", 20}}},
+        {"SELECT :lim || ' ' || CASE WHEN :v > :lim THEN 'acima' ELSE 'abaixo' END FROM DUAL", "20 acima", "20 abaixo", {{"v", 100}, {"lim", 20}}},
+        {"SELECT 'n' || :v, CASE WHEN :v > 200 THEN 1 ELSE 0 END FROM DUAL", "n100|0", "n100|1", {{"v", "100"}}},
+        {"DECLARE v NUMBER := 100; lim NUMBER := 20; BEGIN :r := CASE WHEN v > lim THEN 'acima' ELSE 'abaixo' END || lim; END;", "acima20",
+         "abaixo20", {{"r", Variant()}}},
+        {"DECLARE v NUMBER := 100; lim NUMBER := 20; r VARCHAR2(20); BEGIN SELECT CASE WHEN v > lim THEN 'acima' ELSE 'abaixo' END || lim INTO r FROM DUAL;"
+         " :r := r; END;", "acima20", "abaixo20", {{"r", Variant()}}},
+    });
+}
+
+TEST_F(Conformance, AUserDefinedExceptionsSqlcodeIsOne)
+{
+    run({
+        {"DECLARE e_fim EXCEPTION; BEGIN RAISE e_fim; EXCEPTION WHEN OTHERS THEN :r := SQLCODE; :m := SQLERRM; END;", "1;User-Defined Exception",
+         "-6510;User-Defined Exception", {{"r", Variant()}, {"m", Variant()}}},
+        {"DECLARE e_fim EXCEPTION; BEGIN BEGIN RAISE e_fim; EXCEPTION WHEN e_fim THEN :r := SQLCODE; END; :m := SQLCODE; END;", "1;0", "-6510;0",
+         {{"r", Variant()}, {"m", Variant()}}},
+    });
+}
+
+TEST_F(Conformance, ACursorLoopOverACallOfARegisteredFunctionParses)
+{
+    db->registry().addFunction(QStringLiteral("KORVEL_MAT.DOBRO"), [](Session&, const std::vector<Variant>& a) { return Variant(a[0].AsFloat() * 2); },
+                               ColumnType::Number, 1);
+    run({
+        {"DECLARE t NUMBER := 0; BEGIN FOR r IN (SELECT KORVEL_MAT.DOBRO(VALOR) D FROM KORVEL_MAT.ORIGEM WHERE ID <> 2) LOOP t := t + r.D; END LOOP;"
+         " :t := t; END;", "600", "ORA-06550: line 1, column 71", {{"t", Variant()}}},
+        {"DECLARE t VARCHAR2(40); BEGIN FOR r IN (SELECT SUBSTR(SIGLA, 1, 2) || '.' S FROM KORVEL_MAT.ORIGEM ORDER BY ID) LOOP t := t || r.S; END LOOP;"
+         " :t := t; END;", "cu.be.me.", "ORA-06550", {{"t", Variant()}}},
+    });
+}
+
+TEST_F(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
+{
+    run({
+        {"DECLARE v NUMBER(15,2); BEGIN v := 100 / 3; :r := v * 3; END;", "99,99", "100", {{"r", Variant()}}},
+        {"DECLARE v NUMBER(15,2) := 1.005; BEGIN :r := v; END;", "1,01", "1,005", {{"r", Variant()}}},
+        {"DECLARE v NUMBER(3); BEGIN v := 999.5; END;", "ORA-06502: PL/SQL: numeric or value error: number precision too large", "ok"},
+        {"DECLARE n NUMBER; BEGIN n := 'abc'; END;", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error", "ok"},
+        {"DECLARE n NUMBER; BEGIN n := '12,5'; :r := n + 1; END;", "13,5", "13,5", {{"r", Variant()}}},
+        {"DECLARE s VARCHAR2(3); BEGIN s := 'abcd'; END;", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small", "ok"},
+        {"DECLARE s VARCHAR2(3 CHAR) := 'abc'; i INTEGER := 2.5; BEGIN :r := s || i; END;", "abc3", "abc2,5", {{"r", Variant()}}},
+    });
+}
