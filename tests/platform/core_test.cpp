@@ -3,6 +3,8 @@
 #include "platform/core/settings.h"
 #include "test_support.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -93,4 +95,16 @@ TEST(InstallationSettings, ASoundOrAbsentFileHasNoProblems)
         EXPECT_TRUE(korvel::InstallationSettingsProblems().isEmpty()) << korvel::InstallationSettingsProblems().join(' ').toStdString();
     }
     EXPECT_TRUE(korvel::InstallationSettingsProblems().isEmpty());
+}
+
+// A float becomes an integer only when it has one in range: anything else is refused, never cast.
+TEST(Variant, FloatsPastAnIntegersRangeAreRefused)
+{
+    using korvel::Variant;
+    EXPECT_EQ(Variant(2.5).AsInteger(), 2);
+    EXPECT_EQ(Variant(-9.2e18).AsInteger(), qint64(-9200000000000000000LL));
+    EXPECT_EQ(Variant(QStringLiteral("2,5")).AsInteger(), 3) << "text rounds half away from zero";
+    for (const Variant& v : {Variant(1e300), Variant(-1e300), Variant(9223372036854775808.0), Variant(std::nan("")),
+                             Variant(HUGE_VAL), Variant(QStringLiteral("1e300"))})
+        EXPECT_THROW(v.AsInteger(), korvel::VariantError) << v.DebugText().toStdString();
 }
