@@ -77,10 +77,7 @@ void TTolvexCheckoutConn::FDConnectionBeforeConnect()
 
 void TTolvexCheckoutConn::FDConnectionAfterConnect(korvel::TDatabase*)
 {
-    TQuery role(nullptr);
-    role.SetDatabaseName(FDConnection->DatabaseName());
-    role.SQL().Add(QStringLiteral("SET ROLE KORVEL_USER IDENTIFIED BY ") + U_Datamodule_Library::RolePassword());
-    role.ExecSQL();
+    U_Datamodule_Library::SetRole(FDConnection->DatabaseName());
     TQuery nls(nullptr);
     nls.SetDatabaseName(FDConnection->DatabaseName());
     nls.SQL().Add(QStringLiteral(" BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,7 +39,9 @@ QString textoEscalar(const QJsonValue& valor)
         return valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (valor.isDouble()) {
         const double d = valor.toDouble();
-        if (d == double(qint64(d)))
+        // Only a whole number within a 64-bit integer's range is written as one; the cast of any
+        // other would be undefined.
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d))
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }

@@ -499,9 +499,7 @@ QString EnviaXMLPedidoSafeTrace(const QString& url, const QString& usuario, cons
     conexao->Params().Add(QStringLiteral("BLOBS TO CACHE=32768"));
     conexao->Open();
     {
-        auto papel = consulta(conexao->DatabaseName());
-        papel->SQL().Add(QStringLiteral("SET ROLE KORVEL_USER IDENTIFIED BY ") + U_Datamodule_Library::RolePassword());
-        papel->ExecSQL();
+        U_Datamodule_Library::SetRole(conexao->DatabaseName());
         auto nls = consulta(conexao->DatabaseName());
         nls->SQL().Add(QStringLiteral("BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));
         nls->ExecSQL();

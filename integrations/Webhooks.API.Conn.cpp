@@ -135,10 +135,7 @@ void TConexao::DataModuleCreate(QObject*)
 
 void TConexao::ConexaoAfterConnect(korvel::TDatabase*)
 {
-    TQuery q(nullptr);
-    q.SetDatabaseName(Conexao->DatabaseName());
-    q.SQL().Add(QStringLiteral("SET ROLE KORVEL_USER IDENTIFIED BY ") + U_Datamodule_Library::RolePassword());
-    q.ExecSQL();
+    U_Datamodule_Library::SetRole(Conexao->DatabaseName());
 }
 
 void TConexao::executaGravacao(TQuery& q)

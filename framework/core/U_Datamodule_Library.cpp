@@ -3,6 +3,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/variant.h"
 #include "platform/data/database.h"
+#include "platform/data/db.h"
 #include "platform/data/query.h"
 #include "platform/lang/silang.h"
 #include "platform/localizer/cxlocalizer.h"
@@ -18,8 +19,34 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 QString RolePassword()
 {
-    // The installation's role password; the default is the value installations were set up with.
-    return korvel::InstallationSetting(QStringLiteral("ROLE_PASSWORD"), QStringLiteral("K7RV3LUS3R2019R0L3PWD4MOD8X01"));
+    const QString senha = korvel::RequiredInstallationSetting(QStringLiteral("ROLE_PASSWORD"));
+    // The statement carries the password as a word of its text: anything but letters and digits
+    // would change the statement, and the message must not repeat what was set.
+    for (const QChar c : senha)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            throw korvel::Exception(QStringLiteral(
+                "A configuração ROLE_PASSWORD da instalação só pode ter letras e dígitos; corrija-a."));
+    return senha;
+}
+
+void SetRole(const QString& databaseName)
+{
+    const QString senha = RolePassword();
+    korvel::TQuery q(nullptr);
+    q.SetDatabaseName(databaseName);
+    q.SQL().Add(QStringLiteral("SET ROLE KORVEL_USER IDENTIFIED BY ") + senha);
+    auto semSenha = [&](const char* text) {
+        return QString::fromUtf8(text).replace(senha, QStringLiteral("***"), Qt::CaseInsensitive);
+    };
+    try {
+        q.ExecSQL();
+    } catch (const korvel::EDBEngineError& e) {
+        throw korvel::EDBEngineError(e.NativeError(), semSenha(e.what()));
+    } catch (const korvel::EDatabaseError& e) {
+        throw korvel::EDatabaseError(semSenha(e.what()));
+    } catch (const korvel::Exception& e) {
+        throw korvel::Exception(semSenha(e.what()));
+    }
 }
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
@@ -67,9 +94,7 @@ void TDataModule_Library::Database1AfterConnect(korvel::TDatabase*)
     auto q = std::make_unique<korvel::TQuery>(nullptr);
     q->SetDatabaseName(QStringLiteral("Data_Base"));
 
-    q->SQL().Clear();
-    q->SQL().Add(QStringLiteral("SET ROLE KORVEL_USER IDENTIFIED BY ") + RolePassword());
-    q->ExecSQL();
+    SetRole(QStringLiteral("Data_Base"));
 
     q->SQL().Clear();
     q->SQL().Add(QStringLiteral("BEGIN KORVEL.SET_NLS_PARAMETERS; END;"));

@@ -33,7 +33,12 @@ public:
 
 extern TDataModule_Library* DataModule_Library;
 
-// The password of the application role, a setting of the installation. Never logged or shown.
+// The password of the application role, the installation's setting ROLE_PASSWORD (no default:
+// its absence, or a value that is not letters and digits, raises an error that names the setting
+// and never shows the value).
 QString RolePassword();
+// Enables the application role on the connection of that database name; a failure's message
+// never carries the password.
+void SetRole(const QString& databaseName);
 
 } // namespace U_Datamodule_Library

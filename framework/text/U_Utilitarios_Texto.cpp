@@ -1,5 +1,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 
+#include "platform/core/settings.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHash>
@@ -241,10 +243,9 @@ void CodificaBase64(const QString& texto, QString& resultado)
 
 QString ChaveCodificaTexto()
 {
-    // Every installation that reads another's scrambled keys needs this same text.
-    static const QString padrao = QStringLiteral("TydNMYP?2Cq-Oq*d#Z&bjkP+G2Yo=mek4H!635-7N&h+4cp");
-    const QString ajustada = qEnvironmentVariable("KORVEL_CHAVE_CODIFICA_TEXTO");
-    return ajustada.isEmpty() ? padrao : ajustada;
+    // A setting of the installation, never built in: every installation that reads another's
+    // scrambled keys is given the same text.
+    return korvel::RequiredInstallationSetting(QStringLiteral("CHAVE_CODIFICA_TEXTO"));
 }
 
 static int LeHexa(const QString& par)

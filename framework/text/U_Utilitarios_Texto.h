@@ -62,8 +62,8 @@ void CalculaSHA1(const QString& texto, TSHA1Digest& digest);
 void SHA1Hex(const TSHA1Digest& digest, QString& texto);
 void CodificaBase64(const QString& texto, QString& resultado);
 
-// The scrambler's fixed key: the setting KORVEL_CHAVE_CODIFICA_TEXTO when given, else the key every
-// installation shares. Kept out of logs and messages.
+// The scrambler's fixed key: the installation's setting CHAVE_CODIFICA_TEXTO (environment or
+// korvel.ini); none is built in, so its absence raises an error naming it. Kept out of logs and messages.
 QString ChaveCodificaTexto();
 // "E" scrambles, "D" unscrambles; any other action gives an empty result.
 void CodificaTexto(const QString& acao, const QString& texto, const QString& chaveExtra, QString& resultado);

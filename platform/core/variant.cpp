@@ -4,6 +4,24 @@
 
 namespace korvel {
 
+namespace {
+
+const char* const kTypeNames[] = {"Null", "Integer", "Double", "Currency", "String", "Date", "Boolean", "Bytes"};
+
+// A float as a 64-bit integer: rounded half to even (or half away from zero, as text is), and
+// refused when it has no integer value in range, whose cast would be undefined.
+qint64 RoundedToInteger(double f, const char* from, bool halfAway)
+{
+    const double r = halfAway ? std::round(f) : std::nearbyint(f);
+    // 2^63 is exact as a double; every double below it (and at or above -2^63) fits.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throw VariantError(QStringLiteral("Could not convert variant of type (%1) into type (Int64): the value is out of range")
+                               .arg(QLatin1String(from)));
+    return qint64(r);
+}
+
+} // namespace
+
 FormatSettings& DefaultFormatSettings()
 {
     static FormatSettings settings;
@@ -146,13 +164,11 @@ qint64 Variant::AsInteger() const
         const qint64 v = std::get<QString>(data_).trimmed().toLongLong(&ok);
         if (ok)
             return v;
-        return qint64(std::llround(AsFloat()));
+        return RoundedToInteger(AsFloat(), "String", true);
     }
-    default: {
+    default:
         // Float to integer rounds half to even, as the original's conversion does.
-        const double f = AsFloat();
-        return qint64(std::nearbyint(f));
-    }
+        return RoundedToInteger(AsFloat(), kTypeNames[int(type())], false);
     }
 }
 
@@ -208,8 +224,7 @@ bool Variant::operator==(const Variant& other) const
 
 QString Variant::DebugText() const
 {
-    static const char* names[] = {"Null", "Integer", "Double", "Currency", "String", "Date", "Boolean", "Bytes"};
-    return QStringLiteral("%1(%2)").arg(QLatin1String(names[int(type())]), AsString());
+    return QStringLiteral("%1(%2)").arg(QLatin1String(kTypeNames[int(type())]), AsString());
 }
 
 QString VarToStr(const Variant& v) { return v.AsString(); }

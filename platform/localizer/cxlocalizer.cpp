@@ -58,7 +58,8 @@ void TcxLocalizer::LoadFromFile(const QString& fileName)
 void TcxLocalizer::SetLanguageIndex(int index)
 {
     if (index < -1 || index >= int(texts_.size()))
-        throw Exception(QStringLiteral("O arquivo de tradução não tem o idioma de índice %1.").arg(index));
+        throw Exception(QStringLiteral("O arquivo de tradução \"%1\" não tem o idioma de índice %2: tem %3 seção(ões) de idioma.")
+                            .arg(fileName_).arg(index).arg(texts_.size()));
     locale_ = index;
 }
 

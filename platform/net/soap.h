@@ -19,6 +19,7 @@
 
 namespace korvel::net {
 class HttpClient;
+struct HttpResponse;
 }
 
 namespace korvel::net::soap {
@@ -166,6 +167,8 @@ public:
     void soap_mark(int index) { slots_[size_t(index)].assigned = true; }
 
     static int LiveCount();
+    // Contracts made since the process started, freed or not.
+    static qint64 MadeCount();
 
 protected:
     explicit TRemotable(const ClassInfo& info);
@@ -384,6 +387,12 @@ public:
     using korvel::Exception::Exception;
 };
 
+// Bounds of what one reply may make: how deep its values nest (references followed included), and
+// how many copies its references to shared values may make in all (each referenced element is read
+// once; every reference to it gets a copy). Past either, the reply is refused with ESOAPConvertError.
+inline constexpr int kMaxReplyDepth = 100;
+inline constexpr qint64 kMaxReplyCopies = 100000;
+
 // ---- Serialisation of one contract (document/literal form) ----
 
 // The contract as an element of that name and namespace, its members in the class's namespace.
@@ -416,6 +425,11 @@ public:
     // that the reply creates belong to the caller. Faults raise ERemotableException.
     void Invoke(const InterfaceInfo& iface, const QString& operation, const std::vector<CallArg>& args,
                 SoapValue* result);
+
+    // Reads a service's reply to `operation` into `args` and `result` as Invoke does (faults and
+    // HTTP failures raised); the objects it creates belong to the caller.
+    static void ReadResponse(const InterfaceInfo& iface, const QString& operation, const HttpResponse& response,
+                             const std::vector<CallArg>& args, SoapValue* result);
 
     // The envelope that Invoke would post, for the given arguments.
     QByteArray BuildRequest(const InterfaceInfo& iface, const QString& operation,

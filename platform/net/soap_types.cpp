@@ -15,6 +15,7 @@ namespace korvel::net::soap {
 
 namespace {
 std::atomic<int> gLiveRemotables{0};
+std::atomic<qint64> gMadeRemotables{0};
 std::atomic<int> gLiveDateTimes{0};
 std::atomic<int> gLiveDecimals{0};
 
@@ -146,6 +147,7 @@ const OperationInfo* InterfaceInfo::Find(const QString& operation) const {
 
 TRemotable::TRemotable(const ClassInfo& info) : info_(&info), slots_(size_t(info.memberCount)) {
     ++gLiveRemotables;
+    ++gMadeRemotables;
 }
 
 TRemotable::~TRemotable() {
@@ -179,6 +181,7 @@ bool TRemotable::soap_assigned(int index) const {
 }
 
 int TRemotable::LiveCount() { return gLiveRemotables; }
+qint64 TRemotable::MadeCount() { return gMadeRemotables; }
 
 // ---- TRemotableTypeRegistry ----
 

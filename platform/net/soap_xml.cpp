@@ -12,8 +12,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 namespace korvel::net::soap {
 
@@ -315,33 +318,161 @@ struct Writer {
     }
 };
 
+// Frees what a value read from a reply owns (the objects of its kind), leaving it empty.
+void FreeValue(Kind kind, const void* type, SoapValue& v) {
+    switch (kind) {
+    case Kind::Contract: { TRemotable* o = v.object; v.object = nullptr; delete o; break; }
+    case Kind::DateTime: { TXSDateTime* o = v.dateTime; v.dateTime = nullptr; delete o; break; }
+    case Kind::Decimal: { TXSDecimal* o = v.decimal; v.decimal = nullptr; delete o; break; }
+    case Kind::Array:
+        if (static_cast<const ArrayInfo*>(type)->itemKind == Kind::Contract) {
+            QList<TRemotable*> items;
+            items.swap(v.objects);
+            qDeleteAll(items);
+        }
+        v.strings.clear();
+        v.ints.clear();
+        v.anys.clear();
+        v.bytes.clear();
+        break;
+    default: break;
+    }
+}
+
 struct Reader {
     bool rpc = false;
     pugi::xml_node body;  // where multi-reference values of an encoded reply stand
 
-    // An encoded reply may give a value by reference (href="#id") to an element of the body.
-    pugi::xml_node Dereference(pugi::xml_node e) {
-        const char* href = e.attribute("href").value();
-        if (!body || href[0] != '#') return e;
-        pugi::xml_node target = body.find_node([&](pugi::xml_node n) {
-            return n.type() == pugi::node_element && std::strcmp(n.attribute("id").value(), href + 1) == 0;
-        });
-        if (!target) throw ESOAPConvertError(QStringLiteral("Reference %1 not found in the reply").arg(Q(href)));
-        return target;
+    int depth = 0;
+    // Copies made of values given by reference. What the reply's own elements make is bounded by
+    // its size; copies are not, when references to shared values fan out.
+    qint64 copies = 0;
+
+    // Each referenced element is read once per type it is read as; every further reference gets a
+    // copy of that value, so fanned-out references cost copies, never another reading.
+    struct Resolved {
+        Kind kind;
+        const void* type;
+        SoapValue value;
+    };
+    std::unordered_map<std::string, pugi::xml_node> ids;
+    bool indexed = false;
+    std::map<std::tuple<const void*, Kind, const void*>, Resolved> resolved;
+    std::set<const void*> reading;
+
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        for (auto& [key, r] : resolved) FreeValue(r.kind, r.type, r.value);
     }
 
-    int depth = 0;
+    void Made(qint64 n = 1) {
+        copies += n;
+        if (copies > kMaxReplyCopies)
+            throw ESOAPConvertError(
+                QStringLiteral("The reply's references make more than %1 copies of shared values").arg(kMaxReplyCopies));
+    }
+
+    pugi::xml_node Target(const char* id) {
+        if (!indexed) {
+            indexed = true;
+            for (pugi::xml_node n = body; n;) {
+                if (n.type() == pugi::node_element) {
+                    if (pugi::xml_attribute a = n.attribute("id")) ids.emplace(a.value(), n);  // the first one counts
+                }
+                if (n.first_child()) {
+                    n = n.first_child();
+                    continue;
+                }
+                while (n && n != body && !n.next_sibling()) n = n.parent();
+                if (!n || n == body) break;
+                n = n.next_sibling();
+            }
+        }
+        const auto it = ids.find(id);
+        return it == ids.end() ? pugi::xml_node() : it->second;
+    }
 
     void Value(pugi::xml_node e, Kind kind, const void* type, SoapValue& out) {
-        // References may form a cycle; no contract of a service nests this deep.
+        // References may form a cycle, and no contract of a service nests this deep.
         struct Depth {
             int& d;
             explicit Depth(int& v) : d(v) {
-                if (++d > 100) throw ESOAPConvertError(QStringLiteral("The reply nests values too deeply"));
+                if (++d > kMaxReplyDepth) throw ESOAPConvertError(QStringLiteral("The reply nests values too deeply"));
             }
             ~Depth() { --d; }
         } guard(depth);
-        e = Dereference(e);
+        const char* href = e.attribute("href").value();
+        if (!body || href[0] != '#') {
+            Read(e, kind, type, out);
+            return;
+        }
+        pugi::xml_node target = Target(href + 1);
+        if (!target) throw ESOAPConvertError(QStringLiteral("Reference %1 not found in the reply").arg(Q(href)));
+        const auto key = std::make_tuple(static_cast<const void*>(target.internal_object()), kind, type);
+        auto it = resolved.find(key);
+        if (it == resolved.end()) {
+            if (!reading.insert(target.internal_object()).second)
+                throw ESOAPConvertError(QStringLiteral("Reference %1 refers to itself").arg(Q(href)));
+            Resolved r{kind, type, {}};
+            try {
+                Read(target, kind, type, r.value);
+            } catch (...) {
+                FreeValue(kind, type, r.value);
+                reading.erase(target.internal_object());
+                throw;
+            }
+            reading.erase(target.internal_object());
+            it = resolved.emplace(key, std::move(r)).first;
+        }
+        Copy(kind, type, it->second.value, out);
+    }
+
+    // A copy of a value read before, made as reading it would make it.
+    void Copy(Kind kind, const void* type, const SoapValue& from, SoapValue& to) {
+        Made();
+        switch (kind) {
+        case Kind::Contract: to.object = from.object ? Clone(*from.object) : nullptr; return;
+        case Kind::DateTime: to.dateTime = from.dateTime ? new TXSDateTime(*from.dateTime) : nullptr; return;
+        case Kind::Decimal: to.decimal = from.decimal ? new TXSDecimal(*from.decimal) : nullptr; return;
+        case Kind::Array:
+            if (static_cast<const ArrayInfo*>(type)->itemKind == Kind::Contract) {
+                to.objects.clear();
+                for (TRemotable* o : from.objects) {
+                    Made();
+                    to.objects.append(o ? Clone(*o) : nullptr);
+                }
+            } else {
+                Made(from.strings.size() + from.ints.size() + from.anys.size());
+                to.strings = from.strings;
+                to.ints = from.ints;
+                to.anys = from.anys;
+                to.bytes = from.bytes;
+            }
+            return;
+        default:
+            to.text = from.text;
+            to.integer = from.integer;
+            to.real = from.real;
+            to.any = from.any;
+            to.bytes = from.bytes;
+            return;
+        }
+    }
+
+    TRemotable* Clone(const TRemotable& from) {
+        const ClassInfo& cls = from.soap_class();
+        std::unique_ptr<TRemotable> c(cls.create());
+        for (int i = 0; i < cls.memberCount; ++i) {
+            const MemberInfo& m = cls.members[i];
+            Copy(m.kind, m.type, from.soap_value(i), c->soap_slot(i));
+            if (from.soap_assigned(i)) c->soap_mark(i);
+        }
+        return c.release();
+    }
+
+    void Read(pugi::xml_node e, Kind kind, const void* type, SoapValue& out) {
         const bool nil = IsNil(e);
         switch (kind) {
         case Kind::String: out.text = nil ? QString() : Text(e); return;
@@ -403,6 +534,7 @@ struct Reader {
 
     TRemotable* Contract(pugi::xml_node e, const ClassInfo& cls) {
         std::unique_ptr<TRemotable> c(cls.create());
+        std::vector<bool> seen(size_t(cls.memberCount), false);
         for (pugi::xml_node child : e.children()) {
             if (child.type() != pugi::node_element) continue;
             const int i = cls.MemberIndex(LocalName(child.name()));
@@ -411,8 +543,11 @@ struct Reader {
             if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
                 AppendItem(child, *static_cast<const ArrayInfo*>(m.type), c->soap_slot(i));
             } else {
+                // A member given twice: the last one counts, and what the first made is freed.
+                if (seen[size_t(i)]) FreeValue(m.kind, m.type, c->soap_slot(i));
                 Value(child, m.kind, m.type, c->soap_slot(i));
             }
+            seen[size_t(i)] = true;
             c->soap_mark(i);
         }
         return c.release();
@@ -420,7 +555,7 @@ struct Reader {
 
     void Array(pugi::xml_node e, const ArrayInfo& a, SoapValue& out) {
         if (a.itemKind == Kind::ByteStream) {
-            Value(e, Kind::ByteStream, nullptr, out);
+            out.bytes = IsNil(e) ? QByteArray() : QByteArray::fromBase64(Text(e).toLatin1());
             return;
         }
         out.objects.clear();
@@ -588,7 +723,12 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     request.headers.append({"SOAPAction", "\"" + c.reg->ActionFor(operation).toUtf8() + "\""});
     const HttpResponse response = http_->Send(request);
     lastResponse_ = response.body;
+    ReadResponse(iface, operation, response, args, result);
+}
 
+void THTTPRIO::ReadResponse(const InterfaceInfo& iface, const QString& operation, const HttpResponse& response,
+                            const std::vector<CallArg>& args, SoapValue* result) {
+    const Call c = Prepare(iface, operation, args.size());
     pugi::xml_document doc;
     const bool parsed = doc.load_buffer(response.body.constData(), size_t(response.body.size()));
     pugi::xml_node env = parsed ? Root(doc) : pugi::xml_node();
@@ -626,6 +766,7 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     r.body = body;
     const QString returnName = ReturnName(c);
     bool resultRead = false;
+    std::vector<bool> paramRead(size_t(c.op->paramCount), false);
     for (pugi::xml_node ch : reply.children()) {
         if (ch.type() != pugi::node_element) continue;
         const QString local = LocalName(ch.name());
@@ -634,6 +775,9 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
             if (local == QLatin1String(c.op->params[i].name) && c.op->params[i].dir != ParamDir::In) param = i;
         if (param >= 0) {
             const ParamInfo& p = c.op->params[param];
+            // Given twice: the last one counts, and what the first made is freed.
+            if (paramRead[size_t(param)]) FreeValue(p.kind, p.type, *args[size_t(param)].value);
+            paramRead[size_t(param)] = true;
             r.Value(ch, p.kind, p.type, *args[size_t(param)].value);
         } else if (c.op->hasResult && result && !resultRead && (local == returnName || c.rpc)) {
             r.Value(ch, c.op->result.kind, c.op->result.type, *result);

@@ -85,6 +85,7 @@ void checkUsable(const QString& path)
         return;
     }
     if (info.isDir()) raiseFault(path, QStringLiteral("it is a folder, not a file"));
+    if (!info.isFile()) raiseFault(path, QStringLiteral("it is not a regular file"));
     if (!mayAccess(path, R_OK)) raiseFault(path, QStringLiteral("this user may not read it"));
     if (!mayAccess(path, W_OK)) raiseFault(path, QStringLiteral("it is read-only for this user"));
     // The journal files live beside the database.
@@ -103,16 +104,22 @@ std::unique_ptr<Ownership> Ownership::take(const QString& path)
     const QString folder = folderOf(path);
     if (!QFileInfo(folder).isDir()) raiseFault(path, QStringLiteral("the folder \"%1\" does not exist").arg(folder));
     if (QFileInfo(path).isDir()) raiseFault(path, QStringLiteral("it is a folder, not a file"));
-    const bool existed = QFileInfo::exists(path);
+    // A FIFO, device or socket would block the open or read as no database does: refused at once.
+    const QFileInfo before(path);
+    if (before.exists() && !before.isFile()) raiseFault(path, QStringLiteral("it is not a regular file"));
+    const bool existed = before.exists();
     if (!existed) checkUsable(path);
     std::unique_ptr<Ownership> own(new Ownership());
     const QByteArray name = QFile::encodeName(path);
-    own->fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | (existed ? 0 : O_CREAT), 0644);
+    // Not blocking, in case the name was made a FIFO since it was looked at.
+    own->fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (existed ? 0 : O_CREAT), 0644);
     if (own->fd_ < 0) {
         const int err = errno;
         if (err == EACCES) raiseFault(path, existed ? QStringLiteral("this user may not read it") : QStringLiteral("the folder \"%1\" may not be written by this user").arg(folder));
         raiseFault(path, QString::fromLocal8Bit(::strerror(err)));
     }
+    struct stat opened {};
+    if (::fstat(own->fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) raiseFault(path, QStringLiteral("it is not a regular file"));
     own->created_ = !existed;
     if (::flock(own->fd_, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

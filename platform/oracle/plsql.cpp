@@ -7,6 +7,7 @@
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/functions/format_internal.h"
 
+#include <cmath>
 #include <QHash>
 #include <QSet>
 #include <map>
@@ -872,9 +873,11 @@ private:
         for (const auto& a : st.args) args.push_back(eval(a));
         if (name == QLatin1String("RAISE_APPLICATION_ERROR")) {
             if (args.size() < 2) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'RAISE_APPLICATION_ERROR'"));
-            const qint64 code = -args[0].AsInteger();
-            if (code < 20000 || code > 20999) raiseOra(21000, QStringLiteral("error number argument to raise_application_error of %1 is out of range").arg(args[0].AsInteger()));
-            throw OracleError(int(code), args[1].AsString());
+            // Checked as a number first: a value past any integer must not reach the conversion.
+            const double number = std::nearbyint(args[0].AsFloat());
+            if (!(number <= -20000 && number >= -20999))
+                raiseOra(21000, QStringLiteral("error number argument to raise_application_error of %1 is out of range").arg(args[0].AsString()));
+            throw OracleError(int(-number), args[1].AsString());
         }
         if (name == QLatin1String("DBMS_OUTPUT.PUT_LINE") || name == QLatin1String("DBMS_OUTPUT.PUT")) return;
         const Registry& reg = s_.database().registry();

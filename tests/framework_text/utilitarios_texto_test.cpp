@@ -3,12 +3,18 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 
 #include "qstring_print.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 using namespace korvel;
 using namespace korvel::U_Utilitarios_Texto;
+
+namespace {
+// The key the installations that share scrambled keys are given (the known vectors were worked with it).
+constexpr char kChaveInstalacao[] = "TydNMYP?2Cq-Oq*d#Z&bjkP+G2Yo=mek4H!635-7N&h+4cp";
+} // namespace
 
 TEST(UtilitariosTexto, PaddingCountsTheTextAsGivenThenTrims)
 {
@@ -159,6 +165,7 @@ TEST(UtilitariosTexto, Sha1AndBase64GiveThePublishedValues)
 
 TEST(UtilitariosTexto, CodificaTextoRoundTripsWhateverTheSeed)
 {
+    test::ScopedEnv chave("KORVEL_CHAVE_CODIFICA_TEXTO", kChaveInstalacao);
     const struct { QString text, extra; } cases[] = {
         {"Chave|1|341|0057", ""},
         {"Ação Ü", "extra"},  // Latin-1 texts; a code of 255 or more does not survive mod 255
@@ -183,7 +190,8 @@ TEST(UtilitariosTexto, CodificaTextoRoundTripsWhateverTheSeed)
 
 TEST(UtilitariosTexto, CodificaTextoKnownVectorsAndRefusals)
 {
-    // Worked by hand with the default key "TydN...": seed 3C, 'C' (43): (3C+43) mod FF = 7F, xor 'T' (54) = 2B; ...
+    // Worked by hand with the key "TydN...": seed 3C, 'C' (43): (3C+43) mod FF = 7F, xor 'T' (54) = 2B; ...
+    test::ScopedEnv chave("KORVEL_CHAVE_CODIFICA_TEXTO", kChaveInstalacao);
     QString r;
     CodificaTexto("D", "3C2BEA28D07BAE8F", "", r);
     EXPECT_EQ(r, "Chave|1");
@@ -199,20 +207,36 @@ TEST(UtilitariosTexto, CodificaTextoKnownVectorsAndRefusals)
     EXPECT_THROW(CodificaTexto("D", "3CZZ", "", r), EConvertError);
 }
 
-TEST(UtilitariosTexto, CodificaTextoKeyComesFromTheSetting)
+TEST(UtilitariosTexto, CodificaTextoKeyComesFromTheSettingAndIsNeverBuiltIn)
 {
-    EXPECT_EQ(ChaveCodificaTexto().size(), 47);
-    setenv("KORVEL_CHAVE_CODIFICA_TEXTO", "outra-chave", 1);
-    EXPECT_EQ(ChaveCodificaTexto(), "outra-chave");
     QString enc, dec;
-    CodificaTexto("E", "Chave|1", "", enc);
-    CodificaTexto("D", enc, "", dec);
-    EXPECT_EQ(dec, "Chave|1");
-    CodificaTexto("D", "3C2BEA28D07BAE8F", "", dec);   // written under the default key
-    EXPECT_NE(dec, "Chave|1");
-    unsetenv("KORVEL_CHAVE_CODIFICA_TEXTO");
-    CodificaTexto("D", "3C2BEA28D07BAE8F", "", dec);
-    EXPECT_EQ(dec, "Chave|1");
+    {
+        // Neither the environment nor korvel.ini gives it: an error that names the setting, no key of its own.
+        test::ScopedEnv semChave("KORVEL_CHAVE_CODIFICA_TEXTO", nullptr);
+        try {
+            CodificaTexto("E", "Chave|1", "", enc);
+            ADD_FAILURE() << "scrambled with a key nobody set";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains("CHAVE_CODIFICA_TEXTO")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains("korvel.ini")) << e.what();
+        }
+    }
+    {
+        // From korvel.ini beside the program, as the installation documents it.
+        test::InstallationFile ini(QByteArray("[installation]\nCHAVE_CODIFICA_TEXTO=") + kChaveInstalacao + "\n",
+                                   {"KORVEL_CHAVE_CODIFICA_TEXTO"});
+        EXPECT_EQ(ChaveCodificaTexto(), kChaveInstalacao);
+        CodificaTexto("D", "3C2BEA28D07BAE8F", "", dec);
+        EXPECT_EQ(dec, "Chave|1");
+        // The environment, when set, comes first.
+        test::ScopedEnv outra("KORVEL_CHAVE_CODIFICA_TEXTO", "outra-chave");
+        EXPECT_EQ(ChaveCodificaTexto(), "outra-chave");
+        CodificaTexto("E", "Chave|1", "", enc);
+        CodificaTexto("D", enc, "", dec);
+        EXPECT_EQ(dec, "Chave|1");
+        CodificaTexto("D", "3C2BEA28D07BAE8F", "", dec);   // written under the other key
+        EXPECT_NE(dec, "Chave|1");
+    }
 }
 
 TEST(UtilitariosTexto, StrToIntRaisesTheConversionError)

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,6 +189,25 @@ TEST(HostDatabase, AFaultyFileEndsTheRunWithOneMessageAndStaysAsItWas)
         EXPECT_EQ(fileBytes(path), c.contents);
     }
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"ruido.db", "vazio.db"}));
+}
+
+// A FIFO would block the open until someone wrote to it, and a device reads as no file does: both
+// are refused at once, for the workplace and for the console.
+TEST(HostDatabase, ANameThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString fifo = QDir(korvel::test::freshTempDir("host_fifo")).filePath("fila.db");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/null")}) {
+        for (const QStringList& args : {QStringList{"--db", path}, QStringList{"--db", path, "--demo"}, QStringList{"--sql", "--db", path}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const HostRun r = runHost(args, "select 1 from dual;\n", 10000);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.contains(QString("cannot open the database file \"%1\": it is not a regular file").arg(path)))
+                << r.err.toStdString();
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 TEST(HostDatabase, ASecondProgramOnTheSameFileIsToldWhoHoldsIt)

@@ -583,6 +583,11 @@ TEST_F(MonitoramentoViagens, ReplyMembersAreFoundDepthFirstInTheRepliesOwnOrder)
         {R"({"lista":[1,{"codigo":"no"}]})", "codigo", ""},
         {R"({"nome":"São José do Cedro"})", "nome", "São José do Cedro"},
         {"<html>erro</html>", "codigo", ""},
+        // Numbers are written whole when they are whole and fit an integer; no cast of any other.
+        {R"({"id":123456789012})", "id", "123456789012"},
+        {R"({"id":1.5})", "id", "1.5"},
+        {R"({"id":1e300})", "id", "1e+300"},
+        {R"({"id":-9.3e18})", "id", "-9.3e+18"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TF_IntegracaoMonitoramentoViagens::getCamposJsonString(QString::fromUtf8(c.json), c.campo), c.esperado) << c.json;

@@ -17,6 +17,8 @@
 #include "platform/ui/services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QPointer>
 
@@ -209,6 +211,78 @@ TEST_F(AfterConnect, SelfOpenedConnectionSetsTheDefaultCompany)
             params << QString("DEFAULT COMPANY=") + c.defaultCompany;
         db1->Params().SetLines(params);
         EXPECT_EQ(companyThroughModule().AsInteger(), c.expected) << (c.defaultCompany ? c.defaultCompany : "(absent)");
+    }
+}
+
+// A translation file beside the host that the localizer cannot read stops the module's start with a
+// message that names the file and the line; once it is mended, the module starts.
+TEST(ModuleStart, AnUnreadableTranslationFileIsToldByFileAndLine)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("traducaodevexpress.ini");
+    struct Case { QByteArray content; QString expected; };
+    const Case cases[] = {
+        {"; grades\n[1033]\nA=a\n[1046]\nlinha sem igual\n", "linha 5"},
+        {"texto antes de qualquer seção\n", "linha 1"},
+        {"[1033]\nA=a\n", "índice 1"},
+    };
+    for (const Case& c : cases) {
+        U_Modulo::LibExit();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content);
+        }
+        try {
+            U_Modulo::InicializaModulo();
+            ADD_FAILURE() << "started with " << c.content.constData();
+        } catch (const korvel::Exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains(path)) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(c.expected)) << e.what();
+        }
+        EXPECT_EQ(DataModule_Library, nullptr);
+    }
+    QFile::remove(path);
+    U_Modulo::InicializaModulo();
+    EXPECT_NE(DataModule_Library, nullptr);
+    U_Modulo::LibExit();
+    U_Modulo::FinalizaModulo();
+}
+
+// The role's password is the installation's setting: no value of the program's own stands in for a
+// missing one, and a value that would change the statement is refused without being shown.
+TEST_F(AfterConnect, TheRolePasswordIsASettingNeverBuiltInAndNeverShown)
+{
+    TDatabase* db1 = DataModule_Library->Database1;
+    auto reconnect = [&] {
+        db1->Close();
+        db1->Params().SetLines({"SERVER NAME=" + path, "USER NAME=KORVEL"});
+        return companyThroughModule().AsInteger();
+    };
+    {
+        test::ScopedEnv semSenha("KORVEL_ROLE_PASSWORD", nullptr);
+        try {
+            reconnect();
+            ADD_FAILURE() << "connected with a password nobody set";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString(e.what()).contains("ROLE_PASSWORD")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains("korvel.ini")) << e.what();
+        }
+    }
+    for (const char* senha : {"ab'cd9SEGREDO", "ab\"cd9SEGREDO", "ab/*cd9SEGREDO", "ab cd9SEGREDO", "ab;cd9SEGREDO"}) {
+        test::ScopedEnv comSenha("KORVEL_ROLE_PASSWORD", senha);
+        try {
+            reconnect();
+            ADD_FAILURE() << "connected with " << senha;
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(QString(e.what()).contains("cd9SEGREDO")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains("ROLE_PASSWORD")) << e.what();
+        }
+    }
+    {
+        // From korvel.ini when the environment gives none.
+        test::InstallationFile ini("[installation]\nROLE_PASSWORD=DOARQUIVO29\n", {"KORVEL_ROLE_PASSWORD"});
+        EXPECT_EQ(U_Datamodule_Library::RolePassword(), "DOARQUIVO29");
+        EXPECT_EQ(reconnect(), 1);
     }
 }
 

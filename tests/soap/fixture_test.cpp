@@ -170,3 +170,71 @@ TEST(SoapRuntime, ADocumentCallUsesTheRegisteredReturnNameNamespacesAndItemNames
     EXPECT_EQ(tudo->Fixo(), "f");
     EXPECT_FALSE(tudo->Quando_Specified());
 }
+
+namespace {
+// A tree whose every node gives both of its children as references to one shared node of the next
+// level: `levels` elements in the reply, 2^levels nodes once the references are followed.
+QByteArray FannedOutTree(int levels) {
+    QByteArray xml = "<No><Nome>0</Nome><Esquerda href='#1'/><Direita href='#1'/>";
+    for (int k = 1; k <= levels; ++k) {
+        xml += "<n id='" + QByteArray::number(k) + "'><Nome>" + QByteArray::number(k) + "</Nome>";
+        if (k < levels) xml += "<Esquerda href='#" + QByteArray::number(k + 1) + "'/><Direita href='#" + QByteArray::number(k + 1) + "'/>";
+        xml += "</n>";
+    }
+    return xml + "</No>";
+}
+
+int Nodes(const fixture::No2* no, int level, QStringList& wrong) {
+    if (!no) return 0;
+    if (no->Nome() != QString::number(level)) wrong << no->Nome();
+    return 1 + Nodes(no->Esquerda(), level + 1, wrong) + Nodes(no->Direita(), level + 1, wrong);
+}
+} // namespace
+
+TEST(SoapRuntime, SharedReferencesAreReadOnceAndARepliesCopiesAreBounded) {
+    const int live = TRemotable::LiveCount();
+    {
+        std::unique_ptr<TRemotable> tree(ContractFromXml(FannedOutTree(10), fixture::No2::kInfo));
+        QStringList wrong;
+        auto* root = static_cast<fixture::No2*>(tree.get());
+        EXPECT_EQ(Nodes(root, 0, wrong), 2047);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        EXPECT_NE(root->Esquerda(), root->Direita()) << "each reference owns its own copy";
+        EXPECT_EQ(TRemotable::LiveCount(), live + 2047) << "nothing but the tree is kept";
+    }
+    EXPECT_EQ(TRemotable::LiveCount(), live);
+
+    // 30 levels in a reply of 2 KB would make 2^31 nodes: refused once its copies pass the bound.
+    const QByteArray reply = FannedOutTree(30);
+    EXPECT_LT(reply.size(), 2500);
+    const qint64 made = TRemotable::MadeCount();
+    EXPECT_THROW(delete ContractFromXml(reply, fixture::No2::kInfo), ESOAPConvertError);
+    EXPECT_LE(TRemotable::MadeCount() - made, kMaxReplyCopies + 2 * 31);
+    EXPECT_EQ(TRemotable::LiveCount(), live);
+}
+
+TEST(SoapRuntime, AMemberOrListGivenTwiceKeepsTheLastAndFreesTheFirst) {
+    const int live = TRemotable::LiveCount(), dates = TXSDateTime::LiveCount(), decimals = TXSDecimal::LiveCount();
+    {
+        std::unique_ptr<TRemotable> read(ContractFromXml(
+            "<Tudo><Filha><Nome>a</Nome></Filha><Filha><Nome>b</Nome></Filha>"
+            "<Quando>2026-01-01T00:00:00</Quando><Quando>2026-01-02T00:00:00</Quando><Quanto>1</Quanto><Quanto>2</Quanto>"
+            "<Folhas><Folha><Nome>1</Nome></Folha><Folha><Nome>1b</Nome></Folha></Folhas><Folhas><Folha><Nome>2</Nome></Folha></Folhas>"
+            "<Nomes><string>x</string></Nomes><Nomes><string>y</string></Nomes></Tudo>",
+            fixture::Tudo2::kInfo));
+        auto* t = static_cast<fixture::Tudo2*>(read.get());
+        ASSERT_NE(t->Filha(), nullptr);
+        EXPECT_EQ(t->Filha()->Nome(), "b");
+        EXPECT_EQ(t->Quando()->NativeToXS(), "2026-01-02T00:00:00");
+        EXPECT_EQ(t->Quanto()->NativeToXS(), "2");
+        ASSERT_EQ(t->Folhas().size(), 1);
+        EXPECT_EQ(t->Folhas()[0]->Nome(), "2");
+        EXPECT_EQ(t->Nomes(), QStringList{"y"});
+        EXPECT_EQ(TRemotable::LiveCount(), live + 3);
+        EXPECT_EQ(TXSDateTime::LiveCount(), dates + 1);
+        EXPECT_EQ(TXSDecimal::LiveCount(), decimals + 1);
+    }
+    EXPECT_EQ(TRemotable::LiveCount(), live);
+    EXPECT_EQ(TXSDateTime::LiveCount(), dates);
+    EXPECT_EQ(TXSDecimal::LiveCount(), decimals);
+}

@@ -1,6 +1,9 @@
 #include "test_support.h"
 
+#include "platform/core/settings.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -66,6 +69,43 @@ QString freshTempDir(const QString& name)
     QDir().mkpath(path);
     madeFolders().paths << path;
     return path;
+}
+
+InstallationFile::InstallationFile(const QByteArray& content, const QList<QByteArray>& hiddenVariables)
+    : path_(korvel::InstallationSettingsFile())
+{
+    for (const QByteArray& name : hiddenVariables) {
+        if (qEnvironmentVariableIsSet(name.constData()))
+            hidden_.append({name, qgetenv(name.constData())});
+        qunsetenv(name.constData());
+    }
+    QFile f(path_);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+InstallationFile::~InstallationFile()
+{
+    QFile::remove(path_);
+    for (const auto& [name, value] : hidden_)
+        qputenv(name.constData(), value);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value)
+    : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+{
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (had_)
+        qputenv(name_.constData(), old_);
+    else
+        qunsetenv(name_.constData());
 }
 
 } // namespace korvel::test

@@ -131,6 +131,15 @@ TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
     } catch (const OracleError& e) {
         EXPECT_EQ(e.message(), "ORA-20001: Nota fechada!");
     }
+    // An error number past any integer is out of range like any other, not a conversion's accident.
+    for (const char* number : {"-1e300", "1e300", "-20999.6", "-19999"}) {
+        try {
+            run(QStringLiteral("BEGIN RAISE_APPLICATION_ERROR(%1, 'x'); END;").arg(number));
+            ADD_FAILURE() << "no exception for " << number;
+        } catch (const OracleError& e) {
+            EXPECT_TRUE(e.message().startsWith("ORA-21000: error number argument to raise_application_error of")) << e.message().toStdString();
+        }
+    }
     // A user exception, raised and re-raised.
     EXPECT_THROW(run("DECLARE e_fim EXCEPTION; BEGIN BEGIN RAISE e_fim; EXCEPTION WHEN e_fim THEN RAISE; END; END;"), OracleError);
     EXPECT_EQ(run("DECLARE e_fim EXCEPTION; BEGIN RAISE e_fim; EXCEPTION WHEN e_fim THEN :r := 1; END;", {{"r", Variant()}})[0].second.AsInteger(), 1);
