@@ -52,7 +52,7 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidg
     OnShow = [this](QObject* s) { FormShow(s); };
     B_CodFabricante->OnClick = [this](QObject* s) { B_CodFabricanteClick(s); };
     DBEdtCodFabricante->OnExit = [this](QObject* s) { DBEdtCodFabricanteExit(s); };
-    DBEdtCodFabricante->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBEdtCodFabricanteKeyDown(s, k, m); };
+    DBEdtCodFabricante->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBEdtCodFabricanteKeyDown(s, k, m); };
 }
 
 TF_NotaEntradaDetalheItemAdicao_Novo::~TF_NotaEntradaDetalheItemAdicao_Novo()
@@ -105,9 +105,9 @@ void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteExit(QObject*)
     grava(MainTable, "CODIGO_FABRICANTE", bruto(f.get(), "ID_ENTIDADE"));
 }
 
-void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
-    if (Key == detalhe::kF3 && B_CodFabricante->Enabled())
+    if (Key == ui::VK_F3 && B_CodFabricante->Enabled())
         B_CodFabricante->Click();
 }
 

@@ -25,7 +25,7 @@ public:
     void FormShow(QObject* Sender);
     void B_CodFabricanteClick(QObject* Sender);
     void DBEdtCodFabricanteExit(QObject* Sender);
-    void DBEdtCodFabricanteKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdtCodFabricanteKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
 };
 
 extern TF_NotaEntradaDetalheItemAdicao_Novo* F_NotaEntradaDetalheItemAdicao_Novo;

@@ -42,7 +42,7 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(QWidget
 
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Anexo->OnClick = [this](QObject* s) { B_AnexoClick(s); };
-    edtArquivo->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { edtArquivoKeyDown(s, k, m); };
+    edtArquivo->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { edtArquivoKeyDown(s, k, m); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
 }
 
@@ -72,7 +72,7 @@ void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_AnexoClick(QObject*)
     edtDescricao->SetFocus();
 }
 
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::edtArquivoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::edtArquivoKeyDown(QObject* Sender, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F3)
         B_AnexoClick(Sender);

@@ -29,7 +29,7 @@ public:
 
     void FormShow(QObject* Sender);
     void B_AnexoClick(QObject* Sender);
-    void edtArquivoKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void edtArquivoKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void B_NovoClick(QObject* Sender);
 };
 

@@ -150,8 +150,8 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
     b_ObjetoCusto->OnClick = [this](QObject* o) { b_ObjetoCustoClick(o); };
     b_ContaContabil->OnClick = [this](QObject* o) { b_ContaContabilClick(o); };
     auto f3 = [](TSpeedButton* b) {
-        return [b](QObject*, int& k, int) {
-            if (k == detalhe::kF3 && b->Enabled())
+        return [b](QObject*, TKey& k, int) {
+            if (k == ui::VK_F3 && b->Enabled())
                 b->Click();
         };
     };

@@ -128,8 +128,8 @@ TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo
                                                        {edt_numero_nota_ns, b_numero_nota_ns}};
     for (const auto& [e, b] : buscas) {
         TSpeedButton* botao = b;
-        e->OnKeyDown = [botao](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == kF3)
+        e->OnKeyDown = [botao](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == VK_F3)
                 botao->Click();
         };
     }

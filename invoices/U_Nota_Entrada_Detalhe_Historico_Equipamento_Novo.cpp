@@ -45,8 +45,8 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     OnShow = [this](QObject* s) { FormShow(s); };
     b_equipamento->OnClick = [this](QObject* s) { b_equipamentoClick(s); };
     DBEdit4->OnExit = [this](QObject* s) { DBEdit4Exit(s); };
-    DBEdit4->OnKeyDown = [this](QObject*, int& k, int) {
-        if (k == detalhe::kF3)
+    DBEdit4->OnKeyDown = [this](QObject*, TKey& k, int) {
+        if (k == ui::VK_F3)
             b_equipamentoClick(b_equipamento);
     };
 }

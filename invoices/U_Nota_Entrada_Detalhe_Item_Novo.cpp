@@ -274,7 +274,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
     // The unit combo counts as the purchase quantity: its close-up and exit run the same exit.
     DBLookupComboBox1->OnExit = [this](QObject* s) { DBEdit13Exit(s); };
     DBLookupComboBox1->OnChange = [this](QObject* s) { DBEdit13Exit(s); };
-    DBLookupComboBox1->OnKeyUp = [this](QObject* s, int& k, Qt::KeyboardModifiers sh) { DBLookupComboBox1KeyUp(s, k, sh); };
+    DBLookupComboBox1->OnKeyUp = [this](QObject* s, TKey& k, Qt::KeyboardModifiers sh) { DBLookupComboBox1KeyUp(s, k, sh); };
     cbNaoConsideraDesconto->OnClick = [this](QObject* s) { cbNaoConsideraDescontoClick(s); };
     PageControl1->OnChange = [this](QObject* s) { PageControl1Change(s); };
     PageControl4->OnChange = [this](QObject* s) { PageControl4Change(s); };
@@ -310,7 +310,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
     for (auto [edit, botao] : {std::pair<TDBEdit*, TSpeedButton*>{DBEdit20, b_STributaria}, {DBEdit18, b_cfop}, {edtObsCst, b_ObsCst},
                                {DBEdit1, b_fornecedor}, {DBEdit11, b_almoxarifado}, {edtNotaRemessa, btnNotaRemessa}}) {
         TSpeedButton* b = botao;
-        edit->OnKeyDown = [b](QObject*, int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
             if (key == VK_F3 && b->Enabled())
                 b->Click();
         };

@@ -204,7 +204,7 @@ public:
     void B_SairClick(QObject* Sender);
     void DBEdit13Enter(QObject* Sender);
     void DBEdit13Exit(QObject* Sender);
-    void DBLookupComboBox1KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBLookupComboBox1KeyUp(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void DBEdit3Enter(QObject* Sender);
     void DBEdit3Exit(QObject* Sender);
     void DBEdit12Enter(QObject* Sender);
@@ -542,7 +542,7 @@ public:
     void SpeedButton1Click(QObject* Sender);
     void SpeedButton2Click(QObject* Sender);
     void Edit2Exit(QObject* Sender);
-    void Edit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void Edit2KeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void TabSheet2Show(QObject* Sender);
     void Q_Objeto_Custo_EmpenhoBeforeOpen(TDataSet* DataSet);
     void Q_Objeto_Custo_EmpenhoAfterOpen(TDataSet* DataSet);
@@ -602,13 +602,13 @@ public:
 
     void B_UF_DesembaracaoClick(QObject* Sender);
     void DBEdit66Exit(QObject* Sender);
-    void DBEdit66KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit66KeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void B_exportadorClick(QObject* Sender);
     void DBEdtExportadorExit(QObject* Sender);
-    void DBEdtExportadorKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdtExportadorKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void b_IntermediadorClick(QObject* Sender);
     void DBIntermediadorExit(QObject* Sender);
-    void DBIntermediadorKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBIntermediadorKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void rgTipoIntermediadorClick(QObject* Sender);
     void rgViaTransporteIntermediadorClick(QObject* Sender);
     void SpeedButton12Click(QObject* Sender);

@@ -243,7 +243,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
     SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
     Edit2->OnExit = [this](QObject* s) { Edit2Exit(s); };
-    Edit2->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers sh) { Edit2KeyDown(s, k, sh); };
+    Edit2->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers sh) { Edit2KeyDown(s, k, sh); };
     Q_Objeto_Custo_Empenho->BeforeOpen = [this](TDataSet* d) { Q_Objeto_Custo_EmpenhoBeforeOpen(d); };
     Q_Objeto_Custo_Empenho->AfterOpen = [this](TDataSet* d) { Q_Objeto_Custo_EmpenhoAfterOpen(d); };
     Q_Objeto_Custo_Empenho->AfterInsert = [this](TDataSet* d) { Q_Objeto_Custo_EmpenhoAfterInsert(d); };
@@ -499,7 +499,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2Exit(QObject*)
     Label29->SetCaption(VarToStr(descricao));
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2KeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F3 && SpeedButton1->Enabled())
         SpeedButton1->Click();

@@ -229,13 +229,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
 
     B_UF_Desembaracao->OnClick = [this](QObject* s) { B_UF_DesembaracaoClick(s); };
     DBEdit66->OnExit = [this](QObject* s) { DBEdit66Exit(s); };
-    DBEdit66->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBEdit66KeyDown(s, k, m); };
+    DBEdit66->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBEdit66KeyDown(s, k, m); };
     B_exportador->OnClick = [this](QObject* s) { B_exportadorClick(s); };
     DBEdtExportador->OnExit = [this](QObject* s) { DBEdtExportadorExit(s); };
-    DBEdtExportador->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBEdtExportadorKeyDown(s, k, m); };
+    DBEdtExportador->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBEdtExportadorKeyDown(s, k, m); };
     b_Intermediador->OnClick = [this](QObject* s) { b_IntermediadorClick(s); };
     DBIntermediador->OnExit = [this](QObject* s) { DBIntermediadorExit(s); };
-    DBIntermediador->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBIntermediadorKeyDown(s, k, m); };
+    DBIntermediador->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBIntermediadorKeyDown(s, k, m); };
     rgTipoIntermediador->OnClick = [this](QObject* s) { rgTipoIntermediadorClick(s); };
     rgViaTransporteIntermediador->OnClick = [this](QObject* s) { rgViaTransporteIntermediadorClick(s); };
     SpeedButton12->OnClick = [this](QObject* s) { SpeedButton12Click(s); };
@@ -283,9 +283,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit(QObject*)
     detalhe::poe(campo(item, "UF_DESEMBARACO_DESCRICAO"), nome.IsNull() || VarToStr(nome).isEmpty() ? Variant() : nome);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66KeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
-    if (Key == detalhe::kF3 && B_UF_Desembaracao->Enabled())
+    if (Key == ui::VK_F3 && B_UF_Desembaracao->Enabled())
         B_UF_Desembaracao->Click();
 }
 
@@ -319,9 +319,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorExit(QObject*)
     detalhe::poe(campo(item, "ID_ENTIDADE_EXPORTADOR"), achou ? bruto(f.get(), "ID_ENTIDADE") : Variant());
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
-    if (Key == detalhe::kF3 && B_exportador->Enabled())
+    if (Key == ui::VK_F3 && B_exportador->Enabled())
         B_exportador->Click();
 }
 
@@ -356,9 +356,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorExit(QObject*)
     detalhe::poe(campo(item, "IMPORT_ID_ENTIDADE_INTER"), achou ? bruto(e.get(), "ID_ENTIDADE") : Variant());
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
-    if (Key == detalhe::kF3 && b_Intermediador->Enabled())
+    if (Key == ui::VK_F3 && b_Intermediador->Enabled())
         b_Intermediador->Click();
 }
 

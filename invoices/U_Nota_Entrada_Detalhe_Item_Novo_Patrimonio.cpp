@@ -225,8 +225,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosPatrimonio()
     for (auto [edit, botao] : {std::pair<TDBEdit*, TSpeedButton*>{DBEdit29, SpeedButton8}, {DBEdit22, SpeedButton3}, {DBEdit25, B_Marca},
                                {DBEdit24, SpeedButton4}, {DBEdit23, SpeedButton7}, {DBEdit28, SpeedButton5}, {DBEdit35, SpeedButton9}}) {
         TSpeedButton* b = botao;
-        edit->OnKeyDown = [b](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == detalhe::kF3 && b->Enabled())
+        edit->OnKeyDown = [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == ui::VK_F3 && b->Enabled())
                 b->Click();
         };
     }

@@ -147,8 +147,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosPrevidencia()
     edtTipoServico->OnExit = [this](QObject* s) { edtTipoServicoExit(s); };
     for (auto [edit, botao] : {std::pair<TDBEdit*, TSpeedButton*>{edtTipoImposto, btnTipoImposto}, {edtTipoServico, btnTipoServico}}) {
         TSpeedButton* b = botao;
-        edit->OnKeyDown = [b](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == detalhe::kF3 && b->Enabled())
+        edit->OnKeyDown = [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == ui::VK_F3 && b->Enabled())
                 b->Click();
         };
     }

@@ -165,7 +165,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosTributos()
     for (auto [edit, botao] : {std::pair<TDBEdit*, TSpeedButton*>{edtSituacaoIPI, b_SituacaoIPI}, {edtSituacaoPisCofins, b_SituacaoPisCofins},
                                {edtBaseCredito, b_BaseCredito}, {edtTipoCredito, b_TipoCredito}, {edtRubro, b_Rubro}}) {
         TSpeedButton* b = botao;
-        edit->OnKeyDown = [b](QObject*, int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
             if (key == VK_F3 && b->Enabled())
                 b->Click();
         };

@@ -121,7 +121,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit(QObject* Sender)
     quantidade_Old = quantidade_new;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBLookupComboBox1KeyUp(QObject* Sender, int&, Qt::KeyboardModifiers) { DBEdit13Exit(Sender); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBLookupComboBox1KeyUp(QObject* Sender, TKey&, Qt::KeyboardModifiers) { DBEdit13Exit(Sender); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter(QObject*)
 {

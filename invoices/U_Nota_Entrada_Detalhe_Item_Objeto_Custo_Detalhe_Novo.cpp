@@ -222,8 +222,8 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
         e->OnExit = [this](QObject* s) { DBEdit3Exit(s); };
     // F3 in a code edit runs its search; the cost object's only while its button is enabled.
     auto f3 = [](TSpeedButton* b) {
-        return [b](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == detalhe::kF3 && b->Enabled())
+        return [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == ui::VK_F3 && b->Enabled())
                 b->Click();
         };
     };

@@ -626,7 +626,7 @@ public:
 
     void DBEdit28Exit(QObject* Sender);
     void b_categoriaClick(QObject* Sender);
-    void DBEdit28KeyDown(QObject* Sender, int& Key);
+    void DBEdit28KeyDown(QObject* Sender, ui::TKey& Key);
     void HabilitaFornecedorOuCliente(int Devolucao);
     void configuraAbaTransporte();
     void habilitaTransporte();

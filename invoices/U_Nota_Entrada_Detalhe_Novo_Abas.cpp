@@ -54,12 +54,12 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbas()
     ExcluiOrdem1->OnClick = [this](QObject*) { b_exclui_ordem->Click(); };
     edtEmpenho->OnExit = [this](QObject* s) { DBEdit23Exit(s); };
     edtObjetoCusto->OnExit = [this](QObject* s) { DBEdit24Exit(s); };
-    edtEmpenho->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_empenho->Enabled())
+    edtEmpenho->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_empenho->Enabled())
             b_empenho->Click();
     };
-    edtObjetoCusto->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_objeto_custo->Enabled())
+    edtObjetoCusto->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_objeto_custo->Enabled())
             b_objeto_custo->Click();
     };
 }

@@ -122,13 +122,13 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
 void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho()
 {
     auto f3 = [](TSpeedButton* b) {
-        return [b](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == kF3 && b->Enabled())
+        return [b](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == VK_F3 && b->Enabled())
                 b->Click();
         };
     };
     DBEdit28->OnExit = [this](QObject* s) { DBEdit28Exit(s); };
-    DBEdit28->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers) { DBEdit28KeyDown(s, key); };
+    DBEdit28->OnKeyDown = [this](QObject* s, TKey& key, Qt::KeyboardModifiers) { DBEdit28KeyDown(s, key); };
     b_categoria->OnClick = [this](QObject* s) { b_categoriaClick(s); };
     edtModeloDocumento->OnExit = [this](QObject* s) { DBEdtModeloDocumentoExit(s); };
     DBEdit3->OnExit = [this](QObject* s) { DBEdit3Exit(s); };
@@ -539,9 +539,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
         coluna->AlignControls();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(QObject*, int& Key)
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(QObject*, TKey& Key)
 {
-    if (Key == kF3 && b_categoria->Enabled())
+    if (Key == VK_F3 && b_categoria->Enabled())
         b_categoria->Click();
 }
 

@@ -73,9 +73,6 @@ private:
     bool livre_;
 };
 
-// F3, the search key of every code edit.
-constexpr int kF3 = 114;
-
 // The search forms. Values are bound by name before the statement opens; the result column is
 // 1-based; an empty Variant when nothing was chosen.
 Variant pesquisaGlobal(const QStringList& sql, int coluna, bool palavra, const Valores& valores = {});

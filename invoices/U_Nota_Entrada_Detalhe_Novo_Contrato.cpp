@@ -50,12 +50,12 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraContrato()
     edtContrato->OnExit = [this](QObject* s) { edtContratoExit(s); };
     edtParcela->OnExit = [this](QObject* s) { edtParcelaExit(s); };
     edtDataVencimento->OnExit = [this](QObject* s) { edtDataVencimentoExit(s); };
-    edtContrato->OnKeyDown = [this](QObject*, int& k, int) {
-        if (k == kF3 && btnContrato->Enabled())
+    edtContrato->OnKeyDown = [this](QObject*, TKey& k, int) {
+        if (k == VK_F3 && btnContrato->Enabled())
             btnContratoClick(btnContrato);
     };
-    edtParcela->OnKeyDown = [this](QObject*, int& k, int) {
-        if (k == kF3 && btnParcela->Enabled())
+    edtParcela->OnKeyDown = [this](QObject*, TKey& k, int) {
+        if (k == VK_F3 && btnParcela->Enabled())
             btnParcelaClick(btnParcela);
     };
 }

@@ -177,8 +177,8 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraCusto()
     SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
     SpeedButton3->OnClick = [this](QObject* s) { SpeedButton3Click(s); };
     Edit2->OnExit = [this](QObject* s) { Edit2Exit(s); };
-    Edit2->OnKeyDown = [this](QObject*, int& k, int) {
-        if (k == kF3)
+    Edit2->OnKeyDown = [this](QObject*, TKey& k, int) {
+        if (k == VK_F3)
             SpeedButton2Click(SpeedButton2);
     };
 

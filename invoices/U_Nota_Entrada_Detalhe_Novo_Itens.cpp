@@ -360,8 +360,8 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     SpeedButton1->SetBounds(Edit1->Left() + Edit1->Width() + 2, Edit1->Top(), 24, 24);
     Label32->SetLeft(SpeedButton1->Left() + 30);
     Edit1->OnExit = [this](QObject* s) { Edit1Exit(s); };
-    Edit1->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == 114 && SpeedButton1->Enabled())
+    Edit1->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && SpeedButton1->Enabled())
             SpeedButton1->Click();
     };
     SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };

@@ -36,8 +36,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaParceiro()
         e->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
         e->OnEnter = [this](QObject* s) { DBEdit1Enter(s); };
         e->OnChange = [this](QObject* s) { DBEdit1Change(s); };
-        e->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == kF3 && b_fornecedor->Enabled())
+        e->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == VK_F3 && b_fornecedor->Enabled())
                 b_fornecedor->Click();
         };
     }
@@ -48,14 +48,14 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaParceiro()
     edtCNPJTransparente->OnExit = [this](QObject* s) { edtCodTransparenteExit(s); };
     SbtContaCorrente->OnClick = [this](QObject* s) { SbtContaCorrenteClick(s); };
     edtContaCorrenteAgente->OnExit = [this](QObject* s) { DBContaCorrenteExit(s); };
-    edtContaCorrenteAgente->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && SbtContaCorrente->Enabled())
+    edtContaCorrenteAgente->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && SbtContaCorrente->Enabled())
             SbtContaCorrente->Click();
     };
     b_comissaoentidade->OnClick = [this](QObject* s) { b_comissaoentidadeClick(s); };
     DBE_ComissaoEntidade->OnExit = [this](QObject* s) { DBE_ComissaoEntidadeExit(s); };
-    DBE_ComissaoEntidade->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_comissaoentidade->Enabled())
+    DBE_ComissaoEntidade->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_comissaoentidade->Enabled())
             b_comissaoentidade->Click();
     };
 }

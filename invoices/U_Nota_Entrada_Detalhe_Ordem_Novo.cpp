@@ -97,8 +97,8 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
 
     OnShow = [this](QObject* s) { FormShow(s); };
     DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    DBEdit1->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_pesquisa->Enabled())
+    DBEdit1->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_pesquisa->Enabled())
             b_pesquisa->Click();
     };
     b_pesquisa->OnClick = [this](QObject* s) { b_pesquisaClick(s); };

@@ -99,14 +99,14 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
 
     OnShow = [this](QObject* s) { FormShow(s); };
     DBEdit4->OnExit = [this](QObject* s) { DBEdit4Exit(s); };
-    DBEdit4->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_imposto->Enabled())
+    DBEdit4->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_imposto->Enabled())
             b_imposto->Click();
     };
     b_imposto->OnClick = [this](QObject* s) { b_impostoClick(s); };
     DBEdit5->OnExit = [this](QObject* s) { DBEdit5Exit(s); };
-    DBEdit5->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3 && b_CodigoRetencao->Enabled())
+    DBEdit5->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3 && b_CodigoRetencao->Enabled())
             b_CodigoRetencao->Click();
     };
     b_CodigoRetencao->OnClick = [this](QObject* s) { b_CodigoRetencaoClick(s); };

@@ -54,8 +54,8 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner) : TF_Deta
 
     OnShow = [this](QObject* s) { FormShow(s); };
     DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    DBEdit1->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
-        if (key == kF3)
+    DBEdit1->OnKeyDown = [this](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        if (key == VK_F3)
             b_fornecedor->Click();
     };
     b_fornecedor->OnClick = [this](QObject* s) { b_fornecedorClick(s); };

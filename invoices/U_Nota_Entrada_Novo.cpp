@@ -668,7 +668,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
     btnLocaliza->OnClick = [this](QObject* s) { btnLocalizaClick(s); };
     Combo_Empresa->OnSelect = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
-    Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers) { Word_SearchKeyDown(s, key); };
+    Word_Search->OnKeyDown = [this](QObject* s, TKey& key, Qt::KeyboardModifiers) { Word_SearchKeyDown(s, key); };
     QObject::connect(pgPrincipal, &QTabWidget::currentChanged, this, [this] { pgPrincipalChange(pgPrincipal); });
     Q_Nota_Entrada->AfterScroll = [this](TDataSet* d) { Q_Nota_EntradaAfterScroll(d); };
     criaAbaImportacaoXml();

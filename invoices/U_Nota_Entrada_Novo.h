@@ -274,7 +274,7 @@ public:
     void ComboOperadorCloseUp(QObject* Sender);
     void Word_SearchChange(QObject* Sender);
     void Word_SearchExit(QObject* Sender);
-    void Word_SearchKeyDown(QObject* Sender, int& Key);
+    void Word_SearchKeyDown(QObject* Sender, ui::TKey& Key);
     void btnPesquisaEmitenteClick(QObject* Sender);
     void btnPosicinarInconcistenciaClick(QObject* Sender);
     bool PesquisaPorChave() const;

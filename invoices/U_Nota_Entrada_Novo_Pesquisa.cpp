@@ -53,7 +53,7 @@ void TF_Nota_Entrada_Novo::ligaPesquisa()
     ComboOperador->OnSelect = [this](QObject* s) { ComboOperadorCloseUp(s); };
     Word_Search->OnChange = [this](QObject* s) { Word_SearchChange(s); };
     Word_Search->OnExit = [this](QObject* s) { Word_SearchExit(s); };
-    Word_Search->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers) { Word_SearchKeyDown(s, key); };
+    Word_Search->OnKeyDown = [this](QObject* s, TKey& key, Qt::KeyboardModifiers) { Word_SearchKeyDown(s, key); };
     btnPesquisaEmitente->OnClick = [this](QObject* s) { btnPesquisaEmitenteClick(s); };
 }
 
@@ -152,7 +152,7 @@ void TF_Nota_Entrada_Novo::Word_SearchExit(QObject*)
     lblEmitente->SetCaption(q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("RAZAO_SOCIAL"))->AsString());
 }
 
-void TF_Nota_Entrada_Novo::Word_SearchKeyDown(QObject* Sender, int& Key)
+void TF_Nota_Entrada_Novo::Word_SearchKeyDown(QObject* Sender, TKey& Key)
 {
     if (Key == VK_RETURN && btnLocaliza->Enabled())
         btnLocalizaClick(Sender);

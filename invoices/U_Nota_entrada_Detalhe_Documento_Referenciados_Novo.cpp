@@ -289,8 +289,8 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
         {edt_numero_nota_ne, b_numero_nota_ne}, {DBEdit2, SpeedButton3}, {DBEdit3, SpeedButton12}};
     for (const auto& [e, b] : buscas) {
         TSpeedButton* botao = b;
-        e->OnKeyDown = [botao](QObject*, int& key, Qt::KeyboardModifiers) {
-            if (key == kF3 && botao->Enabled())
+        e->OnKeyDown = [botao](QObject*, TKey& key, Qt::KeyboardModifiers) {
+            if (key == VK_F3 && botao->Enabled())
                 botao->Click();
         };
     }

@@ -34,7 +34,7 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TForm(owner)
     rotulo(this, QStringLiteral("Data Evento"), 8, 156, 100);
     cxDataEvento = new TcxDateEdit(this);
     cxDataEvento->setObjectName(QStringLiteral("cxDataEvento"));
-    cxDataEvento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    cxDataEvento->SetShowTime(true);
     cxDataEvento->SetBounds(8, 176, 160, 24);
     rotulo(this, QStringLiteral("Fuso"), 176, 156, 60);
     edFuso = new TEdit(this);

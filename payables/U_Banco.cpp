@@ -606,8 +606,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
     OnShow = [this](QObject* s) { FormShow(s); };
     DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
     DBEdit3->OnExit = [this](QObject* s) { DBEdit3Exit(s); };
-    DBEdit2->OnKeyDown = [this](QObject*, int& k, int) { if (k == 114) B_HistoricoCredito->Click(); };
-    DBEdit3->OnKeyDown = [this](QObject*, int& k, int) { if (k == 114) B_HistoricoDebito->Click(); };
+    DBEdit2->OnKeyDown = [this](QObject*, TKey& k, int) { if (k == VK_F3) B_HistoricoCredito->Click(); };
+    DBEdit3->OnKeyDown = [this](QObject*, TKey& k, int) { if (k == VK_F3) B_HistoricoDebito->Click(); };
     B_HistoricoCredito->OnClick = [this](QObject* s) { B_HistoricoCreditoClick(s); };
     B_HistoricoDebito->OnClick = [this](QObject* s) { B_HistoricoDebitoClick(s); };
 }

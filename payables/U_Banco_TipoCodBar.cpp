@@ -467,8 +467,8 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_DetailGrid2(owner)
     FirstTabField = edtNomeCampo;
     OnShow = [this](QObject* s) { FormShow(s); };
     edtNomeCampo->OnExit = [this](QObject* s) { edtNomeCampoExit(s); };
-    edtNomeCampo->OnKeyDown = [this](QObject*, int& k, Qt::KeyboardModifiers) {
-        if (k == invoices::detalhe::kF3)
+    edtNomeCampo->OnKeyDown = [this](QObject*, TKey& k, Qt::KeyboardModifiers) {
+        if (k == ui::VK_F3)
             B_Campo->Click();
     };
     B_Campo->OnClick = [this](QObject* s) { B_CampoClick(s); };
@@ -537,8 +537,8 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TF_Global_Form(
     AlignControls();
     OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
     edtBanco->OnExit = [this](QObject* s) { edtBancoExit(s); };
-    edtBanco->OnKeyDown = [this](QObject*, int& k, Qt::KeyboardModifiers) {
-        if (k == invoices::detalhe::kF3)
+    edtBanco->OnKeyDown = [this](QObject*, TKey& k, Qt::KeyboardModifiers) {
+        if (k == ui::VK_F3)
             b_banco->Click();
     };
     b_banco->OnClick = [this](QObject* s) { b_bancoClick(s); };

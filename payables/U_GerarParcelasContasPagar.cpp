@@ -183,7 +183,7 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(QWidget* owner) : TF_Si
     cxRadioGroup1->OnClick = [this](QObject* s) { cxRadioGroup1Click(s); };
     B_Local->OnClick = [this](QObject* s) { B_LocalClick(s); };
     EditEmpresaLocal->OnExit = [this](QObject* s) { EditEmpresaLocalExit(s); };
-    EditEmpresaLocal->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    EditEmpresaLocal->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_F3 && B_Local->Enabled())
             B_LocalClick(B_Local);
     };

@@ -533,7 +533,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     OnShow = [this](QObject* s) { FormShow(s); };
     OnDestroy = [this](QObject* s) { FormDestroy(s); };
     OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
-    OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { FormKeyDown(s, k, m); };
+    OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { FormKeyDown(s, k, m); };
 }
 
 TF_Titulo_Pagar::~TF_Titulo_Pagar()
@@ -608,7 +608,7 @@ void TF_Titulo_Pagar::FormKeyPress(QObject* Sender, QChar& Key)
     TF_EntryGrid2::FormKeyPress(Sender, Key);
 }
 
-void TF_Titulo_Pagar::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Titulo_Pagar::FormKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F9)
         B_PesquisaClick(B_Pesquisa);

@@ -105,7 +105,7 @@ public:
     void FormShow(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void FormKeyPress(QObject* Sender, QChar& Key);
-    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void FormKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void Combo_EmpresaCloseUp(QObject* Sender);
     void B_PesquisaClick(QObject* Sender);
     void CheckBox4Click(QObject* Sender);

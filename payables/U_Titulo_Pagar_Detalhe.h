@@ -274,7 +274,7 @@ public:
     void btnOrdemVendaClick(QObject* Sender);
     void PageControl1Change(QObject* Sender);
     // F3 in a code field opens its search.
-    void TeclaPesquisa(ui::TControl* Campo, int& Key);
+    void TeclaPesquisa(ui::TControl* Campo, ui::TKey& Key);
     // The payee's tax number reads "CNPJ" or "CPF" with its mask, by the account's person type.
     void MascaraFavorecido(const QString& TipoPessoa);
 

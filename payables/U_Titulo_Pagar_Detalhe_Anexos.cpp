@@ -42,8 +42,8 @@ TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(QWidget* owner) :
 
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Arquivo->OnClick = [this](QObject* s) { B_ArquivoClick(s); };
-    edtArquivo->OnKeyDown = [this](QObject* s, int& Key, Qt::KeyboardModifiers) {
-        if (Key == invoices::detalhe::kF3)
+    edtArquivo->OnKeyDown = [this](QObject* s, TKey& Key, Qt::KeyboardModifiers) {
+        if (Key == ui::VK_F3)
             B_ArquivoClick(s);
     };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };

@@ -129,9 +129,9 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner) : T
     b_objeto->OnClick = [this](QObject* s) { b_objetoClick(s); };
     b_empenho->OnClick = [this](QObject* s) { b_empenhoClick(s); };
     btn_historico->OnClick = [this](QObject* s) { btn_historicoClick(s); };
-    DBEdit2->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3 && b_objeto->Enabled()) b_objeto->Click(); };
-    DBEdit3->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3) b_empenho->Click(); };
-    DBEdit4->OnKeyDown = [this](QObject*, int& k, int) { if (k == invoices::detalhe::kF3 && btn_historico->Enabled()) btn_historico->Click(); };
+    DBEdit2->OnKeyDown = [this](QObject*, TKey& k, int) { if (k == ui::VK_F3 && b_objeto->Enabled()) b_objeto->Click(); };
+    DBEdit3->OnKeyDown = [this](QObject*, TKey& k, int) { if (k == ui::VK_F3) b_empenho->Click(); };
+    DBEdit4->OnKeyDown = [this](QObject*, TKey& k, int) { if (k == ui::VK_F3 && btn_historico->Enabled()) btn_historico->Click(); };
 }
 
 TF_Titulo_Pagar_Detalhe_Custo::~TF_Titulo_Pagar_Detalhe_Custo()

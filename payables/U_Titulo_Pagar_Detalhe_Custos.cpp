@@ -517,7 +517,7 @@ void TF_Titulo_Pagar_Detalhe::criaDistribuicao()
                                           Variant(id));
         lblTabelaRateio->SetCaption(descricao.IsNull() ? QString() : descricao.AsString());
     };
-    Edit2->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) { TeclaPesquisa(Edit2, Key); };
+    Edit2->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) { TeclaPesquisa(Edit2, Key); };
     Adiciona1->OnClick = [this](QObject*) { b_adiciona->Click(); };
     Modifica1->OnClick = [this](QObject*) { b_modifica->Click(); };
     Exclui1->OnClick = [this](QObject*) { b_exclui->Click(); };

@@ -158,7 +158,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     PageControl1->OnChange = [this](QObject* s) { PageControl1Change(s); };
     DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
-    DBEdit2->OnKeyDown = [this](QObject* s, int& k, int sh) { DBEdit2KeyDown(s, k, sh); };
+    DBEdit2->OnKeyDown = [this](QObject* s, TKey& k, int sh) { DBEdit2KeyDown(s, k, sh); };
     SpeedButton6->OnClick = [this](QObject* s) { SpeedButton6Click(s); };
     SpeedButton7->OnClick = [this](QObject* s) { SpeedButton7Click(s); };
     B_AtualizaCadForn->OnClick = [this](QObject* s) { B_AtualizaCadFornClick(s); };

@@ -143,7 +143,7 @@ public:
     void B_GravaClick(QObject* Sender);
     void PageControl1Change(QObject* Sender);
     void DBEdit2Exit(QObject* Sender);
-    void DBEdit2KeyDown(QObject* Sender, int& Key, int Shift);
+    void DBEdit2KeyDown(QObject* Sender, ui::TKey& Key, int Shift);
     void SpeedButton6Click(QObject* Sender);
     void SpeedButton7Click(QObject* Sender);
     // Binds every data-aware control to the detail form's modality rows.
@@ -254,10 +254,10 @@ public:
     // Social-security payment code of the tax sub-pages, and the Unibanco GPS list.
     void CodigoPagamentoClick(QObject* Sender);
     void CodigoPagamentoExit(QObject* Sender);
-    void CodigoPagamentoKeyDown(QObject* Sender, int& Key, int Shift);
+    void CodigoPagamentoKeyDown(QObject* Sender, ui::TKey& Key, int Shift);
     void psqCodPagGPSUnbClick(QObject* Sender);
     void psqTipoDocUnbClick(QObject* Sender);
-    void dbeGpsUnbKeyDown(QObject* Sender, int& Key, int Shift);
+    void dbeGpsUnbKeyDown(QObject* Sender, ui::TKey& Key, int Shift);
 
     // --- Bar codes and typed lines of the pages, bills and taxes, bank lookups ----------------
     // The serial bar-code reader, one packet per line it reads.
@@ -349,7 +349,7 @@ private:
     void criaContasTributos(ui::TTabSheet* Folha);
     void ligaConsultasBanco();
     void saiEntradaCodBar(PaginaCodBar& p);
-    void teclaEntradaCodBar(PaginaCodBar& p, int& key);
+    void teclaEntradaCodBar(PaginaCodBar& p, ui::TKey& key);
     void saiTipoCodBar(PaginaCodBar& p);
     void pesquisaTipoCodBar(PaginaCodBar& p);
     void saiCodBarContas(PaginaContas& p);

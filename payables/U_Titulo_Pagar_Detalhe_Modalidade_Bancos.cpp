@@ -91,8 +91,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
             SaiBancoFornecedorTitulo(*p);
         };
         const bool sempre = p->novosBancos || p->banco == 399 || (p->banco == 237 && p->leiaute == 1);
-        p->bancoForn->OnKeyDown = [p, sempre](QObject*, int& k, Qt::KeyboardModifiers) {
-            if (k == invoices::detalhe::kF3 && (sempre || p->bancoForn->Enabled()))
+        p->bancoForn->OnKeyDown = [p, sempre](QObject*, TKey& k, Qt::KeyboardModifiers) {
+            if (k == ui::VK_F3 && (sempre || p->bancoForn->Enabled()))
                 p->pesquisaBanco->Click();
         };
     }
@@ -114,8 +114,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
             SaiBancoFornecedorCredito(campo);
         };
         const bool soComBotao = c.f3SoComBotao;
-        campo->OnKeyDown = [botao, soComBotao](QObject*, int& k, Qt::KeyboardModifiers) {
-            if (k == invoices::detalhe::kF3 && (!soComBotao || botao->Enabled()))
+        campo->OnKeyDown = [botao, soComBotao](QObject*, TKey& k, Qt::KeyboardModifiers) {
+            if (k == ui::VK_F3 && (!soComBotao || botao->Enabled()))
                 botao->Click();
         };
     }
@@ -136,8 +136,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
             if (!credito->Text().trimmed().isEmpty())
                 SaiBancoFornecedorCredito(credito);
         };
-        doc->OnKeyDown = [busca](QObject*, int& k, Qt::KeyboardModifiers) {
-            if (k == invoices::detalhe::kF3)
+        doc->OnKeyDown = [busca](QObject*, TKey& k, Qt::KeyboardModifiers) {
+            if (k == ui::VK_F3)
                 busca->Click();
         };
     }
@@ -163,7 +163,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
         codigo->setProperty("pesquisa", busca->objectName());
         busca->setProperty("codigo", codigo->objectName());
         codigo->OnExit = [this](QObject* s) { DBEdit11Exit(s); };
-        codigo->OnKeyDown = [this](QObject* s, int& k, int sh) { CodigoPagamentoKeyDown(s, k, sh); };
+        codigo->OnKeyDown = [this](QObject* s, TKey& k, int sh) { CodigoPagamentoKeyDown(s, k, sh); };
         busca->OnClick = [this](QObject* s) { CodigoPagamentoClick(s); };
     }
     // Bradesco's DOC: a balance-check hour asks for the DOC/TED kind next.
@@ -176,8 +176,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaConsultasBanco()
     psqFilialCitiBank->SetHint(QStringLiteral("Pesquisa Filial"));
     dbeFilialCitiBank->OnExit = [this](QObject* s) { dbeFilialCitiBankExit(s); };
     psqFilialCitiBank->OnClick = [this](QObject* s) { psqFilialCitiBankClick(s); };
-    dbeFilialCitiBank->OnKeyDown = [this](QObject*, int& k, Qt::KeyboardModifiers) {
-        if (k == invoices::detalhe::kF3)
+    dbeFilialCitiBank->OnKeyDown = [this](QObject*, TKey& k, Qt::KeyboardModifiers) {
+        if (k == ui::VK_F3)
             psqFilialCitiBank->Click();
     };
 

@@ -238,12 +238,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::criaCapturaBoleto(TTabSheet* Folha)
         if (k.unicode() >= 32 && pg->entrada->Text().size() - pg->entrada->selectedText().size() >= kMaximoEntrada)
             k = QChar();
     };
-    p->entrada->OnKeyDown = [this, pg](QObject*, int& k, Qt::KeyboardModifiers) { teclaEntradaCodBar(*pg, k); };
+    p->entrada->OnKeyDown = [this, pg](QObject*, TKey& k, Qt::KeyboardModifiers) { teclaEntradaCodBar(*pg, k); };
     p->tipo->OnExit = [this, pg](QObject*) { saiTipoCodBar(*pg); };
     p->pesquisaTipo->OnClick = [this, pg](QObject*) { pesquisaTipoCodBar(*pg); };
     if (pg->banco != 756) {
-        p->tipo->OnKeyDown = [pg](QObject*, int& k, Qt::KeyboardModifiers) {
-            if (k != invoices::detalhe::kF3)
+        p->tipo->OnKeyDown = [pg](QObject*, TKey& k, Qt::KeyboardModifiers) {
+            if (k != ui::VK_F3)
                 return;
             const bool pode = pg->novosBancos ? pg->pesquisaTipo->Visible() : (pg->tipo->Enabled() || pg->pesquisaTipo->Enabled());
             if (pode)
@@ -394,7 +394,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::saiEntradaCodBar(PaginaCodBar& p)
         }
     }
     if (linha) {
-        int enter = VK_RETURN;
+        TKey enter = VK_RETURN;
         teclaEntradaCodBar(p, enter);
     }
 }
@@ -423,7 +423,7 @@ QString ConfereCodBar(const QString& texto, bool linha)
     return QString();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::teclaEntradaCodBar(PaginaCodBar& p, int& key)
+void TF_Titulo_Pagar_Detalhe_Modalidade::teclaEntradaCodBar(PaginaCodBar& p, TKey& key)
 {
     if (key != VK_RETURN)
         return;

@@ -214,9 +214,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(QObject*)
     MostraTabBanco();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2KeyDown(QObject*, int& Key, int)
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2KeyDown(QObject*, TKey& Key, int)
 {
-    if (Key == invoices::detalhe::kF3)
+    if (Key == ui::VK_F3)
         SpeedButton6->Click();
 }
 

@@ -703,7 +703,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginas()
     DBLkC_ModalidadeSicoob->OnChange = [this](QObject* s) { DBLkC_ModalidadeSicoobChange(s); };
     // The PAGFOR and HSBC lists change only by the mouse.
     for (TDBComboBox* c : {DBComboBox1, DBComboBox2}) {
-        c->OnKeyDown = [](QObject*, int& k, int) { k = 0; };
+        c->OnKeyDown = [](QObject*, TKey& k, int) { k = VK_NONE; };
         c->OnKeyPress = [](QObject*, QChar& k) { k = QChar(); };
     }
     for (const char* n : {"rgTipoLayoutBB", "rgTipoLayoutHSBC", "rgTipoLayoutReal", "rgTipoLayoutUnb", "rgTipoLayoutCtb", "rgTipoLayoutItau",
@@ -733,13 +733,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginas()
         e->setProperty("pesquisa", QString::fromLatin1(botao));
         b->Widget()->setProperty("codigo", QString::fromLatin1(codigo));
         e->OnExit = [this](QObject* s) { CodigoPagamentoExit(s); };
-        e->OnKeyDown = [this](QObject* s, int& k, int sh) { CodigoPagamentoKeyDown(s, k, sh); };
+        e->OnKeyDown = [this](QObject* s, TKey& k, int sh) { CodigoPagamentoKeyDown(s, k, sh); };
         b->OnClick = [this](QObject* s) { CodigoPagamentoClick(s); };
     }
     Ctl<TControl>(QStringLiteral("psqCodPagGPSUnb"))->OnClick = [this](QObject* s) { psqCodPagGPSUnbClick(s); };
     Ctl<TControl>(QStringLiteral("psqTipoDocUnb"))->OnClick = [this](QObject* s) { psqTipoDocUnbClick(s); };
     for (const char* n : {"dbeCodReceitaUnb", "dbeTipoDocUnb"})
-        Ctl<TControl>(QString::fromLatin1(n))->OnKeyDown = [this](QObject* s, int& k, int sh) { dbeGpsUnbKeyDown(s, k, sh); };
+        Ctl<TControl>(QString::fromLatin1(n))->OnKeyDown = [this](QObject* s, TKey& k, int sh) { dbeGpsUnbKeyDown(s, k, sh); };
 }
 
 } // namespace korvel::payables

@@ -71,10 +71,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoExit(QObject*)
     m->FieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))->SetValue(q->Fields(1)->Value());
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoKeyDown(QObject* Sender, int& Key, int)
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoKeyDown(QObject* Sender, TKey& Key, int)
 {
     TControl* botao = irmao(this, Sender, "pesquisa");
-    if (Key == invoices::detalhe::kF3 && botao && botao->Enabled() && botao->Visible())
+    if (Key == ui::VK_F3 && botao && botao->Enabled() && botao->Visible())
         botao->Click();
 }
 
@@ -94,9 +94,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqTipoDocUnbClick(QObject*)
         MainTable->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->SetAsString(r.AsString());
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::dbeGpsUnbKeyDown(QObject* Sender, int& Key, int)
+void TF_Titulo_Pagar_Detalhe_Modalidade::dbeGpsUnbKeyDown(QObject* Sender, TKey& Key, int)
 {
-    if (Key != invoices::detalhe::kF3)
+    if (Key != ui::VK_F3)
         return;
     const bool codigo = dynamic_cast<QObject*>(Ctl<TControl>(QStringLiteral("dbeCodReceitaUnb"))) == Sender;
     TControl* botao = Ctl<TControl>(codigo ? QStringLiteral("psqCodPagGPSUnb") : QStringLiteral("psqTipoDocUnb"));

@@ -57,8 +57,8 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* 
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Ocorrencia->OnClick = [this](QObject* s) { B_OcorrenciaClick(s); };
     DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    DBEdit1->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
-        if (Key == invoices::detalhe::kF3 && B_Ocorrencia->Enabled())
+    DBEdit1->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
+        if (Key == ui::VK_F3 && B_Ocorrencia->Enabled())
             B_OcorrenciaClick(B_Ocorrencia);
     };
     edtComplemento->OnChange = [this](QObject* s) { edtComplementoChange(s); };

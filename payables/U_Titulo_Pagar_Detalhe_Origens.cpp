@@ -136,13 +136,13 @@ void TF_Titulo_Pagar_Detalhe::criaOrigens()
     RG_Origem->OnExit = [this](QObject* s) { RG_OrigemExit(s); };
     B_Contrato->OnClick = [this](QObject* s) { B_ContratoClick(s); };
     DBEdit18->OnExit = [this](QObject* s) { DBEdit18Exit(s); };
-    DBEdit18->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
-        if (Key == invoices::detalhe::kF3)
+    DBEdit18->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
+        if (Key == ui::VK_F3)
             B_ContratoClick(B_Contrato);
     };
     b_Matricula->OnClick = [this](QObject* s) { b_MatriculaClick(s); };
-    dbdtDocumento->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
-        if (Key == invoices::detalhe::kF3 && b_Matricula->Enabled())
+    dbdtDocumento->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
+        if (Key == ui::VK_F3 && b_Matricula->Enabled())
             b_MatriculaClick(b_Matricula);
     };
 }

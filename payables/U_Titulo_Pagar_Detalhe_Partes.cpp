@@ -17,7 +17,7 @@ namespace korvel::payables {
 
 using namespace korvel::ui;
 using namespace comum;
-using invoices::detalhe::kF3;
+using ui::VK_F3;
 using invoices::detalhe::pesquisaGlobal;
 using invoices::detalhe::pesquisaGlobal5;
 
@@ -105,14 +105,14 @@ void TF_Titulo_Pagar_Detalhe::criaPartes()
     btnOrdemVenda->OnClick = [this](QObject* s) { btnOrdemVendaClick(s); };
     for (TControl* c : std::initializer_list<TControl*>{DBEdit20, DBEdit13, DBEdit15, DBEdit2, DBEdit4, DBEdit10, edtFavorecido, edtOrdemExp}) {
         if (auto* e = dynamic_cast<TDBEdit*>(c))
-            e->OnKeyDown = [this, c](QObject*, int& Key, Qt::KeyboardModifiers) { TeclaPesquisa(c, Key); };
+            e->OnKeyDown = [this, c](QObject*, TKey& Key, Qt::KeyboardModifiers) { TeclaPesquisa(c, Key); };
     }
     PageControl1->OnChange = [this](QObject* s) { PageControl1Change(s); };
 }
 
-void TF_Titulo_Pagar_Detalhe::TeclaPesquisa(TControl* Campo, int& Key)
+void TF_Titulo_Pagar_Detalhe::TeclaPesquisa(TControl* Campo, TKey& Key)
 {
-    if (Key != kF3)
+    if (Key != VK_F3)
         return;
     if (Campo == DBEdit20)
         b_Empresa->Click();

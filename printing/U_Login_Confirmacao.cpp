@@ -70,8 +70,8 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : TFilter(owner)
     B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
     B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
     Usuario->OnExit = [this](QObject* s) { UsuarioExit(s); };
-    Usuario->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { UsuarioKeyDown(s, k, m); };
-    Senha->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { SenhaKeyDown(s, k, m); };
+    Usuario->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { UsuarioKeyDown(s, k, m); };
+    Senha->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { SenhaKeyDown(s, k, m); };
 }
 
 TF_Login_Confirmacao::~TF_Login_Confirmacao()
@@ -96,13 +96,13 @@ void TF_Login_Confirmacao::UsuarioExit(QObject*) { Usuario->SetText(Usuario->Tex
 // Enter does not move the focus here.
 void TF_Login_Confirmacao::FormKeyPress(QObject*, QChar&) {}
 
-void TF_Login_Confirmacao::UsuarioKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Login_Confirmacao::UsuarioKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_ESCAPE)
         B_Cancela->Click();
 }
 
-void TF_Login_Confirmacao::SenhaKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Login_Confirmacao::SenhaKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_RETURN)
         B_OK->Click();

@@ -42,8 +42,8 @@ public:
     void B_OKClick(QObject* Sender);
     void B_CancelaClick(QObject* Sender);
     void UsuarioExit(QObject* Sender);
-    void UsuarioKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void SenhaKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void UsuarioKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
+    void SenhaKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void FormKeyPress(QObject* Sender, QChar& Key);
 };
 

@@ -103,13 +103,13 @@ TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(QWidget* owner, TQuery* Q_N
     B_Cancela->OnClick = [this](QObject* s) { B_CancelaClick(s); };
     b_Cliente->OnClick = [this](QObject* s) { b_ClienteClick(s); };
     DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    DBEdit1->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBEdit1KeyDown(s, k, m); };
+    DBEdit1->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBEdit1KeyDown(s, k, m); };
     b_transportadora->OnClick = [this](QObject* s) { b_transportadoraClick(s); };
     DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
-    DBEdit2->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DBEdit2KeyDown(s, k, m); };
+    DBEdit2->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { DBEdit2KeyDown(s, k, m); };
     b_propriedade->OnClick = [this](QObject* s) { b_propriedadeClick(s); };
     Edit_Propriedade->OnExit = [this](QObject* s) { Edit_PropriedadeExit(s); };
-    Edit_Propriedade->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { Edit_PropriedadeKeyDown(s, k, m); };
+    Edit_Propriedade->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { Edit_PropriedadeKeyDown(s, k, m); };
 }
 
 void TF_Nota_Entrada_Impressao::FormShow(QObject*)
@@ -246,19 +246,19 @@ void TF_Nota_Entrada_Impressao::b_propriedadeClick(QObject*)
     Edit_PropriedadeExit(nullptr);
 }
 
-void TF_Nota_Entrada_Impressao::DBEdit1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Impressao::DBEdit1KeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F3 && b_Cliente->Enabled())
         b_Cliente->Click();
 }
 
-void TF_Nota_Entrada_Impressao::DBEdit2KeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Impressao::DBEdit2KeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F3)
         b_transportadora->Click();
 }
 
-void TF_Nota_Entrada_Impressao::Edit_PropriedadeKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
+void TF_Nota_Entrada_Impressao::Edit_PropriedadeKeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers)
 {
     if (Key == VK_F3 && b_propriedade->Enabled())
         b_propriedade->Click();

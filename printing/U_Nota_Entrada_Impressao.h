@@ -43,13 +43,13 @@ public:
     void B_CancelaClick(QObject* Sender);
     void b_ClienteClick(QObject* Sender);
     void DBEdit1Exit(QObject* Sender);
-    void DBEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit1KeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void b_transportadoraClick(QObject* Sender);
     void DBEdit2Exit(QObject* Sender);
-    void DBEdit2KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void DBEdit2KeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void b_propriedadeClick(QObject* Sender);
     void Edit_PropriedadeExit(QObject* Sender);
-    void Edit_PropriedadeKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void Edit_PropriedadeKeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
 
     // The billing method read when the dialog was shown.
     QString Modo() const { return modo_; }

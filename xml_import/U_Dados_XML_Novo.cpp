@@ -157,7 +157,7 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form(owner)
     edtChaveAcesso->OnExit = [this](QObject* s) { edt_ChaveAcessoExit(s); };
     edtCaminhoBackup->OnExit = [this](QObject* s) { edtCaminhoBackupExit(s); };
     for (TEdit* e : {edt_ChaveAcesso, edtChaveAcesso, edtCaminhoBackup})
-        e->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers) { edtKeyDown(s, k); };
+        e->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers) { edtKeyDown(s, k); };
     auto exibicaoBase = OnShow;
     OnShow = [this, exibicaoBase](QObject* s) {
         exibicaoBase(s);
@@ -261,7 +261,7 @@ void TF_Dados_XML_Novo::RGTipoImportacaoClick(QObject* Sender)
     edt_ChaveAcesso->SetText(QString());
 }
 
-void TF_Dados_XML_Novo::edtKeyDown(QObject* Sender, int& Key)
+void TF_Dados_XML_Novo::edtKeyDown(QObject* Sender, TKey& Key)
 {
     if (Key != VK_F3)
         return;

@@ -73,7 +73,7 @@ public:
     void btnCaminhoBackupClick(QObject* Sender);
     void edt_ChaveAcessoExit(QObject* Sender);
     void edtCaminhoBackupExit(QObject* Sender);
-    void edtKeyDown(QObject* Sender, int& Key);
+    void edtKeyDown(QObject* Sender, ui::TKey& Key);
 
 private:
     QString usuario_, senha_, grupo_, cnpj_, ambiente_;

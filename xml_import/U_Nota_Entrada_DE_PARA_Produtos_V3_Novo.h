@@ -300,7 +300,7 @@ public:
     void cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick(QObject* Sender);
     void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(QObject* Sender);
     // F3 in an edited cell opens that column's search (an NF-e in the mapping mode only).
-    void cxGrid1DBBandedTableView1EditKeyDown(ui::TcxGridColumn* Item, int& Key);
+    void cxGrid1DBBandedTableView1EditKeyDown(ui::TcxGridColumn* Item, ui::TKey& Key);
     // "% Redução" typed in the grid: refused unless the row's ICMS code reduces the base.
     void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(const Variant& Valor);
     // A material typed in the grid refreshes every matched item (their warehouses and direct
@@ -378,7 +378,7 @@ public:
     // chosen or the box is hidden.
     QString RegraFinanceira() const;
 
-    void edt_CategoriaEntradaKeyDown(QObject* Sender, int& Key);
+    void edt_CategoriaEntradaKeyDown(QObject* Sender, ui::TKey& Key);
     void b_add_ordemClick(QObject* Sender);
     void b_exclui_ordemClick(QObject* Sender);
     void AtualizaMemoOrdemCompra();
@@ -389,10 +389,10 @@ public:
     void btnExcluiOcAnimaisClick(QObject* Sender);
     void btnContratoClick(QObject* Sender);
     void edtContratoExit(QObject* Sender);
-    void edtContratoKeyDown(QObject* Sender, int& Key);
+    void edtContratoKeyDown(QObject* Sender, ui::TKey& Key);
     void btnParcelaClick(QObject* Sender);
     void edtParcelaExit(QObject* Sender);
-    void edtParcelaKeyDown(QObject* Sender, int& Key);
+    void edtParcelaKeyDown(QObject* Sender, ui::TKey& Key);
     void edtDataVencimentoExit(QObject* Sender);
 
     void RxMTitulosfornecedorChange(TField* Sender);

@@ -68,10 +68,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosDistribuicao()
     };
     botao("CodigoContaContabil", [this](QObject* s) { cxGrid5DBCodigoContaContabilPropertiesButtonClick(s); });
     botao("CodigoObjetoCusto", [this](QObject* s) { cxGrid5DBCodObjetoCustoPropertiesButtonClick(s); });
-    v->OnEditKeyDown = [v](TcxGridTableView*, TcxGridColumn* item, int& key) {
-        if (key != invoices::detalhe::kF3 || !item || item->Kind() != ckButton || !item->OnButtonClick)
+    v->OnEditKeyDown = [v](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
+        if (key != ui::VK_F3 || !item || item->Kind() != ckButton || !item->OnButtonClick)
             return;
-        key = 0;
+        key = VK_NONE;
         item->OnButtonClick(item, v->DataController()->FocusedRecordIndex());
     };
 }

@@ -93,7 +93,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosItens()
     // The codes of the company side are typed as well as searched.
     for (const char* c : {"ProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara", "CodigoAlmoxarifado", "NotaRemessa", "UnidadeMaterial"})
         v->GetColumnByFieldName(QString::fromLatin1(c))->SetButtonEditable(true);
-    v->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, int& key) { cxGrid1DBBandedTableView1EditKeyDown(item, key); };
+    v->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, TKey& key) { cxGrid1DBBandedTableView1EditKeyDown(item, key); };
 
     // The related documents' colours read the situation of each row.
     TcxGridColumn* situacao = cxGridDBTableView1->CreateColumn(QStringLiteral("cxGridDBTableView1situacao"));
@@ -297,14 +297,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1NotaReme
         gravaPesquisa("NotaRemessa", v, true);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(TcxGridColumn* Item, int& Key)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(TcxGridColumn* Item, TKey& Key)
 {
-    if (Key != invoices::detalhe::kF3 || !Item || vTipoDocumentoXML != QLatin1String("NFe") || vImpostoEntradaAutomatico)
+    if (Key != ui::VK_F3 || !Item || vTipoDocumentoXML != QLatin1String("NFe") || vImpostoEntradaAutomatico)
         return;
     if (Item->Kind() != ckButton || !Item->OnButtonClick)
         return;
     // One press, one search.
-    Key = 0;
+    Key = VK_NONE;
     Item->OnButtonClick(Item, RxMemoryData->RecNo() - 1);
 }
 

@@ -144,7 +144,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineisCategoria()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosPaineis()
 {
-    edt_CategoriaEntrada->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers) { edt_CategoriaEntradaKeyDown(s, k); };
+    edt_CategoriaEntrada->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers) { edt_CategoriaEntradaKeyDown(s, k); };
     b_add_ordem->OnClick = [this](QObject* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](QObject* s) { b_exclui_ordemClick(s); };
     RxMemoryOrdemCompra->AfterPost = [this](TDataSet*) { AtualizaMemoOrdemCompra(); };
@@ -155,10 +155,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosPaineis()
     btnExcluiOcAnimais->OnClick = [this](QObject* s) { btnExcluiOcAnimaisClick(s); };
     btnContrato->OnClick = [this](QObject* s) { btnContratoClick(s); };
     edtContrato->OnExit = [this](QObject* s) { edtContratoExit(s); };
-    edtContrato->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers) { edtContratoKeyDown(s, k); };
+    edtContrato->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers) { edtContratoKeyDown(s, k); };
     btnParcela->OnClick = [this](QObject* s) { btnParcelaClick(s); };
     edtParcela->OnExit = [this](QObject* s) { edtParcelaExit(s); };
-    edtParcela->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers) { edtParcelaKeyDown(s, k); };
+    edtParcela->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers) { edtParcelaKeyDown(s, k); };
     edtDataVencimento->OnExit = [this](QObject* s) { edtDataVencimentoExit(s); };
 }
 
@@ -189,9 +189,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick(QObject* Sender)
     edt_CategoriaEntradaExit(edt_CategoriaEntrada);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaKeyDown(QObject*, int& Key)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaKeyDown(QObject*, TKey& Key)
 {
-    if (Key == invoices::detalhe::kF3)
+    if (Key == ui::VK_F3)
         b_Pesquisa->Click();
 }
 
@@ -623,9 +623,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoExit(QObject*)
         edtParcela->SetFocus();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoKeyDown(QObject*, int& Key)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoKeyDown(QObject*, TKey& Key)
 {
-    if (Key == invoices::detalhe::kF3 && btnContrato->Enabled())
+    if (Key == ui::VK_F3 && btnContrato->Enabled())
         btnContrato->Click();
 }
 
@@ -682,9 +682,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaExit(QObject*)
         invoices::F_Nota_Entrada_Novo->v_numero_titulo = NumeroTitulo;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaKeyDown(QObject*, int& Key)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaKeyDown(QObject*, TKey& Key)
 {
-    if (Key == invoices::detalhe::kF3 && btnParcela->Enabled())
+    if (Key == ui::VK_F3 && btnParcela->Enabled())
         btnParcela->Click();
 }
 

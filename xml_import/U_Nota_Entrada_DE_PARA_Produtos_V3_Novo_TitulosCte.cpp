@@ -53,9 +53,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosTitulos()
             cxGrid2DBTableView1->DataController()->SetFocusedRecordIndex(registro);
         cxGrid2DBTableView1FornedeorPropertiesButtonClick(c);
     };
-    cxGrid2DBTableView1->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, int& key) {
-        if (key == invoices::detalhe::kF3 && item && item->FieldName() == QLatin1String("Fornecedor")) {
-            key = 0;
+    cxGrid2DBTableView1->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
+        if (key == ui::VK_F3 && item && item->FieldName() == QLatin1String("Fornecedor")) {
+            key = VK_NONE;
             cxGrid2DBTableView1FornedeorPropertiesButtonClick(item);
         }
     };

@@ -25,9 +25,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
 {
     B_Pesquisa = B_Busca;
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
-    E_Pesquisa->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    E_Pesquisa->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_RETURN) {
-            Key = 0;
+            Key = VK_NONE;
             B_Pesquisa->Click();
         }
     };

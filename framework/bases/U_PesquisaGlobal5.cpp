@@ -27,9 +27,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
     B_Localiza->SetEnabled(false);
     E_Pesquisa->OnChange = [this](QObject*) { B_Localiza->SetEnabled(!E_Pesquisa->Text().isEmpty()); };
-    E_Pesquisa->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    E_Pesquisa->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_RETURN && B_Localiza->Enabled()) {
-            Key = 0;
+            Key = VK_NONE;
             B_Localiza->Click();
         }
     };

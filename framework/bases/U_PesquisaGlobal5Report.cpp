@@ -106,9 +106,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
 
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
     E_Pesquisa->OnChange = [this](QObject*) { B_Localiza->SetEnabled(!E_Pesquisa->Text().isEmpty()); };
-    E_Pesquisa->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    E_Pesquisa->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_RETURN && B_Localiza->Enabled()) {
-            Key = 0;
+            Key = VK_NONE;
             B_Localiza->Click();
         }
     };
@@ -130,9 +130,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
         }
         B_OK->Click();
     };
-    cxGrid1->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    cxGrid1->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_RETURN) {
-            Key = 0;
+            Key = VK_NONE;
             B_OK->Click();
         }
     };

@@ -121,9 +121,9 @@ void TF_PesquisaBase::novaGrade()
     DBGrid1->SetPopupMenu(PopupMenu1);
     DBGrid1->OnDblClick = [this](QObject*) { B_OK->Click(); };
     DBGrid1->OnTitleClick = [this](TColumn* c) { ordenaPorTitulo(c); };
-    DBGrid1->OnKeyDown = [this](QObject*, int& Key, Qt::KeyboardModifiers) {
+    DBGrid1->OnKeyDown = [this](QObject*, TKey& Key, Qt::KeyboardModifiers) {
         if (Key == VK_RETURN) {
-            Key = 0;
+            Key = VK_NONE;
             B_OK->Click();
         }
     };

@@ -99,7 +99,7 @@ TF_Preview::TF_Preview(QWidget* owner) : TForm(owner)
     SpeedButton6->OnClick = [this](QObject* s) { SpeedButton6Click(s); };
     NumEdit1->OnEnter = [this](QObject* s) { NumEdit1Enter(s); };
     NumEdit1->OnExit = [this](QObject* s) { NumEdit1Exit(s); };
-    NumEdit1->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { NumEdit1KeyDown(s, k, m); };
+    NumEdit1->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { NumEdit1KeyDown(s, k, m); };
     ppViewer1->OnPageChange = [this](report::TQRPreview* v) { ppViewer1PageChange(v); };
     ppViewer1->OnStatusChange = [this](report::TQRPreview* v) { ppViewer1StatusChange(v); };
     B_Imprime->OnClick = [this](QObject* s) { B_ImprimeClick(s); };
@@ -166,13 +166,13 @@ void TF_Preview::vaiParaPagina()
 
 void TF_Preview::NumEdit1Exit(QObject*) { vaiParaPagina(); }
 
-void TF_Preview::NumEdit1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift)
+void TF_Preview::NumEdit1KeyDown(QObject*, TKey& Key, Qt::KeyboardModifiers Shift)
 {
     if (Key == VK_RETURN) {
         vaiParaPagina();
-        Key = 0;
+        Key = VK_NONE;
     } else if (ppViewer1->HandleKey(Key, Shift)) {
-        Key = 0;
+        Key = VK_NONE;
     }
 }
 

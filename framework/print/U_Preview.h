@@ -49,7 +49,7 @@ public:
     void SpeedButton6Click(QObject* Sender);
     void NumEdit1Enter(QObject* Sender);
     void NumEdit1Exit(QObject* Sender);
-    void NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void NumEdit1KeyDown(QObject* Sender, ui::TKey& Key, Qt::KeyboardModifiers Shift);
     void ppViewer1PageChange(QObject* Sender);
     void ppViewer1StatusChange(QObject* Sender);
     void B_ImprimeClick(QObject* Sender);

@@ -158,7 +158,7 @@ void TQRPreview::ScrollToBottom()
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-bool TQRPreview::HandleKey(int key, Qt::KeyboardModifiers shift)
+bool TQRPreview::HandleKey(ui::TKey key, Qt::KeyboardModifiers shift)
 {
     const bool ctrlAlone = (shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     switch (key) {
@@ -285,12 +285,12 @@ TQRPreviewForm::TQRPreviewForm(QWidget* owner) : TForm(owner)
     B_Ultima->OnClick = [this](QObject*) { Viewer->LastPage(); };
     ZoomBox->OnChange = [this](QObject*) { ApplyZoom(); };
     NumEdit->OnExit = [this](QObject*) { GoToTypedPage(); };
-    NumEdit->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers shift) {
+    NumEdit->OnKeyDown = [this](QObject*, ui::TKey& key, Qt::KeyboardModifiers shift) {
         if (key == ui::VK_RETURN) {
             GoToTypedPage();
-            key = 0;
+            key = ui::VK_NONE;
         } else if (Viewer->HandleKey(key, shift)) {
-            key = 0;
+            key = ui::VK_NONE;
         }
     };
     OnShow = [this](QObject*) {

@@ -44,7 +44,7 @@ public:
 
     // Page Up/Down, Home/End, arrows (virtual-key codes) as the preview window handles them in
     // its page edit; true when the key was used.
-    bool HandleKey(int key, Qt::KeyboardModifiers shift);
+    bool HandleKey(ui::TKey key, Qt::KeyboardModifiers shift);
 
     // Prints the prepared pages through the report's printer dialog.
     bool Print();

@@ -4,14 +4,17 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/services.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QVariant>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
@@ -26,14 +29,14 @@ QColor clWindow() { return QColor(255, 255, 255); }
 QColor clMenu() { return QColor(240, 240, 240); }
 QColor clBtnFace() { return QColor(240, 240, 240); }
 
-int VirtualKey(int k)
+TKey VirtualKey(int k)
 {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 'A' + (k - Qt::Key_A);
+        return TKey('A' + (k - Qt::Key_A));
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return '0' + (k - Qt::Key_0);
+        return TKey('0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
-        return VK_F1 + (k - Qt::Key_F1);
+        return TKey(int(VK_F1) + (k - Qt::Key_F1));
     switch (k) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
@@ -55,7 +58,7 @@ int VirtualKey(int k)
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
-    default: return 0;
+    default: return VK_NONE;
     }
 }
 
@@ -1288,40 +1291,158 @@ void TcxNumberEditBase::SetEditValue(const Variant& v)
         SetValue(v.AsFloat());
 }
 
-TcxDateEditBase::TcxDateEditBase(QWidget* parent) : QDateEdit(parent), TcxCustomEdit(this)
+namespace {
+
+// Esc in the drop-down's calendar closes it without choosing.
+class EscapeCloses : public QObject {
+public:
+    EscapeCloses(QWidget* popup, QWidget* watched) : QObject(popup), popup_(popup)
+    {
+        watched->installEventFilter(this);
+        for (QWidget* w : watched->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            popup_->hide();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* popup_;
+};
+
+} // namespace
+
+TcxDateEditBase::TcxDateEditBase(QWidget* parent) : QLineEdit(parent), TcxCustomEdit(this), button_(new QToolButton(this))
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-    // The lowest date stands for "empty" and shows as blank.
-    setMinimumDate(QDate(1752, 9, 14));
-    setSpecialValueText(QStringLiteral(" "));
+    // Blanks are spaces: an empty date reads "  /  /    " and the slashes are skipped or typed.
+    setInputMask(QStringLiteral("99/99/9999; "));
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    // The box takes the button's clicks, so a click there is the box's own, as in a date box.
+    button_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (TypedTextIsDate() && dateTime() != (TypedDate().isValid() ? QDateTime(TypedDate(), TypedTime()) : QDateTime()))
+            setDateValue(TypedDate(), TypedTime());
+    });
     Clear();
-    connect(this, &QDateEdit::dateChanged, this, [this] { Changed(); });
+}
+
+void TcxDateEditBase::SetPropertiesReadOnly(bool on)
+{
+    setReadOnly(on);
+    button_->setEnabled(!on);
+}
+
+void TcxDateEditBase::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    const int w = std::min(18, height());
+    button_->setGeometry(width() - w - 1, 1, w, height() - 2);
+    setTextMargins(0, 0, w, 0);
+}
+
+void TcxDateEditBase::SetShowTime(bool on)
+{
+    showTime_ = on;
+    setInputMask(on ? QStringLiteral("99/99/9999 99:99:99; ") : QStringLiteral("99/99/9999; "));
+    showDate();
+}
+
+void TcxDateEditBase::setDateTime(const QDateTime& dt)
+{
+    settingByCode_ = true;
+    setDateValue(dt.date(), dt.isValid() ? dt.time() : QTime(0, 0));
+    settingByCode_ = false;
+}
+
+QTime TcxDateEditBase::TypedTime() const
+{
+    if (!showTime_)
+        return QTime(0, 0);
+    const QString hora = displayText().mid(11);
+    if (QString(hora).remove(QLatin1Char(':')).trimmed().isEmpty())
+        return QTime(0, 0);
+    const QStringList parts = displayText().mid(11).split(QLatin1Char(':'));
+    bool okH = false, okM = false, okS = false;
+    const int h = parts.value(0).trimmed().toInt(&okH), m = parts.value(1).trimmed().toInt(&okM);
+    const int sec = parts.value(2).trimmed().isEmpty() ? (okS = true, 0) : parts.value(2).trimmed().toInt(&okS);
+    return okH && okM && okS ? QTime(h, m, sec) : QTime();
+}
+
+QDate TcxDateEditBase::TypedDate() const
+{
+    const QStringList parts = displayText().left(10).split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return QDate();
+    bool okD = false, okM = false, okY = false;
+    const QString ano = parts[2].trimmed();
+    const int d = parts[0].trimmed().toInt(&okD), m = parts[1].trimmed().toInt(&okM), y = ano.toInt(&okY);
+    if (!okD || !okM || !okY || ano.size() != 4)
+        return QDate();
+    return QDate(y, m, d);
+}
+
+bool TcxDateEditBase::TypedTextIsDate() const
+{
+    QString resto = displayText();
+    resto.remove(QLatin1Char('/')).remove(QLatin1Char(':'));
+    return resto.trimmed().isEmpty() || (TypedDate().isValid() && TypedTime().isValid());
 }
 
 TDateTime TcxDateEditBase::Date() const
 {
     if (IsEmpty())
         return 0;
-    return double(QDate(1899, 12, 30).daysTo(date()));
+    return double(QDate(1899, 12, 30).daysTo(date_)) + time_.msecsSinceStartOfDay() / 86400000.0;
 }
+
+void TcxDateEditBase::setDateValue(const QDate& d, const QTime& t)
+{
+    const QDate novo = d.isValid() ? d : QDate();
+    const QTime hora = novo.isValid() && showTime_ && t.isValid() ? t : QTime(0, 0);
+    const bool mudou = novo != date_ || hora != time_;
+    date_ = novo;
+    time_ = hora;
+    showDate();
+    if (mudou) {
+        emit dateChanged(date_);
+        Changed();
+    }
+}
+
+void TcxDateEditBase::showDate()
+{
+    const int pos = cursorPosition();
+    setText(!date_.isValid() ? QString()
+            : showTime_     ? QDateTime(date_, time_).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                            : date_.toString(QStringLiteral("dd/MM/yyyy")));
+    if (hasFocus())
+        setCursorPosition(date_.isValid() ? pos : 0);
+}
+
+void TcxDateEditBase::userDate(const QDate& d) { setDateValue(d, time_); }
 
 void TcxDateEditBase::SetDate(TDateTime d)
 {
     settingByCode_ = true;
-    if (d == 0)
-        setDate(minimumDate());
-    else
-        setDate(QDate(1899, 12, 30).addDays(qint64(std::floor(d))));
+    const double dia = std::floor(d);
+    setDateValue(d == 0 ? QDate() : QDate(1899, 12, 30).addDays(qint64(dia)),
+                 QTime::fromMSecsSinceStartOfDay(int(std::lround((d - dia) * 86400000.0)) % 86400000));
     settingByCode_ = false;
 }
 
 void TcxDateEditBase::Clear()
 {
     settingByCode_ = true;
-    setDate(minimumDate());
+    setDateValue(QDate());
     settingByCode_ = false;
 }
 
@@ -1333,6 +1454,79 @@ void TcxDateEditBase::SetEditValue(const Variant& v)
         Clear();
     else
         SetDate(v.AsDateTime());
+}
+
+void TcxDateEditBase::DoExit()
+{
+    // A text left half typed, or not a date, gives the date held back.
+    if (!TypedTextIsDate())
+        showDate();
+    TcxCustomEdit::DoExit();
+}
+
+QCalendarWidget* TcxDateEditBase::calendarWidget()
+{
+    if (!calendar_) {
+        popup_ = new QWidget(this, Qt::Popup);
+        auto* layout = new QGridLayout(popup_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        calendar_ = new QCalendarWidget(popup_);
+        calendar_->setGridVisible(true);
+        layout->addWidget(calendar_);
+        const auto escolhe = [this](QDate d) {
+            popup_->hide();
+            userDate(d);
+        };
+        connect(calendar_, &QCalendarWidget::clicked, this, escolhe);
+        connect(calendar_, &QCalendarWidget::activated, this, escolhe);
+        new EscapeCloses(popup_, calendar_);
+    }
+    return calendar_;
+}
+
+void TcxDateEditBase::ShowCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    QCalendarWidget* c = calendarWidget();
+    c->setLocale(locale());
+    // An empty date opens on today, chosen with Enter or a click; Esc leaves the date empty.
+    const QDate inicio = date_.isValid() ? date_ : ToQDate(Now());
+    c->setSelectedDate(inicio);
+    c->setCurrentPage(inicio.year(), inicio.month());
+    popup_->adjustSize();
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    c->setFocus(Qt::PopupFocusReason);
+}
+
+// Typing into an empty date starts at its first digit, wherever the focus or the click put the cursor.
+void TcxDateEditBase::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (IsEmpty() && TypedTextIsDate() && !hasSelectedText())
+        setCursorPosition(0);
+}
+
+void TcxDateEditBase::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && button_->geometry().contains(e->position().toPoint())) {
+        setFocus(Qt::MouseFocusReason);
+        ShowCalendar();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+    if (IsEmpty() && TypedTextIsDate())
+        setCursorPosition(0);
+}
+
+void TcxDateEditBase::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
+        ShowCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 TcxMemoBase::TcxMemoBase(QWidget* parent) : QPlainTextEdit(parent), TcxCustomEdit(this)

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTime>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <functional>
 
+class QCalendarWidget;
+
 namespace korvel::ui {
 
 class TForm;
@@ -31,9 +33,24 @@ class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// A virtual-key code (VK_RETURN, VK_F3...), as the key handlers get it. It is a type of its own:
+// comparing it with a Qt key code (Qt::Key_Return) or with a bare number does not compile, so a
+// handler cannot test the wrong kind of code. Letters and digits are TKey('A'), TKey('0').
+enum class TKey : int {};
+
+// Virtual-key codes.
+inline constexpr TKey VK_NONE{0}, VK_BACK{8}, VK_TAB{9}, VK_RETURN{13}, VK_SHIFT{16}, VK_CONTROL{17},
+    VK_MENU{18}, VK_ESCAPE{27}, VK_SPACE{32}, VK_PRIOR{33}, VK_NEXT{34}, VK_END{35}, VK_HOME{36},
+    VK_LEFT{37}, VK_UP{38}, VK_RIGHT{39}, VK_DOWN{40}, VK_INSERT{45}, VK_DELETE{46}, VK_F1{112},
+    VK_F2{113}, VK_F3{114}, VK_F4{115}, VK_F5{116}, VK_F6{117}, VK_F7{118}, VK_F8{119}, VK_F9{120},
+    VK_F10{121}, VK_F11{122}, VK_F12{123};
+
+// The virtual-key code of a Qt key (VK_NONE when it has none).
+TKey VirtualKey(int qtKey);
+
 using TNotifyEvent = std::function<void(QObject* Sender)>;
-// Key is a virtual-key code (VK_RETURN...); setting it to 0 swallows the key.
-using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+// Setting Key to VK_NONE swallows the key.
+using TKeyEvent = std::function<void(QObject* Sender, TKey& Key, Qt::KeyboardModifiers Shift)>;
 // Key is the typed character (#13 for Enter); setting it to 0 swallows it.
 using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 
@@ -42,16 +59,6 @@ QColor clWhite();
 QColor clWindow();  // edit background
 QColor clMenu();    // the colour of read-only fields
 QColor clBtnFace();
-
-// Virtual-key codes.
-enum : int {
-    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
-    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
-    VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12
-};
-// The virtual-key code of a Qt key (0 when it has none).
-int VirtualKey(int qtKey);
 
 class TControl {
 public:
@@ -676,20 +683,63 @@ public:
     explicit TcxSpinEdit(QWidget* parent) : TcxNumberEditBase(parent) { SetDecimals(0); }
 };
 
-// A date editor that can be empty (EditValue Null).
-class TcxDateEditBase : public QDateEdit, public TcxCustomEdit {
+// A date editor that can be empty (EditValue Null). The clerk types the digits of dd/mm/yyyy, with or
+// without the slashes, and leaves with Tab like any edit; the drop-down button (or Alt+Down, F4) opens
+// a calendar, on the date shown or, for an empty date, on today. A typed text that is not a date
+// when the focus leaves gives the date shown back.
+class TcxDateEditBase : public QLineEdit, public TcxCustomEdit {
     Q_OBJECT
 public:
     explicit TcxDateEditBase(QWidget* parent);
     bool PropertiesReadOnly() const override { return isReadOnly(); }
-    void SetPropertiesReadOnly(bool on) override { setReadOnly(on); }
+    void SetPropertiesReadOnly(bool on) override;
     // The date as days since 1899-12-30; 0 when empty.
     TDateTime Date() const;
     void SetDate(TDateTime d);
-    bool IsEmpty() const { return date() == minimumDate(); }
+    bool IsEmpty() const { return !date_.isValid(); }
     void Clear();
     Variant EditValue() const override;
     void SetEditValue(const Variant& v) override;
+    // The date shown; invalid when empty.
+    QDate date() const { return date_; }
+    // With the time, the edit reads dd/mm/yyyy hh:mm:ss (a date typed without it is midnight).
+    void SetShowTime(bool on);
+    QDateTime dateTime() const { return date_.isValid() ? QDateTime(date_, time_) : QDateTime(); }
+    void setDateTime(const QDateTime& dt);
+    // The typed text read as a date: invalid when the text is blank or not a date.
+    QDate TypedDate() const;
+    // True when the text is blank or a complete date.
+    bool TypedTextIsDate() const;
+    void ShowCalendar();
+    // The drop-down's calendar (made on first use).
+    QCalendarWidget* calendarWidget();
+
+signals:
+    // The date changed, by the user (typing it whole, choosing it in the calendar) or by code.
+    void dateChanged(const QDate& date);
+
+public:
+    void DoExit() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // The date the user gave; shows it and reports the change.
+    void userDate(const QDate& d);
+    // Shows the date held, dropping what was typed.
+    void showDate();
+
+private:
+    void setDateValue(const QDate& d, const QTime& t = QTime(0, 0));
+    QTime TypedTime() const;
+    QDate date_;
+    QTime time_ = QTime(0, 0);
+    bool showTime_ = false;
+    QToolButton* button_;
+    QWidget* popup_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 class TcxDateEdit : public TcxDateEditBase {

@@ -1608,13 +1608,13 @@ bool TcxGrid::keyToView(QKeyEvent* key)
     if (!r || r->kind != Model::Data || !col)
         return false;
     // Keys without a virtual code (punctuation) are typed, never handed over.
-    int k = VirtualKey(key->key());
-    if (k == 0)
+    TKey k = VirtualKey(key->key());
+    if (k == VK_NONE)
         return false;
     bool tomada = false;
     RunHandler(this, [&] {
         view->OnEditKeyDown(view, col, k);
-        tomada = k == 0;
+        tomada = k == VK_NONE;
     });
     return tomada;
 }

@@ -298,7 +298,7 @@ public:
     std::function<void(TcxGridTableView* Sender, int PrevRecord, int FocusedRecord)> OnFocusedRecordChanged;
     // A key pressed in a data cell, in its editor or on the cell itself (the virtual key code; a
     // handler that sets it to 0 takes the key).
-    std::function<void(TcxGridTableView* Sender, TcxGridColumn* Item, int& Key)> OnEditKeyDown;
+    std::function<void(TcxGridTableView* Sender, TcxGridColumn* Item, TKey& Key)> OnEditKeyDown;
     // A cell's editor is about to open on a record; a handler that clears Allow keeps it closed.
     std::function<void(TcxGridTableView* Sender, int Record, TcxGridColumn* Item, bool& Allow)> OnEditing;
     // A column's header was clicked (the rows are not re-sorted by it).

@@ -720,7 +720,9 @@ void TcxDBNumberEditBase::StoreValue(TField* field)
 
 TcxDBDateEdit::TcxDBDateEdit(QWidget* parent) : TcxDateEditBase(parent), TDBControlBinding(this)
 {
-    connect(this, &QDateEdit::dateChanged, this, [this] { ValueChanged(); });
+    connect(this, &TcxDateEditBase::dateChanged, this, [this] { ValueChanged(); });
+    // A date half typed is a change of the record already.
+    connect(this, &QLineEdit::textEdited, this, [this] { ValueChanged(); });
 }
 
 void TcxDBDateEdit::DoEnter()

@@ -73,15 +73,15 @@ private:
                 return;
         }
 
-        int key = VirtualKey(ke->key());
+        TKey key = VirtualKey(ke->key());
         const bool dialogKey = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
-        if (key && !dialogKey) {
+        if (key != VK_NONE && !dialogKey) {
             if (form->KeyPreview() && form->OnKeyDown && !onForm) {
-                if (!RunHandler(form, [&] { form->OnKeyDown(form, key, shift); }) || key == 0 || !target || !owner)
+                if (!RunHandler(form, [&] { form->OnKeyDown(form, key, shift); }) || key == VK_NONE || !target || !owner)
                     return;
             }
             if (ctl && ctl->OnKeyDown) {
-                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyDown(ctl->Widget(), key, shift); }) || key == 0 || !target || !owner)
+                if (!RunHandler(ctl->Widget(), [&] { ctl->OnKeyDown(ctl->Widget(), key, shift); }) || key == VK_NONE || !target || !owner)
                     return;
             }
         }

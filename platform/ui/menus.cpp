@@ -15,7 +15,7 @@ namespace korvel::ui {
 
 namespace {
 struct KeyName {
-    int vk;
+    TKey vk;
     const char* name;
 };
 const KeyName kNames[] = {{VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
@@ -36,19 +36,19 @@ TShortCut TextToShortCut(const QString& text)
         else if (t.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive)) { mods |= scAlt; t = t.mid(4); }
         else break;
     }
-    static const QList<QPair<QString, int>> aliases = {{"Insert", VK_INSERT}, {"Delete", VK_DELETE},
+    static const QList<QPair<QString, TKey>> aliases = {{"Insert", VK_INSERT}, {"Delete", VK_DELETE},
                                                        {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}};
     for (const auto& [n, vk] : aliases)
         if (t.compare(n, Qt::CaseInsensitive) == 0)
-            return vk | mods;
+            return int(vk) | mods;
     for (const auto& k : kNames)
         if (t.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
-            return k.vk | mods;
+            return int(k.vk) | mods;
     if (t.size() >= 2 && (t[0] == QLatin1Char('F') || t[0] == QLatin1Char('f'))) {
         bool ok = false;
         const int n = t.mid(1).toInt(&ok);
         if (ok && n >= 1 && n <= 12)
-            return (VK_F1 + n - 1) | mods;
+            return (int(VK_F1) + n - 1) | mods;
     }
     if (t.size() == 1 && t[0].isLetterOrNumber())
         return t[0].toUpper().unicode() | mods;
@@ -65,19 +65,19 @@ QString ShortCutToText(TShortCut s)
     if (s & scAlt) prefix += QStringLiteral("Alt+");
     const int vk = s & 0xFF;
     for (const auto& k : kNames)
-        if (k.vk == vk)
+        if (int(k.vk) == vk)
             return prefix + QLatin1String(k.name);
-    if (vk >= VK_F1 && vk <= VK_F12)
-        return prefix + QStringLiteral("F%1").arg(vk - VK_F1 + 1);
+    if (vk >= int(VK_F1) && vk <= int(VK_F12))
+        return prefix + QStringLiteral("F%1").arg(vk - int(VK_F1) + 1);
     return prefix + QChar(vk);
 }
 
 TShortCut ShortCutOf(const QKeyEvent* e)
 {
-    const int vk = VirtualKey(e->key());
-    if (!vk || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+    const TKey vk = VirtualKey(e->key());
+    if (vk == VK_NONE || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
         return 0;
-    int s = vk;
+    int s = int(vk);
     if (e->modifiers() & Qt::ShiftModifier) s |= scShift;
     if (e->modifiers() & Qt::ControlModifier) s |= scCtrl;
     if (e->modifiers() & Qt::AltModifier) s |= scAlt;

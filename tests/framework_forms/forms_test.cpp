@@ -119,7 +119,7 @@ TEST_F(BaseForms, EscClosesASingleFormAsItsCloseButtonDoes)
     std::unique_ptr<Cadastro5> f(make<Cadastro5>());
     EXPECT_EQ(f->B_Sair->Caption(), "&Sair");
     EXPECT_EQ(f->B_Sair->Hint(), "Fechar a tela");
-    EXPECT_EQ(f->Sair1->ShortCut(), VK_ESCAPE);
+    EXPECT_EQ(f->Sair1->ShortCut(), int(VK_ESCAPE));
     EXPECT_TRUE(f->KeyPreview());
 
     int closes = 0;

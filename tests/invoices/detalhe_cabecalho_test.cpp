@@ -52,7 +52,7 @@ protected:
     static void f3(TControl* e)
     {
         e->SetFocus();
-        int key = 114;
+        TKey key = VK_F3;
         RunHandler(nullptr, [&] { e->OnKeyDown(nullptr, key, Qt::NoModifier); });
     }
     static QString campo(TF_Nota_Entrada_Detalhe_Novo* d, const char* nome) { return d->MainTable->FieldByName(nome)->AsString(); }

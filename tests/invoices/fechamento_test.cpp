@@ -25,6 +25,7 @@
 #include "printing/U_Login_Confirmacao.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -367,6 +368,57 @@ TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_FALSE(l->conectou);
     l->Free();
+}
+
+// The supervisor types at the keyboard: Enter in the user box does nothing, Enter in the password
+// box confirms, Esc in either box cancels.
+TEST_F(Fechamento, SupervisorConfirmationAnswersEnterAndEsc)
+{
+    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'sup3r#vis'); END;");
+    struct Caso {
+        const char* nome;
+        bool escNoUsuario;     // Esc in the user box before anything else
+        const char* senha;     // typed into the password box
+        Qt::Key tecla;         // then pressed there
+        bool conecta;
+    };
+    const Caso casos[] = {
+        {"Enter confirms", false, "sup3r#vis", Qt::Key_Return, true},
+        {"Enter of the keypad", false, "sup3r#vis", Qt::Key_Enter, true},
+        {"Esc in the password", false, "sup3r#vis", Qt::Key_Escape, false},
+        {"Esc in the user", true, "", Qt::Key_unknown, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
+        UiScript script;
+        bool abertaAposEnterNoUsuario = false;
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm*) {
+            l->activateWindow();
+            (void)QTest::qWaitForWindowActive(l);
+            l->Usuario->SetFocus();
+            l->Usuario->selectAll();
+            QTest::keyClicks(l->Usuario, QStringLiteral("carlos.lima"));
+            if (c.escNoUsuario) {
+                QTest::keyClick(l->Usuario, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClick(l->Usuario, Qt::Key_Return);
+            abertaAposEnterNoUsuario = l->isVisible() && l->ActiveControl() == l->Usuario;
+            l->Senha->SetFocus();
+            QTest::keyClicks(l->Senha, QString::fromLatin1(c.senha));
+            QTest::keyClick(l->Senha, c.tecla);
+        });
+        l->ShowModal();
+        EXPECT_EQ(script.Pending(), 0);
+        if (!c.escNoUsuario)
+            EXPECT_TRUE(abertaAposEnterNoUsuario) << "Enter in the user box neither confirms nor moves on";
+        EXPECT_FALSE(l->isVisible()) << "the key closed the dialog";
+        EXPECT_EQ(l->conectou, c.conecta);
+        EXPECT_EQ(l->current_user, c.conecta ? QStringLiteral("CARLOS.LIMA") : QString());
+        l->Free();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 // Closing an invoice with reclassified products tells the web-hook service; a refusal of the

@@ -86,7 +86,7 @@ protected:
     }
     static void enter(TForm* f, TEdit* e)
     {
-        int k = VK_RETURN;
+        TKey k = VK_RETURN;
         RunHandler(f, [&] { e->OnKeyDown(e, k, {}); });
     }
     // The Itaú page with the payment form of a boleto of another bank, its boleto sheet shown.

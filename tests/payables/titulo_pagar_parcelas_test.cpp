@@ -4,6 +4,9 @@
 #include "payables_fixture.h"
 
 #include "payables/U_GerarParcelasContasPagar.h"
+#include "framework/bases/U_PesquisaGlobal2.h"
+
+#include <QApplication>
 
 using namespace korvel;
 using namespace korvel::payables;
@@ -234,6 +237,38 @@ TEST_F(Parcelas, AForecastSeriesTakesTheChosenCompanyAndIssueDateAndTheTitlesVal
     EXPECT_EQ(valor(QStringLiteral("SELECT DISTINCT CODIGO_EMPRESA_LOCAL || ' ' || TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_FIN.TITULO_PAGAR"
                                    " WHERE NUMERO_TITULO IN ('4471-2', '4471-3')")),
               QStringLiteral("2 05/01/2023"));
+}
+
+// F3 in the local company's box opens its search, as its button does; the chosen company and its
+// name come back into the dialog.
+TEST_F(Parcelas, F3InTheLocalCompanyOpensItsSearch)
+{
+    gera(3, [&](TF_GerarParcelasContasPagar* g, UiScript& script) {
+        g->activateWindow();
+        (void)QTest::qWaitForWindowActive(g);
+        g->cxRadioGroup1->SetItemIndex(1);
+        ASSERT_TRUE(g->Panel2->Visible());
+        g->EditEmpresaLocal->SetFocus();
+        g->EditEmpresaLocal->SetText(QString());
+        QApplication::processEvents();
+        QStringList oferecidas;
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal2"), [&](TForm* pesquisa) {
+            auto* q = framework::F_PesquisaGlobal2->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                oferecidas << q->Fields(0)->AsString();
+            ASSERT_TRUE(q->Locate(QStringLiteral("Código Empresa"), Variant(2)));
+            pesquisa->SetModalResult(mrOk);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        EXPECT_EQ(script.Pending(), 0) << "F3 opened the search";
+        EXPECT_TRUE(oferecidas.contains(QStringLiteral("2"))) << oferecidas.join(',').toStdString();
+        EXPECT_EQ(g->EditEmpresaLocal->Text(), QStringLiteral("2"));
+        EXPECT_FALSE(g->Label10->Caption().isEmpty()) << "the company's name shown";
+        // Another key opens nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(script.Pending(), 0);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(Parcelas, AContractSeriesCountsTheTitleAsTheFirstAndTheLastTakesTheDifference)

@@ -115,14 +115,14 @@ TEST_F(Partes, F3SearchesTheBankAndAnUnknownCodeOnlyEmptiesItsName)
             ASSERT_TRUE(p->Query->Locate(QStringLiteral("Código"), Variant(237)));
             QTest::mouseClick(p->B_OK, Qt::LeftButton);
         });
-        int tecla = 114;
+        TKey tecla = VK_F3;
         d->TeclaPesquisa(d->DBEdit10, tecla);
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(sql.contains(QStringLiteral(":wordsearch"))) << sql.toStdString();
         EXPECT_EQ(t->FieldByName(QStringLiteral("CODIGO_BANCO"))->AsInteger(), 237);
         EXPECT_FALSE(t->FieldByName(QStringLiteral("NOME_BANCO"))->AsString().isEmpty());
         // Other keys do nothing.
-        tecla = 113;
+        tecla = VK_F2;
         d->TeclaPesquisa(d->DBEdit10, tecla);
         t->FieldByName(QStringLiteral("CODIGO_BANCO"))->SetValue(Variant(999));
         d->DBEdit10->SetText(QStringLiteral("999"));

@@ -125,7 +125,7 @@ TEST_F(DialogoImpressao, CancelarDesfazOQueOBalconistaMudouNaNota)
         // Another client typed in, then the carrier and the property from their searches.
         digita(f->DBEdit1, QStringLiteral("9103"), f->DBEdit2);
         EXPECT_EQ(f->DBText1->text(), QStringLiteral("Cooperativa Agropecuária do Vale do Rio Claro"));
-        int f3 = VK_F3;
+        TKey f3 = VK_F3;
         RunHandler(f, [&] { f->DBEdit2KeyDown(f->DBEdit2, f3, {}); });
         EXPECT_EQ(f->Lb_Transportadora->text(), QStringLiteral("PROPRIO"));
         RunHandler(f, [&] { f->b_propriedade->Click(); });

@@ -294,6 +294,45 @@ TEST_F(DataControls, ChoiceControlsAndEditorsWriteTheirValues)
     EXPECT_FALSE(f.DBChk_Importada->Checked());
 }
 
+// A date typed into a bound date edit reaches its field when Tab leaves it: over a date, into an
+// empty one with the slashes, and cleared back to Null.
+TEST_F(DataControls, ADateTypedIntoABoundDateEditReachesItsFieldOnTab)
+{
+    Q_Nota.Open();
+    Cabecalho f(&DS_Nota);
+    QWidget::setTabOrder(f.cxDBDateEmissao, f.DBEdit_Serie);
+    showActive(&f);
+    const auto digitaESai = [&](const QString& texto) {
+        f.cxDBDateEmissao->SetFocus();
+        QApplication::processEvents();
+        f.cxDBDateEmissao->selectAll();
+        if (texto.isEmpty())
+            QTest::keyClick(f.cxDBDateEmissao, Qt::Key_Backspace);
+        QTest::keyClicks(f.cxDBDateEmissao, texto);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit_Serie) << "Tab leaves the date for the next field";
+    };
+    EXPECT_EQ(f.cxDBDateEmissao->displayText(), "10/01/2024");
+    f.cxDBDateEmissao->SetFocus();
+    f.cxDBDateEmissao->selectAll();
+    QTest::keyClicks(f.cxDBDateEmissao, "0503");
+    EXPECT_EQ(Q_Nota.State(), dsEdit) << "typing puts the dataset into edit";
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("DATA_EMISSAO")->AsDateTime(), EncodeDate(2024, 1, 10)) << "written when the edit is left";
+    digitaESai("05032024");
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("DATA_EMISSAO")->AsDateTime(), EncodeDate(2024, 3, 5));
+    Q_Nota.Post();
+
+    Q_Nota.Next();
+    Q_Nota.Next();
+    ASSERT_TRUE(f.cxDBDateEmissao->IsEmpty());
+    digitaESai("19/12/2026");
+    EXPECT_DOUBLE_EQ(Q_Nota.FieldByName("DATA_EMISSAO")->AsDateTime(), EncodeDate(2026, 12, 19));
+    EXPECT_EQ(f.cxDBDateEmissao->displayText(), "19/12/2026");
+    digitaESai(QString());
+    EXPECT_TRUE(Q_Nota.FieldByName("DATA_EMISSAO")->IsNull()) << "a date cleared is Null";
+    Q_Nota.Cancel();
+}
+
 TEST_F(DataControls, BoundViewShowsTheRowsFollowsTheDatasetBothWaysAndSumsItsFooter)
 {
     Q_Nota.Open();

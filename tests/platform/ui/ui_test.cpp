@@ -12,6 +12,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/timers.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -127,17 +128,17 @@ TEST_F(PlatformUi, KeyPreviewSeesKeysFirstAndCanChangeOrSwallowThem)
     Entry f;
     f.SetKeyPreview(true);
     QStringList seen;
-    f.OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) {
-        seen << QString("form down %1").arg(key);
+    f.OnKeyDown = [&](QObject*, TKey& key, Qt::KeyboardModifiers) {
+        seen << QString("form down %1").arg(int(key));
         if (key == VK_F3)
-            key = 0;
+            key = VK_NONE;
     };
     f.OnKeyPress = [&](QObject*, QChar& key) {
         seen << QString("form press %1").arg(key);
         if (key == QChar('a'))
             key = QChar('b');
     };
-    f.E_Codigo->OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) { seen << QString("edit down %1").arg(key); };
+    f.E_Codigo->OnKeyDown = [&](QObject*, TKey& key, Qt::KeyboardModifiers) { seen << QString("edit down %1").arg(int(key)); };
     showActive(&f);
 
     QTest::keyClick(f.E_Codigo, Qt::Key_A);
@@ -182,7 +183,7 @@ TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
 
     EXPECT_EQ(TextToShortCut("Alt+Enter"), int(VK_RETURN) | int(scAlt));
     EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
-    EXPECT_EQ(ShortCutToText(VK_F3), "F3");
+    EXPECT_EQ(ShortCutToText(int(VK_F3)), "F3");
 }
 
 TEST_F(PlatformUi, HandlersAbortSilentlyAndOtherErrorsReachTheApplicationHandler)
@@ -450,6 +451,112 @@ TEST_F(PlatformUi, EditorsKeepTheirValues)
     upper->SetFocus();
     QTest::keyClicks(upper, "sp");
     EXPECT_EQ(upper->Text(), "SP");
+}
+
+// A clerk types dates all day: the digits alone or with their slashes, then Tab to the next field.
+struct DateTyping {
+    const char* name;
+    const char* typed;
+    const char* shown;
+    QDate date;  // invalid: the edit keeps what it held (empty)
+};
+
+class DateEditTyping : public korvel::test::UiTest, public ::testing::WithParamInterface<DateTyping> {};
+
+TEST_P(DateEditTyping, TypedThenTabbedOut)
+{
+    const DateTyping& c = GetParam();
+    Entry f;
+    auto* data = new TcxDateEdit(&f);
+    data->setObjectName("cxData");
+    data->SetBounds(10, 140, 110, 22);
+    QStringList changes;
+    data->OnChange = [&](QObject*) { changes << data->date().toString("dd/MM/yyyy"); };
+    data->OnExit = [&](QObject*) { f.log << "exit cxData"; };
+    QWidget::setTabOrder(data, f.E_Nome);
+    showActive(&f);
+    data->SetFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(data, QString::fromLatin1(c.typed));
+    if (c.date.isValid())
+        EXPECT_EQ(data->displayText(), QString::fromLatin1(c.shown)) << "while the focus is still in it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), f.E_Nome) << "Tab leaves the date";
+    EXPECT_TRUE(f.log.contains("exit cxData"));
+    EXPECT_EQ(data->date(), c.date);
+    EXPECT_EQ(data->displayText(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(data->EditValue().IsNull(), !c.date.isValid());
+    EXPECT_EQ(changes, c.date.isValid() ? QStringList{c.date.toString("dd/MM/yyyy")} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(PlatformUi, DateEditTyping, ::testing::Values(
+    DateTyping{"digits", "19122026", "19/12/2026", QDate(2026, 12, 19)},
+    DateTyping{"slashes", "19/12/2026", "19/12/2026", QDate(2026, 12, 19)},
+    DateTyping{"oneDigitDay", "1/02/2024", "01/02/2024", QDate(2024, 2, 1)},
+    DateTyping{"leapDay", "29022024", "29/02/2024", QDate(2024, 2, 29)},
+    DateTyping{"notADay", "31022024", "  /  /    ", QDate()},
+    DateTyping{"halfTyped", "1912", "  /  /    ", QDate()},
+    DateTyping{"nothing", "", "  /  /    ", QDate()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The calendar of an empty date opens on today; Esc leaves it empty, Enter takes today. A date
+// held opens the calendar on its own month.
+TEST_F(PlatformUi, AnEmptyDatesCalendarOpensOnToday)
+{
+    FakeClock clock(EncodeDate(2026, 12, 19) + 0.4);
+    Entry f;
+    auto* data = new TcxDateEdit(&f);
+    data->SetBounds(10, 140, 110, 22);
+    showActive(&f);
+    data->SetFocus();
+    QTest::keyClick(data, Qt::Key_Down, Qt::AltModifier);
+    QCalendarWidget* cal = data->calendarWidget();
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->yearShown(), 2026);
+    EXPECT_EQ(cal->monthShown(), 12);
+    EXPECT_EQ(cal->selectedDate(), QDate(2026, 12, 19));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_TRUE(data->IsEmpty()) << "closing the calendar chooses nothing";
+
+    // The drop-down button at the right of the box.
+    QTest::mouseClick(data, Qt::LeftButton, Qt::NoModifier, QPoint(data->width() - 8, data->height() / 2));
+    ASSERT_TRUE(cal->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(data->date(), QDate(2026, 12, 20));
+    EXPECT_EQ(data->displayText(), "20/12/2026");
+
+    data->SetDate(EncodeDate(2023, 3, 15));
+    QTest::keyClick(data, Qt::Key_F4);
+    EXPECT_EQ(cal->monthShown(), 3);
+    EXPECT_EQ(cal->selectedDate(), QDate(2023, 3, 15));
+    cal->window()->hide();
+}
+
+// Comparing a key with a Qt key code or a bare number does not compile: a handler can only test
+// the virtual-key codes it is given.
+template <class A, class B>
+concept Comparable = requires(A a, B b) { a == b; };
+
+TEST_F(PlatformUi, KeyHandlersCompareOnlyVirtualKeyCodes)
+{
+    static_assert(Comparable<TKey, TKey>);
+    static_assert(!Comparable<TKey, Qt::Key>);
+    static_assert(!Comparable<TKey, int>);
+    static_assert(!std::is_assignable_v<TKey&, int>);
+    static_assert(!std::is_assignable_v<TKey&, Qt::Key>);
+    static_assert(!Comparable<QChar, Qt::Key>, "the typed character is no key code either");
+    static_assert(!std::is_invocable_v<TKeyEvent, QObject*, int&, Qt::KeyboardModifiers>);
+    struct Case {
+        Qt::Key qt;
+        TKey vk;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, VK_RETURN}, Case{Qt::Key_Enter, VK_RETURN}, Case{Qt::Key_Escape, VK_ESCAPE},
+                          Case{Qt::Key_F3, VK_F3}, Case{Qt::Key_F9, VK_F9}, Case{Qt::Key_A, TKey('A')},
+                          Case{Qt::Key_Comma, VK_NONE}})
+        EXPECT_EQ(VirtualKey(c.qt), c.vk) << c.qt;
 }
 
 TEST_F(PlatformUi, TimersFireWhenTheTestMovesTheClock)
