@@ -40,14 +40,14 @@ QWidget* shownWindow()
 
 // Headless: once the window is up, grab it to a PNG, close it so the call returns and end the
 // run. A picture that could not be taken or written is a failure of the run.
-void scheduleScreenshot(const QString& file, bool& failed)
+void scheduleScreenshot(const QString& file, bool& failed, bool& done)
 {
     // Looked for every 50 ms, for up to 10 s: the window is up as soon as the module has shown
     // it and the events it posted have run.
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, file, &failed] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, file, &failed, &done] {
         QWidget* w = shownWindow();
         if (!w && ++*tries < 200)
             return;
@@ -56,6 +56,7 @@ void scheduleScreenshot(const QString& file, bool& failed)
         if (!w) {
             complain(QStringLiteral("no window was shown; no screenshot written"));
             failed = true;
+            done = true;
             QCoreApplication::quit();
             return;
         }
@@ -66,6 +67,9 @@ void scheduleScreenshot(const QString& file, bool& failed)
             failed = true;
         }
         w->close();
+        // The picture may be taken in a loop the module runs before the host's own starts: the
+        // host then skips its loop.
+        done = true;
         QCoreApplication::quit();
     });
     timer->start();
@@ -261,6 +265,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     bool screenshotFailed = false;
+    bool screenshotDone = false;
     try {
         module.DBSync(nullptr, session, nullptr);
         say(QStringLiteral("module attached to %1 as %2, company %3, language %4")
@@ -287,9 +292,9 @@ int main(int argc, char** argv)
                              QGuiApplication::platformName() == QLatin1String("minimal");
         const bool modal = options.modal && !(semTela && !options.screenshot.isEmpty());
         if (!options.screenshot.isEmpty())
-            scheduleScreenshot(options.screenshot, screenshotFailed);
+            scheduleScreenshot(options.screenshot, screenshotFailed, screenshotDone);
         module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
-        if (!modal)
+        if (!modal && !screenshotDone)
             app.exec();
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
