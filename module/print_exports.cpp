@@ -21,6 +21,8 @@ KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_farnelo(QObject* owner, TRDpr
 KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_quimbra(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaSondrelQuimbra(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_sondrel_varelda(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaSondrelVarelda(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_brestovaCP(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaBrestovaCP(owner, printer, chave); }
+// The enterprise system's list of exports spells this one in lower case: a host may call either.
+KORVEL_EXPORT void ex_imprime_nota_entrada_brestovacp(QObject* owner, TRDprint* printer, double chave) { ex_imprime_nota_entrada_brestovaCP(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_calvesto(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaCalvesto(owner, printer, chave); }
 KORVEL_EXPORT void ex_imprime_nota_entrada_ferlupa(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaFerlupa(owner, printer, chave); }
 KORVEL_EXPORT void ex_ImprimeNotaEntradaJurmelo(QObject* owner, TRDprint* printer, double chave) { U_Modulo::InicializaModulo(); ImprimeNotaEntradaJurmelo(owner, printer, chave); }

@@ -22,6 +22,8 @@ const char* const kPrintExports[] = {
     "ex_imprime_nota_entrada_calvesto",        "ex_imprime_nota_entrada_ferlupa",
     "ex_ImprimeNotaEntradaJurmelo",            "ex_imprime_nota_entrada_morvane",
     "ex_imprime_nota_entrada_tusquel",         "ex_imprime_nota_entrada_pelbrano",
+    // Brestova's form under the other spelling a host may use.
+    "ex_imprime_nota_entrada_brestovacp",
 };
 
 TEST(PrintExports, EveryEntryPointResolvesByItsExactNameAndReachesItsLayout)
