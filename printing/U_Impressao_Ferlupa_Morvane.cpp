@@ -24,7 +24,7 @@ const QString kTag = QStringLiteral("/*PRG #7653*/");
 // A place and, for Ferlupa, the font set; a line of 0 means the form does not print the field.
 struct Campo {
     int l = 0, c = 0;
-    TFonte fonte;
+    TFonte fonte{};
 };
 
 struct TLayoutCliente {
