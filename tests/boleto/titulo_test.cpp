@@ -326,11 +326,13 @@ TEST_F(Titulo, TitleTextsReadBackAsGivenInPlaceOrNot)
         EXPECT_TRUE(t == s);
         EXPECT_TRUE(t == s.toUtf8().constData());
         EXPECT_FALSE(t == s + "x");
-        if (!s.isEmpty())
+        if (!s.isEmpty()) {
             EXPECT_EQ(t.at(s.size() - 1), s.back());
+        }
         EXPECT_EQ(TTextoTitulo(QAnyStringView(QStringView(s))).Texto(), s);
-        if (s == QString::fromLatin1(s.toLatin1()))
+        if (s == QString::fromLatin1(s.toLatin1())) {
             EXPECT_EQ(TTextoTitulo(QLatin1StringView(s.toLatin1())).Texto(), s);
+        }
 
         for (const QString& outro : textos) {
             TTextoTitulo copia = outro;
@@ -437,6 +439,7 @@ namespace {
 struct TituloContado : TbeTitulo {
     explicit TituloContado(int& destruidos) : destruidos_(destruidos) {}
     ~TituloContado() override { ++destruidos_; }
+    static void* operator new(std::size_t n) { return ::operator new(n); }
     static void operator delete(void* p) { ++liberados; ::operator delete(p); }
     int& destruidos_;
     static inline int liberados = 0;

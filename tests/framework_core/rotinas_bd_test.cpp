@@ -68,7 +68,6 @@ struct RotinasKorvel : Rotinas {
     RotinasKorvel() : Rotinas(QStringLiteral("KORVEL")) {}
 };
 
-} // namespace
 
 TEST_F(Rotinas, ConfigurationOnEmptyAndFilledTable)
 {
@@ -351,3 +350,5 @@ TEST_F(Rotinas, PaymentDueDateRelease)
     EXPECT_EQ(VerificaLiberacaoVencimento(QStringLiteral("123/1"), QStringLiteral("ana"), EncodeDate(2024, 7, 2), 10, 1), 0);
     EXPECT_EQ(VerificaLiberacaoVencimento(QStringLiteral("123/1"), QStringLiteral("ana"), EncodeDate(2024, 7, 1), 1, 10), 0);
 }
+
+} // namespace

@@ -15,7 +15,6 @@ namespace {
 
 class DatasetRoutines : public korvel::test::DbUiTest {};
 
-} // namespace
 
 TEST_F(DatasetRoutines, ReabreMantendoPosicaoKeepsTheCurrentRecordWhileItExists)
 {
@@ -177,3 +176,5 @@ TEST_F(DatasetRoutines, EditingLookOfTheDataAwareClasses)
     EXPECT_TRUE(cxRg->isEnabled());
     EXPECT_FALSE(dbChk->isEnabled());
 }
+
+} // namespace

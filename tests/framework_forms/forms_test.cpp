@@ -73,7 +73,6 @@ F* make()
     return CreateForm<F>();
 }
 
-} // namespace
 
 TEST_F(BaseForms, EnterMovesToTheNextFieldAndMemosDifferByGeneration)
 {
@@ -145,7 +144,6 @@ TEST_F(BaseForms, EscClosesASingleFormAsItsCloseButtonDoes)
     EXPECT_FALSE(older->isVisible());
 }
 
-namespace {
 
 // A parameter dialog whose field is checked when it is left.
 struct Parametros : TFilter5 {
@@ -169,7 +167,6 @@ struct Parametros : TFilter5 {
     }
 };
 
-} // namespace
 
 TEST_F(BaseForms, Filter5WritesTheFieldBeingTypedBeforeAnsweringOk)
 {
@@ -468,3 +465,5 @@ TEST_F(BaseForms, TheFourEnterKeyVariants)
     ApplyEnterKeyRule(&f, enter, V::B);
     EXPECT_EQ(f.ActiveControl(), edit);
 }
+
+} // namespace

@@ -151,8 +151,9 @@ TEST_F(Checkout, PaymentLinkIsCreatedUpdatedReadAndDeleted)
         EXPECT_EQ(requests[i].method, esperado[i].metodo) << i;
         EXPECT_EQ(requests[i].path, esperado[i].caminho) << i;
         // The fake service does not read the body of a GET.
-        if (requests[i].method != "GET")
+        if (requests[i].method != "GET") {
             EXPECT_EQ(QString::fromUtf8(requests[i].body), QString::fromUtf8(esperado[i].corpo)) << i;
+        }
         EXPECT_EQ(requests[i].Header("Authorization"), kBearer) << i;
     }
     EXPECT_EQ(Rows("select chave, situacao from korvel_mat.integracao_log order by id_integracao_log").size(), 4u);

@@ -307,7 +307,9 @@ TEST_F(Rastreabilidade, AFailedSendLeavesTheRomaneioPendingAndQueuesANotice)
         // changes the fixture for good.)
         EXPECT_EQ(Rows("select count(*) from korvel_ven.safetrace_pedido where sequencial_pedido = 9002"), (Tabela{{"0"}}));
         const Tabela estado = Rows("select situacao, nvl2(data_envio, 'S', 'N') from korvel_ven.safetrace");
-        if (c.aviso[0][5] == "S") EXPECT_EQ(estado, (Tabela{{"P", "N"}}));
+        if (c.aviso[0][5] == "S") {
+            EXPECT_EQ(estado, (Tabela{{"P", "N"}}));
+        }
     }
 }
 

@@ -139,8 +139,9 @@ TEST_F(Conexao, RequestCarriesMethodAddressCredentialsAndBody)
         EXPECT_EQ(r.Header("Authorization"), basic) << "credentials trimmed, sent with the first request";
         EXPECT_EQ(r.body, cases[i].corpo ? QByteArray(R"({"documento":"Teste","valor":12.5})") : QByteArray()) << cases[i].letra;
         EXPECT_EQ(r.Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
-        if (cases[i].corpo)
+        if (cases[i].corpo) {
             EXPECT_EQ(r.Header("Content-Type"), "application/json");
+        }
     }
     // The log letter, not the method letter, names the operation of each row.
     EXPECT_EQ(Rows("select distinct identificador from korvel_mat.integracao_log"), (std::vector<std::vector<QString>>{{"INCLUSÃO"}}));

@@ -127,8 +127,9 @@ TEST_P(ImpressaoDaLista, PrintsThroughTheConfiguredEntryPointOnlyWhereTheCompany
     EXPECT_EQ(valor(QStringLiteral("SELECT NVL(USO_INTERNO, '-') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9101")),
               c.impresso ? QStringLiteral("I") : QStringLiteral("-"));
     EXPECT_EQ(erros, c.erro ? QStringList{QString::fromUtf8(c.erro)} : QStringList{});
-    if (c.impresso)
+    if (c.impresso) {
         EXPECT_TRUE(recorder->Documents[0].Pages[0].Lines(86).join('\n').contains(QStringLiteral("00009101")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Browse, ImpressaoDaLista, ::testing::Values(

@@ -194,8 +194,9 @@ TEST_F(BrowseList, StatusColoursReadOnWhiteAndStayApart)
         EXPECT_GE(contraste, 4.5) << c->text().toStdString() << " " << cor.name().toStdString();
         // A grey text reads as a disabled control: a colourless status is black.
         const auto [l, a, b] = lab(cor);
-        if (std::hypot(a, b) < 10)
+        if (std::hypot(a, b) < 10) {
             EXPECT_LT(l, 20) << c->text().toStdString() << " is grey";
+        }
     }
     // Red against maroon is about 30 apart and hard to tell at the grid's size.
     for (size_t i = 0; i < caixas.size(); ++i)

@@ -631,8 +631,9 @@ TEST_F(BrowseRules, ClosingAComplementaryReturnNeedsItsOriginInvoice)
                                      "de Origem. \rA NF informada (7777-1) não existe.",
                                      IDOK);
         }, script);
-        if (!c.fecha)
+        if (!c.fecha) {
             EXPECT_EQ(script.Shown().at(1).caption, QStringLiteral(".:: Advertência ::."));
+        }
         EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10"), c.fecha ? "F" : "A");
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();

@@ -243,8 +243,9 @@ TEST_F(OrdensAbas, FinancialTabShowsTheCostBoxByTheCostSystemsDate)
         session->execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET DATA_SISTEMA_CUSTO_NE = ") + QString::fromLatin1(c.dataCusto));
         session->commit();
         naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
-            if (c.caixa)
+            if (c.caixa) {
                 EXPECT_GE(d->GrCusto->height(), 150) << "shown before the tab is entered";
+            }
             abreAba(d, d->TabSheetCusto);
             EXPECT_EQ(d->GrCusto->isVisible(), c.caixa);
             if (c.caixa) {

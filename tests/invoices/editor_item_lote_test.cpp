@@ -178,8 +178,9 @@ TEST_F(EditorLote, TheTotalIsComparedWithTheQuantityAtItsPrecision)
         });
         editor->AlteraRegistro(form->Q_Item_Entrada);
         EXPECT_EQ(script.Pending(), 0);
-        if (c.aceito)
+        if (c.aceito) {
             EXPECT_EQ(lotesGravados(chave), c.ficam);
+        }
     }
 }
 

@@ -469,9 +469,10 @@ TEST_F(EditorPatrimonio, GeneratingANewItemsAssetsReplacesACodeAnyAssetHas)
                       QString::fromLatin1(g.series));
             EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave)),
                       QString::fromLatin1(g.bensDoGerar));
-            if (*g.codigoFinal)
+            if (*g.codigoFinal) {
                 EXPECT_EQ(um(QStringLiteral("SELECT MIN(CODIGO_BEM) FROM KORVEL_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave)),
                           QString::fromLatin1(g.codigoFinal));
+            }
             EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
             form->Q_Item_Entrada->Cancel();
         });

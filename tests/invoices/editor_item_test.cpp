@@ -543,8 +543,10 @@ TEST_F(EditorItem, TheIcmsOfEachCodeFamilyIsWorkedOutAsByHand)
             EXPECT_EQ(dinheiro("VALOR_ICMS_NFE"), QString::fromLatin1(c.icms));
             EXPECT_EQ(dinheiro("ICMS"), QString::fromLatin1(c.aliquotaFinal));
             EXPECT_EQ(editor->cbCreditaICMSST->Checked(), c.creditaIcmsSt);
-            if (QByteArray(c.cst) != "000")  // a changed code sets the boxes and their flags
+            // A changed code sets the boxes and their flags.
+            if (QByteArray(c.cst) != "000") {
                 EXPECT_EQ(campo("CREDITA_ICMS_ST"), QString::fromLatin1(c.creditaIcmsSt ? "1" : "0"));
+            }
             EXPECT_EQ(editor->cbCreditaICMS->Checked(), c.aliquotaFinal != QLatin1String("0.00"));
         });
     }

@@ -411,8 +411,9 @@ TEST_F(Fechamento, SupervisorConfirmationAnswersEnterAndEsc)
         });
         l->ShowModal();
         EXPECT_EQ(script.Pending(), 0);
-        if (!c.escNoUsuario)
+        if (!c.escNoUsuario) {
             EXPECT_TRUE(abertaAposEnterNoUsuario) << "Enter in the user box neither confirms nor moves on";
+        }
         EXPECT_FALSE(l->isVisible()) << "the key closed the dialog";
         EXPECT_EQ(l->conectou, c.conecta);
         EXPECT_EQ(l->current_user, c.conecta ? QStringLiteral("CARLOS.LIMA") : QString());

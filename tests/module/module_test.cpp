@@ -104,8 +104,9 @@ TEST_P(ClockCheck, ModalFormNeedsClocksWithinThreeHours)
     U_Modulo::AbreNotaEntrada(form, true);
     EXPECT_EQ(shown, c.shown);
     EXPECT_TRUE(form.isNull()) << "the modal form is released in both cases";
-    if (!c.shown)
+    if (!c.shown) {
         EXPECT_EQ(script.Shown().at(0).icon, ui::mtWarning);
+    }
 }
 
 constexpr double kSecond = 1.0 / 86400;

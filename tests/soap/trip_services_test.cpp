@@ -210,8 +210,11 @@ TEST(SoapSiviraFull, TheInstallationsAddressIsTheNamespaceAndActionAndAnotherAdd
         auto proxy = rv::ObterServicoSiviraFull();
         EXPECT_EQ(soap->ns, ns);
         EXPECT_EQ(soap->ActionFor("RetornarViagemDevolucao"), ns + "/RetornarViagemDevolucao");
-        for (const RegisteredType& t : RemClassRegistry().Types())
-            if (t.unit == "WSIntegracaoRavex") EXPECT_EQ(t.ns, ns) << qPrintable(t.name);
+        for (const RegisteredType& t : RemClassRegistry().Types()) {
+            if (t.unit == "WSIntegracaoRavex") {
+                EXPECT_EQ(t.ns, ns) << qPrintable(t.name);
+            }
+        }
 
         rv::ArrayOfRetornoDevolucao2 lista = proxy->RetornarViagemDevolucao("usuario", "segredo", "12345678000190", true, false, 24);
         ASSERT_EQ(c.service->RequestCount(), 1);

@@ -26,7 +26,7 @@ struct CannedReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers{};
     int delayMs = 0;  // the reply waits this long before it is sent
 };
 
