@@ -119,7 +119,9 @@ std::vector<const SqlTrigger*> Registry::triggersOn(const QString& table) const
 
 // ------------------------------------------------------------------ internals
 
-namespace {
+// The rows' bookkeeping the sessions and the database hold: named, since the sessions' and the
+// database's own structures keep them as members.
+namespace rows {
 
 // Packs into a QByteArray or a std::string (short keys stay inside the string, with no allocation).
 template <class Bytes>
@@ -395,7 +397,8 @@ QString sqliteTypeOf(ColumnType t)
     }
 }
 
-} // namespace
+} // namespace rows
+using namespace rows;
 
 struct Session::Impl {
     std::shared_ptr<Database> db;
