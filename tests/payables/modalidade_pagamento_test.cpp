@@ -292,8 +292,9 @@ TEST_F(Modalidade, PixKeysAreTypedAndCheckedByTheirType)
                 aviso.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
             sai();
             EXPECT_EQ(aviso.Pending(), 0);
-            if (c.fica)
+            if (c.fica) {
                 EXPECT_EQ(chave->Text(), QString::fromUtf8(c.fica));
+            }
         }
         tipo(2);
         chave->SetText(QString());

@@ -106,8 +106,9 @@ TEST_F(Documentos, AnInvoicesAttachmentsComeWithThoseOfTheTitlesThatPayIt)
             script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada"), [&](TForm* f) {
                 auto* v = static_cast<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada*>(f);
                 out = coluna(v->Q_Anexos, "ORIGEM");
-                if (foto_)
+                if (foto_) {
                     EXPECT_TRUE(SaveScreenshot(f, foto(QString::fromLatin1(foto_))));
+                }
                 f->Close();
             });
             QTest::mouseClick(d->B_AnexosNotaEntrada, Qt::LeftButton);

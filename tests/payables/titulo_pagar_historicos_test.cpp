@@ -260,8 +260,9 @@ TEST_F(Historicos, ChangingTheOriginLetsTheInvoicesGoOnlyWithTheSave)
             script.ExpectMessage(QStringLiteral("As notas relacionadas ao título serão excluidas!"), resposta);
             d->RG_Origem->SetItemIndex(3);
             EXPECT_EQ(script.Pending(), 0);
-            if (resposta == mrNo)
+            if (resposta == mrNo) {
                 EXPECT_EQ(d->RG_Origem->ItemIndex(), 0);
+            }
             if (grava)
                 d->Grava();
         });

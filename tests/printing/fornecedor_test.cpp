@@ -156,8 +156,9 @@ TEST_F(Fornecedor, CelvoraPaginaProdutosEServicosImprimindoCadaItemUmaVez)
                                      .arg(i, 2, 10, QLatin1Char('0'));
             EXPECT_EQ(tudo.count(nome), 1) << nome.toStdString();
         }
-        if (c.linhaTransportar)
+        if (c.linhaTransportar) {
             EXPECT_EQ(em(0, c.linhaTransportar, 28, 21), QStringLiteral("A TRANSPORTAR....    "));
+        }
         // Continued pages: the masked totals and the plain number's last six digits.
         for (int p = 0; p + 1 < c.paginas; ++p) {
             EXPECT_EQ(em(p, 58, 8, 6), QStringLiteral("******"));

@@ -141,8 +141,8 @@ struct CTe {
     QString dhEmi = QStringLiteral("2026-01-14T08:10:00-03:00");
     QString vTPrest = QStringLiteral("1875.40");
     QStringList componentes = {QStringLiteral("FRETE PESO|1650.40"), QStringLiteral("PEDAGIO|225.00")};
-    QStringList nfes;        // keys of the invoices carried (infDoc/infNFe)
-    QString complementado;   // a complement CT-e: the key of the CT-e it complements
+    QStringList nfes{};      // keys of the invoices carried (infDoc/infNFe)
+    QString complementado{}; // a complement CT-e: the key of the CT-e it complements
     bool cobranca = true;    // the billing group: fat with vOrig and one dup
     QString vOrig = QStringLiteral("1875.40");
 

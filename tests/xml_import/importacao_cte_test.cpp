@@ -294,8 +294,9 @@ protected:
             EXPECT_EQ(script.Pending(), 0);
             // Only the new invoice is shown, in the detail form, as after an import by hand.
             for (const DialogRequest& r : script.Shown())
-                if (r.kind == DialogRequest::ModalForm)
+                if (r.kind == DialogRequest::ModalForm) {
                     EXPECT_EQ(r.formName, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")) << "the form is driven, never shown";
+                }
         }
         EXPECT_FALSE(invoices::vImportacaoMultiCTe);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

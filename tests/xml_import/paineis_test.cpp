@@ -253,8 +253,9 @@ TEST_F(Paineis, ADirectApplicationsSharesTakeAccountsOfTheCompanyOrItsHeadAndAVa
         try {
             d->FieldByName("CodigoContaContabil")->SetAsString(QString::fromLatin1(c.conta));
             EXPECT_NE(c.descricao, nullptr) << c.conta << " was accepted";
-            if (c.descricao)
+            if (c.descricao) {
                 EXPECT_EQ(d->FieldByName("ContaContabil")->AsString(), QString::fromUtf8(c.descricao));
+            }
         } catch (const std::exception& e) {
             EXPECT_EQ(c.descricao, nullptr) << c.conta << ": " << e.what();
             EXPECT_EQ(ExceptionMessage(e), QStringLiteral("Conta Contábil não existe!"));

@@ -57,7 +57,6 @@ struct Lista : EngineFixture {
 
 const QStringList kInicial{"1|100|1|150,5|A", "2|101|1|20|F", "3|7|U|<null>|A"};
 
-} // namespace
 
 TEST_F(Lista, ModifyAppliedWithOldParameters)
 {
@@ -341,3 +340,5 @@ TEST_F(Lista, FilterAndMultiFieldLocateOnTheList)
     q.Open();
     EXPECT_FALSE(q.BookmarkValid(bm));
 }
+
+} // namespace

@@ -40,7 +40,6 @@ struct Notas : EngineFixture {
     }
 };
 
-} // namespace
 
 TEST_F(Notas, QueryByNameWithParamsAndTypedFields)
 {
@@ -286,3 +285,5 @@ TEST_F(Notas, DecimalAmountsReachTheFieldsExactly)
         EXPECT_EQ(q.FieldByName(QString::fromUtf8(e.field))->AsString(), QString::fromUtf8(e.text));
     }
 }
+
+} // namespace

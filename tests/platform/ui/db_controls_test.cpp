@@ -83,7 +83,6 @@ struct Cabecalho : TForm {
     }
 };
 
-} // namespace
 
 TEST_F(DataControls, AnEditShowsItsFieldAndTypingThenLeavingWritesIt)
 {
@@ -545,7 +544,6 @@ TEST_F(DataControls, ScreenshotOfABoundHeaderAndGrid)
 
 // The plain and the Properties-style lookup combo boxes share their list and key handling; each
 // is driven through its own names.
-namespace {
 
 struct PlainLookup {
     using Box = TDBLookupComboBox;
@@ -574,7 +572,6 @@ class LookupCombos : public korvel::test::DbUiTest {};
 using LookupKinds = ::testing::Types<PlainLookup, EditorLookup>;
 TYPED_TEST_SUITE(LookupCombos, LookupKinds);
 
-} // namespace
 
 TYPED_TEST(LookupCombos, KeepTheirKeyAcrossAListRefreshAndWriteItIntoTheField)
 {
@@ -702,3 +699,5 @@ TEST_F(DataControls, ReadOnlyComboBoxesDropTheKeysThatWouldChangeTheirRow)
         EXPECT_EQ(box->currentIndex(), 1);
     }
 }
+
+} // namespace

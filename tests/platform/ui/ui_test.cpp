@@ -70,7 +70,6 @@ struct Entry : TForm {
     }
 };
 
-} // namespace
 
 TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
 {
@@ -478,8 +477,9 @@ TEST_P(DateEditTyping, TypedThenTabbedOut)
     data->SetFocus();
     QApplication::processEvents();
     QTest::keyClicks(data, QString::fromLatin1(c.typed));
-    if (c.date.isValid())
+    if (c.date.isValid()) {
         EXPECT_EQ(data->displayText(), QString::fromLatin1(c.shown)) << "while the focus is still in it";
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(f.ActiveControl(), f.E_Nome) << "Tab leaves the date";
     EXPECT_TRUE(f.log.contains("exit cxData"));
@@ -731,7 +731,6 @@ TEST_F(PlatformUi, BandedViewShowsBandsFootersCheckBoxesAndRowColours)
     EXPECT_EQ(view.FooterSummaryValue(icms).AsInteger(), 3);
 }
 
-namespace {
 
 // The smallest control on the data seam: it holds a pending text and "writes" it into a field
 // variable, refusing an empty text as a required field would.
@@ -750,7 +749,6 @@ struct BoundEdit : TEdit, IDataAwareControl {
     }
 };
 
-} // namespace
 
 TEST_F(PlatformUi, LeavingADataAwareControlWritesItsFieldBeforeItsExitHandler)
 {
@@ -844,7 +842,6 @@ TEST_F(PlatformUi, ColouredEditsAndComboBoxesPaintTheirTextArea)
     }
 }
 
-namespace {
 
 // The message dialog on a screen: Esc answers with the cancelling button (Cancel, else No), Enter
 // with the first; a dialog whose buttons carry no standard role still reacts to both keys.
@@ -891,9 +888,7 @@ TEST_F(PlatformUi, TheMessageDialogAnswersEscWithItsCancellingButton)
     }
 }
 
-} // namespace
 
-namespace {
 
 // The file dialog lists a file's date as the program's user reads dates, whatever the system's
 // own language (an unset one writes English month names).
