@@ -143,6 +143,17 @@ struct ImageKey {
     bool operator==(const ImageKey&) const = default;
 };
 
+// A new in-memory database made from an image, with the engine's side registered on it and a
+// session of the user on the given day.
+FreshDatabase copyOf(const QByteArray& image, const QString& user, std::optional<korvel::TDateTime> sysdate) {
+    FreshDatabase fresh;
+    fresh.database = oracle::Database::openImage(image);
+    prepare(*fresh.database);
+    fresh.session = fresh.database->openSession(user);
+    fresh.session->setSysdate(sysdate);
+    return fresh;
+}
+
 const QByteArray& imageFor(const ImageKey& key) {
     // A list, so that an image handed out stays where it is while others are added.
     static std::recursive_mutex mutex;
@@ -156,11 +167,7 @@ const QByteArray& imageFor(const ImageKey& key) {
         built = buildFreshDatabase();
     } else {
         // The demo data goes on a copy of the schema's image.
-        const QByteArray& schema = imageFor(ImageKey{});
-        built.database = oracle::Database::openImage(schema);
-        prepare(*built.database);
-        built.session = built.database->openSession(key.user);
-        built.session->setSysdate(key.sysdate);
+        built = copyOf(imageFor(ImageKey{}), key.user, key.sysdate);
         loadDemo(*built.session);
     }
     QByteArray image = built.database->image();
@@ -173,13 +180,7 @@ const QByteArray& imageFor(const ImageKey& key) {
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     // The demo's rows name the day they were loaded and its user; the schema names neither.
     const ImageKey key = options.demo ? ImageKey{true, options.sysdate, options.user.toUpper()} : ImageKey{};
-    const QByteArray& image = imageFor(key);
-    FreshDatabase fresh;
-    fresh.database = oracle::Database::openImage(image);
-    prepare(*fresh.database);
-    fresh.session = fresh.database->openSession(options.user);
-    fresh.session->setSysdate(options.sysdate);
-    return fresh;
+    return copyOf(imageFor(key), options.user, options.sysdate);
 }
 
 OpenedDatabase openDatabase(const QString& path, bool demo, std::optional<korvel::TDateTime> demoDay) {
