@@ -13,11 +13,28 @@ using korvel::TQuery;
 
 namespace {
 
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
-
 void cabecalhoSql(TQuery& q)
 {
     auto& s = q.SQL();
+    // Reclassification production order: a table of operation 'C' whose order's product has a
+    // material with an EFD item type, and whose items put out entry batches.
+    s.Add(QStringLiteral("SELECT t.codigo_empresa codigo_empresa,"));
+    s.Add(QStringLiteral("       t.data_criacao data,"));
+    s.Add(QStringLiteral("       'OP' || t.id_tabela_pcp documento"));
+    s.Add(QStringLiteral("  FROM korvel_pcp.tabela_pcp t"));
+    s.Add(QStringLiteral(" WHERE :tipo = 'OP'"));
+    s.Add(QStringLiteral("   AND t.operacao = 'C'"));
+    s.Add(QStringLiteral("   AND t.id_tabela_pcp = :id_reclassificacao"));
+    s.Add(QStringLiteral("   AND EXISTS (SELECT 1"));
+    s.Add(QStringLiteral("                 FROM korvel_pcp.ordem_producao op, korvel_ven.produto p, korvel_mat.material m,"));
+    s.Add(QStringLiteral("                      korvel_fis.tipo_item_efd te, korvel_pcp.item_tabela_pcp it, korvel_pcp.lote_entrada le"));
+    s.Add(QStringLiteral("                WHERE op.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("                  AND p.codigo_produto = op.codigo_produto"));
+    s.Add(QStringLiteral("                  AND m.codigo_material = p.codigo_material"));
+    s.Add(QStringLiteral("                  AND te.id_tipo_item_efd = m.id_tipo_item_efd"));
+    s.Add(QStringLiteral("                  AND it.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("                  AND le.id_item_tabela_pcp = it.id_item_tabela_pcp)"));
+    s.Add(QStringLiteral("UNION ALL"));
     // Incoming invoice whose received products belong to a composition whose parent's material
     // is among the invoice's items.
     s.Add(QStringLiteral("SELECT ne.codigo_empresa codigo_empresa,"));
@@ -58,6 +75,21 @@ void cabecalhoSql(TQuery& q)
     s.Add(QStringLiteral("                  AND m.codigo_material = p.codigo_material"));
     s.Add(QStringLiteral("                  AND t.id_tipo_item_efd = m.id_tipo_item_efd"));
     s.Add(QStringLiteral("                  AND l.sequencial_item_pedido = ip.sequencial_item_pedido)"));
+    s.Add(QStringLiteral("UNION ALL"));
+    // Production order with product composition: an order of the table with a deboning weighing,
+    // whose product is the parent of a composition.
+    s.Add(QStringLiteral("SELECT t.codigo_empresa codigo_empresa,"));
+    s.Add(QStringLiteral("       t.data_criacao data,"));
+    s.Add(QStringLiteral("       'EP' || t.id_tabela_pcp documento"));
+    s.Add(QStringLiteral("  FROM korvel_pcp.tabela_pcp t"));
+    s.Add(QStringLiteral(" WHERE :tipo = 'EP'"));
+    s.Add(QStringLiteral("   AND t.id_tabela_pcp = :id_reclassificacao"));
+    s.Add(QStringLiteral("   AND EXISTS (SELECT 1"));
+    s.Add(QStringLiteral("                 FROM korvel_pcp.ordem_producao op, korvel_pec.pesagem_desossa pd,"));
+    s.Add(QStringLiteral("                      korvel_ven.produto_composicao pc"));
+    s.Add(QStringLiteral("                WHERE op.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("                  AND pd.id_ordem_producao = op.id_ordem_producao"));
+    s.Add(QStringLiteral("                  AND pc.codigo_produto_pai = op.codigo_produto)"));
     s.Add(QStringLiteral(" ORDER BY 2, 3"));
 }
 
@@ -72,7 +104,29 @@ void itensSql(TQuery& q)
     s.Add(QStringLiteral("       ' ' id_endereco_destino,"));
     s.Add(QStringLiteral("       SUM(x.quantidade) quantidade,"));
     s.Add(QStringLiteral("       SUM(x.peso) peso"));
+    // grupo keeps apart the rows of compositions held in different warehouses.
     s.Add(QStringLiteral("  FROM ("));
+    // Reclassification production order: from the order's product to the table item's product,
+    // one row per entry batch the item put out.
+    s.Add(QStringLiteral("        SELECT op.codigo_produto origem,"));
+    s.Add(QStringLiteral("               it.codigo_produto destino,"));
+    s.Add(QStringLiteral("               le.codigo_almoxarifado almoxarifado,"));
+    s.Add(QStringLiteral("               1 quantidade,"));
+    s.Add(QStringLiteral("               NULL grupo,"));
+    s.Add(QStringLiteral("               le.peso peso"));
+    s.Add(QStringLiteral("          FROM korvel_pcp.tabela_pcp t, korvel_pcp.ordem_producao op, korvel_ven.produto p,"));
+    s.Add(QStringLiteral("               korvel_mat.material m, korvel_fis.tipo_item_efd te, korvel_pcp.item_tabela_pcp it,"));
+    s.Add(QStringLiteral("               korvel_pcp.lote_entrada le"));
+    s.Add(QStringLiteral("         WHERE :tipo = 'OP'"));
+    s.Add(QStringLiteral("           AND t.id_tabela_pcp = :id_reclassificacao"));
+    s.Add(QStringLiteral("           AND t.operacao = 'C'"));
+    s.Add(QStringLiteral("           AND op.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("           AND p.codigo_produto = op.codigo_produto"));
+    s.Add(QStringLiteral("           AND m.codigo_material = p.codigo_material"));
+    s.Add(QStringLiteral("           AND te.id_tipo_item_efd = m.id_tipo_item_efd"));
+    s.Add(QStringLiteral("           AND it.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("           AND le.id_item_tabela_pcp = it.id_item_tabela_pcp"));
+    s.Add(QStringLiteral("        UNION ALL"));
     // Invoice: from the composition parent among the invoice's items to the received product.
     s.Add(QStringLiteral("        SELECT (SELECT TO_CHAR(MAX(pai.codigo_material))"));
     s.Add(QStringLiteral("                  FROM korvel_ven.produto_composicao pc, korvel_ven.produto pai, korvel_mat.item_entrada ie"));
@@ -87,6 +141,7 @@ void itensSql(TQuery& q)
     s.Add(QStringLiteral("                           WHERE pq.codigo_produto_filho = p.codigo_produto)"));
     s.Add(QStringLiteral("                    WHEN NVL(p.apuracao_quantidade_expedida, 0) = 0 THEN 1"));
     s.Add(QStringLiteral("                    ELSE NVL(DECODE(ri.quantidade, 0, NULL, ri.quantidade), 1) END quantidade,"));
+    s.Add(QStringLiteral("               NULL grupo,"));
     s.Add(QStringLiteral("               ri.peso peso"));
     s.Add(QStringLiteral("          FROM korvel_mat.nota_entrada ne, korvel_mat.fornecedor f, korvel_ven.recepcao_produto r,"));
     s.Add(QStringLiteral("               korvel_ven.item_recepcao_produto ri, korvel_ven.produto p"));
@@ -104,6 +159,7 @@ void itensSql(TQuery& q)
     s.Add(QStringLiteral("               cc.codigo_produto destino,"));
     s.Add(QStringLiteral("               l.codigo_almoxarifado almoxarifado,"));
     s.Add(QStringLiteral("               1 quantidade,"));
+    s.Add(QStringLiteral("               NULL grupo,"));
     s.Add(QStringLiteral("               l.peso peso"));
     s.Add(QStringLiteral("          FROM korvel_ven.pedido pd, korvel_ven.item_pedido ip, korvel_ven.conta_corrente_produto cc,"));
     s.Add(QStringLiteral("               korvel_ven.produto p, korvel_mat.material m, korvel_fis.tipo_item_efd t,"));
@@ -116,10 +172,37 @@ void itensSql(TQuery& q)
     s.Add(QStringLiteral("           AND m.codigo_material = p.codigo_material"));
     s.Add(QStringLiteral("           AND t.id_tipo_item_efd = m.id_tipo_item_efd"));
     s.Add(QStringLiteral("           AND l.sequencial_item_pedido = ip.sequencial_item_pedido"));
+    s.Add(QStringLiteral("        UNION ALL"));
+    // Production order with composition: from the child's material to the order's product, one row
+    // per output movement of the child that the deboning weighing of this table gave.
+    s.Add(QStringLiteral("        SELECT TO_CHAR(f.codigo_material) origem,"));
+    s.Add(QStringLiteral("               op.codigo_produto destino,"));
+    s.Add(QStringLiteral("               p.codigo_almoxarifado almoxarifado,"));
+    s.Add(QStringLiteral("               1 quantidade,"));
+    s.Add(QStringLiteral("               pc.codigo_almoxarifado grupo,"));
+    s.Add(QStringLiteral("               pd.peso peso"));
+    s.Add(QStringLiteral("          FROM korvel_pcp.tabela_pcp t, korvel_pcp.ordem_producao op, korvel_pec.pesagem_desossa pd,"));
+    s.Add(QStringLiteral("               korvel_ven.produto p, korvel_ven.produto_composicao pc, korvel_ven.produto f,"));
+    s.Add(QStringLiteral("               korvel_ven.conta_corrente_produto cc, korvel_ven.tipo_movimento tm"));
+    s.Add(QStringLiteral("         WHERE :tipo = 'EP'"));
+    s.Add(QStringLiteral("           AND t.id_tabela_pcp = :id_reclassificacao"));
+    s.Add(QStringLiteral("           AND op.id_tabela_pcp = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("           AND pd.id_ordem_producao = op.id_ordem_producao"));
+    s.Add(QStringLiteral("           AND p.codigo_produto = op.codigo_produto"));
+    s.Add(QStringLiteral("           AND pc.codigo_produto_pai = op.codigo_produto"));
+    s.Add(QStringLiteral("           AND f.codigo_produto = pc.codigo_produto_filho"));
+    s.Add(QStringLiteral("           AND cc.codigo_produto = pc.codigo_produto_filho"));
+    s.Add(QStringLiteral("           AND cc.operacao = 'S'"));
+    s.Add(QStringLiteral("           AND cc.quantidade > 0"));
+    s.Add(QStringLiteral("           AND cc.peso > 0"));
+    s.Add(QStringLiteral("           AND cc.documento = t.id_tabela_pcp"));
+    s.Add(QStringLiteral("           AND cc.id_pesagem_desossa = pd.id_pesagem_desossa"));
+    s.Add(QStringLiteral("           AND tm.id_tipo_movimento = cc.id_tipo_movimento"));
+    s.Add(QStringLiteral("           AND tm.classificacao = 'R'"));
     s.Add(QStringLiteral("       ) x"));
     s.Add(QStringLiteral(" WHERE x.origem IS NOT NULL"));
     s.Add(QStringLiteral("   AND x.origem <> x.destino"));
-    s.Add(QStringLiteral(" GROUP BY x.origem, x.destino, x.almoxarifado"));
+    s.Add(QStringLiteral(" GROUP BY x.origem, x.destino, x.almoxarifado, x.grupo"));
     s.Add(QStringLiteral(" ORDER BY x.origem, x.destino"));
 }
 
@@ -161,8 +244,6 @@ QString TReclassificacao::Post_Reclassificacao(const QString& AId_Reclassificaca
         return QStringLiteral("OK");
 
     try {
-        if (ATipoReclassificacao != QLatin1String("NF") && ATipoReclassificacao != QLatin1String("FAT"))
-            throw korvel::Exception(kNaoDisponivel);
         const double id = idNumerico(AId_Reclassificacao);
         Q_Reclassificacao->Close();
         Q_Reclassificacao->ParamByName(QStringLiteral("id_reclassificacao"))->SetAsFloat(id);

@@ -311,11 +311,101 @@ TEST_F(ConexaoIndisponivel, FailureToOpenIsShownAndBecomesThePostsResult)
     EXPECT_EQ(LogCount(), 0);
 }
 
-TEST_F(Reclassificacao, KindsWithoutACallerAreNotAvailable)
+class ReclassificacaoProducao : public Reclassificacao {
+protected:
+    // Production table 40 (operation 'C') whose order turns P-BOI into its items' products, table 41 of
+    // another operation and table 42 whose order's material has no EFD item type.
+    void SeedProducaoReclassificacao()
+    {
+        struct T { int id; const char* operacao; const char* produto; };
+        for (const T& t : {T{40, "C", "P-BOI"}, T{41, "A", "P-BOI"}, T{42, "C", "P-MIU"}}) {
+            Insert("KORVEL_PCP.TABELA_PCP", {{"ID_TABELA_PCP", t.id}, {"CODIGO_EMPRESA", 1}, {"OPERACAO", t.operacao},
+                                               {"DATA_CRIACAO", Variant::FromDate(EncodeDate(2026, 5, 10) + EncodeTime(8, 0, 0))}});
+            Insert("KORVEL_PCP.ORDEM_PRODUCAO", {{"ID_ORDEM_PRODUCAO", t.id * 10}, {"ID_TABELA_PCP", t.id}, {"CODIGO_PRODUTO", t.produto}});
+            // The last item is the order's own product: origin and destination alike, left out.
+            const char* itens[] = {"P-DIA", "P-TRA", "P-BOI"};
+            for (int i = 0; i < 3; ++i)
+                Insert("KORVEL_PCP.ITEM_TABELA_PCP", {{"ID_ITEM_TABELA_PCP", t.id * 10 + i}, {"ID_TABELA_PCP", t.id}, {"CODIGO_PRODUTO", itens[i]}});
+            struct L { int item; double peso; };
+            int n = 0;
+            for (const L& l : {L{0, 10}, L{0, 12.5}, L{1, 20}, L{2, 5}})
+                Insert("KORVEL_PCP.LOTE_ENTRADA", {{"ID_LOTE_ENTRADA", t.id * 100 + ++n}, {"ID_ITEM_TABELA_PCP", t.id * 10 + l.item},
+                                                     {"CODIGO_ALMOXARIFADO", 6}, {"PESO", l.peso}});
+        }
+    }
+
+    // Production table 50: order 500 of P-BOI deboned in two weighings, and the child products' output
+    // movements, of which only those of a reclassification type, of this table and weighing, count.
+    void SeedDesossa()
+    {
+        session->execute("update korvel_ven.produto set codigo_almoxarifado = 8 where codigo_produto = 'P-BOI'");
+        session->execute("update korvel_ven.produto_composicao set codigo_almoxarifado = 2");
+        Insert("KORVEL_PCP.TABELA_PCP", {{"ID_TABELA_PCP", 50}, {"CODIGO_EMPRESA", 2},
+                                           {"DATA_CRIACAO", Variant::FromDate(EncodeDate(2026, 6, 1) + EncodeTime(7, 30, 0))}});
+        Insert("KORVEL_PCP.ORDEM_PRODUCAO", {{"ID_ORDEM_PRODUCAO", 500}, {"ID_TABELA_PCP", 50}, {"CODIGO_PRODUTO", "P-BOI"}});
+        Insert("KORVEL_PEC.PESAGEM_DESOSSA", {{"ID_PESAGEM_DESOSSA", 1}, {"ID_ORDEM_PRODUCAO", 500}, {"ID_LOTE_ENTRADA", 1}, {"PESO", 300}});
+        Insert("KORVEL_PEC.PESAGEM_DESOSSA", {{"ID_PESAGEM_DESOSSA", 2}, {"ID_ORDEM_PRODUCAO", 500}, {"ID_LOTE_ENTRADA", 2}, {"PESO", 310}});
+        Insert("KORVEL_VEN.TIPO_MOVIMENTO", {{"ID_TIPO_MOVIMENTO", 1}, {"CLASSIFICACAO", "R"}});
+        Insert("KORVEL_VEN.TIPO_MOVIMENTO", {{"ID_TIPO_MOVIMENTO", 2}, {"CLASSIFICACAO", "N"}});
+        struct M { int seq; const char* produto; const char* operacao; double qtd; double peso; int tipo; int documento; int pesagem; };
+        const M movimentos[] = {
+            {10, "P-DIA", "S", 1, 150, 1, 50, 1}, {11, "P-DIA", "S", 1, 155, 1, 50, 2}, {16, "P-TRA", "S", 2, 40, 1, 50, 1},
+            {12, "P-TRA", "S", 1, 40, 2, 50, 2},  // not a reclassification movement
+            {13, "P-COS", "E", 1, 40, 1, 50, 1},  // an entry
+            {14, "P-COS", "S", 0, 40, 1, 50, 1},  // no quantity
+            {17, "P-COS", "S", 1, 0, 1, 50, 2},   // no weight
+            {15, "P-TRA", "S", 1, 40, 1, 99, 2},  // another table's
+        };
+        for (const M& m : movimentos)
+            Insert("KORVEL_VEN.CONTA_CORRENTE_PRODUTO", {{"SEQUENCIAL_CONTA_CORRENTE", m.seq}, {"CODIGO_PRODUTO", m.produto}, {"OPERACAO", m.operacao},
+                                                           {"QUANTIDADE", m.qtd}, {"PESO", m.peso}, {"ID_TIPO_MOVIMENTO", m.tipo},
+                                                           {"DOCUMENTO", m.documento}, {"ID_PESAGEM_DESOSSA", m.pesagem}});
+    }
+};
+
+TEST_F(ReclassificacaoProducao, ProductionOrderSendsTheOrdersProductTurnedIntoItsItems)
 {
     SeedConsole(Url());
-    for (const char* tipo : {"OP", "EP"})
-        EXPECT_EQ(post("5", "I", tipo), "não disponível nesta versão do módulo") << tipo;
+    SeedProducts();
+    SeedProducaoReclassificacao();
+    session->commit();
+    service->Reply(200, R"({"status":"OK","message":"ok"})");
+    // Another operation, and an order whose material has no EFD item type, have nothing to send.
+    EXPECT_EQ(post("41", "I", "OP"), "OK");
+    EXPECT_EQ(post("42", "I", "OP"), "OK");
+    EXPECT_EQ(service->RequestCount(), 0);
+    EXPECT_EQ(post("40", "I", "OP"), "OK");
+    ASSERT_EQ(service->RequestCount(), 1);
+    ExpectMessage(service->Requests().at(0).body, "insert", 40,
+                  QJsonObject{{"codigo_empresa", 1}, {"data", "2026-05-10 08:00:00"}, {"documento", "OP40"}},
+                  QJsonArray{item("P-BOI", 6, "P-DIA", 2, 22.5), item("P-BOI", 6, "P-TRA", 1, 20)});
+}
+
+TEST_F(ReclassificacaoProducao, DebonedCompositionSendsTheChildrensMaterialsTurnedIntoTheProduct)
+{
+    SeedConsole(Url());
+    SeedProducts();
+    SeedDesossa();
+    session->commit();
+    service->Reply(200, R"({"status":"OK","message":"ok"})");
+    EXPECT_EQ(post("50", "I", "EP"), "OK");
+    ASSERT_EQ(service->RequestCount(), 1);
+    ExpectMessage(service->Requests().at(0).body, "insert", 50,
+                  QJsonObject{{"codigo_empresa", 2}, {"data", "2026-06-01 07:30:00"}, {"documento", "EP50"}},
+                  QJsonArray{item("2001", 8, "P-BOI", 2, 610), item("2002", 8, "P-BOI", 1, 300)});
+    // The same table read as the other production kind is not one.
+    EXPECT_EQ(post("50", "I", "OP"), "OK");
+    EXPECT_EQ(service->RequestCount(), 1);
+}
+
+TEST_F(ReclassificacaoProducao, DebonedTableWithoutCountedMovementsReportsItsMissingItems)
+{
+    SeedConsole(Url());
+    SeedProducts();
+    SeedDesossa();
+    session->execute("update korvel_ven.tipo_movimento set classificacao = 'N'");
+    session->commit();
+    EXPECT_EQ(post("50", "I", "EP"), "Não foi encontrado o item para a Reclassificacao informada: 50");
     EXPECT_EQ(service->RequestCount(), 0);
 }
 
