@@ -774,7 +774,7 @@ public:
     explicit TcxCustomCheckBox(QWidget* parent);
     void SetCaption(const QString& caption) override;
     bool PropertiesReadOnly() const override { return readOnly_; }
-    void SetPropertiesReadOnly(bool on);
+    void SetPropertiesReadOnly(bool on) override;
     bool Checked() const { return isChecked(); }
     void SetChecked(bool on);
     Variant EditValue() const override { return Variant(isChecked()); }
@@ -801,7 +801,7 @@ public:
     explicit TcxCustomRadioGroup(QWidget* parent);
     void SetCaption(const QString& caption) override;
     bool PropertiesReadOnly() const override { return readOnly_; }
-    void SetPropertiesReadOnly(bool on);
+    void SetPropertiesReadOnly(bool on) override;
     void SetItemIndex(int index);
     Variant EditValue() const override { return ItemIndex() < 0 ? Variant() : Variant(ItemIndex()); }
     void SetEditValue(const Variant& v) override { SetItemIndex(v.IsNull() ? -1 : int(v.AsInteger())); }
