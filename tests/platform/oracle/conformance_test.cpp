@@ -236,3 +236,40 @@ TEST_F(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
         {"DECLARE s VARCHAR2(3 CHAR) := 'abc'; i INTEGER := 2.5; BEGIN :r := s || i; END;", "abc3", "abc2,5", {{"r", Variant()}}},
     });
 }
+
+TEST_F(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
+{
+    const char* const twoParams = "DECLARE CURSOR c(lo NUMBER, hi NUMBER := 2) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID BETWEEN lo AND hi ORDER BY ID;"
+                                  " t VARCHAR2(20); BEGIN FOR r IN c(1) LOOP t := t || r.ID; END LOOP; FOR r IN c(2, 3) LOOP t := t || r.ID; END LOOP;"
+                                  " :t := t; END;";
+    run({
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = p; v VARCHAR2(40); w VARCHAR2(40);"
+         " BEGIN OPEN c(3); FETCH c INTO v; CLOSE c; OPEN c(1); FETCH c INTO w; CLOSE c; :r := v || '/' || w; END;",
+         "meio/curta", "ORA-03001: unimplemented feature: cursor parameters", {{"r", Variant()}}},
+        {twoParams, "1223", "ORA-03001: unimplemented feature: cursor parameters", {{"t", Variant()}}},
+        {"DECLARE p NUMBER := 3; CURSOR c(p NUMBER) IS SELECT SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = p;"
+         " BEGIN FOR r IN c(1) LOOP :r := r.SIGLA || p; END LOOP; END;", "curta3", "ORA-03001: unimplemented feature: cursor parameters",
+         {{"r", Variant()}}},
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = p; BEGIN OPEN c; END;",
+         "ORA-06550: PLS-00306: wrong number or types of arguments in call to 'C'", "ORA-03001: unimplemented feature: cursor parameters"},
+        {"DECLARE CURSOR c(p VARCHAR2) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE SIGLA LIKE p || '%'; BEGIN FOR r IN c('me') LOOP :r := r.ID; END LOOP;"
+         " END;", "3", "ORA-03001: unimplemented feature: cursor parameters", {{"r", Variant()}}},
+        // WHERE CURRENT OF changes the row a FOR UPDATE cursor fetched last, in a loop or after FETCH.
+        {"DECLARE CURSOR c IS SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM WHERE VALOR >= 200 FOR UPDATE;"
+         " BEGIN FOR r IN c LOOP UPDATE KORVEL_MAT.ORIGEM SET VALOR = r.VALOR + 1 WHERE CURRENT OF c; END LOOP; END;\n"
+         "SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|100;2|1301,004;3|201", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM ORDER BY ID FOR UPDATE; v NUMBER;"
+         " BEGIN OPEN c; FETCH c INTO v; FETCH c INTO v; DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; :n := SQL%ROWCOUNT; CLOSE c; END;\n"
+         "SELECT ID FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1;3", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT * FROM KORVEL_MAT.ORIGEM WHERE ID = p FOR UPDATE OF SIGLA; r KORVEL_MAT.ORIGEM%ROWTYPE;"
+         " BEGIN OPEN c(1); FETCH c INTO r; UPDATE KORVEL_MAT.ORIGEM SET SIGLA = r.SIGLA || '!' WHERE CURRENT OF c; CLOSE c; END;\n"
+         "SELECT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta!;bem mais longa que cinco;meio", "ORA-03001: unimplemented feature: cursor parameters"},
+        {"DECLARE CURSOR c IS SELECT O.ID FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.TITULO T WHERE T.ID(+) = O.ID AND O.ID = 2 FOR UPDATE OF O.SIGLA;"
+         " BEGIN FOR r IN c LOOP UPDATE KORVEL_MAT.ORIGEM SET SIGLA = 'x' WHERE CURRENT OF c; END LOOP; END;\n"
+         "SELECT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta;x;meio", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM; BEGIN FOR r IN c LOOP DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; END LOOP; END;",
+         "ORA-06550: PLS-00404: cursor 'C' must be declared with FOR UPDATE to use with CURRENT OF", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM FOR UPDATE; BEGIN DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; END;",
+         "ORA-01001: invalid cursor", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+    });
+}
