@@ -236,6 +236,20 @@ private:
         return *t;
     }
 
+    // A table function without arguments and with no table of its name reads as a view of that
+    // name: the database side keeps such views over its functions (the companies a user may see).
+    const RoutineInfo* functionAsView(const TableRef& r) const
+    {
+        if (!r.dbLink.isEmpty() || r.name.size() > 2) return nullptr;
+        const QString schema = r.name.size() == 2 ? r.name[0] : QString();
+        if (cat_.findTable(schema, r.name.last(), r.dbLink)) return nullptr;
+        const QString full = r.name.join(QLatin1Char('.'));
+        const RoutineInfo* routine = cat_.registry().find(full);
+        if (!routine && r.name.size() < 2) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + full);
+        if (!routine || !routine->pipelined || routine->argCount > 0) return nullptr;
+        return routine;
+    }
+
     static QString tableSql(const TableMeta& t)
     {
         return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
@@ -885,6 +899,13 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
 {
     switch (r.k) {
     case TableRef::K::Table: {
+        if (const RoutineInfo* routine = functionAsView(r)) {
+            Source s;
+            s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
+            for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+            scope.sources.push_back(s);
+            return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
+        }
         const TableMeta& t = table(r.name, r.dbLink);
         Source s = tableSource(t, r.alias);
         for (const auto& other : scope.sources)
