@@ -380,6 +380,48 @@ void bindPacked(sqlite3_stmt* st, int first, const char* packed, int size, int c
     }
 }
 
+// True when the packed values are exactly `count` well-formed values filling `size` bytes.
+bool packedIsWhole(const char* packed, qint64 size, int count)
+{
+    if (size < 0 || count < 0 || (size > 0 && !packed)) return false;
+    qint64 at = 0;
+    for (int k = 0; k < count; ++k) {
+        if (at >= size) return false;
+        const char type = packed[at++];
+        if (type == 1 || type == 2) {
+            at += 8;
+        } else if (type == 3 || type == 4) {
+            if (at + 4 > size) return false;
+            qint32 n;
+            std::memcpy(&n, packed + at, sizeof n);
+            if (n < 0) return false;
+            at += 4 + n;
+        } else if (type != 0) {
+            return false;
+        }
+        if (at > size) return false;
+    }
+    return at == size;
+}
+
+// The checksum an undo entry is written with (FNV-1a over its fields), so that recovery can tell
+// an entry the disk damaged from one it may apply.
+qint64 undoChecksum(int sid, qint64 seq, int op, const QByteArray& dbName, const QByteArray& table, qint64 oldKey, qint64 newKey, int count,
+                    const char* vals, qint64 size)
+{
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const qint64 fields[] = {sid, seq, op, oldKey, newKey, count, dbName.size(), table.size(), size};
+    mix(fields, sizeof fields);
+    mix(dbName.constData(), size_t(dbName.size()));
+    mix(table.constData(), size_t(table.size()));
+    if (size > 0) mix(vals, size_t(size));
+    return qint64(h & 0x7fffffffffffffffull);
+}
+
 QString quoteId(const QString& s)
 {
     QString q = s;
@@ -948,7 +990,17 @@ void Database::Impl::bootstrap()
         " PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME, POSITION));"
         "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"
         "CREATE TABLE IF NOT EXISTS \"KRV$UNDO\" (SID INTEGER, SEQ INTEGER, OP INTEGER, DB TEXT, TBL TEXT, OLDKEY INTEGER, NEWKEY INTEGER, N INTEGER, VALS BLOB,"
-        " PRIMARY KEY (SID, SEQ));"));
+        " CHK INTEGER, PRIMARY KEY (SID, SEQ));"));
+    {
+        // A file made before the entries carried their checksum gets the column (its entries, without
+        // one, are checked for their shape only).
+        sqlite3_stmt* st = nullptr;
+        bool hasChk = false;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info('KRV$UNDO') WHERE name = 'CHK'", -1, &st, nullptr);
+        hasChk = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (!hasChk) exec(QStringLiteral("ALTER TABLE \"KRV$UNDO\" ADD COLUMN CHK INTEGER"));
+    }
     recoverUndo();
     loadCatalog(QStringLiteral("main"));
     // The dictionary's own tables, text columns all: DUAL, and the database links of this
@@ -1517,7 +1569,8 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
 void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
 {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" (SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                       -1, &st, nullptr);
     for (size_t i = from; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
         const QByteArray dbName = e.held->db.toUtf8(), table = e.held->table.toUtf8();
@@ -1531,6 +1584,7 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
         sqlite3_bind_int64(st, 7, e.newKey);
         sqlite3_bind_int(st, 8, e.count);
         sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 10, undoChecksum(s.id, qint64(i), e.op, dbName, table, e.oldKey, e.newKey, e.count, e.old, e.oldSize));
         sqlite3_step(st);
     }
     sqlite3_finalize(st);
@@ -1568,18 +1622,64 @@ void Database::Impl::recoverUndo()
     if (!persistUndo) return;
     UndoLog pending;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT OP, DB, TBL, OLDKEY, NEWKEY, N, VALS FROM \"KRV$UNDO\" ORDER BY SID, SEQ", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    // The log is read and checked whole before any of it is applied: an entry missing, cut short
+    // or changed (by a damaged page) leaves the file unopened, never half undone.
+    auto untrusted = [&](const QString& why) {
+        sqlite3_finalize(st);
+        dbfile::raiseFault(path, QStringLiteral("the undo log of a program that ended is damaged (%1); the file is left as it is").arg(why));
+    };
+    if (sqlite3_prepare_v2(db, "SELECT SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK, typeof(DB), typeof(TBL) FROM \"KRV$UNDO\" ORDER BY SID, SEQ",
+                           -1, &st, nullptr) != SQLITE_OK)
+        untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
+    QSet<QString> knownTables;
+    qint64 lastSid = 0, expectedSeq = 0;
+    bool first = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 sid = sqlite3_column_int64(st, 0), seq = sqlite3_column_int64(st, 1);
+        if (first || sid != lastSid) expectedSeq = 0;
+        first = false;
+        lastSid = sid;
+        const QString where = QStringLiteral("entry %1 of session %2").arg(seq).arg(sid);
+        // Each session's entries are numbered from 0 without a gap.
+        if (seq != expectedSeq) untrusted(QStringLiteral("entry %1 of session %2 is missing").arg(expectedSeq).arg(sid));
+        ++expectedSeq;
         UndoEntry e;
-        e.op = sqlite3_column_int(st, 0);
-        e.held = &heldFor(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + QLatin1Char(':')
-                          + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
-        e.oldKey = sqlite3_column_int64(st, 3);
-        e.newKey = sqlite3_column_int64(st, 4);
-        e.count = sqlite3_column_int(st, 5);
-        pending.push(e, static_cast<const char*>(sqlite3_column_blob(st, 6)), size_t(sqlite3_column_bytes(st, 6)));
+        e.op = sqlite3_column_int(st, 2);
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE) untrusted(where);
+        if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 10))) != "text"
+            || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 11))) != "text")
+            untrusted(where);
+        const QByteArray dbName(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+        const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+        e.oldKey = sqlite3_column_int64(st, 5);
+        e.newKey = sqlite3_column_int64(st, 6);
+        e.count = sqlite3_column_int(st, 7);
+        const char* vals = static_cast<const char*>(sqlite3_column_blob(st, 8));
+        const int size = sqlite3_column_bytes(st, 8);
+        if (!packedIsWhole(vals, size, e.count)) untrusted(where);
+        if (sqlite3_column_type(st, 9) != SQLITE_NULL
+            && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
+            untrusted(where);
+        const QString key = QString::fromUtf8(dbName) + QLatin1Char(':') + QString::fromUtf8(table);
+        if (!knownTables.contains(key)) {
+            sqlite3_stmt* t = nullptr;
+            const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(quoteId(QString::fromUtf8(dbName)));
+            bool found = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &t, nullptr) == SQLITE_OK;
+            if (found) {
+                sqlite3_bind_text(t, 1, table.constData(), table.size(), SQLITE_TRANSIENT);
+                found = sqlite3_step(t) == SQLITE_ROW;
+            }
+            sqlite3_finalize(t);
+            if (!found) untrusted(where + QStringLiteral(" names no table"));
+            knownTables.insert(key);
+        }
+        e.held = &heldFor(key);
+        pending.push(e, vals, size_t(size));
     }
+    if (rc != SQLITE_DONE) untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(st);
+    st = nullptr;
     if (pending.empty()) return;
     exec(QStringLiteral("SAVEPOINT krv_recover"));
     try {
