@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -464,6 +465,11 @@ struct Session::Impl {
     std::vector<Held*> rowTables;     // tables where this session's transaction locked rows
     std::deque<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
     QHash<QString, qint64> currval;
+    // The shared transaction was lost under this session's open work (a full disk): the text every
+    // DML statement and the COMMIT raise until the session rolls back.
+    QString lost;
+    // Its transaction's durable part could not be undone from the file's log yet: ROLLBACK retries.
+    bool undoInFile = false;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
         std::shared_ptr<Translation> tr;
@@ -569,25 +575,67 @@ struct Database::Impl : public Catalog {
     // reaches the file can always be undone. A crash loses only work no session had committed.
     void openGroup()
     {
-        if (persistUndo && sqlite3_get_autocommit(db)) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) {
+            const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("BEGIN"));
+        }
+        inGroup = true;
     }
+    // The errno of the write that failed last: SQLite's, or (when a rollback inside SQLite's
+    // COMMIT cleared it) what the failed call left.
+    int writeErrno() const
+    {
+        const int saved = errno;
+        const int e = sqlite3_system_errno(db);
+        return e ? e : saved;
+    }
+    // The group is open (BEGIN ran and no COMMIT since): SQLite ending it by itself after an
+    // error means its work is gone.
+    bool inGroup = false;
+    // Sessions that changed rows or ended a transaction in the open group.
+    QSet<int> groupSessions;
+    // `sysErrno` is the failed write's errno, when something ran since.
+    [[noreturn]] void groupLost(int rc, int sysErrno = -1);
+    // Undoes, from the file's log, the entries of the sessions listed (all when null), as the
+    // recovery of a dead program does; raises ORA-01157 naming the file when it cannot.
+    void recoverUndo(const QSet<int>* only = nullptr);
     // DML statements stepping now (a routine's statement runs inside another's).
     int writing = 0;
     void closeGroup()
     {
-        if (!persistUndo || sqlite3_get_autocommit(db)) return;
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) return;
         // A statement still writing keeps the group open until the next COMMIT: nothing is lost,
         // and no entry is written that the statement's own failure would take back.
         if (writing > 0) return;
+        std::vector<std::pair<Session::Impl*, size_t>> saved;
         for (Session::Impl* s : sessions) {
             if (s->undo.size() <= s->savedUndo) continue;
-            saveUndo(*s, s->savedUndo);
+            const int rc = saveUndo(*s, s->savedUndo);
+            if (rc != SQLITE_OK) {
+                // The group cannot be made durable with its undo entries: it is given up whole.
+                const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+                for (const auto& [o, n] : saved) o->savedUndo = n;
+                if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                groupLost(ext, sysErrno);
+            }
+            saved.emplace_back(s, s->savedUndo);
             s->savedUndo = s->undo.size();
         }
         const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         // A statement still running keeps the group open until the next COMMIT: nothing is lost.
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
-        if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("COMMIT"));
+        if (rc != SQLITE_OK) {
+            const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+            for (const auto& [o, n] : saved) o->savedUndo = n;
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            groupLost(ext, sysErrno);
+        }
+        inGroup = false;
+        groupSessions.clear();
         sequenceDrawn = false;
     }
     // A sequence value is durable when the statement that drew it ends, as without the group:
@@ -615,7 +663,8 @@ struct Database::Impl : public Catalog {
     void addColumns(const TableMeta& t, const QStringList& defs);
     // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
     // that goes on names its session, which keeps holding the key values the undo takes away.
-    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr);
+    // `keepLog` leaves the entries in the log, for a caller that may still take the undo back.
+    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr, bool keepLog = false);
     Session::Impl* undoingFor = nullptr;
     std::string packed;                                   // the hook's buffer for a row's old values
     void endTransaction(Session::Impl& s, bool commit);
@@ -625,8 +674,8 @@ struct Database::Impl : public Catalog {
     [[noreturn]] void raiseSqlite(int rc, const QString& sql, const QString& oracleText = QString());
     [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText = QString());
     void registerPipelined();
-    void saveUndo(const Session::Impl& s, size_t from);
-    void recoverUndo();
+    // Writes the session's undo entries from `from` on; the SQLite code of the first failure.
+    int saveUndo(const Session::Impl& s, size_t from);
     void loadUniqueKeys(const QString& table);
     // ORA-00054 when another session's open transaction changed or locked the table.
     void refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t);
@@ -893,6 +942,25 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 } // namespace
 
+namespace {
+// A write refused for want of room (ENOSPC, a quota, a file-size limit) is a full disk, whatever
+// code SQLite gives it.
+bool noRoom(int rc, int sysErrno)
+{
+    return (rc & 0xff) == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG;
+}
+
+QString lossCause(int rc, int sysErrno)
+{
+    if (noRoom(rc, sysErrno)) return QStringLiteral("disco cheio");
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("disco cheio");
+    case SQLITE_NOMEM: return QStringLiteral("memória esgotada");
+    default: return QStringLiteral("erro de leitura ou gravação no disco");
+    }
+}
+} // namespace
+
 void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& oracleText)
 {
     raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql, oracleText);
@@ -900,6 +968,13 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& orac
 
 void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText)
 {
+    // SQLite gave the shared transaction up by itself: the sessions' work in it is lost.
+    if (persistUndo && inGroup && sqlite3_get_autocommit(db)) groupLost(ext ? ext : rc);
+    if (noRoom(rc, writeErrno()))
+        raiseOra(1653, QStringLiteral("não foi possível gravar: disco cheio (\"%1\"); a instrução foi desfeita").arg(path));
+    if ((rc & 0xff) == SQLITE_IOERR)
+        raiseOra(1114, QStringLiteral("erro de leitura ou gravação no disco (\"%1\"): %2; a instrução foi desfeita").arg(path, msg));
+    if ((rc & 0xff) == SQLITE_NOMEM) raiseOra(4030, QStringLiteral("memória esgotada; a instrução foi desfeita"));
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
@@ -1495,7 +1570,7 @@ void Database::Impl::addColumns(const TableMeta& t, const QStringList& defs)
     for (const QString& index : indexes) exec(index);
 }
 
-void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn)
+void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn, bool keepLog)
 {
     // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
     downTo = std::min(downTo, undo.size());
@@ -1554,6 +1629,10 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
                             : sqlite3_changes(db) != 1 ? QStringLiteral("the row is no longer there") : QString();
         sqlite3_finalize(st);
         if (!why.isEmpty()) {
+            if (persistUndo && inGroup && sqlite3_get_autocommit(db)) {
+                capture = was;
+                groupLost(sqlite3_extended_errcode(db));
+            }
             sqlite3_exec(db, "ROLLBACK TO krv_undo; RELEASE krv_undo", nullptr, nullptr, nullptr);
             capture = was;
             raiseOra(600, QStringLiteral("internal error code, arguments: [undo], [%1], [%2]: the change of row %2 cannot be undone (%3)")
@@ -1561,14 +1640,15 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
         }
     }
     sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
-    undo.truncate(downTo);
+    if (!keepLog) undo.truncate(downTo);
     capture = was;
 }
 
 
-void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
+int Database::Impl::saveUndo(const Session::Impl& s, size_t from)
 {
     sqlite3_stmt* st = nullptr;
+    int result = SQLITE_OK;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" (SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                        -1, &st, nullptr);
     for (size_t i = from; i < s.undo.size(); ++i) {
@@ -1585,9 +1665,14 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
         sqlite3_bind_int(st, 8, e.count);
         sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 10, undoChecksum(s.id, qint64(i), e.op, dbName, table, e.oldKey, e.newKey, e.count, e.old, e.oldSize));
-        sqlite3_step(st);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            result = rc;
+            break;
+        }
     }
     sqlite3_finalize(st);
+    return result;
 }
 
 void Database::Impl::storeSequence(const QString& name, const Sequence& seq)
@@ -1617,9 +1702,15 @@ void Database::Impl::saveSequences()
 }
 
 // Transactions of sessions that ended with their process are rolled back when the file opens again.
-void Database::Impl::recoverUndo()
+void Database::Impl::recoverUndo(const QSet<int>* only)
 {
     if (!persistUndo) return;
+    QStringList sids;
+    if (only) {
+        if (only->isEmpty()) return;
+        for (int sid : *only) sids << QString::number(sid);
+    }
+    const QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
     UndoLog pending;
     sqlite3_stmt* st = nullptr;
     // The log is read and checked whole before any of it is applied: an entry missing, cut short
@@ -1628,8 +1719,9 @@ void Database::Impl::recoverUndo()
         sqlite3_finalize(st);
         dbfile::raiseFault(path, QStringLiteral("the undo log of a program that ended is damaged (%1); the file is left as it is").arg(why));
     };
-    if (sqlite3_prepare_v2(db, "SELECT SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK, typeof(DB), typeof(TBL) FROM \"KRV$UNDO\" ORDER BY SID, SEQ",
-                           -1, &st, nullptr) != SQLITE_OK)
+    const QByteArray select = (QStringLiteral("SELECT SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK, typeof(DB), typeof(TBL) FROM \"KRV$UNDO\"")
+                               + filter + QStringLiteral(" ORDER BY SID, SEQ")).toUtf8();
+    if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK)
         untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
     QSet<QString> knownTables;
     qint64 lastSid = 0, expectedSeq = 0;
@@ -1689,23 +1781,101 @@ void Database::Impl::recoverUndo()
         sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
         dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
     }
-    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"; RELEASE krv_recover"));
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"%1; RELEASE krv_recover").arg(filter));
+}
+
+
+void Database::Impl::groupLost(int rc, int sysErrno)
+{
+    if (sysErrno < 0) sysErrno = writeErrno();
+    inGroup = false;
+    const QString text = QStringLiteral("transação desfeita (%1 ao gravar \"%2\"): o trabalho não confirmado foi perdido; desfaça a transação (ROLLBACK) e repita")
+                             .arg(lossCause(rc, sysErrno), path);
+    // The running statement's claims went with it.
+    for (const auto& [h, rowid] : claimed) h->rows.release(rowid);
+    claimed.clear();
+    for (const auto& [h, value] : claimedKeys) h->keys.remove(value);
+    claimedKeys.clear();
+    reusedRowids.clear();
+    QSet<int> fromFile = groupSessions;
+    for (Session::Impl* s : sessions) {
+        // Work in the group is gone; a transaction that goes on from before it would be half there.
+        const bool open = s->undo.size() > s->savedUndo || (groupSessions.contains(s->id) && !s->undo.empty());
+        if (!open && !fromFile.contains(s->id)) continue;
+        fromFile.insert(s->id);
+        if (open) s->lost = text;
+        s->undo.clear();
+        s->savedUndo = 0;
+        s->savepoints.clear();
+        ++s->transactionNo;
+        s->dirty = false;
+        for (Held* h : s->rowTables) h->rows.releaseOwnedBy(s->id);
+        s->rowTables.clear();
+        for (const auto& [h, value] : s->ownedKeys) {
+            auto it = h->keys.find(value);
+            if (it != h->keys.end() && *it == s->id) h->keys.erase(it);
+        }
+        s->ownedKeys.clear();
+        if (!s->locks.isEmpty()) {
+            std::lock_guard<std::mutex> lg(lockMutex);
+            for (const auto& t : s->locks) lockOwner.remove(t);
+            s->locks.clear();
+            lockCv.notify_all();
+        }
+    }
+    groupSessions.clear();
+    // What those transactions had made durable before is undone from the file's log, so none is
+    // left half there; when even that cannot be written, each of them retries at its ROLLBACK
+    // (and the file's next open would).
+    try {
+        recoverUndo(&fromFile);
+    } catch (const OracleError&) {
+        for (Session::Impl* s : sessions) {
+            if (!fromFile.contains(s->id)) continue;
+            s->undoInFile = true;
+            if (s->lost.isEmpty()) s->lost = text;
+        }
+    }
+    saveSequences();
+    raiseOra(2091, text);
 }
 
 void Database::Impl::endTransaction(Session::Impl& s, bool commit)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
+    if (!s.lost.isEmpty()) {
+        // The transaction was lost with the shared one: its durable part is undone from the
+        // file's log first (if that failed before), and a COMMIT reports the loss.
+        if (s.undoInFile) {
+            const QSet<int> only{s.id};
+            recoverUndo(&only);
+            s.undoInFile = false;
+        }
+        const QString text = s.lost;
+        s.lost.clear();
+        ++s.transactionNo;
+        if (commit) raiseOra(2091, text);
+        return;
+    }
+    if (persistUndo && inGroup) groupSessions.insert(s.id);
     if (persistUndo && s.savedUndo > 0) {
         sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
         if (!commit) {
             try {
-                applyUndo(s.undo, 0);
+                applyUndo(s.undo, 0, nullptr, true);
             } catch (...) {
                 sqlite3_exec(db, "ROLLBACK TO krv_end; RELEASE krv_end", nullptr, nullptr, nullptr);
                 throw;
             }
         }
-        sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            // The end is not written: the transaction stays open as it was, its entries listed.
+            const int ext = sqlite3_extended_errcode(db);
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK TO krv_end; RELEASE krv_end", nullptr, nullptr, nullptr);
+            raiseSqlite(rc, ext, msg, QStringLiteral("COMMIT"));
+        }
     } else if (!commit) {
         applyUndo(s.undo, 0);
     }
@@ -2336,7 +2506,7 @@ Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QSt
 
 void Session::commit() { d->db->impl().endTransaction(*d, true); }
 void Session::rollback() { d->db->impl().endTransaction(*d, false); }
-bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty(); }
+bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty(); }
 NlsSettings& Session::nls() { return d->nls; }
 const NlsSettings& Session::nls() const { return d->nls; }
 QString Session::user() const { return d->user; }
@@ -2684,6 +2854,7 @@ void Statement::execute()
     }
     case Translation::Kind::RollbackTo: {
         std::lock_guard<std::recursive_mutex> g(di.mutex);
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
         auto it = std::find_if(s.savepoints.begin(), s.savepoints.end(), [&](const auto& p) { return p.first == tr.savepoint; });
         if (it == s.savepoints.end())
             raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
@@ -2698,6 +2869,7 @@ void Statement::execute()
         // database side's own tables, so enabling the application role changes nothing.
         return;
     case Translation::Kind::Lock:
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
         di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
         s.dirty = true;
         return;
@@ -2730,6 +2902,7 @@ void Statement::execute()
     case Translation::Kind::Dml:
         break;
     }
+    if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
     if (tr.kind == Translation::Kind::Dml) {
         // DML waits for another session's table lock, as Oracle's row locks would make it wait.
         bool locked;
@@ -2809,6 +2982,7 @@ void Statement::execute()
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
+    if (di.persistUndo) di.groupSessions.insert(s.id);
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
