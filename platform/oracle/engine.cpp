@@ -2555,6 +2555,8 @@ struct Statement::Impl {
     static const std::vector<ColumnInfo> noColumns;
     void restoreMain();
     void chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound);
+    // Runs the text without the columns' conversions when every checked bind surely fits.
+    void choosePlain(Database::Impl& di, const std::vector<Variant>& bound);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -2726,6 +2728,74 @@ void Statement::Impl::restoreMain()
     mainStmt = nullptr;
     variant.reset();
     variantSig.clear();
+}
+
+namespace {
+constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// True when the value, bound as bindValue binds it, is what the column's conversion
+// (ORA_FIT_NUMBER, ORA_FIT_TEXT) would give back unchanged; false when it must run.
+bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
+{
+    if (f.type == ColumnType::Text) return v.type() != Variant::Type::String || v.AsString().size() <= f.size;
+    const int whole = f.precision - f.scale;
+    if (f.scale < 0 || f.scale > 15 || whole < 0 || whole > 18) return false;
+    switch (v.type()) {
+    case Variant::Type::Null:
+        return true;
+    case Variant::Type::Integer:
+    case Variant::Type::Boolean: {
+        const qint64 i = v.type() == Variant::Type::Integer ? v.AsInteger() : (v.AsBoolean() ? 1 : 0);
+        return whole == 18 || (i < qint64(kFitPow10[whole]) && i > -qint64(kFitPow10[whole]));
+    }
+    case Variant::Type::Double:
+    case Variant::Type::Currency: {
+        const double x = v.AsFloat();
+        const double scaled = std::nearbyint(x * kFitPow10[f.scale]);
+        return std::fabs(scaled) < 1e15 && scaled / kFitPow10[f.scale] == x && std::fabs(x) < kFitPow10[whole];
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>& bound)
+{
+    bool plain = true;
+    for (const auto& f : tr->bindFits) {
+        if (!fitsAsBound(bound[size_t(f.param)], f)) {
+            plain = false;
+            break;
+        }
+    }
+    static const QString sig = QStringLiteral("\x01plain");
+    if (!plain) return restoreMain();
+    if (variant) return;
+    auto& vt = tr->variants[sig];
+    if (!vt) {
+        vt = std::make_shared<Translation>(*tr);
+        vt->sql = tr->plainSql;
+        vt->bindFits.clear();
+        vt->plainSql.clear();
+        vt->variants.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = vt->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = vt;
+    variantSig = sig;
 }
 
 // Runs the query with its bind-only conditions folded for these values, when any is known.
@@ -2932,8 +3002,11 @@ void Statement::execute()
     for (int i = 0; i < tr.params.size(); ++i)
         bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
+    else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
-    if (d->variant) {
+    if (d->variant && !tr.bindFits.empty()) {
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+    } else if (d->variant) {
         // The variant binds the values by name: folded conditions took some binds away.
         for (int j = 0; j < d->variant->params.size(); ++j)
             bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);

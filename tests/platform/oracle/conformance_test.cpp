@@ -273,3 +273,53 @@ TEST_F(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
          "ORA-01001: invalid cursor", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
     });
 }
+
+// A bind written as it is into its column is checked when bound: a value that fits is stored as
+// bound without the column's conversion, any other one still rounds or is refused.
+TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
+{
+    struct Fit {
+        Binds binds;
+        const char* stored;   // ID|VALOR|CODIGO|SIGLA, or the error's start
+        bool converted;       // the statement ran with the columns' conversions
+    };
+    const Fit fits[] = {
+        {{{"i", 1}, {"v", 12.34}, {"c", 999}, {"s", "abcde"}}, "1|12,34|999|abcde", false},
+        {{{"i", 2}, {"v", Variant()}, {"c", -999}, {"s", Variant()}}, "2|<null>|-999|<null>", false},
+        {{{"i", 3}, {"v", 1.005}, {"c", 1}, {"s", "a"}}, "3|1,01|1|a", true},
+        {{{"i", 4}, {"v", "2,675"}, {"c", 1}, {"s", "a"}}, "4|2,68|1|a", true},
+        {{{"i", 2.5}, {"v", 1}, {"c", 1}, {"s", "a"}}, "3|1|1|a", true},
+        {{{"i", 5}, {"v", 1}, {"c", 1000}, {"s", "a"}}, "ORA-01438", true},
+        {{{"i", 6}, {"v", 1}, {"c", 999.5}, {"s", "a"}}, "ORA-01438", true},
+        {{{"i", 7}, {"v", 1}, {"c", 1}, {"s", "abcdef"}}, "ORA-12899", true},
+        {{{"i", 8}, {"v", 1}, {"c", 1}, {"s", 123456}}, "ORA-12899", true},
+        {{{"i", 9}, {"v", 1e13}, {"c", 1}, {"s", "a"}}, "ORA-01438", true},
+    };
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, CODIGO, SIGLA) VALUES (:i, :v, :c, :s)");
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.stored);
+        QString got;
+        try {
+            for (const auto& [n, v] : f.binds) ins->bind(n, v);
+            ins->execute();
+            got = answer("SELECT ID, VALOR, CODIGO, SIGLA FROM KORVEL_MAT.TITULO", {});
+        } catch (const OracleError& e) {
+            got = e.message();
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(f.stored))) << got.toStdString();
+        EXPECT_EQ(ins->executedSql().contains(QLatin1String("ORA_FIT_")), f.converted) << ins->executedSql().toStdString();
+        s->rollback();
+    }
+    // A bind met twice keeps the conversion where it is written.
+    auto twice = s->prepare("INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO) VALUES (:i, :i)");
+    twice->bind("i", 7);
+    twice->execute();
+    EXPECT_TRUE(twice->executedSql().contains(QLatin1String("ORA_FIT_NUMBER"))) << twice->executedSql().toStdString();
+    auto update = s->prepare("UPDATE KORVEL_MAT.TITULO SET VALOR = :v WHERE ID = :i");
+    update->bind("v", 3.5);
+    update->bind("i", 7);
+    update->execute();
+    EXPECT_EQ(update->rowsAffected(), 1);
+    EXPECT_FALSE(update->executedSql().contains(QLatin1String("ORA_FIT_"))) << update->executedSql().toStdString();
+    EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
+}
