@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -661,6 +662,10 @@ struct Database::Impl : public Catalog {
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     void saveTableMeta(const TableMeta& t);
     void addColumns(const TableMeta& t, const QStringList& defs);
+    // A temporary table's rows live in the connection's temporary schema, in memory, so they never
+    // reach the database file (the host's session rows hold the user's password): the file keeps
+    // an empty table of the same definition, which the copy made here hides.
+    void shadowTemporary(const TableMeta& t);
     // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
     // that goes on names its session, which keeps holding the key values the undo takes away.
     // `keepLog` leaves the entries in the log, for a caller that may still take the undo back.
@@ -1106,9 +1111,51 @@ void Database::Impl::bootstrap()
         exec(QStringLiteral("DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
     tabelaDoSistema(QStringLiteral("ALL_DB_LINKS"), {{"OWNER", 128}, {"DB_LINK", 128}, {"USERNAME", 128}, {"HOST", 2000}});
     exec(QStringLiteral("DELETE FROM \"SYS.ALL_DB_LINKS\";"));
-    // Rows of temporary tables never outlive the sessions that wrote them.
-    for (const auto& t : tables)
-        if (t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main")) exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
+    // Rows of temporary tables never outlive the sessions that wrote them: any a file made before
+    // their rows were kept in memory still holds are wiped (overwritten, not just unlinked).
+    bool purged = false;
+    for (const auto& t : tables) {
+        if (t->kind != TableMeta::Kind::TemporaryTable || t->dbAlias != QLatin1String("main")) continue;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray any = ("SELECT 1 FROM main." + quoteId(t->sqliteName) + " LIMIT 1").toUtf8();
+        if (sqlite3_prepare_v2(db, any.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            exec(QStringLiteral("PRAGMA secure_delete = ON; DELETE FROM main.%1; PRAGMA secure_delete = OFF").arg(quoteId(t->sqliteName)));
+            purged = true;
+        }
+        sqlite3_finalize(st);
+        shadowTemporary(*t);
+    }
+    if (purged && persistUndo) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
+void Database::Impl::shadowTemporary(const TableMeta& t)
+{
+    if (t.kind != TableMeta::Kind::TemporaryTable || t.dbAlias != QLatin1String("main")) return;
+    const QByteArray name = t.sqliteName.toUtf8();
+    auto texts = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QStringList table = texts("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1");
+    if (table.size() != 1) return;
+    exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t.sqliteName));
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s+"), QRegularExpression::CaseInsensitiveOption);
+    QString create = table.first();
+    create.replace(createTable, QStringLiteral("CREATE TEMP TABLE "));
+    exec(create);
+    for (QString index : texts("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL")) {
+        const auto m = createIndex.match(index);
+        if (!m.hasMatch()) continue;
+        index.insert(m.capturedEnd(), QStringLiteral("temp."));
+        exec(index);
+    }
 }
 
 void Database::Impl::loadCatalog(const QString& dbAlias)
@@ -1331,6 +1378,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             }
             if (t->kind == TableMeta::Kind::TemporaryTable && pk.isEmpty())
                 exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoteId(t->sqliteName + QStringLiteral(".KRV$SID")), quoteId(t->sqliteName), quoteId(sessionColumnName())));
+            shadowTemporary(*t);
             saveTableMeta(*t);
             addTableMeta(t);
             break;
@@ -1441,7 +1489,25 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 added << def;
                 t->columns.push_back(m);
             }
+            const bool temporary = t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main");
+            QStringList kept;   // a temporary table's columns, whose rows are kept across the change
+            struct Restore { bool& c; bool was; ~Restore() { c = was; } } restore{capture, capture};
+            if (temporary) {
+                capture = false;
+                sqlite3_stmt* info = nullptr;
+                sqlite3_prepare_v2(db, ("PRAGMA temp.table_info(" + quoteId(t->sqliteName) + ")").toUtf8().constData(), -1, &info, nullptr);
+                while (info && sqlite3_step(info) == SQLITE_ROW) kept << quoteId(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+                sqlite3_finalize(info);
+                exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"KRV$KEEP\"; CREATE TEMP TABLE \"KRV$KEEP\" AS SELECT rowid AS \"KRV$ROWID\", * FROM temp.%1;"
+                                    " DROP TABLE temp.%1").arg(quoteId(t->sqliteName)));
+            }
             addColumns(*t, added);
+            if (temporary) {
+                shadowTemporary(*t);
+                const QString cols = kept.join(QStringLiteral(", "));
+                exec(QStringLiteral("INSERT INTO temp.%1 (rowid, %2) SELECT \"KRV$ROWID\", %2 FROM temp.\"KRV$KEEP\"; DROP TABLE temp.\"KRV$KEEP\"")
+                         .arg(quoteId(t->sqliteName), cols));
+            }
             saveTableMeta(*t);
             addTableMeta(t);
             break;
@@ -1467,6 +1533,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 raiseMissingObject(st.name);
             if (!view) refuseIfHeldByOthers(s, *t);
             const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
+            if (t->kind == TableMeta::Kind::TemporaryTable) exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t->sqliteName));
             exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
             exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
                      .arg(t->schema, t->name));
@@ -1652,7 +1719,15 @@ int Database::Impl::saveUndo(const Session::Impl& s, size_t from)
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" (SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                        -1, &st, nullptr);
     for (size_t i = from; i < s.undo.size(); ++i) {
-        const UndoEntry& e = s.undo[i];
+        UndoEntry e = s.undo[i];
+        // A change of a temporary table (kept in memory) needs no undo after a crash, and its old
+        // values stay out of the file: the entry only keeps its place in the numbering.
+        if (e.held->db == QLatin1String("temp")) {
+            e.op = 0;
+            e.count = 0;
+            e.old = nullptr;
+            e.oldSize = 0;
+        }
         const QByteArray dbName = e.held->db.toUtf8(), table = e.held->table.toUtf8();
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, s.id);
@@ -1738,7 +1813,8 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         ++expectedSeq;
         UndoEntry e;
         e.op = sqlite3_column_int(st, 2);
-        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE) untrusted(where);
+        const bool placeholder = e.op == 0 && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) == "temp";
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
         if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 10))) != "text"
             || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 11))) != "text")
             untrusted(where);
@@ -1753,6 +1829,7 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         if (sqlite3_column_type(st, 9) != SQLITE_NULL
             && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
             untrusted(where);
+        if (placeholder) continue;   // a temporary table's change: its rows went with the program
         const QString key = QString::fromUtf8(dbName) + QLatin1Char(':') + QString::fromUtf8(table);
         if (!knownTables.contains(key)) {
             sqlite3_stmt* t = nullptr;
@@ -2332,6 +2409,8 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         }
         // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
         sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
+        // The temporary schema (temporary tables' rows) stays in memory, never in a file.
+        sqlite3_exec(d.db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
         sqlite3_preupdate_hook(d.db, preupdateHook, &d);
         const int fl = SQLITE_UTF8;
         sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);

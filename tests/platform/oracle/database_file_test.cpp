@@ -418,3 +418,62 @@ TEST(DatabaseFile, AFullDiskFailsEverySessionWhoseWorkWasLostAndNoCommitReportsI
     EXPECT_EQ(rows, QStringList({"1=kept", "7000=depois"}));
     }
 }
+
+// Rows of a temporary table (the host's session rows carry the user's password) stay in memory:
+// neither the file nor its log ever holds them, not even after a crash with the session open, and
+// rows an older file still holds are wiped when it opens.
+TEST(DatabaseFile, TemporaryTableRowsNeverReachTheFile)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_temporary_rows"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE GLOBAL TEMPORARY TABLE KORVEL.KORVEL_SESSION (NAME VARCHAR2(100) NOT NULL, C_VALUE VARCHAR2(4000)) ON COMMIT PRESERVE ROWS",
+                          "CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY)"});
+    const QByteArray secrets[] = {"Segredo#Unico42", "Outro#Segredo77"};
+    auto inFiles = [&](const QByteArray& secret) {
+        bool found = false;
+        for (const QString& f : filesIn(dir)) found = found || fileBytes(QDir(dir).filePath(f)).contains(secret);
+        return found;
+    };
+    {
+        Child child([&](Child& me) {
+            auto db = Database::open(path);
+            auto a = db->openSession();
+            auto b = db->openSession();
+            a->execute("INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*PASSWORD', 'Segredo#Unico42')");
+            a->commit();
+            a->execute("UPDATE KORVEL.KORVEL_SESSION SET C_VALUE = 'Outro#Segredo77'");
+            a->execute("INSERT INTO KORVEL.T VALUES (1)");
+            // Another session's COMMIT writes the open transaction's undo entries to the file.
+            b->execute("INSERT INTO KORVEL.T VALUES (2)");
+            b->commit();
+            me.say(a->selectValue("SELECT C_VALUE FROM KORVEL.KORVEL_SESSION").AsString());
+            me.hear(60000);
+        });
+        ASSERT_EQ(child.hear(), QStringLiteral("Outro#Segredo77"));
+        for (const QByteArray& secret : secrets) EXPECT_FALSE(inFiles(secret)) << secret.constData() << " is in the file while the program runs";
+        child.kill();
+    }
+    for (const QByteArray& secret : secrets) EXPECT_FALSE(inFiles(secret)) << secret.constData() << " is in the file after the crash";
+    {
+        auto s = Database::open(path)->openSession();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.KORVEL_SESSION").AsInteger(), 0);
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 1) << "the open transaction was undone, the commit kept";
+        s->execute("INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*PASSWORD', 'Segredo#Unico42')");
+        s->commit();
+        EXPECT_EQ(s->selectValue("SELECT C_VALUE FROM KORVEL.KORVEL_SESSION").AsString(), QStringLiteral("Segredo#Unico42"));
+    }
+    EXPECT_FALSE(inFiles(secrets[0]));
+    // A file written before temporary rows were kept in memory: its rows are wiped at the open.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO \"KORVEL.KORVEL_SESSION\" VALUES ('*BDE*PASSWORD', 'Antigo#Segredo99', 7)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_TRUE(inFiles("Antigo#Segredo99"));
+    {
+        auto s = Database::open(path)->openSession();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.KORVEL_SESSION").AsInteger(), 0);
+    }
+    EXPECT_FALSE(inFiles("Antigo#Segredo99"));
+}
