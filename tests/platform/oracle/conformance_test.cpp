@@ -323,3 +323,24 @@ TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
     EXPECT_FALSE(update->executedSql().contains(QLatin1String("ORA_FIT_"))) << update->executedSql().toStdString();
     EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
 }
+
+// Text a function builds stays within the engine's stated limit (16 M characters): a REPLACE that
+// would make a thousand million characters is refused at once instead of taking gigabytes.
+TEST_F(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
+{
+    const char* const huge[] = {
+        "SELECT LENGTH(REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
+        "SELECT LENGTH(REGEXP_REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
+    };
+    for (const char* sql : huge) {
+        const QString got = answer(QString::fromUtf8(sql), {});
+        EXPECT_TRUE(got.startsWith(QLatin1String("ORA-04030")) && got.contains(QLatin1String("16777216"))) << sql << "\n" << got.left(200).toStdString();
+    }
+    QStringList pieces(600, QStringLiteral("RPAD('a', 32767, 'a')"));
+    const QString concatenated = answer(QStringLiteral("SELECT LENGTH(") + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") FROM DUAL"), {});
+    EXPECT_TRUE(concatenated.startsWith(QLatin1String("ORA-04030"))) << concatenated.left(200).toStdString();
+    run({
+        {"SELECT REPLACE('abcabc', 'b', 'xyz'), REPLACE('abc', 'b'), REPLACE('abc', NULL, 'x') FROM DUAL", "axyzcaxyzc|ac|abc", "axyzcaxyzc|ac|abc"},
+        {"SELECT REGEXP_REPLACE('a1b22c', '[0-9]+', '#') FROM DUAL", "a#b#c", "a#b#c"},
+    });
+}
