@@ -1934,6 +1934,11 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         if (commit) raiseOra(2091, text);
         return;
     }
+    // A COMMIT while a statement is still writing (a routine it calls commits) could not reach the
+    // file until that statement ends, and a crash before would lose it although it returned: it
+    // is refused, as Oracle refuses a COMMIT inside a query or DML.
+    if (commit && persistUndo && writing > 0)
+        raiseOra(14552, QStringLiteral("cannot perform a DDL, commit or rollback inside a query or DML (a statement is still writing to \"%1\")").arg(path));
     if (persistUndo && inGroup) groupSessions.insert(s.id);
     if (persistUndo && s.savedUndo > 0) {
         sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);

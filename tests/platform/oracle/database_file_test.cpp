@@ -477,3 +477,46 @@ TEST(DatabaseFile, TemporaryTableRowsNeverReachTheFile)
     }
     EXPECT_FALSE(inFiles("Antigo#Segredo99"));
 }
+
+// A COMMIT from inside a statement that is still writing (a routine the UPDATE calls commits
+// another session) is refused: it could not reach the file before the statement ends, and a crash
+// in between would lose what it said was saved. Committed afterwards, it survives a kill.
+TEST(DatabaseFile, ACommitInsideAnotherSessionsRunningUpdateIsRefusedNotLost)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_commit_inside"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V NUMBER)", "INSERT INTO KORVEL.T VALUES (1, 10)"});
+    {
+        Child child([&](Child& me) {
+            auto db = Database::open(path);
+            auto a = db->openSession();
+            auto b = db->openSession();
+            Session* other = b.get();
+            db->registry().addFunction(QStringLiteral("KORVEL.COMMIT_OTHER"), [other](Session&, const std::vector<Variant>& args) {
+                other->commit();
+                return args[0];
+            }, ColumnType::Number, 1);
+            b->execute("INSERT INTO KORVEL.T VALUES (2, 20)");
+            try {
+                a->execute("UPDATE KORVEL.T SET V = KORVEL.COMMIT_OTHER(V) WHERE ID = 1");
+                me.say(QStringLiteral("update: ok"));
+            } catch (const OracleError& e) {
+                me.say(QStringLiteral("update: ") + e.message());
+            }
+            if (other->inTransaction()) {
+                b->commit();
+                me.say(QStringLiteral("committed after"));
+            } else {
+                me.say(QStringLiteral("committed inside"));
+            }
+            me.hear(60000);
+        });
+        const QString update = child.hear();
+        EXPECT_TRUE(update.startsWith(QLatin1String("update: ORA-14552"))) << update.toStdString();
+        EXPECT_EQ(child.hear(), QStringLiteral("committed after"));
+        child.kill();
+    }
+    auto s = Database::open(path)->openSession();
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE ID = 2").AsInteger(), 1) << "the COMMIT that returned is on the disk";
+    EXPECT_EQ(s->selectValue("SELECT V FROM KORVEL.T WHERE ID = 1").AsInteger(), 10);
+}
