@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -380,6 +382,48 @@ void bindPacked(sqlite3_stmt* st, int first, const char* packed, int size, int c
     }
 }
 
+// True when the packed values are exactly `count` well-formed values filling `size` bytes.
+bool packedIsWhole(const char* packed, qint64 size, int count)
+{
+    if (size < 0 || count < 0 || (size > 0 && !packed)) return false;
+    qint64 at = 0;
+    for (int k = 0; k < count; ++k) {
+        if (at >= size) return false;
+        const char type = packed[at++];
+        if (type == 1 || type == 2) {
+            at += 8;
+        } else if (type == 3 || type == 4) {
+            if (at + 4 > size) return false;
+            qint32 n;
+            std::memcpy(&n, packed + at, sizeof n);
+            if (n < 0) return false;
+            at += 4 + n;
+        } else if (type != 0) {
+            return false;
+        }
+        if (at > size) return false;
+    }
+    return at == size;
+}
+
+// The checksum an undo entry is written with (FNV-1a over its fields), so that recovery can tell
+// an entry the disk damaged from one it may apply.
+qint64 undoChecksum(int sid, qint64 seq, int op, const QByteArray& dbName, const QByteArray& table, qint64 oldKey, qint64 newKey, int count,
+                    const char* vals, qint64 size)
+{
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const qint64 fields[] = {sid, seq, op, oldKey, newKey, count, dbName.size(), table.size(), size};
+    mix(fields, sizeof fields);
+    mix(dbName.constData(), size_t(dbName.size()));
+    mix(table.constData(), size_t(table.size()));
+    if (size > 0) mix(vals, size_t(size));
+    return qint64(h & 0x7fffffffffffffffull);
+}
+
 QString quoteId(const QString& s)
 {
     QString q = s;
@@ -422,6 +466,11 @@ struct Session::Impl {
     std::vector<Held*> rowTables;     // tables where this session's transaction locked rows
     std::deque<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
     QHash<QString, qint64> currval;
+    // The shared transaction was lost under this session's open work (a full disk): the text every
+    // DML statement and the COMMIT raise until the session rolls back.
+    QString lost;
+    // Its transaction's durable part could not be undone from the file's log yet: ROLLBACK retries.
+    bool undoInFile = false;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
         std::shared_ptr<Translation> tr;
@@ -527,25 +576,67 @@ struct Database::Impl : public Catalog {
     // reaches the file can always be undone. A crash loses only work no session had committed.
     void openGroup()
     {
-        if (persistUndo && sqlite3_get_autocommit(db)) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) {
+            const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("BEGIN"));
+        }
+        inGroup = true;
     }
+    // The errno of the write that failed last: SQLite's, or (when a rollback inside SQLite's
+    // COMMIT cleared it) what the failed call left.
+    int writeErrno() const
+    {
+        const int saved = errno;
+        const int e = sqlite3_system_errno(db);
+        return e ? e : saved;
+    }
+    // The group is open (BEGIN ran and no COMMIT since): SQLite ending it by itself after an
+    // error means its work is gone.
+    bool inGroup = false;
+    // Sessions that changed rows or ended a transaction in the open group.
+    QSet<int> groupSessions;
+    // `sysErrno` is the failed write's errno, when something ran since.
+    [[noreturn]] void groupLost(int rc, int sysErrno = -1);
+    // Undoes, from the file's log, the entries of the sessions listed (all when null), as the
+    // recovery of a dead program does; raises ORA-01157 naming the file when it cannot.
+    void recoverUndo(const QSet<int>* only = nullptr);
     // DML statements stepping now (a routine's statement runs inside another's).
     int writing = 0;
     void closeGroup()
     {
-        if (!persistUndo || sqlite3_get_autocommit(db)) return;
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) return;
         // A statement still writing keeps the group open until the next COMMIT: nothing is lost,
         // and no entry is written that the statement's own failure would take back.
         if (writing > 0) return;
+        std::vector<std::pair<Session::Impl*, size_t>> saved;
         for (Session::Impl* s : sessions) {
             if (s->undo.size() <= s->savedUndo) continue;
-            saveUndo(*s, s->savedUndo);
+            const int rc = saveUndo(*s, s->savedUndo);
+            if (rc != SQLITE_OK) {
+                // The group cannot be made durable with its undo entries: it is given up whole.
+                const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+                for (const auto& [o, n] : saved) o->savedUndo = n;
+                if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                groupLost(ext, sysErrno);
+            }
+            saved.emplace_back(s, s->savedUndo);
             s->savedUndo = s->undo.size();
         }
         const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         // A statement still running keeps the group open until the next COMMIT: nothing is lost.
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
-        if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("COMMIT"));
+        if (rc != SQLITE_OK) {
+            const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+            for (const auto& [o, n] : saved) o->savedUndo = n;
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            groupLost(ext, sysErrno);
+        }
+        inGroup = false;
+        groupSessions.clear();
         sequenceDrawn = false;
     }
     // A sequence value is durable when the statement that drew it ends, as without the group:
@@ -571,9 +662,14 @@ struct Database::Impl : public Catalog {
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     void saveTableMeta(const TableMeta& t);
     void addColumns(const TableMeta& t, const QStringList& defs);
+    // A temporary table's rows live in the connection's temporary schema, in memory, so they never
+    // reach the database file (the host's session rows hold the user's password): the file keeps
+    // an empty table of the same definition, which the copy made here hides.
+    void shadowTemporary(const TableMeta& t);
     // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
     // that goes on names its session, which keeps holding the key values the undo takes away.
-    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr);
+    // `keepLog` leaves the entries in the log, for a caller that may still take the undo back.
+    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr, bool keepLog = false);
     Session::Impl* undoingFor = nullptr;
     std::string packed;                                   // the hook's buffer for a row's old values
     void endTransaction(Session::Impl& s, bool commit);
@@ -583,8 +679,8 @@ struct Database::Impl : public Catalog {
     [[noreturn]] void raiseSqlite(int rc, const QString& sql, const QString& oracleText = QString());
     [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText = QString());
     void registerPipelined();
-    void saveUndo(const Session::Impl& s, size_t from);
-    void recoverUndo();
+    // Writes the session's undo entries from `from` on; the SQLite code of the first failure.
+    int saveUndo(const Session::Impl& s, size_t from);
     void loadUniqueKeys(const QString& table);
     // ORA-00054 when another session's open transaction changed or locked the table.
     void refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t);
@@ -851,6 +947,25 @@ void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 } // namespace
 
+namespace {
+// A write refused for want of room (ENOSPC, a quota, a file-size limit) is a full disk, whatever
+// code SQLite gives it.
+bool noRoom(int rc, int sysErrno)
+{
+    return (rc & 0xff) == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG;
+}
+
+QString lossCause(int rc, int sysErrno)
+{
+    if (noRoom(rc, sysErrno)) return QStringLiteral("disco cheio");
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("disco cheio");
+    case SQLITE_NOMEM: return QStringLiteral("memória esgotada");
+    default: return QStringLiteral("erro de leitura ou gravação no disco");
+    }
+}
+} // namespace
+
 void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& oracleText)
 {
     raiseSqlite(rc, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql, oracleText);
@@ -858,6 +973,13 @@ void Database::Impl::raiseSqlite(int rc, const QString& sql, const QString& orac
 
 void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText)
 {
+    // SQLite gave the shared transaction up by itself: the sessions' work in it is lost.
+    if (persistUndo && inGroup && sqlite3_get_autocommit(db)) groupLost(ext ? ext : rc);
+    if (noRoom(rc, writeErrno()))
+        raiseOra(1653, QStringLiteral("não foi possível gravar: disco cheio (\"%1\"); a instrução foi desfeita").arg(path));
+    if ((rc & 0xff) == SQLITE_IOERR)
+        raiseOra(1114, QStringLiteral("erro de leitura ou gravação no disco (\"%1\"): %2; a instrução foi desfeita").arg(path, msg));
+    if ((rc & 0xff) == SQLITE_NOMEM) raiseOra(4030, QStringLiteral("memória esgotada; a instrução foi desfeita"));
     // Errors a function of ours raised already carry their ORA text.
     if (msg.startsWith(QLatin1String("ORA-"))) {
         const int code = msg.mid(4, 5).toInt();
@@ -948,7 +1070,17 @@ void Database::Impl::bootstrap()
         " PRIMARY KEY (SCHEMA_NAME, OBJECT_NAME, POSITION));"
         "CREATE TABLE IF NOT EXISTS \"KRV$SEQUENCES\" (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER, INCREMENT_BY INTEGER, STARTED INTEGER);"
         "CREATE TABLE IF NOT EXISTS \"KRV$UNDO\" (SID INTEGER, SEQ INTEGER, OP INTEGER, DB TEXT, TBL TEXT, OLDKEY INTEGER, NEWKEY INTEGER, N INTEGER, VALS BLOB,"
-        " PRIMARY KEY (SID, SEQ));"));
+        " CHK INTEGER, PRIMARY KEY (SID, SEQ));"));
+    {
+        // A file made before the entries carried their checksum gets the column (its entries, without
+        // one, are checked for their shape only).
+        sqlite3_stmt* st = nullptr;
+        bool hasChk = false;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info('KRV$UNDO') WHERE name = 'CHK'", -1, &st, nullptr);
+        hasChk = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (!hasChk) exec(QStringLiteral("ALTER TABLE \"KRV$UNDO\" ADD COLUMN CHK INTEGER"));
+    }
     recoverUndo();
     loadCatalog(QStringLiteral("main"));
     // The dictionary's own tables, text columns all: DUAL, and the database links of this
@@ -979,9 +1111,51 @@ void Database::Impl::bootstrap()
         exec(QStringLiteral("DELETE FROM \"SYS.DUAL\"; INSERT INTO \"SYS.DUAL\" VALUES ('X');"));
     tabelaDoSistema(QStringLiteral("ALL_DB_LINKS"), {{"OWNER", 128}, {"DB_LINK", 128}, {"USERNAME", 128}, {"HOST", 2000}});
     exec(QStringLiteral("DELETE FROM \"SYS.ALL_DB_LINKS\";"));
-    // Rows of temporary tables never outlive the sessions that wrote them.
-    for (const auto& t : tables)
-        if (t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main")) exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
+    // Rows of temporary tables never outlive the sessions that wrote them: any a file made before
+    // their rows were kept in memory still holds are wiped (overwritten, not just unlinked).
+    bool purged = false;
+    for (const auto& t : tables) {
+        if (t->kind != TableMeta::Kind::TemporaryTable || t->dbAlias != QLatin1String("main")) continue;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray any = ("SELECT 1 FROM main." + quoteId(t->sqliteName) + " LIMIT 1").toUtf8();
+        if (sqlite3_prepare_v2(db, any.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            exec(QStringLiteral("PRAGMA secure_delete = ON; DELETE FROM main.%1; PRAGMA secure_delete = OFF").arg(quoteId(t->sqliteName)));
+            purged = true;
+        }
+        sqlite3_finalize(st);
+        shadowTemporary(*t);
+    }
+    if (purged && persistUndo) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
+void Database::Impl::shadowTemporary(const TableMeta& t)
+{
+    if (t.kind != TableMeta::Kind::TemporaryTable || t.dbAlias != QLatin1String("main")) return;
+    const QByteArray name = t.sqliteName.toUtf8();
+    auto texts = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QStringList table = texts("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1");
+    if (table.size() != 1) return;
+    exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t.sqliteName));
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s+"), QRegularExpression::CaseInsensitiveOption);
+    QString create = table.first();
+    create.replace(createTable, QStringLiteral("CREATE TEMP TABLE "));
+    exec(create);
+    for (QString index : texts("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL")) {
+        const auto m = createIndex.match(index);
+        if (!m.hasMatch()) continue;
+        index.insert(m.capturedEnd(), QStringLiteral("temp."));
+        exec(index);
+    }
 }
 
 void Database::Impl::loadCatalog(const QString& dbAlias)
@@ -1204,6 +1378,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             }
             if (t->kind == TableMeta::Kind::TemporaryTable && pk.isEmpty())
                 exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoteId(t->sqliteName + QStringLiteral(".KRV$SID")), quoteId(t->sqliteName), quoteId(sessionColumnName())));
+            shadowTemporary(*t);
             saveTableMeta(*t);
             addTableMeta(t);
             break;
@@ -1314,7 +1489,25 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 added << def;
                 t->columns.push_back(m);
             }
+            const bool temporary = t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main");
+            QStringList kept;   // a temporary table's columns, whose rows are kept across the change
+            struct Restore { bool& c; bool was; ~Restore() { c = was; } } restore{capture, capture};
+            if (temporary) {
+                capture = false;
+                sqlite3_stmt* info = nullptr;
+                sqlite3_prepare_v2(db, ("PRAGMA temp.table_info(" + quoteId(t->sqliteName) + ")").toUtf8().constData(), -1, &info, nullptr);
+                while (info && sqlite3_step(info) == SQLITE_ROW) kept << quoteId(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+                sqlite3_finalize(info);
+                exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"KRV$KEEP\"; CREATE TEMP TABLE \"KRV$KEEP\" AS SELECT rowid AS \"KRV$ROWID\", * FROM temp.%1;"
+                                    " DROP TABLE temp.%1").arg(quoteId(t->sqliteName)));
+            }
             addColumns(*t, added);
+            if (temporary) {
+                shadowTemporary(*t);
+                const QString cols = kept.join(QStringLiteral(", "));
+                exec(QStringLiteral("INSERT INTO temp.%1 (rowid, %2) SELECT \"KRV$ROWID\", %2 FROM temp.\"KRV$KEEP\"; DROP TABLE temp.\"KRV$KEEP\"")
+                         .arg(quoteId(t->sqliteName), cols));
+            }
             saveTableMeta(*t);
             addTableMeta(t);
             break;
@@ -1340,6 +1533,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                 raiseMissingObject(st.name);
             if (!view) refuseIfHeldByOthers(s, *t);
             const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
+            if (t->kind == TableMeta::Kind::TemporaryTable) exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t->sqliteName));
             exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
             exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
                      .arg(t->schema, t->name));
@@ -1443,7 +1637,7 @@ void Database::Impl::addColumns(const TableMeta& t, const QStringList& defs)
     for (const QString& index : indexes) exec(index);
 }
 
-void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn)
+void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn, bool keepLog)
 {
     // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
     downTo = std::min(downTo, undo.size());
@@ -1502,6 +1696,10 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
                             : sqlite3_changes(db) != 1 ? QStringLiteral("the row is no longer there") : QString();
         sqlite3_finalize(st);
         if (!why.isEmpty()) {
+            if (persistUndo && inGroup && sqlite3_get_autocommit(db)) {
+                capture = was;
+                groupLost(sqlite3_extended_errcode(db));
+            }
             sqlite3_exec(db, "ROLLBACK TO krv_undo; RELEASE krv_undo", nullptr, nullptr, nullptr);
             capture = was;
             raiseOra(600, QStringLiteral("internal error code, arguments: [undo], [%1], [%2]: the change of row %2 cannot be undone (%3)")
@@ -1509,17 +1707,27 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
         }
     }
     sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
-    undo.truncate(downTo);
+    if (!keepLog) undo.truncate(downTo);
     capture = was;
 }
 
 
-void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
+int Database::Impl::saveUndo(const Session::Impl& s, size_t from)
 {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, &st, nullptr);
+    int result = SQLITE_OK;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" (SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                       -1, &st, nullptr);
     for (size_t i = from; i < s.undo.size(); ++i) {
-        const UndoEntry& e = s.undo[i];
+        UndoEntry e = s.undo[i];
+        // A change of a temporary table (kept in memory) needs no undo after a crash, and its old
+        // values stay out of the file: the entry only keeps its place in the numbering.
+        if (e.held->db == QLatin1String("temp")) {
+            e.op = 0;
+            e.count = 0;
+            e.old = nullptr;
+            e.oldSize = 0;
+        }
         const QByteArray dbName = e.held->db.toUtf8(), table = e.held->table.toUtf8();
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, s.id);
@@ -1531,9 +1739,15 @@ void Database::Impl::saveUndo(const Session::Impl& s, size_t from)
         sqlite3_bind_int64(st, 7, e.newKey);
         sqlite3_bind_int(st, 8, e.count);
         sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
-        sqlite3_step(st);
+        sqlite3_bind_int64(st, 10, undoChecksum(s.id, qint64(i), e.op, dbName, table, e.oldKey, e.newKey, e.count, e.old, e.oldSize));
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            result = rc;
+            break;
+        }
     }
     sqlite3_finalize(st);
+    return result;
 }
 
 void Database::Impl::storeSequence(const QString& name, const Sequence& seq)
@@ -1563,23 +1777,78 @@ void Database::Impl::saveSequences()
 }
 
 // Transactions of sessions that ended with their process are rolled back when the file opens again.
-void Database::Impl::recoverUndo()
+void Database::Impl::recoverUndo(const QSet<int>* only)
 {
     if (!persistUndo) return;
+    QStringList sids;
+    if (only) {
+        if (only->isEmpty()) return;
+        for (int sid : *only) sids << QString::number(sid);
+    }
+    const QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
     UndoLog pending;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT OP, DB, TBL, OLDKEY, NEWKEY, N, VALS FROM \"KRV$UNDO\" ORDER BY SID, SEQ", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    // The log is read and checked whole before any of it is applied: an entry missing, cut short
+    // or changed (by a damaged page) leaves the file unopened, never half undone.
+    auto untrusted = [&](const QString& why) {
+        sqlite3_finalize(st);
+        dbfile::raiseFault(path, QStringLiteral("the undo log of a program that ended is damaged (%1); the file is left as it is").arg(why));
+    };
+    const QByteArray select = (QStringLiteral("SELECT SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK, typeof(DB), typeof(TBL) FROM \"KRV$UNDO\"")
+                               + filter + QStringLiteral(" ORDER BY SID, SEQ")).toUtf8();
+    if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK)
+        untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
+    QSet<QString> knownTables;
+    qint64 lastSid = 0, expectedSeq = 0;
+    bool first = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 sid = sqlite3_column_int64(st, 0), seq = sqlite3_column_int64(st, 1);
+        if (first || sid != lastSid) expectedSeq = 0;
+        first = false;
+        lastSid = sid;
+        const QString where = QStringLiteral("entry %1 of session %2").arg(seq).arg(sid);
+        // Each session's entries are numbered from 0 without a gap.
+        if (seq != expectedSeq) untrusted(QStringLiteral("entry %1 of session %2 is missing").arg(expectedSeq).arg(sid));
+        ++expectedSeq;
         UndoEntry e;
-        e.op = sqlite3_column_int(st, 0);
-        e.held = &heldFor(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + QLatin1Char(':')
-                          + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
-        e.oldKey = sqlite3_column_int64(st, 3);
-        e.newKey = sqlite3_column_int64(st, 4);
-        e.count = sqlite3_column_int(st, 5);
-        pending.push(e, static_cast<const char*>(sqlite3_column_blob(st, 6)), size_t(sqlite3_column_bytes(st, 6)));
+        e.op = sqlite3_column_int(st, 2);
+        const bool placeholder = e.op == 0 && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) == "temp";
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
+        if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 10))) != "text"
+            || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 11))) != "text")
+            untrusted(where);
+        const QByteArray dbName(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+        const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+        e.oldKey = sqlite3_column_int64(st, 5);
+        e.newKey = sqlite3_column_int64(st, 6);
+        e.count = sqlite3_column_int(st, 7);
+        const char* vals = static_cast<const char*>(sqlite3_column_blob(st, 8));
+        const int size = sqlite3_column_bytes(st, 8);
+        if (!packedIsWhole(vals, size, e.count)) untrusted(where);
+        if (sqlite3_column_type(st, 9) != SQLITE_NULL
+            && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
+            untrusted(where);
+        if (placeholder) continue;   // a temporary table's change: its rows went with the program
+        const QString key = QString::fromUtf8(dbName) + QLatin1Char(':') + QString::fromUtf8(table);
+        if (!knownTables.contains(key)) {
+            sqlite3_stmt* t = nullptr;
+            const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(quoteId(QString::fromUtf8(dbName)));
+            bool found = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &t, nullptr) == SQLITE_OK;
+            if (found) {
+                sqlite3_bind_text(t, 1, table.constData(), table.size(), SQLITE_TRANSIENT);
+                found = sqlite3_step(t) == SQLITE_ROW;
+            }
+            sqlite3_finalize(t);
+            if (!found) untrusted(where + QStringLiteral(" names no table"));
+            knownTables.insert(key);
+        }
+        e.held = &heldFor(key);
+        pending.push(e, vals, size_t(size));
     }
+    if (rc != SQLITE_DONE) untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(st);
+    st = nullptr;
     if (pending.empty()) return;
     exec(QStringLiteral("SAVEPOINT krv_recover"));
     try {
@@ -1589,23 +1858,106 @@ void Database::Impl::recoverUndo()
         sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
         dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
     }
-    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"; RELEASE krv_recover"));
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"%1; RELEASE krv_recover").arg(filter));
+}
+
+
+void Database::Impl::groupLost(int rc, int sysErrno)
+{
+    if (sysErrno < 0) sysErrno = writeErrno();
+    inGroup = false;
+    const QString text = QStringLiteral("transação desfeita (%1 ao gravar \"%2\"): o trabalho não confirmado foi perdido; desfaça a transação (ROLLBACK) e repita")
+                             .arg(lossCause(rc, sysErrno), path);
+    // The running statement's claims went with it.
+    for (const auto& [h, rowid] : claimed) h->rows.release(rowid);
+    claimed.clear();
+    for (const auto& [h, value] : claimedKeys) h->keys.remove(value);
+    claimedKeys.clear();
+    reusedRowids.clear();
+    QSet<int> fromFile = groupSessions;
+    for (Session::Impl* s : sessions) {
+        // Work in the group is gone; a transaction that goes on from before it would be half there.
+        const bool open = s->undo.size() > s->savedUndo || (groupSessions.contains(s->id) && !s->undo.empty());
+        if (!open && !fromFile.contains(s->id)) continue;
+        fromFile.insert(s->id);
+        if (open) s->lost = text;
+        s->undo.clear();
+        s->savedUndo = 0;
+        s->savepoints.clear();
+        ++s->transactionNo;
+        s->dirty = false;
+        for (Held* h : s->rowTables) h->rows.releaseOwnedBy(s->id);
+        s->rowTables.clear();
+        for (const auto& [h, value] : s->ownedKeys) {
+            auto it = h->keys.find(value);
+            if (it != h->keys.end() && *it == s->id) h->keys.erase(it);
+        }
+        s->ownedKeys.clear();
+        if (!s->locks.isEmpty()) {
+            std::lock_guard<std::mutex> lg(lockMutex);
+            for (const auto& t : s->locks) lockOwner.remove(t);
+            s->locks.clear();
+            lockCv.notify_all();
+        }
+    }
+    groupSessions.clear();
+    // What those transactions had made durable before is undone from the file's log, so none is
+    // left half there; when even that cannot be written, each of them retries at its ROLLBACK
+    // (and the file's next open would).
+    try {
+        recoverUndo(&fromFile);
+    } catch (const OracleError&) {
+        for (Session::Impl* s : sessions) {
+            if (!fromFile.contains(s->id)) continue;
+            s->undoInFile = true;
+            if (s->lost.isEmpty()) s->lost = text;
+        }
+    }
+    saveSequences();
+    raiseOra(2091, text);
 }
 
 void Database::Impl::endTransaction(Session::Impl& s, bool commit)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
+    if (!s.lost.isEmpty()) {
+        // The transaction was lost with the shared one: its durable part is undone from the
+        // file's log first (if that failed before), and a COMMIT reports the loss.
+        if (s.undoInFile) {
+            const QSet<int> only{s.id};
+            recoverUndo(&only);
+            s.undoInFile = false;
+        }
+        const QString text = s.lost;
+        s.lost.clear();
+        ++s.transactionNo;
+        if (commit) raiseOra(2091, text);
+        return;
+    }
+    // A COMMIT while a statement is still writing (a routine it calls commits) could not reach the
+    // file until that statement ends, and a crash before would lose it although it returned: it
+    // is refused, as Oracle refuses a COMMIT inside a query or DML.
+    if (commit && persistUndo && writing > 0)
+        raiseOra(14552, QStringLiteral("cannot perform a DDL, commit or rollback inside a query or DML (a statement is still writing to \"%1\")").arg(path));
+    if (persistUndo && inGroup) groupSessions.insert(s.id);
     if (persistUndo && s.savedUndo > 0) {
         sqlite3_exec(db, "SAVEPOINT krv_end", nullptr, nullptr, nullptr);
         if (!commit) {
             try {
-                applyUndo(s.undo, 0);
+                applyUndo(s.undo, 0, nullptr, true);
             } catch (...) {
                 sqlite3_exec(db, "ROLLBACK TO krv_end; RELEASE krv_end", nullptr, nullptr, nullptr);
                 throw;
             }
         }
-        sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db, QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID = %1; RELEASE krv_end").arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            // The end is not written: the transaction stays open as it was, its entries listed.
+            const int ext = sqlite3_extended_errcode(db);
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK TO krv_end; RELEASE krv_end", nullptr, nullptr, nullptr);
+            raiseSqlite(rc, ext, msg, QStringLiteral("COMMIT"));
+        }
     } else if (!commit) {
         applyUndo(s.undo, 0);
     }
@@ -2062,6 +2414,8 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         }
         // Oracle compares text exactly; SQLite's LIKE ignores case unless told otherwise.
         sqlite3_exec(d.db, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
+        // The temporary schema (temporary tables' rows) stays in memory, never in a file.
+        sqlite3_exec(d.db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
         sqlite3_preupdate_hook(d.db, preupdateHook, &d);
         const int fl = SQLITE_UTF8;
         sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
@@ -2236,7 +2590,7 @@ Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QSt
 
 void Session::commit() { d->db->impl().endTransaction(*d, true); }
 void Session::rollback() { d->db->impl().endTransaction(*d, false); }
-bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty(); }
+bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty(); }
 NlsSettings& Session::nls() { return d->nls; }
 const NlsSettings& Session::nls() const { return d->nls; }
 QString Session::user() const { return d->user; }
@@ -2285,6 +2639,8 @@ struct Statement::Impl {
     static const std::vector<ColumnInfo> noColumns;
     void restoreMain();
     void chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound);
+    // Runs the text without the columns' conversions when every checked bind surely fits.
+    void choosePlain(Database::Impl& di, const std::vector<Variant>& bound);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -2458,6 +2814,74 @@ void Statement::Impl::restoreMain()
     variantSig.clear();
 }
 
+namespace {
+constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// True when the value, bound as bindValue binds it, is what the column's conversion
+// (ORA_FIT_NUMBER, ORA_FIT_TEXT) would give back unchanged; false when it must run.
+bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
+{
+    if (f.type == ColumnType::Text) return v.type() != Variant::Type::String || v.AsString().size() <= f.size;
+    const int whole = f.precision - f.scale;
+    if (f.scale < 0 || f.scale > 15 || whole < 0 || whole > 18) return false;
+    switch (v.type()) {
+    case Variant::Type::Null:
+        return true;
+    case Variant::Type::Integer:
+    case Variant::Type::Boolean: {
+        const qint64 i = v.type() == Variant::Type::Integer ? v.AsInteger() : (v.AsBoolean() ? 1 : 0);
+        return whole == 18 || (i < qint64(kFitPow10[whole]) && i > -qint64(kFitPow10[whole]));
+    }
+    case Variant::Type::Double:
+    case Variant::Type::Currency: {
+        const double x = v.AsFloat();
+        const double scaled = std::nearbyint(x * kFitPow10[f.scale]);
+        return std::fabs(scaled) < 1e15 && scaled / kFitPow10[f.scale] == x && std::fabs(x) < kFitPow10[whole];
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>& bound)
+{
+    bool plain = true;
+    for (const auto& f : tr->bindFits) {
+        if (!fitsAsBound(bound[size_t(f.param)], f)) {
+            plain = false;
+            break;
+        }
+    }
+    static const QString sig = QStringLiteral("\x01plain");
+    if (!plain) return restoreMain();
+    if (variant) return;
+    auto& vt = tr->variants[sig];
+    if (!vt) {
+        vt = std::make_shared<Translation>(*tr);
+        vt->sql = tr->plainSql;
+        vt->bindFits.clear();
+        vt->plainSql.clear();
+        vt->variants.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = vt->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = vt;
+    variantSig = sig;
+}
+
 // Runs the query with its bind-only conditions folded for these values, when any is known.
 void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound)
 {
@@ -2584,6 +3008,7 @@ void Statement::execute()
     }
     case Translation::Kind::RollbackTo: {
         std::lock_guard<std::recursive_mutex> g(di.mutex);
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
         auto it = std::find_if(s.savepoints.begin(), s.savepoints.end(), [&](const auto& p) { return p.first == tr.savepoint; });
         if (it == s.savepoints.end())
             raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
@@ -2598,6 +3023,7 @@ void Statement::execute()
         // database side's own tables, so enabling the application role changes nothing.
         return;
     case Translation::Kind::Lock:
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
         di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
         s.dirty = true;
         return;
@@ -2630,6 +3056,7 @@ void Statement::execute()
     case Translation::Kind::Dml:
         break;
     }
+    if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
     if (tr.kind == Translation::Kind::Dml) {
         // DML waits for another session's table lock, as Oracle's row locks would make it wait.
         bool locked;
@@ -2659,8 +3086,11 @@ void Statement::execute()
     for (int i = 0; i < tr.params.size(); ++i)
         bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
+    else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
-    if (d->variant) {
+    if (d->variant && !tr.bindFits.empty()) {
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+    } else if (d->variant) {
         // The variant binds the values by name: folded conditions took some binds away.
         for (int j = 0; j < d->variant->params.size(); ++j)
             bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);
@@ -2709,6 +3139,7 @@ void Statement::execute()
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
+    if (di.persistUndo) di.groupSessions.insert(s.id);
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);

@@ -60,6 +60,17 @@ struct Translation {
     // SQLite can plan by the filters that are really in force.
     std::vector<const sql::Expr*> foldable;
     std::map<QString, std::shared_ptr<Translation>> variants;   // by the values' signature
+    // A bind written as it is into a NUMBER(p,s) or VARCHAR2(n) column, and met nowhere else:
+    // its value is checked when bound, and a value that surely fits runs `plainSql`, the text
+    // without that column's conversion (any other value runs `sql`, which converts or refuses it).
+    struct BindFit {
+        int param = 0;                     // index in params
+        ColumnType type = ColumnType::Number;
+        int precision = 0, scale = 0;      // NUMBER(p,s)
+        int size = 0;                      // VARCHAR2(n)
+    };
+    std::vector<BindFit> bindFits;
+    QString plainSql;
 };
 
 struct SessionContext;

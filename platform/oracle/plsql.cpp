@@ -27,12 +27,21 @@ struct PStmt;
 using PStmtP = std::shared_ptr<PStmt>;
 using PBody = std::vector<PStmtP>;
 
+struct CursorParam {
+    QString name, type;
+    QString defaultSql;   // SELECT <expr> FROM DUAL, empty when the argument is required
+};
+
 struct Decl {
     QString name;
     enum class K { Variable, Record, Cursor, Exception } k = K::Variable;
     QString initSql;   // SELECT <expr> FROM DUAL, empty for Null
     QString querySql;  // cursor query
     QString type;      // declared type, upper case without blanks: NUMBER(15,2), VARCHAR2(20)
+    std::vector<CursorParam> params;   // a cursor's parameters, binds of its query while it opens
+    // A cursor FOR UPDATE reads its first table's ROWID as one more, hidden, last column, so that
+    // WHERE CURRENT OF can name the row fetched last.
+    bool forUpdate = false;
 };
 
 struct Handler {
@@ -262,15 +271,10 @@ private:
         while (!isKw("BEGIN") && !atEnd()) {
             Decl d;
             if (acceptKw("CURSOR")) {
-                d.name = take().text;
-                d.k = Decl::K::Cursor;
-                if (isSym("(")) unsupported(QStringLiteral("cursor parameters"));
-                expectKw("IS");
-                const size_t end = scanTo({}, {";"});
-                d.querySql = sqlText(p_, end);
-                p_ = end;
-                expectSym(";");
+                cursorDeclaration(d);
                 scopes_.back().insert(d.name, d.k);
+                if (d.forUpdate) forUpdate_.insert(d.name);
+                else forUpdate_.remove(d.name);
                 b.decls.push_back(d);
                 continue;
             }
@@ -292,6 +296,99 @@ private:
             scopes_.back().insert(d.name, d.k);
             b.decls.push_back(d);
         }
+    }
+
+    // CURSOR c [(p [IN] type [:= default], ...)] IS query; the parameters are names of the query only.
+    void cursorDeclaration(Decl& d)
+    {
+        d.name = take().text;
+        d.k = Decl::K::Cursor;
+        scopes_.emplace_back();
+        struct Pop { std::vector<QHash<QString, Decl::K>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        if (acceptSym("(")) {
+            do {
+                CursorParam p;
+                p.name = take().text;
+                acceptKw("IN");
+                while (!atEnd() && !isSym(",") && !isSym(")") && !isSym(":=") && !isKw("DEFAULT")) p.type += take().text.toUpper();
+                if (p.type.isEmpty()) error(QStringLiteral("expected the parameter's type"));
+                if (acceptSym(":=") || acceptKw("DEFAULT")) p.defaultSql = expressionTo({}, {",", ")"});
+                scopes_.back().insert(p.name, Decl::K::Variable);
+                d.params.push_back(p);
+            } while (acceptSym(","));
+            expectSym(")");
+        }
+        expectKw("IS");
+        const size_t start = p_, end = scanTo({}, {";"});
+        // The first FROM and FOR UPDATE of the query's own level.
+        size_t from = 0, firstTable = 0;
+        int depth = 0;
+        for (size_t i = start; i < end; ++i) {
+            const Token& t = toks_[i];
+            if (t.t == Token::T::Symbol && t.text == QLatin1String("(")) ++depth;
+            if (t.t == Token::T::Symbol && t.text == QLatin1String(")")) --depth;
+            if (depth != 0 || t.t != Token::T::Ident) continue;
+            if (t.text == QLatin1String("FROM") && !from) from = i;
+            if (t.text == QLatin1String("FOR") && i + 1 < end && toks_[i + 1].text == QLatin1String("UPDATE")) d.forUpdate = true;
+        }
+        if (d.forUpdate) {
+            if (!from || from + 1 >= end || toks_[from + 1].t != Token::T::Ident) unsupported(QStringLiteral("FOR UPDATE cursor over no table"));
+            firstTable = from + 1;
+            // The row is named by the table's alias, or by its own name.
+            size_t last = firstTable;
+            while (last + 2 < end && toks_[last + 1].text == QLatin1String(".")) last += 2;
+            static const QSet<QString> notAlias = {QStringLiteral("WHERE"), QStringLiteral("FOR"), QStringLiteral("ORDER"), QStringLiteral("GROUP"),
+                                                   QStringLiteral("JOIN"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+                                                   QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL")};
+            QString name = toks_[last].raw;
+            if (last + 1 < end && toks_[last + 1].t == Token::T::Ident && !notAlias.contains(toks_[last + 1].text)) name = toks_[last + 1].raw;
+            d.querySql = sqlText(start, from) + QStringLiteral(" , ") + name + QStringLiteral(" . ROWID ") + sqlText(from, end);
+        } else {
+            d.querySql = sqlText(start, end);
+        }
+        p_ = end;
+        expectSym(";");
+    }
+
+    // Cursors declared FOR UPDATE, which WHERE CURRENT OF may name.
+    QSet<QString> forUpdate_;
+
+    // The DML statement up to ";", WHERE CURRENT OF c naming the row c fetched last.
+    QString dmlText()
+    {
+        const size_t end = scanTo({}, {";"});
+        QString out;
+        size_t from = p_;
+        for (size_t i = p_; i + 2 < end; ++i) {
+            if (toks_[i].t != Token::T::Ident || toks_[i].text != QLatin1String("CURRENT") || toks_[i + 1].text != QLatin1String("OF")) continue;
+            const QString c = toks_[i + 2].text;
+            if (!lookup(c) || *lookup(c) != Decl::K::Cursor) {
+                p_ = i + 2;
+                error(QStringLiteral("PLS-00402: cursor expected after CURRENT OF"));
+            }
+            if (!forUpdate_.contains(c)) {
+                p_ = i + 2;
+                raiseOra(6550, QStringLiteral("PLS-00404: cursor '%1' must be declared with FOR UPDATE to use with CURRENT OF").arg(c));
+            }
+            out += sqlText(from, i) + QStringLiteral(" ROWID = :") + kVarPrefix + c + QStringLiteral("$$ROWID ");
+            from = i + 3;
+            i += 2;
+        }
+        out += sqlText(from, end);
+        p_ = end;
+        return out;
+    }
+
+    // The arguments of OPEN c(...) or FOR r IN c(...), each as SELECT <expr> FROM DUAL.
+    std::vector<QString> cursorArguments()
+    {
+        std::vector<QString> args;
+        if (!acceptSym("(")) return args;
+        if (!isSym(")")) {
+            do { args.push_back(expressionTo({}, {",", ")"})); } while (acceptSym(","));
+        }
+        expectSym(")");
+        return args;
     }
 
     PBody statements()
@@ -382,6 +479,7 @@ private:
             } else if (peek().t == Token::T::Ident && lookup(peek().text) && *lookup(peek().text) == Decl::K::Cursor) {
                 s->k = PStmt::K::ForQuery;
                 s->sql2 = take().text;   // the cursor, whose query is read at run time
+                s->args = cursorArguments();
             } else {
                 s->k = PStmt::K::ForRange;
                 s->sql = expressionTo({}, {".."});
@@ -407,7 +505,13 @@ private:
             expectSym(";");
             return s;
         }
-        if (acceptKw("OPEN")) { s->k = PStmt::K::Open; s->target = take().text; expectSym(";"); return s; }
+        if (acceptKw("OPEN")) {
+            s->k = PStmt::K::Open;
+            s->target = take().text;
+            s->args = cursorArguments();
+            expectSym(";");
+            return s;
+        }
         if (acceptKw("CLOSE")) { s->k = PStmt::K::Close; s->target = take().text; expectSym(";"); return s; }
         if (acceptKw("FETCH")) {
             s->k = PStmt::K::Fetch;
@@ -421,9 +525,7 @@ private:
         if (isKw("SELECT") || isKw("WITH")) return selectStatement(s);
         if (isKw("INSERT") || isKw("UPDATE") || isKw("DELETE") || isKw("LOCK") || isKw("MERGE")) {
             s->k = PStmt::K::Sql;
-            const size_t end = scanTo({}, {";"});
-            s->sql = sqlText(p_, end);
-            p_ = end;
+            s->sql = dmlText();
             expectSym(";");
             return s;
         }
@@ -551,8 +653,10 @@ private:
     struct Cursor {
         std::unique_ptr<Statement> st;
         int count = 0;
+        int columns = 0;   // without the hidden ROWID of a cursor FOR UPDATE
+        Variant rowid;     // of the row fetched last
     };
-    QHash<QString, QString> cursorSql_;
+    QHash<QString, const Decl*> cursors_;
     std::map<QString, Cursor> open_;
 
     // The declared type of a variable is kept beside it under this suffix.
@@ -622,6 +726,12 @@ private:
     {
         if (param.startsWith(kVarPrefix)) {
             const QString key = param.mid(kVarPrefix.size());
+            if (key.endsWith(QLatin1String("$$ROWID"))) {
+                // WHERE CURRENT OF: the row the open cursor fetched last.
+                auto c = open_.find(key.chopped(7));
+                if (c == open_.end()) raiseOra(1001, exceptionText(1001));
+                return c->second.rowid;
+            }
             if (Variant* v = findVar(key)) return *v;
             return Variant();   // a record field not yet fetched reads as Null
         }
@@ -675,20 +785,52 @@ private:
         scopes_.front().insert(QStringLiteral("SQL$$NOTFOUND"), Variant(found ? 0 : 1));
     }
 
-    void assignRow(const QString& record, Statement& st)
+    // `columns` leaves out a cursor's hidden ROWID.
+    void assignTargets(const QStringList& targets, Statement& st, int columns = -1)
     {
-        for (int c = 0; c < st.columnCount(); ++c) write(record + QLatin1Char('$') + st.column(c).name.toUpper(), st.value(c));
-    }
-
-    void assignTargets(const QStringList& targets, Statement& st)
-    {
+        if (columns < 0) columns = st.columnCount();
         // One record target takes the row by column name; otherwise targets match by position.
-        if (targets.size() == 1 && st.columnCount() > 1) {
-            assignRow(targets[0], st);
+        if (targets.size() == 1 && columns > 1) {
+            for (int c = 0; c < columns; ++c) write(targets[0] + QLatin1Char('$') + st.column(c).name.toUpper(), st.value(c));
             return;
         }
-        if (targets.size() != st.columnCount()) raiseOra(6550, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
-        for (int c = 0; c < st.columnCount(); ++c) write(targets[c], st.value(c));
+        if (targets.size() != columns) raiseOra(6550, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+        for (int c = 0; c < columns; ++c) write(targets[c], st.value(c));
+    }
+
+    // Opens a declared cursor with its arguments: they are its parameters' values while its query
+    // is prepared (its binds are taken then).
+    Cursor openCursor(const QString& name, const std::vector<QString>& argSql)
+    {
+        const Decl* d = cursors_.value(name);
+        if (!d) raiseOra(1001, exceptionText(1001));
+        if (argSql.size() > d->params.size() || (argSql.size() < d->params.size() && d->params[argSql.size()].defaultSql.isEmpty()))
+            raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
+        QHash<QString, Variant> params;
+        for (size_t i = 0; i < d->params.size(); ++i) {
+            const CursorParam& p = d->params[i];
+            if (i >= argSql.size() && p.defaultSql.isEmpty())
+                raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
+            params.insert(p.name, fitted(p.type, eval(i < argSql.size() ? argSql[i] : p.defaultSql)));
+        }
+        scopes_.push_back(std::move(params));
+        struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        Cursor c;
+        c.st = prepare(d->querySql);
+        c.st->execute();
+        c.columns = c.st->columnCount() - (d->forUpdate ? 1 : 0);
+        return c;
+    }
+
+    bool fetch(Cursor& c)
+    {
+        if (!c.st->next()) {
+            c.rowid = Variant();
+            return false;
+        }
+        ++c.count;
+        if (c.columns < c.st->columnCount()) c.rowid = c.st->value(c.columns);
+        return true;
     }
 
     Flow body(const PBody& stmts)
@@ -706,7 +848,7 @@ private:
         struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
         try {
             for (const auto& d : b.decls) {
-                if (d.k == Decl::K::Cursor) { cursorSql_[d.name] = d.querySql; continue; }
+                if (d.k == Decl::K::Cursor) { cursors_[d.name] = &d; continue; }
                 if (d.k == Decl::K::Exception) continue;
                 scopes_.back().insert(d.name, Variant());
                 if (!d.type.isEmpty()) scopes_.back().insert(d.name + kTypeSuffix, Variant(d.type));
@@ -782,13 +924,23 @@ private:
             return Flow::Normal;
         }
         case PStmt::K::ForQuery: {
-            const QString sql = st.sql2.isEmpty() ? st.sql : cursorSql_.value(st.sql2);
-            auto q = prepare(sql);
-            q->execute();
+            // A declared cursor is open while its loop runs, for WHERE CURRENT OF.
+            Cursor* cursor = nullptr;
+            std::unique_ptr<Statement> own;
+            if (!st.sql2.isEmpty()) {
+                if (open_.count(st.sql2)) raiseOra(6511, exceptionText(6511));
+                cursor = &open_.emplace(st.sql2, openCursor(st.sql2, st.args)).first->second;
+            } else {
+                own = prepare(st.sql);
+                own->execute();
+            }
+            struct Close { std::map<QString, Cursor>& m; const QString* name; ~Close() { if (name) m.erase(*name); } } close{open_, cursor ? &st.sql2 : nullptr};
+            Statement* q = cursor ? cursor->st.get() : own.get();
+            const int columns = cursor ? cursor->columns : q->columnCount();
             scopes_.emplace_back();
             struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
-            while (q->next()) {
-                for (int c = 0; c < q->columnCount(); ++c) scopes_.back().insert(st.target + QLatin1Char('$') + q->column(c).name.toUpper(), q->value(c));
+            while (cursor ? fetch(*cursor) : q->next()) {
+                for (int c = 0; c < columns; ++c) scopes_.back().insert(st.target + QLatin1Char('$') + q->column(c).name.toUpper(), q->value(c));
                 const Flow f = body(st.body);
                 if (f == Flow::Exit) break;
                 if (f == Flow::Return) return f;
@@ -835,21 +987,15 @@ private:
         }
         case PStmt::K::Open: {
             if (open_.count(st.target)) raiseOra(6511, exceptionText(6511));
-            Cursor c;
-            c.st = prepare(cursorSql_.value(st.target));
-            c.st->execute();
-            open_.emplace(st.target, std::move(c));
+            open_.emplace(st.target, openCursor(st.target, st.args));
             write(st.target + QStringLiteral("$$ISOPEN"), Variant(1));
             return Flow::Normal;
         }
         case PStmt::K::Fetch: {
             auto it = open_.find(st.target);
             if (it == open_.end()) raiseOra(1001, exceptionText(1001));
-            const bool found = it->second.st->next();
-            if (found) {
-                ++it->second.count;
-                assignTargets(st.targets, *it->second.st);
-            }
+            const bool found = fetch(it->second);
+            if (found) assignTargets(st.targets, *it->second.st, it->second.columns);
             write(st.target + QStringLiteral("$$FOUND"), Variant(found ? 1 : 0));
             write(st.target + QStringLiteral("$$NOTFOUND"), Variant(found ? 0 : 1));
             write(st.target + QStringLiteral("$$ROWCOUNT"), Variant(it->second.count));

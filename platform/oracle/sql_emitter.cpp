@@ -236,6 +236,20 @@ private:
         return *t;
     }
 
+    // A table function without arguments and with no table of its name reads as a view of that
+    // name: the database side keeps such views over its functions (the companies a user may see).
+    const RoutineInfo* functionAsView(const TableRef& r) const
+    {
+        if (!r.dbLink.isEmpty() || r.name.size() > 2) return nullptr;
+        const QString schema = r.name.size() == 2 ? r.name[0] : QString();
+        if (cat_.findTable(schema, r.name.last(), r.dbLink)) return nullptr;
+        const QString full = r.name.join(QLatin1Char('.'));
+        const RoutineInfo* routine = cat_.registry().find(full);
+        if (!routine && r.name.size() < 2) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + full);
+        if (!routine || !routine->pipelined || routine->argCount > 0) return nullptr;
+        return routine;
+    }
+
     static QString tableSql(const TableMeta& t)
     {
         return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
@@ -296,6 +310,44 @@ private:
     // A value written into a column: converted to the column's type as Oracle converts it.
     // NUMBER(p,s) rounds to its scale and refuses a value too large (ORA-01438); VARCHAR2(n)
     // refuses a longer text (ORA-12899), as Oracle does on every INSERT and UPDATE.
+    // The conversions of bare binds into their columns, for bind-time checks (see BindFit).
+    struct FitCandidate {
+        Translation::BindFit fit;
+        QString wrapped;   // the conversion's text around "?n"
+    };
+    std::vector<FitCandidate> fitCandidates_;
+    void candidate(const Emitted& v, const QString& wrapped, const Translation::BindFit& f)
+    {
+        if (v.sql.size() < 2 || v.sql[0] != QLatin1Char('?')) return;
+        bool ok = false;
+        const int n = QStringView(v.sql).mid(1).toInt(&ok);
+        if (!ok || n < 1) return;
+        Translation::BindFit fit = f;
+        fit.param = n - 1;
+        fitCandidates_.push_back({fit, wrapped});
+    }
+public:
+    // After the statement: the binds met once, each only in its column's conversion, give the
+    // text without those conversions.
+    void finishFits()
+    {
+        if (fitCandidates_.empty()) return;
+        QString plain = out_.sql;
+        for (const auto& c : fitCandidates_) {
+            const QString mark = QStringLiteral("?%1").arg(c.fit.param + 1);
+            int uses = 0;
+            for (qsizetype at = out_.sql.indexOf(mark); at >= 0; at = out_.sql.indexOf(mark, at + 1)) {
+                const qsizetype after = at + mark.size();
+                if (after < out_.sql.size() && out_.sql[after].isDigit()) continue;
+                ++uses;
+            }
+            if (uses != 1 || plain.count(c.wrapped) != 1) continue;
+            plain.replace(c.wrapped, mark);
+            out_.bindFits.push_back(c.fit);
+        }
+        if (!out_.bindFits.empty()) out_.plainSql = plain;
+    }
+private:
     QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v)
     {
         QString sql = v.sql;
@@ -309,12 +361,22 @@ private:
         if (m.type == ColumnType::Number) {
             static const QStringList decimalTypes{QStringLiteral("NUMBER"), QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("DEC")};
             static const QStringList integerTypes{QStringLiteral("INTEGER"), QStringLiteral("INT"), QStringLiteral("SMALLINT")};
-            if (integerTypes.contains(base)) return QStringLiteral("ORA_FIT_NUMBER(%1, 38, 0)").arg(sql);
-            if (decimalTypes.contains(base) && (m.size > 0 || m.scale != 0))
-                return QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql).arg(m.size > 0 ? m.size : 38).arg(m.scale);
+            int precision = -1, scale = 0;
+            if (integerTypes.contains(base)) precision = 38;
+            else if (decimalTypes.contains(base) && (m.size > 0 || m.scale != 0)) {
+                precision = m.size > 0 ? m.size : 38;
+                scale = m.scale;
+            }
+            if (precision > 0) {
+                const QString wrapped = QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql).arg(precision).arg(scale);
+                if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Number, precision, scale, 0});
+                return wrapped;
+            }
         } else if (m.type == ColumnType::Text && m.size > 0) {
             const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
-            return QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql).arg(m.size).arg(column);
+            const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql).arg(m.size).arg(column);
+            if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Text, 0, 0, m.size});
+            return wrapped;
         }
         return sql;
     }
@@ -885,6 +947,13 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
 {
     switch (r.k) {
     case TableRef::K::Table: {
+        if (const RoutineInfo* routine = functionAsView(r)) {
+            Source s;
+            s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
+            for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+            scope.sources.push_back(s);
+            return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
+        }
         const TableMeta& t = table(r.name, r.dbLink);
         Source s = tableSource(t, r.alias);
         for (const auto& other : scope.sources)
@@ -1500,6 +1569,7 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
     t->ast = ast;
     Emitter em(sqlText, catalog, *t);
     em.statement(*ast);
+    if (t->kind == Translation::Kind::Dml) em.finishFits();
     return t;
 }
 

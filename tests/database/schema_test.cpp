@@ -420,6 +420,11 @@ TEST(FrameworkStatements, RunOnTheSchemaWithTheDemoData) {
          "WHERE a.id_integracao_api = r.id_integracao_api AND UPPER(r.nome_recurso) = UPPER(:NomeRecurso) "
          "AND UPPER(a.nome) LIKE '%' || UPPER(:nomeApi) || '%' AND a.url IS NOT NULL",
          {{"NomeRecurso", "Reclassificacao"}, {"nomeApi", "webhook"}}, 0},
+        // The companies a user may see read as a view, and still as the table function.
+        {"select * from korvel.empresas_permitidas where codigo_empresa = :codigo_empresa", {{"codigo_empresa", 2}}, 2},
+        {"SELECT COUNT(*) FROM korvel_fis.empresa e WHERE e.codigo_empresa IN (SELECT ep.codigo_empresa FROM korvel.empresas_permitidas ep)", {},
+         5},
+        {"SELECT COUNT(*) FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP WHERE EP.CODIGO_EMPRESA = :CODIGO_EMPRESA", {{"CODIGO_EMPRESA", 1}}, 1},
         {"SELECT COUNT(*) FROM KORVEL_FIN.homologacao_boleto WHERE id_especie_cobranca = :id_especie_cobranca "
          "AND sequencial_conta_corrente = :sequencial_conta_corrente",
          {{"id_especie_cobranca", 1}, {"sequencial_conta_corrente", 1}}, 0},

@@ -252,8 +252,25 @@ void fnLeast(Args& a) { extreme(a, false); }
 // ---------------------------------------------------------------------------------------------
 // Text
 
+// The text a function builds is bounded, as a CLOB's work is: a result past 16 M characters (some
+// 32 MB) is refused before it is built, rather than taking the process's memory.
+constexpr qint64 kMaxTextResult = 16 * 1024 * 1024;
+
+void boundText(qint64 characters, const char* function)
+{
+    if (characters > kMaxTextResult)
+        throw OracleError(4030, QStringLiteral("out of process memory: the text %1 would build has %2 characters, past the limit of %3")
+                                    .arg(QLatin1String(function)).arg(characters).arg(kMaxTextResult));
+}
+
 void fnConcat(Args& a)
 {
+    qint64 total = 0;
+    for (int i = 0; i < a.argc; ++i) {
+        if (!a.isNull(i))
+            total += sqlite3_value_bytes(a.argv[i]);
+    }
+    boundText(total, "||");
     QString out;
     for (int i = 0; i < a.argc; ++i) {
         if (!a.isNull(i))
@@ -452,7 +469,14 @@ void fnReplace(Args& a)
     if (a.isNull(1))
         return a.setText(s);
     const QString replacement = a.argc > 2 && !a.isNull(2) ? a.text(2) : QString();
-    a.setText(s.replace(a.text(1), replacement));
+    const QString search = a.text(1);
+    if (search.isEmpty())
+        return a.setText(s);
+    qint64 count = 0;
+    for (qsizetype at = s.indexOf(search); at >= 0; at = s.indexOf(search, at + search.size()))
+        ++count;
+    boundText(qint64(s.size()) + count * (qint64(replacement.size()) - qint64(search.size())), "REPLACE");
+    a.setText(s.replace(search, replacement));
 }
 
 void fnChr(Args& a)
@@ -894,6 +918,7 @@ void fnRegexpReplace(Args& a)
         if (occurrence != 0 && seen != occurrence)
             continue;
         out += s.mid(at, m.capturedStart() - at) + expand(m);
+        boundText(out.size() + (s.size() - m.capturedEnd()), "REGEXP_REPLACE");
         at = m.capturedEnd();
         if (occurrence != 0)
             break;

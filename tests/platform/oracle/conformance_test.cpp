@@ -236,3 +236,111 @@ TEST_F(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
         {"DECLARE s VARCHAR2(3 CHAR) := 'abc'; i INTEGER := 2.5; BEGIN :r := s || i; END;", "abc3", "abc2,5", {{"r", Variant()}}},
     });
 }
+
+TEST_F(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
+{
+    const char* const twoParams = "DECLARE CURSOR c(lo NUMBER, hi NUMBER := 2) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID BETWEEN lo AND hi ORDER BY ID;"
+                                  " t VARCHAR2(20); BEGIN FOR r IN c(1) LOOP t := t || r.ID; END LOOP; FOR r IN c(2, 3) LOOP t := t || r.ID; END LOOP;"
+                                  " :t := t; END;";
+    run({
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = p; v VARCHAR2(40); w VARCHAR2(40);"
+         " BEGIN OPEN c(3); FETCH c INTO v; CLOSE c; OPEN c(1); FETCH c INTO w; CLOSE c; :r := v || '/' || w; END;",
+         "meio/curta", "ORA-03001: unimplemented feature: cursor parameters", {{"r", Variant()}}},
+        {twoParams, "1223", "ORA-03001: unimplemented feature: cursor parameters", {{"t", Variant()}}},
+        {"DECLARE p NUMBER := 3; CURSOR c(p NUMBER) IS SELECT SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = p;"
+         " BEGIN FOR r IN c(1) LOOP :r := r.SIGLA || p; END LOOP; END;", "curta3", "ORA-03001: unimplemented feature: cursor parameters",
+         {{"r", Variant()}}},
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = p; BEGIN OPEN c; END;",
+         "ORA-06550: PLS-00306: wrong number or types of arguments in call to 'C'", "ORA-03001: unimplemented feature: cursor parameters"},
+        {"DECLARE CURSOR c(p VARCHAR2) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE SIGLA LIKE p || '%'; BEGIN FOR r IN c('me') LOOP :r := r.ID; END LOOP;"
+         " END;", "3", "ORA-03001: unimplemented feature: cursor parameters", {{"r", Variant()}}},
+        // WHERE CURRENT OF changes the row a FOR UPDATE cursor fetched last, in a loop or after FETCH.
+        {"DECLARE CURSOR c IS SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM WHERE VALOR >= 200 FOR UPDATE;"
+         " BEGIN FOR r IN c LOOP UPDATE KORVEL_MAT.ORIGEM SET VALOR = r.VALOR + 1 WHERE CURRENT OF c; END LOOP; END;\n"
+         "SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|100;2|1301,004;3|201", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM ORDER BY ID FOR UPDATE; v NUMBER;"
+         " BEGIN OPEN c; FETCH c INTO v; FETCH c INTO v; DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; :n := SQL%ROWCOUNT; CLOSE c; END;\n"
+         "SELECT ID FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1;3", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c(p NUMBER) IS SELECT * FROM KORVEL_MAT.ORIGEM WHERE ID = p FOR UPDATE OF SIGLA; r KORVEL_MAT.ORIGEM%ROWTYPE;"
+         " BEGIN OPEN c(1); FETCH c INTO r; UPDATE KORVEL_MAT.ORIGEM SET SIGLA = r.SIGLA || '!' WHERE CURRENT OF c; CLOSE c; END;\n"
+         "SELECT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta!;bem mais longa que cinco;meio", "ORA-03001: unimplemented feature: cursor parameters"},
+        {"DECLARE CURSOR c IS SELECT O.ID FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.TITULO T WHERE T.ID(+) = O.ID AND O.ID = 2 FOR UPDATE OF O.SIGLA;"
+         " BEGIN FOR r IN c LOOP UPDATE KORVEL_MAT.ORIGEM SET SIGLA = 'x' WHERE CURRENT OF c; END LOOP; END;\n"
+         "SELECT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta;x;meio", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM; BEGIN FOR r IN c LOOP DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; END LOOP; END;",
+         "ORA-06550: PLS-00404: cursor 'C' must be declared with FOR UPDATE to use with CURRENT OF", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM FOR UPDATE; BEGIN DELETE FROM KORVEL_MAT.ORIGEM WHERE CURRENT OF c; END;",
+         "ORA-01001: invalid cursor", "ORA-03001: unimplemented feature: WHERE CURRENT OF"},
+    });
+}
+
+// A bind written as it is into its column is checked when bound: a value that fits is stored as
+// bound without the column's conversion, any other one still rounds or is refused.
+TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
+{
+    struct Fit {
+        Binds binds;
+        const char* stored;   // ID|VALOR|CODIGO|SIGLA, or the error's start
+        bool converted;       // the statement ran with the columns' conversions
+    };
+    const Fit fits[] = {
+        {{{"i", 1}, {"v", 12.34}, {"c", 999}, {"s", "abcde"}}, "1|12,34|999|abcde", false},
+        {{{"i", 2}, {"v", Variant()}, {"c", -999}, {"s", Variant()}}, "2|<null>|-999|<null>", false},
+        {{{"i", 3}, {"v", 1.005}, {"c", 1}, {"s", "a"}}, "3|1,01|1|a", true},
+        {{{"i", 4}, {"v", "2,675"}, {"c", 1}, {"s", "a"}}, "4|2,68|1|a", true},
+        {{{"i", 2.5}, {"v", 1}, {"c", 1}, {"s", "a"}}, "3|1|1|a", true},
+        {{{"i", 5}, {"v", 1}, {"c", 1000}, {"s", "a"}}, "ORA-01438", true},
+        {{{"i", 6}, {"v", 1}, {"c", 999.5}, {"s", "a"}}, "ORA-01438", true},
+        {{{"i", 7}, {"v", 1}, {"c", 1}, {"s", "abcdef"}}, "ORA-12899", true},
+        {{{"i", 8}, {"v", 1}, {"c", 1}, {"s", 123456}}, "ORA-12899", true},
+        {{{"i", 9}, {"v", 1e13}, {"c", 1}, {"s", "a"}}, "ORA-01438", true},
+    };
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, CODIGO, SIGLA) VALUES (:i, :v, :c, :s)");
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.stored);
+        QString got;
+        try {
+            for (const auto& [n, v] : f.binds) ins->bind(n, v);
+            ins->execute();
+            got = answer("SELECT ID, VALOR, CODIGO, SIGLA FROM KORVEL_MAT.TITULO", {});
+        } catch (const OracleError& e) {
+            got = e.message();
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(f.stored))) << got.toStdString();
+        EXPECT_EQ(ins->executedSql().contains(QLatin1String("ORA_FIT_")), f.converted) << ins->executedSql().toStdString();
+        s->rollback();
+    }
+    // A bind met twice keeps the conversion where it is written.
+    auto twice = s->prepare("INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO) VALUES (:i, :i)");
+    twice->bind("i", 7);
+    twice->execute();
+    EXPECT_TRUE(twice->executedSql().contains(QLatin1String("ORA_FIT_NUMBER"))) << twice->executedSql().toStdString();
+    auto update = s->prepare("UPDATE KORVEL_MAT.TITULO SET VALOR = :v WHERE ID = :i");
+    update->bind("v", 3.5);
+    update->bind("i", 7);
+    update->execute();
+    EXPECT_EQ(update->rowsAffected(), 1);
+    EXPECT_FALSE(update->executedSql().contains(QLatin1String("ORA_FIT_"))) << update->executedSql().toStdString();
+    EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
+}
+
+// Text a function builds stays within the engine's stated limit (16 M characters): a REPLACE that
+// would make a thousand million characters is refused at once instead of taking gigabytes.
+TEST_F(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
+{
+    const char* const huge[] = {
+        "SELECT LENGTH(REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
+        "SELECT LENGTH(REGEXP_REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
+    };
+    for (const char* sql : huge) {
+        const QString got = answer(QString::fromUtf8(sql), {});
+        EXPECT_TRUE(got.startsWith(QLatin1String("ORA-04030")) && got.contains(QLatin1String("16777216"))) << sql << "\n" << got.left(200).toStdString();
+    }
+    QStringList pieces(600, QStringLiteral("RPAD('a', 32767, 'a')"));
+    const QString concatenated = answer(QStringLiteral("SELECT LENGTH(") + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") FROM DUAL"), {});
+    EXPECT_TRUE(concatenated.startsWith(QLatin1String("ORA-04030"))) << concatenated.left(200).toStdString();
+    run({
+        {"SELECT REPLACE('abcabc', 'b', 'xyz'), REPLACE('abc', 'b'), REPLACE('abc', NULL, 'x') FROM DUAL", "axyzcaxyzc|ac|abc", "axyzcaxyzc|ac|abc"},
+        {"SELECT REGEXP_REPLACE('a1b22c', '[0-9]+', '#') FROM DUAL", "a#b#c", "a#b#c"},
+    });
+}

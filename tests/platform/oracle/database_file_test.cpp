@@ -12,6 +12,8 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,3 +334,189 @@ TEST(DatabaseFile, ASequenceNeverHandsOutAValueTwiceAcrossSessionsAndRuns)
 }
 
 } // namespace
+
+// A disk that fills while sessions work: SQLite may give the shared transaction up by itself. Every
+// session whose work went with it fails with the cause until it rolls back, no COMMIT reports the
+// lost work saved, and the file holds exactly what was committed before.
+TEST(DatabaseFile, AFullDiskFailsEverySessionWhoseWorkWasLostAndNoCommitReportsIt)
+{
+    // The disk fills while a statement writes (a small page cache writes early), or at the COMMIT
+    // that writes the shared transaction out.
+    struct Case {
+        const char* cache;
+        int rows;
+        bool statementFails;
+    };
+    for (const Case c : {Case{"PRAGMA cache_size = 8", 5000, true}, Case{"PRAGMA cache_size = 4000", 150, false}}) {
+    SCOPED_TRACE(c.cache);
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_full_disk"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(4000))", "INSERT INTO KORVEL.T VALUES (1, 'kept')"});
+    Child child([&](Child& me) {
+        ::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails with EFBIG, as on a full disk
+        auto db = Database::open(path);
+        auto a = db->openSession();
+        auto b = db->openSession();
+        // A small page cache makes the long transaction write its pages early, as a big one would.
+        sqlite3_exec(db->handle(), c.cache, nullptr, nullptr, nullptr);
+        b->execute("INSERT INTO KORVEL.T VALUES (1000, 'b')");
+        auto attempt = [&](const QString& what, const std::function<void()>& f) {
+            try {
+                f();
+                me.say(what + QStringLiteral(": ok"));
+            } catch (const OracleError& e) {
+                me.say(what + QStringLiteral(": ") + e.message());
+            }
+        };
+        struct stat st {};
+        off_t biggest = 0;
+        for (const QString& f : {path, path + QStringLiteral("-wal")})
+            if (::stat(f.toUtf8().constData(), &st) == 0) biggest = std::max(biggest, st.st_size);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = rlim_t(biggest + 256 * 1024);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int n = 2;
+        attempt(QStringLiteral("inserts"), [&] {
+            for (; n < c.rows; ++n) a->execute("INSERT INTO KORVEL.T VALUES (:I, RPAD('x', 3000, 'x'))", {{QStringLiteral("I"), n}});
+        });
+        attempt(QStringLiteral("a commit"), [&] { a->commit(); });
+        attempt(QStringLiteral("b update"), [&] { b->execute("UPDATE KORVEL.T SET V = 'b2' WHERE ID = 1000"); });
+        attempt(QStringLiteral("b commit"), [&] { b->commit(); });
+        // Room again: a rolled-back session works as before.
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        attempt(QStringLiteral("after"), [&] {
+            a->rollback();
+            b->rollback();
+            a->execute("INSERT INTO KORVEL.T VALUES (7000, 'depois')");
+            a->commit();
+        });
+        me.say(QStringLiteral("done"));
+    });
+    const QString inserts = child.hear();
+    if (c.statementFails) {
+        EXPECT_TRUE(inserts.startsWith(QLatin1String("inserts: ORA-")) && inserts.contains(QLatin1String("disco cheio"))) << inserts.toStdString();
+    } else {
+        EXPECT_EQ(inserts, QStringLiteral("inserts: ok"));
+    }
+    const QString commitA = child.hear();
+    EXPECT_TRUE(commitA.startsWith(QLatin1String("a commit: ORA-02091")) && commitA.contains(QLatin1String("disco cheio"))) << commitA.toStdString();
+    const QString updateB = child.hear();
+    EXPECT_TRUE(updateB.startsWith(QLatin1String("b update: ORA-02091")) && updateB.contains(QLatin1String("disco cheio"))) << updateB.toStdString();
+    const QString commitB = child.hear();
+    EXPECT_TRUE(commitB.startsWith(QLatin1String("b commit: ORA-02091"))) << commitB.toStdString();
+    EXPECT_EQ(child.hear(), QStringLiteral("after: ok"));
+    EXPECT_EQ(child.hear(), QStringLiteral("done"));
+    ASSERT_TRUE(child.finished());
+    auto s = Database::open(path)->openSession();
+    auto st = s->prepare("SELECT ID || '=' || V FROM KORVEL.T ORDER BY ID");
+    st->execute();
+    QStringList rows;
+    while (st->next()) rows << st->value(0).AsString();
+    EXPECT_EQ(rows, QStringList({"1=kept", "7000=depois"}));
+    }
+}
+
+// Rows of a temporary table (the host's session rows carry the user's password) stay in memory:
+// neither the file nor its log ever holds them, not even after a crash with the session open, and
+// rows an older file still holds are wiped when it opens.
+TEST(DatabaseFile, TemporaryTableRowsNeverReachTheFile)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_temporary_rows"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE GLOBAL TEMPORARY TABLE KORVEL.KORVEL_SESSION (NAME VARCHAR2(100) NOT NULL, C_VALUE VARCHAR2(4000)) ON COMMIT PRESERVE ROWS",
+                          "CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY)"});
+    const QByteArray secrets[] = {"Segredo#Unico42", "Outro#Segredo77"};
+    auto inFiles = [&](const QByteArray& secret) {
+        bool found = false;
+        for (const QString& f : filesIn(dir)) found = found || fileBytes(QDir(dir).filePath(f)).contains(secret);
+        return found;
+    };
+    {
+        Child child([&](Child& me) {
+            auto db = Database::open(path);
+            auto a = db->openSession();
+            auto b = db->openSession();
+            a->execute("INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*PASSWORD', 'Segredo#Unico42')");
+            a->commit();
+            a->execute("UPDATE KORVEL.KORVEL_SESSION SET C_VALUE = 'Outro#Segredo77'");
+            a->execute("INSERT INTO KORVEL.T VALUES (1)");
+            // Another session's COMMIT writes the open transaction's undo entries to the file.
+            b->execute("INSERT INTO KORVEL.T VALUES (2)");
+            b->commit();
+            me.say(a->selectValue("SELECT C_VALUE FROM KORVEL.KORVEL_SESSION").AsString());
+            me.hear(60000);
+        });
+        ASSERT_EQ(child.hear(), QStringLiteral("Outro#Segredo77"));
+        for (const QByteArray& secret : secrets) EXPECT_FALSE(inFiles(secret)) << secret.constData() << " is in the file while the program runs";
+        child.kill();
+    }
+    for (const QByteArray& secret : secrets) EXPECT_FALSE(inFiles(secret)) << secret.constData() << " is in the file after the crash";
+    {
+        auto s = Database::open(path)->openSession();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.KORVEL_SESSION").AsInteger(), 0);
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 1) << "the open transaction was undone, the commit kept";
+        s->execute("INSERT INTO KORVEL.KORVEL_SESSION VALUES ('*BDE*PASSWORD', 'Segredo#Unico42')");
+        s->commit();
+        EXPECT_EQ(s->selectValue("SELECT C_VALUE FROM KORVEL.KORVEL_SESSION").AsString(), QStringLiteral("Segredo#Unico42"));
+    }
+    EXPECT_FALSE(inFiles(secrets[0]));
+    // A file written before temporary rows were kept in memory: its rows are wiped at the open.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO \"KORVEL.KORVEL_SESSION\" VALUES ('*BDE*PASSWORD', 'Antigo#Segredo99', 7)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_TRUE(inFiles("Antigo#Segredo99"));
+    {
+        auto s = Database::open(path)->openSession();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.KORVEL_SESSION").AsInteger(), 0);
+    }
+    EXPECT_FALSE(inFiles("Antigo#Segredo99"));
+}
+
+// A COMMIT from inside a statement that is still writing (a routine the UPDATE calls commits
+// another session) is refused: it could not reach the file before the statement ends, and a crash
+// in between would lose what it said was saved. Committed afterwards, it survives a kill.
+TEST(DatabaseFile, ACommitInsideAnotherSessionsRunningUpdateIsRefusedNotLost)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_commit_inside"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V NUMBER)", "INSERT INTO KORVEL.T VALUES (1, 10)"});
+    {
+        Child child([&](Child& me) {
+            auto db = Database::open(path);
+            auto a = db->openSession();
+            auto b = db->openSession();
+            Session* other = b.get();
+            db->registry().addFunction(QStringLiteral("KORVEL.COMMIT_OTHER"), [other](Session&, const std::vector<Variant>& args) {
+                other->commit();
+                return args[0];
+            }, ColumnType::Number, 1);
+            b->execute("INSERT INTO KORVEL.T VALUES (2, 20)");
+            try {
+                a->execute("UPDATE KORVEL.T SET V = KORVEL.COMMIT_OTHER(V) WHERE ID = 1");
+                me.say(QStringLiteral("update: ok"));
+            } catch (const OracleError& e) {
+                me.say(QStringLiteral("update: ") + e.message());
+            }
+            if (other->inTransaction()) {
+                b->commit();
+                me.say(QStringLiteral("committed after"));
+            } else {
+                me.say(QStringLiteral("committed inside"));
+            }
+            me.hear(60000);
+        });
+        const QString update = child.hear();
+        EXPECT_TRUE(update.startsWith(QLatin1String("update: ORA-14552"))) << update.toStdString();
+        EXPECT_EQ(child.hear(), QStringLiteral("committed after"));
+        child.kill();
+    }
+    auto s = Database::open(path)->openSession();
+    EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE ID = 2").AsInteger(), 1) << "the COMMIT that returned is on the disk";
+    EXPECT_EQ(s->selectValue("SELECT V FROM KORVEL.T WHERE ID = 1").AsInteger(), 10);
+}

@@ -321,6 +321,63 @@ TEST(SessionRecovery, RestoresExactlyOrRefusesTheFileAndChangesNothing)
     EXPECT_EQ(integrityOf(db->handle()), QStringLiteral("ok"));
 }
 
+// A dead program's undo log that the disk damaged (an entry missing, cut short, changed) is checked
+// whole before any of it is applied: the file stays unopened and as it was, never half undone.
+TEST(SessionRecovery, ADamagedUndoLogLeavesTheFileUnopenedAndNothingHalfUndone)
+{
+    const QString dir = freshTempDir(QStringLiteral("session_damaged_log"));
+    const QString path = dir + QStringLiteral("/korvel.db");
+    {
+        auto s = Database::open(path)->openSession();
+        s->execute(kCreate);
+        for (int k = 1; k <= 400; ++k) s->execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (%1, %1)").arg(k));
+        s->commit();
+    }
+    runAndKill([&] {
+        auto db = Database::open(path);
+        auto s = db->openSession();
+        s->execute("UPDATE KORVEL.T SET V = V + 1000");
+        db->openSession()->commit();   // the open work reaches the file with its 400 undo entries
+        dieNow();
+    });
+    ASSERT_EQ(rawCount(path, "SELECT COUNT(*) FROM \"KRV$UNDO\""), 400);
+    const char* const damages[] = {
+        "DELETE FROM \"KRV$UNDO\" WHERE SEQ = 200",
+        "DELETE FROM \"KRV$UNDO\" WHERE SEQ = 0",
+        "UPDATE \"KRV$UNDO\" SET VALS = substr(VALS, 1, length(VALS) - 3) WHERE SEQ = 150",
+        "UPDATE \"KRV$UNDO\" SET VALS = zeroblob(length(VALS)) WHERE SEQ = 10",
+        "UPDATE \"KRV$UNDO\" SET VALS = (SELECT VALS FROM \"KRV$UNDO\" WHERE SEQ = 5) WHERE SEQ = 6",
+        "UPDATE \"KRV$UNDO\" SET OLDKEY = OLDKEY + 1, NEWKEY = NEWKEY + 1 WHERE SEQ = 300",
+        "UPDATE \"KRV$UNDO\" SET OP = 99 WHERE SEQ = 7",
+        "UPDATE \"KRV$UNDO\" SET TBL = 'KORVEL.NAO' WHERE SEQ = 8",
+        "UPDATE \"KRV$UNDO\" SET N = N + 1 WHERE SEQ = 9",
+        "UPDATE \"KRV$UNDO\" SET TBL = NULL WHERE SEQ = 399",
+    };
+    int variant = 0;
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        const QString copy = dir + QStringLiteral("/copy%1.db").arg(++variant);
+        for (const char* suffix : {"", "-wal"}) {
+            if (QFile::exists(path + QLatin1String(suffix))) {
+                ASSERT_TRUE(QFile::copy(path + QLatin1String(suffix), copy + QLatin1String(suffix)));
+            }
+        }
+        rawExec(copy, QString::fromUtf8(damage));
+        try {
+            Database::open(copy);
+            ADD_FAILURE() << "the file opened over a damaged undo log";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 1157);
+            EXPECT_TRUE(e.message().contains(QLatin1String("undo log"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(rawCount(copy, "SELECT COUNT(*) FROM \"KORVEL.T\" WHERE V > 1000"), 400) << "nothing half undone";
+        EXPECT_GT(rawCount(copy, "SELECT COUNT(*) FROM \"KRV$UNDO\""), 0) << "the log is kept";
+    }
+    // The log as it was written restores every row.
+    auto db = Database::open(path);
+    EXPECT_EQ(db->openSession()->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE V = K").AsInteger(), 400);
+}
+
 // What makes the shared transaction durable (another session's COMMIT or ROLLBACK, a sequence value
 // drawn) writes the undo entries of every transaction still open with it: a program killed after
 // that loses exactly its open work.
