@@ -183,6 +183,44 @@ TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
     EXPECT_TRUE(itens[2].startsWith(QStringLiteral("I|2| |Leite cru - tanque comunitario| | | |2101|LT|1000.0000|2.2000|2200.00|")));
 }
 
+// The first item's tax records for the codes it is given: each code's group of fields.
+struct CasoCodigos {
+    const char* icms;  // stored codes, nullptr for none
+    const char* ipi;
+    const char* pis;
+    QStringList linhas;  // the item's records from N on
+};
+
+TEST_F(TextoNFe, EachCodeWritesItsGroupAndAnItemWithoutCodesWritesTheDefaults)
+{
+    auto sql = [](const char* v) { return v ? QStringLiteral("'%1'").arg(QString::fromLatin1(v)) : QStringLiteral("NULL"); };
+    const CasoCodigos casos[] = {
+        {"000", "50", "001", {"N02|0|00|3|1000.00|12.00|120.00|", "O| | | | |999|", "O07|50|50.00|", "O10|1000.00|5.00|", "Q|",
+                              "Q02|01|1000.00|1.65|16.50|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {"100", "99", "002", {"N02|0|00|3|1000.00|12.00|120.00|", "O| | | | |999|", "O07|99|50.00|", "O10|1000.00|5.00|", "Q|",
+                              "Q02|02|1000.00|1.65|16.50|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {"41", "53", "007", {"N06|0|41|", "O| | | | |999|", "O08|53|", "Q|", "Q04|07|"}},
+        {"5", "50", "99", {"N06|0|05|", "O| | | | |999|", "O07|50|50.00|", "O10|1000.00|5.00|", "Q|", "Q05|99|16.50|",
+                           "Q07|1000.00|1.65|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {nullptr, nullptr, nullptr, {"N06|0|40|", "O| | | | |999|", "O08|52|", "Q|", "Q04|07|"}},
+    };
+    for (const CasoCodigos& c : casos) {
+        SCOPED_TRACE(c.linhas.join(' ').toStdString());
+        run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_ICMS = %1, SITUACAO_TRIBUTARIA_IPI = %2, "
+                           "SITUACAO_TRIBUTARIA_PIS = %3, SITUACAO_TRIBUTARIA_COFINS = %3 WHERE SEQUENCIAL_ITEM_ENTRADA = 97011")
+                .arg(sql(c.icms), sql(c.ipi), sql(c.pis)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+        const QStringList todas = linhas(log(9701));
+        const int n = todas.indexOf(QStringLiteral("N|"));
+        const int s = todas.indexOf(QStringLiteral("S|"));
+        ASSERT_GT(n, 0);
+        ASSERT_GT(s, n);
+        EXPECT_EQ(todas.mid(n + 1, s - n - 1), c.linhas);
+    }
+}
+
 TEST_F(TextoNFe, WithoutIpiRecoveryNoItemWritesTheIpiRecords)
 {
     run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET RECUPERA_IPI = 0"));
