@@ -33,7 +33,6 @@ const QString BuscandoVarias = QStringLiteral("Buscando dados das Notas Fiscais"
 const QString Montando = QStringLiteral("Montando estrutura do arquivo NFe");
 const QString Gravando = QStringLiteral("Gravando arquivo NFe");
 const QString ErroNotas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): ");
-const QString ErroItens = QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: ");
 const QString ErroLog = QStringLiteral(" - Erro ao registro de log: ");
 const QString ErroArquivo = QStringLiteral(" - Erro ao salvar o arquivo: ");
 const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acessível.");
@@ -357,6 +356,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
     // 10. and 11. The conference copy and the web emitter.
     if (funcaoEmissor == 1 && par.imprimeConferencia == 1) {
         mostraRelatorio();
+        if (par.tipoEmissor == 1 && !Q_Relatorio->Active())
+            Q_Relatorio->Open();
         if (par.tipoEmissor == 1 && !Q_Relatorio->IsEmpty()
             && MessageDlg(txt::Transmitir, mtConfirmation, {mbYes, mbNo}) == mrYes)
             ShellExecuteFile(QStringLiteral("open"), QStringLiteral("http://") + par.ip + QLatin1Char(':') + par.porta

@@ -88,7 +88,6 @@ private:
     QString registrosItens(const QString& tpnf);
     QString registrosFechamento(const QString& tpnf, const QString& textoAdicional);
     void gravaLog(const QString& tpnf, const Variant& chave, const QString& bloco);
-    void atualizaInscricaoSubstituto(const Variant& idNotaFiscal);
     void criaRelatorio();
     void mostraRelatorio();
     void etapa(ui::TLabel* label, bool negrito);

@@ -233,6 +233,28 @@ TEST_F(TextoNFe, WithoutIpiRecoveryNoItemWritesTheIpiRecords)
     EXPECT_EQ(comTag(todos, QStringLiteral("N")).size(), 7);
 }
 
+TEST_F(TextoNFe, TheWeightsFollowTheCompanysDecimalsOrAreLeftBlank)
+{
+    struct Caso {
+        const char* exibe;
+        const char* casas;
+        const char* x26;
+    };
+    const Caso casos[] = {
+        {"1", "2", "X26|14|CAIXA| | |1234.570|1300.500|"},
+        {"1", "NULL", "X26|14|CAIXA| | |1234.567|1300.500|"},
+        {"0", "3", "X26|14|CAIXA| | | | |"},
+    };
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET EXIBE_PESO_NFE_ENTRADA = %1, CASA_DECIMAL_PESO_NFE = %2 WHERE CODIGO_EMPRESA = 1")
+                .arg(QString::fromLatin1(c.exibe), QString::fromLatin1(c.casas)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+        EXPECT_EQ(comTag(log(9701), QStringLiteral("X26")), QStringList{QString::fromLatin1(c.x26)}) << c.exibe << " " << c.casas;
+    }
+}
+
 // --- the file ---------------------------------------------------------------------------------
 
 TEST_F(TextoNFe, SeveralEntriesMakeOneFileNamedByTheirLowestAndHighestNumbers)
