@@ -344,6 +344,14 @@ TEST_F(TextoNFe, AnEntryWhoseRecordsCannotBeJoinedIsListedAsNotGenerated)
         EXPECT_EQ(m->BitBtn_Dica->Caption(), QStringLiteral("Dica <<"));
         EXPECT_EQ(m->height(), 370);
         EXPECT_TRUE(SaveScreenshot(m, QDir(pasta).filePath(QStringLiteral("nao_gerados.png"))));
+        // Behind it the progress window has been through its three steps.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->lblGravandoNFe->isVisible());
+        EXPECT_FALSE(form->lblMontandoNFe->font().bold());
+        EXPECT_EQ(form->GaugeProgressao->Position(), 1);
+        EXPECT_EQ(form->GaugeProgressao->Max(), 3);
+        EXPECT_EQ(form->lblBuscandoNFs->Caption(), QStringLiteral("Buscando dados das Notas Fiscais"));
+        EXPECT_TRUE(SaveScreenshot(form, QDir(pasta).filePath(QStringLiteral("progresso.png"))));
         RunHandler(m, [&] { m->BitBtn_Dica->Click(); });
         EXPECT_EQ(m->BitBtn_Dica->Caption(), QStringLiteral("Dica >>"));
         EXPECT_EQ(m->height(), 233);
@@ -488,6 +496,20 @@ TEST_F(TextoNFe, TheListsPrintButtonWritesTheEntrysTextBeforeItsOwnPrinting)
     // In production the environment of the identification record is 1; the rest is the entry's text.
     const QByteArray producao = QByteArray(fixture(9701)).replace("|5|2|1|3|Korvel 2.0|", "|5|1|1|3|Korvel 2.0|");
     EXPECT_EQ(log(9701), producao) << diferencas(log(9701), producao);
+    EXPECT_EQ(edoc::F_NFe, nullptr);
+    EXPECT_EQ(lista->findChildren<TF_NFe*>().size(), 0);
+
+    // A failed generation reaches the handler and the window is released all the same.
+    emissor(2, 0, QDir(pasta).filePath(QStringLiteral("ausente")));
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Impressao"), [&](TForm* f) {
+            RunHandler(f, [&] { static_cast<printing::TF_Nota_Entrada_Impressao*>(f)->B_OK->Click(); });
+        });
+        RunHandler(lista, [&] { lista->b_imprime_notaClick(lista); });
+    }
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral(" - Erro ao salvar o arquivo: NFe_7101-7101_"))) << erros[0].toStdString();
     EXPECT_EQ(edoc::F_NFe, nullptr);
     EXPECT_EQ(lista->findChildren<TF_NFe*>().size(), 0);
 }
