@@ -9,6 +9,7 @@
 #include "framework/forms/screen_helpers.h"
 #include "framework/forms/toolbar_strip.h"
 #include "framework/print/rotina_exportada.h"
+#include "edoc/nfe_text/U_NFe.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -174,11 +175,25 @@ void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject*)
             return;
     }
     if (utiliza_nfe == 1) {
-        if (Q_Nota_Entrada->FieldByName(QStringLiteral("IMPRIME_NOTA"))->AsInteger() == 1)
-            // The NF-e text-file generator is not part of this version.
-            throw Exception(txt::NaoDisponivel);
-        MessageDlg(txt::CategoriaSemImpressao.arg(Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsString()),
+        if (Q_Nota_Entrada->FieldByName(QStringLiteral("IMPRIME_NOTA"))->AsInteger() == 1) {
+            edoc::TNronf chaves{};
+            chaves[1] = int(Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger());
+            edoc::F_NFe = CreateForm<edoc::TF_NFe>(this);
+            // Released also when the generation fails; the failure then reaches the handler.
+            struct Solta {
+                ~Solta()
+                {
+                    if (edoc::F_NFe)
+                        edoc::F_NFe->Free();
+                    edoc::F_NFe = nullptr;
+                }
+            } solta;
+            edoc::F_NFe->Show();
+            edoc::F_NFe->gerarNFe(chaves, 1, QStringLiteral("ES"), -1, 1);
+        } else {
+            MessageDlg(txt::CategoriaSemImpressao.arg(Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsString()),
                    mtWarning, {mbOK});
+        }
     }
     if (utiliza_nfe == 0 || tipo_ambiente == 2) {
         Variant nome;

@@ -143,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Browse, ImpressaoDaLista, ::testing::Values(
                   "deve ser marcada.", true, nullptr},
     CasoImpressao{"production NF-e: the warning and no form", 1, 1, 0, "ex_imprime_nota_entrada_sondrel", true,
                   "A opção Imprime notas do cadastro de Categoria de nota de entrada, codigo 1, deve ser marcada.", false, nullptr},
-    CasoImpressao{"production NF-e of a category that prints: the NF-e text file is not in this version", 1, 1, 1,
-                  "ex_imprime_nota_entrada_sondrel", true, nullptr, false, "não disponível nesta versão do módulo"}));
+    // The web emitter's company: the NF-e text is read but no file is written, and no form.
+    CasoImpressao{"production NF-e of a category that prints: the NF-e text, no form", 1, 1, 1,
+                  "ex_imprime_nota_entrada_sondrel", true, nullptr, false, nullptr}));
 
 // Every form of the installations prints from the list's own print button, the numbered forms
 // and those that read the client chosen for the print among them: the clerk picks the invoice

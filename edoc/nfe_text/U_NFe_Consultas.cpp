@@ -1,0 +1,392 @@
+// The statements of the NF-e text. Every header column is the text its record writes: amounts
+// with a point and two decimals, quantities and unit values with four, a single blank where the
+// record wants one for an empty value.
+#include "edoc/nfe_text/nfe_consultas.h"
+
+namespace korvel::edoc::nfe_sql {
+
+namespace {
+
+// The columns every incoming-invoice kind shares: identification, issuer, totals, transport and
+// additional information. The recipient columns come from each kind.
+QStringList colunasComuns(const QString& letraChave)
+{
+    return {
+        "SELECT /*PRG #8110*/",
+        "       NE.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, NE.CODIGO_EMPRESA, NE.ID_NOTA_FISCAL,",
+        "       NVL(TRIM(P.VERSAO_XML_NFE), ' ') \"versao\",",
+        "       'NFe' || KORVEL_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, '" + letraChave + "') \"id\",",
+        "       NVL(KORVEL.CODIGO_UF_IBGE(E.UF), ' ') \"cUF\",",
+        "       LPAD(TO_CHAR(NE.SEQUENCIAL_NOTA_ENTRADA), 9, '0') \"cNF\",",
+        "       NVL(SUBSTR(KORVEL_MAT.CONCATENA_CFOP_ENTRADA(NE.SEQUENCIAL_NOTA_ENTRADA), 1, 60), ' ') \"natOp\",",
+        "       '0' \"indPag\",",
+        "       NVL(MD.CODIGO, '55') \"mod\",",
+        "       NVL(KORVEL.SO_NUMERO(NE.SERIE), '1') \"serie\",",
+        "       TO_CHAR(NE.NOTA_ENTRADA) \"nNF\",",
+        "       TO_CHAR(NE.DATA_EMISSAO, 'YYYY-MM-DD') \"dEmi\",",
+        "       TO_CHAR(NE.DATA_ENTRADA, 'YYYY-MM-DD') \"dSaiEnt\",",
+        "       '0' \"tpNF\",",
+        "       NVL(CID.CODIGO_MUNICIPIO_IBGE, ' ') \"cMunFG\",",
+        "       NVL(TO_CHAR(P.FORMATO_IMPRESSAO_DANFE), '1') \"tpImp\",",
+        "       '1' \"tpEmis\",",
+        "       SUBSTR(KORVEL_MAT.CHAVE_ACESSO_NFE(NE.SEQUENCIAL_NOTA_ENTRADA, '" + letraChave + "'), 44, 1) \"cDV\",",
+        "       NVL(TO_CHAR(P.IDENTIFICACAO_AMBIENTE_NFE), '2') \"tpAmb\",",
+        "       '1' \"finNFe\",",
+        "       '3' \"procEmi\",",
+        "       NVL(TRIM(P.VERSAO_PROCESSO_EMISSAO_NFE), ' ') \"verProc\",",
+        "       TRIM(E.RAZAO_SOCIAL) \"xNome\",",
+        "       NVL(TRIM(E.NOME_FANTASIA), ' ') \"xFant\",",
+        "       NVL(KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA), ' ') \"IE\",",
+        "       ' ' \"IEST\",",
+        "       NVL(TRIM(E.INSCRICAO_MUNICIPAL), ' ') \"IM\",",
+        "       CASE WHEN TRIM(E.INSCRICAO_MUNICIPAL) IS NULL THEN ' ' ELSE NVL(TRIM(E.CNAE), ' ') END \"CNAE\",",
+        "       LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0') \"CNPJ\",",
+        "       NVL(TRIM(E.ENDERECO), ' ') \"xLgr\",",
+        "       NVL(TRIM(E.NUMERO), 'SN') \"nro\",",
+        "       ' ' \"xCpl\",",
+        "       NVL(TRIM(E.BAIRRO), ' ') \"xBairro\",",
+        "       NVL(CID.CODIGO_MUNICIPIO_IBGE, ' ') \"cMun\",",
+        "       NVL(INITCAP(TRIM(E.CIDADE)), ' ') \"xMun\",",
+        "       NVL(E.UF, ' ') \"UF\",",
+        "       NVL(REPLACE(E.CEP, '-', ''), ' ') \"CEP\",",
+        "       '1058' \"cPais\",",
+        "       'BRASIL' \"xPais\",",
+        "       NVL(REPLACE(SUBSTR(LPAD(KORVEL.SO_NUMERO(E.FONE), 11, ' '), 2, 10), ' ', ''), ' ') \"fone\",",
+        "       NVL(TO_CHAR(KORVEL_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vBC_ICMS\",",
+        "       NVL(TO_CHAR(KORVEL_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vICMS\",",
+        "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vBCST_ICMS\",",
+        "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vST\",",
+        "       NVL(TO_CHAR(NE.TOTAL_PRODUTOS, 'FM9999999999990.00'), ' ') \"vProd\",",
+        "       CASE WHEN P.EXIBE_VALOR_FRETE_NFE = 0 THEN ' ' ELSE NVL(TO_CHAR(NE.FRETE, 'FM9999999999990.00'), ' ') END \"vFrete\",",
+        "       ' ' \"vSeg\",",
+        "       NVL(TO_CHAR(NE.DESCONTOS, 'FM9999999999990.00'), ' ') \"vDesc\",",
+        "       ' ' \"vII\",",
+        "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
+        "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 2), 'FM9999999999990.00'), ' ') \"vIPI\",",
+        "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
+        "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 3), 'FM9999999999990.00'), ' ') \"vPIS\",",
+        "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
+        "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 4), 'FM9999999999990.00'), ' ') \"vCOFINS\",",
+        "       NVL(TO_CHAR(NE.DESPESAS_ACESSORIAS, 'FM9999999999990.00'), ' ') \"vOutro\",",
+        "       NVL(TO_CHAR(NE.VALOR_TOTAL, 'FM9999999999990.00'), ' ') \"vNF\",",
+        "       DECODE(NE.TIPO_FRETE, 'C', '0', '1') \"modFrete\",",
+        "       NVL(TRIM(TRANS.RAZAO_SOCIAL), ' ') \"xNome_TRANS\",",
+        "       CASE WHEN ENT_TRANS.TIPO_ENTIDADE = 'J'",
+        "            THEN DECODE(KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE), 'ISENTO', ' ', NULL, ' ',",
+        "                        KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))",
+        "            ELSE ' ' END \"IE_TRANS\",",
+        "       NVL(TRIM(TRANS.ENDERECO || ' ' || TRANS.NUMERO), ' ') \"xEnder_TRANS\",",
+        "       NVL(TRANS.UF, ' ') \"UF_TRANS\",",
+        "       NVL(TRIM(TRANS.CIDADE), ' ') \"xMun_TRANS\",",
+        "       CASE WHEN ENT_TRANS.TIPO_ENTIDADE = 'J' THEN 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0')",
+        "            ELSE 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0') END \"CPF_CNPJ_TRANS\",",
+        "       NVL(REPLACE(REPLACE(REPLACE(NVL(TRANS.PLACA_VEICULO, NE.PLACA_VEICULO), ' ', ''), '-', ''), '.', ''), ' ') \"placa\",",
+        "       NVL(NVL(TRANS.UF_PLACA, NE.UF_PLACA), ' ') \"UF_placa\",",
+        "       ' ' \"RNTC\",",
+        "       NVL(TO_CHAR((SELECT SUM(IV.QUANTIDADE_UND) FROM KORVEL_MAT.ITEM_ENTRADA IV",
+        "                     WHERE IV.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA), 'FM999999999990'), ' ') \"qVol\",",
+        "       NVL(TRIM(NE.ESPECIE_VOLUMES), ' ') \"esp\",",
+        "       ' ' \"marca\",",
+        "       ' ' \"nVol\",",
+        "       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '",
+        "            ELSE NVL(TO_CHAR(ROUND(NE.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoL\",",
+        "       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '",
+        "            ELSE NVL(TO_CHAR(ROUND(NE.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\",",
+        "       ' ' \"infAdFisco\",",
+        "       TRIM(REPLACE(REPLACE(DECODE(TRIM(NE.OBSERVACOES_ADICIONAIS), NULL, NULL, TRIM(NE.OBSERVACOES_ADICIONAIS) || '. ')",
+        "                            || SUBSTR(TRIM(NE.OBSERVACOES), 1, 255), CHR(13), ''), CHR(10), '')) \"infCpl\",",
+    };
+}
+
+// The joins of every incoming-invoice kind: company with its CEP and city, supplier or client
+// with its entity, transporter, the company's parameters and the entry category.
+QStringList juncoesComuns()
+{
+    return {
+        "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_FIS.EMPRESA E, KORVEL_FIN.CEP CEP, KORVEL_FIN.CIDADE CID,",
+        "       KORVEL_MAT.FORNECEDOR F, KORVEL_FIN.CLIENTE CL, KORVEL_VEN.ENTIDADE ENT,",
+        "       KORVEL_VEN.TRANSPORTADORA TRANS, KORVEL_VEN.ENTIDADE ENT_TRANS, KORVEL_VEN.PARAMETROS P,",
+        "       KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVEL_FIS.MODELO_DOCUMENTO_EFD MD,",
+    };
+}
+
+QStringList condicoesComuns()
+{
+    return {
+        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1)",
+        "   AND E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA",
+        "   AND CEP.CEP = E.CEP",
+        "   AND CID.CODIGO_CIDADE = CEP.CODIGO_CIDADE",
+        "   AND F.CODIGO_FORNECEDOR(+) = NE.CODIGO_FORNECEDOR",
+        "   AND CL.CODIGO_CLIENTE(+) = NE.CODIGO_CLIENTE",
+        "   AND ENT.ID_ENTIDADE = NVL(F.ID_ENTIDADE, CL.ID_ENTIDADE)",
+        "   AND TRANS.SEQUENCIAL_TRANSPORTADORA(+) = NE.SEQUENCIAL_TRANSPORTADORA",
+        "   AND ENT_TRANS.ID_ENTIDADE(+) = TRANS.ID_ENTIDADE",
+        "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA",
+        "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA",
+        "   AND MD.ID_MODELO_DOCUMENTO_EFD(+) = CN.ID_MODELO_DOCUMENTO_EFD",
+    };
+}
+
+// The phone rule over a text expression: its digits in eleven places, the first dropped.
+QString telefone(const QString& expressao)
+{
+    return "NVL(REPLACE(SUBSTR(LPAD(KORVEL.SO_NUMERO(" + expressao + "), 11, ' '), 2, 10), ' ', ''), ' ')";
+}
+
+// The three situation codes as the records write them: second and third characters of the code
+// padded to three, or the default.
+QString cst(const QString& coluna, const char* padrao)
+{
+    return "NVL(SUBSTR(LPAD(TRIM(" + coluna + "), 3, '0'), 2, 2), '" + QString::fromLatin1(padrao) + "')";
+}
+
+// The tags every item query derives from its codes, over an inner query named X.
+QStringList colunasTags()
+{
+    return {
+        "SELECT X.*,",
+        "       DECODE(X.\"CST\", '00', '02', '10', '03', '20', '04', '30', '05', '40', '06', '51', '07', '60', '08', '70', '09',",
+        "              '90', '10', '06') \"TAG_N\",",
+        "       DECODE(X.\"CST_IPI\", '00', '07', '49', '07', '50', '07', '99', '07', '08') \"TAG_O07_O08\",",
+        "       DECODE(X.\"CST_PIS\", '01', '02', '02', '02', '03', '03', '99', '05', '04') \"TAG_Q\",",
+        "       DECODE(X.\"CST_CONFINS\", '01', '02', '02', '02', '03', '03', '99', '05', '04') \"TAG_S\"",
+        "  FROM (",
+    };
+}
+
+} // namespace
+
+QStringList Q_NF_EntradaSuprimento()
+{
+    QStringList sql = colunasComuns(QStringLiteral("E"));
+    sql << "       NVL(TRIM(SUBSTR(ENT.NOME, 1, 60)), ' ') \"xNomedest\","
+        << "       NVL(CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL"
+        << "                THEN KORVEL.COMPLETAR_IE(ENT.RG_INSCRICAO, ENT.UF, ENT.TIPO_ENTIDADE)"
+        << "                ELSE KORVEL.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, NVL(CID2.UF, ENT.UF), 'P') END, ' ') \"IEdest\","
+        << "       ' ' \"ISUF\","
+        << "       DECODE(ENT.TIPO_ENTIDADE, 'J', '02', '03') \"TAG_E02_03\","
+        << "       LPAD(KORVEL.SO_NUMERO(ENT.CPF_CNPJ), DECODE(ENT.TIPO_ENTIDADE, 'J', 14, 11), '0') \"CNPJdest\","
+        << "       NVL(TRIM(NVL(PR.ENDERECO, ENT.ENDERECO)), ' ') \"xLgrdest\","
+        << "       CASE WHEN TRIM(PR.ENDERECO) IS NULL THEN NVL(TRIM(ENT.NUMERO), 'SN') ELSE 'SN' END \"nrodest\","
+        << "       ' ' \"xCpldest\","
+        << "       NVL(NVL(PR.BAIRRO, ENT.BAIRRO), ' ') \"xBairrodest\","
+        << "       NVL(CID2.CODIGO_MUNICIPIO_IBGE, ' ') \"cMundest\","
+        << "       NVL(INITCAP(NVL(CID2.DESCRICAO, ENT.CIDADE)), ' ') \"xMundest\","
+        << "       NVL(NVL(CID2.UF, ENT.UF), ' ') \"UFdest\","
+        << "       NVL(REPLACE(NVL(PR.CEP, ENT.CEP), '-', ''), ' ') \"CEPdest\","
+        << "       '1058' \"cPaisdest\","
+        << "       'BRASIL' \"xPaisdest\","
+        << "       " + telefone(QStringLiteral("NVL(ENT.FONE, PR.TELEFONE)")) + " \"fonedest\"";
+    sql << juncoesComuns();
+    sql << "       KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_FIN.CEP CEP2, KORVEL_FIN.CIDADE CID2";
+    sql << condicoesComuns();
+    sql << "   AND PR.ID_PROPRIEDADE_RURAL(+) = NE.ID_PROPRIEDADE_RURAL"
+        << "   AND CEP2.CEP = ENT.CEP"
+        << "   AND CID2.CODIGO_CIDADE = CEP2.CODIGO_CIDADE"
+        << " ORDER BY NE.NOTA_ENTRADA";
+    return sql;
+}
+
+QStringList Q_NFItem_EntradaSuprimento()
+{
+    QStringList sql = colunasTags();
+    sql << "SELECT ' ' \"infAdProd\","
+        << "       TRIM(TO_CHAR(M.CODIGO_MATERIAL)) \"cProd\","
+        << "       ' ' \"cEAN\","
+        << "       TRIM(SUBSTR(NVL(I.DETALHES, M.NOME), 1, 120)) \"xProd\","
+        << "       NVL(LPAD(TRIM(REPLACE(CL.CODIGO_NCM, '.', '')), 8, '0'), ' ') \"NCM\","
+        << "       ' ' \"EX_TIPI\","
+        << "       ' ' \"genero\","
+        << "       NVL(REPLACE(I.CODIGO_NATUREZA_OPERACAO, '.', ''), ' ') \"CFOP\","
+        << "       NVL(TRIM(I.UNIDADE_ENTRADA), ' ') \"uCom\","
+        << "       NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') \"qCom\","
+        << "       NVL(TO_CHAR(I.VALOR_UNITARIO, 'FM99999999990.0000'), ' ') \"vUnCom\","
+        << "       NVL(TO_CHAR(I.VALOR_TOTAL, 'FM9999999999990.00'), ' ') \"vProd\","
+        << "       ' ' \"cEANtrib\","
+        << "       NVL(TRIM(I.UNIDADE_ENTRADA), ' ') \"uTrib\","
+        << "       NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') \"qTrib\","
+        << "       NVL(TO_CHAR(I.VALOR_UNITARIO, 'FM99999999990.0000'), ' ') \"vUnTrib\","
+        << "       ' ' \"vFrete\","
+        << "       ' ' \"vSeg\","
+        << "       ' ' \"vDesc\","
+        << "       '0' \"orig\","
+        << "       " + cst(QStringLiteral("I.SITUACAO_TRIBUTARIA_ICMS"), "40") + " \"CST\","
+        << "       NVL(TO_CHAR(I.MODALIDADE_ICMS), '3') \"modBC\","
+        << "       CASE WHEN NVL(KORVEL_MAT.F_BASE_ICMS(I.SEQUENCIAL_NOTA_ENTRADA), 0) <> 0"
+        << "            THEN NVL(TO_CHAR(I.BASE_CALCULO_ICMS, 'FM9999999999990.00'), ' ') ELSE '0.00' END \"vBC\","
+        << "       NVL(TO_CHAR(I.ALIQUOTA_ICMS_NFE, 'FM9999999999990.00'), ' ') \"pICMS\","
+        << "       NVL(TO_CHAR(I.VALOR_ICMS_NFE, 'FM9999999999990.00'), '0.00') \"vICMS\","
+        << "       '3' \"modBCST\","
+        << "       ' ' \"pMVast\","
+        << "       CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) <> 0 THEN TO_CHAR(I.ALIQUOTA_REDUCAO_ICMS_ST, 'FM9999999999990.00') ELSE ' ' END \"pRedBCST\","
+        << "       NVL(TO_CHAR(I.BASE_CALCULO_ICMS_ST, 'FM9999999999990.00'), ' ') \"vBCST\","
+        << "       NVL(TO_CHAR(I.ALIQUOTA_ICMS_ST, 'FM9999999999990.00'), ' ') \"pICMSST\","
+        << "       NVL(TO_CHAR(I.VALOR_ICMS_ST, 'FM9999999999990.00'), ' ') \"vICMSST\","
+        << "       CASE WHEN NVL(I.REDUCAO_ICMS, 0) <> 0 THEN TO_CHAR(I.REDUCAO_ICMS, 'FM9999999999990.00') ELSE ' ' END \"pRedBC\","
+        << "       ' ' \"clEnq\", ' ' \"CNPJProd\", ' ' \"cSelo\", ' ' \"qSelo\", '999' \"cEnq\","
+        << "       " + cst(QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI"), "52") + " \"CST_IPI\","
+        << "       NVL(TO_CHAR(I.VALOR_IPI_NFE, 'FM9999999999990.00'), ' ') \"vIPI\","
+        << "       NVL(TO_CHAR(I.BASE_CALCULO_IPI, 'FM9999999999990.00'), ' ') \"vBCIPI\","
+        << "       NVL(TO_CHAR(I.ALIQUOTA_IPI_NFE, 'FM9999999999990.00'), ' ') \"pIPI\","
+        << "       " + cst(QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS"), "07") + " \"CST_PIS\","
+        << "       NVL(TO_CHAR(I.BASE_CALCULO_PIS, 'FM9999999999990.00'), ' ') \"vBC_PIS\","
+        << "       NVL(TO_CHAR(I.ALIQUOTA_PERCENTUAL_PIS, 'FM9999999999990.00'), ' ') \"pPIS\","
+        << "       NVL(TO_CHAR(I.VALOR_PIS_NFE, 'FM9999999999990.00'), ' ') \"vPIS\","
+        << "       NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') \"qBCProd\","
+        << "       NVL(TO_CHAR(I.VALOR_PIS_NFE, 'FM999999999990.0000'), ' ') \"vAliqProd\","
+        << "       " + cst(QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS"), "07") + " \"CST_CONFINS\","
+        << "       NVL(TO_CHAR(I.BASE_CALCULO_COFINS, 'FM9999999999990.00'), ' ') \"vBC_COFINS\","
+        << "       NVL(TO_CHAR(I.ALIQUOTA_PERCENTUAL_COFINS, 'FM9999999999990.00'), ' ') \"pCOFINS\","
+        << "       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM9999999999990.00'), ' ') \"vCOFINS\","
+        << "       NVL(TO_CHAR(I.QUANTIDADE, 'FM999999999990.0000'), ' ') \"qBCProd_COFINS\","
+        << "       NVL(TO_CHAR(I.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') \"vAliqProd_COFINS\","
+        << "       DECODE(C.RECUPERA_IPI, 1, 'SIM', 'NAO') \"CRIA_TAG_O\""
+        << "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.MATERIAL M, KORVEL_FIS.CLASSIFICACAO_FISCAL CL, KORVEL.CONFIG_KORVEL C"
+        << " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+        << "   AND M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+        << "   AND CL.ID_CLASSIFICACAO_FISCAL(+) = M.ID_CLASSIFICACAO_FISCAL"
+        // The query gives no order of its own; the items are written in the order they were entered.
+        << " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"
+        << ") X";
+    return sql;
+}
+
+QStringList Q_NF_Cooperados()
+{
+    QStringList sql = colunasComuns(QStringLiteral("E"));
+    sql << "       NVL(TRIM(SUBSTR(ENT.NOME, 1, 60)), ' ') \"xNomedest\","
+        << "       NVL(KORVEL.COMPLETAR_IE(PRC.INSCRICAO_ESTADUAL, NVL(CID2.UF, ENT.UF), ENT.TIPO_ENTIDADE), ' ') \"IEdest\","
+        << "       ' ' \"ISUF\","
+        << "       CASE WHEN TRIM(PRC.CNPJ) IS NOT NULL THEN '02' ELSE DECODE(ENT.TIPO_ENTIDADE, 'J', '02', '03') END \"TAG_E02_03\","
+        << "       CASE WHEN TRIM(PRC.CNPJ) IS NOT NULL THEN LPAD(KORVEL.SO_NUMERO(PRC.CNPJ), 14, '0')"
+        << "            ELSE LPAD(KORVEL.SO_NUMERO(ENT.CPF_CNPJ), DECODE(ENT.TIPO_ENTIDADE, 'J', 14, 11), '0') END \"CNPJdest\","
+        << "       NVL(TRIM(NVL(PRC.ENDERECO, ENT.ENDERECO)), ' ') \"xLgrdest\","
+        << "       CASE WHEN TRIM(PRC.ENDERECO) IS NULL THEN NVL(TRIM(ENT.NUMERO), 'SN') ELSE 'SN' END \"nrodest\","
+        << "       ' ' \"xCpldest\","
+        << "       NVL(NVL(PRC.BAIRRO, ENT.BAIRRO), ' ') \"xBairrodest\","
+        << "       NVL(CID2.CODIGO_MUNICIPIO_IBGE, ' ') \"cMundest\","
+        << "       NVL(INITCAP(NVL(CID2.DESCRICAO, ENT.CIDADE)), ' ') \"xMundest\","
+        << "       NVL(NVL(CID2.UF, ENT.UF), ' ') \"UFdest\","
+        << "       NVL(REPLACE(NVL(PRC.CEP, ENT.CEP), '-', ''), ' ') \"CEPdest\","
+        << "       '1058' \"cPaisdest\","
+        << "       'BRASIL' \"xPaisdest\","
+        << "       " + telefone(QStringLiteral("NVL(PRC.TELEFONE, ENT.FONE)")) + " \"fonedest\"";
+    sql << juncoesComuns();
+    sql << "       KORVEL_COOP.RECEBIMENTO_LEITE RL, KORVEL_COOP.PROPRIEDADE_RURAL PRC, KORVEL_FIN.CEP CEP2, KORVEL_FIN.CIDADE CID2";
+    sql << condicoesComuns();
+    // The member's property is the one of the invoice's milk receipt.
+    sql << "   AND RL.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"
+        << "   AND RL.ID_RECEBIMENTO_LEITE = (SELECT MIN(R.ID_RECEBIMENTO_LEITE) FROM KORVEL_COOP.RECEBIMENTO_LEITE R"
+        << "                                   WHERE R.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA)"
+        << "   AND PRC.ID_PROPRIEDADE_RURAL(+) = RL.ID_PROPRIEDADE_RURAL"
+        << "   AND CEP2.CEP = NVL(PRC.CEP, ENT.CEP)"
+        << "   AND CID2.CODIGO_CIDADE = CEP2.CODIGO_CIDADE"
+        << " ORDER BY NE.NOTA_ENTRADA";
+    return sql;
+}
+
+QStringList Q_NFItem_Cooperados()
+{
+    QStringList sql = colunasTags();
+    // One line per milk type and price. The nature is the invoice's (its highest, should it have
+    // several tax rows), so a second tax row does not repeat the milk lines.
+    sql << "SELECT ' ' \"infAdProd\","
+        << "       TO_CHAR(L.ID_LEITE) \"cProd\","
+        << "       ' ' \"cEAN\","
+        << "       NVL(TRIM(SUBSTR(L.DESCRICAO_FATURAMENTO, 1, 120)), ' ') \"xProd\","
+        << "       ' ' \"NCM\","
+        << "       ' ' \"EX_TIPI\","
+        << "       ' ' \"genero\","
+        << "       NVL((SELECT REPLACE(MAX(TE.CODIGO_NATUREZA_OPERACAO), '.', '') FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE"
+        << "             WHERE TE.SEQUENCIAL_NOTA_ENTRADA = RL.SEQUENCIAL_NOTA_ENTRADA), ' ') \"CFOP\","
+        << "       'LT' \"uCom\","
+        << "       TO_CHAR(SUM(IR.QUANTIDADE_CONVERTIDA), 'FM999999999990.0000') \"qCom\","
+        << "       TO_CHAR(IR.PRECO, 'FM99999999990.0000') \"vUnCom\","
+        << "       TO_CHAR(ROUND(ROUND(SUM(IR.QUANTIDADE_CONVERTIDA)) * IR.PRECO, 2), 'FM9999999999990.00') \"vProd\","
+        << "       ' ' \"cEANtrib\","
+        << "       'LT' \"uTrib\","
+        << "       TO_CHAR(SUM(IR.QUANTIDADE_CONVERTIDA), 'FM999999999990.0000') \"qTrib\","
+        << "       TO_CHAR(IR.PRECO, 'FM99999999990.0000') \"vUnTrib\","
+        << "       ' ' \"vFrete\", ' ' \"vSeg\", ' ' \"vDesc\","
+        << "       '0' \"orig\", '40' \"CST\", '3' \"modBC\", ' ' \"vBC\", ' ' \"pICMS\", ' ' \"vICMS\", '3' \"modBCST\","
+        << "       ' ' \"pMVast\", ' ' \"pRedBCST\", ' ' \"vBCST\", ' ' \"pICMSST\", ' ' \"vICMSST\", ' ' \"pRedBC\","
+        << "       ' ' \"clEnq\", ' ' \"CNPJProd\", ' ' \"cSelo\", ' ' \"qSelo\", '999' \"cEnq\","
+        << "       '52' \"CST_IPI\", ' ' \"vIPI\", ' ' \"vBCIPI\", ' ' \"pIPI\","
+        << "       '07' \"CST_PIS\", ' ' \"vBC_PIS\", ' ' \"pPIS\", ' ' \"vPIS\","
+        << "       TO_CHAR(SUM(IR.QUANTIDADE_CONVERTIDA), 'FM999999999990.0000') \"qBCProd\", ' ' \"vAliqProd\","
+        << "       '07' \"CST_CONFINS\", ' ' \"vBC_COFINS\", ' ' \"pCOFINS\", ' ' \"vCOFINS\","
+        << "       TO_CHAR(SUM(IR.QUANTIDADE_CONVERTIDA), 'FM999999999990.0000') \"qBCProd_COFINS\", ' ' \"vAliqProd_COFINS\","
+        << "       DECODE(MAX(C.RECUPERA_IPI), 1, 'SIM', 'NAO') \"CRIA_TAG_O\""
+        << "  FROM KORVEL_COOP.RECEBIMENTO_LEITE RL, KORVEL_COOP.ITEM_RECEBIMENTO IR, KORVEL_COOP.LEITE L, KORVEL.CONFIG_KORVEL C"
+        << " WHERE RL.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+        << "   AND IR.ID_RECEBIMENTO_LEITE = RL.ID_RECEBIMENTO_LEITE"
+        << "   AND IR.QUANTIDADE_CONVERTIDA > 0"
+        // A composition row only qualifies the item: several rows must not multiply its litres.
+        << "   AND EXISTS (SELECT 1 FROM KORVEL_COOP.ITEM_RECEBIMENTO_COMPOSICAO IRC"
+        << "                WHERE IRC.ID_ITEM_RECEBIMENTO = IR.ID_ITEM_RECEBIMENTO AND IRC.QUANTIDADE > 0)"
+        << "   AND L.ID_LEITE = IR.ID_LEITE"
+        << "   AND L.IMPRIME_NOTA = 1"
+        << " GROUP BY L.ID_LEITE, L.DESCRICAO_FATURAMENTO, IR.PRECO, RL.SEQUENCIAL_NOTA_ENTRADA"
+        << " ORDER BY L.ID_LEITE, IR.PRECO"
+        << ") X";
+    return sql;
+}
+
+QStringList SelecaoNotaEntrada()
+{
+    return {
+        "SELECT TO_CHAR(NE.NOTA_ENTRADA, 'FM000000000') NUMERO, LPAD(NE.SERIE, 3, '0') SERIE,",
+        "       SUBSTR(NVL(TO_CHAR(F.CODIGO_FORNECEDOR), TO_CHAR(ENT.ID_ENTIDADE)) || ' - ' || NVL(F.RAZAO_SOCIAL, ENT.NOME), 1, 40) DESTINATARIO",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE ENT",
+        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        "   AND F.CODIGO_FORNECEDOR(+) = NE.CODIGO_FORNECEDOR",
+        "   AND ENT.ID_ENTIDADE(+) = F.ID_ENTIDADE",
+    };
+}
+
+QStringList Q_Relatorio()
+{
+    return {
+        "SELECT V.*,",
+        "       DECODE(V.TIPO_DOCUMENTO, 0, 2, 1) TIPO_NOTA,",
+        "       LPAD(TO_CHAR(V.ID_NOTA), 8, '0') NOTA_SAIDA,",
+        "       'FONE: ' || V.FONE_EMIT FONE_EMITENTE,",
+        "       KORVEL.FORMATA_CNPJ(V.CNPJ_EMIT) CNPJ_EMITENTE,",
+        "       KORVEL.FORMATA_CNPJ(V.CNPJ_TRANSP) CNPJ_TRANSPORTADOR,",
+        "       KORVEL.FORMATA_CNPJ(V.CNPJ_DEST) CNPJ_DESTINATARIO,",
+        "       'CEP: ' || V.CEP_EMIT || ' - ' || V.MUNICIPIO_EMIT || ' - ' || V.UF_EMIT ENDERECO_EMITENTE1,",
+        "       V.LOGRADOURO_EMIT || ', ' || V.NUMERO_EMIT || ' - ' || V.BAIRRO_EMIT ENDERECO_EMITENTE2,",
+        "       V.LOGRADOURO_DEST || ',' || V.NUMERO_DEST ENDERECO_DESTINATARIO,",
+        "       TO_CHAR(SYSDATE, 'HH24:MI') HORA_SAIDA,",
+        "       DECODE(V.FORMA_PAGAMENTO, 0, 'PAGAMENTO A VISTA', 1, 'PAGAMENTO A PRAZO', 2, 'OUTROS') DESCRICAO_FATURAMENTO,",
+        "       TO_DATE(V.DATA_EMISSAO, 'YYYY-MM-DD') EMISSAO,",
+        "       TO_DATE(V.DATA_SAIDA, 'YYYY-MM-DD') SAIDA,",
+        "       DECODE(V.MODALIDADE_FRETE, 0, 1, 1, 2, V.MODALIDADE_FRETE) MODALIDADE_FRETES",
+        "  FROM KORVEL_NFE.VW_NFE2 V",
+        " WHERE V.ID_NOTA IN (SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 2)",
+        " ORDER BY V.ID_NOTA",
+    };
+}
+
+QStringList Q_RelatorioItens()
+{
+    return {
+        "SELECT I.*, TO_NUMBER(REPLACE(I.VALOR_UNITARIO, '.', ',')) VALOR_UNITARIO_NUM",
+        "  FROM KORVEL_NFE.VW_ITEM_NFE2 I",
+        " WHERE I.ID_NOTA_FISCAL = :nota",
+        " ORDER BY I.NUMERO_ITEM",
+    };
+}
+
+QStringList Q_RelatorioFatura()
+{
+    return {
+        "SELECT F.NDUP, TO_DATE(F.DVENC, 'YYYY-MM-DD') DVENC, F.VDUP",
+        "  FROM KORVEL_NFE.VW_FATURA2 F",
+        " WHERE F.ID_NOTA_FISCAL = :nota",
+        " ORDER BY F.DVENC, F.NDUP",
+    };
+}
+
+} // namespace korvel::edoc::nfe_sql

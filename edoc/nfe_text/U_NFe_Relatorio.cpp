@@ -1,0 +1,304 @@
+// The conference copy of the company's NF-e rows that the call named: one group per NF-e with
+// the recipient, the tax calculation, the transport, the bill and the items, and the additional
+// information at its foot.
+#include "edoc/nfe_text/U_NFe.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/print/U_Preview.h"
+#include "platform/data/query.h"
+#include "platform/report/report.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::report;
+
+namespace {
+
+QFont fonte(int pontos, bool negrito = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+TQRLabel* rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 6, bool negrito = false)
+{
+    auto* l = banda->Add<TQRLabel>();
+    l->Caption = texto;
+    l->Left = x;
+    l->Top = y;
+    l->Width = largura;
+    l->Height = pontos * 2 + 3;
+    l->AutoSize = false;
+    l->Font = fonte(pontos, negrito);
+    return l;
+}
+
+TQRDBText* dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, int y, int largura, int pontos = 8,
+                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
+{
+    auto* t = banda->Add<TQRDBText>();
+    t->Name = QString::fromLatin1(coluna);
+    t->DataSet = ds;
+    t->DataField = QString::fromLatin1(coluna);
+    t->Mask = QString::fromLatin1(mascara);
+    t->Left = x;
+    t->Top = y;
+    t->Width = largura;
+    t->Height = pontos * 2 + 3;
+    t->AutoSize = false;
+    t->Alignment = alinhamento;
+    t->Font = fonte(pontos);
+    return t;
+}
+
+void caixa(TQRBand* banda, int x, int y, int largura, int altura)
+{
+    auto* s = banda->Add<TQRShape>();
+    s->Shape = qrsRectangle;
+    s->Left = x;
+    s->Top = y;
+    s->Width = largura;
+    s->Height = altura;
+}
+
+// A boxed field: its caption small at the top, the value below.
+void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, const char* coluna, int x, int y, int largura,
+                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
+{
+    caixa(banda, x, y, largura, 30);
+    rotulo(banda, titulo, x + 3, y + 1, largura - 6);
+    dado(banda, ds, coluna, x + 3, y + 12, largura - 6, 8, alinhamento, mascara);
+}
+
+const char* const kMoeda = "#,##0.00";
+
+} // namespace
+
+void TF_NFe::criaRelatorio()
+{
+    Relatorio = std::make_unique<TppReport>(this);
+    Relatorio->setObjectName(QStringLiteral("Relatorio"));
+    Relatorio->ReportTitle = QStringLiteral("NF-e - Conferência");
+    Relatorio->DataSet = Q_Relatorio;
+    Relatorio->Page.TopMargin = Relatorio->Page.BottomMargin = Relatorio->Page.LeftMargin = Relatorio->Page.RightMargin = 6.35;
+    Relatorio->PrintIfEmpty = false;
+    Relatorio->BeforePrint = [this](TQuickRep* r, bool&) { (void)r;
+        RelatorioBeforePrint(nullptr);
+    };
+    const int w = Relatorio->PrintableRect().width();
+
+    // Page header: the issuer and the document's number.
+    TQRBand* cabecalho = Relatorio->CreateBand(rbPageHeader);
+    cabecalho->Name = QStringLiteral("ppHeaderBand1");
+    cabecalho->Height = 84;
+    caixa(cabecalho, 0, 0, w, 80);
+    ppImage2 = cabecalho->Add<TQRImage>();
+    ppImage2->Name = QStringLiteral("ppImage2");
+    ppImage2->Left = 4;
+    ppImage2->Top = 4;
+    ppImage2->Width = 120;
+    ppImage2->Height = 72;
+    ppImage2->Stretch = true;
+    dado(cabecalho, Q_Relatorio, "NOME_FANTASIA_EMIT", 130, 6, 380, 11)->Font = fonte(11, true);
+    dado(cabecalho, Q_Relatorio, "ENDERECO_EMITENTE2", 130, 30, 380, 7);
+    dado(cabecalho, Q_Relatorio, "ENDERECO_EMITENTE1", 130, 44, 380, 7);
+    dado(cabecalho, Q_Relatorio, "FONE_EMITENTE", 130, 58, 380, 7);
+    rotulo(cabecalho, QStringLiteral("Saída: 1"), 520, 10, 70, 7);
+    rotulo(cabecalho, QStringLiteral("Entrada: 2"), 520, 24, 70, 7);
+    caixa(cabecalho, 594, 12, 22, 22);
+    dado(cabecalho, Q_Relatorio, "TIPO_NOTA", 598, 15, 16, 10, taCenter);
+    rotulo(cabecalho, QStringLiteral("No."), 630, 10, 30, 8, true);
+    dado(cabecalho, Q_Relatorio, "NUMERO_DOCUMENTO", 660, 10, 80, 9);
+    rotulo(cabecalho, QStringLiteral("Série:"), 630, 30, 30, 8, true);
+    dado(cabecalho, Q_Relatorio, "SERIE", 660, 30, 40, 9);
+    rotulo(cabecalho, QStringLiteral("CNPJ"), 520, 48, 40, 6);
+    dado(cabecalho, Q_Relatorio, "CNPJ_EMITENTE", 520, 58, 220, 8);
+
+    // One group per NF-e: recipient, payment, tax calculation, transport, substitute's
+    // registration; the bill follows as its sub-report.
+    ppGroupHeaderBand2 = Relatorio->CreateGroup();
+    ppGroupHeaderBand2->Name = QStringLiteral("ppGroupHeaderBand2");
+    ppGroupHeaderBand2->Expression = QStringLiteral("ID_NOTA");
+    ppGroupHeaderBand2->Height = 300;
+    ppGroupHeaderBand2->BeforePrint = [this](TQRBand* b, bool&) { (void)b;
+        ppGroupHeaderBand2BeforePrint(nullptr); };
+    TQRBand* g = ppGroupHeaderBand2;
+    rotulo(g, QStringLiteral("Destinatário/Remetente"), 0, 2, 200, 7, true);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Nome / Razão Social"), "NOME_DEST", 0, 14, 440);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("CNPJ / CPF"), "CNPJ_DESTINATARIO", 440, 14, 160);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Data da Emissão"), "EMISSAO", 600, 14, w - 600);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Endereço"), "ENDERECO_DESTINATARIO", 0, 44, 340);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Bairro / Distrito"), "BAIRRO_DEST", 340, 44, 170);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("CEP"), "CEP_DEST", 510, 44, 90);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Data da Saída/Entrada"), "SAIDA", 600, 44, w - 600);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Município"), "MUNICIPIO_DEST", 0, 74, 260);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Fone / Fax"), "FONE_DEST", 260, 74, 130);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("UF"), "UF_DEST", 390, 74, 40);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Inscrição Estadual"), "IE_DEST", 430, 74, 170);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Hora da Saída"), "HORA_SAIDA", 600, 74, w - 600);
+    dado(g, Q_Relatorio, "DESCRICAO_FATURAMENTO", 0, 108, 300, 7);
+    rotulo(g, QStringLiteral("Cálculo do Imposto"), 0, 122, 200, 7, true);
+    const int c = w / 5;
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Base de Cálculo do ICMS"), "BASE_ICMS", 0, 134, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor do ICMS"), "VALOR_ICMS", c, 134, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Base de Cálculo ICMS Subst."), "BASE_ICMS_ST", 2 * c, 134, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor do ICMS Subst."), "VALOR_ICMS_ST", 3 * c, 134, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor Total dos Produtos"), "VALOR_PRODUTOS", 4 * c, 134, w - 4 * c, taRightJustify, kMoeda);
+    const int d = w / 6;
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor do Frete"), "VALOR_FRETE", 0, 164, d, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor do Seguro"), "VALOR_SEGURO", d, 164, d, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Desconto"), "VALOR_DESCONTO", 2 * d, 164, d, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Outras Despesas"), "VALOR_OUTROS", 3 * d, 164, d, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor do IPI"), "VALOR_IPI", 4 * d, 164, d, taRightJustify, kMoeda);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Valor Total da Nota"), "VALOR_NOTA", 5 * d, 164, w - 5 * d, taRightJustify, kMoeda);
+    rotulo(g, QStringLiteral("Transportador / Volumes Transportados"), 0, 198, 300, 7, true);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Nome / Razão Social"), "NOME_TRANSP", 0, 210, 290);
+    caixa(g, 290, 210, 100, 30);
+    rotulo(g, QStringLiteral("Frete por Conta"), 293, 211, 94);
+    rotulo(g, QStringLiteral("1-Emitente"), 293, 221, 60);
+    rotulo(g, QStringLiteral("2-Destinatario"), 293, 230, 60);
+    dado(g, Q_Relatorio, "MODALIDADE_FRETES", 360, 222, 20, 9, taCenter);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Placa do Veículo"), "PLACA", 390, 210, 90);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("UF"), "UF_PLACA", 480, 210, 40);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("CNPJ / CPF"), "CNPJ_TRANSPORTADOR", 520, 210, w - 520);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Endereço"), "ENDERECO_TRANSP", 0, 240, 290);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Município"), "MUNICIPIO_TRANSP", 290, 240, 190);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("UF"), "UF_TRANSP", 480, 240, 40);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Inscrição Estadual"), "IE_TRANSP", 520, 240, w - 520);
+    const int v = w / 6;
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Quantidade"), "QUANTIDADE_VOLUMES", 0, 270, v);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Espécie"), "ESPECIE_VOLUMES", v, 270, v);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Marca"), "MARCA_VOLUMES", 2 * v, 270, v);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Numeração"), "NUMERACAO_VOLUMES", 3 * v, 270, v);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Peso Bruto"), "PESO_BRUTO", 4 * v, 270, v);
+    campoCaixa(g, Q_Relatorio, QStringLiteral("Peso Líquido"), "PESO_LIQUIDO", 5 * v, 270, w - 5 * v);
+
+    // The bill, under the group header.
+    auto* fatura = Relatorio->CreateSubDetail();
+    fatura->Name = QStringLiteral("ppSubReportFatura");
+    fatura->DataSet = Q_RelatorioFatura;
+    fatura->Master = ppGroupHeaderBand2;
+    fatura->Height = 16;
+    fatura->PrintIfEmpty = true;
+    auto* faturaTopo = Relatorio->CreateBand(rbGroupHeader);
+    faturaTopo->Name = QStringLiteral("ppFaturaTitulo");
+    faturaTopo->Height = 30;
+    rotulo(faturaTopo, QStringLiteral("Fatura"), 0, 2, 100, 7, true);
+    rotulo(faturaTopo, QStringLiteral("Parcela"), 0, 16, 100, 6, true);
+    rotulo(faturaTopo, QStringLiteral("Data Vencimento"), 110, 16, 100, 6, true);
+    rotulo(faturaTopo, QStringLiteral("Valor"), 220, 16, 100, 6, true);
+    fatura->HeaderBand = faturaTopo;
+    dado(fatura, Q_RelatorioFatura, "NDUP", 0, 0, 100, 7);
+    dado(fatura, Q_RelatorioFatura, "DVENC", 110, 0, 100, 7);
+    dado(fatura, Q_RelatorioFatura, "VDUP", 220, 0, 80, 7, taRightJustify, kMoeda);
+    auto* faturaPe = Relatorio->CreateBand(rbGroupFooter);
+    faturaPe->Name = QStringLiteral("ppFaturaRodape");
+    faturaPe->Height = 34;
+    campoCaixa(faturaPe, Q_Relatorio, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"), "IE_SUBST_TRIBUTARIO", 0, 2, 260);
+    fatura->FooterBand = faturaPe;
+
+    // Detail: the item sub-report of the NF-e.
+    ppDetailBand2 = Relatorio->CreateBand(rbDetail);
+    ppDetailBand2->Name = QStringLiteral("ppDetailBand2");
+    ppDetailBand2->Height = 4;
+    ppDetailBand2->BeforePrint = [this](TQRBand* b, bool&) { (void)b;
+        ppDetailBand2BeforePrint(nullptr); };
+    auto* itens = Relatorio->CreateSubDetail();
+    itens->Name = QStringLiteral("ppSubReportItens");
+    itens->DataSet = Q_RelatorioItens;
+    itens->Master = ppDetailBand2;
+    itens->Height = 16;
+    auto* itensTopo = Relatorio->CreateBand(rbGroupHeader);
+    itensTopo->Name = QStringLiteral("ppItensTitulo");
+    itensTopo->Height = 30;
+    rotulo(itensTopo, QStringLiteral("Dados do Produto / Serviço"), 0, 2, 200, 7, true);
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        int x, largura;
+        TAlignment alinhamento;
+        const char* mascara;
+    };
+    const Coluna colunas[] = {
+        {"Código", "CODIGO_PRODUTO", 0, 44, taLeftJustify, ""},
+        {"Descrição", "DESCRICAO", 46, 150, taLeftJustify, ""},
+        {"NCM/SH", "NCM", 198, 44, taLeftJustify, ""},
+        {"CST", "CST", 244, 22, taLeftJustify, ""},
+        {"CFOP", "CFOP", 268, 26, taLeftJustify, ""},
+        {"Un.", "UNIDADE", 296, 20, taLeftJustify, ""},
+        {"Quant.", "QUANTIDADE", 318, 52, taRightJustify, "#,##0.0000"},
+        {"Valor Unit.", "VALOR_UNITARIO_NUM", 372, 52, taRightJustify, "#,##0.0000"},
+        {"Valor Total", "VALOR_TOTAL", 426, 56, taRightJustify, kMoeda},
+        {"B. Cálc. ICMS", "BASE_ICMS", 484, 56, taRightJustify, kMoeda},
+        {"Valor ICMS", "VALOR_ICMS", 542, 48, taRightJustify, kMoeda},
+        {"Valor IPI", "VALOR_IPI", 592, 46, taRightJustify, kMoeda},
+        {"Alíq. ICMS", "ALIQUOTA_ICMS", 640, 50, taRightJustify, kMoeda},
+        {"Alíq. IPI", "ALIQUOTA_IPI", 692, 50, taRightJustify, kMoeda},
+    };
+    for (const Coluna& col : colunas) {
+        rotulo(itensTopo, QString::fromUtf8(col.titulo), col.x, 16, col.largura, 5, true)->Alignment = col.alinhamento;
+        dado(itens, Q_RelatorioItens, col.campo, col.x, 0, col.largura, 6, col.alinhamento, col.mascara);
+    }
+    itens->HeaderBand = itensTopo;
+
+    // Group footer: the additional information.
+    auto* rodape = Relatorio->CreateBand(rbGroupFooter);
+    rodape->Name = QStringLiteral("ppGroupFooterBand2");
+    rodape->Height = 110;
+    ppGroupHeaderBand2->FooterBand = rodape;
+    rotulo(rodape, QStringLiteral("Dados Adicionais"), 0, 4, 200, 7, true);
+    caixa(rodape, 0, 16, 500, 90);
+    rotulo(rodape, QStringLiteral("Informações Complementares"), 3, 17, 300);
+    auto* complementar = dado(rodape, Q_Relatorio, "INF_COMPLEMENTAR", 3, 30, 494, 6);
+    complementar->WordWrap = true;
+    complementar->Height = 74;
+    caixa(rodape, 500, 16, w - 500, 90);
+    rotulo(rodape, QStringLiteral("RESERVADO AO FISCO"), 503, 17, w - 506);
+    auto* fisco = dado(rodape, Q_Relatorio, "INF_FISCO", 503, 30, w - 506, 6);
+    fisco->WordWrap = true;
+    fisco->Height = 74;
+}
+
+void TF_NFe::RelatorioBeforePrint(QObject*)
+{
+    Q_Relatorio->Close();
+    Q_Relatorio->Open();
+}
+
+void TF_NFe::ppGroupHeaderBand2BeforePrint(QObject*)
+{
+    Q_RelatorioFatura->Close();
+    Q_RelatorioFatura->ParamByName(QStringLiteral("nota"))->SetAsInteger(Q_Relatorio->FieldByName(QStringLiteral("ID_NOTA"))->AsInteger());
+    Q_RelatorioFatura->Open();
+}
+
+void TF_NFe::ppDetailBand2BeforePrint(QObject*)
+{
+    Q_RelatorioItens->Close();
+    Q_RelatorioItens->ParamByName(QStringLiteral("nota"))->SetAsInteger(Q_Relatorio->FieldByName(QStringLiteral("ID_NOTA"))->AsInteger());
+    Q_RelatorioItens->Open();
+}
+
+void TF_NFe::mostraRelatorio()
+{
+    if (ppImage2->Enabled && ppImage2->Tag == 0) {
+        ppImage2->Tag = 1;
+        // A logo that cannot be read leaves the image empty.
+        try {
+            if (auto logo = U_Rotinas_BD::CarregaLogotipoEmpresa())
+                ppImage2->Picture = *logo;
+        } catch (const std::exception&) {
+        }
+    }
+    Relatorio->DeviceType = QStringLiteral("Screen");
+    auto* preview = CreateForm<framework::TF_Preview>(this);
+    struct Solta {
+        framework::TF_Preview* p;
+        ~Solta() { p->Free(); }
+    } solta{preview};
+    preview->Execute(Relatorio.get());
+}
+
+} // namespace korvel::edoc

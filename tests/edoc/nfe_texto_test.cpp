@@ -1,0 +1,517 @@
+// The NF-e import text of the company's own entries as the fiscal clerk meets it: the text of
+// each demo entry byte for byte against the layout written out by hand, the file's name, folder
+// and first line, the log rows, the entries left out, the emitter types, the failures, the
+// conference copy and the list's print button.
+#include "module_fixture.h"
+#include "ui_test_support.h"
+
+#include "edoc/nfe_text/U_NFe.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/oracle/engine.h"
+#include "platform/report/report.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+#include "printing/U_Nota_Entrada_Impressao.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+namespace {
+
+using namespace korvel;
+using namespace korvel::ui;
+using edoc::TF_NFe;
+
+// 2026-11-06, 09:36: the demo's own entries came in two and a half months before.
+constexpr TDateTime kDia = 46332;
+
+class TextoNFe : public test::ModuleFixture {
+protected:
+    void SetUp() override
+    {
+        freshOptions.demo = true;
+        freshOptions.sysdate = kDia + 0.4;
+        ModuleFixture::SetUp();
+        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
+        session->commit();
+        Attach();
+        session->commit();
+        pasta = test::freshTempDir(QStringLiteral("edoc_nfe_texto"));
+        emissor(2, 0);
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET RECUPERA_IPI = 1"));
+        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->Free();
+        SetApplicationExceptionHandler({});
+        ModuleFixture::TearDown();
+    }
+    void run(const QString& sql)
+    {
+        session->execute(sql);
+        session->commit();
+    }
+    QString valor(const QString& sql) { return session->selectValue(sql).AsString(); }
+    void emissor(int tipo, int conferencia, const QString& destino = QString())
+    {
+        run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET TIPO_EMISSOR = %1, IMPRIME_DANFE_CONFERENCIA = %2, PASTA_DESTINO_NFE = '%3', "
+                           "IP_NFE = ' 10.0.0.7 ', PORTA_NFE = 8080 WHERE CODIGO_EMPRESA = 1")
+                .arg(tipo)
+                .arg(conferencia)
+                .arg(destino.isNull() ? pasta : destino));
+    }
+    // Generates the kind for the keys as the list's caller does (window shown, interactive).
+    void gera(std::initializer_list<int> chaves, const QString& tipo = QStringLiteral("ES"), int funcao = 1)
+    {
+        edoc::TNronf nronf{};
+        int n = 0;
+        for (int c : chaves)
+            nronf[++n] = c;
+        if (!form)
+            form = CreateForm<TF_NFe>(nullptr);
+        edoc::F_NFe = form;
+        RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, -1, funcao); });
+        edoc::F_NFe = nullptr;
+    }
+    QByteArray log(int chave)
+    {
+        return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+            .toLatin1();
+    }
+    static QByteArray fixture(int chave)
+    {
+        QFile f(test::fixturePath(QStringLiteral("nfe_texto/%1.txt").arg(chave)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    }
+    static QByteArray leArquivo(const QString& caminho)
+    {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        return f.readAll();
+    }
+    // Where two texts part, line by line, for the failure's message.
+    static std::string diferencas(const QByteArray& obtido, const QByteArray& esperado)
+    {
+        const QStringList a = linhas(obtido), b = linhas(esperado);
+        QString r;
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                r += QStringLiteral("line %1\n  got:      %2\n  expected: %3\n").arg(i + 1).arg(a.value(i), b.value(i));
+        return r.toStdString();
+    }
+    // The text's lines, each with its tag.
+    static QStringList linhas(const QByteArray& texto) { return QString::fromLatin1(texto).split(QLatin1Char('\r'), Qt::SkipEmptyParts); }
+    static QStringList comTag(const QByteArray& texto, const QString& tag)
+    {
+        QStringList r;
+        for (const QString& l : linhas(texto))
+            if (l.startsWith(tag + QLatin1Char('|')))
+                r << l;
+        return r;
+    }
+
+    TF_NFe* form = nullptr;
+    QString pasta;
+    QStringList erros;
+};
+
+// --- the text of each entry ------------------------------------------------------------------
+
+struct CasoTexto {
+    const char* what;
+    int chave;
+    const char* tipo;
+};
+
+class TextoDaNota : public TextoNFe, public ::testing::WithParamInterface<CasoTexto> {};
+
+TEST_P(TextoDaNota, IsTheLayoutByteForByteInTheLogAndTheFile)
+{
+    const CasoTexto& c = GetParam();
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({c.chave}, QString::fromLatin1(c.tipo));
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QByteArray esperado = fixture(c.chave);
+    EXPECT_EQ(log(c.chave), esperado) << diferencas(log(c.chave), esperado);
+    // One invoice: the file is that invoice's log text, in the workstation's code page.
+    ASSERT_FALSE(form->ArquivoGerado.isEmpty());
+    const QByteArray arquivo = leArquivo(form->ArquivoGerado);
+    EXPECT_EQ(arquivo, esperado) << diferencas(arquivo, esperado);
+    EXPECT_FALSE(arquivo.contains('\n'));
+    // Every line starts with its own record's tag: a code the layout does not list still ends
+    // its line, so no record runs into the next one.
+    static const QRegularExpression linha(QStringLiteral("^[A-Z][0-9]{0,2}\\|"));
+    for (const QString& l : linhas(arquivo).mid(1))
+        EXPECT_TRUE(linha.match(l).hasMatch()) << l.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
+    CasoTexto{"ICMS 00 and 20, IPI 50 and 53, PIS and COFINS 01 and 07, carrier exempt from registration", 9701, "ES"},
+    CasoTexto{"producer with his property's address, no carrier, no ICMS base, ICMS 41 and 51, codes 99", 9702, "ES"},
+    CasoTexto{"ICMS 10 and 60, IPI 99 and 02, PIS by quantity and 08, COFINS 02 and 09", 9703, "ES"},
+    CasoTexto{"ICMS 30, 70 and 90, IPI 00, 49 and 99, PIS and COFINS 04, 06 and 07", 9704, "ES"},
+    CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
+    CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"}),
+    [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
+
+TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
+{
+    // A third tax row of another nature: the milk lines are not repeated for it.
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                       "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) VALUES (97063, 9706, '2.101', 4, 0, 0, 0)"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9706}, QStringLiteral("EC"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QStringList itens = comTag(log(9706), QStringLiteral("I"));
+    ASSERT_EQ(itens.size(), 3) << itens.join('\n').toStdString();
+    EXPECT_TRUE(itens[0].startsWith(QStringLiteral("I|1| |Leite cru refrigerado| | | |2101|LT|2000.0000|2.3500|4700.00|")));
+    EXPECT_TRUE(itens[1].startsWith(QStringLiteral("I|1| |Leite cru refrigerado| | | |2101|LT|300.0000|2.4100|723.00|")));
+    EXPECT_TRUE(itens[2].startsWith(QStringLiteral("I|2| |Leite cru - tanque comunitario| | | |2101|LT|1000.0000|2.2000|2200.00|")));
+}
+
+// The first item's tax records for the codes it is given: each code's group of fields.
+struct CasoCodigos {
+    const char* icms;  // stored codes, nullptr for none
+    const char* ipi;
+    const char* pis;
+    QStringList linhas;  // the item's records from N on
+};
+
+TEST_F(TextoNFe, EachCodeWritesItsGroupAndAnItemWithoutCodesWritesTheDefaults)
+{
+    auto sql = [](const char* v) { return v ? QStringLiteral("'%1'").arg(QString::fromLatin1(v)) : QStringLiteral("NULL"); };
+    const CasoCodigos casos[] = {
+        {"000", "50", "001", {"N02|0|00|3|1000.00|12.00|120.00|", "O| | | | |999|", "O07|50|50.00|", "O10|1000.00|5.00|", "Q|",
+                              "Q02|01|1000.00|1.65|16.50|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {"100", "99", "002", {"N02|0|00|3|1000.00|12.00|120.00|", "O| | | | |999|", "O07|99|50.00|", "O10|1000.00|5.00|", "Q|",
+                              "Q02|02|1000.00|1.65|16.50|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {"41", "53", "007", {"N06|0|41|", "O| | | | |999|", "O08|53|", "Q|", "Q04|07|"}},
+        {"5", "50", "99", {"N06|0|05|", "O| | | | |999|", "O07|50|50.00|", "O10|1000.00|5.00|", "Q|", "Q05|99|16.50|",
+                           "Q07|1000.00|1.65|", "R|16.50|", "R02|1000.00|1.65|"}},
+        {nullptr, nullptr, nullptr, {"N06|0|40|", "O| | | | |999|", "O08|52|", "Q|", "Q04|07|"}},
+    };
+    for (const CasoCodigos& c : casos) {
+        SCOPED_TRACE(c.linhas.join(' ').toStdString());
+        run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_ICMS = %1, SITUACAO_TRIBUTARIA_IPI = %2, "
+                           "SITUACAO_TRIBUTARIA_PIS = %3, SITUACAO_TRIBUTARIA_COFINS = %3 WHERE SEQUENCIAL_ITEM_ENTRADA = 97011")
+                .arg(sql(c.icms), sql(c.ipi), sql(c.pis)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+        const QStringList todas = linhas(log(9701));
+        const int n = todas.indexOf(QStringLiteral("N|"));
+        const int s = todas.indexOf(QStringLiteral("S|"));
+        ASSERT_GT(n, 0);
+        ASSERT_GT(s, n);
+        EXPECT_EQ(todas.mid(n + 1, s - n - 1), c.linhas);
+    }
+}
+
+TEST_F(TextoNFe, WithoutIpiRecoveryNoItemWritesTheIpiRecords)
+{
+    run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET RECUPERA_IPI = 0"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9701, 9703, 9704});
+    const QByteArray todos = log(9701) + log(9703) + log(9704);
+    for (const char* tag : {"O", "O07", "O08", "O10"})
+        EXPECT_TRUE(comTag(todos, QString::fromLatin1(tag)).isEmpty()) << tag;
+    EXPECT_EQ(comTag(todos, QStringLiteral("N")).size(), 7);
+}
+
+TEST_F(TextoNFe, TheWeightsFollowTheCompanysDecimalsOrAreLeftBlank)
+{
+    struct Caso {
+        const char* exibe;
+        const char* casas;
+        const char* x26;
+    };
+    const Caso casos[] = {
+        {"1", "2", "X26|14|CAIXA| | |1234.570|1300.500|"},
+        {"1", "NULL", "X26|14|CAIXA| | |1234.567|1300.500|"},
+        {"0", "3", "X26|14|CAIXA| | | | |"},
+    };
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET EXIBE_PESO_NFE_ENTRADA = %1, CASA_DECIMAL_PESO_NFE = %2 WHERE CODIGO_EMPRESA = 1")
+                .arg(QString::fromLatin1(c.exibe), QString::fromLatin1(c.casas)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+        EXPECT_EQ(comTag(log(9701), QStringLiteral("X26")), QStringList{QString::fromLatin1(c.x26)}) << c.exibe << " " << c.casas;
+    }
+}
+
+// --- the file ---------------------------------------------------------------------------------
+
+TEST_F(TextoNFe, SeveralEntriesMakeOneFileNamedByTheirLowestAndHighestNumbers)
+{
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Arquivo NFe_7101-7105_KORVEL_06112026093600.txt gerado com sucesso!\nSalvo em: ") + pasta, mrOk);
+    // Chosen out of order, and one key that is no invoice at all.
+    gera({9705, 9701, 123456, 9703});
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(form->ArquivoGerado, QDir(pasta).filePath(QStringLiteral("NFe_7101-7105_KORVEL_06112026093600.txt")));
+    const QByteArray arquivo = leArquivo(form->ArquivoGerado);
+    // The header line counts them; the blocks follow in the invoices' number order.
+    const QByteArray semCabecalho = [](QByteArray b) { return b.mid(b.indexOf('\r') + 1); }(fixture(9701));
+    auto bloco = [](const QByteArray& um) { return um.mid(um.indexOf('\r') + 1); };
+    const QByteArray esperado = QByteArray("NOTA FISCAL|3|\r") + semCabecalho + bloco(fixture(9703)) + bloco(fixture(9705));
+    EXPECT_EQ(arquivo, esperado) << diferencas(arquivo, esperado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("3"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT USUARIO_CRIACAO || ' ' || TO_CHAR(DATA_CRIACAO, 'DD/MM/YYYY HH24:MI') FROM "
+                                   "KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9703")),
+              QStringLiteral("KORVEL 06/11/2026 09:36"));
+    // The key lists: the choice stays, the NF-e ids are cleared at the end.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1")), QStringLiteral("4"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 2")), QStringLiteral("0"));
+}
+
+TEST_F(TextoNFe, TheSameEntryGeneratedTwiceUpdatesItsLogRow)
+{
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+    }
+    run(QStringLiteral("UPDATE KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = 'antigo', USUARIO_CRIACAO = 'OUTRO'"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9701});
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("1"));
+    EXPECT_EQ(log(9701), fixture(9701));
+    EXPECT_EQ(valor(QStringLiteral("SELECT USUARIO_CRIACAO FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("KORVEL"));
+}
+
+TEST_F(TextoNFe, AMissingFolderNamesTheFileAndTheFolderAndKeepsTheLogRows)
+{
+    const QString ausente = QDir(pasta).filePath(QStringLiteral("nao/existe"));
+    emissor(2, 1, ausente);
+    gera({9701, 9702});
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral(" - Erro ao salvar o arquivo: NFe_7101-7102_KORVEL_06112026093600.txt\rVerifique se o caminho ")
+                                    + ausente + QStringLiteral(" está acessível.\r")))
+        << erros[0].toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("2"));
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+}
+
+TEST_F(TextoNFe, ForbiddenCharactersOfTheUserLeaveTheFileName)
+{
+    // The name is built from the connection's user; the engine lets a test name it.
+    session->setUser(QStringLiteral("ANA/SOUZA:2"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Arquivo NFe_7101-7101_ANASOUZA2_06112026093600.txt gerado com sucesso!"), mrOk);
+    gera({9701});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// --- entries left out, emitter types, kinds -------------------------------------------------------
+
+TEST_F(TextoNFe, AnEntryWhoseRecordsCannotBeJoinedIsListedAsNotGenerated)
+{
+    // The supplier's postal code is not registered: the header query cannot return the entry.
+    run(QStringLiteral("UPDATE KORVEL_VEN.ENTIDADE SET CEP = '99999999' WHERE ID_ENTIDADE = 9702"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Arquivo NFe_7101-7101_"), mrOk);
+    script.ExpectModal(QStringLiteral("F_NFe_Msg"), [&](TForm* f) {
+        auto* m = static_cast<edoc::TF_NFe_Msg*>(f);
+        EXPECT_EQ(m->Caption(), QStringLiteral("Atenção"));
+        EXPECT_EQ(m->Label1->Caption(), QStringLiteral("Não foi gerado arquivo NF-e para a(s) nota(s) abaixo:"));
+        ASSERT_EQ(m->StringGrid1->rowCount(), 1);
+        EXPECT_EQ(m->StringGrid1->item(0, 0)->text(), QStringLiteral("Nota: 000007102"));
+        EXPECT_EQ(m->StringGrid1->item(0, 1)->text(), QStringLiteral("Série: "));
+        EXPECT_EQ(m->StringGrid1->item(0, 2)->text(), QStringLiteral("Destinatário: 9702 - José Antônio Ferreira"));
+        EXPECT_EQ(m->StringGrid1->columnWidth(2), 326);
+        EXPECT_EQ(m->height(), 233);
+        EXPECT_FALSE(m->Panel_Dica->isVisible());
+        RunHandler(m, [&] { m->BitBtn_Dica->Click(); });
+        EXPECT_EQ(m->BitBtn_Dica->Caption(), QStringLiteral("Dica <<"));
+        EXPECT_EQ(m->height(), 370);
+        EXPECT_TRUE(SaveScreenshot(m, QDir(pasta).filePath(QStringLiteral("nao_gerados.png"))));
+        // Behind it the progress window has been through its three steps.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->lblGravandoNFe->isVisible());
+        EXPECT_FALSE(form->lblMontandoNFe->font().bold());
+        EXPECT_EQ(form->GaugeProgressao->Position(), 1);
+        EXPECT_EQ(form->GaugeProgressao->Max(), 3);
+        EXPECT_EQ(form->lblBuscandoNFs->Caption(), QStringLiteral("Buscando dados das Notas Fiscais"));
+        EXPECT_TRUE(SaveScreenshot(form, QDir(pasta).filePath(QStringLiteral("progresso.png"))));
+        RunHandler(m, [&] { m->BitBtn_Dica->Click(); });
+        EXPECT_EQ(m->BitBtn_Dica->Caption(), QStringLiteral("Dica >>"));
+        EXPECT_EQ(m->height(), 233);
+        RunHandler(m, [&] { m->BitBtn_Ok->Click(); });
+    });
+    gera({9701, 9702, 555555});
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9702")),
+              QStringLiteral("0"));
+}
+
+TEST_F(TextoNFe, NoEntryReturnedWritesNoFileAndListsThemAll)
+{
+    run(QStringLiteral("DELETE FROM KORVEL_FIN.CEP WHERE CEP = '75380000'"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_NFe_Msg"), [&](TForm* f) {
+        EXPECT_EQ(static_cast<edoc::TF_NFe_Msg*>(f)->StringGrid1->rowCount(), 2);
+        f->Close();
+    });
+    gera({9701, 9703});
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+    EXPECT_TRUE(QDir(pasta).entryList(QDir::Files).isEmpty());
+}
+
+struct CasoEmissor {
+    const char* what;
+    int tipo, conferencia;
+    int resposta;    // answer to the question about transmitting, 0 for none asked
+    bool navegador;  // the web emitter is opened
+};
+
+class EmissorDaEmpresa : public TextoNFe, public ::testing::WithParamInterface<CasoEmissor> {};
+
+TEST_P(EmissorDaEmpresa, OnlyTheTextEmitterWritesFileAndLog)
+{
+    const CasoEmissor& c = GetParam();
+    emissor(c.tipo, c.conferencia);
+    {
+        UiScript script;
+        if (c.conferencia)
+            script.ExpectModal(QStringLiteral("F_Preview"), [](TForm* f) { f->SetModalResult(mrOk); });
+        if (c.resposta)
+            script.ExpectMessage(QStringLiteral("NF-e(s) gerada(s) com sucesso!\nDeseja transmití-la(s)?"), c.resposta);
+        if (c.navegador)
+            script.ExpectShell(QStringLiteral("open"));
+        gera({9701, 9702});
+        EXPECT_EQ(script.Pending(), 0);
+        if (c.navegador) {
+            ASSERT_FALSE(script.Shown().empty());
+            EXPECT_EQ(script.Shown().back().value, QStringLiteral("http://10.0.0.7:8080/korvel-nfe/"));
+        }
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_TRUE(QDir(pasta).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
+    CasoEmissor{"web emitter without conference: nothing", 1, 0, 0, false},
+    CasoEmissor{"web emitter: the conference copy and the question, answered No", 1, 1, mrNo, false},
+    CasoEmissor{"web emitter: answered Yes opens the emitter", 1, 1, mrYes, true},
+    CasoEmissor{"another emitter type reads the entries and writes nothing", 3, 0, 0, false}));
+
+TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
+{
+    for (const char* tipo : {"F", "A", "DE", "DS", "FE"}) {
+        erros.clear();
+        gera({9701}, QString::fromLatin1(tipo));
+        EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
+    }
+    erros.clear();
+    gera({9701}, QStringLiteral("XX"));
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Tipo de nota fiscal XX desconhecido.")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
+}
+
+// --- the conference copy --------------------------------------------------------------------------
+
+TEST_F(TextoNFe, TheConferenceCopyShowsTheRegisteredNFeOfTheEntries)
+{
+    emissor(2, 1);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    const QString pdf = QDir(pasta).filePath(QStringLiteral("conferencia.pdf"));
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* f) {
+        EXPECT_TRUE(SaveScreenshot(f, QDir(pasta).filePath(QStringLiteral("conferencia_preview.png"))));
+        form->Relatorio->ExportToPDF(pdf);
+        f->SetModalResult(mrOk);
+    });
+    gera({9701, 9702});
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(form->Relatorio->PageCount(), 1);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString t = QString::fromUtf8(texto.readAllStandardOutput());
+    for (const char* s : {"Serra Dourada", "000007101", "Destinatário/Remetente", "Metalúrgica Goiana de Embalagens Ltda",
+                          "11.222.333/0001-81", "Cálculo do Imposto", "1.533,36", "1.880,00", "Transportador / Volumes Transportados",
+                          "Transportes Cerrado Ltda", "Fatura", "7101/1", "940,00", "Fita de arquear PET 16 mm", "1,0000",
+                          "Dados Adicionais", "Pedido de compra 4471", "RESERVADO AO FISCO", "PAGAMENTO A PRAZO",
+                          "INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    QProcess imagem;
+    imagem.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
+                                             pdf, QDir(pasta).filePath(QStringLiteral("conferencia"))});
+    ASSERT_TRUE(imagem.waitForFinished(30000));
+    EXPECT_TRUE(QFileInfo::exists(QDir(pasta).filePath(QStringLiteral("conferencia.png"))));
+}
+
+// --- the list's print button ----------------------------------------------------------------------
+
+TEST_F(TextoNFe, TheListsPrintButtonWritesTheEntrysTextBeforeItsOwnPrinting)
+{
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    // The pre-print dialog wants the client the paper form is printed for; the supplier stays
+    // the entry's recipient.
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 9701"));
+    auto* lista = CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    struct Solta {
+        invoices::TF_Nota_Entrada_Novo* l;
+        ~Solta() { l->Free(); }
+    } solta{lista};
+    test::showActive(lista);
+    lista->CkbFechadas->SetChecked(true);
+    lista->edtDataInicial->SetDate(kDia - 90);
+    lista->btnLocalizaClick(lista);
+    ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(9701))));
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Impressao"), [&](TForm* f) {
+            auto* d = static_cast<printing::TF_Nota_Entrada_Impressao*>(f);
+            RunHandler(f, [&] { d->B_OK->Click(); });
+        });
+        script.ExpectMessage(QStringLiteral("Arquivo NFe_7101-7101_KORVEL_06112026093600.txt gerado com sucesso!"), mrOk);
+        RunHandler(lista, [&] { lista->b_imprime_notaClick(lista); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // In production the environment of the identification record is 1; the rest is the entry's text.
+    const QByteArray producao = QByteArray(fixture(9701)).replace("|5|2|1|3|Korvel 2.0|", "|5|1|1|3|Korvel 2.0|");
+    EXPECT_EQ(log(9701), producao) << diferencas(log(9701), producao);
+    EXPECT_EQ(edoc::F_NFe, nullptr);
+    EXPECT_EQ(lista->findChildren<TF_NFe*>().size(), 0);
+
+    // A failed generation reaches the handler and the window is released all the same.
+    emissor(2, 0, QDir(pasta).filePath(QStringLiteral("ausente")));
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Impressao"), [&](TForm* f) {
+            RunHandler(f, [&] { static_cast<printing::TF_Nota_Entrada_Impressao*>(f)->B_OK->Click(); });
+        });
+        RunHandler(lista, [&] { lista->b_imprime_notaClick(lista); });
+    }
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral(" - Erro ao salvar o arquivo: NFe_7101-7101_"))) << erros[0].toStdString();
+    EXPECT_EQ(edoc::F_NFe, nullptr);
+    EXPECT_EQ(lista->findChildren<TF_NFe*>().size(), 0);
+}
+
+} // namespace
