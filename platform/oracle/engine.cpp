@@ -975,6 +975,8 @@ void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QStr
 {
     // SQLite gave the shared transaction up by itself: the sessions' work in it is lost.
     if (persistUndo && inGroup && sqlite3_get_autocommit(db)) groupLost(ext ? ext : rc);
+    // A statement aborted by that loss (one that called the statement that met it) says why.
+    if ((rc & 0xff) == SQLITE_ABORT && current && !current->lost.isEmpty()) raiseOra(2091, current->lost);
     if (noRoom(rc, writeErrno()))
         raiseOra(1653, QStringLiteral("não foi possível gravar: disco cheio (\"%1\"); a instrução foi desfeita").arg(path));
     if ((rc & 0xff) == SQLITE_IOERR)
