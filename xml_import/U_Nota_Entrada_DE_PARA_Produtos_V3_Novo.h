@@ -341,6 +341,9 @@ public:
     // to the tree, so the tree's text is no longer the document.
     QString TextoDocumentoXML;
     static bool CategoriaObrigaOrdemCompra(const Variant& Categoria);
+    // A supplier's product code as its mapping is learnt and looked up: trimmed and in upper case,
+    // letters kept ("CX-100" and "KG-100" are two products).
+    static QString CodigoProdutoFornecedor(const QString& codigo);
     void verificaUnidadeConvertida();
     void GeraRateioCustoOrdemCompra();
     void GeraRateioCustoMultiCTe();

@@ -91,7 +91,7 @@ TEST_F(GravacaoRegras, TheNextNFeOfTheSupplierIsMatchedFromWhatTheFirstTaughtEac
     // One row per supplier and material, per category and supplier code, however often learnt.
     EXPECT_EQ(linhasSql("SELECT CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 11"
                         " ORDER BY CODIGO_MATERIAL"),
-              (QStringList{"1002|3040", "5301|0450", "5302|1120"}));
+              (QStringList{"1002|SAC-3040", "5301|PLT-0450", "5302|BND-1120"}));
     EXPECT_EQ(linhasSql("SELECT CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA FROM KORVEL_MAT.DEPARA_ST_PIS_COFINS"
                         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"),
               QStringList{"01|70"});
