@@ -902,9 +902,10 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             if (!calcula.IsNull())
                 deprecia->SetValue(calcula);
         }
+        // Only an item under asset control has its CIAP base cleared.
+        if (num(q, "GERAR_CIAP_BEM") == 0)
+            f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     }
-    if (num(q, "GERAR_CIAP_BEM") == 0)
-        f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     // 5.
     auto ress = sql(QStringLiteral("select ressarcimento_st from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada "
                                    "= :sequencial_categoria_entrada"));

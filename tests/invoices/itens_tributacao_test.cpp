@@ -1597,4 +1597,25 @@ TEST_F(ItensNota, TheAssetModelIsLookedUpWithinTheItemsBrand)
     }
 }
 
+// An item that generates no CIAP credit has its CIAP base cleared only under asset control.
+TEST_F(ItensNota, TheCiapBaseIsClearedOnlyUnderAssetControl)
+{
+    itemDeFornecedorEstrangeiro();
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    for (const auto& [controle, base] : {std::pair{0, "50"}, std::pair{1, "0"}}) {
+        SCOPED_TRACE(controle);
+        F_Nota_Entrada_Detalhe_Item_Novo->controle_patrimonial = controle;
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        q->FieldByName(QStringLiteral("GERAR_CIAP_BEM"))->SetValue(Variant(0));
+        q->FieldByName(QStringLiteral("VALOR_BASE_CIAP_BEM"))->SetValue(Variant(50));
+        EXPECT_NO_THROW(form->BeforePostItemEntrada());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_BASE_CIAP_BEM"))->AsString(), QString::fromLatin1(base));
+        q->Cancel();
+    }
+    F_Nota_Entrada_Detalhe_Item_Novo->controle_patrimonial = 0;
+}
+
 } // namespace

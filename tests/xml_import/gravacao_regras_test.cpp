@@ -267,6 +267,31 @@ TEST_F(GravacaoRegras, EveryCheckStopsTheSaveWithItsMessageAndNothingWritten)
     }
 }
 
+// Under a category that requires an expense contract, the contract's instalment may be left
+// without its due date; one due before the entry date is refused.
+TEST_F(GravacaoRegras, AnInstalmentWithoutItsDueDatePassesTheContractCheck)
+{
+    const doc::NFe nfe;
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes);
+        erros.clear();
+        pronto(nfe);
+        form->contrato_despesa = 1;
+        form->edtContrato->SetText(QStringLiteral("77"));
+        if (antes)
+            form->edtDataVencimento->SetEditValue(Variant::FromDate(test::kHoje - 5));
+        else
+            form->edtDataVencimento->SetEditValue(Variant());
+        form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
+        UiScript script;
+        script.ExpectMessage(antes ? tg::VencimentoContrato : QStringLiteral("Documento 9201 - Dados Importados com sucesso"), mrOk);
+        importa(form);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(notas(nfe), antes ? 0 : 1);
+        form->contrato_despesa = 0;
+    }
+}
+
 struct CasoDistribuicao {
     const char* nome;
     std::vector<double> valores;
