@@ -127,11 +127,7 @@ void TF_Nota_Entrada_Detalhe_Novo::VinculaAdiantamentoOrdemCompra(TQuery* Adiant
             continue;
         // 2. The first advance of the order.
         const Variant numero = Ordens->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->Value();
-        const Variant ano = abre({QStringLiteral("SELECT /*PRG #1754*/ MAX(ANO_ORDEM_COMPRA) FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
-                                  QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NUMERO_ORDEM_COMPRA = :NUMERO")},
-                                 {{kChave, Variant(SequencialNota)}, {QStringLiteral("NUMERO"), numero}})
-                                ->Fields(0)
-                                ->Value();
+        const Variant ano = Ordens->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value();
         bool achou = false;
         for (Adiantamentos->First(); !Adiantamentos->Eof(); Adiantamentos->Next())
             if (Adiantamentos->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value() == ano

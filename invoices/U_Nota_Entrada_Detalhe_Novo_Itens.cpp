@@ -859,12 +859,18 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     if (f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit && ed && !ed->ClickAdiciona
         && !ed->ConfereTotalLote()) {
-        if (vImportacaoMultiCTe)
-            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
-        MessageDlg(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), mtError, {mbOK});
-        if (q->State() != dsEdit && q->State() != dsInsert)
-            q->Edit();
-        Abort();
+        // The driven import writes the divergence against its document and stores the item.
+        if (vImportacaoMultiCTe) {
+            TF_Nota_Entrada_Novo* browse = lista();
+            if (browse && browse->Q_MultiCTE->Active() && !browse->Q_MultiCTE->IsEmpty())
+                browse->GravaLogErroMultiCTE(browse->Q_MultiCTE->FieldByName(QStringLiteral("PROTOCOLO_INTEGRACAO"))->AsString(),
+                                             QStringLiteral("Multi CTe importado com inconsistências."));
+        } else {
+            MessageDlg(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), mtError, {mbOK});
+            if (q->State() != dsEdit && q->State() != dsInsert)
+                q->Edit();
+            Abort();
+        }
     }
     // 3. The asset's brand and model by their codes; the asset category's depreciation flag.
     auto busca = [](const QString& tabela, const QString& coluna, const QString& chave, const Variant& valor, const QString& extra = {}) {
@@ -874,13 +880,19 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
         U_Rotinas_BD::BuscaValorCampo(tabela, coluna, chave, r, valor, extra);
         return r;
     };
-    if (TField* marca = q->FindField(QStringLiteral("CODIGO_MARCA_BEM")))
+    auto preenchido = [](const TField* c) { return c && !c->IsNull() && !c->AsString().isEmpty(); };
+    if (TField* marca = q->FindField(QStringLiteral("CODIGO_MARCA_BEM")); preenchido(marca))
         f(q, "ID_MARCA_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
                                              QStringLiteral("CODIGO_MARCA_BEM"), marca->Value()));
-    if (TField* modelo = q->FindField(QStringLiteral("CODIGO_MODELO_BEM")))
-        f(q, "ID_MODELO_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"),
-                                              QStringLiteral("CODIGO_MODELO_BEM"), modelo->Value(),
-                                              QStringLiteral("ID_MARCA_BEM = ") + VarToStr(f(q, "ID_MARCA_BEM")->Value())));
+    // The model belongs to the item's brand, bound as a value: an item without a brand has no model.
+    if (TField* modelo = q->FindField(QStringLiteral("CODIGO_MODELO_BEM")); preenchido(modelo)) {
+        auto m = sql(QStringLiteral("SELECT ID_MODELO_BEM FROM KORVEL_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM "
+                                    "AND ID_MARCA_BEM = :ID_MARCA_BEM"));
+        m->ParamByName(QStringLiteral("CODIGO_MODELO_BEM"))->SetValue(modelo->Value());
+        m->ParamByName(QStringLiteral("ID_MARCA_BEM"))->SetValue(f(q, "ID_MARCA_BEM")->Value());
+        m->Open();
+        f(q, "ID_MODELO_BEM")->SetValue(m->IsEmpty() ? Variant() : m->Fields(0)->Value());
+    }
     if (ed && ed->controle_patrimonial == 1) {
         if (TField* bem = q->FindField(QStringLiteral("CODIGO_BEM")))
             ed->DBEdit34->SetEnabled(bem->IsNull() || bem->AsString().isEmpty());
@@ -890,9 +902,10 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             if (!calcula.IsNull())
                 deprecia->SetValue(calcula);
         }
+        // Only an item under asset control has its CIAP base cleared.
+        if (num(q, "GERAR_CIAP_BEM") == 0)
+            f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     }
-    if (num(q, "GERAR_CIAP_BEM") == 0)
-        f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     // 5.
     auto ress = sql(QStringLiteral("select ressarcimento_st from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada "
                                    "= :sequencial_categoria_entrada"));

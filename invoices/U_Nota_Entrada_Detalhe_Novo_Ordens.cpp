@@ -133,7 +133,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
          QStringLiteral(" WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"),
          QStringLiteral(" ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO")});
     Q_OrdemAbastecimento->AfterOpen = [](TDataSet* d) {
-        d->FieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"))->SetDisplayFormat(QStringLiteral("000000"));
+        d->FieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"))->SetDisplayFormat(QStringLiteral("#00000"));
     };
     btnAdicionaOrdemAbastecimento->OnClick = [this](QObject* s) { btnAdicionaOrdemAbastecimentoClick(s); };
     btnExcluiOrdemAbastecimento->OnClick = [this](QObject* s) { btnExcluiOrdemAbastecimentoClick(s); };

@@ -514,8 +514,10 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "SELECT /*PRG #1754*/ COUNT(*) QTDE, SUM(NVL(I.VALOR_TOTAL, 0)) VALOR_TOTAL FROM KORVEL_MAT.ITEM_ENTRADA I",
         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
     Q_ItemPedidoBO = consulta(this, QStringLiteral("Q_ItemPedidoBO"), {
-        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.SEQUENCIAL_PEDIDO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B",
-        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
+        "SELECT 1 FROM KORVEL_VEN.boletim_ocorrencia_dev bo, KORVEL_VEN.boletim_ocorrencia_dev_item boi, KORVEL_VEN.pedido pd, "
+        "KORVEL_VEN.item_pedido ip WHERE bo.sequencial_nota_entrada = :sequencial_nota_entrada AND bo.id_boletim_ocorrencia_dev = "
+        "boi.id_boletim_ocorrencia_dev AND bo.sequencial_pedido = pd.sequencial_pedido AND pd.sequencial_pedido = ip.sequencial_pedido "
+        "AND boi.sequencial_item_pedido = ip.sequencial_item_pedido AND ip.modo_embarque = 'L'"});
     Q_Atualiza_Item = consulta(this, QStringLiteral("Q_Atualiza_Item"), {
         "UPDATE /*PRG #1754*/ KORVEL_MAT.ITEM_ENTRADA SET VALOR_TOTAL = :VALOR_TOTAL WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"});
     SP_CalculoIcms = new TStoredProc(this);

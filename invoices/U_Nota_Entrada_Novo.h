@@ -293,6 +293,11 @@ public:
     ui::TSpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
     ui::TSpeedButton* b_imprime_nota = nullptr;
     ui::TMenuItem* ImprimeNota1 = nullptr;
+    // The material receipt after a supervisor's confirmation and the single-invoice report.
+    ui::TSpeedButton* b_recibo = nullptr;
+    ui::TMenuItem* Recibo1 = nullptr;
+    ui::TSpeedButton* BtnImprime1 = nullptr;
+    ui::TMenuItem* NotaEntradaUnica1 = nullptr;
     dotmatrix::TRDprint* RDprint = nullptr;
     framework::TPrintDialog* PrintDialog1 = nullptr;
     // The rural property chosen in the pre-print dialog for the current print, 0 for none.

@@ -21,10 +21,7 @@
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
-#if __has_include("printing/U_Login_Confirmacao.h")
 #include "printing/U_Login_Confirmacao.h"
-#define KORVEL_TEM_CONFIRMACAO 1
-#endif
 
 #include <cmath>
 #include <memory>
@@ -102,6 +99,27 @@ void TF_Nota_Entrada_Novo::criaAcoes()
     ImprimeNota1 = PopupMenu1->Add(QStringLiteral("ImprimeNota1"), QStringLiteral("Imprime Nota"));
     ImprimeNota1->OnClick = [this](QObject*) { b_imprime_nota->Click(); };
     ImprimeNota1->SetLinkedControl(b_imprime_nota);
+
+    // The receipt of the materials and the single-invoice report of the selected invoice, beside
+    // the print on the pre-printed form.
+    b_recibo = framework::AddToolbarButton(ToolBar1, QStringLiteral("b_recibo"), QStringLiteral("&Recibo"),
+                                           QStringLiteral("Imprimir o recibo dos materiais da nota"));
+    ToolBar1->Place(b_recibo);
+    b_recibo->SetLeft(ToolButton6->Left() - 1);
+    ToolBar1->Arrange();
+    b_recibo->OnClick = [this](QObject* s) { b_reciboClick(s); };
+    Recibo1 = PopupMenu1->Add(QStringLiteral("Recibo1"), QStringLiteral("Recibo Materiais"));
+    Recibo1->OnClick = [this](QObject*) { b_recibo->Click(); };
+    Recibo1->SetLinkedControl(b_recibo);
+    BtnImprime1 = framework::AddToolbarButton(ToolBar1, QStringLiteral("BtnImprime1"), QStringLiteral("Rela&tório"),
+                                              QStringLiteral("Relatório da nota de entrada"));
+    ToolBar1->Place(BtnImprime1);
+    BtnImprime1->SetLeft(ToolButton6->Left() - 1);
+    ToolBar1->Arrange();
+    BtnImprime1->OnClick = [this](QObject* s) { BtnImprime1Click(s); };
+    NotaEntradaUnica1 = PopupMenu1->Add(QStringLiteral("NotaEntradaUnica1"), QStringLiteral("Relatório da Nota"));
+    NotaEntradaUnica1->OnClick = [this](QObject*) { BtnImprime1->Click(); };
+    NotaEntradaUnica1->SetLinkedControl(BtnImprime1);
 
     RDprint = new dotmatrix::TRDprint(this);
     RDprint->setObjectName(QStringLiteral("RDprint"));
@@ -210,7 +228,6 @@ void TF_Nota_Entrada_Novo::b_reciboClick(QObject*)
 {
     if (listaVazia(Q_Nota_Entrada))
         return;
-#ifdef KORVEL_TEM_CONFIRMACAO
     using printing::F_Login_Confirmacao;
     using printing::TF_Login_Confirmacao;
     FormDeUmUso<TF_Login_Confirmacao> confirmacao{CreateForm<TF_Login_Confirmacao>(this)};
@@ -231,14 +248,12 @@ void TF_Nota_Entrada_Novo::b_reciboClick(QObject*)
     recibo->PrinterSettings.PrinterName = PrintDialog1->Printer;
     recibo->PrinterSettings.Copies = PrintDialog1->Copies;
     recibo->Print();
-#else
-    // The supervisor confirmation is not part of this version; without it nothing is printed.
-    throw Exception(txt::NaoDisponivel);
-#endif
 }
 
 void TF_Nota_Entrada_Novo::BtnImprime1Click(QObject*)
 {
+    if (listaVazia(Q_Nota_Entrada))
+        return;
     if (F_Detalhe)
         F_Detalhe->MainTable = Q_Nota_Entrada;
     FormDeUmUso<printing::TF_Rel_Nota_Entrada_Unica> dialogo{CreateForm<printing::TF_Rel_Nota_Entrada_Unica>(this)};

@@ -545,10 +545,11 @@ void TF_Banco_Detalhe::B_AdicionaProdutoClick(QObject*)
         1, Variant(3), Variant(2), {{QStringLiteral("codigo_banco"), banco}}); // "Contendo" on "Descrição"
     if (produto.IsNull())
         return;
-    comum::executa({QStringLiteral("INSERT /*PRG# 3466*/ INTO KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"),
-                    QStringLiteral("VALUES (KORVEL_FIN.SQ_BANCO_PRODUTO_FINANCEIRO.NEXTVAL, :produto, :banco)")},
-                   {{QStringLiteral("produto"), produto}, {QStringLiteral("banco"), banco}});
-    TDatabase::FindDatabase(QStringLiteral("Data_Base"))->Commit();
+    // The link is written at once and committed alone: what else the session holds stays pending.
+    comum::executaAParte({{{QStringLiteral("INSERT /*PRG# 3466*/ INTO KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO (ID_BANCO_PRODUTO_FINANCEIRO, "
+                                           "ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"),
+                            QStringLiteral("VALUES (KORVEL_FIN.SQ_BANCO_PRODUTO_FINANCEIRO.NEXTVAL, :produto, :banco)")},
+                           {{QStringLiteral("produto"), produto}, {QStringLiteral("banco"), banco}}}});
     reabreListas();
 }
 
@@ -560,9 +561,8 @@ void TF_Banco_Detalhe::B_ExcluiProdutoClick(QObject*)
         MainTable->Edit();
     if (MessageDlg(QStringLiteral("Deseja excluir o registro ?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    comum::executa({QStringLiteral("DELETE /*PRG# 3466*/ FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO WHERE ID_BANCO_PRODUTO_FINANCEIRO = :id")},
-                   {{QStringLiteral("id"), Q_ProdutoFinanceiro->FieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"))->Value()}});
-    TDatabase::FindDatabase(QStringLiteral("Data_Base"))->Commit();
+    comum::executaAParte({{{QStringLiteral("DELETE /*PRG# 3466*/ FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO WHERE ID_BANCO_PRODUTO_FINANCEIRO = :id")},
+                           {{QStringLiteral("id"), Q_ProdutoFinanceiro->FieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"))->Value()}}}});
     reabreListas();
 }
 

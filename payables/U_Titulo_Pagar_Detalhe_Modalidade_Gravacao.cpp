@@ -378,11 +378,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(QObject*)
             AtualizaContaFornecedor();
         } else {
             DBM_chave_pixExit(DBM_chave_pix);
-            comum::executa({QStringLiteral("UPDATE /*PRG #6018*/ korvel_mat.fornecedor "), QStringLiteral("   SET tipo_chave = :tipo_chave, "),
-                            QStringLiteral("       chave_pix  = :chave_pix "), QStringLiteral(" WHERE codigo_fornecedor = :fornecedor ")},
-                           {{QStringLiteral("tipo_chave"), m->FieldByName(QStringLiteral("tipo_chave"))->AsString()},
-                            {QStringLiteral("chave_pix"), m->FieldByName(QStringLiteral("chave_pix"))->AsString()},
-                            {QStringLiteral("fornecedor"), titulo()->FieldByName(QStringLiteral("codigo_fornecedor"))->AsFloat()}});
+            // The supplier's register is written at once, whatever becomes of the title's own save.
+            comum::executaAParte({{{QStringLiteral("UPDATE /*PRG #6018*/ korvel_mat.fornecedor "), QStringLiteral("   SET tipo_chave = :tipo_chave, "),
+                                    QStringLiteral("       chave_pix  = :chave_pix "), QStringLiteral(" WHERE codigo_fornecedor = :fornecedor ")},
+                                   {{QStringLiteral("tipo_chave"), m->FieldByName(QStringLiteral("tipo_chave"))->AsString()},
+                                    {QStringLiteral("chave_pix"), m->FieldByName(QStringLiteral("chave_pix"))->AsString()},
+                                    {QStringLiteral("fornecedor"), titulo()->FieldByName(QStringLiteral("codigo_fornecedor"))->AsFloat()}}}});
         }
     } catch (const EAbort&) {
         throw;
@@ -398,7 +399,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaContaFornecedor()
         TField* f = m->FieldByName(QString::fromLatin1(n));
         return f->IsNull() ? Variant() : Variant(f->AsFloat());
     };
-    comum::executa({QStringLiteral("UPDATE /*PRG #6018*/ korvel_mat.fornecedor "), QStringLiteral("   SET codigo_banco = :banco, "),
+    // Written and committed on its own, before the row is saved, and only then reported.
+    comum::executaAParte({{{QStringLiteral("UPDATE /*PRG #6018*/ korvel_mat.fornecedor "), QStringLiteral("   SET codigo_banco = :banco, "),
                     QStringLiteral("       codigo_agencia = :agencia, "), QStringLiteral("       digito_agencia = :digito_agencia, "),
                     QStringLiteral("       conta_corrente_fornecedor = :conta, "), QStringLiteral("       digito_conta_corrente = :digito_conta "),
                     QStringLiteral(" WHERE codigo_fornecedor = :fornecedor ")},
@@ -407,7 +409,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaContaFornecedor()
                     {QStringLiteral("agencia"), numero("codigo_agencia_fornecedor")},
                     {QStringLiteral("conta"), numero("conta_corrente_fornecedor")},
                     {QStringLiteral("digito_agencia"), m->FieldByName(QStringLiteral("digito_agencia_fornecedor"))->AsString()},
-                    {QStringLiteral("digito_conta"), m->FieldByName(QStringLiteral("digito_conta_fornecedor"))->AsString()}});
+                    {QStringLiteral("digito_conta"), m->FieldByName(QStringLiteral("digito_conta_fornecedor"))->AsString()}}}});
     MessageDlg(QStringLiteral("Dados atualizados!"), mtWarning, {mbOK});
 }
 

@@ -1,7 +1,9 @@
 #include "payables/titulo_pagar_comum.h"
 
+#include "framework/core/U_Datamodule_Library.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
@@ -30,6 +32,37 @@ void executa(const QStringList& linhas, const Valores& valores)
     for (const auto& [nome, valor] : valores)
         q.ParamByName(nome)->SetValue(valor);
     q.ExecSQL();
+}
+
+void executaAParte(const std::vector<std::pair<QStringList, Valores>>& comandos)
+{
+    TDatabase* modulo = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    if (!modulo)
+        throw Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
+    TDatabase conexao;
+    conexao.SetDatabaseName(QStringLiteral("Data_Base_Avulsa"));
+    conexao.SetLoginPrompt(false);
+    conexao.SetParams(modulo->Params());
+    conexao.OpenBeside(*modulo);
+    try {
+        U_Datamodule_Library::SetRole(conexao.DatabaseName());
+        for (const auto& [linhas, valores] : comandos) {
+            TQuery q;
+            q.SetDatabaseName(conexao.DatabaseName());
+            for (const QString& l : linhas)
+                q.SQL().Add(l);
+            for (const auto& [nome, valor] : valores)
+                q.ParamByName(nome)->SetValue(valor);
+            q.ExecSQL();
+        }
+        conexao.Commit();
+    } catch (...) {
+        if (conexao.InTransaction())
+            conexao.Rollback();
+        conexao.Close();
+        throw;
+    }
+    conexao.Close();
 }
 
 Variant configuracao(const QString& chave)

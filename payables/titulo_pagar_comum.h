@@ -26,6 +26,10 @@ using Valores = std::vector<std::pair<QString, Variant>>;
 std::unique_ptr<TQuery> abreConsulta(const QStringList& linhas, const Valores& valores = {});
 // Runs a statement without rows.
 void executa(const QStringList& linhas, const Valores& valores = {});
+// Runs the statements in order on a connection of their own and commits them there: they take
+// effect at once, and neither commit nor undo anything else pending on the module's connection.
+// A failure rolls them back and is raised.
+void executaAParte(const std::vector<std::pair<QStringList, Valores>>& comandos);
 Variant configuracao(const QString& chave);
 // True when the configuration value equals the number (Null matches nothing).
 bool configuracaoIgual(const QString& chave, qint64 numero);

@@ -164,8 +164,6 @@ std::vector<CampoDef> camposDistribuicao()
     };
 }
 
-[[noreturn]] void naoDisponivel() { throw Exception(txt::NaoDisponivel); }
-
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner)
@@ -672,7 +670,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* D
 
 // --- what a later version of the module brings -------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject*) { naoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*)
 {
     if (RxMemoryData->IsEmpty())

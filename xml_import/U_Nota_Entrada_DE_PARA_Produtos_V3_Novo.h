@@ -18,6 +18,11 @@ class TDataSource;
 class TField;
 class TQuery;
 class TRxMemoryData;
+namespace report {
+class TppReport;
+class TQRLabel;
+class TQRImage;
+} // namespace report
 }
 namespace korvel::ui {
 class TcxDateEdit;
@@ -250,6 +255,14 @@ public:
     // Steps of the form that come with a later version of the module; each says so.
     void B_GravaClick(QObject* Sender);
     void B_NovoClick(QObject* Sender);
+    // The divergence report of the company's XMLs imported today, made the first time it is asked for.
+    TQuery* Q_Divergencia = nullptr;
+    report::TppReport* ppRDivergencia = nullptr;
+    report::TQRLabel* ppLabelEmpresaDivergencia = nullptr;
+    report::TQRLabel* ppLabelUsuarioDivergencia = nullptr;
+    report::TQRImage* ppImagemLogoDivergencia = nullptr;
+    void criaRelatorioDivergencia();
+    void ppRDivergenciaBeforePrint();
     void buscaDeParaCategoria();
     void geraTitulosAutomaticos();
     void LimpaDadosCategoria();
@@ -341,6 +354,9 @@ public:
     // to the tree, so the tree's text is no longer the document.
     QString TextoDocumentoXML;
     static bool CategoriaObrigaOrdemCompra(const Variant& Categoria);
+    // A supplier's product code as its mapping is learnt and looked up: trimmed and in upper case,
+    // letters kept ("CX-100" and "KG-100" are two products).
+    static QString CodigoProdutoFornecedor(const QString& codigo);
     void verificaUnidadeConvertida();
     void GeraRateioCustoOrdemCompra();
     void GeraRateioCustoMultiCTe();

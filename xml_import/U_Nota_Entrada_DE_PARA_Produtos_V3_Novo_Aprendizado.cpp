@@ -66,19 +66,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
     TRxMemoryData* t = RxMemoryData;
     for (t->First(); !t->Eof(); t->Next()) {
         const QString codigo = textoAprendido(t, "ProdutoDe");
-        const QString digitos = U_Utilitarios_Texto::SoNumeros(codigo);
+        const QString codigoFornecedor = CodigoProdutoFornecedor(codigo);
         const QString material = textoAprendido(t, "ProdutoPara").trimmed();
-        if (digitos.isEmpty() || material.isEmpty())
+        if (codigoFornecedor.isEmpty() || material.isEmpty())
             continue;
-        // The material's code and the supplier's are kept as their digits, worked out here so
-        // that the material's key is looked up by its index.
+        // The material's code is kept as its digits, worked out here so that its key is looked up
+        // by its index.
         const QString codigoMaterial = U_Utilitarios_Texto::SoNumeros(material);
         if (codigoMaterial.isEmpty())
             continue;
         const Variant materialChave(qint64(codigoMaterial.toLongLong()));
         const Valores chave{{QStringLiteral("FORNECEDOR"), Variant(codFornec)},
                             {QStringLiteral("MATERIAL"), materialChave},
-                            {QStringLiteral("CODIGO"), Variant(digitos)}};
+                            {QStringLiteral("CODIGO"), Variant(codigoFornecedor)}};
         // One row per supplier and material: its code is written over, never a second row.
         TQuery* existente = consultasGravacao_.abre(
             {QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
@@ -86,7 +86,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
              QStringLiteral("   AND MF.CODIGO_FORNECEDOR = :FORNECEDOR")},
             {chave[0], chave[1]});
         if (!existente->IsEmpty()) {
-            if (existente->Fields(0)->AsString() != digitos)
+            if (CodigoProdutoFornecedor(existente->Fields(0)->AsString()) != codigoFornecedor)
                 consultasGravacao_.executa({QStringLiteral("UPDATE KORVEL_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                                             QStringLiteral(" WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL")},
                                            chave);
@@ -101,7 +101,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aprendeMateriaisFornecedor()
                                     {QStringLiteral("FORNECEDOR"), Variant(codFornec)},
                                     {QStringLiteral("MATERIAL"), materialChave},
                                     {QStringLiteral("DESCRICAO"), Variant(textoAprendido(t, "DescricaoProdutoPara"))},
-                                    {QStringLiteral("CODIGO"), Variant(digitos)}});
+                                    {QStringLiteral("CODIGO"), Variant(codigoFornecedor)}});
     }
 }
 

@@ -48,16 +48,6 @@ Ref<IXMLNode> noFilho(const Ref<IXMLNode>& no, const char* nome)
 
 QString semMenosUm(QString cst) { return cst.remove(QStringLiteral("-1")); }
 
-// A supplier's product code as the mappings keep it: its digits, or the code itself when it has none.
-QString codigoProdutoNormalizado(const QString& codigo)
-{
-    QString digitos;
-    for (const QChar c : codigo)
-        if (c.isDigit())
-            digitos += c;
-    return digitos.isEmpty() ? codigo : digitos;
-}
-
 QString primeiro(TQuery* q, const char* campo)
 {
     return q->IsEmpty() ? QString() : q->FieldByName(QString::fromLatin1(campo))->AsString();
@@ -65,14 +55,16 @@ QString primeiro(TQuery* q, const char* campo)
 
 } // namespace
 
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CodigoProdutoFornecedor(const QString& codigo) { return codigo.trimmed().toUpper(); }
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
 {
     Q_MaterialFornecedor = consultaItem(this, "Q_MaterialFornecedor", {
         QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_FORNECEDOR, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL"),
         QStringLiteral("  FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
         QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"),
-        // Learnt codes are kept as their digits: the document's code is compared the same way.
-        QStringLiteral("   AND NVL(KORVEL.SO_NUMERO(MF.CODIGO_MATERIAL_FORNECEDOR), MF.CODIGO_MATERIAL_FORNECEDOR) = :CODIGO_MATERIAL_FORNECEDOR"),
+        // A stored code is read trimmed and in upper case, as the document's code is compared.
+        QStringLiteral("   AND UPPER(TRIM(MF.CODIGO_MATERIAL_FORNECEDOR)) = :CODIGO_MATERIAL_FORNECEDOR"),
         QStringLiteral("   AND MF.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
         QStringLiteral(" ORDER BY MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL"),
     });
@@ -227,7 +219,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     // The material: the supplier's product code under any supplier record of the issuer.
     Q_MaterialFornecedor->Close();
     Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
-    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(codigoProdutoNormalizado(prod->Get_cProd()));
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(CodigoProdutoFornecedor(prod->Get_cProd()));
     Q_MaterialFornecedor->Open();
     const bool produtoAchado = !Q_MaterialFornecedor->IsEmpty();
     if (produtoAchado) {

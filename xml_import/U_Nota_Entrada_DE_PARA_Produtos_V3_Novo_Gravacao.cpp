@@ -169,7 +169,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAntesDeGravar()
     if (contrato_despesa == 1) {
         if (inteiroDoTexto(edtContrato->Text()) == 0)
             paraGravacao(tg::Contrato);
-        if (edtDataVencimento->IsEmpty() || diaGravacao(edtDataVencimento->Date()) < diaGravacao(edt_Data->Date()))
+        // An instalment without its due date is let through: only one before the entry is refused.
+        if (!edtDataVencimento->IsEmpty() && diaGravacao(edtDataVencimento->Date()) < diaGravacao(edt_Data->Date()))
             paraGravacao(tg::VencimentoContrato);
     }
     // 8, 9.

@@ -80,6 +80,24 @@ void TDatabase::Open()
     } catch (const std::exception& e) {
         throw EDatabaseError(QStringLiteral("Unable to open database %1: %2").arg(server, QString::fromUtf8(e.what())));
     }
+    conectado();
+}
+
+void TDatabase::OpenBeside(const TDatabase& other)
+{
+    if (Connected())
+        return;
+    oracle::Session* outra = other.EngineSession();
+    if (!outra)
+        throw EDatabaseError(QStringLiteral("%1: the connection %2 is not open").arg(databaseName_, other.DatabaseName()));
+    if (BeforeConnect)
+        BeforeConnect(this);
+    ownHandle_ = oracle::handleForSession(outra->database().openSession(outra->user()));
+    conectado();
+}
+
+void TDatabase::conectado()
+{
     session_ = oracle::sessionFromHandle(ownHandle_);
     handle_ = ownHandle_;
     explicitTransaction_ = false;

@@ -44,6 +44,9 @@ public:
     // Opens an engine session on the database the parameter SERVER NAME names (a database file
     // or ":memory:") as the user USER NAME, then runs AfterConnect.
     void Open();
+    // Opens a session of its own, as the other connection's user, on the database the other
+    // connection is on (for work that must commit apart from it), then runs AfterConnect.
+    void OpenBeside(const TDatabase& other);
     // Closes every dataset on this connection, then the connection; an adopted session is
     // released without being closed.
     void Close();
@@ -76,6 +79,7 @@ private:
     void attach(TDBDataSet* ds);
     void detach(TDBDataSet* ds);
     void release();
+    void conectado();
 
     QString databaseName_;
     QString driverName_ = QStringLiteral("ORACLE");

@@ -14,7 +14,11 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
+#include "printing/U_Login_Confirmacao.h"
 #include "printing/U_Nota_Entrada_Impressao.h"
+#include "printing/U_Rel_Nota_Entrada_Unica.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/screenshot.h"
 
 #include <QDir>
 
@@ -339,6 +343,52 @@ TEST_F(AcoesLista, TheToolbarShowsTheManagerAndHidesTheListingPrint)
     EXPECT_LT(lista->btn_ExportaExcelNotaEntrada->Left(), lista->B_Sair->Left());
     const QString png = QDir(test::freshTempDir("invoices_acoes")).filePath("lista.png");
     ASSERT_TRUE(SaveScreenshot(lista, png));
+}
+
+// The material receipt and the single-invoice report of the selected invoice have their toolbar
+// buttons before "Sair" and their items in the list's menu: the report's dialog opens on the
+// invoice, the receipt asks the session's own user to confirm first and prints nothing when the
+// confirmation is abandoned.
+TEST_F(AcoesLista, TheReceiptAndTheSingleInvoiceReportHaveTheirButtons)
+{
+    nfe(0, 1, 1);
+    abre();
+    for (TSpeedButton* b : {lista->b_recibo, lista->BtnImprime1}) {
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        EXPECT_LT(b->Left(), lista->B_Sair->Left()) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(lista->b_recibo->Caption(), QStringLiteral("&Recibo"));
+    EXPECT_EQ(lista->BtnImprime1->Caption(), QStringLiteral("Rela&tório"));
+    lista->resize(1366, 700);
+    ASSERT_TRUE(SaveScreenshot(lista, QDir(test::binaryDir()).filePath(QStringLiteral("invoices_list_receipt_report_buttons.png"))));
+    const QString numero = lista->Q_Nota_Entrada->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString();
+    for (TMenuItem* item : {static_cast<TMenuItem*>(nullptr), lista->NotaEntradaUnica1}) {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Rel_Nota_Entrada_Unica"), [&](TForm* f) {
+            EXPECT_EQ(static_cast<printing::TF_Rel_Nota_Entrada_Unica*>(f)->NotaEntradaID->Text(), numero);
+            f->Close();
+        });
+        if (item)
+            item->Click();
+        else
+            QTest::mouseClick(lista->BtnImprime1, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    for (TMenuItem* item : {static_cast<TMenuItem*>(nullptr), lista->Recibo1}) {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm* f) {
+            auto* l = static_cast<printing::TF_Login_Confirmacao*>(f);
+            EXPECT_FALSE(l->Usuario->Enabled()) << "the session's own user confirms";
+            l->B_CancelaClick(l);
+        });
+        if (item)
+            item->Click();
+        else
+            QTest::mouseClick(lista->b_recibo, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(AcoesLista, TheListIsExportedToASpreadsheetWithItsColumns)

@@ -2,6 +2,7 @@
 // screen, where every problem is written to the document's error column instead of a dialog.
 #include "browse_fixture.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
@@ -99,6 +100,51 @@ TEST_F(MultiCte, ARunOverThreeDocumentsRecordsEachOnesOutcome)
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
     importa(kV300);
     EXPECT_EQ(erro(kV300), QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte"));
+}
+
+// In the driven import an item whose batches do not add up to its quantity is written against
+// the document being imported and its rules go on; the clerk's own save is refused.
+TEST_F(MultiCte, ABatchDivergenceIsRecordedAgainstTheDocumentAndTheItemGoesOn)
+{
+    auto* f = abreMultiCte();
+    ASSERT_TRUE(f->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(kV300)));
+    ASSERT_FALSE(f->Q_Nota_Entrada->IsEmpty());
+    const int nota = f->Q_Nota_Entrada->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsInteger();
+    run(QStringLiteral("UPDATE KORVEL_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 1 WHERE CODIGO_MATERIAL IN (SELECT CODIGO_MATERIAL FROM "
+                       "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1)")
+            .arg(nota));
+    run("COMMIT");
+    invoices::TF_Nota_Entrada_Detalhe_Novo* d = f->F_Detalhe;
+    d->MainTable = f->Q_Nota_Entrada;
+    TQuery* q = d->Q_Item_Entrada;
+    q->Close();
+    q->ParamByName("SEQUENCIAL_NOTA_ENTRADA")->SetValue(Variant(nota));
+    q->Open();
+    ASSERT_FALSE(q->IsEmpty()) << nota;
+    ASSERT_GT(q->FieldByName("QUANTIDADE_UND")->AsFloat(), 0) << "no batch holds it";
+    invoices::F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    invoices::F_Nota_Entrada_Detalhe_Item_Novo->ClickAdiciona = false;
+    const QString inconsistencia = QStringLiteral("Multi CTe importado com inconsistências.");
+    for (bool conduzida : {true, false}) {
+        SCOPED_TRACE(conduzida);
+        q->Edit();
+        q->FieldByName("SITUACAO_TRIBUTARIA_PIS")->SetValue(Variant(QStringLiteral("50")));
+        q->FieldByName("SITUACAO_TRIBUTARIA_COFINS")->SetValue(Variant(QStringLiteral("70")));
+        UiScript script;
+        invoices::vImportacaoMultiCTe = conduzida;
+        if (conduzida) {
+            EXPECT_NO_THROW(d->BeforePostItemEntrada());
+            EXPECT_EQ(q->FieldByName("SITUACAO_TRIBUTARIA_COFINS")->AsString(), QStringLiteral("50")) << "the later rules ran";
+        } else {
+            script.ExpectMessage(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), mrOk);
+            EXPECT_THROW(d->BeforePostItemEntrada(), EAbort);
+        }
+        invoices::vImportacaoMultiCTe = false;
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(erro(kV300), inconsistencia) << "only the driven import writes it";
+        EXPECT_EQ(erro(kV200), QString());
+        q->Cancel();
+    }
 }
 
 struct ConfigCase {

@@ -685,6 +685,8 @@ TEST_F(DocumentosNota, SupplyOrdersAreLinkedAndRemovedAtOnce)
         d->btnExcluiOrdemAbastecimento->SetEnabled(true);
         clica(d->btnAdicionaOrdemAbastecimento);
         EXPECT_EQ(d->Q_OrdemAbastecimento->RecordCount(), 1);
+        // At least five digits.
+        EXPECT_EQ(d->Q_OrdemAbastecimento->FieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"))->DisplayText(), QStringLiteral("00301"));
         ligada = valor("SELECT NVL(TO_CHAR(SEQUENCIAL_NOTA_ENTRADA), '-') FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 1");
         clica(d->btnExcluiOrdemAbastecimento);
         EXPECT_EQ(d->Q_OrdemAbastecimento->RecordCount(), 0);

@@ -641,6 +641,38 @@ TEST_F(EditorItem, AClosedInvoiceOnlyShowsItsItem)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// Where the category asks for the stock quantity of returns, the editor lets the clerk type it
+// unless the invoice's bulletin names an order item shipped loose ("L"), whose quantity is
+// computed from the boxes.
+TEST_F(EditorItem, TheStockQuantityOfAReturnIsTypedUnlessItsOrderItemShipsLoose)
+{
+    nota(780, 10, 5);
+    itemGravado(780, 9801, "000", 18, 1000, 180);
+    for (const char* s : {
+             "INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO) VALUES (900)",
+             "INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, MODO_EMBARQUE) VALUES (901, 900, 'B')",
+             "INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, MODO_EMBARQUE) VALUES (902, 900, 'L')",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA, "
+             "SEQUENCIAL_PEDIDO) VALUES (41, 900, 'I', 780, 900)",
+             "INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+             "SEQUENCIAL_ITEM_PEDIDO) VALUES (2, 41, 901)",
+             "COMMIT"})
+        run(s);
+    naNota(780);
+    form->vInformarQtdeAuxMovEstoque = 1;
+    for (const auto& [itemPedido, calculada] : {std::pair{901, false}, std::pair{902, true}}) {
+        SCOPED_TRACE(itemPedido);
+        run(QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM SET SEQUENCIAL_ITEM_PEDIDO = %1").arg(itemPedido));
+        run("COMMIT");
+        noEditor([&](TForm*) {
+            EXPECT_EQ(editor->DBEdit5->ReadOnly(), calculada);
+            EXPECT_EQ(editor->vCalculaQtdeEstoque, calculada);
+        });
+    }
+    form->vInformarQtdeAuxMovEstoque = 0;
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // What a save refuses, each with its message, the item staying in the editor.
 TEST_F(EditorItem, ASaveRefusesEachFault)
 {

@@ -218,7 +218,9 @@ TEST_F(Fechamento, ReopeningAClosedInvoice)
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
         clica(d->b_conferir_nota);
         legenda = d->b_conferir_nota->Caption();
-        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("D"));
+        // The reopening's own save told the web hook (none is configured here); nothing is left for a later save.
+        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("N"));
+        EXPECT_EQ(d->EnviaWebHooks, QStringLiteral("N"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(legenda, QStringLiteral("&Fechar Nota"));
@@ -484,6 +486,15 @@ TEST_F(Fechamento, ClosingSendsTheReclassificationWebHook)
                                                         R"("codigo_almoxarifado_destino":3,"id_endereco_destino":" ",)"
                                                         R"("quantidade":1,"peso":101.5}]}})"));
     EXPECT_EQ(lote(), (std::vector<std::vector<QString>>{{"KORVEL", "data"}})) << "the lot is finished with the saved close";
+    // A later save of the closed invoice changes nothing the service hears of: it is not told again.
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        if (d->MainTable->State() == dsBrowse)
+            d->MainTable->Edit();
+        RunHandler(d, [d] { d->B_GravaClick(d->B_Grava); });
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(situacao(), QStringLiteral("F"));
+    EXPECT_EQ(service->RequestCount(), 2) << "the close was sent once";
 }
 
 } // namespace

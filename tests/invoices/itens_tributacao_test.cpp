@@ -1500,4 +1500,122 @@ TEST_F(ItensNota, EachPostingCheckRefusesTheItemWithItsMessage)
               QStringLiteral("81"));
 }
 
+// Where the category asks for the stock quantity of returns, a box count is required only when
+// the invoice's bulletin names an order item shipped loose ("L"); any other bulletin, or none,
+// lets an item of no boxes be stored.
+TEST_F(ItensNota, TheBoxRuleOfAReturnAppliesOnlyToOrderItemsShippedLoose)
+{
+    itemDeFornecedorEstrangeiro();
+    for (const char* s : {
+             "INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO) VALUES (900)",
+             "INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, MODO_EMBARQUE) "
+             "VALUES (901, 900, 'BAND', 'B')",
+             "INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, MODO_EMBARQUE) "
+             "VALUES (902, 900, 'SAL', 'L')",
+             "COMMIT"})
+        run(s);
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    form->utilizaQuantidadeCaixa = 1;
+    form->vInformarQtdeAuxMovEstoque = 1;
+    struct Caso {
+        const char* descricao;
+        int itemPedido;   // the order item the invoice's bulletin names; 0: no bulletin
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"no bulletin", 0, false},
+        {"a bulletin of an item shipped in bulk", 901, false},
+        {"a bulletin of an item shipped loose", 902, true},
+    };
+    int quantidade = 70;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        run("DELETE FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM");
+        run("DELETE FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV");
+        if (c.itemPedido) {
+            run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, NUMERO_PEDIDO, OPERACAO, SEQUENCIAL_NOTA_ENTRADA, "
+                "SEQUENCIAL_PEDIDO) VALUES (41, 900, 'I', 600, 900)");
+            run(QStringLiteral("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, "
+                               "SEQUENCIAL_ITEM_PEDIDO) VALUES (2, 41, %1)")
+                    .arg(c.itemPedido));
+        }
+        run("COMMIT");
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        q->FieldByName(QStringLiteral("QUANTIDADE_CONVERSAO"))->SetValue(Variant(++quantidade));
+        UiScript script;
+        if (c.recusa) {
+            script.ExpectMessage(QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"), mrOk);
+            EXPECT_THROW(q->Post(), EAbort);
+            q->Cancel();
+        } else {
+            EXPECT_NO_THROW(q->Post());
+            EXPECT_EQ(um(QStringLiteral("SELECT TO_CHAR(QUANTIDADE_CONVERSAO) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61")),
+                      QString::number(quantidade));
+        }
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    form->utilizaQuantidadeCaixa = 0;
+    form->vInformarQtdeAuxMovEstoque = 0;
+}
+
+// The asset's brand and model ids follow their codes; the model is looked up within the item's
+// brand, so a model code without a brand, or of another brand, gives no model.
+TEST_F(ItensNota, TheAssetModelIsLookedUpWithinTheItemsBrand)
+{
+    itemDeFornecedorEstrangeiro();
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (7, 11, 'Toledo')",
+             "INSERT INTO KORVEL_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (8, 12, 'Filizola')",
+             "INSERT INTO KORVEL_FIS.MODELO_BEM (ID_MODELO_BEM, CODIGO_MODELO_BEM, ID_MARCA_BEM, DESCRICAO) VALUES (9, 21, 7, 'Conquista 80')",
+             "COMMIT"})
+        run(s);
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    struct Caso {
+        const char *descricao, *marca, *modelo, *idMarca, *idModelo;
+    };
+    const Caso casos[] = {
+        {"a brand and its model", "11", "21", "7", "9"},
+        {"a model without a brand", "", "21", "", ""},
+        {"a model of another brand", "12", "21", "8", ""},
+        {"a brand without a model", "12", "", "8", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        for (const auto& [campo, valor] : {std::pair{"CODIGO_MARCA_BEM", c.marca}, std::pair{"CODIGO_MODELO_BEM", c.modelo}})
+            q->FieldByName(QString::fromLatin1(campo))->SetValue(*valor ? Variant(QString::fromLatin1(valor).toInt()) : Variant());
+        EXPECT_NO_THROW(form->BeforePostItemEntrada());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("ID_MARCA_BEM"))->AsString(), QString::fromLatin1(c.idMarca));
+        EXPECT_EQ(q->FieldByName(QStringLiteral("ID_MODELO_BEM"))->AsString(), QString::fromLatin1(c.idModelo));
+        q->Cancel();
+    }
+}
+
+// An item that generates no CIAP credit has its CIAP base cleared only under asset control.
+TEST_F(ItensNota, TheCiapBaseIsClearedOnlyUnderAssetControl)
+{
+    itemDeFornecedorEstrangeiro();
+    naNota(600);
+    TQuery* q = form->Q_Item_Entrada;
+    F_Nota_Entrada_Detalhe_Item_Novo->MainTable = q;
+    for (const auto& [controle, base] : {std::pair{0, "50"}, std::pair{1, "0"}}) {
+        SCOPED_TRACE(controle);
+        F_Nota_Entrada_Detalhe_Item_Novo->controle_patrimonial = controle;
+        ASSERT_TRUE(q->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), Variant(61)));
+        q->Edit();
+        q->FieldByName(QStringLiteral("GERAR_CIAP_BEM"))->SetValue(Variant(0));
+        q->FieldByName(QStringLiteral("VALOR_BASE_CIAP_BEM"))->SetValue(Variant(50));
+        EXPECT_NO_THROW(form->BeforePostItemEntrada());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR_BASE_CIAP_BEM"))->AsString(), QString::fromLatin1(base));
+        q->Cancel();
+    }
+    F_Nota_Entrada_Detalhe_Item_Novo->controle_patrimonial = 0;
+}
+
 } // namespace

@@ -241,6 +241,57 @@ TEST_F(TitulosNota, ASettledAdvanceIsSetAgainstTheInvoiceBeforeTheInstalments)
     EXPECT_EQ(titulos(), (Linhas{{"8812/1", "180,00", "13/02/2026"}, {"8812/2", "180,00", "15/03/2026"}, {"8812/3", "240,01", "14/04/2026"}}));
 }
 
+// A paid advance of a delivered purchase order is set against the invoice by the order link's
+// own year and number, also for a link the clerk has just added and not saved yet; the advance
+// of the same order number in another year is left alone.
+TEST_F(TitulosNota, AnOrdersPaidAdvanceIsLinkedByTheLinksOwnYear)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, "
+             "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7101, 'AD-25', 300, 300, 1, 10, "
+             "TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')",
+             "INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, "
+             "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, ORIGEM, SITUACAO) VALUES (7102, 'AD-26', 200, 200, 1, 10, "
+             "TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 10, 'A', 'L')",
+             "INSERT INTO KORVEL_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, "
+             "NUMERO_ORDEM_COMPRA) VALUES (81, 7101, 2025, 15)",
+             "INSERT INTO KORVEL_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, "
+             "NUMERO_ORDEM_COMPRA) VALUES (82, 7102, 2026, 15)"})
+        run(s);
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        // The invoice's order links as the orders tab keeps them, the new one not yet stored.
+        TQuery links(nullptr);
+        links.SetDatabaseName(QStringLiteral("Data_Base"));
+        links.SQL().Add(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE "
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = 901"));
+        links.SetCachedUpdates(true);
+        links.Open();
+        TQuery* ordens = &links;
+        ordens->Append();
+        ordens->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(Variant(901));
+        ordens->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->SetValue(Variant(2025));
+        ordens->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->SetValue(Variant(15));
+        ordens->Post();
+        TQuery adiantamentos(nullptr);
+        adiantamentos.SetDatabaseName(QStringLiteral("Data_Base"));
+        adiantamentos.SQL().Add(QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_BAIXA, A.ANO_ORDEM_COMPRA, A.NUMERO_ORDEM_COMPRA FROM "
+            "KORVEL_FIN.TITULO_PAGAR T, KORVEL_FIN.ADIANTAMENTO_FORNECEDOR A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+            "AND T.SEQUENCIAL_NOTA_ENTRADA IS NULL ORDER BY A.ANO_ORDEM_COMPRA"));
+        adiantamentos.Open();
+        UiScript s;
+        s.ExpectMessage(QStringLiteral("Atenção! Adiantamento gerado a partir da Ordem de Compra 2025/15 incluído automaticamente.\rTítulo: AD-25"),
+                        mrOk);
+        d->VinculaAdiantamentoOrdemCompra(&adiantamentos, ordens, 1000.01, 901);
+        EXPECT_EQ(s.Pending(), 0);
+        ordens->CancelUpdates();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT SEQUENCIAL_TITULO_PAGAR, NVL(TO_CHAR(SEQUENCIAL_NOTA_ENTRADA), '-') FROM KORVEL_FIN.TITULO_PAGAR WHERE "
+                   "SEQUENCIAL_TITULO_PAGAR IN (7101, 7102) ORDER BY 1"),
+              (Linhas{{"7101", "901"}, {"7102", "-"}}));
+}
+
 // An advance still unpaid is refused among others chosen with it: none of them is linked, and
 // the instalments are then generated over the whole value.
 TEST_F(TitulosNota, AnUnsettledAdvanceAmongTheChosenLinksNone)

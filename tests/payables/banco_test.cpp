@@ -4,6 +4,7 @@
 
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "payables/U_Banco.h"
+#include "platform/data/database.h"
 #include "platform/ui/dispatch.h"
 
 using namespace korvel;
@@ -184,6 +185,44 @@ TEST_F(Banco, StatementTextsAndFinancialProductsOfABank)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT HISTORICO_CORRESPONDENTE || '/' || CODIGO_HISTORICO_BANCARIO FROM KORVEL_FIN.HISTORICO_CONCILIACAO_EXTRATO WHERE ID_HISTOR_CONCILIACAO_EXTRATO = 10")),
               "DEPOSITO/10");
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || '/' || MAX(ID_PRODUTO_FINANCEIRO) FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 237")),
+              "1/3");
+}
+
+// A financial product added or removed is written at once and committed alone: other work the
+// session holds is neither committed with it nor does its undo take the product's change away.
+TEST_F(Banco, AFinancialProductCommitsOnlyItsOwnLink)
+{
+    const QString empresa = valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"));
+    auto pendente = [] {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET RAZAO_SOCIAL = 'Pendente' WHERE CODIGO_EMPRESA = 1"));
+        q.ExecSQL();
+    };
+    TDatabase* conexao = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    abre(237, [&](TF_Banco_Detalhe* d) {
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [&](TForm*) {
+            // The bank has been saved by now; the session takes up other work.
+            pendente();
+            auto* p = framework::F_PesquisaGlobal5;
+            ASSERT_TRUE(p->Query->Locate(QStringLiteral("Código"), Variant(qint64(3))));
+            QTest::mouseClick(p->B_OK, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->B_AdicionaProduto, Qt::LeftButton);
+        conexao->Rollback();
+        EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")), empresa) << "added";
+        pendente();
+        ASSERT_TRUE(d->Q_ProdutoFinanceiro->Locate(QStringLiteral("ID_PRODUTO_FINANCEIRO"), Variant(qint64(2))));
+        script.ExpectMessage(QStringLiteral("Deseja excluir o registro ?"), mrYes);
+        QTest::mouseClick(d->B_ExcluiProduto, Qt::LeftButton);
+        conexao->Rollback();
+        EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")), empresa) << "removed";
+        d->MainTable->Cancel();
+        QTest::mouseClick(d->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || '/' || MAX(ID_PRODUTO_FINANCEIRO) FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 237")),
               "1/3");
 }

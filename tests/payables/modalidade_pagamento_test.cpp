@@ -3,6 +3,8 @@
 // rules of the key fields.
 #include "modalidade_fixture.h"
 
+#include "platform/data/database.h"
+
 using namespace korvel;
 using namespace korvel::payables;
 using namespace korvel::ui;
@@ -75,6 +77,48 @@ TEST_F(Modalidade, ATransferOfBancoDoBrasilIsSavedWithTheCodeOfItsListEntryAndTh
     EXPECT_EQ(da("CODIGO_BANCO_FORNECEDOR"), "1");
     EXPECT_EQ(da("VALOR"), "830,4");
     EXPECT_EQ(da("FINALIDADE_DOC"), "20");
+}
+
+// "Atualizar Fornecedor" writes the row's account into the supplier's register at once and on its
+// own: a refused save of the title afterwards, which undoes the shared connection's work, leaves
+// the supplier's new account, and the button commits nothing else that was pending there.
+TEST_F(Modalidade, UpdatingTheSupplierCommitsOnlyItsAccountAndAtOnce)
+{
+    const QString fornecedor = valor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2"));
+    const QString empresa = valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"));
+    adiciona([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+        digita(w, w->DBEdit2, QStringLiteral("1"));
+        poe(m, "CODIGO_BANCO_FORNECEDOR", 1);
+        poe(m, "CODIGO_AGENCIA_FORNECEDOR", 3064);
+        poe(m, "DIGITO_AGENCIA_FORNECEDOR", QStringLiteral("5"));
+        poe(m, "CONTA_CORRENTE_FORNECEDOR", 77001);
+        poe(m, "DIGITO_CONTA_FORNECEDOR", QStringLiteral("X"));
+        // Other work of the session, not yet committed.
+        TQuery pendente;
+        pendente.SetDatabaseName(QStringLiteral("Data_Base"));
+        pendente.SQL().Add(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET RAZAO_SOCIAL = 'Pendente' WHERE CODIGO_EMPRESA = 1"));
+        pendente.ExecSQL();
+        ASSERT_TRUE(w->B_AtualizaCadForn->Enabled());
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no cadastro do "
+                                            "fornecedor?"),
+                             mrYes);
+        script.ExpectMessage(QStringLiteral("Dados atualizados!"), mrOk);
+        QTest::mouseClick(w->B_AtualizaCadForn, Qt::LeftButton);
+        EXPECT_EQ(script.Pending(), 0);
+        // What a refused save does to the connection's work.
+        TDatabase::FindDatabase(QStringLiteral("Data_Base"))->Rollback();
+        poe(m, "VALOR", 830.40);
+        poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
+        poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
+        poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("70835194000120"));
+    });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE_FORNECEDOR, DIGITO_CONTA_CORRENTE "
+                                  "FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = %1")
+                       .arg(fornecedor)),
+              (std::vector<std::vector<QString>>{{"1", "3064", "5", "77001", "X"}}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")), empresa)
+        << "the session's other work was not committed with it";
 }
 
 TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)

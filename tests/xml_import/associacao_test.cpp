@@ -400,7 +400,7 @@ TEST_F(Associacao, AnItemWithoutIPITakesTheCodeOfItsNewestEarlierEntry)
     EXPECT_EQ(texto(2, "IpiPara"), QStringLiteral("49"));
 }
 
-// --- supplier codes are compared by their digits -------------------------------------------------
+// --- supplier codes are compared trimmed and in upper case ---------------------------------------
 
 struct CasoCodigo {
     const char* guardado;  // the learnt code
@@ -411,7 +411,7 @@ struct CasoCodigo {
 
 class CodigoFornecedor : public Associacao, public ::testing::WithParamInterface<CasoCodigo> {};
 
-TEST_P(CodigoFornecedor, ALearntCodeIsFoundAgainByItsDigits)
+TEST_P(CodigoFornecedor, ALearntCodeIsFoundAgainTrimmedAndInUpperCase)
 {
     const CasoCodigo& c = GetParam();
     modoMapeamento();
@@ -428,13 +428,18 @@ TEST_P(CodigoFornecedor, ALearntCodeIsFoundAgainByItsDigits)
     EXPECT_EQ(texto(0, "ProdutoPara"), c.achado ? QStringLiteral("5302") : QString());
 }
 
+// Codes are compared trimmed and in upper case with their letters: codes that differ only in
+// letters are two products; a code learnt earlier as its digits alone matches only those digits.
 INSTANTIATE_TEST_SUITE_P(Associacao, CodigoFornecedor, ::testing::Values(
-    CasoCodigo{"1120", 11, "BND-1120", true},
     CasoCodigo{"BND-1120", 11, "BND-1120", true},
-    CasoCodigo{"1120", 11, "BND 1120/", true},
-    CasoCodigo{"BANDEJA", 11, "BANDEJA", true},     // no digits: compared as written
-    CasoCodigo{"1121", 11, "BND-1120", false},
-    CasoCodigo{"1120", 12, "BND-1120", false}));    // another supplier's code
+    CasoCodigo{" bnd-1120 ", 11, "BND-1120", true},
+    CasoCodigo{"BND-1120", 11, " Bnd-1120", true},
+    CasoCodigo{"BANDEJA", 11, "BANDEJA", true},
+    CasoCodigo{"1120", 11, "1120", true},
+    CasoCodigo{"1120", 11, "BND-1120", false},
+    CasoCodigo{"CX-100", 11, "KG-100", false},
+    CasoCodigo{"BND-1121", 11, "BND-1120", false},
+    CasoCodigo{"BND-1120", 12, "BND-1120", false}));    // another supplier's code
 
 // --- the CFOP a rule proposes is checked like a typed one ----------------------------------------
 

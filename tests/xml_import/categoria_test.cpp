@@ -3,6 +3,10 @@
 #include "fixture_de_para.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/report/report.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -10,8 +14,6 @@ using korvel::test::MapeamentoForm;
 namespace doc = korvel::test::documentos;
 
 namespace de_para_categoria_test {
-
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 
 class Categoria : public test::DeParaFixture {
 protected:
@@ -210,15 +212,74 @@ TEST_F(Categoria, TheRulesButtonShowsTheRulesTheCurrentRowWasFilledFrom)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The hidden "Imprimir Divergencias" lists, in the preview window, the divergences the tax
+// authority returned for the XMLs the company imported today, with their user and key; another
+// day's or another company's are left out.
+TEST_F(Categoria, TheDivergenceReportListsTheCompanysXmlsImportedToday)
+{
+    carregado();
+    const int empresa = int(form->CodigoEmpresa);
+    for (const char* s : {"INSERT INTO KORVEL_MAT.DIVERGENCIAS_SEFAZ (CODIGO_RETORNO_SEFAZ, DESCRICAO_SEFAZ) VALUES (539, "
+                          "'Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso')",
+                          "INSERT INTO KORVEL_MAT.DIVERGENCIAS_SEFAZ (CODIGO_RETORNO_SEFAZ, DESCRICAO_SEFAZ) VALUES (217, "
+                          "'Rejeição: NF-e não consta na base de dados da SEFAZ')"})
+        run(s);
+    struct Linha {
+        int id;
+        const char* quando;
+        const char* usuario;
+        const char* chave;
+        int empresa, codigo;
+    };
+    const Linha linhas[] = {
+        {1, "TRUNC(SYSDATE) + 9/24", "ANA.SOUZA", "43260161590328000108550010000091231000091236", empresa, 539},
+        {2, "TRUNC(SYSDATE) + 10/24", "CARLOS.LIMA", "43260161590328000108550010000091241000091241", empresa, 217},
+        {3, "TRUNC(SYSDATE) - 1", "ANA.SOUZA", "43260161590328000108550010000091251000091257", empresa, 217},
+        {4, "TRUNC(SYSDATE) + 11/24", "ANA.SOUZA", "43260161590328000108550010000091261000091262", empresa + 1, 217},
+    };
+    for (const Linha& l : linhas)
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.DIVERGENCIA_XML (ID_DIVERGENCIA_XML, DATA_IMPORTACAO, USUARIO_IMPORTACAO, CHAVE_NFE, "
+                           "CODIGO_EMPRESA, CODIGO_RETORNO_SEFAZ) VALUES (%1, %2, '%3', '%4', %5, %6)")
+                .arg(l.id)
+                .arg(QString::fromLatin1(l.quando), QString::fromLatin1(l.usuario), QString::fromLatin1(l.chave))
+                .arg(l.empresa)
+                .arg(l.codigo));
+    run("COMMIT");
+    test::showActive(form);
+    erros.clear();
+    QStringList chaves, descricoes;
+    int paginas = 0;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* preview) {
+        TQuery* q = form->Q_Divergencia;
+        for (q->First(); !q->Eof(); q->Next()) {
+            chaves << q->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString();
+            descricoes << q->FieldByName(QStringLiteral("DESCRICAO_SEFAZ"))->AsString();
+        }
+        paginas = form->ppRDivergencia->PageCount();
+        const QString pasta = test::binaryDir();
+        form->ppRDivergencia->ExportToPDF(QDir(pasta).filePath(QStringLiteral("de_para_divergencias.pdf")));
+        form->ppRDivergencia->SavePageImage(1, QDir(pasta).filePath(QStringLiteral("de_para_divergencias.png")));
+        preview->Close();
+    });
+    RunHandler(form, [this] { form->B_Novo->Click(); });
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(chaves, (QStringList{QString::fromLatin1(linhas[0].chave), QString::fromLatin1(linhas[1].chave)}));
+    EXPECT_EQ(descricoes, (QStringList{QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"),
+                                       QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ")}));
+    EXPECT_EQ(paginas, 1);
+    EXPECT_TRUE(form->ppLabelEmpresaDivergencia->Caption.startsWith(QStringLiteral("Empresa: "))) << form->ppLabelEmpresaDivergencia->Caption.toStdString();
+    EXPECT_GT(form->ppLabelEmpresaDivergencia->Caption.size(), 10) << "the company's name";
+    EXPECT_TRUE(QFileInfo(QDir(test::binaryDir()).filePath(QStringLiteral("de_para_divergencias.pdf"))).size() > 0);
+}
+
 TEST_F(Categoria, TheStepsOfALaterVersionSaySoWhenTheClerkReachesThem)
 {
     carregado(QStringLiteral("CTE"));
     run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) - 30");
     form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
     test::showActive(form);
-    erros.clear();
-    RunHandler(form, [this] { form->B_Novo->Click(); });
-    EXPECT_EQ(erros, QStringList{kNaoDisponivel});
     // "&Importar" is part of this version: without a category it stops at its own check.
     EXPECT_EQ(form->B_Grava->Caption(), QStringLiteral("&Importar"));
     erros.clear();

@@ -91,7 +91,7 @@ TEST_F(GravacaoRegras, TheNextNFeOfTheSupplierIsMatchedFromWhatTheFirstTaughtEac
     // One row per supplier and material, per category and supplier code, however often learnt.
     EXPECT_EQ(linhasSql("SELECT CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR FROM KORVEL_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 11"
                         " ORDER BY CODIGO_MATERIAL"),
-              (QStringList{"1002|3040", "5301|0450", "5302|1120"}));
+              (QStringList{"1002|SAC-3040", "5301|PLT-0450", "5302|BND-1120"}));
     EXPECT_EQ(linhasSql("SELECT CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA FROM KORVEL_MAT.DEPARA_ST_PIS_COFINS"
                         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"),
               QStringList{"01|70"});
@@ -264,6 +264,31 @@ TEST_F(GravacaoRegras, EveryCheckStopsTheSaveWithItsMessageAndNothingWritten)
             EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         EXPECT_EQ(notas(nfe), 0);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 5302"), 0);
+    }
+}
+
+// Under a category that requires an expense contract, the contract's instalment may be left
+// without its due date; one due before the entry date is refused.
+TEST_F(GravacaoRegras, AnInstalmentWithoutItsDueDatePassesTheContractCheck)
+{
+    const doc::NFe nfe;
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes);
+        erros.clear();
+        pronto(nfe);
+        form->contrato_despesa = 1;
+        form->edtContrato->SetText(QStringLiteral("77"));
+        if (antes)
+            form->edtDataVencimento->SetEditValue(Variant::FromDate(test::kHoje - 5));
+        else
+            form->edtDataVencimento->SetEditValue(Variant());
+        form->edt_Data->SetEditValue(Variant::FromDate(test::kHoje));
+        UiScript script;
+        script.ExpectMessage(antes ? tg::VencimentoContrato : QStringLiteral("Documento 9201 - Dados Importados com sucesso"), mrOk);
+        importa(form);
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(notas(nfe), antes ? 0 : 1);
+        form->contrato_despesa = 0;
     }
 }
 
