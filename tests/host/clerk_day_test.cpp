@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +28,16 @@ using korvel::test::Screenshots;
 using korvel::test::StartedModule;
 using korvel::test::topLevel;
 using korvel::test::whenModal;
+
+void dump(QWidget* w, int depth = 0)
+{
+    if (!w->isVisible()) return;
+    std::printf("%*s%s %s [%s] %d,%d %dx%d\n", depth * 2, "", w->metaObject()->className(), qPrintable(w->objectName()),
+                qPrintable((qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ? w->property("text").toString() : QString()).left(40)), w->x(), w->y(), w->width(), w->height());
+    for (QObject* c : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(c))
+            dump(cw, depth + 1);
+}
 
 class ClerkDay : public ::testing::Test {
 protected:
@@ -161,6 +172,84 @@ TEST_F(ClerkDay, TheListsFilterFollowsAChangeOfCompany)
     QTest::keyClick(empresa, Qt::Key_Up);
     korvel::test::pumpEvents();
     EXPECT_EQ(coluna(t, QStringLiteral("Documento")).size(), 7);
+}
+
+// The search line: a document number typed and Enter; then the period's first day typed as the
+// clerk types dates (digits only, Tab to leave) and the search run again with its button.
+TEST_F(ClerkDay, ASearchByATypedNumberAndATypedDate)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    auto* texto = em<QLineEdit>(l, "Word_Search");
+    texto->setFocus();
+    QTest::keyClicks(texto, QStringLiteral("7731"));
+    QTest::keyClick(texto, Qt::Key_Return);
+    korvel::test::pumpEvents();
+    shots->Take(l, QStringLiteral("pesquisa-documento"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")), QStringList{QStringLiteral("7731")});
+
+    QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(texto, Qt::Key_Backspace);
+    auto* inicio = em<QLineEdit>(l, "edtDataInicial");
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    // The demo's dates follow the day it was made: eighteen days back.
+    const QDate dia = QDate::currentDate().addDays(-18);
+    QTest::keyClicks(inicio, dia.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    EXPECT_EQ(inicio->text(), dia.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_FALSE(inicio->hasFocus()) << "Tab leaves the date";
+    clica(em(l, "btnLocaliza"));
+    korvel::test::pumpEvents();
+    shots->Take(l, QStringLiteral("pesquisa-data"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")), QStringList({"48211", "2001", "10937", "7731"}));
+
+    // Back to the last sixty days.
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inicio, QDate::currentDate().addDays(-60).toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    clica(em(l, "btnLocaliza"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")).size(), 7);
+}
+
+// The clerk opens an invoice with a double click, its item with "Modifica": the item editor shows
+// its tax section with the ICMS page on a demo item (the demo's Brazil is country 1058); she
+// leaves the item with Esc, says she keeps nothing, and closes the invoice with Esc.
+TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        shots->Take(d, QStringLiteral("nota"));
+        whenModal([&vistos](QWidget* i) {
+            vistos << i->objectName();
+            QWidget* tributacao = em(i, "gbTributacao");
+            EXPECT_TRUE(tributacao && tributacao->isVisible()) << "the item's tax section";
+            auto* paginas = tributacao ? tributacao->findChild<QTabWidget*>() : nullptr;
+            ASSERT_NE(paginas, nullptr);
+            EXPECT_EQ(paginas->tabText(paginas->currentIndex()).remove('&'), QStringLiteral("ICMS"));
+            shots->Take(i, QStringLiteral("item-tributacao"));
+            EXPECT_EQ(korvel::test::cutTexts(i), QStringList());
+            // Leaving an item opened for change asks whether to keep it; she keeps nothing.
+            whenModal([&vistos](QWidget* pergunta) {
+                vistos << pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+                for (auto* b : pergunta->findChildren<QAbstractButton*>())
+                    if (b->text().remove('&') == QStringLiteral("Não"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+            QTest::keyClick(i, Qt::Key_Escape);
+        });
+        clica(em(d, "b_modifica_item"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    const QPoint p = t->visualRect(t->model()->index(0, 5)).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Item_Novo", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
 } // namespace

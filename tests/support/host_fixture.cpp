@@ -6,12 +6,23 @@
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <dlfcn.h>
 #include <memory>
@@ -110,6 +121,97 @@ QWidget* topLevel(const char* objectName)
         if (w->objectName() == QLatin1String(objectName))
             return w;
     return nullptr;
+}
+
+namespace {
+
+QString shownText(QString t)
+{
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
+
+// The room a control has for its text and the width its text takes; {0, 0} without a text.
+std::pair<int, int> roomAndText(const QWidget* w)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
+            return {0, 0};
+        return {l->contentsRect().width(), fm.horizontalAdvance(shownText(l->text()))};
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        const auto* b = static_cast<const QAbstractButton*>(w);
+        if (b->text().isEmpty())
+            return {0, 0};
+        const bool check = qobject_cast<const QCheckBox*>(w) != nullptr;
+        const int mark = b->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
+                         + b->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+        return {b->width() - mark, fm.horizontalAdvance(shownText(b->text()))};
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().isEmpty())
+            return {0, 0};
+        int icon = 0;
+        const auto* tb = qobject_cast<const QToolButton*>(b);
+        if (!b->icon().isNull() && (!tb || tb->toolButtonStyle() != Qt::ToolButtonTextOnly))
+            icon = b->iconSize().width() + 4;
+        return {b->width() - icon - 6, fm.horizontalAdvance(shownText(b->text()))};
+    }
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+        if (e->displayText().isEmpty() || qobject_cast<const QComboBox*>(e->parentWidget()))
+            return {0, 0};
+        const QMargins m = e->textMargins();
+        return {e->contentsRect().width() - m.left() - m.right() - 4, fm.horizontalAdvance(e->displayText())};
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(box->itemText(i)));
+        if (widest == 0)
+            return {0, 0};
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.frame = box->hasFrame();
+        return {box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width(), widest};
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+QStringList cutTexts(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || w->width() <= 0)
+            continue;
+        // The inner parts of a control (a combo box's line, a spin box's buttons) are the control's.
+        if (qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        const auto [room, text] = roomAndText(w);
+        if (text > room)
+            out << QStringLiteral("%1: text needs %2 pixels, has %3").arg(name).arg(text).arg(room);
+        if (auto* t = qobject_cast<QTableView*>(w)) {
+            QHeaderView* h = t->horizontalHeader();
+            const QFontMetrics fm = h->fontMetrics();
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
+                const QString title = t->model()->headerData(c, Qt::Horizontal).toString();
+                if (h->isSectionHidden(c) || h->sectionSize(c) == 0 || title.isEmpty())
+                    continue;
+                if (fm.horizontalAdvance(title) + 8 > h->sectionSize(c))
+                    out << QStringLiteral("%1: column \"%2\" needs %3 pixels, has %4")
+                               .arg(t->parentWidget() ? t->parentWidget()->objectName() : name, title)
+                               .arg(fm.horizontalAdvance(title) + 8)
+                               .arg(h->sectionSize(c));
+            }
+        }
+    }
+    return out;
 }
 
 void pumpEvents(int ms)

@@ -55,6 +55,10 @@ void whenModal(std::function<void(QWidget*)> answer, int waitMs = 1500);
 QWidget* modalWindow();
 // The top-level window of that object name, if any.
 QWidget* topLevel(const char* objectName);
+// The texts of a shown window that do not fit their controls at the window's size, a line each
+// naming the control: labels, check boxes, radio buttons, buttons, combo boxes' items, the values
+// of edits and the column titles of its grids (the windows the window opens are not part of it).
+QStringList cutTexts(QWidget* window);
 // Lets posted events and timers run for ms milliseconds.
 void pumpEvents(int ms = 0);
 
