@@ -29,16 +29,6 @@ using korvel::test::StartedModule;
 using korvel::test::topLevel;
 using korvel::test::whenModal;
 
-void dump(QWidget* w, int depth = 0)
-{
-    if (!w->isVisible()) return;
-    std::printf("%*s%s %s [%s] %d,%d %dx%d\n", depth * 2, "", w->metaObject()->className(), qPrintable(w->objectName()),
-                qPrintable((qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ? w->property("text").toString() : QString()).left(40)), w->x(), w->y(), w->width(), w->height());
-    for (QObject* c : w->children())
-        if (auto* cw = qobject_cast<QWidget*>(c))
-            dump(cw, depth + 1);
-}
-
 class ClerkDay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -102,6 +92,12 @@ protected:
                         out << texto;
                 }
         return out;
+    }
+    // A key as the keyboard sends it: to the window's control with the focus.
+    static QWidget* foco(QWidget* janela)
+    {
+        QWidget* f = janela->focusWidget();
+        return f ? f : janela;
     }
     static void clica(QWidget* w)
     {
@@ -235,20 +231,78 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
             EXPECT_EQ(korvel::test::cutTexts(i), QStringList());
             // Leaving an item opened for change asks whether to keep it; she keeps nothing.
             whenModal([&vistos](QWidget* pergunta) {
-                vistos << pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+                auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                vistos << (texto ? texto->text() : pergunta->objectName());
                 for (auto* b : pergunta->findChildren<QAbstractButton*>())
                     if (b->text().remove('&') == QStringLiteral("Não"))
                         QTest::mouseClick(b, Qt::LeftButton);
-            });
-            QTest::keyClick(i, Qt::Key_Escape);
+                if (!texto)
+                    pergunta->close();
+            }, 1500, i);
+            QTest::keyClick(foco(i), Qt::Key_Escape);
         });
         clica(em(d, "b_modifica_item"));
-        QTest::keyClick(d, Qt::Key_Escape);
+        QTest::keyClick(foco(d), Qt::Key_Escape);
     });
     const QPoint p = t->visualRect(t->model()->index(0, 5)).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
     EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Item_Novo", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The import tab lists the documents collected for the company; the clerk picks Minuano's NF-e
+// and asks for its invoice: the mapping form opens on it, its texts whole; she leaves it with Esc,
+// which closes it without a question (nothing of it is saved before "Importar").
+TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
+{
+    QWidget* l = lista();
+    auto* abas = em<QTabWidget>(l, "pgPrincipal");
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+    ASSERT_EQ(abas->currentWidget()->objectName(), QStringLiteral("tsImportacaoXML"));
+    QTableView* t = grade(l, "grd_ImportacaoXml");
+    // The tab opens on today's documents; Minuano's NF-e was issued two days ago.
+    auto* inicio = em<QLineEdit>(l, "edtEmissaoInicial");
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inicio, QDate::currentDate().addDays(-7).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    clica(em(l, "btnLocaliza"));
+    shots->Take(l, QStringLiteral("importacao"));
+    const QStringList documentos = coluna(t, QStringLiteral("Documento"));
+    const int linha = int(documentos.indexOf(QStringLiteral("9123")));
+    ASSERT_GE(linha, 0) << documentos.join(' ').toStdString();
+    // Its row ticked in the Check column.
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 3)).center());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 0)).center());
+    shots->Take(l, QStringLiteral("importacao-marcada"));
+    QStringList vistos;
+    whenModal([&vistos](QWidget* m) {
+        vistos << m->objectName();
+        shots->Take(m, QStringLiteral("mapeamento"));
+        // The clerk's part: the entry date and the category; the items show.
+        auto* entrada = em<QLineEdit>(m, "edt_Data");
+        entrada->setFocus();
+        QTest::keyClicks(entrada, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(entrada, Qt::Key_Tab);
+        QWidget* categoria = foco(m);
+        EXPECT_EQ(categoria->objectName(), QStringLiteral("edt_CategoriaEntrada")) << "Tab goes on to the category";
+        QTest::keyClicks(categoria, QStringLiteral("2"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        korvel::test::pumpEvents(50);
+        shots->Take(m, QStringLiteral("mapeamento-itens"));
+        EXPECT_EQ(coluna(grade(m, "cxGrid1"), QStringLiteral("Valor Bruto")).size(), 4) << "the NF-e's four items";
+        EXPECT_EQ(korvel::test::cutTexts(m), QStringList());
+        // Anything asked on the way out is a failure; it is answered so the story goes on.
+        whenModal([&vistos](QWidget* q) {
+            vistos << q->objectName() + QLatin1Char(' ') + q->windowTitle();
+            q->close();
+        }, 300, m);
+        // The key goes where the keyboard sends it: to the control that has the focus.
+        QTest::keyClick(foco(m), Qt::Key_Escape);
+    });
+    clica(em(l, "b_importa_nota"));
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo")});
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 

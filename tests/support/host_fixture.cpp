@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -94,13 +95,14 @@ QWidget* modalWindow()
     return w && w->isVisible() ? w : nullptr;
 }
 
-void whenModal(std::function<void(QWidget*)> answer, int waitMs)
+void whenModal(std::function<void(QWidget*)> answer, int waitMs, QWidget* opener)
 {
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, started, answer, waitMs] {
-        if (QWidget* w = modalWindow()) {
+    QPointer<QWidget> besides(opener);
+    QObject::connect(poll, &QTimer::timeout, [poll, started, answer, waitMs, besides, opener] {
+        if (QWidget* w = modalWindow(); w && !(opener && w == besides.data())) {
             poll->stop();
             poll->deleteLater();
             answer(w);
@@ -181,6 +183,27 @@ std::pair<int, int> roomAndText(const QWidget* w)
     return {0, 0};
 }
 
+// Where a label draws its text, in its parent's coordinates: the line as wide as the text.
+QRect textRect(const QLabel* l)
+{
+    if (l->text().isEmpty() || l->wordWrap() || l->textFormat() == Qt::RichText)
+        return {};
+    const int largura = l->fontMetrics().horizontalAdvance(shownText(l->text()));
+    const int alto = l->fontMetrics().height();
+    const QRect area = l->contentsRect().translated(l->pos());
+    int y = area.top() + (area.height() - alto) / 2;
+    if (l->alignment() & Qt::AlignTop)
+        y = area.top();
+    else if (l->alignment() & Qt::AlignBottom)
+        y = area.bottom() - alto;
+    int x = area.left();
+    if (l->alignment() & Qt::AlignRight)
+        x = area.right() - largura;
+    else if (l->alignment() & Qt::AlignHCenter)
+        x = area.left() + (area.width() - largura) / 2;
+    return QRect(x, y, largura, alto);
+}
+
 } // namespace
 
 QStringList cutTexts(QWidget* window)
@@ -192,10 +215,26 @@ QStringList cutTexts(QWidget* window)
         // The inner parts of a control (a combo box's line, a spin box's buttons) are the control's.
         if (qobject_cast<QComboBox*>(w->parentWidget()))
             continue;
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        QString name = w->objectName();
+        if (name.isEmpty())
+            name = qobject_cast<QLabel*>(w) ? QStringLiteral("\"%1\"").arg(static_cast<QLabel*>(w)->text())
+                                            : QString::fromLatin1(w->metaObject()->className());
         const auto [room, text] = roomAndText(w);
         if (text > room)
             out << QStringLiteral("%1: text needs %2 pixels, has %3").arg(name).arg(text).arg(room);
+        // A caption that runs into the control beside it reads as one text with it.
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->wordWrap() && l->parentWidget()) {
+            const QRect escrito = textRect(l);
+            for (QObject* o : l->parentWidget()->children()) {
+                auto* irmao = qobject_cast<QWidget*>(o);
+                if (!irmao || irmao == l || !irmao->isVisible() || irmao->isWindow())
+                    continue;
+                auto* outro = qobject_cast<QLabel*>(irmao);
+                const QRect ocupado = outro ? textRect(outro) : irmao->geometry();
+                if (!ocupado.isEmpty() && escrito.intersects(ocupado) && ocupado.left() > escrito.left())
+                    out << QStringLiteral("%1: text runs into %2").arg(name, irmao->objectName().isEmpty() ? QString::fromLatin1(irmao->metaObject()->className()) : irmao->objectName());
+            }
+        }
         if (auto* t = qobject_cast<QTableView*>(w)) {
             QHeaderView* h = t->horizontalHeader();
             const QFontMetrics fm = h->fontMetrics();

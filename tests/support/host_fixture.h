@@ -49,8 +49,9 @@ public:
 QString schemaDatabase(const QString& folderName, const QStringList& statements = {});
 
 // Answers the next modal window from inside its own loop, as a person would; one that does not
-// come within waitMs fails the test.
-void whenModal(std::function<void(QWidget*)> answer, int waitMs = 1500);
+// come within waitMs fails the test. The window `opener` (the one the answer's question comes
+// from, modal itself) is not taken for it.
+void whenModal(std::function<void(QWidget*)> answer, int waitMs = 1500, QWidget* opener = nullptr);
 // The visible modal window now, if any.
 QWidget* modalWindow();
 // The top-level window of that object name, if any.
