@@ -14,9 +14,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -98,6 +100,36 @@ protected:
     {
         QWidget* f = janela->focusWidget();
         return f ? f : janela;
+    }
+    // Answers a question box by its button's caption; any other window is closed and named.
+    static void responde(QStringList& vistos, const QString& botao, QWidget* opener)
+    {
+        whenModal([&vistos, botao](QWidget* pergunta) {
+            auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            vistos << (texto ? texto->text() : pergunta->objectName());
+            for (auto* b : pergunta->findChildren<QAbstractButton*>())
+                if (b->text().remove('&') == botao)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (!texto)
+                pergunta->close();
+        }, 1500, opener);
+    }
+    static void abreLinha(QTableView* t, int linha)
+    {
+        const QPoint p = t->visualRect(t->model()->index(linha, 5)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+    }
+    static void abreAba(QWidget* janela, const char* paginas, const QString& titulo)
+    {
+        auto* p = em<QTabWidget>(janela, paginas);
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < p->count(); ++i)
+            if (p->tabText(i).remove('&') == titulo) {
+                QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(i).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab " << titulo.toStdString();
     }
     static void clica(QWidget* w)
     {
@@ -244,9 +276,7 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
         clica(em(d, "b_modifica_item"));
         QTest::keyClick(foco(d), Qt::Key_Escape);
     });
-    const QPoint p = t->visualRect(t->model()->index(0, 5)).center();
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+    abreLinha(t, 0);
     EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Item_Novo", "Dados alterados. Deseja gravar o registro?"}));
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
@@ -293,17 +323,61 @@ TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
         shots->Take(m, QStringLiteral("mapeamento-itens"));
         EXPECT_EQ(coluna(grade(m, "cxGrid1"), QStringLiteral("Valor Bruto")).size(), 4) << "the NF-e's four items";
         EXPECT_EQ(korvel::test::cutTexts(m), QStringList());
-        // Anything asked on the way out is a failure; it is answered so the story goes on.
-        whenModal([&vistos](QWidget* q) {
-            vistos << q->objectName() + QLatin1Char(' ') + q->windowTitle();
-            q->close();
-        }, 300, m);
-        // The key goes where the keyboard sends it: to the control that has the focus.
+        // Anything asked on the way out is a failure; it is closed so the story goes on.
+        QTimer::singleShot(400, [form = QPointer<QWidget>(m)] {
+            if (!form || !form->isVisible())
+                return;
+            if (QWidget* q = korvel::test::modalWindow(); q && q != form.data()) {
+                ADD_FAILURE() << "asked on Esc: " << q->objectName().toStdString() << " " << q->windowTitle().toStdString();
+                q->close();
+            }
+            ADD_FAILURE() << "Esc left the mapping form open";
+            form->close();
+        });
         QTest::keyClick(foco(m), Qt::Key_Escape);
     });
     clica(em(l, "b_importa_nota"));
     EXPECT_EQ(vistos, QStringList{QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo")});
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+}
+
+// The payables of a closed invoice: "Fechadas" ticked, the invoice opened, its financial tab, its
+// title changed through the payables' title form, whose texts are whole; left without saving.
+TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("3310")));
+    ASSERT_GE(linha, 0);
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        abreAba(d, "PageControl1", QStringLiteral("Financeiro"));
+        QTableView* titulos = grade(d, "grd_Titulo_Pagar");
+        ASSERT_NE(titulos, nullptr);
+        ASSERT_EQ(titulos->model()->rowCount(), 1);
+        shots->Take(d, QStringLiteral("nota-financeiro"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {}, titulos->visualRect(titulos->model()->index(0, 2)).center());
+        whenModal([&vistos](QWidget* titulo) {
+            vistos << titulo->objectName();
+            shots->Take(titulo, QStringLiteral("titulo"));
+            EXPECT_EQ(korvel::test::cutTexts(titulo), QStringList());
+            QTest::keyClick(foco(titulo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == titulo)
+                titulo->close();
+        }, 1500, d);
+        clica(em(d, "b_modifica_vencimento"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Titulo_Pagar_Detalhe"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
 }
 
 } // namespace
