@@ -478,6 +478,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     tsMultiCTe = new TTabSheet(pgPrincipal);
     tsMultiCTe->setObjectName(QStringLiteral("tsMultiCTe"));
     tsMultiCTe->SetCaption(QStringLiteral("Multi CTe"));
+    // Shown only once the company's sales parameters switch the integration on.
+    tsMultiCTe->SetTabVisible(false);
 
     pnFiltroNotas = new TPanel(tsNotasEntrada);
     pnFiltroNotas->setObjectName(QStringLiteral("pnFiltroNotas"));

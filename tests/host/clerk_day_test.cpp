@@ -4,6 +4,7 @@
 #include "host_fixture.h"
 #include "test_support.h"
 
+#include "database/database.h"
 #include "platform/oracle/engine.h"
 
 #include <QAbstractButton>
@@ -378,6 +379,60 @@ TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
     clica(em(l, "CkbFechadas"));
     clica(em(l, "btnLocaliza"));
+}
+
+// An installation without the sales parameters' table: the list still opens with its invoices,
+// the clerk reads in Portuguese what is missing, and the multi-CT-e tab, which that table would
+// switch on, stays hidden.
+TEST(ClerkDayWithoutATable, TheListOpensAndSaysWhatIsMissingInPortuguese)
+{
+    const QString home = korvel::test::freshTempDir(QStringLiteral("clerk_home_sem_tabela"));
+    korvel::test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+    const QString data = QDir(home).filePath(QStringLiteral(".local/share/korvel"));
+    QDir().mkpath(data);
+    host::Options o;
+    QString message;
+    ASSERT_TRUE(host::ParseOptions(QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data), o, message));
+    o.modal = false;
+    qApp->setProperty("korvelWindowsDriven", true);
+    {
+        // The demo made as the main job makes it, then the table taken away.
+        korvel::database::openDatabase(o.database, true);
+        StartedModule m;
+        ASSERT_TRUE(m.Start(o, message)) << message.toStdString();
+        m.Session()->execute(QStringLiteral("DROP TABLE KORVEL_VEN.PARAMETROS"));
+        m.Session()->commit();
+        Screenshots shots(QStringLiteral("clerk_day_sem_tabela"));
+        QStringList textos;
+        whenModal([&textos, &shots](QWidget* w) {
+            shots.Take(w, QStringLiteral("mensagem"));
+            for (auto* l : w->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    textos << l->text();
+            for (auto* e : w->findChildren<QWidget*>())
+                if (e->inherits("QPlainTextEdit") || e->inherits("QTextEdit"))
+                    textos << e->property("plainText").toString();
+            w->close();
+        });
+        m.module.Ex_F_Nota_Entrada_Novo(nullptr, false);
+        QWidget* l = topLevel("F_Nota_Entrada_Novo");
+        ASSERT_NE(l, nullptr);
+        shots.Take(l, QStringLiteral("lista"));
+        const QString tudo = textos.join('\n');
+        EXPECT_FALSE(tudo.contains(QStringLiteral("does not exist"))) << tudo.toStdString();
+        EXPECT_TRUE(tudo.contains(QStringLiteral("KORVEL_VEN")) && tudo.contains(QStringLiteral("PARAMETROS"))) << tudo.toStdString();
+        auto* abas = l->findChild<QTabWidget*>(QStringLiteral("pgPrincipal"));
+        ASSERT_NE(abas, nullptr);
+        QStringList visiveis;
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->isTabVisible(i))
+                visiveis << abas->tabText(i);
+        EXPECT_EQ(visiveis, QStringList({"Notas de Entrada", "Importação XML"}));
+        auto* t = l->findChild<QWidget*>(QStringLiteral("grd_NotasEntrada"))->findChild<QTableView*>();
+        EXPECT_EQ(t->model()->rowCount(), 7);
+        l->close();
+    }
+    qApp->setProperty("korvelWindowsDriven", QVariant());
 }
 
 } // namespace
