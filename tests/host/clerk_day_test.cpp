@@ -343,6 +343,52 @@ TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
     QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
 }
 
+// The clerk closes an open invoice from its form ("Fechar Nota"): the closing runs the checks and
+// the list shows the invoice's new status.
+TEST_F(ClerkDay, AnOpenInvoiceIsClosedFromItsForm)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("48211")));
+    ASSERT_GE(linha, 0);
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        // Every question of the closing is answered yes and every message taken note of.
+        auto* poll = new QTimer(d);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, d] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || q == d)
+                return;
+            auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            vistos << (texto ? texto->text() : q->objectName());
+            shots->Take(q, QStringLiteral("fechamento-pergunta"));
+            bool respondida = false;
+            for (auto* b : q->findChildren<QAbstractButton*>())
+                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    respondida = true;
+                }
+            if (!respondida)
+                q->close();
+        });
+        poll->start(20);
+        clica(em(d, "b_conferir_nota"));
+        poll->stop();
+        shots->Take(d, QStringLiteral("nota-fechada"));
+        vistos << em<QLineEdit>(d, "edtDescricaoSituacao")->text();
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "FECHADA"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    // The list of open invoices no longer holds it.
+    clica(em(l, "btnLocaliza"));
+    EXPECT_FALSE(coluna(t, QStringLiteral("Documento")).contains(QStringLiteral("48211")));
+}
+
 // The payables of a closed invoice: "Fechadas" ticked, the invoice opened, its financial tab, its
 // title changed through the payables' title form, whose texts are whole; left without saving.
 TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
@@ -379,6 +425,17 @@ TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
     clica(em(l, "CkbFechadas"));
     clica(em(l, "btnLocaliza"));
+}
+
+// The end of the day: "Sair" closes the list; the host then unloads the module.
+TEST_F(ClerkDay, TheClerkQuits)
+{
+    QWidget* l = lista();
+    ASSERT_NE(l, nullptr);
+    clica(em(l, "B_Sair"));
+    korvel::test::pumpEvents(20);
+    QWidget* depois = lista();
+    EXPECT_TRUE(!depois || !depois->isVisible());
 }
 
 // An installation without the sales parameters' table: the list still opens with its invoices,
