@@ -221,4 +221,27 @@ void UnloadModule(Module& m)
     m = Module();
 }
 
+bool AttachModule(korvel_ora_session* session, const Options& options, Module& module, QString& message)
+{
+    if (!WriteSessionRows(session, options, message)) {
+        message = QStringLiteral("cannot write the session parameters: %1").arg(message);
+        return false;
+    }
+    // The host's session works for its company before it is handed over, as the enterprise
+    // system's own session does.
+    try {
+        oracle::sessionFromHandle(session)->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"),
+                                                    {{QStringLiteral("empresa"), double(options.company)}});
+    } catch (const std::exception& e) {
+        message = QStringLiteral("cannot set the session's company: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!LoadModule(options.modulePath, module, message)) {
+        message = QStringLiteral("cannot load the module: %1").arg(message);
+        return false;
+    }
+    module.DBSync(nullptr, session, nullptr);
+    return true;
+}
+
 } // namespace host

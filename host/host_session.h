@@ -57,4 +57,10 @@ struct Module {
 bool LoadModule(const QString& path, Module& module, QString& message);
 void UnloadModule(Module& module);
 
+// The handshake as the enterprise system makes it on an open host session: the session rows
+// written, the session set to its company, the module loaded from modulePath and DBSync called.
+// False with the message when a step fails (the module stays unloaded then); a failure inside
+// DBSync reaches the caller as its exception.
+bool AttachModule(korvel_ora_session* session, const Options& options, Module& module, QString& message);
+
 } // namespace host

@@ -242,32 +242,17 @@ int main(int argc, char** argv)
         return failures ? 1 : 0;
     }
     say(QStringLiteral("database %1 opened").arg(options.database));
-    if (!host::WriteSessionRows(session, options, message)) {
-        complain(QStringLiteral("cannot write the session parameters: %1").arg(message));
-        return 1;
-    }
-
-    // The host's session works for its company before it is handed over, as the enterprise
-    // system's own session does.
-    try {
-        oracle::sessionFromHandle(session)->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;"),
-                                                    {{QStringLiteral("empresa"), double(options.company)}});
-    } catch (const std::exception& e) {
-        complain(QStringLiteral("cannot set the session's company: %1").arg(QString::fromUtf8(e.what())));
-        return 1;
-    }
 
     host::Module module;
-    if (!host::LoadModule(options.modulePath, module, message)) {
-        complain(QStringLiteral("cannot load the module: %1").arg(message));
-        return 1;
-    }
-
     int status = 0;
     bool screenshotFailed = false;
     bool screenshotDone = false;
     try {
-        module.DBSync(nullptr, session, nullptr);
+        if (!host::AttachModule(session, options, module, message)) {
+            complain(message);
+            korvel_ora_close(session);
+            return 1;
+        }
         say(QStringLiteral("module attached to %1 as %2, company %3, language %4")
                 .arg(QFileInfo(options.database).fileName(), options.user.toUpper())
                 .arg(options.company)

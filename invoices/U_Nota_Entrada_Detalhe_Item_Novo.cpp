@@ -26,7 +26,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
     SetCaption(QStringLiteral("Detalhes Item Entrada"));
-    SetClientSize(884, 708);
+    // 40 pixels wider than designed: the average unit cost beside its caption shows its seven
+    // decimal places in the screens' font.
+    SetClientSize(924, 708);
 
     PanelSuperior = cria<TPanel>(this, "PanelSuperior", 0, 0, 884, 470);
     PanelSuperior->SetAlign(alTop);
@@ -221,7 +223,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaIcms()
 // cost leaves out (-) or takes in (+).
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaEstoque()
 {
-    gbEstoque = cria<TGroupBox>(PanelSuperior, "gbEstoque", 694, 194, 186, 89);
+    gbEstoque = cria<TGroupBox>(PanelSuperior, "gbEstoque", 694, 194, 226, 89);
     gbEstoque->SetCaption(QStringLiteral("Estoque"));
     cbCreditaICMS = caixa(gbEstoque, "cbCreditaICMS", "CREDITA_ICMS", QStringLiteral("ICMS (-)"), 8, 16, 80);
     cbCreditaIPI = caixa(gbEstoque, "cbCreditaIPI", "CREDITA_IPI", QStringLiteral("IPI (-)"), 8, 32, 80);
@@ -230,7 +232,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaEstoque()
     cbCreditaICMSST = caixa(gbEstoque, "cbCreditaICMSST", "CREDITA_ICMS_ST", QStringLiteral("ICMS ST (+)"), 86, 32, 92);
     cbCreditaDIF = caixa(gbEstoque, "cbCreditaDIF", "CREDITA_DIFERENCIAL_ALIQUOTA", QStringLiteral("DIF (+)"), 86, 48, 92);
     lblCustoMedio = rotulo(gbEstoque, QStringLiteral("Custo Médio Unitário"), 6, 68, 114);
-    DBEdit9 = cria<TDBEdit>(gbEstoque, "DBEdit9", 122, 64, 56, 21);
+    DBEdit9 = cria<TDBEdit>(gbEstoque, "DBEdit9", 122, 64, 96, 21);
     DBEdit9->SetDataField(QStringLiteral("VALOR_UNITARIO"));
     somenteLeitura(DBEdit9);
 }

@@ -279,7 +279,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     PosicionaPaineisProduto();
     VerificaAplicacaoDiretaMaterial();
     // 29.
-    gbTributacao->SetVisible(!(inteiro(nota, "CODIGO_PAIS") != 55 && !iva));
+    gbTributacao->SetVisible(paisNacional(inteiro(nota, "CODIGO_PAIS")) || iva);
     // 31.
     if (tsPatrimonio->TabVisible() && tsObjetoCusto->TabVisible()) {
         PageControl1->SetActivePage(tsPatrimonio);

@@ -69,7 +69,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDifal()
         else if (w->y() >= 80 && w->y() < 125)
             w->move(w->x(), w->y() - 12);
     }
-    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 186, 74, 80);
+    // Four pixels right of the design: "ICMS Destacado Nota" beside it is wider in the screens' font.
+    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 190, 74, 80);
     Edt_ValorDesoneracao = campo(tsICMS, "Edt_ValorDesoneracao", "VALOR_DESONERACAO", QStringLiteral("Valor Desoneração"), 290, 74, 80);
     chkLiberadaValorDesoneracao = caixa(tsICMS, "chkLiberadaValorDesoneracao", "LIBERA_VALOR_DESONERACAO1", QString(), 374, 91, 17);
     chkLiberadaValorDesoneracao->SetHint(QStringLiteral("Alterar o valor da Desoneração"));

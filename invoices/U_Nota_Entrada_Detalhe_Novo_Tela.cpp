@@ -388,10 +388,11 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     DBEdit22 = dbedit(PnlTransporte, QStringLiteral("DBEdit22"), "DESTINO_FRETE", 302, 34, 56);
     btnCidadeDestino = botao(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."), 360, 34, 24);
     PnlQuantVol = painel(tbsTransporte, QStringLiteral("PnlQuantVol"), alClient, 0);
-    rotulo(PnlQuantVol, QStringLiteral("Qtde Volumes"), 8, 6, 90);
-    edtQuantidadeVolumes = dbedit(PnlQuantVol, QStringLiteral("edtQuantidadeVolumes"), "QUANTIDADE_VOLUMES", 100, 6, 80);
-    rotulo(PnlQuantVol, QStringLiteral("Espécie Volumes"), 8, 34, 90);
-    edtEspecieVolumes = dbedit(PnlQuantVol, QStringLiteral("edtEspecieVolumes"), "ESPECIE_VOLUMES", 100, 34, 120);
+    // The edits stand right of the captions' full texts ("Quantidade Volumes" is the caption shown).
+    rotulo(PnlQuantVol, QStringLiteral("Qtde Volumes"), 8, 6, 118);
+    edtQuantidadeVolumes = dbedit(PnlQuantVol, QStringLiteral("edtQuantidadeVolumes"), "QUANTIDADE_VOLUMES", 128, 6, 80);
+    rotulo(PnlQuantVol, QStringLiteral("Espécie Volumes"), 8, 34, 118);
+    edtEspecieVolumes = dbedit(PnlQuantVol, QStringLiteral("edtEspecieVolumes"), "ESPECIE_VOLUMES", 128, 34, 120);
 
     tbsContabil = new TTabSheet(PageControl2);
     tbsContabil->setObjectName(QStringLiteral("tbsContabil"));

@@ -478,6 +478,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     tsMultiCTe = new TTabSheet(pgPrincipal);
     tsMultiCTe->setObjectName(QStringLiteral("tsMultiCTe"));
     tsMultiCTe->SetCaption(QStringLiteral("Multi CTe"));
+    // Shown only once the company's sales parameters switch the integration on.
+    tsMultiCTe->SetTabVisible(false);
 
     pnFiltroNotas = new TPanel(tsNotasEntrada);
     pnFiltroNotas->setObjectName(QStringLiteral("pnFiltroNotas"));
@@ -829,7 +831,8 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick(QObject* Sender)
 void TF_Nota_Entrada_Novo::recarregaNotas()
 {
     Q_Nota_Entrada->Close();
-    Q_Nota_Entrada->SQL().SetText(SQLOriginalNotaEntrada.isEmpty() ? Q_Nota_Entrada->SQL().Text() : SQLOriginalNotaEntrada);
+    // The design statement, with the filter the clerk applied through the filter dialog.
+    Q_Nota_Entrada->SQL().SetText(SQLComFiltro(SQLOriginalNotaEntrada.isEmpty() ? Q_Nota_Entrada->SQL().Text() : SQLOriginalNotaEntrada));
     Q_Nota_Entrada->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
     if (!AplicaPesquisa(Q_Nota_Entrada, 0))
         return;

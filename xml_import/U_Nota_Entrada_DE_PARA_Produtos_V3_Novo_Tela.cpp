@@ -133,7 +133,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTela()
     lblCategoria->setMinimumWidth(260);
     btnPreview = componente<TSpeedButton>(c, "btnPreview");
     btnPreview->SetCaption(QStringLiteral("&DANFE"));
-    btnPreview->SetBounds(1160, 20, 90, 30);
+    // On the second line, beside the tax-rule button: the category's name on the first needs the
+    // room up to the window's edge.
+    btnPreview->SetBounds(1206, 56, 70, 28);
     btnVisualizaRegrasImpostos = componente<TSpeedButton>(c, "btnVisualizaRegrasImpostos");
     btnVisualizaRegrasImpostos->SetCaption(QStringLiteral("Visualizar Regras de Impostos"));
     btnVisualizaRegrasImpostos->SetBounds(1000, 56, 200, 28);
@@ -181,19 +183,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaGradeItens()
         {"NotaRemessa", "Nota Remessa", "NotaRemessa", 80, 1, false, true},
         {"UnidadeMaterial", "Und", "UnidadeMaterial", 48, 1, false, true},
         {"QtdeCxPc", "Qtde Cx/Pç", "QtdeCxPc", 70, 1, false, false},
-        {"QuantidadeCompra", "Qtde Compra", "QuantidadeCompra", 78, 1, true, false},
+        {"QuantidadeCompra", "Qtde Compra", "QuantidadeCompra", 84, 1, true, false},
         {"FatorConversao", "Fator", "FatorConversao", 44, 1, false, false},
-        {"UnidadeEstoque", "Und Estoque", "UnidadeEstoque", 76, 1, true, false},
-        {"QuantidadeConvertida", "Qtde Estoque", "QuantidadeConvertida", 80, 1, true, false},
+        {"UnidadeEstoque", "Und Estoque", "UnidadeEstoque", 80, 1, true, false},
+        {"QuantidadeConvertida", "Qtde Estoque", "QuantidadeConvertida", 86, 1, true, false},
         {"AplicacaoDireta", "Ap.D", "AplicacaoDireta", 34, 1, true, false},
         {"CodigoAlmoxarifado", "Almox", "CodigoAlmoxarifado", 48, 1, false, true},
-        {"AgruparMaterial", "Agrupar Qtde*", "AgruparMaterial", 84, 1, false, false},
+        {"AgruparMaterial", "Agrupar Qtde*", "AgruparMaterial", 90, 1, false, false},
         {"CfopDe", "DE", "CfopDe", 44, 2, true, false},
         {"CfopPara", "PARA", "CfopPara", 56, 2, false, true},
         {"IcmsDe", "DE", "IcmsDe", 40, 3, true, false},
         {"IcmsPara", "PARA", "IcmsPara", 56, 3, false, true},
         {"AliqICMS", "Alíq.", "AliquotaIcms", 44, 3, false, false},
-        {"ReducaoIcms", "% Redução", "ReducaoIcms", 66, 3, false, false},
+        {"ReducaoIcms", "% Redução", "ReducaoIcms", 72, 3, false, false},
         {"FORMATO_ICMS_ST_RETIDO", "Formato", "FORMATO_ICMS_ST_RETIDO", 120, 4, false, false},
         {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", "BASE_CALCULO_ICMS_ST_RETIDO", 78, 4, false, false},
         {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", "ALIQUOTA_ICMS_ST_RETIDO", 44, 4, false, false},
@@ -278,7 +280,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
                                         {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
                                         {"RazaoSocial", "Razão Social", "RazaoSocial", 170, 0, true, false},
                                         {"NumeroDuplicata", "Duplicata", "NumeroDuplicata", 64, 0, false, false},
-                                        {"DataVencimento", "Data Vencimento", "DataVencimento", 96, 0, false, false},
+                                        {"DataVencimento", "Data Vencimento", "DataVencimento", 106, 0, false, false},
                                         {"Valor", "Valor", "Valor", 84, 0, false, false},
                                         {"AdiantamentoDescricao", "Observação", "AdiantamentoDescricao", 84, 0, true, false},
                                         {"Aprovado", "Aprovado", "Aprovado", 40, 0, true, false},

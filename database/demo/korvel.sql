@@ -29,6 +29,7 @@ INSERT INTO KORVEL.DIREITO_TELA (USUARIO, PROGRAMA, NO_INSERT, NO_UPDATE, NO_DEL
 
 INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1, 'Registro já cadastrado. Verifique os dados informados.');
 INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (54, 'Registro em uso por outro usuário. Tente novamente em instantes.');
+INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (942, 'A tabela ou visão #OBJETO# não existe neste banco de dados. Verifique a instalação do sistema.');
 INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1031, 'Usuário sem permissão para esta operação.');
 INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1400, 'Campo obrigatório não informado.');
 INSERT INTO KORVEL.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (1403, 'Nenhum registro encontrado.');

@@ -73,7 +73,8 @@ Variant screenRight(Session& session, const QString& column) {
     return session.selectValue(sql, {{QStringLiteral("USUARIO"), user}, {QStringLiteral("PROGRAMA"), QStringLiteral("*")}});
 }
 
-// The user text of a database message: the message table's text for its first ORA number;
+// The user text of a database message: the message table's text for its first ORA number (its
+// #OBJETO#, if any, the object the message names);
 // for the packages' own errors (ORA-20000 to ORA-20999) without such a text, the package's
 // message without the number and the call stack; otherwise the message as it came.
 Variant mensagemErro(Session& session, const std::vector<Variant>& args) {
@@ -88,8 +89,19 @@ Variant mensagemErro(Session& session, const std::vector<Variant>& args) {
     const Variant text = session.selectValue(
         QStringLiteral("SELECT MENSAGEM FROM KORVEL.MENSAGEM_ERRO WHERE CODIGO_ERRO = :CODIGO"),
         {{QStringLiteral("CODIGO"), code}});
-    if (!text.IsNull())
-        return text;
+    if (!text.IsNull()) {
+        // A text with #OBJETO# names the object the message is about ("KORVEL_VEN"."PARAMETROS").
+        QString t = text.AsString();
+        if (t.contains(QLatin1String("#OBJETO#"))) {
+            static const QRegularExpression objeto(QStringLiteral("\"([^\"]+)\"(?:\\.\"([^\"]+)\")?"));
+            const QRegularExpressionMatch o = objeto.match(raw, match.capturedEnd());
+            const QString nome = !o.hasMatch() ? QString()
+                                 : o.captured(2).isEmpty() ? o.captured(1)
+                                                           : o.captured(1) + QLatin1Char('.') + o.captured(2);
+            t = t.replace(QLatin1String("#OBJETO#"), nome).simplified();
+        }
+        return t;
+    }
     if (code >= 20000 && code <= 20999) {
         QString own = raw.mid(match.capturedEnd());
         const int stack = own.indexOf(QRegularExpression(QStringLiteral("\\n\\s*ORA-\\d{5}")));

@@ -194,6 +194,7 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
     ULTIMO_ORDER_BY_Filtro = sortList.CommaText();
     if (oculto)
         ULTIMA_CONDICAO_EXTRA = extra;
+    SQL_FILTRADO = novo;
     CursorEspera cursor;
     MainTableFiltro->Close();
     MainTableFiltro->SQL().SetText(novo);

@@ -41,6 +41,10 @@ public:
     QString ULTIMO_CRITERIO_Filtro;
     QString ULTIMO_ORDER_BY_Filtro;
     QString ULTIMA_CONDICAO_EXTRA;
+    // The statement of the last filter applied (built on SQL_INICIAL_Filtro), empty while none was:
+    // a form that restores its list's statement before each reload starts from it, so that the
+    // filter the dialog still shows stays on the list.
+    QString SQL_FILTRADO;
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;
@@ -54,6 +58,8 @@ public:
     void SetMaintableFiltro(TQuery* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
+    // The list's statement with the remembered filter: the filtered one, else the given design.
+    QString SQLComFiltro(const QString& design) const { return SQL_FILTRADO.isEmpty() ? design : SQL_FILTRADO; }
     void AplicaFiltro(const QString& Condicao);
     void AtualizaValueFields(const QString& pChaveUnica);
     void OnCliqueTitulo(ui::TColumn* Column);

@@ -1669,6 +1669,19 @@ bool TcxGrid::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TcxGrid::applyWidths(bool all)
+{
+    if (all)
+        appliedWidths_.clear();
+    for (int i = 0; i < model_->columns.size(); ++i) {
+        const TcxGridColumn* c = model_->columns[i];
+        if (all || appliedWidths_.value(c, -1) != c->Width()) {
+            table_->setColumnWidth(model_->indent + i, c->Width());
+            appliedWidths_.insert(c, c->Width());
+        }
+    }
+}
+
 void TcxGrid::Refresh()
 {
     if (refreshing_)
@@ -1690,10 +1703,10 @@ void TcxGrid::Refresh()
     if (view_ && !same) {
         for (int i = 0; i < model_->indent; ++i)
             table_->setColumnWidth(i, 16);
-        for (int i = 0; i < model_->columns.size(); ++i)
-            table_->setColumnWidth(model_->indent + i, model_->columns[i]->Width());
+        applyWidths(true);
         placeDetails();
     } else if (view_) {
+        applyWidths(false);
         for (TcxGrid* d : details_) {
             static_cast<DetailRows*>(d->view_->DataController())->Recompute();
             d->Refresh();

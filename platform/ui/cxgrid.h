@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -452,6 +453,11 @@ private:
     bool formGone_ = false;
     int lastFocused_ = -1;
     std::vector<TcxGrid*> details_;
+    // The width each shown column had when the table last took it: a width the code changes
+    // later is applied at the next refresh, a section the user dragged stays as dragged.
+    QHash<const TcxGridColumn*, int> appliedWidths_;
+    // Gives the table the columns' widths: all of them, or only those changed since last time.
+    void applyWidths(bool all);
     Model* model_;
     BandHeader* bandHeader_;
     Footer* footer_;

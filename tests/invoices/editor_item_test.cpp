@@ -381,6 +381,23 @@ TEST_F(EditorItem, LeavingAChangedItemAsksWhetherToSaveIt)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The tax group shows for an invoice of Brazil, whether its country code is 55 or the central
+// bank's 1058 (the demo's and the NF-e's), and is hidden for another country's.
+TEST_F(EditorItem, TheTaxGroupShowsForAnInvoiceOfBrazilByEitherCode)
+{
+    nota(706, 10, 5);
+    itemGravado(706, 9061, "000", 12, 1000, 120);
+    const QString desenho = Q_Nota->SQL().Text();
+    for (const auto& [pais, visivel] : {std::pair{55, true}, std::pair{1058, true}, std::pair{598, false}}) {
+        SCOPED_TRACE(pais);
+        Q_Nota->Close();
+        Q_Nota->SQL().SetText(QString(desenho).replace(QStringLiteral(" 55 CODIGO_PAIS"), QStringLiteral(" %1 CODIGO_PAIS").arg(pais)));
+        naNota(706);
+        noEditor([&](TForm*) { EXPECT_EQ(editor->gbTributacao->isVisibleTo(editor), visivel); });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 // "Novo" stores the item and starts the next one, which takes the CFOP and CST of the last item.
 TEST_F(EditorItem, NewStoresTheItemAndStartsTheNextOne)
 {

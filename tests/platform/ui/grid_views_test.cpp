@@ -136,6 +136,42 @@ TEST_F(GridViews, AGroupedViewShowsGroupRowsThatExpandAndCollapse)
     ASSERT_TRUE(SaveScreenshot(&f, path));
 }
 
+// A column the code widens after the rows are shown (to fit a longer text) is widened in the
+// table too, also when the rows did not change since; a section the clerk dragged keeps its width
+// when the rows are reloaded.
+TEST_F(GridViews, AColumnWidenedByTheCodeIsWidenedOnTheScreenAndADraggedOneStays)
+{
+    Q_Nota.Open();
+    TForm f;
+    f.resize(480, 260);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 470, 250);
+    TcxGridDBTableView view(&f, "view_Notas");
+    TcxGridColumn* documento = col(view, "NOTA_ENTRADA", "Documento", 60);
+    col(view, "SITUACAO", "Situação", 60);
+    view.DataController()->SetDataSource(&DS_Nota);
+    grid->SetView(&view);
+    showActive(&f);
+    QTableView* t = grid->Table();
+    ASSERT_EQ(t->horizontalHeader()->sectionSize(0), 60);
+
+    // The reload, then the widening: the rows are the same as the refresh the reload made.
+    Q_Nota.Close();
+    Q_Nota.Open();
+    view.Changed();
+    documento->SetWidth(130);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->horizontalHeader()->sectionSize(0), 130);
+
+    t->horizontalHeader()->resizeSection(1, 95);
+    Q_Nota.Close();
+    Q_Nota.Open();
+    view.Changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->horizontalHeader()->sectionSize(1), 95);
+    EXPECT_EQ(t->horizontalHeader()->sectionSize(0), 130);
+}
+
 TEST_F(GridViews, AMasterRowShowsItsOwnDetailRowsWhenExpanded)
 {
     Q_Nota.Open();

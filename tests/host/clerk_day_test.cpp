@@ -1,0 +1,495 @@
+// A clerk's day through korvel-host as the main job starts it: the module loaded with dlopen on
+// the demo database the main job makes (in a home folder of its own), driven with real key and
+// mouse events on the real windows, with a screenshot at every step.
+#include "host_fixture.h"
+#include "test_support.h"
+
+#include "database/database.h"
+#include "platform/oracle/engine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using korvel::test::Screenshots;
+using korvel::test::StartedModule;
+using korvel::test::topLevel;
+using korvel::test::whenModal;
+
+class ClerkDay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = std::make_unique<QString>(korvel::test::freshTempDir(QStringLiteral("clerk_home")));
+        homeEnv = std::make_unique<korvel::test::ScopedEnv>("HOME", home->toLocal8Bit().constData());
+        const QString data = QDir(*home).filePath(QStringLiteral(".local/share/korvel"));
+        QDir().mkpath(data);
+        host::Options o;
+        QString message;
+        const QStringList args = QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data);
+        ASSERT_TRUE(host::ParseOptions(args, o, message)) << message.toStdString();
+        // Without a display the host shows the list modeless.
+        o.modal = false;
+        qApp->setProperty("korvelWindowsDriven", true);
+        module = std::make_unique<StartedModule>();
+        ASSERT_TRUE(module->Start(o, message)) << message.toStdString();
+        shots = std::make_unique<Screenshots>(QStringLiteral("clerk_day"));
+        module->module.Ex_F_Nota_Entrada_Novo(nullptr, false);
+    }
+    static void TearDownTestSuite()
+    {
+        if (QWidget* l = topLevel("F_Nota_Entrada_Novo"))
+            l->close();
+        module.reset();
+        shots.reset();
+        qApp->setProperty("korvelWindowsDriven", QVariant());
+        homeEnv.reset();
+    }
+    static QWidget* lista() { return topLevel("F_Nota_Entrada_Novo"); }
+    template <typename T = QWidget>
+    static T* em(QWidget* janela, const char* nome)
+    {
+        T* w = janela ? janela->findChild<T*>(QString::fromLatin1(nome)) : nullptr;
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    // The rows the list's grid shows, and the text of a column in each.
+    static QTableView* grade(QWidget* janela, const char* nome) { return em<QWidget>(janela, nome)->findChild<QTableView*>(); }
+    static QStringList coluna(QTableView* t, const QString& titulo)
+    {
+        QStringList out;
+        QAbstractItemModel* m = t->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+                for (int r = 0; r < m->rowCount(); ++r)
+                    out << m->index(r, c).data().toString();
+        return out;
+    }
+    // The cells of a column whose text does not fit the column's width.
+    static QStringList cortadas(QTableView* t, const QString& titulo)
+    {
+        QStringList out;
+        QAbstractItemModel* m = t->model();
+        const QFontMetrics fm(t->font());
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QString texto = m->index(r, c).data().toString();
+                    if (fm.horizontalAdvance(texto) + 6 > t->horizontalHeader()->sectionSize(c))
+                        out << texto;
+                }
+        return out;
+    }
+    // A key as the keyboard sends it: to the window's control with the focus.
+    static QWidget* foco(QWidget* janela)
+    {
+        QWidget* f = janela->focusWidget();
+        return f ? f : janela;
+    }
+    // Answers a question box by its button's caption; any other window is closed and named.
+    static void responde(QStringList& vistos, const QString& botao, QWidget* opener)
+    {
+        whenModal([&vistos, botao](QWidget* pergunta) {
+            auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            vistos << (texto ? texto->text() : pergunta->objectName());
+            for (auto* b : pergunta->findChildren<QAbstractButton*>())
+                if (b->text().remove('&') == botao)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (!texto)
+                pergunta->close();
+        }, 1500, opener);
+    }
+    static void abreLinha(QTableView* t, int linha)
+    {
+        const QPoint p = t->visualRect(t->model()->index(linha, 5)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+    }
+    static void abreAba(QWidget* janela, const char* paginas, const QString& titulo)
+    {
+        auto* p = em<QTabWidget>(janela, paginas);
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < p->count(); ++i)
+            if (p->tabText(i).remove('&') == titulo) {
+                QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(i).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab " << titulo.toStdString();
+    }
+    static void clica(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    // The list's filter dialog with this condition typed into it, confirmed with its OK button.
+    static void filtra(const QString& condicao, const QString& foto)
+    {
+        whenModal([condicao, foto](QWidget* f) {
+            auto* memo = f->findChild<QWidget*>(QStringLiteral("MemoWhere"));
+            ASSERT_NE(memo, nullptr);
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(memo, Qt::Key_Delete);
+            QTest::keyClicks(memo, condicao);
+            if (!foto.isEmpty())
+                shots->Take(f, foto);
+            QTest::mouseClick(f->findChild<QWidget*>(QStringLiteral("B_OK")), Qt::LeftButton);
+        });
+        clica(em(lista(), "B_Filtro"));
+    }
+
+    static std::unique_ptr<QString> home;
+    static std::unique_ptr<korvel::test::ScopedEnv> homeEnv;
+    static std::unique_ptr<StartedModule> module;
+    static std::unique_ptr<Screenshots> shots;
+};
+std::unique_ptr<QString> ClerkDay::home;
+std::unique_ptr<korvel::test::ScopedEnv> ClerkDay::homeEnv;
+std::unique_ptr<StartedModule> ClerkDay::module;
+std::unique_ptr<Screenshots> ClerkDay::shots;
+
+TEST_F(ClerkDay, TheListOpens)
+{
+    QWidget* l = lista();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(l->isVisible());
+    shots->Take(l, QStringLiteral("lista"));
+    EXPECT_EQ(coluna(grade(l, "grd_NotasEntrada"), QStringLiteral("Documento")),
+              QStringList({"48211", "2001", "10937", "7731", "48377", "10988", "7790"}));
+}
+
+// A filter the clerk typed stays on the list when she changes company: the other company's
+// invoices are shown through the same filter that the filter dialog still holds.
+TEST_F(ClerkDay, TheListsFilterFollowsAChangeOfCompany)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    filtra(QStringLiteral("VALOR_TOTAL > 5000"), QStringLiteral("filtro"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")), QStringList({"48211", "10937", "7731", "48377", "10988"}));
+
+    auto* empresa = em<QComboBox>(l, "Combo_Empresa");
+    empresa->setFocus();
+    QTest::keyClick(empresa, Qt::Key_Down);
+    korvel::test::pumpEvents();
+    shots->Take(l, QStringLiteral("filtro-empresa-2"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Emp.")), QStringList(5, QStringLiteral("2")));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")).size(), 5) << coluna(t, QStringLiteral("Documento")).join(' ').toStdString();
+    EXPECT_FALSE(coluna(t, QStringLiteral("Documento")).contains(QStringLiteral("3355"))) << "1.980,00 is not above 5000";
+    // The invoice entered with its time of day shows it whole.
+    EXPECT_TRUE(coluna(t, QStringLiteral("Entrada")).contains(QStringLiteral("02/12/2026 14:35:00")));
+    EXPECT_EQ(cortadas(t, QStringLiteral("Entrada")), QStringList());
+
+    // The filter taken away, company 1 again.
+    filtra(QString(), QString());
+    QTest::keyClick(empresa, Qt::Key_Up);
+    korvel::test::pumpEvents();
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")).size(), 7);
+}
+
+// The search line: a document number typed and Enter; then the period's first day typed as the
+// clerk types dates (digits only, Tab to leave) and the search run again with its button.
+TEST_F(ClerkDay, ASearchByATypedNumberAndATypedDate)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    auto* texto = em<QLineEdit>(l, "Word_Search");
+    texto->setFocus();
+    QTest::keyClicks(texto, QStringLiteral("7731"));
+    QTest::keyClick(texto, Qt::Key_Return);
+    korvel::test::pumpEvents();
+    shots->Take(l, QStringLiteral("pesquisa-documento"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")), QStringList{QStringLiteral("7731")});
+
+    QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(texto, Qt::Key_Backspace);
+    auto* inicio = em<QLineEdit>(l, "edtDataInicial");
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    // The demo's dates follow the day it was made: eighteen days back.
+    const QDate dia = QDate::currentDate().addDays(-18);
+    QTest::keyClicks(inicio, dia.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    EXPECT_EQ(inicio->text(), dia.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_FALSE(inicio->hasFocus()) << "Tab leaves the date";
+    clica(em(l, "btnLocaliza"));
+    korvel::test::pumpEvents();
+    shots->Take(l, QStringLiteral("pesquisa-data"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")), QStringList({"48211", "2001", "10937", "7731"}));
+
+    // Back to the last sixty days.
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inicio, QDate::currentDate().addDays(-60).toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    clica(em(l, "btnLocaliza"));
+    EXPECT_EQ(coluna(t, QStringLiteral("Documento")).size(), 7);
+}
+
+// The clerk opens an invoice with a double click, its item with "Modifica": the item editor shows
+// its tax section with the ICMS page on a demo item (the demo's Brazil is country 1058); she
+// leaves the item with Esc, says she keeps nothing, and closes the invoice with Esc.
+TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        shots->Take(d, QStringLiteral("nota"));
+        whenModal([&vistos](QWidget* i) {
+            vistos << i->objectName();
+            QWidget* tributacao = em(i, "gbTributacao");
+            EXPECT_TRUE(tributacao && tributacao->isVisible()) << "the item's tax section";
+            auto* paginas = tributacao ? tributacao->findChild<QTabWidget*>() : nullptr;
+            ASSERT_NE(paginas, nullptr);
+            EXPECT_EQ(paginas->tabText(paginas->currentIndex()).remove('&'), QStringLiteral("ICMS"));
+            shots->Take(i, QStringLiteral("item-tributacao"));
+            EXPECT_EQ(korvel::test::cutTexts(i), QStringList());
+            // Leaving an item opened for change asks whether to keep it; she keeps nothing.
+            whenModal([&vistos](QWidget* pergunta) {
+                auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                vistos << (texto ? texto->text() : pergunta->objectName());
+                for (auto* b : pergunta->findChildren<QAbstractButton*>())
+                    if (b->text().remove('&') == QStringLiteral("Não"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                if (!texto)
+                    pergunta->close();
+            }, 1500, i);
+            QTest::keyClick(foco(i), Qt::Key_Escape);
+        });
+        clica(em(d, "b_modifica_item"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+    });
+    abreLinha(t, 0);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Item_Novo", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The import tab lists the documents collected for the company; the clerk picks Minuano's NF-e
+// and asks for its invoice: the mapping form opens on it, its texts whole; she leaves it with Esc,
+// which closes it without a question (nothing of it is saved before "Importar").
+TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
+{
+    QWidget* l = lista();
+    auto* abas = em<QTabWidget>(l, "pgPrincipal");
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+    ASSERT_EQ(abas->currentWidget()->objectName(), QStringLiteral("tsImportacaoXML"));
+    QTableView* t = grade(l, "grd_ImportacaoXml");
+    // The tab opens on today's documents; Minuano's NF-e was issued two days ago.
+    auto* inicio = em<QLineEdit>(l, "edtEmissaoInicial");
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inicio, QDate::currentDate().addDays(-7).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    clica(em(l, "btnLocaliza"));
+    shots->Take(l, QStringLiteral("importacao"));
+    const QStringList documentos = coluna(t, QStringLiteral("Documento"));
+    const int linha = int(documentos.indexOf(QStringLiteral("9123")));
+    ASSERT_GE(linha, 0) << documentos.join(' ').toStdString();
+    // Its row ticked in the Check column.
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 3)).center());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 0)).center());
+    shots->Take(l, QStringLiteral("importacao-marcada"));
+    QStringList vistos;
+    whenModal([&vistos](QWidget* m) {
+        vistos << m->objectName();
+        shots->Take(m, QStringLiteral("mapeamento"));
+        // The clerk's part: the entry date and the category; the items show.
+        auto* entrada = em<QLineEdit>(m, "edt_Data");
+        entrada->setFocus();
+        QTest::keyClicks(entrada, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(entrada, Qt::Key_Tab);
+        QWidget* categoria = foco(m);
+        EXPECT_EQ(categoria->objectName(), QStringLiteral("edt_CategoriaEntrada")) << "Tab goes on to the category";
+        QTest::keyClicks(categoria, QStringLiteral("2"));
+        QTest::keyClick(categoria, Qt::Key_Tab);
+        korvel::test::pumpEvents(50);
+        shots->Take(m, QStringLiteral("mapeamento-itens"));
+        EXPECT_EQ(coluna(grade(m, "cxGrid1"), QStringLiteral("Valor Bruto")).size(), 4) << "the NF-e's four items";
+        EXPECT_EQ(korvel::test::cutTexts(m), QStringList());
+        // Anything asked on the way out is a failure; it is closed so the story goes on.
+        QTimer::singleShot(400, [form = QPointer<QWidget>(m)] {
+            if (!form || !form->isVisible())
+                return;
+            if (QWidget* q = korvel::test::modalWindow(); q && q != form.data()) {
+                ADD_FAILURE() << "asked on Esc: " << q->objectName().toStdString() << " " << q->windowTitle().toStdString();
+                q->close();
+            }
+            ADD_FAILURE() << "Esc left the mapping form open";
+            form->close();
+        });
+        QTest::keyClick(foco(m), Qt::Key_Escape);
+    });
+    clica(em(l, "b_importa_nota"));
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo")});
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+}
+
+// The clerk closes an open invoice from its form ("Fechar Nota"): the closing runs the checks and
+// the list shows the invoice's new status.
+TEST_F(ClerkDay, AnOpenInvoiceIsClosedFromItsForm)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("48211")));
+    ASSERT_GE(linha, 0);
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        // Every question of the closing is answered yes and every message taken note of.
+        auto* poll = new QTimer(d);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, d] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || q == d)
+                return;
+            auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            vistos << (texto ? texto->text() : q->objectName());
+            shots->Take(q, QStringLiteral("fechamento-pergunta"));
+            bool respondida = false;
+            for (auto* b : q->findChildren<QAbstractButton*>())
+                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    respondida = true;
+                }
+            if (!respondida)
+                q->close();
+        });
+        poll->start(20);
+        clica(em(d, "b_conferir_nota"));
+        poll->stop();
+        shots->Take(d, QStringLiteral("nota-fechada"));
+        vistos << em<QLineEdit>(d, "edtDescricaoSituacao")->text();
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "FECHADA"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    // The list of open invoices no longer holds it.
+    clica(em(l, "btnLocaliza"));
+    EXPECT_FALSE(coluna(t, QStringLiteral("Documento")).contains(QStringLiteral("48211")));
+}
+
+// The payables of a closed invoice: "Fechadas" ticked, the invoice opened, its financial tab, its
+// title changed through the payables' title form, whose texts are whole; left without saving.
+TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("3310")));
+    ASSERT_GE(linha, 0);
+    QStringList vistos;
+    whenModal([&vistos](QWidget* d) {
+        vistos << d->objectName();
+        abreAba(d, "PageControl1", QStringLiteral("Financeiro"));
+        QTableView* titulos = grade(d, "grd_Titulo_Pagar");
+        ASSERT_NE(titulos, nullptr);
+        ASSERT_EQ(titulos->model()->rowCount(), 1);
+        shots->Take(d, QStringLiteral("nota-financeiro"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {}, titulos->visualRect(titulos->model()->index(0, 2)).center());
+        whenModal([&vistos](QWidget* titulo) {
+            vistos << titulo->objectName();
+            shots->Take(titulo, QStringLiteral("titulo"));
+            EXPECT_EQ(korvel::test::cutTexts(titulo), QStringList());
+            QTest::keyClick(foco(titulo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == titulo)
+                titulo->close();
+        }, 1500, d);
+        clica(em(d, "b_modifica_vencimento"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Titulo_Pagar_Detalhe"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
+}
+
+// The end of the day: "Sair" closes the list; the host then unloads the module.
+TEST_F(ClerkDay, TheClerkQuits)
+{
+    QWidget* l = lista();
+    ASSERT_NE(l, nullptr);
+    clica(em(l, "B_Sair"));
+    korvel::test::pumpEvents(20);
+    QWidget* depois = lista();
+    EXPECT_TRUE(!depois || !depois->isVisible());
+}
+
+// An installation without the sales parameters' table: the list still opens with its invoices,
+// the clerk reads in Portuguese what is missing, and the multi-CT-e tab, which that table would
+// switch on, stays hidden.
+TEST(ClerkDayWithoutATable, TheListOpensAndSaysWhatIsMissingInPortuguese)
+{
+    const QString home = korvel::test::freshTempDir(QStringLiteral("clerk_home_sem_tabela"));
+    korvel::test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+    const QString data = QDir(home).filePath(QStringLiteral(".local/share/korvel"));
+    QDir().mkpath(data);
+    host::Options o;
+    QString message;
+    ASSERT_TRUE(host::ParseOptions(QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data), o, message));
+    o.modal = false;
+    qApp->setProperty("korvelWindowsDriven", true);
+    {
+        // The demo made as the main job makes it, then the table taken away.
+        korvel::database::openDatabase(o.database, true);
+        StartedModule m;
+        ASSERT_TRUE(m.Start(o, message)) << message.toStdString();
+        m.Session()->execute(QStringLiteral("DROP TABLE KORVEL_VEN.PARAMETROS"));
+        m.Session()->commit();
+        Screenshots shots(QStringLiteral("clerk_day_sem_tabela"));
+        QStringList textos;
+        whenModal([&textos, &shots](QWidget* w) {
+            shots.Take(w, QStringLiteral("mensagem"));
+            for (auto* l : w->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    textos << l->text();
+            for (auto* e : w->findChildren<QWidget*>())
+                if (e->inherits("QPlainTextEdit") || e->inherits("QTextEdit"))
+                    textos << e->property("plainText").toString();
+            w->close();
+        });
+        m.module.Ex_F_Nota_Entrada_Novo(nullptr, false);
+        QWidget* l = topLevel("F_Nota_Entrada_Novo");
+        ASSERT_NE(l, nullptr);
+        shots.Take(l, QStringLiteral("lista"));
+        const QString tudo = textos.join('\n');
+        EXPECT_FALSE(tudo.contains(QStringLiteral("does not exist"))) << tudo.toStdString();
+        EXPECT_TRUE(tudo.contains(QStringLiteral("KORVEL_VEN")) && tudo.contains(QStringLiteral("PARAMETROS"))) << tudo.toStdString();
+        auto* abas = l->findChild<QTabWidget*>(QStringLiteral("pgPrincipal"));
+        ASSERT_NE(abas, nullptr);
+        QStringList visiveis;
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->isTabVisible(i))
+                visiveis << abas->tabText(i);
+        EXPECT_EQ(visiveis, QStringList({"Notas de Entrada", "Importação XML"}));
+        auto* t = l->findChild<QWidget*>(QStringLiteral("grd_NotasEntrada"))->findChild<QTableView*>();
+        EXPECT_EQ(t->model()->rowCount(), 7);
+        l->close();
+    }
+    qApp->setProperty("korvelWindowsDriven", QVariant());
+}
+
+} // namespace
