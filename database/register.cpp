@@ -34,6 +34,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerOrdensDocumentosNota(registry);
     standins::registerDeParaItens(registry);
     standins::registerGravacaoImportacaoXml(registry);
+    standins::registerGerenciadorEdoc(registry);
 }
 
 } // namespace korvel::database

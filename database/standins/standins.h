@@ -30,6 +30,7 @@ void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 void registerOrdensDocumentosNota(oracle::Registry& registry);
 void registerDeParaItens(oracle::Registry& registry);
 void registerGravacaoImportacaoXml(oracle::Registry& registry);
+void registerGerenciadorEdoc(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
