@@ -283,6 +283,7 @@ void TF_eDoc::montaTela()
 
     btnAtualizaStatus->OnClick = [this](QObject* s) { btnAtualizaStatusClick(s); };
     comboModo->OnChange = [this](QObject* s) { comboModoChange(s); };
+    comboModo->OnSelect = [this](QObject* s) { comboModoCloseUp(s); };
     ligaBotoesNaoDisponiveis();
 }
 

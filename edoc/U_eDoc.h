@@ -7,8 +7,8 @@
 // The implementation is split by concern: the form and its views (U_eDoc.cpp), the manager's HTTP
 // interface and the reading of its replies (U_eDoc_Manager.cpp), the selection, its checks and the
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
-// (U_eDoc_Configuracao.cpp), the document records (U_eDoc_Registros.cpp) and the NF-e view's
-// single-document requests (U_eDoc_Documento.cpp).
+// (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
+// (U_eDoc_Registros.cpp) and the NF-e view's single-document requests (U_eDoc_Documento.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -211,6 +211,14 @@ public:
     void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
     void TimerStandByTimer(QObject* Sender);
     void comboModoChange(QObject* Sender);
+    // Emission modes (U_eDoc_Modos.cpp).
+    void carregarModosCTe();
+    TFormaEmissao retornaFormaEmissaoCTe() const;
+    void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
+    void gravarFormaEmissaoNFe(TNFe& nfe);
+    void validarModo(const QString& retorno);
+    void alterarModoNFe(const QString& modo);
+    void comboModoCloseUp(QObject* Sender);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

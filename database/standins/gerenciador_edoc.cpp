@@ -1,6 +1,6 @@
 // Stand-ins of KORVEL_NFE.PKG_NOTA_FISCAL and KORVEL_FIS.PKG_CTE that the e-document manager calls:
-// the typed line of an issued invoice's boleto, the cancellation of an NF-e and of a CT-e, and the
-// user the session's writes are recorded under.
+// the typed line of an issued invoice's boleto, the cancellation of an NF-e and of a CT-e, the
+// emission mode recorded on an NF-e, and the user the session's writes are recorded under.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -44,6 +44,14 @@ void cancelarCte(Session& session, std::vector<Variant>& args)
         oracle::raiseOra(20001, QStringLiteral("CT-e não encontrado"));
 }
 
+// (p_id_nota, p_forma_emissao, p_justificativa): the mode an NF-e is sent in and why.
+void setarFormaEmissao(Session& session, std::vector<Variant>& args)
+{
+    session.execute(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :F, JUSTIFICATIVA_CONTINGENCIA = :J"
+                                   " WHERE ID_NOTA_FISCAL = :ID"),
+                    {{QStringLiteral("F"), argumento(args, 1)}, {QStringLiteral("J"), argumento(args, 2)}, {QStringLiteral("ID"), argumento(args, 0)}});
+}
+
 } // namespace
 
 void registerGerenciadorEdoc(oracle::Registry& registry)
@@ -52,6 +60,7 @@ void registerGerenciadorEdoc(oracle::Registry& registry)
     addFunction(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"), linhaDigitavelNota, ColumnType::Text, 1);
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE"), cancelarNfe, 7);
     addProcedure(registry, QStringLiteral("KORVEL_FIS.PKG_CTE.CANCELAR_CTE"), cancelarCte, 3);
+    addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"), setarFormaEmissao, 3);
     // The user of the session is the one its writes are made under already.
     addProcedure(registry, QStringLiteral("KORVEL.PKG_KORVEL.SET_USUARIO"), [](Session&, std::vector<Variant>&) {}, 1);
 }
