@@ -8,7 +8,8 @@
 // interface and the reading of its replies (U_eDoc_Manager.cpp), the selection, its checks and the
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
 // (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
-// (U_eDoc_Registros.cpp) and the NF-e view's single-document requests (U_eDoc_Documento.cpp).
+// (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
+// the tx2 request format (U_eDoc_TX2.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -190,6 +191,8 @@ public:
     void ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe& status);
     QString retornaModoCTe(QString& modo);
     QString retornaNumeracaoAutomatica(const QString& tipo, QString& valor);
+    // The guard every send path runs first: a kind the manager numbers by itself is refused.
+    void verificaNumeracaoAutomatica(const QString& tipo);
     bool permiteContingenciaFSDA(const Variant& empresa);
     void desabilitaItemCombo(ui::TComboBox* combo, int indice, bool desabilitar);
     void HabilitarControleContingenciaEPEC(bool habilitar);
@@ -219,6 +222,13 @@ public:
     void validarModo(const QString& retorno);
     void alterarModoNFe(const QString& modo);
     void comboModoCloseUp(QObject* Sender);
+
+    // --- the tx2 request format (U_eDoc_TX2.cpp) ---
+    // The field lines (column name "=" value) of the query's current row, its last column and
+    // its null values left out.
+    void adicionarCamposTX2(QStringList& lista, TQuery* q);
+    // Draws the batch number and appends "NumLote=" + number.
+    double gerarNumeroLote(QStringList& lista);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

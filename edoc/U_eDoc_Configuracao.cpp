@@ -149,6 +149,23 @@ QString TF_eDoc::retornaNumeracaoAutomatica(const QString& tipo, QString& valor)
     return valor;
 }
 
+void TF_eDoc::verificaNumeracaoAutomatica(const QString& tipo)
+{
+    static const QList<QPair<QString, QString>> nomes = {{QStringLiteral("NFE"), QStringLiteral("NF-e")},
+                                                         {QStringLiteral("CTE"), QStringLiteral("CT-e")},
+                                                         {QStringLiteral("MDFE"), QStringLiteral("MDF-e")},
+                                                         {QStringLiteral("NFCE"), QStringLiteral("NFC-e")}};
+    QString valor;
+    if (retornaNumeracaoAutomatica(tipo, valor) != QLatin1String("1"))
+        return;
+    QString nome = tipo;
+    for (const auto& [t, n] : nomes)
+        if (t == tipo)
+            nome = n;
+    throw Exception(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento ") + nome
+                    + QStringLiteral(" está com numeração\r      automática ativa no ManagerEdoc."));
+}
+
 bool TF_eDoc::permiteContingenciaFSDA(const Variant& empresa)
 {
     TQuery q(nullptr);

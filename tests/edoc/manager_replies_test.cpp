@@ -282,6 +282,28 @@ TEST_F(Manager, AutomaticNumberingIsAskedPerKind)
     EXPECT_EQ(manager.Requests()[1].target, QStringLiteral("/ManagerAPIWeb/cte/modo?GetConfig=1"));
 }
 
+TEST_F(Manager, ASendIsRefusedWhileTheManagerNumbersTheKindItself)
+{
+    preparaManager();
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=1\r\n", "text/plain");
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=1\r\n", "text/plain");
+    try {
+        form->verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática "
+                                              "ativa no ManagerEdoc."));
+    }
+    EXPECT_NO_THROW(form->verificaNumeracaoAutomatica(QStringLiteral("CTE")));
+    try {
+        form->verificaNumeracaoAutomatica(QStringLiteral("MDFE"));
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("O ducumento MDF-e está com numeração")));
+    }
+}
+
 TEST_F(Manager, TheCTeModeInContingencyShowsTheEnvironment)
 {
     preparaManager();
