@@ -229,6 +229,11 @@ public:
     void adicionarCamposTX2(QStringList& lista, TQuery* q);
     // Draws the batch number and appends "NumLote=" + number.
     double gerarNumeroLote(QStringList& lista);
+    // One AUTXML part per party allowed to read the NF-e's XML.
+    void adicionarParteAutorizacaoXML(QStringList& lista, double id_nota);
+    void validarSeriePessoaFisica(int serie, bool pessoaFisica);
+    // Whether the manager prints the taxable unit for the NF-e of key list 1.
+    void atualizarUnidadeTributadaManager();
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

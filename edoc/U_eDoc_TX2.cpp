@@ -1,7 +1,10 @@
-// The manager's tx2 request format: the writer of one tag query's row and the batch number.
+// The manager's tx2 request format: the writer of one tag query's row, the batch number, the
+// authorised XML readers' parts, the series of a natural-person issuer and the printing of the
+// taxable unit.
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 
 namespace korvel::edoc {
@@ -28,6 +31,59 @@ double TF_eDoc::gerarNumeroLote(QStringList& lista)
     const double numero = q.Fields(0)->AsFloat();
     lista << QStringLiteral("NumLote=") + QString::number(numero, 'g', 15);
     return numero;
+}
+
+} // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
+{
+    // A reader's tax number of 14 digits is a company's, a shorter one a person's.
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral(
+        "SELECT CASE WHEN LENGTH(KORVEL.so_numero(e.cpf_cnpj)) = 14 THEN KORVEL.so_numero(e.cpf_cnpj) END CNPJ_GA02,\n"
+        "       CASE WHEN LENGTH(KORVEL.so_numero(e.cpf_cnpj)) < 14 THEN KORVEL.so_numero(e.cpf_cnpj) END CPF_GA03,\n"
+        "       0 chave\n"
+        "  FROM KORVEL_NFE.nota_fiscal_autoriza_xml a, KORVEL_VEN.entidade e\n"
+        " WHERE e.id_entidade = a.id_entidade\n"
+        "   AND a.id_nota_fiscal = :id_nota\n"
+        " ORDER BY a.id_nota_fiscal_autoriza_xml"));
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=AUTXML");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=AUTXML");
+    }
+}
+
+void TF_eDoc::validarSeriePessoaFisica(int serie, bool pessoaFisica)
+{
+    if (pessoaFisica && (serie < 920 || serie > 969))
+        throw Exception(QStringLiteral("Atenção! Série ") + QString::number(serie)
+                        + QStringLiteral(" não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre 920 e 969"));
+}
+
+void TF_eDoc::atualizarUnidadeTributadaManager()
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT COUNT(*) qtd\n"
+                                   "  FROM KORVEL_NFE.NOTA_FISCAL n, KORVEL_NFE.ITEM_NOTA i\n"
+                                   " WHERE i.id_nota_fiscal = n.id_nota_fiscal\n"
+                                   "   AND n.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 1)\n"
+                                   "   AND i.unidade_tributavel IS NOT NULL\n"
+                                   "   AND i.unidade_medida <> i.unidade_tributavel"));
+    q.Open();
+    QString instalacao;
+    U_Rotinas_BD::RetornaNomeInstalacao(instalacao);
+    const bool tributada = q.Fields(0)->AsInteger() > 0 || instalacao.trimmed().toUpper() == QLatin1String("DOBRESK");
+    const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo")
+                                          + montaConsulta({{QStringLiteral("ImprimirUnidadeTributada"),
+                                                            tributada ? QStringLiteral("1") : QStringLiteral("0")}}));
+    validaException(retorno);
 }
 
 } // namespace korvel::edoc

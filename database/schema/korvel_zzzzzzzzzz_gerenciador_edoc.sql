@@ -83,3 +83,14 @@ ALTER TABLE KORVEL_FIS.CTE ADD (ARQUIVO_TX2 CLOB);
 
 -- The batch numbers of the documents sent to the manager together.
 CREATE SEQUENCE KORVEL_NFE.SQ_NUMERO_LOTE START WITH 1 INCREMENT BY 1 NOCACHE;
+
+-- The unit an NF-e item is taxed in, when it differs from the unit it is sold in.
+ALTER TABLE KORVEL_NFE.ITEM_NOTA ADD (UNIDADE_TRIBUTAVEL VARCHAR2(6));
+
+-- The parties allowed to read an NF-e's XML at the tax authority.
+CREATE TABLE KORVEL_NFE.NOTA_FISCAL_AUTORIZA_XML (
+  ID_NOTA_FISCAL_AUTORIZA_XML  NUMBER(12) NOT NULL,
+  ID_NOTA_FISCAL               NUMBER(12) NOT NULL,
+  ID_ENTIDADE                  NUMBER(10) NOT NULL,
+  CONSTRAINT PK_NOTA_FISCAL_AUTORIZA_XML PRIMARY KEY (ID_NOTA_FISCAL_AUTORIZA_XML)
+);

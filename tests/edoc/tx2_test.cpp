@@ -45,4 +45,57 @@ TEST_F(Tx2, EachBatchDrawsTheNextNumber)
     EXPECT_EQ(a, QStringList{QStringLiteral("NumLote=") + QString::number(qint64(primeiro))});
 }
 
+TEST_F(Tx2, EachAuthorisedReaderIsAPartByTheLengthOfItsTaxNumber)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ, ATIVA)"
+                       " VALUES (7001, 7001, 'Contabilidade Serra', 'J', '11222333000181', 1)"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ, ATIVA)"
+                       " VALUES (7002, 7002, 'Contador Autônomo', 'F', '12345678909', 1)"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL_AUTORIZA_XML, ID_NOTA_FISCAL, ID_ENTIDADE) VALUES (1, 1, 7001)"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL_AUTORIZA_XML, ID_NOTA_FISCAL, ID_ENTIDADE) VALUES (2, 1, 7002)"));
+    preparaManager();
+    QStringList tx2;
+    form->adicionarParteAutorizacaoXML(tx2, test::kNFeDemo);
+    EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRPARTE=AUTXML"), QStringLiteral("CNPJ_GA02=11222333000181"),
+                                QStringLiteral("SALVARPARTE=AUTXML"), QStringLiteral("INCLUIRPARTE=AUTXML"),
+                                QStringLiteral("CPF_GA03=12345678909"), QStringLiteral("SALVARPARTE=AUTXML")}));
+    tx2.clear();
+    form->adicionarParteAutorizacaoXML(tx2, 999);
+    EXPECT_TRUE(tx2.isEmpty());
+}
+
+TEST_F(Tx2, ANaturalPersonIssuerUsesTheSeries920To969)
+{
+    preparaManager();
+    for (int serie : {919, 970})
+        EXPECT_THROW(form->validarSeriePessoaFisica(serie, true), Exception) << serie;
+    for (int serie : {920, 969})
+        EXPECT_NO_THROW(form->validarSeriePessoaFisica(serie, true)) << serie;
+    EXPECT_NO_THROW(form->validarSeriePessoaFisica(1, false));
+    try {
+        form->validarSeriePessoaFisica(1, true);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Série 1 não permitida para emitente Pessoa Física. Para este tipo de emitente utilize "
+                                              "série entre 920 e 969"));
+    }
+}
+
+TEST_F(Tx2, TheTaxableUnitIsPrintedWhenAnItemIsTaxedInAnotherUnit)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL) VALUES (801, 1, 'CX', 'CX')"));
+    preparaManager();
+    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    form->selecionarNFe();
+    manager.Reply(200, "OK", "text/plain");
+    manager.Reply(200, "OK", "text/plain");
+    manager.Reply(200, "EXCEPTION|EModo|Opção desconhecida", "text/plain");
+    form->atualizarUnidadeTributadaManager();
+    run(QStringLiteral("UPDATE KORVEL_NFE.ITEM_NOTA SET UNIDADE_TRIBUTAVEL = 'KG' WHERE ID_ITEM_NOTA = 801"));
+    form->atualizarUnidadeTributadaManager();
+    ASSERT_EQ(manager.RequestCount(), 2);
+    EXPECT_EQ(manager.Requests()[0].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=0"));
+    EXPECT_EQ(manager.Requests()[1].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=1"));
+    EXPECT_THROW(form->atualizarUnidadeTributadaManager(), Exception) << "an exception reply is no success";
+}
+
 } // namespace edoc_tx2_test
