@@ -87,3 +87,32 @@ void TF_eDoc::atualizarUnidadeTributadaManager()
 }
 
 } // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
+{
+    // An entry NF-e of a category that keeps no stock needs the reversing movement of its
+    // cancellation set up before it is sent.
+    if (tpNF.trimmed() != QLatin1String("0"))
+        return;
+    exibirLog(QStringLiteral("Validando Categoria da Nota de Entrada"), QColor(Qt::black));
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT c.sequencial_categoria_entrada, c.descricao\n"
+                                   "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_MAT.categoria_nota_entrada c\n"
+                                   " WHERE n.categoria = c.sequencial_categoria_entrada\n"
+                                   "   AND c.atualiza_estoque_entrada = 'N'\n"
+                                   "   AND c.tipo_movimentacao_cancelamento IS NULL\n"
+                                   "   AND n.origem = 'ES'\n"
+                                   "   AND n.id_nota_fiscal = :id_nota"));
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    q.Open();
+    if (!q.IsEmpty())
+        throw Exception(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) "
+                                       "na Categoria da Nota!\rCategoria de Entrada: ")
+                        + q.Fields(0)->AsString() + QLatin1Char('-') + q.Fields(1)->AsString());
+    exibirLog(QStringLiteral("Categoria da Nota de Entrada Validada!!"), QColor(Qt::black));
+}
+
+} // namespace korvel::edoc

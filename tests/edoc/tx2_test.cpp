@@ -98,4 +98,24 @@ TEST_F(Tx2, TheTaxableUnitIsPrintedWhenAnItemIsTaxedInAnotherUnit)
     EXPECT_THROW(form->atualizarUnidadeTributadaManager(), Exception) << "an exception reply is no success";
 }
 
+TEST_F(Tx2, AnEntryNFeOfACategoryWithoutStockNeedsItsReversingMovement)
+{
+    run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET ATUALIZA_ESTOQUE_ENTRADA = 'N' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET CATEGORIA = 5, ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 1"));
+    preparaManager();
+    try {
+        form->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
+                                              "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: 5-Material de uso e consumo"));
+    }
+    // An outgoing NF-e is not checked; with the movement set the entry passes.
+    form->validarCategoriaEntrada(QStringLiteral("1"), test::kNFeDemo);
+    run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET TIPO_MOVIMENTACAO_CANCELAMENTO = 12 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5"));
+    form->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
+    EXPECT_EQ(logText(), QStringLiteral("Validando Categoria da Nota de Entrada\nValidando Categoria da Nota de Entrada\n"
+                                        "Categoria da Nota de Entrada Validada!!"));
+}
+
 } // namespace edoc_tx2_test
