@@ -232,6 +232,8 @@ public:
     // One AUTXML part per party allowed to read the NF-e's XML.
     void adicionarParteAutorizacaoXML(QStringList& lista, double id_nota);
     void validarSeriePessoaFisica(int serie, bool pessoaFisica);
+    // One LA18 part per origin of an item's fuel.
+    void adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota);
     // An entry NF-e (tpNF 0) whose category keeps no stock needs its cancellation's movement.
     void validarCategoriaEntrada(const QString& tpNF, double id_nota);
     // Whether the manager prints the taxable unit for the NF-e of key list 1.

@@ -116,3 +116,26 @@ void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
 }
 
 } // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT NVL(o.indicador_importacao, 0) indImport_LA19, es.codigo_orgao_sefaz cUFOrig_LA20,\n"
+                                   "       TO_CHAR(o.percentual_origem, 'FM9990.0000') pOrig_LA21, o.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota_origem_combustivel o, KORVEL_MAT.estado es\n"
+                                   " WHERE es.uf (+) = o.uf_origem\n"
+                                   "   AND o.id_item_nota = :id_item_nota\n"
+                                   " ORDER BY o.id_item_nota_origem_combustivel"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=LA18");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=LA18");
+    }
+}
+
+} // namespace korvel::edoc

@@ -118,4 +118,23 @@ TEST_F(Tx2, AnEntryNFeOfACategoryWithoutStockNeedsItsReversingMovement)
                                         "Categoria da Nota de Entrada Validada!!"));
 }
 
+TEST_F(Tx2, AnItemWithTwoFuelOriginsGetsTwoLa18Parts)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA) VALUES (811, 1, 'L')"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (ID_ITEM_NOTA_ORIGEM_COMBUSTIVEL, ID_ITEM_NOTA, INDICADOR_IMPORTACAO,"
+                       " UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (1, 811, NULL, 'GO', 60)"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (ID_ITEM_NOTA_ORIGEM_COMBUSTIVEL, ID_ITEM_NOTA, INDICADOR_IMPORTACAO,"
+                       " UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (2, 811, 1, 'SP', 40.5)"));
+    const QString go = valor(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = 'GO'"));
+    const QString sp = valor(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = 'SP'"));
+    ASSERT_FALSE(go.isEmpty());
+    preparaManager();
+    QStringList tx2;
+    form->adicionarParteOrigemCombustivel(tx2, 811);
+    EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRPARTE=LA18"), QStringLiteral("INDIMPORT_LA19=0"), QStringLiteral("CUFORIG_LA20=") + go,
+                                QStringLiteral("PORIG_LA21=60.0000"), QStringLiteral("SALVARPARTE=LA18"), QStringLiteral("INCLUIRPARTE=LA18"),
+                                QStringLiteral("INDIMPORT_LA19=1"), QStringLiteral("CUFORIG_LA20=") + sp, QStringLiteral("PORIG_LA21=40.5000"),
+                                QStringLiteral("SALVARPARTE=LA18")}));
+}
+
 } // namespace edoc_tx2_test
