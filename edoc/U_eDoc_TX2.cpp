@@ -33,9 +33,6 @@ double TF_eDoc::gerarNumeroLote(QStringList& lista)
     return numero;
 }
 
-} // namespace korvel::edoc
-
-namespace korvel::edoc {
 
 void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
 {
@@ -86,9 +83,6 @@ void TF_eDoc::atualizarUnidadeTributadaManager()
     validaException(retorno);
 }
 
-} // namespace korvel::edoc
-
-namespace korvel::edoc {
 
 void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
 {
@@ -115,9 +109,6 @@ void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
     exibirLog(QStringLiteral("Categoria da Nota de Entrada Validada!!"), QColor(Qt::black));
 }
 
-} // namespace korvel::edoc
-
-namespace korvel::edoc {
 
 void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota)
 {
