@@ -234,6 +234,10 @@ public:
     void validarSeriePessoaFisica(int serie, bool pessoaFisica);
     // One LA18 part per origin of an item's fuel.
     void adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota);
+    // The detExport parts of an item: one per indirect export, or the drawback alone.
+    void adicionarParteDetExport(QStringList& lista, double id_item_nota);
+    // The export fields of an item, inside its block.
+    void adicionarParteExportacaoItem(QStringList& lista, double id_item_nota);
     // An entry NF-e (tpNF 0) whose category keeps no stock needs its cancellation's movement.
     void validarCategoriaEntrada(const QString& tpNF, double id_nota);
     // Whether the manager prints the taxable unit for the NF-e of key list 1.

@@ -129,4 +129,60 @@ void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item
     }
 }
 
+void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
+{
+    auto drawback = [&]() -> QString {
+        TQuery d(nullptr);
+        d.SetDatabaseName(QStringLiteral("Data_Base"));
+        d.SQL().SetText(QStringLiteral("SELECT i.numero_drawback numero_drawnback, i.id_item_nota FROM KORVEL_NFE.item_nota i\n"
+                                       " WHERE i.id_item_nota = :id_item_nota"));
+        d.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+        d.Open();
+        return d.IsEmpty() || d.FieldByName(QStringLiteral("numero_drawnback"))->IsNull()
+                   ? QString()
+                   : d.FieldByName(QStringLiteral("numero_drawnback"))->AsString();
+    };
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT SUBSTR(e.registro_exportacao, 1, 12) nRE_I53, e.chave_acesso_nfe chNFe_I54,\n"
+                                   "       TO_CHAR(e.quantidade_exportada, 'FM99999999990.0000') qExport_I55, e.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota_exportacao_indireta e\n"
+                                   " WHERE e.id_item_nota = :id_item_nota\n"
+                                   " ORDER BY e.id_item_nota_exportacao_indireta"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    if (q.IsEmpty()) {
+        // Without an indirect export, a drawback alone still makes its group.
+        const QString numero = drawback();
+        if (!numero.isEmpty())
+            lista << QStringLiteral("INCLUIRPARTE=detExport") << QStringLiteral("nDraw_I51=") + numero
+                  << QStringLiteral("SALVARPARTE=detExport");
+        return;
+    }
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=detExport");
+        const QString numero = drawback();
+        if (!numero.isEmpty())
+            lista << QStringLiteral("nDraw_I51=") + numero;
+        lista << QStringLiteral("INCLUIRPARTE=ExportInd");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=ExportInd") << QStringLiteral("SALVARPARTE=detExport");
+    }
+}
+
+void TF_eDoc::adicionarParteExportacaoItem(QStringList& lista, double id_item_nota)
+{
+    // Written straight into the item: the export fields have no group of their own.
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT i.numero_drawback nDraw_I51, i.registro_exportacao nRE_I53, NULL chNFe_I54, NULL qExport_I55,\n"
+                                   "       i.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota i\n"
+                                   " WHERE i.id_item_nota = :id_item_nota"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    if (!q.IsEmpty())
+        adicionarCamposTX2(lista, &q);
+}
+
 } // namespace korvel::edoc

@@ -137,4 +137,40 @@ TEST_F(Tx2, AnItemWithTwoFuelOriginsGetsTwoLa18Parts)
                                 QStringLiteral("SALVARPARTE=LA18")}));
 }
 
+TEST_F(Tx2, AnIndirectExportNestsItsPartInDetExportAndADrawbackAloneMakesItsOwn)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, NUMERO_DRAWBACK) VALUES (821, 1, 'KG', '20260001')"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA) VALUES (822, 1, 'KG')"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA (ID_ITEM_NOTA_EXPORTACAO_INDIRETA, ID_ITEM_NOTA,"
+                       " REGISTRO_EXPORTACAO, CHAVE_ACESSO_NFE, QUANTIDADE_EXPORTADA)"
+                       " VALUES (1, 822, '2612345678901234', '52260147382916000117550010000020011000020010', 1250.5)"));
+    preparaManager();
+    QStringList so;
+    form->adicionarParteDetExport(so, 821);
+    EXPECT_EQ(so, (QStringList{QStringLiteral("INCLUIRPARTE=detExport"), QStringLiteral("nDraw_I51=20260001"),
+                               QStringLiteral("SALVARPARTE=detExport")}));
+    QStringList indireta;
+    form->adicionarParteDetExport(indireta, 822);
+    EXPECT_EQ(indireta, (QStringList{QStringLiteral("INCLUIRPARTE=detExport"), QStringLiteral("INCLUIRPARTE=ExportInd"),
+                                     QStringLiteral("NRE_I53=261234567890"),
+                                     QStringLiteral("CHNFE_I54=52260147382916000117550010000020011000020010"),
+                                     QStringLiteral("QEXPORT_I55=1250.5000"), QStringLiteral("SALVARPARTE=ExportInd"),
+                                     QStringLiteral("SALVARPARTE=detExport")}));
+    QStringList nada;
+    form->adicionarParteDetExport(nada, 999);
+    EXPECT_TRUE(nada.isEmpty());
+}
+
+TEST_F(Tx2, AnItemsExportFieldsGoStraightIntoTheItem)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, NUMERO_DRAWBACK, REGISTRO_EXPORTACAO)"
+                       " VALUES (831, 1, 'KG', '20260001', '261234567890')"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA) VALUES (832, 1, 'KG')"));
+    preparaManager();
+    QStringList item{QStringLiteral("INCLUIRITEM")};
+    form->adicionarParteExportacaoItem(item, 831);
+    form->adicionarParteExportacaoItem(item, 832);
+    EXPECT_EQ(item, (QStringList{QStringLiteral("INCLUIRITEM"), QStringLiteral("NDRAW_I51=20260001"), QStringLiteral("NRE_I53=261234567890")}));
+}
+
 } // namespace edoc_tx2_test
