@@ -8,6 +8,7 @@
 #include "framework/files/U_Rotinas_BD_Exportacao.h"
 #include "framework/forms/screen_helpers.h"
 #include "framework/forms/toolbar_strip.h"
+#include "edoc/U_eDoc.h"
 #include "framework/print/rotina_exportada.h"
 #include "edoc/nfe_text/U_NFe.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -140,8 +141,19 @@ void TF_Nota_Entrada_Novo::BtneDocClick(QObject*)
         MessageDlg(txt::SemNFe, mtInformation, {mbOK});
         return;
     }
-    // The e-document manager is not part of this version: nothing is opened and the list stays.
-    throw Exception(txt::NaoDisponivel);
+    const int id = int(Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
+    {
+        FormDeUmUso<edoc::TF_eDoc> manager{CreateForm<edoc::TF_eDoc>(nullptr)};
+        edoc::F_eDoc = manager.form;
+        struct Solta {
+            ~Solta() { edoc::F_eDoc = nullptr; }
+        } solta;
+        manager->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
+        manager->gerenciarNFe(id);
+    }
+    // Status changes made in the manager show in the list.
+    Q_Nota_Entrada->Close();
+    Q_Nota_Entrada->Open();
 }
 
 void TF_Nota_Entrada_Novo::b_cancela_notaClick(QObject*)

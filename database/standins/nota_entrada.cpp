@@ -21,13 +21,15 @@ QString texto(const std::vector<Variant>& args, size_t i)
 Variant descricaoSituacao(Session&, const std::vector<Variant>& args)
 {
     const QString situacao = texto(args, 0).toUpper();
-    const QString tipo = texto(args, 1).toUpper();
+    // Called with the state alone, it describes an issued document.
+    const QString tipo = args.size() < 2 ? QStringLiteral("NF") : texto(args, 1).toUpper();
     if (tipo == QLatin1String("NF")) {
         static const QHash<QString, QString> nf = {
             {QStringLiteral("D"), QStringLiteral("DIGITADA")},   {QStringLiteral("A"), QStringLiteral("AUTORIZADA")},
             {QStringLiteral("C"), QStringLiteral("CANCELADA")},  {QStringLiteral("R"), QStringLiteral("DENEGADA")},
             {QStringLiteral("J"), QStringLiteral("REJEITADA")},  {QStringLiteral("P"), QStringLiteral("PROCESSANDO")},
-            {QStringLiteral("I"), QStringLiteral("INUTILIZADA")},
+            {QStringLiteral("I"), QStringLiteral("INUTILIZADA")},  {QStringLiteral("G"), QStringLiteral("DENEGADA")},
+            {QStringLiteral("E"), QStringLiteral("ENCERRADA")},
         };
         return nf.value(situacao, QStringLiteral("DIGITADA"));
     }
@@ -153,7 +155,7 @@ void setNotaSuprimento(Session& session, std::vector<Variant>& args)
 void registerNotaEntrada(oracle::Registry& registry)
 {
     using oracle::ColumnType;
-    addFunction(registry, QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO"), descricaoSituacao, ColumnType::Text, 2);
+    addFunction(registry, QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO"), descricaoSituacao, ColumnType::Text, -1);
     addFunction(registry, QStringLiteral("KORVEL_NFE.DESCRICAO_FORMA_EMISSAO"), descricaoFormaEmissao, ColumnType::Text, 1);
     addProcedure(registry, QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO_TELAS"), descricaoSituacaoTelas, 2);
     addFunction(registry, QStringLiteral("KORVEL_MAT.GERAR_NUMERO_NFE"), gerarNumeroNfe, ColumnType::Number, 2);

@@ -302,7 +302,7 @@ TEST_F(AcoesLista, CancellingAKeyThatIsGoneIsAnErrorNotASuccess)
 
 // --- e-document manager, export, toolbar ----------------------------------------------------------
 
-TEST_F(AcoesLista, TheManagerButtonNeedsAnIssuedDocumentAndTheManagerIsNotInThisVersion)
+TEST_F(AcoesLista, TheManagerButtonNeedsAnIssuedDocumentAndOpensTheManagerOnIt)
 {
     nfe(0, 1, 1);
     abre();
@@ -317,8 +317,14 @@ TEST_F(AcoesLista, TheManagerButtonNeedsAnIssuedDocumentAndTheManagerIsNotInThis
     run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 78 WHERE SEQUENCIAL_NOTA_ENTRADA = 9101"));
     lista->btnLocalizaClick(lista);
     ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(9101))));
-    RunHandler(lista, [&] { lista->eDoc1->Click(); });
-    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
+    {
+        // The document has no company's view row: the manager says so and is not shown.
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), mrOk);
+        RunHandler(lista, [&] { lista->eDoc1->Click(); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 
     // Only the list tab offers it, like new, change and delete.
     lista->pgPrincipal->SetActivePage(lista->tsImportacaoXML);

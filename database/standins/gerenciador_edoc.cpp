@@ -1,0 +1,68 @@
+// Stand-ins of KORVEL_NFE.PKG_NOTA_FISCAL and KORVEL_FIS.PKG_CTE that the e-document manager calls:
+// the typed line of an issued invoice's boleto, the cancellation of an NF-e and of a CT-e, the
+// emission mode recorded on an NF-e, and the user the session's writes are recorded under.
+#include "database/standins/standins.h"
+
+#include "platform/oracle/engine.h"
+#include "platform/oracle/errors.h"
+
+namespace korvel::database::standins {
+
+namespace {
+
+using korvel::Variant;
+using oracle::Session;
+
+// The first typed line of the boletos of the outgoing invoice's titles; Null when it has none.
+Variant linhaDigitavelNota(Session& session, const std::vector<Variant>& args)
+{
+    return session.selectValue(QStringLiteral("SELECT MIN(B.LINHA_DIGITAVEL) FROM KORVEL_FIN.TITULO_RECEBER_BOLETO B,"
+                                              " KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER R"
+                                              " WHERE R.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER"
+                                              " AND R.SEQUENCIAL_NOTA_SAIDA = :NOTA"),
+                               {{QStringLiteral("NOTA"), argumento(args, 0)}});
+}
+
+// (id_nota_fiscal, reimprime_nota, justificativa, data_cancelamento, motivo, id_recepcao_fisica,
+// sequencia_pedido_destino): the invoice becomes cancelled with its justification and date.
+void cancelarNfe(Session& session, std::vector<Variant>& args)
+{
+    const int n = session.execute(
+        QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :J,"
+                       " DATA_CANCELAMENTO = NVL(:D, SYSDATE), USUARIO_CANCELAMENTO = USER WHERE ID_NOTA_FISCAL = :ID"),
+        {{QStringLiteral("J"), argumento(args, 2)}, {QStringLiteral("D"), argumento(args, 3)}, {QStringLiteral("ID"), argumento(args, 0)}});
+    if (n == 0)
+        oracle::raiseOra(20001, QStringLiteral("Nota fiscal não encontrada"));
+}
+
+// (id_cte, data_cancelamento, situacao).
+void cancelarCte(Session& session, std::vector<Variant>& args)
+{
+    const int n = session.execute(QStringLiteral("UPDATE KORVEL_FIS.CTE SET SITUACAO = NVL(:S, 'C') WHERE ID_CTE = :ID"),
+                                  {{QStringLiteral("S"), argumento(args, 2)}, {QStringLiteral("ID"), argumento(args, 0)}});
+    if (n == 0)
+        oracle::raiseOra(20001, QStringLiteral("CT-e não encontrado"));
+}
+
+// (p_id_nota, p_forma_emissao, p_justificativa): the mode an NF-e is sent in and why.
+void setarFormaEmissao(Session& session, std::vector<Variant>& args)
+{
+    session.execute(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :F, JUSTIFICATIVA_CONTINGENCIA = :J"
+                                   " WHERE ID_NOTA_FISCAL = :ID"),
+                    {{QStringLiteral("F"), argumento(args, 1)}, {QStringLiteral("J"), argumento(args, 2)}, {QStringLiteral("ID"), argumento(args, 0)}});
+}
+
+} // namespace
+
+void registerGerenciadorEdoc(oracle::Registry& registry)
+{
+    using oracle::ColumnType;
+    addFunction(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"), linhaDigitavelNota, ColumnType::Text, 1);
+    addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE"), cancelarNfe, 7);
+    addProcedure(registry, QStringLiteral("KORVEL_FIS.PKG_CTE.CANCELAR_CTE"), cancelarCte, 3);
+    addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"), setarFormaEmissao, 3);
+    // The user of the session is the one its writes are made under already.
+    addProcedure(registry, QStringLiteral("KORVEL.PKG_KORVEL.SET_USUARIO"), [](Session&, std::vector<Variant>&) {}, 1);
+}
+
+} // namespace korvel::database::standins

@@ -1,0 +1,114 @@
+// The NF-e view's requests for one document: its e-mail to the recipient's billing addresses and
+// the download of its XML into a folder.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/net/http.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+QString TF_eDoc::requisicaoPostLista(const QString& caminho, const QList<QPair<QString, QString>>& campos)
+{
+    if (ServerURL.isEmpty())
+        throw Exception(txt::HostNaoConfigurado);
+    QStringList linhas;
+    for (const auto& [nome, valor] : campos)
+        if (!valor.isEmpty())
+            linhas << nome + QLatin1Char('=') + valor;
+    net::HttpRequest r;
+    r.method = QStringLiteral("POST");
+    r.url = ServerURL + caminho;
+    r.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("*/*")});
+    // The whole list is one encoded line, so no value can end or add a line of its own.
+    r.body = CodificaURL(linhas.join(QStringLiteral("\r\n"))).toUtf8();
+    r.contentType = QStringLiteral("application/x-www-form-urlencoded");
+    return IdHTTP1->Send(r).Text();
+}
+
+void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, double entidade)
+{
+    try {
+        const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero;
+        const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
+        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
+        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+        TQuery email(nullptr);
+        email.SetDatabaseName(QStringLiteral("Data_Base"));
+        email.SQL().SetText(QStringLiteral("SELECT e.email\n"
+                                           "  FROM KORVEL_VEN.entidade_email e\n"
+                                           " WHERE e.id_entidade = :id_entidade\n"
+                                           "   AND e.tipo_mail = 'FA'\n"
+                                           " GROUP BY e.email"));
+        email.ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(entidade);
+        email.Open();
+        if (email.IsEmpty()) {
+            exibirLog(QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero,
+                      QColor(Qt::red));
+            return;
+        }
+        for (email.First(); !email.Eof(); email.Next()) {
+            const QList<QPair<QString, QString>> campos{
+                {QStringLiteral("EmailDestinatario"), email.FieldByName(QStringLiteral("email"))->AsString()},
+                {QStringLiteral("ChaveNota"), chave},
+                {QStringLiteral("EmailCCo"), QString()},
+                {QStringLiteral("EmailCC"), QString()},
+                {QStringLiteral("Assunto"), assunto},
+                {QStringLiteral("Texto"), texto},
+                {QStringLiteral("AnexaPDF"), QStringLiteral("1")},
+            };
+            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
+            const QString retorno = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfe/email"), campos);
+            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
+            validaException(retorno);
+            QString mostrado = retorno;
+            mostrado.remove(QStringLiteral("OK,"));
+            exibirLog(mostrado + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        habilitaBotoes(true, false);
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota_fiscal)
+{
+    Q_UNUSED(id_nota_fiscal);
+    exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
+    try {
+        // The NFS-e's XML comes with the NFS-e view of a later version.
+        if (abaNFSeAtiva())
+            throw Exception(txt::NaoDisponivel);
+        // The key names the file: only a key of digits may, so a reply never picks the path.
+        if (chave.isEmpty() || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); }))
+            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml") + montaConsulta({{QStringLiteral("ChaveNota"), chave}}));
+        validaException(retorno);
+        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
+            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
+        MessageDlg(msg, mtError, {mbOK});
+        habilitaBotoes(true, false);
+        throw Exception(msg);
+    }
+}
+
+} // namespace korvel::edoc

@@ -1,0 +1,311 @@
+// The outside e-document manager's HTTP interface: the company's connection parameters, the base
+// address and the identity header, the request forms, the URL encoding, the detection of the
+// manager's exceptions and the reading of one consult line into a document's state.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/core/settings.h"
+#include "platform/data/query.h"
+#include "platform/net/http.h"
+#include "platform/net/secrets.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+#include <QRegularExpression>
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+bool caractereLivre(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'!' || c == u'$'
+           || c == u'\'' || c == u'(' || c == u')' || c == u'*' || c == u'-' || c == u'.' || c == u'@' || c == u'_';
+}
+
+// Cuts the text before the next delimiter out of the line; empty, and the line unchanged, when
+// no delimiter is left.
+QString cortaCampo(QString& linha, const QString& d)
+{
+    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
+    if (p < 0)
+        return QString();
+    const QString campo = linha.left(p);
+    linha.remove(0, p + d.size());
+    return campo;
+}
+
+// The text before the next delimiter, or the rest when there is none; deleted with its delimiter.
+QString cortaCampoOuResto(QString& linha, const QString& d)
+{
+    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
+    if (p < 0) {
+        const QString resto = linha;
+        linha.clear();
+        return resto;
+    }
+    const QString campo = linha.left(p);
+    linha.remove(0, p + d.size());
+    return campo;
+}
+
+int tempoLimiteMs()
+{
+    bool ok = false;
+    const int ms = InstallationSetting(QStringLiteral("EDOC_TIMEOUT_MS")).trimmed().toInt(&ok);
+    return ok && ms > 0 ? ms : 30000;
+}
+
+} // namespace
+
+QString CodificaURL(const QString& texto)
+{
+    QString saida;
+    const int fim = int(texto.indexOf(QChar(0)));
+    const QString fonte = fim < 0 ? texto : texto.left(fim);
+    for (int i = 0; i < fonte.size(); ++i) {
+        const char16_t c = fonte.at(i).unicode();
+        if (caractereLivre(c)) {
+            saida += QChar(c);
+        } else if (c == u' ') {
+            saida += QLatin1Char('+');
+        } else {
+            // A surrogate pair is one character: its UTF-8 bytes go together.
+            const int n = QChar::isHighSurrogate(c) && i + 1 < fonte.size() && fonte.at(i + 1).isLowSurrogate() ? 2 : 1;
+            for (const char b : fonte.mid(i, n).toUtf8())
+                saida += QStringLiteral("%%1").arg(uint(uchar(b)), 2, 16, QLatin1Char('0')).toUpper();
+            i += n - 1;
+        }
+    }
+    return saida;
+}
+
+QString ValorChave(const QString& resposta, const QString& chave)
+{
+    // Entries end at a line break; the status replies also end them with "|" or ";".
+    QString texto = resposta;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString marca = chave + QLatin1Char('=');
+    int p = -1;
+    for (int i = int(texto.indexOf(marca)); i >= 0; i = int(texto.indexOf(marca, i + 1))) {
+        // A key begins an entry: at the start, after a line break, a blank or an entry's end.
+        if (i == 0 || QStringLiteral("\n |;[").contains(texto.at(i - 1))) {
+            p = i;
+            break;
+        }
+    }
+    if (p < 0)
+        return QString();
+    QString valor = texto.mid(p + marca.size());
+    const int fimLinha = int(valor.indexOf(QLatin1Char('\n')));
+    if (fimLinha >= 0)
+        valor = valor.left(fimLinha);
+    // On one line, the next entry begins with a known key or a section.
+    static const QRegularExpression proxima(QStringLiteral("[|; ]+(?=[A-Za-z_]+=|\\[)"));
+    const QRegularExpressionMatch m = proxima.match(valor);
+    if (m.hasMatch())
+        valor = valor.left(m.capturedStart());
+    valor.replace(QLatin1Char('|'), QLatin1Char(' '));
+    valor.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return valor.trimmed();
+}
+
+void TF_eDoc::setarParametrosEDoc(const Variant& cnpj)
+{
+    try {
+        TQuery* ativa = retornaQueryAtiva();
+        Q_Parametros->Close();
+        Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))
+            ->SetAsFloat(ativa ? ativa->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat() : vCodigoEmpresa);
+        Q_Parametros->Open();
+        const std::pair<const char*, const QString*> exigidos[] = {
+            {"edoc_host", &txt::HostNaoConfigurado},       {"edoc_porta", &txt::PortaNaoConfigurada},
+            {"edoc_grupo", &txt::GrupoNaoConfigurado},     {"edoc_usuario", &txt::UsuarioNaoConfigurado},
+            {"edoc_senha", &txt::SenhaNaoConfigurada},     {"edoc_delimitador", &txt::DelimitadorNaoConfigurado},
+        };
+        for (const auto& [campo, aviso] : exigidos)
+            if (Q_Parametros->IsEmpty() || Q_Parametros->FieldByName(QString::fromLatin1(campo))->IsNull())
+                throw Exception(*aviso);
+        const QString documento = cnpj.IsNull() ? Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString() : cnpj.AsString();
+        // A host written with its scheme says how it is reached; a bare name is plain http.
+        const QString host = Q_Parametros->FieldByName(QStringLiteral("edoc_host"))->AsString().trimmed();
+        const QString porta = Q_Parametros->FieldByName(QStringLiteral("edoc_porta"))->AsString().trimmed();
+        ServerURL = (host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host) + QLatin1Char(':') + porta;
+        while (ServerURL.endsWith(QLatin1Char('/')))
+            ServerURL.chop(1);
+        configuraCliente(documento, Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString(),
+                         Q_Parametros->FieldByName(QStringLiteral("edoc_usuario"))->AsString(),
+                         Q_Parametros->FieldByName(QStringLiteral("edoc_senha"))->AsString());
+        delimitador = Q_Parametros->FieldByName(QStringLiteral("edoc_delimitador"))->AsString();
+    } catch (const std::exception& e) {
+        MessageBox(txt::ErroParametros + QLatin1Char('\r') + semSegredos(ExceptionMessage(e)), Caption(), MB_ICONERROR);
+    }
+}
+
+void TF_eDoc::configuraCliente(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha)
+{
+    vSenhaManager = senha;
+    net::HttpOptions& o = IdHTTP1->Options();
+    o.timeoutMs = tempoLimiteMs();
+    o.connectTimeoutMs = qMin(o.timeoutMs, 10000);
+    o.cookies = true;
+    o.followRedirects = false;
+    o.raiseFromStatus = 300;
+    // Every value is encoded, so a typed "&" or "=" never adds a field; the password goes only
+    // where the connection is encrypted.
+    QString cookie = QStringLiteral("ManagerAPIWeb=cnpj=") + CodificaURL(cnpj) + QStringLiteral("&grupo=") + CodificaURL(grupo)
+                     + QStringLiteral("&usuario=") + CodificaURL(usuario);
+    if (ServerURL.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        cookie += QStringLiteral("&senha=") + CodificaURL(senha);
+    cookie += QLatin1Char(';');
+    IdHTTP1->CustomHeaders().clear();
+    IdHTTP1->CustomHeaders().append({QByteArrayLiteral("Cookie"), cookie.toUtf8()});
+}
+
+QString TF_eDoc::semSegredos(QString texto) const
+{
+    if (!vSenhaManager.isEmpty()) {
+        texto.replace(vSenhaManager, QLatin1String(net::kRedacted));
+        const QString codificada = CodificaURL(vSenhaManager);
+        if (codificada != vSenhaManager)
+            texto.replace(codificada, QLatin1String(net::kRedacted));
+    }
+    return texto;
+}
+
+QString TF_eDoc::montaConsulta(const QList<QPair<QString, QString>>& campos)
+{
+    QString q;
+    for (const auto& [nome, valor] : campos) {
+        q += q.isEmpty() ? QLatin1Char('?') : QLatin1Char('&');
+        q += nome;
+        if (!valor.isNull())
+            q += QLatin1Char('=') + CodificaURL(valor);
+    }
+    return q;
+}
+
+QString TF_eDoc::requisicaoGet(const QString& caminho)
+{
+    if (ServerURL.isEmpty())
+        throw Exception(txt::HostNaoConfigurado);
+    net::HttpRequest r;
+    r.url = ServerURL + caminho;
+    r.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("*/*")});
+    return IdHTTP1->Send(r).Text();
+}
+
+QString TF_eDoc::requisicaoPost(const QString& caminho, const QList<QPair<QString, QString>>& campos)
+{
+    if (ServerURL.isEmpty())
+        throw Exception(txt::HostNaoConfigurado);
+    QStringList linhas;
+    for (const auto& [nome, valor] : campos)
+        if (!valor.isEmpty())
+            linhas << nome + QLatin1Char('=') + CodificaURL(valor);
+    net::HttpRequest r;
+    r.method = QStringLiteral("POST");
+    r.url = ServerURL + caminho;
+    r.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("*/*")});
+    r.body = linhas.join(QLatin1Char('&')).toUtf8();
+    r.contentType = QStringLiteral("application/x-www-form-urlencoded");
+    return IdHTTP1->Send(r).Text();
+}
+
+// The manager says "exception" in its reply's first field; a document that merely contains the
+// word (an authorised XML, a reason text) is not an error.
+bool TF_eDoc::validaExceptionSemRetornarExcecao(const QString& retorno) const
+{
+    const int p = delimitador.isEmpty() ? -1 : int(retorno.indexOf(delimitador));
+    const QString primeiro = (p < 0 ? retorno : retorno.left(p)).trimmed();
+    return primeiro.startsWith(QLatin1String("EXCEPTION"), Qt::CaseInsensitive);
+}
+
+void TF_eDoc::validaException(const QString& retorno)
+{
+    if (!validaExceptionSemRetornarExcecao(retorno))
+        return;
+    QString resto = retorno;
+    cortaCampo(resto, delimitador);
+    const QString nome = cortaCampo(resto, delimitador);
+    throw Exception(semSegredos(nome + QLatin1Char(' ') + resto));
+}
+
+void TF_eDoc::interpretarRetornoManager(const QString& linha, TRetornoManager& retorno, double id_documento)
+{
+    retorno = TRetornoManager();
+    retorno.id_documento = id_documento;
+    try {
+        QString l = linha;
+        const QString& d = delimitador;
+        const bool temEpec = l.contains(QLatin1String(" EPEC "));
+        retorno.protocolo = cortaCampo(l, d);
+        retorno.chaveAcesso = cortaCampo(l, d);
+        const QString& chave = retorno.chaveAcesso;
+        retorno.digitoChaveAcesso = chave.right(1);
+        retorno.formaEmissao = chave.mid(34, 1);
+        retorno.modeloDocumento = chave.mid(20, 2);
+        retorno.EPEC = retorno.modeloDocumento == QLatin1String("55") && (temEpec || retorno.formaEmissao == QLatin1String("4"));
+        retorno.codigoRetorno = cortaCampo(l, d);
+        retorno.descricaoRetorno = cortaCampo(l, d);
+        retorno.situacao = cortaCampo(l, d);
+        retorno.eMailEnviado = cortaCampo(l, d);
+        retorno.destinatariosEmail = cortaCampo(l, d);
+        retorno.dataCancelamento = cortaCampo(l, d);
+        retorno.dataAutorizacao = cortaCampo(l, d);
+        retorno.numero_documento = cortaCampo(l, d);
+        retorno.serie_documento = cortaCampoOuResto(l, d);
+        retorno.protocoloCancelamento = cortaCampoOuResto(l, d);
+        if (abaMDFeAtiva()) {
+            retorno.dataEncerramento = cortaCampo(l, d);
+            retorno.protocoloEncerramento = cortaCampo(l, d);
+        } else if (!l.trimmed().isEmpty()) {
+            retorno.xmlDestinatario = extrairXmlDestinatario(l);
+        }
+
+        const QString S = retorno.situacao.toUpper();
+        const QString R = retorno.descricaoRetorno.toUpper();
+        const bool autorizado = R.contains(QLatin1String("AUTORIZADO")) || retorno.EPEC;
+        QString estado = retorno.situacao;
+        if (S == QLatin1String("ENCERRADA"))
+            estado = QStringLiteral("E");
+        else if (S == QLatin1String("AUTORIZADA"))
+            estado = QStringLiteral("A");
+        else if (S == QLatin1String("CANCELADA"))
+            estado = QStringLiteral("C");
+        else if (S == QLatin1String("DENEGADA"))
+            estado = QStringLiteral("G");
+        else if (S == QLatin1String("REJEITADA"))
+            estado = autorizado ? QStringLiteral("P") : QStringLiteral("D");
+        else if (S == QLatin1String("INUTILIZADA"))
+            estado = autorizado ? retorno.situacao : QStringLiteral("D");
+        else if (S == QLatin1String("RECEBIDA") && autorizado)
+            estado = QStringLiteral("P");
+        if (R.contains(QLatin1String("INDEVIDO")) || R.contains(QLatin1String("EXISTE CT-E JA AUTORIZADO"))
+            || R.contains(QLatin1String("LOTE EM PROCESSAMENTO")) || R.contains(QLatin1String("DUPLICIDADE")))
+            estado = QStringLiteral("P");
+        else if (R.contains(QLatin1String("POSTERIOR A DATA/HORA")) && abaMDFeAtiva())
+            estado = QStringLiteral("P");
+        retorno.situacao = estado;
+        if (!estado.isEmpty())
+            retorno.descricaoSituacao = abaNFSeAtiva() ? estado : retornaDescricaoSituacao(estado);
+    } catch (const std::exception& e) {
+        throw Exception(txt::ProblemasDocumento + QLatin1Char('\r') + ExceptionMessage(e));
+    }
+}
+
+QString TF_eDoc::retornaDescricaoSituacao(const QString& situacao)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT SUBSTR(KORVEL_NFE.descricao_situacao(:situacao), 1, 100) descricao FROM dual"));
+    q.ParamByName(QStringLiteral("situacao"))->SetAsString(situacao);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+}
+
+} // namespace korvel::edoc

@@ -1,0 +1,188 @@
+// The manager's tx2 request format: the writer of one tag query's row, the batch number, the
+// authorised XML readers' parts, the series of a natural-person issuer and the printing of the
+// taxable unit.
+#include "edoc/U_eDoc.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+
+namespace korvel::edoc {
+
+void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q)
+{
+    // The last column is the query's key, never a field of the document.
+    if (q->FieldCount() < 2)
+        return;
+    for (int i = 0; i < q->FieldCount() - 1; ++i) {
+        TField* f = q->Fields(i);
+        if (f->IsNull())
+            continue;
+        lista << f->FieldName() + QLatin1Char('=') + U_Rotinas_BD::JuntaLinhas(f->AsString()).trimmed();
+    }
+}
+
+double TF_eDoc::gerarNumeroLote(QStringList& lista)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT KORVEL_NFE.sq_numero_lote.NEXTVAL FROM dual"));
+    q.Open();
+    const double numero = q.Fields(0)->AsFloat();
+    lista << QStringLiteral("NumLote=") + QString::number(numero, 'g', 15);
+    return numero;
+}
+
+
+void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
+{
+    // A reader's tax number of 14 digits is a company's, a shorter one a person's.
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral(
+        "SELECT CASE WHEN LENGTH(KORVEL.so_numero(e.cpf_cnpj)) = 14 THEN KORVEL.so_numero(e.cpf_cnpj) END CNPJ_GA02,\n"
+        "       CASE WHEN LENGTH(KORVEL.so_numero(e.cpf_cnpj)) < 14 THEN KORVEL.so_numero(e.cpf_cnpj) END CPF_GA03,\n"
+        "       0 chave\n"
+        "  FROM KORVEL_NFE.nota_fiscal_autoriza_xml a, KORVEL_VEN.entidade e\n"
+        " WHERE e.id_entidade = a.id_entidade\n"
+        "   AND a.id_nota_fiscal = :id_nota\n"
+        " ORDER BY a.id_nota_fiscal_autoriza_xml"));
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=AUTXML");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=AUTXML");
+    }
+}
+
+void TF_eDoc::validarSeriePessoaFisica(int serie, bool pessoaFisica)
+{
+    if (pessoaFisica && (serie < 920 || serie > 969))
+        throw Exception(QStringLiteral("Atenção! Série ") + QString::number(serie)
+                        + QStringLiteral(" não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre 920 e 969"));
+}
+
+void TF_eDoc::atualizarUnidadeTributadaManager()
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT COUNT(*) qtd\n"
+                                   "  FROM KORVEL_NFE.NOTA_FISCAL n, KORVEL_NFE.ITEM_NOTA i\n"
+                                   " WHERE i.id_nota_fiscal = n.id_nota_fiscal\n"
+                                   "   AND n.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 1)\n"
+                                   "   AND i.unidade_tributavel IS NOT NULL\n"
+                                   "   AND i.unidade_medida <> i.unidade_tributavel"));
+    q.Open();
+    QString instalacao;
+    U_Rotinas_BD::RetornaNomeInstalacao(instalacao);
+    const bool tributada = q.Fields(0)->AsInteger() > 0 || instalacao.trimmed().toUpper() == QLatin1String("DOBRESK");
+    const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo")
+                                          + montaConsulta({{QStringLiteral("ImprimirUnidadeTributada"),
+                                                            tributada ? QStringLiteral("1") : QStringLiteral("0")}}));
+    validaException(retorno);
+}
+
+
+void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
+{
+    // An entry NF-e of a category that keeps no stock needs the reversing movement of its
+    // cancellation set up before it is sent.
+    if (tpNF.trimmed() != QLatin1String("0"))
+        return;
+    exibirLog(QStringLiteral("Validando Categoria da Nota de Entrada"), QColor(Qt::black));
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT c.sequencial_categoria_entrada, c.descricao\n"
+                                   "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_MAT.categoria_nota_entrada c\n"
+                                   " WHERE n.categoria = c.sequencial_categoria_entrada\n"
+                                   "   AND c.atualiza_estoque_entrada = 'N'\n"
+                                   "   AND c.tipo_movimentacao_cancelamento IS NULL\n"
+                                   "   AND n.origem = 'ES'\n"
+                                   "   AND n.id_nota_fiscal = :id_nota"));
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    q.Open();
+    if (!q.IsEmpty())
+        throw Exception(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) "
+                                       "na Categoria da Nota!\rCategoria de Entrada: ")
+                        + q.Fields(0)->AsString() + QLatin1Char('-') + q.Fields(1)->AsString());
+    exibirLog(QStringLiteral("Categoria da Nota de Entrada Validada!!"), QColor(Qt::black));
+}
+
+
+void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT NVL(o.indicador_importacao, 0) indImport_LA19, es.codigo_orgao_sefaz cUFOrig_LA20,\n"
+                                   "       TO_CHAR(o.percentual_origem, 'FM9990.0000') pOrig_LA21, o.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota_origem_combustivel o, KORVEL_MAT.estado es\n"
+                                   " WHERE es.uf (+) = o.uf_origem\n"
+                                   "   AND o.id_item_nota = :id_item_nota\n"
+                                   " ORDER BY o.id_item_nota_origem_combustivel"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=LA18");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=LA18");
+    }
+}
+
+void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
+{
+    auto drawback = [&]() -> QString {
+        TQuery d(nullptr);
+        d.SetDatabaseName(QStringLiteral("Data_Base"));
+        d.SQL().SetText(QStringLiteral("SELECT i.numero_drawback numero_drawnback, i.id_item_nota FROM KORVEL_NFE.item_nota i\n"
+                                       " WHERE i.id_item_nota = :id_item_nota"));
+        d.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+        d.Open();
+        return d.IsEmpty() || d.FieldByName(QStringLiteral("numero_drawnback"))->IsNull()
+                   ? QString()
+                   : d.FieldByName(QStringLiteral("numero_drawnback"))->AsString();
+    };
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT SUBSTR(e.registro_exportacao, 1, 12) nRE_I53, e.chave_acesso_nfe chNFe_I54,\n"
+                                   "       TO_CHAR(e.quantidade_exportada, 'FM99999999990.0000') qExport_I55, e.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota_exportacao_indireta e\n"
+                                   " WHERE e.id_item_nota = :id_item_nota\n"
+                                   " ORDER BY e.id_item_nota_exportacao_indireta"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    if (q.IsEmpty()) {
+        // Without an indirect export, a drawback alone still makes its group.
+        const QString numero = drawback();
+        if (!numero.isEmpty())
+            lista << QStringLiteral("INCLUIRPARTE=detExport") << QStringLiteral("nDraw_I51=") + numero
+                  << QStringLiteral("SALVARPARTE=detExport");
+        return;
+    }
+    for (; !q.Eof(); q.Next()) {
+        lista << QStringLiteral("INCLUIRPARTE=detExport");
+        const QString numero = drawback();
+        if (!numero.isEmpty())
+            lista << QStringLiteral("nDraw_I51=") + numero;
+        lista << QStringLiteral("INCLUIRPARTE=ExportInd");
+        adicionarCamposTX2(lista, &q);
+        lista << QStringLiteral("SALVARPARTE=ExportInd") << QStringLiteral("SALVARPARTE=detExport");
+    }
+}
+
+void TF_eDoc::adicionarParteExportacaoItem(QStringList& lista, double id_item_nota)
+{
+    // Written straight into the item: the export fields have no group of their own.
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT i.numero_drawback nDraw_I51, i.registro_exportacao nRE_I53, NULL chNFe_I54, NULL qExport_I55,\n"
+                                   "       i.id_item_nota\n"
+                                   "  FROM KORVEL_NFE.item_nota i\n"
+                                   " WHERE i.id_item_nota = :id_item_nota"));
+    q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
+    q.Open();
+    if (!q.IsEmpty())
+        adicionarCamposTX2(lista, &q);
+}
+
+} // namespace korvel::edoc
