@@ -171,6 +171,7 @@ TEST_F(ClerkDay, TheListOpens)
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(l->isVisible());
     shots->Take(l, QStringLiteral("lista"));
+    EXPECT_EQ(korvel::test::cutTexts(l), QStringList());
     EXPECT_EQ(coluna(grade(l, "grd_NotasEntrada"), QStringLiteral("Documento")),
               QStringList({"48211", "2001", "10937", "7731", "48377", "10988", "7790"}));
 }
@@ -253,6 +254,7 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
     whenModal([&vistos](QWidget* d) {
         vistos << d->objectName();
         shots->Take(d, QStringLiteral("nota"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
         whenModal([&vistos](QWidget* i) {
             vistos << i->objectName();
             QWidget* tributacao = em(i, "gbTributacao");
@@ -300,6 +302,7 @@ TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
     QTest::keyClick(inicio, Qt::Key_Tab);
     clica(em(l, "btnLocaliza"));
     shots->Take(l, QStringLiteral("importacao"));
+    EXPECT_EQ(korvel::test::cutTexts(l), QStringList());
     const QStringList documentos = coluna(t, QStringLiteral("Documento"));
     const int linha = int(documentos.indexOf(QStringLiteral("9123")));
     ASSERT_GE(linha, 0) << documentos.join(' ').toStdString();
