@@ -148,8 +148,10 @@ protected:
             QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(memo, Qt::Key_Delete);
             QTest::keyClicks(memo, condicao);
-            if (!foto.isEmpty())
+            if (!foto.isEmpty()) {
                 shots->Take(f, foto);
+                EXPECT_EQ(korvel::test::cutTexts(f), QStringList());
+            }
             QTest::mouseClick(f->findChild<QWidget*>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
         clica(em(lista(), "B_Filtro"));
