@@ -540,7 +540,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
         {"DESC_FORMA_EMISSAO", "Modo", 56},      {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 66},
         {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 74}, {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 250},
         {"DATA_EMISSAO", "Emissão", kLarguraColunaData}, {"DATA_ENTRADA", "Entrada", kLarguraColunaData},         {"VALOR_TOTAL", "Valor Total", 92},
-        {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 62}, {"CRIACAO", "Criação", 140},
+        {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}, {"IMPORTADA_D", "Importada", 68}, {"CRIACAO", "Criação", 140},
         {"ULTIMO_EVENTO", "MDe", 150},          {"MULTICTE", "Multi Cte", 60},
     };
     int ordem = 0;

@@ -105,7 +105,11 @@ TEST_F(StandIns, ErrorTextsComeFromTheMessageTableOrThePackagesOwnText) {
          "Registro possui dependências e não pode ser excluído."},
         {"ORA-20001: Nota fiscal já está fechada.\nORA-06512: at line 4", "Nota fiscal já está fechada."},
         {"ORA-20005: saldo insuficiente\nORA-06512: at line 2", "Título já liquidado."},
-        {"ORA-00942: table or view does not exist", "ORA-00942: table or view does not exist"},
+        {"ORA-00904: \"VALOR_X\": invalid identifier", "ORA-00904: \"VALOR_X\": invalid identifier"},
+        // The demo's text for a missing table names the table, when the message does.
+        {"ORA-00942: table or view \"KORVEL_VEN\".\"PARAMETROS\" does not exist",
+         "A tabela ou visão KORVEL_VEN.PARAMETROS não existe neste banco de dados. Verifique a instalação do sistema."},
+        {"ORA-00942: table or view does not exist", "A tabela ou visão não existe neste banco de dados. Verifique a instalação do sistema."},
         {"Falha de comunicação com o servidor", "Falha de comunicação com o servidor"},
     };
     for (const Case& c : cases) {

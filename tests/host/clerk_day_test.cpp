@@ -148,8 +148,10 @@ protected:
             QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(memo, Qt::Key_Delete);
             QTest::keyClicks(memo, condicao);
-            if (!foto.isEmpty())
+            if (!foto.isEmpty()) {
                 shots->Take(f, foto);
+                EXPECT_EQ(korvel::test::cutTexts(f), QStringList());
+            }
             QTest::mouseClick(f->findChild<QWidget*>(QStringLiteral("B_OK")), Qt::LeftButton);
         });
         clica(em(lista(), "B_Filtro"));
@@ -171,6 +173,7 @@ TEST_F(ClerkDay, TheListOpens)
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(l->isVisible());
     shots->Take(l, QStringLiteral("lista"));
+    EXPECT_EQ(korvel::test::cutTexts(l), QStringList());
     EXPECT_EQ(coluna(grade(l, "grd_NotasEntrada"), QStringLiteral("Documento")),
               QStringList({"48211", "2001", "10937", "7731", "48377", "10988", "7790"}));
 }
@@ -253,6 +256,7 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
     whenModal([&vistos](QWidget* d) {
         vistos << d->objectName();
         shots->Take(d, QStringLiteral("nota"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
         whenModal([&vistos](QWidget* i) {
             vistos << i->objectName();
             QWidget* tributacao = em(i, "gbTributacao");
@@ -300,6 +304,7 @@ TEST_F(ClerkDay, TheMappingFormOfADemoDocumentOpensAndEscClosesIt)
     QTest::keyClick(inicio, Qt::Key_Tab);
     clica(em(l, "btnLocaliza"));
     shots->Take(l, QStringLiteral("importacao"));
+    EXPECT_EQ(korvel::test::cutTexts(l), QStringList());
     const QStringList documentos = coluna(t, QStringLiteral("Documento"));
     const int linha = int(documentos.indexOf(QStringLiteral("9123")));
     ASSERT_GE(linha, 0) << documentos.join(' ').toStdString();
@@ -438,46 +443,57 @@ TEST_F(ClerkDay, TheClerkQuits)
     EXPECT_TRUE(!depois || !depois->isVisible());
 }
 
-// An installation without the sales parameters' table: the list still opens with its invoices,
-// the clerk reads in Portuguese what is missing, and the multi-CT-e tab, which that table would
-// switch on, stays hidden.
-TEST(ClerkDayWithoutATable, TheListOpensAndSaysWhatIsMissingInPortuguese)
+// An installation without a table the list reads: the sales parameters (the list opens with its
+// invoices) or the multi-CT-e items its own query joins (the list stays empty, and "Altera" on
+// it says there is no invoice to open). Either way the clerk reads in Portuguese what is missing,
+// and the multi-CT-e tab, which the parameters would switch on, stays hidden.
+struct SemTabela {
+    const char* tabela;
+    int linhas;
+};
+
+void listaSemTabela(const SemTabela& c)
 {
-    const QString home = korvel::test::freshTempDir(QStringLiteral("clerk_home_sem_tabela"));
-    korvel::test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
-    const QString data = QDir(home).filePath(QStringLiteral(".local/share/korvel"));
-    QDir().mkpath(data);
-    host::Options o;
-    QString message;
-    ASSERT_TRUE(host::ParseOptions(QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data), o, message));
-    o.modal = false;
-    qApp->setProperty("korvelWindowsDriven", true);
     {
+        SCOPED_TRACE(c.tabela);
+        const QString home = korvel::test::freshTempDir(QStringLiteral("clerk_home_sem_tabela"));
+        korvel::test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+        const QString data = QDir(home).filePath(QStringLiteral(".local/share/korvel"));
+        QDir().mkpath(data);
+        host::Options o;
+        QString message;
+        ASSERT_TRUE(host::ParseOptions(QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data), o, message));
+        o.modal = false;
+        qApp->setProperty("korvelWindowsDriven", true);
         // The demo made as the main job makes it, then the table taken away.
         korvel::database::openDatabase(o.database, true);
         StartedModule m;
         ASSERT_TRUE(m.Start(o, message)) << message.toStdString();
-        m.Session()->execute(QStringLiteral("DROP TABLE KORVEL_VEN.PARAMETROS"));
+        m.Session()->execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(c.tabela)));
         m.Session()->commit();
-        Screenshots shots(QStringLiteral("clerk_day_sem_tabela"));
+        Screenshots shots(QStringLiteral("clerk_day_sem_") + QString::fromLatin1(c.tabela).section('.', 1).toLower());
         QStringList textos;
-        whenModal([&textos, &shots](QWidget* w) {
+        auto anota = [&textos, &shots](QWidget* w) {
             shots.Take(w, QStringLiteral("mensagem"));
+            QStringList t;
             for (auto* l : w->findChildren<QLabel*>())
                 if (l->isVisible() && !l->text().isEmpty())
-                    textos << l->text();
+                    t << l->text();
+            // The exception window shows the message in a memo the clerk can copy from.
             for (auto* e : w->findChildren<QWidget*>())
-                if (e->inherits("QPlainTextEdit") || e->inherits("QTextEdit"))
-                    textos << e->property("plainText").toString();
+                if (e->isVisible() && (e->inherits("QPlainTextEdit") || e->inherits("QTextEdit")))
+                    t << e->property("plainText").toString();
+            textos << t.join(' ').trimmed();
             w->close();
-        });
+        };
+        whenModal(anota);
         m.module.Ex_F_Nota_Entrada_Novo(nullptr, false);
         QWidget* l = topLevel("F_Nota_Entrada_Novo");
         ASSERT_NE(l, nullptr);
         shots.Take(l, QStringLiteral("lista"));
-        const QString tudo = textos.join('\n');
-        EXPECT_FALSE(tudo.contains(QStringLiteral("does not exist"))) << tudo.toStdString();
-        EXPECT_TRUE(tudo.contains(QStringLiteral("KORVEL_VEN")) && tudo.contains(QStringLiteral("PARAMETROS"))) << tudo.toStdString();
+        ASSERT_EQ(textos.size(), 1);
+        EXPECT_EQ(textos[0], QStringLiteral("A tabela ou visão %1 não existe neste banco de dados. Verifique a instalação do sistema.")
+                                 .arg(QString::fromLatin1(c.tabela)));
         auto* abas = l->findChild<QTabWidget*>(QStringLiteral("pgPrincipal"));
         ASSERT_NE(abas, nullptr);
         QStringList visiveis;
@@ -486,10 +502,41 @@ TEST(ClerkDayWithoutATable, TheListOpensAndSaysWhatIsMissingInPortuguese)
                 visiveis << abas->tabText(i);
         EXPECT_EQ(visiveis, QStringList({"Notas de Entrada", "Importação XML"}));
         auto* t = l->findChild<QWidget*>(QStringLiteral("grd_NotasEntrada"))->findChild<QTableView*>();
-        EXPECT_EQ(t->model()->rowCount(), 7);
+        EXPECT_EQ(t->model()->rowCount(), c.linhas);
+        if (c.linhas == 0) {
+            textos.clear();
+            whenModal(anota);
+            auto* altera = l->findChild<QAbstractButton*>(QStringLiteral("B_Altera"));
+            ASSERT_NE(altera, nullptr);
+            QTest::mouseClick(altera, Qt::LeftButton);
+            korvel::test::pumpEvents(50);
+            EXPECT_EQ(textos, QStringList()) << "nothing to open, and no failure of a closed list";
+            if (QWidget* w = korvel::test::modalWindow())
+                w->close();
+        }
         l->close();
+        m.Stop();
+        qApp->setProperty("korvelWindowsDriven", QVariant());
     }
-    qApp->setProperty("korvelWindowsDriven", QVariant());
+}
+
+class ClerkDayWithoutATable : public ::testing::Test {
+protected:
+    // The demo as the main job makes it is built once for the process; each case copies it.
+    static void SetUpTestSuite()
+    {
+        korvel::database::openDatabase(QDir(korvel::test::freshTempDir(QStringLiteral("clerk_demo_uma_vez"))).filePath(QStringLiteral("demo.db")), true);
+    }
+};
+
+TEST_F(ClerkDayWithoutATable, WithoutTheSalesParametersTheListOpensAndSaysWhatIsMissing)
+{
+    listaSemTabela({"KORVEL_VEN.PARAMETROS", 7});
+}
+
+TEST_F(ClerkDayWithoutATable, WithoutTheMultiCteItemsTheListIsEmptyAndSaysWhatIsMissing)
+{
+    listaSemTabela({"KORVEL_VEN.ITEM_MULTICTE", 0});
 }
 
 } // namespace
