@@ -98,6 +98,25 @@ const char* const kOrigem[] = {
     "   AND c.sequencial_categoria_entrada = ne.sequencial_categoria_entrada",
     " order by ne.sequencial_nota_entrada"};
 
+// The invoices of the open invoice's complement chain, from the last complement back to the
+// first invoice, as the close's refresh of the items' unit costs last read them: the chain is
+// the invoice's, the same for each of its items.
+struct CadeiaLida {
+    quint64 refresco = 0;
+    QString chave;
+    std::vector<Elo> notas;
+};
+CadeiaLida& cadeiaLida()
+{
+    static CadeiaLida c;
+    return c;
+}
+
+quint64 refrescoCustoItens()
+{
+    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->RefrescoCustoItens() : 0;
+}
+
 } // namespace
 
 Valor TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(const Valor& VR, int casasDecimais)
@@ -187,31 +206,49 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
     if (!emEdicao(item))
         return;
     TDataSet* nota = notaAberta();
-    // 2.-4.
     const Variant origem = bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
-    Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
-    if (!origem.IsNull() && origem.AsFloat() != 0) {
-        Variant devolucao;
-        U_Rotinas_BD::BuscaValorCampo(QStringLiteral("Korvel_Mat.Categoria_Nota_Entrada"), QStringLiteral("nvl(Devolucao,0)"),
-                                      QStringLiteral("Sequencial_Categoria_Entrada"), devolucao,
-                                      bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-        atual.devolucao = devolucao.IsNull() ? Variant(0) : devolucao;
-    }
-    atual.parceiro = atual.devolucao.AsFloat() != 0 ? bruto(nota, "CODIGO_CLIENTE") : bruto(nota, "CODIGO_FORNECEDOR");
     auto chave = [](const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); };
-    // 5. Forward to the last complement; an invoice met again ends the walk (a chain that loops).
-    QSet<QString> vistas{chave(atual.nota)};
-    for (Elo proximo = atual; proximoElo(kComplementar, std::size(kComplementar), proximo);) {
-        if (vistas.contains(chave(proximo.nota)))
-            break;
-        vistas.insert(chave(proximo.nota));
-        atual = proximo;
+    // 2.-6. The chain: read once per refresh of the close, else for every item.
+    const quint64 refresco = refrescoCustoItens();
+    const QString chaveCadeia = chave(origem) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_EMPRESA")) + QLatin1Char('|')
+                                + chave(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")) + QLatin1Char('|')
+                                + chave(bruto(nota, "CODIGO_CLIENTE")) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_FORNECEDOR"));
+    CadeiaLida& lida = cadeiaLida();
+    if (refresco == 0 || lida.refresco != refresco || lida.chave != chaveCadeia) {
+        lida = CadeiaLida{};
+        Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
+        if (!origem.IsNull() && origem.AsFloat() != 0) {
+            Variant devolucao;
+            U_Rotinas_BD::BuscaValorCampo(QStringLiteral("Korvel_Mat.Categoria_Nota_Entrada"), QStringLiteral("nvl(Devolucao,0)"),
+                                          QStringLiteral("Sequencial_Categoria_Entrada"), devolucao,
+                                          bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+            atual.devolucao = devolucao.IsNull() ? Variant(0) : devolucao;
+        }
+        atual.parceiro = atual.devolucao.AsFloat() != 0 ? bruto(nota, "CODIGO_CLIENTE") : bruto(nota, "CODIGO_FORNECEDOR");
+        // 5. Forward to the last complement; an invoice met again ends the walk (a chain that loops).
+        QSet<QString> vistas{chave(atual.nota)};
+        for (Elo proximo = atual; proximoElo(kComplementar, std::size(kComplementar), proximo);) {
+            if (vistas.contains(chave(proximo.nota)))
+                break;
+            vistas.insert(chave(proximo.nota));
+            atual = proximo;
+        }
+        // 6. Back to the first invoice.
+        vistas.clear();
+        for (;;) {
+            vistas.insert(chave(atual.nota));
+            lida.notas.push_back(atual);
+            Elo anterior = atual;
+            if (!proximoElo(kOrigem, std::size(kOrigem), anterior) || vistas.contains(chave(anterior.nota)))
+                break;
+            atual = anterior;
+        }
+        lida.refresco = refresco;
+        lida.chave = chaveCadeia;
     }
-    // 6. Back to the first invoice, valuing the material on each.
+    // The material valued on each invoice of the chain.
     Valor soma, quantidade;
-    vistas.clear();
-    for (;;) {
-        vistas.insert(chave(atual.nota));
+    for (const Elo& atual : lida.notas) {
         if (chave(atual.nota) != chave(origem)) {
             auto itens = consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
                                    "       n.total_produtos total_produtos_nota, n.descontos descontos_nota,",
@@ -234,10 +271,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
             grava(item, "FRETE_NOTA", bruto(nota, "FRETE"));
             soma = r2(CalculaValorLiquidoItem(item, quantidade) + soma);
         }
-        Elo anterior = atual;
-        if (!proximoElo(kOrigem, std::size(kOrigem), anterior) || vistas.contains(chave(anterior.nota)))
-            break;
-        atual = anterior;
     }
     // 7.-8.
     if (quantidade.Zero())

@@ -6,6 +6,7 @@
 #include "platform/core/variant.h"
 
 #include <functional>
+#include <memory>
 
 namespace korvel {
 class TDataSet;
@@ -951,6 +952,19 @@ private:
     // Set while the close refreshes every item's unit cost: an item's post then only stores
     // it, and what follows from the items is done once for all of them.
     bool atualizandoCustoItens_ = false;
+    // Counts the refreshes, so that what one of them read of the invoice is not taken by the next.
+    quint64 geracaoCustoItens_ = 0;
+    std::unique_ptr<TQuery> categoriaNota_;
+    Variant categoriaNotaLida_;
+
+public:
+    // During the close's refresh of the items' unit costs, the number of that refresh (0 at
+    // other times): the invoice's own rows do not change during it, so its lookups are read once.
+    quint64 RefrescoCustoItens() const { return atualizandoCustoItens_ ? geracaoCustoItens_ : 0; }
+    // The row of the invoice's entry category, read afresh except during a refresh.
+    TQuery* CategoriaDaNota();
+
+private:
 
 private:
     // Builds the header controls that the lookups need and binds every header handler.

@@ -678,10 +678,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     ed->Valor_Unitario(nullptr);
     ed->verificaSituacaoItem(false, false, false, false, false, false, false, false, false, false);
     // 10.
-    auto cat = sql(QStringLiteral("select /*PRG #1754*/ * from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada = "
-                                  ":sequencial_categoria_entrada"));
-    cat->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-    cat->Open();
+    TQuery* cat = CategoriaDaNota();
     const bool rateio = (!cat->IsEmpty() && cat->FieldByName(QStringLiteral("objeto_custo_item_nota_entrada"))->AsInteger() == 1)
                         || num(q, "APLICACAO_DIRETA") == 1;
     if (rateio && !Verifica_RateioItem()) {
@@ -708,11 +705,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         f(q, "ID_AGREGADO")->Clear();
     }
     // 12.
-    auto imp = sql(QStringLiteral("SELECT /*PRG #1754*/ nvl(importacao,0) importacao FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
-                                  "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
-    imp->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-    imp->Open();
-    if (!imp->IsEmpty() && imp->FieldByName(QStringLiteral("importacao"))->AsInteger() == 1)
+    if (!cat->IsEmpty() && !cat->FieldByName(QStringLiteral("importacao"))->IsNull()
+        && cat->FieldByName(QStringLiteral("importacao"))->AsInteger() == 1)
         validaDadosImportacao();
     // 13.
     if (num(q, "VALOR_UNITARIO") < 0) {
@@ -907,10 +901,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     }
     // 5.
-    auto ress = sql(QStringLiteral("select ressarcimento_st from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada "
-                                   "= :sequencial_categoria_entrada"));
-    ress->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-    ress->Open();
+    TQuery* ress = CategoriaDaNota();
     if (!ress->IsEmpty() && ress->FieldByName(QStringLiteral("ressarcimento_st"))->AsInteger() == 0) {
         auto erro = [](const QString& texto) {
             MessageDlg(texto, mtError, {mbOK});
@@ -1221,6 +1212,19 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
 
 namespace korvel::invoices {
 
+TQuery* TF_Nota_Entrada_Detalhe_Novo::CategoriaDaNota()
+{
+    const Variant categoria = f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value();
+    if (RefrescoCustoItens() != 0 && categoriaNota_ && categoriaNota_->Active() && categoriaNotaLida_ == categoria)
+        return categoriaNota_.get();
+    categoriaNota_ = sql(QStringLiteral("select /*PRG #1754*/ * from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada = "
+                                        ":sequencial_categoria_entrada"));
+    categoriaNota_->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(categoria);
+    categoriaNota_->Open();
+    categoriaNotaLida_ = categoria;
+    return categoriaNota_.get();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
 {
     reabreItens();
@@ -1269,6 +1273,8 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     // it was imported.
     // The grid follows the walk only once it is over.
     atualizandoCustoItens_ = true;
+    ++geracaoCustoItens_;
+    categoriaNota_.reset();
     q->DisableControls();
     struct Atualizando {
         bool& flag;

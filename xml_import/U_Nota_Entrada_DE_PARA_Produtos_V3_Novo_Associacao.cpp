@@ -59,12 +59,14 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CodigoProdutoFornecedor(const 
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
 {
+    // Every code learnt for any supplier record of the issuer, read once per matching of the
+    // document's items; each item takes the first of its code in this order.
     Q_MaterialFornecedor = consultaItem(this, "Q_MaterialFornecedor", {
-        QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_FORNECEDOR, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL"),
+        QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.CODIGO_FORNECEDOR, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL,"),
+        // A stored code is read trimmed and in upper case, as the document's code is compared.
+        QStringLiteral("       UPPER(TRIM(MF.CODIGO_MATERIAL_FORNECEDOR)) CODIGO_COMPARADO"),
         QStringLiteral("  FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
         QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"),
-        // A stored code is read trimmed and in upper case, as the document's code is compared.
-        QStringLiteral("   AND UPPER(TRIM(MF.CODIGO_MATERIAL_FORNECEDOR)) = :CODIGO_MATERIAL_FORNECEDOR"),
         QStringLiteral("   AND MF.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
         QStringLiteral(" ORDER BY MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL"),
     });
@@ -155,6 +157,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
          QStringLiteral(" WHERE sequencial_categoria_entrada = :CATEGORIA")},
         {{QStringLiteral("CATEGORIA"), Variant(categoria)}});
     calcula_qtd = !flag->IsEmpty() && flag->Fields(0)->AsInteger() != 0;
+    Q_MaterialFornecedor->Close();
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
+    Q_MaterialFornecedor->Open();
     auto itens = DocXML->Get_NFe()->Get_infNFe()->Get_det();
     for (int i = 0; i < itens->Count(); ++i)
         associaItemNFe(i);
@@ -217,11 +222,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     f("CfopDe")->SetAsString(cfop);
 
     // The material: the supplier's product code under any supplier record of the issuer.
-    Q_MaterialFornecedor->Close();
-    Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
-    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(CodigoProdutoFornecedor(prod->Get_cProd()));
-    Q_MaterialFornecedor->Open();
-    const bool produtoAchado = !Q_MaterialFornecedor->IsEmpty();
+    const QString codigoProduto = CodigoProdutoFornecedor(prod->Get_cProd());
+    const bool produtoAchado
+        = !codigoProduto.isEmpty() && Q_MaterialFornecedor->Locate(QStringLiteral("CODIGO_COMPARADO"), Variant(codigoProduto));
     if (produtoAchado) {
         IdClassificacaoFiscal = Q_MaterialFornecedor->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"))->AsFloat();
         f("ProdutoPara")->SetAsString(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString());
@@ -286,6 +289,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
         numero("AliquotaIcmsST", AliquotaICMSST);
         numero("BaseCalculoIcmsST", BaseICMSST);
         numero("ValorIcmsST", ValorICMSST);
+        // An ST value the document gives is kept in the retained form, as without the rules.
+        if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
+            f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
+        else
+            f("FORMATO_ICMS_ST_RETIDO")->Clear();
         btnVisualizaRegrasImpostos->SetVisible(true);
         postaItem();
         return;

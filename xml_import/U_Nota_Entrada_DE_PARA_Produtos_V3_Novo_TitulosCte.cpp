@@ -106,11 +106,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
         Ref<IXMLNode> cobr = filhoTitulo(filhoTitulo(Ref<IXMLNode>(inf), QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
         const Variant emissao = DataEmissao.isEmpty() || DataEmissao == QLatin1String("//") ? Variant()
                                                                                              : Variant::FromDate(emissaoDosTitulos(DataEmissao));
-        for (Ref<IXMLNode> no = filhoTitulo(cobr, QStringLiteral("fat")); no; no = no->NextSibling()) {
+        const Ref<IXMLNode> fatura = filhoTitulo(cobr, QStringLiteral("fat"));
+        for (Ref<IXMLNode> no = fatura; no; no = no->NextSibling()) {
             // Only the invoice node carries the original value; the duplicates follow without one.
             Ref<IXMLNode> original = filhoTitulo(no, QStringLiteral("vOrig"));
             const Variant valor = original && !original->Text().trimmed().isEmpty() ? NumeroDocumento(original->Text()) : Variant();
             novoTitulo(valor, emissao, 0, razao);
+        }
+        // Billed by its duplicates alone: each one is a title of its own value and due date (the
+        // emission date when it gives none), as when the document was loaded, so a confirmed
+        // category does not leave the carrier's bill without a title.
+        if (!fatura) {
+            for (Ref<IXMLNode> no = filhoTitulo(cobr, QStringLiteral("dup")); no; no = no->NextSibling()) {
+                if (no->NodeName() != QLatin1String("dup"))
+                    continue;
+                const Ref<IXMLNode> valor = filhoTitulo(no, QStringLiteral("vDup"));
+                const Ref<IXMLNode> vencimento = filhoTitulo(no, QStringLiteral("dVenc"));
+                const QString data = vencimento ? vencimento->Text().trimmed() : QString();
+                const QDate dia = QDate::fromString(data, QStringLiteral("yyyy-MM-dd"));
+                novoTitulo(valor && !valor->Text().trimmed().isEmpty() ? NumeroDocumento(valor->Text()) : Variant(),
+                           dia.isValid() ? Variant::FromDate(EncodeDate(dia.year(), dia.month(), dia.day())) : emissao, 0, razao);
+            }
         }
         RxMTitulos->First();
         return;

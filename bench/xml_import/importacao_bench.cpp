@@ -49,7 +49,8 @@ QApplication& app()
     return a;
 }
 
-// The demo database with 100 packaging materials the supplier sells, attached as the host does.
+// The demo database (its units of measure included) with 100 packaging materials the supplier
+// sells, attached as the host does.
 class Plant {
 public:
     Plant()
@@ -78,9 +79,6 @@ private:
     void seed()
     {
         oracle::Session& s = *session_;
-        for (const char* u : {"UN", "CX", "RL"})
-            s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (:U, :U)"),
-                      {{"U", QString::fromLatin1(u)}});
         // The mappings of earlier imports decide the taxes, and the company's 000 is the taxed code.
         s.execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
         s.execute(QStringLiteral("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_TRIBUTACAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'"));

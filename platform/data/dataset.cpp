@@ -109,11 +109,31 @@ TField* TDataSet::Fields(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    // Equal without regard to case means equal length: the length is compared first, the cheap way.
-    for (const auto& f : fields_)
-        if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    // The first field whose name is equal without regard to case. A form looks the fields of a
+    // wide row up by name many times a row, so a long field list is indexed once per list.
+    if (fields_.size() <= 32) {
+        // Equal without regard to case means equal length: the length is compared first, the cheap way.
+        for (const auto& f : fields_)
+            if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
+                return f.get();
+        return nullptr;
+    }
+    if (!fieldIndexValid_) {
+        fieldIndex_.clear();
+        foldedFieldIndex_.clear();
+        for (const auto& f : fields_) {
+            const QString folded = f->fieldName_.toCaseFolded();
+            if (!foldedFieldIndex_.contains(folded))
+                foldedFieldIndex_.insert(folded, f.get());
+            fieldIndex_.insert(f->fieldName_, nullptr);
+        }
+        for (auto it = fieldIndex_.begin(); it != fieldIndex_.end(); ++it)
+            it.value() = foldedFieldIndex_.value(it.key().toCaseFolded());
+        fieldIndexValid_ = true;
+    }
+    if (const auto it = fieldIndex_.constFind(name); it != fieldIndex_.cend())
+        return it.value();
+    return foldedFieldIndex_.value(name.toCaseFolded());
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -143,6 +163,7 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
     f->dynamic_ = false;
     f->slot_ = int(fields_.size());
     fields_.push_back(std::move(f));
+    fieldsChanged();
     return fields_.back().get();
 }
 
@@ -165,6 +186,7 @@ void TDataSet::RemoveField(TField* field)
             fields_.erase(it);
             break;
         }
+    fieldsChanged();
     for (int i = 0; i < int(fields_.size()); ++i)
         fields_[i]->slot_ = i;
 }
@@ -183,6 +205,7 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
     std::vector<std::unique_ptr<TField>> next;
     std::vector<std::unique_ptr<TField>> pool = std::move(fields_);
     fields_.clear();
+    fieldsChanged();
     auto take = [&](const QString& name, auto pred) -> std::unique_ptr<TField> {
         for (auto& f : pool)
             if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && pred(*f))
@@ -209,6 +232,7 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
         if (f && !f->dynamic_)
             next.push_back(std::move(f));
     fields_ = std::move(next);
+    fieldsChanged();
     for (int i = 0; i < int(fields_.size()); ++i)
         fields_[i]->slot_ = i;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/tstrings.h"
 #include "platform/core/variant.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -533,6 +534,11 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
+    // Field lookup by name: the name as written and its case-folded form, each to the first
+    // field of that name regardless of case; rebuilt after the field list changes.
+    void fieldsChanged() { fieldIndexValid_ = false; }
+    mutable QHash<QString, TField*> fieldIndex_, foldedFieldIndex_;
+    mutable bool fieldIndexValid_ = false;
     std::vector<std::shared_ptr<detail::Row>> rows_;   // every row, deleted ones still cached
     std::vector<detail::Row*> view_;                   // rows that pass the filter, in order
     int cur_ = -1;

@@ -62,6 +62,11 @@ struct NFe {
     QString ufTransportadora = QStringLiteral("PR");
     std::vector<DupNFe> duplicatas = {{"001", "2026-02-12", "1300.00"}, {"002", "2026-03-14", "1300.00"},
                                       {"003", "2026-04-13", "1260.00"}};
+    // The tax group of the issuer (3 normal, 1 Simples Nacional) and, item by item, the content
+    // of an item's <imposto> where it is not the default one (ICMS00, IPI not taxed, PIS and
+    // COFINS by rate).
+    QString crt = QStringLiteral("3");
+    std::vector<QString> impostos{};
 
     QString chave() const
     {
@@ -82,25 +87,31 @@ struct NFe {
                  .arg(k.mid(35, 8)).arg(serie).arg(numero).arg(dhEmi, k.right(1));
         s += QStringLiteral("<emit>%1<xNome>%2</xNome><enderEmit><xLgr>Rua Sinimbu</xLgr><nro>1200</nro><xBairro>Centro</xBairro>"
                             "<cMun>4305108</cMun><xMun>Caxias do Sul</xMun><UF>RS</UF><CEP>95020000</CEP><cPais>1058</cPais>"
-                            "<xPais>BRASIL</xPais></enderEmit><IE>0290481736</IE><CRT>3</CRT></emit>")
+                            "<xPais>BRASIL</xPais></enderEmit><IE>0290481736</IE><CRT>%3</CRT></emit>")
                  .arg(cnpjEmitente.isEmpty() ? QStringLiteral("<CPF>%1</CPF>").arg(cpfEmitente) : QStringLiteral("<CNPJ>%1</CNPJ>").arg(cnpjEmitente),
-                      nomeEmitente);
+                      nomeEmitente, crt);
         s += QStringLiteral("<dest>%1<xNome>Frigorífico Serra Dourada Ltda</xNome><enderDest><xLgr>Rodovia GO-060, Km 12</xLgr>"
                             "<nro>S/N</nro><xBairro>Zona Rural</xBairro><cMun>5221403</cMun><xMun>Trindade</xMun><UF>GO</UF>"
                             "<CEP>75380000</CEP></enderDest><indIEDest>1</indIEDest><IE>104563281</IE></dest>")
                  .arg(cnpjDestinatario.isEmpty() ? QStringLiteral("<CPF>%1</CPF>").arg(cpfDestinatario)
                                                  : QStringLiteral("<CNPJ>%1</CNPJ>").arg(cnpjDestinatario));
         int n = 1;
-        for (const ItemNFe& i : itens)
+        for (const ItemNFe& i : itens) {
+            const size_t indice = size_t(n - 1);
+            const QString imposto = indice < impostos.size() && !impostos[indice].isEmpty()
+                ? impostos[indice]
+                : QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%1</vBC><pICMS>12.00</pICMS>"
+                                 "<vICMS>0.00</vICMS></ICMS00></ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"
+                                 "<PIS><PISAliq><CST>01</CST><vBC>%1</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
+                                 "<COFINS><COFINSAliq><CST>01</CST><vBC>%1</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS>"
+                                 "</COFINSAliq></COFINS>")
+                      .arg(i.vProd);
             s += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>SEM GTIN</cEAN><xProd>%3</xProd><NCM>%4</NCM>"
                                 "<CFOP>%5</CFOP><uCom>%6</uCom><qCom>%7</qCom><vUnCom>%8</vUnCom><vProd>%9</vProd>"
-                                "<cEANTrib>SEM GTIN</cEANTrib><uTrib>%6</uTrib><qTrib>%7</qTrib><vUnTrib>%8</vUnTrib><indTot>1</indTot></prod>"
-                                "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%9</vBC><pICMS>12.00</pICMS>"
-                                "<vICMS>0.00</vICMS></ICMS00></ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"
-                                "<PIS><PISAliq><CST>01</CST><vBC>%9</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
-                                "<COFINS><COFINSAliq><CST>01</CST><vBC>%9</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS>"
-                                "</COFINSAliq></COFINS></imposto></det>")
+                                "<cEANTrib>SEM GTIN</cEANTrib><uTrib>%6</uTrib><qTrib>%7</qTrib><vUnTrib>%8</vUnTrib><indTot>1</indTot></prod>")
                      .arg(n++).arg(i.cProd, i.xProd, i.ncm, i.cfop, i.uCom, i.qCom, i.vUnCom, i.vProd);
+            s += QStringLiteral("<imposto>") + imposto + QStringLiteral("</imposto></det>");
+        }
         s += QStringLiteral("<total><ICMSTot><vBC>%1</vBC><vICMS>463.20</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
                             "<vBCST>0.00</vBCST><vST>%2</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>%1</vProd>"
                             "<vFrete>%3</vFrete><vSeg>0.00</vSeg><vDesc>%4</vDesc><vII>0.00</vII><vIPI>%5</vIPI><vIPIDevol>0.00</vIPIDevol>"
@@ -144,7 +155,12 @@ struct CTe {
     QStringList nfes{};      // keys of the invoices carried (infDoc/infNFe)
     QString complementado{}; // a complement CT-e: the key of the CT-e it complements
     bool cobranca = true;    // the billing group: fat with vOrig and one dup
+    bool duplicataDaFatura = true; // whether the fat is followed by its dup
     QString vOrig = QStringLiteral("1875.40");
+    // A billing group of duplicates only (no fat), each "number|due date|value".
+    QStringList duplicatas{};
+    // The content of <imp> where it is not the default (ICMS00 at 12 %).
+    QString imposto{};
 
     QString chave() const
     {
@@ -176,20 +192,32 @@ struct CTe {
         s += QStringLiteral("<vPrest><vTPrest>%1</vTPrest><vRec>%1</vRec>").arg(vTPrest);
         for (const QString& c : componentes)
             s += QStringLiteral("<Comp><xNome>%1</xNome><vComp>%2</vComp></Comp>").arg(c.section('|', 0, 0), c.section('|', 1, 1));
-        s += QStringLiteral("</vPrest><imp><ICMS><ICMS00><CST>00</CST><vBC>%1</vBC><pICMS>12.00</pICMS><vICMS>225.05</vICMS></ICMS00>"
-                            "</ICMS></imp>")
-                 .arg(vTPrest);
+        s += QStringLiteral("</vPrest><imp>")
+             + (imposto.isEmpty() ? QStringLiteral("<ICMS><ICMS00><CST>00</CST><vBC>%1</vBC><pICMS>12.00</pICMS><vICMS>225.05</vICMS>"
+                                                   "</ICMS00></ICMS>")
+                                        .arg(vTPrest)
+                                  : imposto)
+             + QStringLiteral("</imp>");
         if (complementado.isEmpty()) {
             s += QStringLiteral("<infCTeNorm><infCarga><vCarga>3860.00</vCarga><proPred>EMBALAGENS</proPred><infQ><cUnid>01</cUnid>"
                                 "<tpMed>PESO BRUTO</tpMed><qCarga>522.2500</qCarga></infQ></infCarga><infDoc>");
             for (const QString& n : nfes)
                 s += QStringLiteral("<infNFe><chave>%1</chave></infNFe>").arg(n);
             s += QStringLiteral("</infDoc><infModal versaoModal=\"%1\"><rodo><RNTRC>00493810</RNTRC></rodo></infModal>").arg(versao);
-            if (cobranca)
-                s += QStringLiteral("<cobr><fat><nFat>%1</nFat>%2<vLiq>%3</vLiq></fat><dup><nDup>001</nDup><dVenc>2026-02-13</dVenc>"
-                                    "<vDup>%3</vDup></dup></cobr>")
+            if (!duplicatas.isEmpty()) {
+                s += QStringLiteral("<cobr>");
+                for (const QString& d : duplicatas)
+                    s += QStringLiteral("<dup><nDup>%1</nDup><dVenc>%2</dVenc><vDup>%3</vDup></dup>")
+                             .arg(d.section('|', 0, 0), d.section('|', 1, 1), d.section('|', 2, 2));
+                s += QStringLiteral("</cobr>");
+            } else if (cobranca) {
+                s += QStringLiteral("<cobr><fat><nFat>%1</nFat>%2<vLiq>%3</vLiq></fat>")
                          .arg(numero)
                          .arg(vOrig.isEmpty() ? QString() : QStringLiteral("<vOrig>%1</vOrig>").arg(vOrig), vTPrest);
+                if (duplicataDaFatura)
+                    s += QStringLiteral("<dup><nDup>001</nDup><dVenc>2026-02-13</dVenc><vDup>%1</vDup></dup>").arg(vTPrest);
+                s += QStringLiteral("</cobr>");
+            }
             s += QStringLiteral("</infCTeNorm>");
         } else {
             s += QStringLiteral("<infCteComp><chCTe>%1</chCTe></infCteComp>").arg(complementado);

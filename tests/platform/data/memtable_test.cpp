@@ -348,3 +348,26 @@ TEST(DataSetNavigation, BofEofAndPositions)
     t.Edit(); // editing an empty dataset appends
     EXPECT_EQ(t.State(), dsInsert);
 }
+
+// A row of many fields, as an invoice item's: each field is found by its name in any case, and
+// a field removed or added is no longer found, or found, from then on.
+TEST(DataSetFields, AWideRowFindsEachFieldByNameInAnyCase)
+{
+    TRxMemoryData t;
+    std::vector<TField*> campos;
+    for (int i = 0; i < 40; ++i)
+        campos.push_back(t.AddFieldDef(QStringLiteral("Campo_%1").arg(i, 2, 10, QLatin1Char('0')), ftInteger));
+    t.Open();
+    EXPECT_EQ(t.FindField(QStringLiteral("Campo_07")), campos[7]);
+    EXPECT_EQ(t.FindField(QStringLiteral("CAMPO_07")), campos[7]);
+    EXPECT_EQ(t.FindField(QStringLiteral("campo_39")), campos[39]);
+    EXPECT_EQ(t.FindField(QStringLiteral("Campo_40")), nullptr);
+    EXPECT_EQ(t.FindField(QStringLiteral("Campo_7")), nullptr);
+    t.Close();
+    t.RemoveField(campos[7]);
+    EXPECT_EQ(t.FindField(QStringLiteral("CAMPO_07")), nullptr);
+    EXPECT_EQ(t.FindField(QStringLiteral("campo_08")), campos[8]);
+    TField* novo = t.AddFieldDef(QStringLiteral("Valor_Unitario"), ftFloat);
+    EXPECT_EQ(t.FindField(QStringLiteral("VALOR_UNITARIO")), novo);
+    EXPECT_EQ(t.FieldCount(), 40);
+}
