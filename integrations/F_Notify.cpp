@@ -21,7 +21,6 @@ using namespace U_Notificacoes;
 namespace {
 
 const QString kDataBase = QStringLiteral("Data_Base");
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 
 bool anexoDaEntidade(const TAnexo& anexo, const TEntidade& entidade)
 {
