@@ -46,7 +46,6 @@ inline bool notaCongelada(TDataSet* nota)
 }
 inline bool paisIva() { return detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860; }
 
-[[noreturn]] inline void naoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
 // Shows an error with OK and ends the handler silently.
 [[noreturn]] void recusa(const QString& mensagem);
 

@@ -19,8 +19,6 @@ using namespace detalhe;
 
 namespace {
 
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
-
 // A lookup family's search button: focus its edit, search, write the chosen code and run the
 // edit's exit check with the button as sender.
 template <class Exit>

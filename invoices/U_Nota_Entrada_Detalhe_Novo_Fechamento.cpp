@@ -27,7 +27,6 @@ const QString DataEmissao = QStringLiteral("Data de Emissão deve ser preenchida
 const QString OrigemAutomatica = QStringLiteral("Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique.");
 const QString NotaDevolucao = QStringLiteral("Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\nPor favor, verifique!");
 const QString RecepcaoFisica = QStringLiteral("Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!");
-const QString NaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 } // namespace txt
 
 void executa(const QStringList& linhas, const Valores& valores)

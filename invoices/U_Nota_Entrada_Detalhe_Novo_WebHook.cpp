@@ -36,28 +36,26 @@ void TF_Nota_Entrada_Detalhe_Novo::enviaWebHookReclassificacao(bool exclusao)
     if (exclusao)
         return;
     using Webhooks::API::Reclassificacao::TReclassificacao;
-    // A close or reopen is told once, by the save that records it: a later save of the same
-    // invoice, which verifies it again, has no change of its own to tell.
-    const QString operacao = Tipo_Operacao;
-    const QString envia = EnviaWebHooks;
-    Tipo_Operacao = QStringLiteral("N");
-    EnviaWebHooks = QStringLiteral("N");
     try {
         if (!U_Rotinas_BD::IntegracaoApiAtiva(QString::fromLatin1(Webhooks::API::Reclassificacao::kApiWebhooks),
                                               QString::fromLatin1(Webhooks::API::Reclassificacao::kRecursoReclassificacao)))
             return;
-        if (operacao != QLatin1String("I") && operacao != QLatin1String("D"))
+        if (Tipo_Operacao != QLatin1String("I") && Tipo_Operacao != QLatin1String("D"))
             return;
-        if (envia != QLatin1String("S"))
+        if (EnviaWebHooks != QLatin1String("S"))
             return;
         TField* chave = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
         if (!possuiItemComposto(chave->AsFloat()))
             return;
         auto reclassificacao = std::make_unique<TReclassificacao>(nullptr);
-        const QString resultado = reclassificacao->Post_Reclassificacao(chave->AsString(), operacao,
+        const QString resultado = reclassificacao->Post_Reclassificacao(chave->AsString(), Tipo_Operacao,
                                                                         QStringLiteral("NF"), QStringLiteral("N"));
         if (resultado != QLatin1String("OK"))
             throw Exception(resultado);
+        // Told once: a later save of the same invoice, whose verification arms the hook again,
+        // has no close or reopen of its own to tell.
+        EnviaWebHooks = QStringLiteral("N");
+        Tipo_Operacao = QStringLiteral("N");
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Erro ao comunicar com o WebHooks ") + ui::ExceptionMessage(e));
     }

@@ -23,6 +23,7 @@ namespace korvel::ui {
 class TColumn;
 class TcxGridTableView;
 class TDBGrid;
+class TMenuItem;
 class TEdit;
 class TDBDateEdit;
 class TDBEdit;
@@ -405,6 +406,10 @@ public:
     bool lendoNaAbertura_ = false;
     // The modality rows' list and their totals on the modality page.
     ui::TDBGrid* DBGridModalidade = nullptr;
+    // The pop-up menu of the modality rows: "Adiciona", "Modifica", "Exclui".
+    ui::TMenuItem* MenuItem1 = nullptr;
+    ui::TMenuItem* MenuItem2 = nullptr;
+    ui::TMenuItem* MenuItem3 = nullptr;
     void criaListaModalidades();
 
     // The linked invoices dropped with the origin's change go with the title's save.

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 
 #include <QHash>
@@ -167,6 +168,15 @@ void TF_Titulo_Pagar_Detalhe::CriaModalidades()
     SpeedButton3->OnClick = [this](QObject* s) { SpeedButton3Click(s); };
 
     criaListaModalidades();
+    // The row grid's pop-up menu runs the three buttons' actions.
+    auto* menu = new TPopupMenu(this, QStringLiteral("PopupMenuModalidade"));
+    MenuItem1 = menu->Add(QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"));
+    MenuItem1->OnClick = [this](QObject*) { SpeedButton1Click(SpeedButton1); };
+    MenuItem2 = menu->Add(QStringLiteral("MenuItem2"), QStringLiteral("Modifica"));
+    MenuItem2->OnClick = [this](QObject*) { SpeedButton2Click(SpeedButton2); };
+    MenuItem3 = menu->Add(QStringLiteral("MenuItem3"), QStringLiteral("Exclui"));
+    MenuItem3->OnClick = [this](QObject*) { SpeedButton3Click(SpeedButton3); };
+    DBGridModalidade->SetPopupMenu(menu);
     F_Titulo_Pagar_Detalhe_Modalidade = ui::CreateForm<TF_Titulo_Pagar_Detalhe_Modalidade>(this);
     F_Titulo_Pagar_Detalhe_Modalidade->LigaDetalhe(this);
 }

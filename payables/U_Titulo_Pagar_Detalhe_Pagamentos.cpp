@@ -219,8 +219,15 @@ void TF_Titulo_Pagar_Detalhe::criaPagamentos()
         t->SetDataSource(dsDestino);
         xc += 200;
     }
-    dbg_Origem->OnDrawColumnCell = [this](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) { estilo.TextColor = CorConversao(Q_ConversaoOrigem, linha); };
-    dbg_Destino->OnDrawColumnCell = [this](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) { estilo.TextColor = CorConversao(Q_ConversaoDestino, linha); };
+    // The title being shown is drawn navy and bold.
+    dbg_Origem->OnDrawColumnCell = [this](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) {
+        estilo.TextColor = CorConversao(Q_ConversaoOrigem, linha);
+        estilo.Bold = estilo.TextColor == QColor(Qt::darkBlue);
+    };
+    dbg_Destino->OnDrawColumnCell = [this](int linha, TColumn*, TCustomDBGrid::TCellStyle& estilo) {
+        estilo.TextColor = CorConversao(Q_ConversaoDestino, linha);
+        estilo.Bold = estilo.TextColor == QColor(Qt::darkBlue);
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_TotalAfterOpen(TDataSet*)

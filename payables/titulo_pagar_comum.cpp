@@ -126,6 +126,4 @@ void gravaSemTransacao(TQuery* q)
     }
 }
 
-void naoDisponivel() { throw Exception(QStringLiteral("não disponível nesta versão do módulo")); }
-
 } // namespace korvel::payables::comum

@@ -55,7 +55,5 @@ ui::TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 120
 // Devolution mode saves a child row at once, outside the form's transaction; a failure leaves
 // the row in edit and reaches the caller.
 void gravaSemTransacao(TQuery* q);
-// Raised by a step whose routine this version of the module does not hold yet.
-[[noreturn]] void naoDisponivel();
 
 } // namespace korvel::payables::comum

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/net/http.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/services.h"
 #include "platform/xml/xmldom.h"
 
@@ -148,6 +149,10 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form(owner)
                                          QStringLiteral("SELECT CGC FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :codigo_empresa"));
 
     B_Importa->OnClick = [this](QObject* s) { B_ImportaClick(s); };
+    auto* menu = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
+    Importar1 = menu->Add(QStringLiteral("Importar1"), QStringLiteral("Importa"));
+    Importar1->OnClick = [this](QObject*) { B_ImportaClick(B_Importa); };
+    SetPopupMenu(menu);
     RGPTIPO->OnClick = [this](QObject* s) { RGPTIPOClick(s); };
     RGTipoImportacao->OnClick = [this](QObject* s) { RGTipoImportacaoClick(s); };
     b_arquivo->OnClick = [this](QObject* s) { b_arquivoClick(s); };

@@ -11,6 +11,7 @@ class TQuery;
 }
 namespace korvel::ui {
 class TEdit;
+class TMenuItem;
 class TLabel;
 class TRadioGroup;
 class TSpeedButton;
@@ -38,6 +39,7 @@ public:
     ui::TEdit* edtCaminhoBackup;
     ui::TSpeedButton* btnCaminhoBackup;
     ui::TSpeedButton* B_Importa;
+    ui::TMenuItem* Importar1 = nullptr;  // the form's pop-up menu item "Importa"
     TQuery* Q_ParametrosEDoc;
     TQuery* Q_ConsultaNota;
     TQuery* Q_CNPJDestinatario;

@@ -14,6 +14,7 @@
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/cxgrid.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/services.h"
@@ -190,6 +191,19 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
     sbInserirTitulo->OnClick = [this](QObject* s) { sbInserirTituloClick(s); };
     sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
+    // The titles grid's pop-up menu clicks its two buttons while they are enabled.
+    auto* menuTitulos = new ui::TPopupMenu(this, QStringLiteral("PopupMenuTitulos"));
+    Adiciona1 = menuTitulos->Add(QStringLiteral("Adiciona1"), QStringLiteral("Adiciona"));
+    Adiciona1->OnClick = [this](QObject*) {
+        if (sbInserirTitulo->Enabled())
+            sbInserirTitulo->Click();
+    };
+    Exclui1 = menuTitulos->Add(QStringLiteral("Exclui1"), QStringLiteral("Exclui"));
+    Exclui1->OnClick = [this](QObject*) {
+        if (sbExcluirTitulo->Enabled())
+            sbExcluirTitulo->Click();
+    };
+    cxGrid2->SetPopupMenu(menuTitulos);
     RxMTitulos->OnCalcFields = [this](TDataSet* d) { RxMTitulosCalcFields(d); };
     RxMemoryData->OnNewRecord = [this](TDataSet* d) { RxMemoryDataNewRecord(d); };
     ligaEventosItens();

@@ -26,6 +26,7 @@ class TQRImage;
 }
 namespace korvel::ui {
 class TcxDateEdit;
+class TMenuItem;
 class TEdit;
 class TcxSpinEdit;
 class TcxGrid;
@@ -207,6 +208,8 @@ public:
     ui::TPanel* pTituloPagar;
     ui::TSpeedButton* sbInserirTitulo;
     ui::TSpeedButton* sbExcluirTitulo;
+    ui::TMenuItem* Adiciona1 = nullptr;  // the titles grid's pop-up menu
+    ui::TMenuItem* Exclui1 = nullptr;
     ui::TGroupBox* grpDistribuicaoFinanceira;
     ui::TcxGrid* cxGrid5;
     ui::TcxGridDBTableView* cxGrid5DBTableView1;

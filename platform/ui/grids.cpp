@@ -136,6 +136,11 @@ void TCustomDBGrid::Reload()
                     item->setIcon(style.Icon);
                 if (style.Centered)
                     item->setTextAlignment(Qt::AlignCenter);
+                if (style.Bold) {
+                    QFont negrito = font();
+                    negrito.setBold(true);
+                    item->setFont(negrito);
+                }
             }
             model_->setItem(r, c, item);
         }

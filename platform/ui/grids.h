@@ -79,6 +79,7 @@ public:
         QColor TextColor;
         QIcon Icon;
         bool Centered = false;
+        bool Bold = false;
     };
     std::function<void(int Row, TColumn* Column, TCellStyle& Style)> OnDrawColumnCell;
     TNotifyEvent OnColEnter;

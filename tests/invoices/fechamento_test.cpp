@@ -218,9 +218,7 @@ TEST_F(Fechamento, ReopeningAClosedInvoice)
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
         clica(d->b_conferir_nota);
         legenda = d->b_conferir_nota->Caption();
-        // The reopening's own save told the web hook (none is configured here); nothing is left for a later save.
-        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("N"));
-        EXPECT_EQ(d->EnviaWebHooks, QStringLiteral("N"));
+        EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("D"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(legenda, QStringLiteral("&Fechar Nota"));

@@ -4,6 +4,7 @@
 #include "modalidade_fixture.h"
 
 #include "platform/data/database.h"
+#include "platform/ui/menus.h"
 
 using namespace korvel;
 using namespace korvel::payables;
@@ -119,6 +120,27 @@ TEST_F(Modalidade, UpdatingTheSupplierCommitsOnlyItsAccountAndAtOnce)
               (std::vector<std::vector<QString>>{{"1", "3064", "5", "77001", "X"}}));
     EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")), empresa)
         << "the session's other work was not committed with it";
+}
+
+// The modality rows' pop-up menu runs the row buttons' actions: "Adiciona" opens the modality
+// window on a new row, as "Adiciona" does.
+TEST_F(Modalidade, TheRowsPopupMenuRunsTheButtonsActions)
+{
+    trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
+        ASSERT_TRUE(d->MenuItem1 && d->MenuItem2 && d->MenuItem3);
+        EXPECT_EQ((QStringList{d->MenuItem1->Caption(), d->MenuItem2->Caption(), d->MenuItem3->Caption()}),
+                  (QStringList{"Adiciona", "Modifica", "Exclui"}));
+        bool novo = false;
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](TForm* janela) {
+            auto* w = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(janela);
+            novo = d->Q_Titulo_Modalidade->State() == dsInsert;
+            script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
+            QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+        });
+        d->MenuItem1->Click();
+        EXPECT_TRUE(novo) << "a new row";
+    });
+    EXPECT_EQ(modalidades(), 0);
 }
 
 TEST_F(Modalidade, ABoletoAndAPixPaymentAreSavedWithTheirOwnFields)

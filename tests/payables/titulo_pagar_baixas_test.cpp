@@ -127,6 +127,11 @@ TEST_F(HistoricoCompleto, AConversionListsItsOriginsByTheirConvertedPartsAndItsD
         d->Q_ConversaoOrigem->First();
         EXPECT_EQ(d->CorConversao(d->Q_ConversaoOrigem, 0), QColor(Qt::black));
         d->PageControl1->SetActivePage(d->TabSheetConversao);
+        // Drawn navy and bold in the grid; the origins regular.
+        auto negrito = [](TDBGrid* g, int linha) { return g->model()->index(linha, 0).data(Qt::FontRole).value<QFont>().bold(); };
+        EXPECT_TRUE(negrito(d->dbg_Destino, 0));
+        EXPECT_FALSE(negrito(d->dbg_Origem, 0));
+        EXPECT_FALSE(negrito(d->dbg_Origem, 1));
         EXPECT_TRUE(SaveScreenshot(d, foto(QStringLiteral("payables_conversion.png"))));
     });
     // An origin title shows the same conversion; a title outside any conversion has no tab.

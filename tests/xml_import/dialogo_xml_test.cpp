@@ -9,6 +9,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 
 #include "platform/net/download.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/screenshot.h"
 
 #include <QDir>
@@ -384,6 +385,21 @@ INSTANTIATE_TEST_SUITE_P(Caminhos, TextoRecebido, ::testing::Values(
     CasoTextoRecebido{"a file chosen, UTF-8 with its mark", false, false},
     CasoTextoRecebido{"a file chosen, Latin-1", false, true},
     CasoTextoRecebido{"a file found in a folder, Latin-1", true, true}));
+
+// The dialog's pop-up item "Importa" runs the import as the toolbar button does: without a key
+// it asks for one.
+TEST_F(DialogoXml, ThePopupItemImportsAsTheButtonDoes)
+{
+    abre([&](TF_Dados_XML_Novo* d) {
+        ASSERT_TRUE(d->Importar1);
+        EXPECT_EQ(d->Importar1->Caption(), QStringLiteral("Importa"));
+        d->edt_ChaveAcesso->SetText(QString());
+        UiScript interno;
+        interno.ExpectMessage(QStringLiteral("É necessário informar uma chave de acesso! Por favor Verifique!"), mrOk);
+        RunHandler(d, [d] { d->Importar1->Click(); });
+        EXPECT_EQ(interno.Pending(), 0);
+    });
+}
 
 TEST_F(DialogoXml, ACteOfAnOlderLayoutIsNotAvailable)
 {

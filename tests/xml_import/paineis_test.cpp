@@ -6,6 +6,7 @@
 #include "framework/bases/U_PesquisaGlobal.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "platform/ui/screenshot.h"
+#include "platform/ui/menus.h"
 
 #include <QApplication>
 
@@ -205,6 +206,22 @@ TEST_F(Paineis, TheClerkAddsAndRemovesCarrierTitlesAndAnUnknownSupplierIsRefused
         EXPECT_TRUE(script.Shown().isEmpty()) << "removed without a question";
     }
     EXPECT_EQ(t->RecordCount(), antes);
+}
+
+// The titles grid's pop-up items click the grid's buttons: a CT-e's title is added and removed
+// through them; an NF-e's disabled buttons leave its titles as they are.
+TEST_F(Paineis, TheTitlesGridsPopupItemsClickItsButtons)
+{
+    naTela(QStringLiteral("3"), doc::CTe().xml(), QStringLiteral("CTE"));
+    TDataSet* t = form->RxMTitulos;
+    const int antes = t->RecordCount();
+    ASSERT_TRUE(form->Adiciona1 && form->Exclui1);
+    RunHandler(form, [this] { form->Adiciona1->Click(); });
+    EXPECT_EQ(t->RecordCount(), antes + 1);
+    t->Last();
+    RunHandler(form, [this] { form->Exclui1->Click(); });
+    EXPECT_EQ(t->RecordCount(), antes);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(Paineis, AnNFesTitlesAreTheDocumentsAndTheButtonsDoNothing)
