@@ -35,6 +35,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerDeParaItens(registry);
     standins::registerGravacaoImportacaoXml(registry);
     standins::registerArquivoTextoNfe(registry);
+    standins::registerBoletosEdoc(registry);
 }
 
 } // namespace korvel::database

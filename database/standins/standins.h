@@ -31,6 +31,7 @@ void registerOrdensDocumentosNota(oracle::Registry& registry);
 void registerDeParaItens(oracle::Registry& registry);
 void registerGravacaoImportacaoXml(oracle::Registry& registry);
 void registerArquivoTextoNfe(oracle::Registry& registry);
+void registerBoletosEdoc(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
