@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace {
+namespace teste_composicao_boleto {
 
 using namespace korvel;
 using namespace korvel::edoc::boletos;
@@ -265,4 +265,4 @@ TEST_F(BoletosComposicao, NothingOfTheFirstClientsTitleReachesTheSecondsSlip)
     }
 }
 
-} // namespace
+} // namespace teste_composicao_boleto
