@@ -6,6 +6,11 @@
 #include "boleto/U_MensagemNossoNumero.h"
 #include "edoc/boletos/U_HomologacaoBoleto.h"
 #include "edoc/boletos/U_NossoNumeroBoleto.h"
+#include "edoc/boletos/U_RegistroBoletos.h"
+#include "fake_service.h"
+#include "test_support.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/oracle/engine.h"
@@ -253,6 +258,43 @@ TEST_F(Homologacao, ChecksOfDifferentAccountsKeepEachOthersDivergences)
     EXPECT_EQ(Rows("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_TITULO_RECEBER, VALOR_NOVO FROM KORVEL_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO "
                    " ORDER BY SEQUENCIAL_CONTA_CORRENTE, CAMPO_ALTERADO"),
               (std::vector<std::vector<QString>>{{"88011", "880001", "17"}, {"88012", "880002", "21"}, {"88012", "880002", "88012"}, {"88012", "880002", "88011"}}));
+}
+
+// The registration draws the missing numbers; the title whose number cannot be drawn (it has no
+// bank) is reported in the log and never sent, the others are registered.
+TEST_F(BoletosBanco, ATitleWhoseOurNumberFailsIsReportedAndLeftOutOfTheRegistration)
+{
+    test::FakeService servico;
+    test::ScopedEnv url("KORVEL_PLUGBOLETO_URL", (servico.BaseUrl() + "/").toUtf8().constData());
+    test::ScopedEnv download("KORVEL_PLUGBOLETO_URL_DOWNLOAD", servico.BaseUrl().toUtf8().constData());
+    test::ScopedEnv cnpj("KORVEL_PLUGBOLETO_CNPJ_SH", "01001001000113");
+    test::ScopedEnv token("KORVEL_PLUGBOLETO_TOKEN_SH", "f22b97c0c9a3d41ac0a3875aba69e5aa");
+    for (const char* id : {"7701", "7703"})
+        servico.Reply(200, QByteArray(R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":")") + id + R"("}],"_falha":[]}})");
+    run("UPDATE KORVEL_FIN.TITULO_RECEBER SET CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 880002");
+    run("UPDATE KORVEL_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TO_DATE('2027-01-15', 'YYYY-MM-DD')");
+    session->commit();
+    TQuery titulos(nullptr);
+    titulos.SetDatabaseName("Data_Base");
+    titulos.SQL().SetText("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO_BANCO, 88011 SEQ_CONTA_CORRENTE_DEFAULT, 0 DESCONTO_ABATIMENTO,"
+                          " 2 VALOR_MULTA, 30 DIAS_PROTESTO, T.VALOR, T.NUMERO_TITULO, T.DATA_VENCIMENTO, 'Mercado Bom Preço' NOME_CLIENTE,"
+                          " '78840000' CEP FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER BETWEEN 880001 AND 880003 ORDER BY 1");
+    TQuery observacao(nullptr);
+    observacao.SetDatabaseName("Data_Base");
+    observacao.SQL().SetText("SELECT 'Não receber após o vencimento.' OBSERVACAO_BOLETO FROM DUAL");
+    ui::TRichEdit log(nullptr);
+    RegistraBoletosPlugBoleto(titulos, observacao, &log);
+
+    EXPECT_EQ(servico.RequestCount(), 2);
+    for (const auto& r : servico.Requests())
+        EXPECT_FALSE(r.body.contains("NF880002")) << r.body.constData();
+    EXPECT_EQ(Rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO, ID_INTEGRACAO_PLUGBOLETO FROM KORVEL_FIN.TITULO_RECEBER "
+                   " WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 880001 AND 880003 ORDER BY 1"),
+              (std::vector<std::vector<QString>>{{"880001", "1", "7701"}, {"880002", "", ""}, {"880003", "2", "7703"}}));
+    const QString texto = log.toPlainText();
+    EXPECT_TRUE(texto.contains("Boleto do título NF880002 não foi incluído: o nosso número não foi gerado.")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("sem banco de cobrança")) << texto.toStdString();
+    EXPECT_FALSE(titulos.Filtered());
 }
 
 } // namespace teste_banco_boleto
