@@ -4,6 +4,7 @@
 #include "module_fixture.h"
 
 #include "boleto/U_MensagemNossoNumero.h"
+#include "edoc/boletos/U_ComposicaoBoleto.h"
 #include "edoc/boletos/U_HomologacaoBoleto.h"
 #include "edoc/boletos/U_NossoNumeroBoleto.h"
 #include "edoc/boletos/U_RegistroBoletos.h"
@@ -258,6 +259,46 @@ TEST_F(Homologacao, ChecksOfDifferentAccountsKeepEachOthersDivergences)
     EXPECT_EQ(Rows("SELECT SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_TITULO_RECEBER, VALOR_NOVO FROM KORVEL_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO "
                    " ORDER BY SEQUENCIAL_CONTA_CORRENTE, CAMPO_ALTERADO"),
               (std::vector<std::vector<QString>>{{"88011", "880001", "17"}, {"88012", "880002", "21"}, {"88012", "880002", "88012"}, {"88012", "880002", "88011"}}));
+}
+
+// The small queries of the composition: the account's own observation or the bank's, the agency
+// data of the default and correspondent accounts, the beneficiary company (3 for 1 when billing
+// by method E) and the title's related documents.
+TEST_F(BoletosBanco, TheCompositionsQueriesReadTheAccountsAgencyCompanyAndDocuments)
+{
+    run("UPDATE KORVEL_FIN.BANCO SET OBSERVACAO_BOLETO = 'Texto do banco.' WHERE CODIGO_BANCO = 8801");
+    run("UPDATE KORVEL_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 1, OBSERVACAO_BOLETO = 'Texto da conta.', "
+        " GERAR_OBS_PADRAO_VARIAVEIS = 1, POSTO_AGENCIA = '02' WHERE SEQUENCIAL_CONTA_CORRENTE = 88011");
+    run("UPDATE KORVEL_FIN.CONTA_CORRENTE SET POSTO_AGENCIA = '05' WHERE SEQUENCIAL_CONTA_CORRENTE = 88012");
+    run("UPDATE KORVEL_FIN.AGENCIA SET DIGITO_AGENCIA = '1' WHERE SEQUENCIAL_AGENCIA = 88001");
+    const TLinhaBoleto propria = CarregaObservacaoBanco(8801, 88011), doBanco = CarregaObservacaoBanco(8801, 88012);
+    EXPECT_EQ(propria.Texto("OBSERVACAO_BOLETO"), "Texto da conta.");
+    EXPECT_EQ(propria.Texto("GERAR_OBS_PADRAO_VARIAVEIS"), "1");
+    EXPECT_EQ(doBanco.Texto("OBSERVACAO_BOLETO"), "Texto do banco.");
+    EXPECT_EQ(doBanco.Texto("GERAR_OBS_PADRAO_VARIAVEIS"), "0");
+
+    const TLinhaBoleto ag = CarregaAgenciaBoleto(88011, 88012);
+    EXPECT_EQ((QStringList{ag.Texto("CODIGO_AGENCIA_DEFAULT"), ag.Texto("DIGITO_AGENCIA_DEFAULT"), ag.Texto("NUMERO_CONTA_DEFAULT"),
+                           ag.Texto("CODIGO_AGENCIA_CORRESPONDENTE"), ag.Texto("NUMERO_CONTA_CORRESPONDENTE"), ag.Texto("POSTO_AGENCIA")}),
+              (QStringList{"3064", "1", "12011", "3064", "12012", "05"}));
+    EXPECT_EQ(CarregaAgenciaBoleto(88011, Variant()).Texto("NUMERO_CONTA_CORRESPONDENTE"), QString());
+
+    const QString empresa1 = valor("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1");
+    const QString empresa3 = valor("SELECT RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3");
+    ASSERT_NE(empresa1, empresa3);
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CALCULO_FATURAMENTO = 'METODO_A'");
+    EXPECT_EQ(CarregaDadosCedente(1).Texto("CEDENTE"), empresa1);
+    run("UPDATE KORVEL.CONFIG_KORVEL SET CALCULO_FATURAMENTO = 'METODO_E'");
+    EXPECT_EQ(CarregaDadosCedente(1).Texto("CEDENTE"), empresa3);
+
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA) VALUES (88301, 66123)");
+    run("INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO) VALUES (88401, 7701)");
+    run("INSERT INTO KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) "
+        "VALUES (880001, 88401, 88301)");
+    run("UPDATE KORVEL_FIN.TITULO_RECEBER SET CODIGO_CLIENTE = 4711, CODIGO_REPRESENTANTE = 88 WHERE SEQUENCIAL_TITULO_RECEBER = 880001");
+    const TDadosObservacao d = CarregaDadosObservacao(880001);
+    EXPECT_EQ((QStringList{d.NotaSaida, d.NumeroPedido, d.CodigoCliente, d.CodigoRepresentante}),
+              (QStringList{"66123", "7701", "4711", "88"}));
 }
 
 // The registration draws the missing numbers; the title whose number cannot be drawn (it has no

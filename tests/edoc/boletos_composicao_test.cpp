@@ -5,6 +5,7 @@
 #include "boleto/beCodigoBarra.h"
 #include "boleto/slips/beBoletoSaida.h"
 #include "edoc/boletos/U_ComposicaoBoleto.h"
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/datetime.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,86 @@ TEST_F(BoletosComposicao, NothingOfTheFirstClientsTitleReachesTheSecondsSlip)
         EXPECT_TRUE(texto.contains("SEGUNDO CLIENTE")) << texto.toStdString();
         for (const char* do1 : {"Rodovia BR 163", "Avalista Primeiro", "0,41", "7,50", "Palmeiras"})
             EXPECT_FALSE(texto.contains(QString::fromUtf8(do1).toUpper())) << do1;
+    }
+}
+
+// The beneficiary code of bank 33 keeps seven digits only while it has at most seven; a code that is
+// not a number ends the composition.
+TEST_F(BoletosComposicao, Bank33KeepsSevenDigitsOnlyForAShortBeneficiaryCode)
+{
+    for (const auto& [codigo, esperado] : {std::pair{"1234567", "1234567"}, std::pair{"12345678", "012345678"}}) {
+        TbeTitulo beBoleto;
+        TLinhaBoleto t = LinhaDoBanco(kBancos[3]);
+        t.Definir("CODIGO_CEDENTE", codigo);
+        QString erro;
+        try {
+            ComporBoleto(beBoleto, t, "123456789012", TParametrosComposicao(), TLinhaBoleto(), AgenciaDoBanco(kBancos[3]),
+                         Observacao(""), TDadosObservacao());
+        } catch (const Exception& e) {
+            erro = e.Message();
+        }
+        EXPECT_EQ(beBoleto.Cedente->CodigoCedente, QString(esperado)) << codigo;
+        // Nine digits do not fit the bank's bar code: the engine refuses the title.
+        EXPECT_EQ(erro.isEmpty(), qstrlen(codigo) == 7) << erro.toStdString();
+    }
+    TbeTitulo beBoleto;
+    TLinhaBoleto t = LinhaDoBanco(kBancos[3]);
+    t.Definir("CODIGO_CEDENTE", "12A45");
+    EXPECT_THROW(ComporBoleto(beBoleto, t, "1", TParametrosComposicao(), TLinhaBoleto(), TLinhaBoleto(), Observacao(""),
+                              TDadosObservacao()),
+                 EConvertError);
+}
+
+// The instruction lines by billing method and observation text, and the eight lines stored with
+// the slip: cut at each "." of a resolved observation, else the slip's own lines.
+TEST_F(BoletosComposicao, InstructionLinesFollowTheMethodAndTheObservation)
+{
+    struct Caso {
+        const char *nome, *metodo, *banco, *observacao;
+        int empresa;
+        QStringList instrucoes;
+        std::array<QString, 8> guardadas;
+    };
+    const QString protesto = "Sujeito a protesto apos 03 dias do vencimento";
+    const Caso casos[] = {
+        {"metodo B, empresa 1, sem observação", "METODO_B", "237", "", 1,
+         {"  ", "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO", "  ", "C.N.P.J./CEDENTE - 12345678000190", "  ", "  ", "  ",
+          "(4711/88) (NF: 88123)"},
+         {"  ", "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO", "  ", "C.N.P.J./CEDENTE - 12345678000190", "  ", "  ", "  ",
+          "(4711/88) (NF: 88123)"}},
+        {"metodo E, banco 237, sem observação", "METODO_E", "237", "", 2,
+         {"Apos o vencimento cobrar 2%", "***Ordem de pagamento nao quita o boleto***", protesto},
+         {"Apos o vencimento cobrar 2%", "***Ordem de pagamento nao quita o boleto***", protesto, "", "", "", "", ""}},
+        {"observação com dias de protesto e multa", "METODO_A", "237",
+         "Multa de <multa>% após o vencimento. Protesto em <dias protesto> dias. Pedido <numero pedido>.", 2,
+         {"  ", "Multa de 2,00% após o vencimento. Protesto em 5 dias. Pedido 7001."},
+         {"Multa de 2,00% após o vencimento.", "Protesto em 5 dias.", "Pedido 7001.", "", "", "", "", ""}},
+        {"observação sem ponto", "METODO_A", "237", "Não receber após 30 dias", 2,
+         {"  ", "Não receber após 30 dias"}, {"", "", "", "", "", "", "", ""}},
+    };
+    TbeTitulo beBoleto;   // one component for the run, as the dialog has
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const CasoBanco& banco = kBancos[8];
+        TLinhaBoleto t = LinhaDoBanco(banco);
+        t.Definir("CODIGO_BANCO", Texto(c.banco).toInt());
+        t.Definir("EMPRESA_LOCAL", c.empresa);
+        t.Definir("VALOR", 1234.56);
+        t.Definir("MULTA", 2);
+        t.Definir("DIAS_PROTESTO", 5);
+        t.Definir("CODIGO_CLIENTE_REPRESENTANTE", "4711/88");
+        t.Definir("NOTA_SAIDA", 88123);
+        TLinhaBoleto cedente;
+        cedente.Definir("CGC", "12345678000190");
+        TParametrosComposicao p;
+        p.Metodo_Faturamento = c.metodo;
+        TDadosObservacao dados;
+        dados.NumeroPedido = "7001";
+        const TComposicaoBoleto r =
+            ComporBoleto(beBoleto, t, "00000000123", p, cedente, AgenciaDoBanco(banco), Observacao(c.observacao), dados);
+        EXPECT_EQ(beBoleto.Remessa->Instrucoes, c.instrucoes);
+        EXPECT_EQ(r.Instrucoes, c.guardadas);
+        EXPECT_EQ(r.ObservacaoDiasProtesto, QString(c.observacao).contains("<dias protesto>") ? 1 : 0);
     }
 }
 
