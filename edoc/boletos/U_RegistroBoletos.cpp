@@ -1,5 +1,6 @@
 #include "edoc/boletos/U_RegistroBoletos.h"
 
+#include "edoc/boletos/U_LinhaBoleto.h"
 #include "edoc/boletos/U_NossoNumeroBoleto.h"
 #include "integrations/PlugBoleto.Client.h"
 #include "platform/data/query.h"
@@ -8,6 +9,17 @@
 #include <QColor>
 
 namespace korvel::edoc::boletos {
+
+QString RetornaTipoRemessaPlugBoleto(const Variant& conta)
+{
+    auto q = ConsultaBoleto(QStringLiteral(
+        "SELECT CT.TIPO_REMESSA FROM KORVEL_FIN.CONTA_CORRENTE CT WHERE CT.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CC"));
+    q->ParamByName(QStringLiteral("SEQ_CC"))->SetValue(conta);
+    q->Open();
+    const QString tipo = q->IsEmpty() ? QString() : VarToStr(q->Fields(0)->Value()).trimmed();
+    q->Close();
+    return tipo.isEmpty() ? QStringLiteral("SM") : tipo;
+}
 
 bool NossoNumeroAusente(const Variant& n)
 {

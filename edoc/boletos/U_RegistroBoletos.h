@@ -23,6 +23,10 @@ struct TNossoNumeroNaoGerado {
     QString Erro;
 };
 
+// The remittance kind of the titles' default account ("SM" when it has none): "PM" and "PA" go
+// through the registration service, the others through the boleto printing.
+QString RetornaTipoRemessaPlugBoleto(const Variant& seqContaCorrenteDefault);
+
 // A title's our-number is missing when it is null, blank or ".".
 bool NossoNumeroAusente(const Variant& numeroTituloBanco);
 

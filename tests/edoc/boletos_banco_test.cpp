@@ -301,6 +301,15 @@ TEST_F(BoletosBanco, TheCompositionsQueriesReadTheAccountsAgencyCompanyAndDocume
               (QStringList{"66123", "7701", "4711", "88"}));
 }
 
+// The account's remittance kind decides the road of its titles; none (or no account) is "SM".
+TEST_F(BoletosBanco, TheRemittanceKindOfTheDefaultAccountIsSmWhenItHasNone)
+{
+    run("UPDATE KORVEL_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 88011");
+    EXPECT_EQ(RetornaTipoRemessaPlugBoleto(88011), "PM");
+    EXPECT_EQ(RetornaTipoRemessaPlugBoleto(88012), "SM");
+    EXPECT_EQ(RetornaTipoRemessaPlugBoleto(Variant()), "SM");
+}
+
 // The registration draws the missing numbers; the title whose number cannot be drawn (it has no
 // bank) is reported in the log and never sent, the others are registered.
 TEST_F(BoletosBanco, ATitleWhoseOurNumberFailsIsReportedAndLeftOutOfTheRegistration)
