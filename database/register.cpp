@@ -36,6 +36,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerGravacaoImportacaoXml(registry);
     standins::registerArquivoTextoNfe(registry);
     standins::registerGerenciadorEdoc(registry);
+    standins::registerBoletosEdoc(registry);
 }
 
 } // namespace korvel::database

@@ -32,6 +32,7 @@ void registerDeParaItens(oracle::Registry& registry);
 void registerGravacaoImportacaoXml(oracle::Registry& registry);
 void registerArquivoTextoNfe(oracle::Registry& registry);
 void registerGerenciadorEdoc(oracle::Registry& registry);
+void registerBoletosEdoc(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
