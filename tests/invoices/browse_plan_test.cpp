@@ -112,6 +112,9 @@ TEST_F(BrowsePlan, EveryJoinedTableIsSearchedByIndexWithTheStatisticsOfASmallDat
     const QStringList linhas = plano(st->executedSql());
     ASSERT_FALSE(linhas.isEmpty());
     const QString todas = linhas.join('\n');
+    // Newest first straight from the index: the first rows need no sort of the period's invoices.
+    EXPECT_FALSE(todas.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")) || todas.contains(QStringLiteral("RIGHT PART OF ORDER BY")))
+        << todas.toStdString();
     // Every alias of the list's FROM and subqueries, with the index (or key) it is searched by.
     const struct { const char* alias; const char* indice; } tabelas[] = {
         {"N", "IX_NOTA_ENTRADA_EMPRESA"}, {"E", ""}, {"P", ""}, {"C", ""}, {"I", ""}, {"F", ""}, {"EF", ""},

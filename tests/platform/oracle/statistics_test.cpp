@@ -120,4 +120,31 @@ TEST_F(Statistics, AFileWhoseTablesGrewPastTheirStatisticsIsAnalysedWhenItCloses
     sqlite3_close(h);
 }
 
+// Oracle sorts Nulls first in a descending order. A NOT NULL column of the query's own table has
+// none, and its order then comes from an index; the same column on the optional side of an outer
+// join still has its Nulls first.
+TEST_F(Statistics, ADescendingOrderOfAColumnThatIsNeverNullComesFromTheIndex)
+{
+    auto db = Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    create(*s);
+    s->execute(QStringLiteral("CREATE INDEX KORVEL.IX_NOTA_EMPRESA ON KORVEL.NOTA (EMPRESA, ID)"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL.NOTA VALUES (4, 1, 'K9')"));
+    s->commit();
+    auto st = s->prepare(QStringLiteral("SELECT N.ID FROM KORVEL.NOTA N WHERE N.EMPRESA = 1 ORDER BY N.ID DESC"));
+    st->execute();
+    QStringList ids;
+    while (st->next()) ids << st->value(0).AsString();
+    EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("4,3,2,1"));
+    const QString plan = planOf(db->handle(), st->translatedSql());
+    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+
+    auto outer = s->prepare(QStringLiteral("SELECT N.ID, E.ID FROM KORVEL.NOTA N LEFT JOIN KORVEL.EVENTO E ON E.CHAVE = N.CHAVE"
+                                           " ORDER BY E.ID DESC, N.ID"));
+    outer->execute();
+    QStringList pares;
+    while (outer->next()) pares << outer->value(0).AsString() + QLatin1Char(':') + outer->value(1).AsString();
+    EXPECT_EQ(pares.join(QLatin1Char(',')), QStringLiteral("4:,3:3,2:2,1:1"));
+}
+
 } // namespace
