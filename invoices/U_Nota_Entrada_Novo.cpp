@@ -348,6 +348,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
         Q_Nota_Entrada->SQL().Add(l);
     Q_Nota_Entrada->SetCachedUpdates(true);
     Q_Nota_Entrada->SetRequestLive(true);
+    // Years of invoices: the grid's first rows at once, the others as it scrolls.
+    Q_Nota_Entrada->SetFetchRows(100);
     Upd_Nota_Entrada = new TUpdateSQL(this);
     Upd_Nota_Entrada->setObjectName(QStringLiteral("Upd_Nota_Entrada"));
     for (const QString& l : sqlInsert())

@@ -282,4 +282,84 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// PL/SQL loops in memory: 100k INSERTs from a FOR loop, and a loop that only computes, beside the
+// same work on a bare SQLite connection (a prepared INSERT stepped 100k times; a recursive CTE).
+constexpr int kLoopRows = 100000;
+
+void BM_EnginePlsqlInsertLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = oracle::Database::open(":memory:");
+        auto s = db->openSession();
+        s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
+        s->commit();
+        state.ResumeTiming();
+        s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
+                       .arg(kLoopRows));
+        s->commit();
+    }
+}
+BENCHMARK(BM_EnginePlsqlInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DirectSqliteInsertLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* h = nullptr;
+        sqlite3_open(":memory:", &h);
+        sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 1; i <= kLoopRows; ++i) {
+            sqlite3_reset(st);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_double(st, 2, i / 100.0);
+            sqlite3_bind_int(st, 3, i % 7);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(h);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DirectSqliteInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EnginePlsqlComputeLoop(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    const QString block = QStringLiteral("DECLARE t NUMBER := 0; BEGIN FOR i IN 1 .. %1 LOOP t := t + MOD(i, 7) * 1.5; END LOOP; :R := t; END;")
+                              .arg(kLoopRows);
+    for (auto _ : state) {
+        auto st = s->prepare(block);
+        st->bind("R", Variant());
+        st->execute();
+        benchmark::DoNotOptimize(st);
+    }
+}
+BENCHMARK(BM_EnginePlsqlComputeLoop)->Unit(benchmark::kMillisecond);
+
+void BM_DirectSqliteComputeLoop(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(":memory:", &h);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1)"
+                                          " SELECT SUM((i % 7) * 1.5) FROM g").arg(kLoopRows).toUtf8();
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    for (auto _ : state) {
+        sqlite3_reset(st);
+        sqlite3_step(st);
+        benchmark::DoNotOptimize(sqlite3_column_double(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+BENCHMARK(BM_DirectSqliteComputeLoop)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -389,6 +389,52 @@ void TDataSet::calcAll()
             calcRow(r->cur);
 }
 
+bool TDataSet::fetchRows(int count)
+{
+    if (!morePending_ || !Active())
+        return false;
+    const size_t before = rows_.size();
+    // An order over the rows, or a row being inserted, needs them all.
+    const bool all = count < 0 || !indexFieldNames_.isEmpty() || insertRow_;
+    while (morePending_ && (all || int(view_.size() + (rows_.size() - before)) < count))
+        morePending_ = InternalFetch(all ? 1000 : std::max(1, count - int(view_.size() + (rows_.size() - before))));
+    if (rows_.size() == before)
+        return false;
+    for (size_t i = before; i < rows_.size(); ++i)
+        calcRow(rows_[i]->cur);
+    if (!indexFieldNames_.isEmpty() || insertRow_) {
+        rebuildView(currentRow());
+    } else {
+        const bool wasEmpty = view_.empty();
+        for (size_t i = before; i < rows_.size(); ++i)
+            if (passesFilter(*rows_[i]))
+                view_.push_back(rows_[i].get());
+        if (wasEmpty && !view_.empty()) {
+            cur_ = 0;
+            eof_ = false;
+        }
+    }
+    return true;
+}
+
+void TDataSet::fetchQuietly(int count)
+{
+    if (!fetchRows(count) || toldLater_)
+        return;
+    toldLater_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        toldLater_ = false;
+        if (Active())
+            DataEvent(deDataSetChange);
+    }, Qt::QueuedConnection);
+}
+
+void TDataSet::FetchRowsTo(int count)
+{
+    if (fetchRows(count))
+        DataEvent(deDataSetChange);
+}
+
 void TDataSet::CalcFieldsNow()
 {
     if (state_ == dsEdit || state_ == dsInsert)
@@ -473,8 +519,12 @@ void TDataSet::openInternal()
     modified_ = false;
     try {
         calcAll();
+        opening_ = true;
         rebuildView(nullptr);
+        opening_ = false;
     } catch (...) {
+        opening_ = false;
+        morePending_ = false;
         state_ = dsInactive;
         rows_.clear();
         view_.clear();
@@ -495,6 +545,7 @@ void TDataSet::closeInternal()
 {
     fire(BeforeClose);
     InternalClose();
+    morePending_ = false;
     rows_.clear();
     view_.clear();
     insertRow_.reset();
@@ -518,10 +569,13 @@ void TDataSet::Refresh()
     try {
         rows_.clear();
         view_.clear();
+        morePending_ = false;
         InternalClose();
         InternalOpen();
         calcAll();
+        opening_ = true;
         rebuildView(nullptr);
+        opening_ = false;
         cur_ = view_.empty() ? -1 : 0;
         if (const int found = findBookmark(bm); found >= 0)
             cur_ = found;
@@ -567,6 +621,15 @@ bool TDataSet::passesFilter(Row& row)
 
 void TDataSet::rebuildView(const Row* keep)
 {
+    // A filter, an order or an edit applies to every row: the rest are read first (quietly: the
+    // caller tells the observers).
+    if (morePending_ && !opening_) {
+        const size_t before = rows_.size();
+        while (morePending_)
+            morePending_ = InternalFetch(1000);
+        for (size_t i = before; i < rows_.size(); ++i)
+            calcRow(rows_[i]->cur);
+    }
     std::vector<Row*> next;
     int keepIndex = -1;
     int keepOrder = -1;
@@ -691,11 +754,14 @@ void TDataSet::SetOnFilterRecord(std::function<void(TDataSet*, bool&)> handler)
 
 bool TDataSet::IsEmpty() const
 {
+    if (view_.empty() && morePending_)
+        const_cast<TDataSet*>(this)->fetchQuietly(1);
     return view_.empty();
 }
 
 int TDataSet::RecordCount() const
 {
+    fetchAll();
     int n = int(view_.size());
     if (insertRow_)
         --n;
@@ -713,11 +779,14 @@ int TDataSet::RecNo() const
 
 int TDataSet::VisibleRowCount() const
 {
+    fetchAll();
     return int(view_.size());
 }
 
 Variant TDataSet::RowValue(int row, const TField* field) const
 {
+    if (row >= int(view_.size()) && morePending_)
+        const_cast<TDataSet*>(this)->fetchQuietly(row + 1);
     if (row < 0 || row >= int(view_.size()) || !field || field->slot_ < 0)
         return Variant();
     if (row == cur_ && (state_ == dsEdit || state_ == dsInsert))
@@ -750,6 +819,7 @@ void TDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
+    FetchRowsTo(-1);
     fire(BeforeScroll);
     if (!view_.empty())
         doScrollTo(int(view_.size()) - 1, true);
@@ -763,6 +833,8 @@ int TDataSet::MoveBy(int distance)
     CheckActive();
     CheckBrowseMode();
     int moved = 0;
+    if (distance > 0 && cur_ + distance >= int(view_.size()))
+        FetchRowsTo(cur_ + distance + 1);
     fire(BeforeScroll);
     if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
         bof_ = eof_ = false;
@@ -786,6 +858,8 @@ void TDataSet::SetRecNo(int recNo)
 {
     CheckActive();
     CheckBrowseMode();
+    if (recNo > int(view_.size()))
+        FetchRowsTo(recNo);
     if (recNo < 1 || recNo > int(view_.size()) || recNo - 1 == cur_)
         return;
     fire(BeforeScroll);
@@ -819,6 +893,7 @@ void TDataSet::beginInsertAppend()
     CheckBrowseMode();
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name()));
+    FetchRowsTo(-1);
     fire(BeforeInsert);
     fire(BeforeScroll);
 }
@@ -1068,6 +1143,7 @@ bool TDataSet::Locate(const QString& keyFields, const std::vector<Variant>& keyV
 {
     CheckActive();
     CheckBrowseMode();
+    FetchRowsTo(-1);
     const std::vector<TField*> fields = fieldList(keyFields);
     for (int i = 0; i < int(view_.size()); ++i) {
         if (rowMatches(*view_[i], fields, keyValues, options)) {
@@ -1085,6 +1161,7 @@ Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& k
 {
     if (!Active())
         return Variant();
+    fetchAll();
     const std::vector<TField*> fields = fieldList(keyFields);
     const std::vector<TField*> results = fieldList(resultFields);
     if (results.empty())
@@ -1118,6 +1195,7 @@ int TDataSet::findBookmark(const TBookmark& bm) const
     for (int i = 0; i < int(view_.size()); ++i)
         if (view_[i]->id == bm->rowId)
             return i;
+    fetchAll();
     // After a reopen the row is found again by its values, the one nearest to where it was.
     int target = -1, bestDistance = -1;
     for (int i = 0; i < int(view_.size()); ++i) {

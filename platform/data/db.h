@@ -464,6 +464,15 @@ public:
     Variant RowValue(int row, const TField* field) const;
     int CurrentRowIndex() const { return cur_; }
 
+    // A dataset that reads its rows as they are needed (a query opened with FetchRows) holds the
+    // first ones after Open; whatever needs every row (RecordCount, Last, Locate, Lookup, filters,
+    // orders, edits, VisibleRowCount) reads the rest first. A grid shows the rows read so far and
+    // asks for more as it scrolls.
+    bool MoreRowsPending() const { return morePending_; }
+    int LoadedRowCount() const { return int(view_.size()); }
+    // Reads rows until `count` of them pass the filter or none are left; the observers are told.
+    void FetchRowsTo(int count);
+
     // Data sources observing this dataset.
     const std::vector<TDataSource*>& DataSources() const { return dataSources_; }
 
@@ -479,6 +488,10 @@ protected:
     // True when posted rows must be written at once (no cached updates).
     virtual bool WritesOnPost() const { return !cachedUpdates_; }
     virtual bool CanModifyRows() const { return true; }
+    // A dataset that reads on demand appends up to maxRows more rows (AppendRow) and says whether
+    // any are left; it calls SetMoreRowsPending(true) in InternalOpen when it stopped early.
+    virtual bool InternalFetch(int maxRows) { return false; }
+    void SetMoreRowsPending(bool more) { morePending_ = more; }
 
     struct ColumnDef {
         QString name;
@@ -561,6 +574,16 @@ private:
     std::vector<TDataSource*> dataSources_;
     bool inCalc_ = false;
     QString indexFieldNames_;
+    bool morePending_ = false;
+    bool opening_ = false;                             // the first rows are being put in the view
+    // Reads rows until `count` pass the filter (all when negative); true when any was added.
+    bool fetchRows(int count);
+    // For the readers that need every row; const ones read through it too, telling nobody.
+    void fetchAll() const { if (morePending_) const_cast<TDataSet*>(this)->fetchQuietly(-1); }
+    // Rows read inside a reader (a count, a grid's paint): the observers hear of them once the
+    // event loop runs again, not from inside the reader.
+    void fetchQuietly(int count);
+    bool toldLater_ = false;
 };
 
 } // namespace korvel

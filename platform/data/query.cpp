@@ -245,29 +245,67 @@ void TQuery::readOutParams(oracle::Statement& st)
     }
 }
 
+bool TQuery::readRow(oracle::Statement& st, std::vector<Variant>& row)
+{
+    if (!st.next())
+        return false;
+    const int n = st.columnCount();
+    row.assign(size_t(n), Variant());
+    for (int i = 0; i < n; ++i)
+        row[size_t(i)] = st.value(i);
+    return true;
+}
+
 void TQuery::InternalOpen()
 {
     oracle::Statement& st = statement();
     TDatabase* db = Database();
     std::vector<std::vector<Variant>> rows;
+    bool more = false;
+    aheadRow_.clear();
     try {
         bindParams(st);
         st.execute();
         db->StatementExecuted();
         if (!st.isQuery())
             throw EDatabaseError(QStringLiteral("%1: Error creating cursor handle").arg(Name()));
-        const int n = st.columnCount();
-        while (st.next()) {
-            std::vector<Variant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = st.value(i);
+        std::vector<Variant> row;
+        while (readRow(st, row)) {
             rows.push_back(std::move(row));
+            if (fetchRows_ > 0 && int(rows.size()) == fetchRows_) {
+                more = readRow(st, aheadRow_);
+                break;
+            }
         }
     } catch (const oracle::OracleError& e) {
         db->StatementExecuted();
         throw EDBEngineError(e.code(), e.message());
     }
     std::vector<ColumnDef> columns;
+    bool undecided = false;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const oracle::ColumnInfo& c = st.column(i);
+        if (more && c.type == oracle::ColumnType::Unknown) {
+            bool anyValue = false;
+            for (const auto& r : rows)
+                anyValue = anyValue || !r[size_t(i)].IsNull();
+            undecided = undecided || !anyValue;
+        }
+    }
+    // An expression without a declared type takes the type of its first value: while the first
+    // rows have none, the type is the rest's to say.
+    if (undecided) {
+        try {
+            rows.push_back(std::move(aheadRow_));
+            std::vector<Variant> row;
+            while (readRow(st, row))
+                rows.push_back(std::move(row));
+        } catch (const oracle::OracleError& e) {
+            throw EDBEngineError(e.code(), e.message());
+        }
+        aheadRow_.clear();
+        more = false;
+    }
     for (int i = 0; i < st.columnCount(); ++i) {
         const oracle::ColumnInfo& c = st.column(i);
         const TFieldType type = typeOfColumn(c, rows, i);
@@ -276,10 +314,36 @@ void TQuery::InternalOpen()
     SetColumns(columns);
     for (auto& r : rows)
         AppendRow(std::move(r));
+    SetMoreRowsPending(more);
+}
+
+bool TQuery::InternalFetch(int maxRows)
+{
+    if (!statement_ || aheadRow_.empty())
+        return false;
+    try {
+        AppendRow(std::move(aheadRow_));
+        aheadRow_.clear();
+        std::vector<Variant> row;
+        for (int n = 1; n < maxRows; ++n) {
+            if (!readRow(*statement_, row))
+                return false;
+            AppendRow(std::move(row));
+        }
+        return readRow(*statement_, aheadRow_);
+    } catch (const oracle::OracleError& e) {
+        aheadRow_.clear();
+        throw EDBEngineError(e.code(), e.message());
+    }
 }
 
 void TQuery::InternalClose()
 {
+    // A statement left between two rows holds its read of the database: it goes.
+    if (!aheadRow_.empty()) {
+        aheadRow_.clear();
+        statement_.reset();
+    }
 }
 
 void TQuery::ExecSQL()

@@ -54,10 +54,15 @@ public:
     void SetRequestLive(bool v) { requestLive_ = v; }
     bool UniDirectional() const { return uniDirectional_; }
     void SetUniDirectional(bool v) { uniDirectional_ = v; }
+    // Rows read at Open (0, the default: every row); the others are read as they are needed (see
+    // TDataSet::MoreRowsPending), the statement staying open meanwhile.
+    int FetchRows() const { return fetchRows_; }
+    void SetFetchRows(int rows) { fetchRows_ = std::max(0, rows); }
 
 protected:
     void InternalOpen() override;
     void InternalClose() override;
+    bool InternalFetch(int maxRows) override;
     void InternalApply(TUpdateKind kind) override;
     bool CanModifyRows() const override;
     void ConnectionClosing() override { UnPrepare(); }
@@ -82,6 +87,10 @@ private:
     TUpdateSQL* updateObject_ = nullptr;
     bool requestLive_ = false;
     bool uniDirectional_ = false;
+    int fetchRows_ = 0;
+    // The statement's next row, read ahead to know whether any is left, while rows are pending.
+    std::vector<Variant> aheadRow_;
+    bool readRow(oracle::Statement& st, std::vector<Variant>& row);
 };
 
 // The update object of a query with cached updates: an INSERT, a MODIFY and a DELETE statement

@@ -487,6 +487,11 @@ struct Session::Impl {
     Session* owner = nullptr;
 };
 
+// No index is taken for one of fewer rows than this (see Database::Impl::floorStatistics).
+constexpr int kStatisticsFloor = 1000;
+// A commit that inserted this many rows into a table was a bulk load of it.
+constexpr size_t kBulkRows = 1000;
+
 struct Database::Impl : public Catalog {
     sqlite3* db = nullptr;
     QString path;
@@ -559,6 +564,11 @@ struct Database::Impl : public Catalog {
     std::unique_ptr<dbfile::Ownership> ownership;
     pid_t ownerPid = 0;
     bool registered = false;                              // listed among the open databases
+    // The planner's statistics kept near the data: see statisticsAfterCommit.
+    std::chrono::steady_clock::time_point lastOptimize = std::chrono::steady_clock::now();
+    void floorStatistics();
+    void optimizeStatistics();
+    void statisticsAfterCommit(const QStringList& bulkTables);
     QSet<QString> drawnSequences;                         // drawn in this process: stored again after a rollback
 
     ~Impl() override
@@ -567,6 +577,7 @@ struct Database::Impl : public Catalog {
             saveSequences();
             // What is still open is undone from its undo entries when the file opens again.
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (persistUndo) optimizeStatistics();
             sqlite3_close_v2(db);
         }
     }
@@ -1963,6 +1974,14 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     } else if (!commit) {
         applyUndo(s.undo, 0);
     }
+    QStringList bulkTables;
+    if (commit && s.undo.size() >= kBulkRows) {
+        QHash<const Held*, size_t> inserted;
+        for (size_t i = 0; i < s.undo.size(); ++i)
+            if (s.undo[i].op == SQLITE_INSERT && s.undo[i].held->db == QLatin1String("main")) ++inserted[s.undo[i].held];
+        for (auto it = inserted.cbegin(); it != inserted.cend(); ++it)
+            if (it.value() >= kBulkRows) bulkTables << it.key()->table;
+    }
     s.undo.clear();
     s.savedUndo = 0;
     s.savepoints.clear();
@@ -2004,6 +2023,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         lockCv.notify_all();
     }
     closeGroup();
+    statisticsAfterCommit(bulkTables);
 }
 
 // Undoes the session's changes after the first `mark` entries of its log; the transaction stays
@@ -2330,6 +2350,57 @@ void Database::analyze()
     // Without statistics SQLite guesses every index alike and may scan the invoices of a company
     // through the wrong one; the limit keeps the sample, and the time, bounded on a large file.
     sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; ANALYZE;", nullptr, nullptr, nullptr);
+    d->floorStatistics();
+}
+
+void Database::optimize()
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    d->optimizeStatistics();
+}
+
+// The statistics of a file analysed while it was small say its tables hold a few rows, and SQLite
+// then scans such a table once per row of the table it is joined to: harmless while it is small,
+// quadratic once it has grown. No table is taken for smaller than a plant's: an index search of a
+// table that really is small costs no more than its scan.
+void Database::Impl::floorStatistics()
+{
+    static const QByteArray kFloor = QStringLiteral(
+        "UPDATE sqlite_stat1 SET stat = '%1' || substr(stat, instr(stat, ' '))"
+        " WHERE idx IS NOT NULL AND instr(stat, ' ') > 0 AND CAST(stat AS INTEGER) < %1").arg(kStatisticsFloor).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) != SQLITE_OK) return;
+    const bool hasStats = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!hasStats || sqlite3_exec(db, kFloor.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || sqlite3_changes(db) == 0) return;
+    // The planner reads the statistics when the schema is loaded: load them again.
+    sqlite3_exec(db, "ANALYZE sqlite_schema", nullptr, nullptr, nullptr);
+}
+
+// What SQLite advises for a long-lived connection: ANALYZE, on a bounded sample, of the tables whose
+// rows have grown well past what their statistics say since the planner last read them.
+void Database::Impl::optimizeStatistics()
+{
+    // Statistics written inside another session's open transaction would go with its rollback.
+    if (!sqlite3_get_autocommit(db)) return;
+    lastOptimize = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "PRAGMA analysis_limit=400; PRAGMA optimize;", nullptr, nullptr, nullptr);
+    floorStatistics();
+}
+
+// After a commit: the tables a bulk load filled are analysed at once (the planner may never have
+// read their statistics, so PRAGMA optimize would pass them over), and a long session checks the
+// others every hour.
+void Database::Impl::statisticsAfterCommit(const QStringList& bulkTables)
+{
+    if (!sqlite3_get_autocommit(db)) return;
+    if (!bulkTables.isEmpty()) {
+        QString sql = QStringLiteral("PRAGMA analysis_limit=400;");
+        for (const QString& t : bulkTables) sql += QStringLiteral(" ANALYZE %1;").arg(quoteId(t));
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        floorStatistics();
+    }
+    if (std::chrono::steady_clock::now() - lastOptimize >= std::chrono::hours(1)) optimizeStatistics();
 }
 
 std::shared_ptr<Database> Database::open(const QString& path) { return openWith(path, nullptr); }
@@ -2441,6 +2512,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
                 hasStats = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_finalize(st);
             if (!hasStats) db->analyze();
+            else d.floorStatistics();
         }
     } catch (...) {
         // A file made by this failed open is not left behind.

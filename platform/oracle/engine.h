@@ -135,8 +135,13 @@ public:
     // How long LOCK TABLE and DML on a table another session locked wait before ORA-00054.
     void setLockTimeoutMs(int ms);
     // Gathers the planner's statistics (a bounded sample per index), as after a bulk load; a file
-    // opened without any is analysed at open.
+    // opened without any is analysed at open. No index is taken for one of fewer than a thousand
+    // rows, so a file analysed small keeps searching its tables by index as they grow.
     void analyze();
+    // PRAGMA optimize: analyses again the tables that grew well past their statistics. Runs by
+    // itself when a file closes, after a commit once an hour has passed since the last, and (for
+    // the tables loaded) after a commit that inserted a thousand rows or more into a table.
+    void optimize();
 
     QString path() const;
     sqlite3* handle() const;

@@ -69,6 +69,7 @@ struct SourceCol {
     QString name;
     TypeInfo type;
     bool hidden = false;
+    bool notNull = false;   // a base table's NOT NULL column
 };
 
 struct Source {
@@ -77,6 +78,7 @@ struct Source {
     std::vector<SourceCol> cols;
     bool isTable = false;
     bool outerMarked = false;   // appears with (+) somewhere
+    bool nullable = false;      // an outer join may give its columns Null (the optional side)
 };
 
 struct Scope {
@@ -262,7 +264,7 @@ private:
         s.schema = t.schema;
         s.table = t.name;
         s.isTable = true;
-        for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden});
+        for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
         return s;
     }
 
@@ -908,6 +910,25 @@ QString Emitter::logicalChain(const Expr& e, Scope* scope)
 
 // ------------------------------------------------------------------ queries
 
+// A column of this query block's own table declared NOT NULL, on no optional side of an outer join.
+bool neverNullColumn(const Expr& e, const Scope& scope)
+{
+    if (e.k != Expr::K::Column || e.parts.empty() || e.parts.size() > 2) return false;
+    const QString qualifier = e.parts.size() == 2 ? e.parts[0] : QString();
+    const SourceCol* found = nullptr;
+    const Source* from = nullptr;
+    for (const auto& src : scope.sources) {
+        if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+        for (const auto& c : src.cols)
+            if (!c.hidden && c.name.compare(e.parts.back(), Qt::CaseInsensitive) == 0) {
+                if (found) return false;
+                found = &c;
+                from = &src;
+            }
+    }
+    return found && from->isTable && !from->nullable && !from->outerMarked && found->notNull;
+}
+
 QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols)
 {
     QStringList out;
@@ -930,11 +951,19 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
                 }
             }
         }
+        bool neverNull = false;
         if (!done) {
             if (!scope) unsupported(QStringLiteral("ORDER BY expression in a compound query"));
             s = expr(it.expr, scope).sql;
+            neverNull = it.nulls == 0 && neverNullColumn(e, *scope);
         }
         if (it.desc) s += QStringLiteral(" DESC");
+        // A column that is never Null needs no Nulls order, and without one SQLite can take the
+        // order from an index (the invoice list's newest first) instead of sorting.
+        if (neverNull) {
+            out << s;
+            continue;
+        }
         // Oracle sorts Nulls last ascending and first descending; SQLite the other way round.
         if (it.nulls == 1 || (it.nulls == 0 && it.desc)) s += QStringLiteral(" NULLS FIRST");
         else s += QStringLiteral(" NULLS LAST");
@@ -986,9 +1015,16 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
     case TableRef::K::Join: {
+        const size_t first = scope.sources.size();
         QString left = tableRef(*r.left, scope);
+        const size_t middle = scope.sources.size();
         QString right = tableRef(*r.right, scope);
         QString type = r.joinType;
+        // The optional side of an outer join: its NOT NULL columns may still come out Null.
+        const bool leftOptional = type == QLatin1String("RIGHT") || type == QLatin1String("FULL");
+        const bool rightOptional = type == QLatin1String("LEFT") || type == QLatin1String("FULL");
+        for (size_t i = first; i < scope.sources.size(); ++i)
+            if (i < middle ? leftOptional : rightOptional) scope.sources[i].nullable = true;
         const QString op = type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : type + QStringLiteral(" JOIN");
         QString s = left + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
         if (r.on) s += QStringLiteral(" ON ") + expr(r.on, &scope).sql;
@@ -1135,6 +1171,8 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
         const int oi = itemOf(outer[0]);
         if (oi < 0) unsupported(QStringLiteral("(+) on an unknown table ") + outer[0]);
         items[oi].outer = true;
+        for (auto& src : scope.sources)
+            if (src.alias == items[oi].alias) src.nullable = true;
         items[oi].on.push_back(cnd);
         for (const auto& q : other) {
             const int di = itemOf(q);

@@ -958,6 +958,17 @@ public:
             emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount({}) - 1));
             return true;
         }
+        // More rows read at the end (a list read as it is shown, asked for by fetchMore): added,
+        // the scroll and the selection kept.
+        const bool appending = fetched;
+        fetched = false;
+        if (appending && mesmasColunas && ind == indent && mast == masters && rs.size() > rows.size()
+            && std::equal(rows.cbegin(), rows.cend(), rs.cbegin())) {
+            beginInsertRows({}, int(rows.size()), int(rs.size()) - 1);
+            rows = std::move(rs);
+            endInsertRows();
+            return true;
+        }
         beginResetModel();
         columns = cols;
         rows = std::move(rs);
@@ -966,6 +977,22 @@ public:
         endResetModel();
         return false;
     }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        TcxGridTableView* view = grid_->view_.data();
+        return !parent.isValid() && view && !grid_->formGone_ && view->DataController()->CanFetchMore();
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        TcxGridTableView* view = grid_->view_.data();
+        if (!parent.isValid() && view && !grid_->formGone_) {
+            fetched = true;
+            view->DataController()->FetchMore();
+            grid_->refreshPending();
+            fetched = false;
+        }
+    }
+    bool fetched = false;   // the next reload's new rows were read at the end
     TcxGridColumn* column(int section) const
     {
         return grid_->view_ && section >= indent ? columns.value(section - indent) : nullptr;

@@ -56,6 +56,10 @@ public:
     virtual QString RecordKey(int record) const { return QString::number(record); }
     // The records of this (detail) controller that belong to a record of the master controller.
     virtual std::vector<int> DetailRecordsFor(const TcxGridDataController& master, int masterRecord) const;
+    // Records still to be read from where they come from (a dataset that reads as it is shown);
+    // FetchMore reads the next ones and the view shows them.
+    virtual bool CanFetchMore() const { return false; }
+    virtual void FetchMore() {}
 
     // The grouping of the owning view: FullExpand and FullCollapse open or close every group row.
     class TGroups {

@@ -47,10 +47,42 @@ korvel::TField* TcxGridDBDataController::ItemField(int item) const
     return ds->FindField(col->FieldName());
 }
 
+bool TcxGridDBDataController::needsEveryRecord() const
+{
+    if (view_->ShowFooter() || !view_->GroupingColumns().isEmpty())
+        return true;
+    for (int i = 0; i < view_->ColumnCount(); ++i)
+        if (view_->Columns(i)->SortOrder() != soNone)
+            return true;
+    return false;
+}
+
 int TcxGridDBDataController::RecordCount() const
 {
     korvel::TDataSet* ds = DataSet();
-    return ds ? ds->VisibleRowCount() : 0;
+    if (!ds)
+        return shown_ = 0;
+    return shown_ = ds->MoreRowsPending() && !needsEveryRecord() ? ds->LoadedRowCount() : ds->VisibleRowCount();
+}
+
+bool TcxGridDBDataController::CanFetchMore() const
+{
+    korvel::TDataSet* ds = DataSet();
+    return ds && (ds->MoreRowsPending() || shown_ < ds->LoadedRowCount());
+}
+
+// A page of the grid's height and more: a few pages a scroll, the statement stepped in between.
+constexpr int kFetchPage = 200;
+
+void TcxGridDBDataController::FetchMore()
+{
+    korvel::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    if (ds->MoreRowsPending())
+        ds->FetchRowsTo(ds->LoadedRowCount() + kFetchPage);   // the dataset tells its observers
+    if (shown_ < ds->LoadedRowCount())
+        view_->DataChanged();
 }
 
 Variant TcxGridDBDataController::Values(int record, int item) const

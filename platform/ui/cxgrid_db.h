@@ -51,12 +51,18 @@ public:
     void PostEditing() override;
     QString RecordKey(int record) const override;
     std::vector<int> DetailRecordsFor(const TcxGridDataController& master, int masterRecord) const override;
+    // The view shows the rows the dataset read so far, unless its grouping, sorting or footer
+    // needs them all; scrolling to the end reads a page more.
+    bool CanFetchMore() const override;
+    void FetchMore() override;
 
 private:
     class Link;
     TcxGridTableView* view_;
     std::unique_ptr<Link> link_;
     bool editRecord(int record);
+    bool needsEveryRecord() const;
+    mutable int shown_ = 0;   // the records the view was last told of
     QString keyFieldNames_;
     QString detailKeyFieldNames_;
     QString masterKeyFieldNames_;

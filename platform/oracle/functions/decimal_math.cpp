@@ -30,8 +30,30 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1
 constexpr qint64 kMaxExactCoef = 999999999999999;   // 15 digits
 using i128 = __int128;
 
+// coef = value x 10^k when that is a whole number of at most 15 digits whose double, divided back,
+// is the value itself: the decimal the double stands for has at most k places.
+inline bool scaledAt(double value, int k, qint64& coef)
+{
+    const double v = value * kPow10[k];
+    if (!(std::fabs(v) <= double(kMaxExactCoef))) return false;
+    // Rounded to the nearest whole number by the FPU's own rounding (|v| < 2^51): nearbyint is a
+    // library call that saves and restores the floating-point state.
+    const double r = (v + 6755399441055744.0) - 6755399441055744.0;
+    // Far from a whole number (by more than the product's rounding) it cannot be this scale.
+    if (std::fabs(v - r) > std::fabs(v) * 1e-14 || r / kPow10[k] != value) return false;
+    coef = qint64(r);
+    return true;
+}
+
 i128 pow10i(int n)
 {
+    static const auto table = [] {
+        std::array<i128, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    if (n >= 0 && n < int(table.size())) return table[size_t(n)];
     i128 r = 1;
     while (n-- > 0) r *= 10;
     return r;
@@ -198,6 +220,15 @@ bool scaledInteger(double value, qint64& coef, int& scale)
         coef = qint64(value);
         scale = 0;
         return true;
+    }
+    // Amounts, quantities and rates have a few places: the first scale at which the double is that
+    // decimal's is its shortest one, found without the division loop below.
+    if (mag < 1e11) {
+        for (int k = 1; k <= 4; ++k)
+            if (scaledAt(value, k, coef)) {
+                scale = k;
+                return true;
+            }
     }
     // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
     // decimal's digits exactly (the product's error is far below one half); its trailing zeros
@@ -400,6 +431,15 @@ namespace {
 // value = coef / 10^scale, both exact.
 void resultScaled(sqlite3_context* ctx, i128 coef, int scale)
 {
+    if (coef <= i128(std::numeric_limits<qint64>::max()) && coef >= -i128(std::numeric_limits<qint64>::max())) {
+        // The common case in machine integers: a 128-bit remainder is a library call.
+        qint64 c = qint64(coef);
+        while (scale > 0 && c % 10 == 0) {
+            c /= 10;
+            --scale;
+        }
+        coef = c;
+    }
     while (scale > 0 && coef % 10 == 0) {
         coef /= 10;
         --scale;
@@ -541,6 +581,15 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
         st->count += sign;
         qint64 c;
         int k;
+        // After the first amounts the sum has their scale: a value of no more places is added as is.
+        if (st->exact && st->scale > 0 && sqlite3_value_type(v) == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0
+            && scaledAt(sqlite3_value_double(v), st->scale, c)) {
+            const i128 add = i128(c) * sign;
+            if (st->sum + add <= kSumLimit && st->sum + add >= -kSumLimit) {
+                st->sum += add;
+                return;
+            }
+        }
         if (st->exact && fastOperand(v, c, k)) {
             if (k > st->scale) {
                 const i128 f = pow10i(k - st->scale);

@@ -131,7 +131,9 @@ TEST_F(BindFolding, ACompanyAndPeriodAreLookedUpByTheirIndex)
                 && linhas.first().contains(QStringLiteral("DATA>? AND DATA<?")))
         << linhas.join('\n').toStdString() << "\n" << st->executedSql().toStdString();
     // The text as written cannot be planned so: the same question reads the whole table.
-    EXPECT_TRUE(plan(st->translatedSql()).first().startsWith(QStringLiteral("SCAN N")));
+    // (With the statistics' floor SQLite splits the ORs over the company's index, the period still unused.)
+    const QString escrito = plan(st->translatedSql()).join('\n');
+    EXPECT_FALSE(escrito.contains(QStringLiteral("DATA>? AND DATA<?"))) << escrito.toStdString();
 
     // A query without bind-only terms runs as written.
     auto plain = s->prepare(QStringLiteral("SELECT ID FROM KORVEL.NOTA WHERE EMPRESA = :E"));

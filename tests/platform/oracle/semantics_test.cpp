@@ -423,6 +423,43 @@ TEST_F(Semantics, PlsqlCaseStatement)
     }
 }
 
+// SUM and AVG keep the exact decimal whatever the order of the values' places: a sum that has
+// the scale of its first values takes later ones of fewer places as they are, and widens for more.
+TEST_F(Semantics, SumsKeepTheExactDecimalAsTheValuesPlacesChange)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.VALOR_ORDEM (ID NUMBER, VALOR NUMBER)"));
+    const struct { const char* what; std::vector<double> valores; const char* soma; } casos[] = {
+        {"tenths", {0.1, 0.2}, ".3"},
+        {"places widen", {1.25, 0.5, 0.125}, "1.875"},
+        {"places narrow", {0.125, 0.5, 1}, "1.625"},
+        {"back to zero", {0.3, -0.1, -0.2}, "0"},
+        {"a large amount and a cent", {123456789012.34, 0.01}, "123456789012.35"},
+        {"seven places", {0.0000001, 0.25}, ".2500001"},
+        {"many places", {0.123456789, 0.000000001}, ".12345679"},
+    };
+    const QString soma = QStringLiteral("SELECT TO_CHAR(SUM(VALOR), 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''') FROM KORVEL_MAT.VALOR_ORDEM");
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.VALOR_ORDEM VALUES (:1, :2)"));
+    for (const auto& c : casos) {
+        s->execute(QStringLiteral("DELETE FROM KORVEL_MAT.VALOR_ORDEM"));
+        int id = 0;
+        for (double v : c.valores) {
+            ins->bind(0, ++id);
+            ins->bind(1, v);
+            ins->execute();
+        }
+        EXPECT_EQ(s->selectValue(soma).AsString(), QString::fromLatin1(c.soma)) << c.what;
+    }
+    // The average of amounts whose doubles add up to no short decimal.
+    s->execute(QStringLiteral("DELETE FROM KORVEL_MAT.VALOR_ORDEM"));
+    for (double v : {0.1, 0.2, 0.6}) {
+        ins->bind(0, 1);
+        ins->bind(1, v);
+        ins->execute();
+    }
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT TO_CHAR(AVG(VALOR), 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''') FROM KORVEL_MAT.VALOR_ORDEM")).AsString(),
+              QStringLiteral(".3"));
+}
+
 TEST_F(Semantics, SumsOfManyAmountsAreExact)
 {
     // Amounts of two places as the dataset binds them (doubles); the exact total in cents is known.
