@@ -1,7 +1,7 @@
 // Stand-ins of the functions the NF-e import text reads: the access key of the company's own
 // entry, the states' IBGE codes, the state registration as the tax authority wants it, the
-// invoice's natures of operation as one text, its ICMS-ST totals, and the substitute
-// taxpayer's registration of a return.
+// invoice's natures of operation as one text, its ICMS-ST totals, and the company's registration
+// as substitute taxpayer in the state of a returning client.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -126,6 +126,20 @@ Variant chaveAcessoNfe(Session& session, const std::vector<Variant>& args)
     return Variant(chave43 + digitoChave(chave43));
 }
 
+// The company's registration as substitute taxpayer in the state of the entry's client, none
+// when it holds none there.
+Variant buscaInscricao(Session& session, const std::vector<Variant>& args)
+{
+    const Variant nota = argumento(args, 0);
+    if (nota.IsNull())
+        return Variant();
+    return session.selectValue(QStringLiteral("SELECT MAX(S.INSCRICAO_ESTADUAL) FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.CLIENTE C,"
+                                              " KORVEL_FIS.INSCRICAO_SUBSTITUTO S"
+                                              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                                              " AND S.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND S.UF = C.UF"),
+                               {{QStringLiteral("NOTA"), nota}});
+}
+
 } // namespace
 
 void registerArquivoTextoNfe(oracle::Registry& registry)
@@ -134,6 +148,7 @@ void registerArquivoTextoNfe(oracle::Registry& registry)
     addFunction(registry, QStringLiteral("KORVEL.COMPLETAR_IE"), completarIe, oracle::ColumnType::Text, 3);
     addFunction(registry, QStringLiteral("KORVEL_MAT.CONCATENA_CFOP_ENTRADA"), concatenaCfopEntrada, oracle::ColumnType::Text, 1);
     addFunction(registry, QStringLiteral("KORVEL_MAT.CHAVE_ACESSO_NFE"), chaveAcessoNfe, oracle::ColumnType::Text, 2);
+    addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO"), buscaInscricao, oracle::ColumnType::Text, 1);
     addFunction(
         registry, QStringLiteral("KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR"),
         [](Session& s, const std::vector<Variant>& a) { return somaItens(s, a, QStringLiteral("BASE_CALCULO_ICMS_ST")); },

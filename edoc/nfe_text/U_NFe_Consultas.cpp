@@ -7,9 +7,8 @@ namespace korvel::edoc::nfe_sql {
 
 namespace {
 
-// The columns every incoming-invoice kind shares: identification, issuer, totals, transport and
-// additional information. The recipient columns come from each kind.
-QStringList colunasComuns(const QString& letraChave)
+// The identification and issuer columns every incoming-invoice kind shares.
+QStringList colunasIdentificacao(const QString& letraChave)
 {
     return {
         "SELECT /*PRG #8110*/",
@@ -52,6 +51,13 @@ QStringList colunasComuns(const QString& letraChave)
         "       '1058' \"cPais\",",
         "       'BRASIL' \"xPais\",",
         "       NVL(REPLACE(SUBSTR(LPAD(KORVEL.SO_NUMERO(E.FONE), 11, ' '), 2, 10), ' ', ''), ' ') \"fone\",",
+    };
+}
+
+// The totals every incoming-invoice kind reads from its entry, with the kind's IPI total.
+QStringList colunasTotais(const QString& ipi)
+{
+    return {
         "       NVL(TO_CHAR(KORVEL_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vBC_ICMS\",",
         "       NVL(TO_CHAR(KORVEL_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vICMS\",",
         "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(NE.SEQUENCIAL_NOTA_ENTRADA), 'FM9999999999990.00'), ' ') \"vBCST_ICMS\",",
@@ -61,14 +67,20 @@ QStringList colunasComuns(const QString& letraChave)
         "       ' ' \"vSeg\",",
         "       NVL(TO_CHAR(NE.DESCONTOS, 'FM9999999999990.00'), ' ') \"vDesc\",",
         "       ' ' \"vII\",",
-        "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
-        "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 2), 'FM9999999999990.00'), ' ') \"vIPI\",",
+        "       NVL(TO_CHAR(" + ipi + ", 'FM9999999999990.00'), ' ') \"vIPI\",",
         "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
         "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 3), 'FM9999999999990.00'), ' ') \"vPIS\",",
         "       NVL(TO_CHAR((SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE",
         "                     WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 4), 'FM9999999999990.00'), ' ') \"vCOFINS\",",
         "       NVL(TO_CHAR(NE.DESPESAS_ACESSORIAS, 'FM9999999999990.00'), ' ') \"vOutro\",",
         "       NVL(TO_CHAR(NE.VALOR_TOTAL, 'FM9999999999990.00'), ' ') \"vNF\",",
+    };
+}
+
+// Transport and additional information of the company's own entries of supplies and milk.
+QStringList colunasTransporteEntrada()
+{
+    return {
         "       DECODE(NE.TIPO_FRETE, 'C', '0', '1') \"modFrete\",",
         "       NVL(TRIM(TRANS.RAZAO_SOCIAL), ' ') \"xNome_TRANS\",",
         "       CASE WHEN ENT_TRANS.TIPO_ENTIDADE = 'J'",
@@ -96,6 +108,16 @@ QStringList colunasComuns(const QString& letraChave)
         "       TRIM(REPLACE(REPLACE(DECODE(TRIM(NE.OBSERVACOES_ADICIONAIS), NULL, NULL, TRIM(NE.OBSERVACOES_ADICIONAIS) || '. ')",
         "                            || SUBSTR(TRIM(NE.OBSERVACOES), 1, 255), CHR(13), ''), CHR(10), '')) \"infCpl\",",
     };
+}
+
+// The columns of the own entries: identification, issuer, totals, transport and additional
+// information. The recipient columns come from each kind.
+QStringList colunasComuns(const QString& letraChave)
+{
+    return colunasIdentificacao(letraChave)
+           + colunasTotais(QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE"
+                                          " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = 2)"))
+           + colunasTransporteEntrada();
 }
 
 // The joins of every incoming-invoice kind: company with its CEP and city, supplier or client
@@ -331,6 +353,241 @@ QStringList Q_NFItem_Cooperados()
         << " ORDER BY L.ID_LEITE, IR.PRECO"
         << ") X";
     return sql;
+}
+
+QStringList Q_NF_DevolucaoSaida()
+{
+    // The transporter of the return; one named without a tax number stands for the client
+    // (freight "F") or for the company itself (freight "C").
+    const QString semCgc = QStringLiteral("TRIM(KORVEL.SO_NUMERO(TRANS.CGC)) IS NULL");
+    auto transp = [&](const QString& cliente, const QString& empresa, const QString& proprio) {
+        return "CASE WHEN " + semCgc + " AND DC.TIPO_FRETE = 'F' THEN " + cliente + " WHEN " + semCgc
+               + " AND DC.TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
+    };
+    QStringList sql = colunasIdentificacao(QStringLiteral("E"));
+    sql << colunasTotais(QStringLiteral("NE.VALOR_IPI"));
+    sql << "       DECODE(DC.TIPO_FRETE, 'C', '0', '1') \"modFrete\","
+        << "       NVL(TRIM(" + transp("CL.RAZAO_SOCIAL", "E.RAZAO_SOCIAL", "TRANS.RAZAO_SOCIAL") + "), ' ') \"xNome_TRANS\","
+        << "       NVL(DECODE(" + transp("DECODE(CL.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA))",
+                                      "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
+                                      "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))")
+               + ", 'ISENTO', ' '," + transp("DECODE(CL.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA))",
+                                               "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
+                                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))")
+               + "), ' ') \"IE_TRANS\","
+        << "       NVL(TRIM(" + transp("CL.ENDERECO || ' ' || CL.NUMERO", "E.ENDERECO || ' ' || E.NUMERO", "TRANS.ENDERECO || ' ' || TRANS.NUMERO")
+               + "), ' ') \"xEnder_TRANS\","
+        << "       NVL(" + transp("CL.UF", "E.UF", "TRANS.UF") + ", ' ') \"UF_TRANS\","
+        << "       NVL(TRIM(" + transp("CL.CIDADE", "E.CIDADE", "TRANS.CIDADE") + "), ' ') \"xMun_TRANS\","
+        << "       " + transp("DECODE(CL.TIPO_PESSOA, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 14, '0'), 'X05|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 11, '0'))",
+                               "'X04|' || LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0')",
+                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0'),"
+                               " 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0'))")
+               + " \"CPF_CNPJ_TRANS\","
+        << "       ' ' \"placa\","
+        << "       ' ' \"UF_placa\","
+        << "       ' ' \"RNTC\","
+        << "       NVL(TO_CHAR((SELECT SUM(DI.QUANTIDADE) FROM KORVEL_VEN.DEVOLUCAO_CLIENTE_ITEM DI"
+        << "                     WHERE DI.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE), 'FM999999999990'), ' ') \"qVol\","
+        << "       NVL(TRIM(NE.ESPECIE_VOLUMES), ' ') \"esp\","
+        << "       ' ' \"marca\","
+        << "       ' ' \"nVol\","
+        << "       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '"
+        << "            ELSE NVL(TO_CHAR(ROUND(NE.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoL\","
+        << "       CASE WHEN P.EXIBE_PESO_NFE_ENTRADA = 0 THEN ' '"
+        << "            ELSE NVL(TO_CHAR(ROUND(NE.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\","
+        << "       TRIM(SUBSTR(REPLACE(REPLACE(NE.OBSERVACOES, CHR(13), ''), CHR(10), ''), 1, 255)) \"infAdFisco\","
+        << "       TRIM(REPLACE(REPLACE(TRIM(NE.OBSERVACOES_ADICIONAIS), CHR(13), ''), CHR(10), '')) \"infCpl\","
+        // The client of the return, as a sale writes its client.
+        << "       NVL(TRIM(SUBSTR(CL.RAZAO_SOCIAL, 1, 60)), ' ') \"xNomedest\","
+        << "       NVL(KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA), ' ') \"IEdest\","
+        << "       NVL(SUBSTR(TRIM(CL.SUFRAMA), 1, 9), ' ') \"ISUF\","
+        << "       DECODE(CL.TIPO_PESSOA, 'J', '02', '03') \"TAG_E02_03\","
+        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN NULL"
+        << "            ELSE LPAD(KORVEL.SO_NUMERO(CL.CGC), DECODE(CL.TIPO_PESSOA, 'J', 14, 11), '0') END \"CNPJdest\","
+        << "       NVL(TRIM(CL.ENDERECO), ' ') \"xLgrdest\","
+        << "       NVL(TRIM(CL.NUMERO), 'SN') \"nrodest\","
+        << "       ' ' \"xCpldest\","
+        << "       NVL(TRIM(CL.BAIRRO), ' ') \"xBairrodest\","
+        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN '9999999' ELSE NVL(CID2.CODIGO_MUNICIPIO_IBGE, ' ') END \"cMundest\","
+        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'Exterior' ELSE NVL(INITCAP(TRIM(CL.CIDADE)), ' ') END \"xMundest\","
+        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'EX' ELSE NVL(CL.UF, ' ') END \"UFdest\","
+        << "       NVL(REPLACE(CL.CEP, '-', ''), ' ') \"CEPdest\","
+        << "       NVL(DECODE(PA.CODIGO_BACEN, -1, NULL, TO_CHAR(PA.CODIGO_BACEN)), ' ') \"cPaisdest\","
+        << "       NVL(UPPER(PA.DESCRICAO), ' ') \"xPaisdest\","
+        << "       " + telefone(QStringLiteral("CL.FONE")) + " \"fonedest\""
+        << "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_FIS.EMPRESA E, KORVEL_FIN.CEP CEP, KORVEL_FIN.CIDADE CID,"
+        << "       KORVEL_FIN.CLIENTE CL, KORVEL_VEN.ENTIDADE ENT, KORVEL_FIS.PAIS PA, KORVEL_FIN.CEP CEP2, KORVEL_FIN.CIDADE CID2,"
+        << "       KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.TRANSPORTADORA TRANS, KORVEL_VEN.ENTIDADE ENT_TRANS,"
+        << "       KORVEL_VEN.PARAMETROS P, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVEL_FIS.MODELO_DOCUMENTO_EFD MD"
+        << " WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1)"
+        << "   AND E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+        << "   AND CEP.CEP = E.CEP"
+        << "   AND CID.CODIGO_CIDADE = CEP.CODIGO_CIDADE"
+        << "   AND CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE"
+        << "   AND ENT.ID_ENTIDADE(+) = CL.ID_ENTIDADE"
+        << "   AND PA.ID_PAIS(+) = ENT.ID_PAIS"
+        << "   AND CEP2.CEP = REPLACE(CL.CEP, '-', '')"
+        << "   AND CID2.CODIGO_CIDADE = CEP2.CODIGO_CIDADE"
+        // The return of the invoice (its first, should it have several) with its transporter.
+        << "   AND DC.ID_DEVOLUCAO_CLIENTE = (SELECT MIN(D.ID_DEVOLUCAO_CLIENTE) FROM KORVEL_VEN.DEVOLUCAO_CLIENTE D"
+        << "                                   WHERE D.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA)"
+        << "   AND TRANS.SEQUENCIAL_TRANSPORTADORA = DC.SEQUENCIAL_TRANSPORTADORA"
+        << "   AND ENT_TRANS.ID_ENTIDADE(+) = TRANS.ID_ENTIDADE"
+        << "   AND EXISTS (SELECT 1 FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA)"
+        << "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+        << "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA"
+        << "   AND MD.ID_MODELO_DOCUMENTO_EFD(+) = CN.ID_MODELO_DOCUMENTO_EFD"
+        << " ORDER BY NE.NOTA_ENTRADA";
+    // The return's records are those of a sale's NF-e: model 55 whatever the entry category says.
+    sql.replaceInStrings(QStringLiteral("NVL(MD.CODIGO, '55') \"mod\""), QStringLiteral("'55' \"mod\""));
+    return sql;
+}
+
+QStringList Q_NFItem_DevolucaoSaida()
+{
+    QStringList sql = colunasTags();
+    // ST fields only for an item with an ST modality, and no ST base reduction.
+    auto comSt = [](const QString& expressao) {
+        return "CASE WHEN DI.MODALIDADE_ICMS_ST IS NULL THEN ' ' ELSE NVL(TO_CHAR(" + expressao + ", 'FM9999999999990.00'), ' ') END";
+    };
+    sql << "SELECT ' ' \"infAdProd\","
+        << "       TRIM(PR.CODIGO_PRODUTO) \"cProd\","
+        << "       ' ' \"cEAN\","
+        << "       TRIM(SUBSTR(PR.DESCRICAO, 1, 120)) \"xProd\","
+        << "       ' ' \"NCM\","
+        << "       ' ' \"EX_TIPI\","
+        << "       ' ' \"genero\","
+        << "       NVL(REPLACE(DI.CODIGO_NATUREZA_OPERACAO, '.', ''), ' ') \"CFOP\","
+        << "       NVL(TRIM(PR.CODIGO_UNIDADE_MEDIDA), ' ') \"uCom\","
+        << "       NVL(TO_CHAR(DI.PESO, 'FM999999999990.0000'), ' ') \"qCom\","
+        << "       NVL(TO_CHAR(DI.VALOR_UNITARIO, 'FM99999999990.0000'), ' ') \"vUnCom\","
+        << "       NVL(TO_CHAR(ROUND(DI.PESO * DI.VALOR_UNITARIO, 2), 'FM9999999999990.00'), ' ') \"vProd\","
+        << "       ' ' \"cEANtrib\","
+        << "       NVL(TRIM(PR.CODIGO_UNIDADE_MEDIDA), ' ') \"uTrib\","
+        << "       NVL(TO_CHAR(DI.PESO, 'FM999999999990.0000'), ' ') \"qTrib\","
+        << "       NVL(TO_CHAR(DI.VALOR_UNITARIO, 'FM99999999990.0000'), ' ') \"vUnTrib\","
+        << "       ' ' \"vFrete\","
+        << "       ' ' \"vSeg\","
+        << "       ' ' \"vDesc\","
+        << "       '0' \"orig\","
+        << "       " + cst(QStringLiteral("DI.SITUACAO_TRIBUTARIA_ICMS"), "40") + " \"CST\","
+        << "       NVL(TO_CHAR(DI.MODALIDADE_ICMS), '3') \"modBC\","
+        << "       CASE WHEN NVL(KORVEL_MAT.F_BASE_ICMS(DC.SEQUENCIAL_NOTA_ENTRADA), 0) <> 0"
+        << "            THEN NVL(TO_CHAR(DI.BASE_CALCULO_ICMS, 'FM9999999999990.00'), ' ') ELSE '0.00' END \"vBC\","
+        << "       NVL(TO_CHAR(DI.ALIQUOTA_ICMS_NFE, 'FM9999999999990.00'), ' ') \"pICMS\","
+        << "       NVL(TO_CHAR(DI.VALOR_ICMS_NFE, 'FM9999999999990.00'), '0.00') \"vICMS\","
+        << "       NVL(TO_CHAR(DI.MODALIDADE_ICMS_ST), '3') \"modBCST\","
+        << "       ' ' \"pMVast\","
+        << "       ' ' \"pRedBCST\","
+        << "       " + comSt(QStringLiteral("DI.BASE_CALCULO_ICMS_ST")) + " \"vBCST\","
+        << "       " + comSt(QStringLiteral("DI.ALIQUOTA_ICMS_ST")) + " \"pICMSST\","
+        << "       " + comSt(QStringLiteral("DI.VALOR_ICMS_ST")) + " \"vICMSST\","
+        << "       CASE WHEN " + cst(QStringLiteral("DI.SITUACAO_TRIBUTARIA_ICMS"), "40") + " = '90' AND NVL(DI.REDUCAO_BASE_ICMS, 0) = 0 THEN ' '"
+        << "            ELSE NVL(TO_CHAR(DI.REDUCAO_BASE_ICMS, 'FM9999999999990.00'), ' ') END \"pRedBC\","
+        << "       ' ' \"clEnq\", ' ' \"CNPJProd\", ' ' \"cSelo\", ' ' \"qSelo\", '999' \"cEnq\","
+        << "       " + cst(QStringLiteral("DI.SITUACAO_TRIBUTARIA_IPI"), "52") + " \"CST_IPI\","
+        << "       NVL(TO_CHAR(DI.VALOR_IPI_NFE, 'FM9999999999990.00'), ' ') \"vIPI\","
+        << "       NVL(TO_CHAR(DI.BASE_CALCULO_IPI, 'FM9999999999990.00'), ' ') \"vBCIPI\","
+        << "       NVL(TO_CHAR(DI.ALIQUOTA_IPI_NFE, 'FM9999999999990.00'), ' ') \"pIPI\","
+        << "       " + cst(QStringLiteral("DI.SITUACAO_TRIBUTARIA_PIS"), "07") + " \"CST_PIS\","
+        << "       NVL(TO_CHAR(DI.BASE_CALCULO_PIS, 'FM9999999999990.00'), ' ') \"vBC_PIS\","
+        << "       NVL(TO_CHAR(DI.ALIQUOTA_PERCENTUAL_PIS, 'FM9999999999990.00'), ' ') \"pPIS\","
+        << "       NVL(TO_CHAR(DI.VALOR_PIS_NFE, 'FM9999999999990.00'), ' ') \"vPIS\","
+        << "       NVL(TO_CHAR(DI.PESO, 'FM999999999990.0000'), ' ') \"qBCProd\","
+        << "       NVL(TO_CHAR(DI.VALOR_PIS_NFE, 'FM999999999990.0000'), ' ') \"vAliqProd\","
+        << "       " + cst(QStringLiteral("DI.SITUACAO_TRIBUTARIA_COFINS"), "07") + " \"CST_CONFINS\","
+        << "       NVL(TO_CHAR(DI.BASE_CALCULO_COFINS, 'FM9999999999990.00'), ' ') \"vBC_COFINS\","
+        << "       NVL(TO_CHAR(DI.ALIQUOTA_PERCENTUAL_COFINS, 'FM9999999999990.00'), ' ') \"pCOFINS\","
+        << "       NVL(TO_CHAR(DI.VALOR_COFINS_NFE, 'FM9999999999990.00'), ' ') \"vCOFINS\","
+        << "       NVL(TO_CHAR(DI.QUANTIDADE, 'FM999999999990.0000'), ' ') \"qBCProd_COFINS\","
+        << "       NVL(TO_CHAR(DI.VALOR_COFINS_NFE, 'FM999999999990.0000'), ' ') \"vAliqProd_COFINS\","
+        << "       DECODE(C.RECUPERA_IPI, 1, 'SIM', 'NAO') \"CRIA_TAG_O\""
+        << "  FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.DEVOLUCAO_CLIENTE_ITEM DI, KORVEL_VEN.PRODUTO PR,"
+        << "       KORVEL_FIS.CLASSIFICACAO_FISCAL CL, KORVEL.CONFIG_KORVEL C"
+        << " WHERE DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+        << "   AND DI.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE"
+        << "   AND PR.CODIGO_PRODUTO = DI.CODIGO_PRODUTO"
+        << "   AND CL.ID_CLASSIFICACAO_FISCAL(+) = PR.ID_CLASSIFICACAO_FISCAL"
+        // The query gives no order of its own; the items are written in the order they were entered.
+        << " ORDER BY DI.ID_DEVOLUCAO_CLIENTE_ITEM"
+        << ") X";
+    return sql;
+}
+
+QStringList Q_NF_ReferenciadasDevSaida()
+{
+    return {
+        "SELECT NS.CHAVE_ACESSO_NFE \"refNFe\",",
+        "       NVL(KORVEL.CODIGO_UF_IBGE(NS.UF), ' ') \"cUF\",",
+        "       TO_CHAR(NS.DATA_EMISSAO, 'YYMM') \"AAMM\",",
+        "       CASE WHEN CL.TIPO_PESSOA = 'J' THEN LPAD(KORVEL.SO_NUMERO(CL.CGC), 14, '0')",
+        "            ELSE LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0') END \"CNPJ\",",
+        "       '01' \"mod\",",
+        "       NVL(KORVEL.SO_NUMERO(REPLACE(REPLACE(NS.SERIE, '-', ''), 'U', '')), '1') \"serie\",",
+        "       TO_CHAR(NS.NOTA_SAIDA) \"nNF\",",
+        "       NS.ID_NOTA_FISCAL,",
+        "       'D' \"tipo\",",
+        "       ' Nota fiscal Nro. ' || TO_CHAR(NS.NOTA_SAIDA) || ' emitida em: ' || TO_CHAR(NS.DATA_EMISSAO, 'DD/MM/YYYY') \"observacao\"",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_FIS.EMPRESA E, KORVEL_FIN.CLIENTE CL, KORVEL_VEN.DEVOLUCAO_CLIENTE DC,",
+        "       KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA DN, KORVEL_MAT.NOTA_SAIDA NS",
+        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        "   AND E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA",
+        "   AND CL.CODIGO_CLIENTE(+) = NE.CODIGO_CLIENTE",
+        "   AND DC.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA",
+        "   AND DN.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE",
+        "   AND NS.SEQUENCIAL_NOTA_SAIDA = DN.SEQUENCIAL_NOTA_SAIDA",
+        " ORDER BY NS.NOTA_SAIDA",
+    };
+}
+
+QStringList Q_infCpl()
+{
+    // The observations of the ICMS groups of the sales a client returns, for each sale's order
+    // category and the region of its client's state.
+    return {
+        "SELECT DISTINCT TRIM(REPLACE(REPLACE(IG.OBSERVACAO, CHR(13), ''), CHR(10), '')) OBSERVACAO",
+        "  FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA DN, KORVEL_MAT.NOTA_SAIDA NS,",
+        "       KORVEL_VEN.ITEM_SAIDA_PRODUTO ISP, KORVEL_VEN.PRODUTO PR, KORVEL_FIN.CLIENTE CL, KORVEL_MAT.ESTADO UF,",
+        "       KORVEL_VEN.ITEM_GRUPO_ICMS IG",
+        " WHERE :TIPO = 'DS'",
+        "   AND DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        "   AND DN.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE",
+        "   AND NS.SEQUENCIAL_NOTA_SAIDA = DN.SEQUENCIAL_NOTA_SAIDA",
+        "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA",
+        "   AND PR.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO",
+        "   AND CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE",
+        "   AND UF.UF = CL.UF",
+        "   AND IG.SEQUENCIAL_GRUPO_ICMS = PR.SEQUENCIAL_GRUPO_ICMS",
+        "   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
+        "   AND IG.DESTINO = UF.CODIGO_REGIAO_UF",
+        "   AND TRIM(IG.OBSERVACAO) IS NOT NULL",
+        " ORDER BY 1",
+    };
+}
+
+QStringList SelecaoNotaEntradaCliente()
+{
+    return {
+        "SELECT TO_CHAR(NE.NOTA_ENTRADA, 'FM000000000') NUMERO, LPAD(NE.SERIE, 3, '0') SERIE,",
+        "       SUBSTR(TO_CHAR(CL.CODIGO_CLIENTE) || ' - ' || CL.RAZAO_SOCIAL, 1, 40) DESTINATARIO",
+        "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_FIN.CLIENTE CL",
+        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        "   AND CL.CODIGO_CLIENTE(+) = NE.CODIGO_CLIENTE",
+    };
+}
+
+QStringList AtualizaInscricaoSubstituto()
+{
+    return {
+        "BEGIN",
+        "  UPDATE KORVEL_NFE.NOTA_FISCAL",
+        "     SET INSCRICAO_SUBST_TRIBUTARIO = (SELECT MAX(KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(NE.SEQUENCIAL_NOTA_ENTRADA))",
+        "                                         FROM KORVEL_MAT.NOTA_ENTRADA NE WHERE NE.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)",
+        "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;",
+        "  COMMIT;",
+        "END;",
+    };
 }
 
 QStringList SelecaoNotaEntrada()

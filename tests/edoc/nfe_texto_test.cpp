@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"ICMS 10 and 60, IPI 99 and 02, PIS by quantity and 08, COFINS 02 and 09", 9703, "ES"},
     CasoTexto{"ICMS 30, 70 and 90, IPI 00, 49 and 99, PIS and COFINS 04, 06 and 07", 9704, "ES"},
     CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
-    CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"}),
+    CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"},
+    CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"F", "A", "DE", "DS", "FE"}) {
+    for (const char* tipo : {"F", "A", "DE", "FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
@@ -428,6 +429,55 @@ TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
     gera({9701}, QStringLiteral("XX"));
     EXPECT_EQ(erros, QStringList{QStringLiteral("Tipo de nota fiscal XX desconhecido.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
+}
+
+TEST_F(TextoNFe, AClientsReturnGivesItsNFeRowTheSubstituteTaxpayersRegistration)
+{
+    // Another NF-e row, and the registration the company holds in the client's state.
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO) VALUES (9712, 'D')"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9711}, QStringLiteral("DS"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT INSCRICAO_SUBST_TRIBUTARIO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9711")),
+              QStringLiteral("148123456119"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE INSCRICAO_SUBST_TRIBUTARIO IS NOT NULL")),
+              QStringLiteral("1"));
+    // A return from a state where the company holds no registration clears what the row had.
+    run(QStringLiteral("DELETE FROM KORVEL_FIS.INSCRICAO_SUBSTITUTO"));
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9711}, QStringLiteral("DS"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NVL(INSCRICAO_SUBST_TRIBUTARIO, 'nenhuma') FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9711")),
+              QStringLiteral("nenhuma"));
+}
+
+TEST_F(TextoNFe, AReturnWithoutCarrierIsNotGeneratedAndItsNotesFollowTheClientsRegion)
+{
+    // The group's note for the client's region is the one written; moved to the other region,
+    // the other note is.
+    run(QStringLiteral("UPDATE KORVEL_MAT.ESTADO SET CODIGO_REGIAO_UF = 5 WHERE UF = 'SP'"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9711}, QStringLiteral("DS"));
+    }
+    const QStringList z = comTag(log(9711), QStringLiteral("Z"));
+    ASSERT_EQ(z.size(), 1);
+    EXPECT_TRUE(z[0].contains(QStringLiteral("clienteVenda interna com credito presumido. Entrada devolucao referente a:"))) << z[0].toStdString();
+    EXPECT_FALSE(z[0].contains(QStringLiteral("Convenio"))) << z[0].toStdString();
+    // The carrier is required of a return: without it the return is listed as not generated.
+    run(QStringLiteral("UPDATE KORVEL_VEN.DEVOLUCAO_CLIENTE SET SEQUENCIAL_TRANSPORTADORA = NULL WHERE ID_DEVOLUCAO_CLIENTE = 9711"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_NFe_Msg"), [&](TForm* f) {
+        auto* m = static_cast<edoc::TF_NFe_Msg*>(f);
+        ASSERT_EQ(m->StringGrid1->rowCount(), 1);
+        EXPECT_EQ(m->StringGrid1->item(0, 0)->text(), QStringLiteral("Nota: 000007111"));
+        EXPECT_EQ(m->StringGrid1->item(0, 2)->text(), QStringLiteral("Destinatário: 9711 - Distribuidora de Carnes Paulista "));
+        f->Close();
+    });
+    gera({9711}, QStringLiteral("DS"));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
 }
 
 // --- the conference copy --------------------------------------------------------------------------
