@@ -364,6 +364,9 @@ QStringList Q_NF_DevolucaoSaida()
         return "CASE WHEN " + semCgc + " AND DC.TIPO_FRETE = 'F' THEN " + cliente + " WHEN " + semCgc
                + " AND DC.TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
     };
+    auto agri = [](const QString& propriedade, const QString& cliente) {
+        return "CASE WHEN E.RAMO_ATIVIDADE = 'AGRI' AND AG.ID_PROPRIEDADE_RURAL IS NOT NULL THEN " + propriedade + " ELSE " + cliente + " END";
+    };
     QStringList sql = colunasIdentificacao(QStringLiteral("E"));
     sql << colunasTotais(QStringLiteral("NE.VALOR_IPI"));
     sql << "       DECODE(DC.TIPO_FRETE, 'C', '0', '1') \"modFrete\","
@@ -398,28 +401,35 @@ QStringList Q_NF_DevolucaoSaida()
         << "            ELSE NVL(TO_CHAR(ROUND(NE.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\","
         << "       TRIM(SUBSTR(REPLACE(REPLACE(NE.OBSERVACOES, CHR(13), ''), CHR(10), ''), 1, 255)) \"infAdFisco\","
         << "       TRIM(REPLACE(REPLACE(TRIM(NE.OBSERVACOES_ADICIONAIS), CHR(13), ''), CHR(10), '')) \"infCpl\","
-        // The client of the return, as a sale writes its client.
+        // The client of the return, as a sale writes its client; a farming company writes the
+        // agricultural property the invoice names in place of the client's address.
         << "       NVL(TRIM(SUBSTR(CL.RAZAO_SOCIAL, 1, 60)), ' ') \"xNomedest\","
-        << "       NVL(KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA), ' ') \"IEdest\","
+        << "       NVL(" + agri("KORVEL.COMPLETAR_IE(AG.INSCRICAO_ESTADUAL, CID_AG.UF, 'J')",
+                             "KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA)") + ", ' ') \"IEdest\","
         << "       NVL(SUBSTR(TRIM(CL.SUFRAMA), 1, 9), ' ') \"ISUF\","
         << "       DECODE(CL.TIPO_PESSOA, 'J', '02', '03') \"TAG_E02_03\","
         << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN NULL"
         << "            ELSE LPAD(KORVEL.SO_NUMERO(CL.CGC), DECODE(CL.TIPO_PESSOA, 'J', 14, 11), '0') END \"CNPJdest\","
-        << "       NVL(TRIM(CL.ENDERECO), ' ') \"xLgrdest\","
-        << "       NVL(TRIM(CL.NUMERO), 'SN') \"nrodest\","
+        << "       NVL(TRIM(" + agri("AG.ENDERECO", "CL.ENDERECO") + "), ' ') \"xLgrdest\","
+        << "       " + agri("'SN'", "NVL(TRIM(CL.NUMERO), 'SN')") + " \"nrodest\","
         << "       ' ' \"xCpldest\","
-        << "       NVL(TRIM(CL.BAIRRO), ' ') \"xBairrodest\","
-        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN '9999999' ELSE NVL(CID2.CODIGO_MUNICIPIO_IBGE, ' ') END \"cMundest\","
-        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'Exterior' ELSE NVL(INITCAP(TRIM(CL.CIDADE)), ' ') END \"xMundest\","
-        << "       CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'EX' ELSE NVL(CL.UF, ' ') END \"UFdest\","
-        << "       NVL(REPLACE(CL.CEP, '-', ''), ' ') \"CEPdest\","
-        << "       NVL(DECODE(PA.CODIGO_BACEN, -1, NULL, TO_CHAR(PA.CODIGO_BACEN)), ' ') \"cPaisdest\","
-        << "       NVL(UPPER(PA.DESCRICAO), ' ') \"xPaisdest\","
-        << "       " + telefone(QStringLiteral("CL.FONE")) + " \"fonedest\""
+        << "       " + agri("'Sem bairro'", "NVL(TRIM(CL.BAIRRO), ' ')") + " \"xBairrodest\","
+        << "       NVL(" + agri("CID_AG.CODIGO_MUNICIPIO_IBGE", "CASE WHEN CL.TIPO_PESSOA = 'E' THEN '9999999' ELSE CID2.CODIGO_MUNICIPIO_IBGE END")
+               + ", ' ') \"cMundest\","
+        << "       NVL(" + agri("INITCAP(CID_AG.DESCRICAO)", "CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'Exterior' ELSE INITCAP(TRIM(CL.CIDADE)) END")
+               + ", ' ') \"xMundest\","
+        << "       NVL(" + agri("CID_AG.UF", "CASE WHEN CL.TIPO_PESSOA = 'E' THEN 'EX' ELSE CL.UF END") + ", ' ') \"UFdest\","
+        << "       NVL(REPLACE(" + agri("AG.CEP", "CL.CEP") + ", '-', ''), ' ') \"CEPdest\","
+        << "       NVL(DECODE(" + agri("PA_AG.CODIGO_BACEN", "PA.CODIGO_BACEN") + ", -1, NULL, TO_CHAR(" + agri("PA_AG.CODIGO_BACEN", "PA.CODIGO_BACEN")
+               + ")), ' ') \"cPaisdest\","
+        << "       NVL(UPPER(" + agri("PA_AG.DESCRICAO", "PA.DESCRICAO") + "), ' ') \"xPaisdest\","
+        << "       " + telefone(agri("AG.TELEFONE", "CL.FONE")) + " \"fonedest\""
         << "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_FIS.EMPRESA E, KORVEL_FIN.CEP CEP, KORVEL_FIN.CIDADE CID,"
         << "       KORVEL_FIN.CLIENTE CL, KORVEL_VEN.ENTIDADE ENT, KORVEL_FIS.PAIS PA, KORVEL_FIN.CEP CEP2, KORVEL_FIN.CIDADE CID2,"
         << "       KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.TRANSPORTADORA TRANS, KORVEL_VEN.ENTIDADE ENT_TRANS,"
-        << "       KORVEL_VEN.PARAMETROS P, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVEL_FIS.MODELO_DOCUMENTO_EFD MD"
+        << "       KORVEL_VEN.PARAMETROS P, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVEL_FIS.MODELO_DOCUMENTO_EFD MD,"
+        << "       KORVEL_AGR.PROPRIEDADE_RURAL AG, KORVEL_FIN.CEP CEP_AG, KORVEL_FIN.CIDADE CID_AG, KORVEL_VEN.ENTIDADE ENT_AG,"
+        << "       KORVEL_FIS.PAIS PA_AG"
         << " WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1)"
         << "   AND E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
         << "   AND CEP.CEP = E.CEP"
@@ -438,6 +448,11 @@ QStringList Q_NF_DevolucaoSaida()
         << "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
         << "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA"
         << "   AND MD.ID_MODELO_DOCUMENTO_EFD(+) = CN.ID_MODELO_DOCUMENTO_EFD"
+        << "   AND AG.ID_PROPRIEDADE_RURAL(+) = NE.ID_PROPRIEDADE_AGRICOLA"
+        << "   AND CEP_AG.CEP(+) = AG.CEP"
+        << "   AND CID_AG.CODIGO_CIDADE(+) = CEP_AG.CODIGO_CIDADE"
+        << "   AND ENT_AG.ID_ENTIDADE(+) = AG.ID_ENTIDADE"
+        << "   AND PA_AG.ID_PAIS(+) = ENT_AG.ID_PAIS"
         << " ORDER BY NE.NOTA_ENTRADA";
     // The return's records are those of a sale's NF-e: model 55 whatever the entry category says.
     sql.replaceInStrings(QStringLiteral("NVL(MD.CODIGO, '55') \"mod\""), QStringLiteral("'55' \"mod\""));

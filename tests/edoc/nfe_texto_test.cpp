@@ -451,6 +451,30 @@ TEST_F(TextoNFe, AClientsReturnGivesItsNFeRowTheSubstituteTaxpayersRegistration)
               QStringLiteral("nenhuma"));
 }
 
+TEST_F(TextoNFe, AFarmingCompanysReturnWritesTheAgriculturalPropertyAsTheRecipientsAddress)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_AGR.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, "
+                       "COMPLEMENTO, CEP, TELEFONE) VALUES (9711, 9711, 'Fazenda Boa Esperança', '10.765.432-1', 'Rodovia GO-184, Km 20', "
+                       "'Sede', '75800000', '(64) 3632-1100')"));
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_AGRICOLA = 9711 WHERE SEQUENCIAL_NOTA_ENTRADA = 9711"));
+    const QStringList cliente = {QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|111222333444| |"), QStringLiteral("E02|61287453000135|"),
+                                 QStringLiteral("E05|Avenida Mercurio|800| |Bras|3550308|Sao Paulo|SP|03003000|1058|BRASIL|1133154400|")};
+    const QStringList propriedade = {QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|107654321| |"), QStringLiteral("E02|61287453000135|"),
+                                     QStringLiteral("E05|Rodovia GO-184, Km 20|SN| |Sem bairro|5211909|Jatai|GO|75800000|1058|BRASIL|6436321100|")};
+    // Only a farming company takes the property's address; the name and tax number stay the client's.
+    for (const char* ramo : {"FRIGORIFICO", "AGRI"}) {
+        run(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET RAMO_ATIVIDADE = '%1' WHERE CODIGO_EMPRESA = 1").arg(QString::fromLatin1(ramo)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9711}, QStringLiteral("DS"));
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const QStringList todas = linhas(log(9711));
+        const int e = todas.indexOf(QRegularExpression(QStringLiteral("E\\|.*")));
+        ASSERT_GT(e, 0) << ramo;
+        EXPECT_EQ(todas.mid(e, 3), QByteArray(ramo) == "AGRI" ? propriedade : cliente) << ramo;
+    }
+}
+
 TEST_F(TextoNFe, AReturnWithoutCarrierIsNotGeneratedAndItsNotesFollowTheClientsRegion)
 {
     // The group's note for the client's region is the one written; moved to the other region,
