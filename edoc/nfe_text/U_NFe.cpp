@@ -85,7 +85,13 @@ QString semProibidos(QString texto)
 // The kinds this generator knows; those whose records are not built here say so.
 bool tipoConstruido(const QString& tpnf)
 {
-    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS");
+    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE");
+}
+
+// The kinds whose keys are outgoing invoices keep their texts in the outgoing log table.
+bool tipoSaida(const QString& tpnf)
+{
+    return tpnf == QLatin1String("F") || tpnf == QLatin1String("A") || tpnf == QLatin1String("DE");
 }
 
 // The additional text's limit, before and after the referenced invoices join it.
@@ -139,12 +145,20 @@ TF_NFe::TF_NFe(QWidget* owner) : TForm(owner)
     copia(Q_NFItem_DevolucaoSaida, nfe_sql::Q_NFItem_DevolucaoSaida());
     Q_NF_ReferenciadasDevSaida = novaConsulta(this, "Q_NF_ReferenciadasDevSaida");
     copia(Q_NF_ReferenciadasDevSaida, nfe_sql::Q_NF_ReferenciadasDevSaida());
+    Q_NF_DevolucaoEntrada = novaConsulta(this, "Q_NF_DevolucaoEntrada");
+    copia(Q_NF_DevolucaoEntrada, nfe_sql::Q_NF_DevolucaoEntrada());
+    Q_NFItem_DevolucaoEntrada = novaConsulta(this, "Q_NFItem_DevolucaoEntrada");
+    copia(Q_NFItem_DevolucaoEntrada, nfe_sql::Q_NFItem_DevolucaoEntrada());
+    Q_NF_ReferenciadasDevEntrada = novaConsulta(this, "Q_NF_ReferenciadasDevEntrada");
+    copia(Q_NF_ReferenciadasDevEntrada, nfe_sql::Q_NF_ReferenciadasDevEntrada());
     Q_infCpl = novaConsulta(this, "Q_infCpl");
     copia(Q_infCpl, nfe_sql::Q_infCpl());
     Q_Selecao = novaConsulta(this, "Q_Selecao");
     copia(Q_Selecao, nfe_sql::SelecaoNotaEntrada());
     Q_SelecaoCliente = novaConsulta(this, "Q_SelecaoCliente");
     copia(Q_SelecaoCliente, nfe_sql::SelecaoNotaEntradaCliente());
+    Q_SelecaoFornecedor = novaConsulta(this, "Q_SelecaoFornecedor");
+    copia(Q_SelecaoFornecedor, nfe_sql::SelecaoNotaSaidaFornecedor());
     Q_Relatorio = novaConsulta(this, "Q_Relatorio");
     copia(Q_Relatorio, nfe_sql::Q_Relatorio());
     Q_RelatorioItens = novaConsulta(this, "Q_RelatorioItens");
@@ -194,8 +208,9 @@ TF_NFe::Parametros TF_NFe::leParametros()
 int TF_NFe::selecionaNotas(const TNronf& nronf, int count, const QString& tpnf, TMnota& notas)
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
-    // A client's return names its client; the company's own entries their supplier or entity.
-    TQuery* consulta = tpnf == QLatin1String("DS") ? Q_SelecaoCliente : Q_Selecao;
+    // A client's return names its client, a return of purchases its supplier; the company's own
+    // entries their supplier or entity.
+    TQuery* consulta = tpnf == QLatin1String("DS") ? Q_SelecaoCliente : tpnf == QLatin1String("DE") ? Q_SelecaoFornecedor : Q_Selecao;
     int linhas = 0;
     for (int i = 1; i <= count; ++i) {
         U_Rotinas_BD::InsereClausulaIn(1, Variant(qint64(nronf[i])));
@@ -225,6 +240,10 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
         Q_NF->SetSQL(Q_NF_DevolucaoSaida->SQL());
         Q_NFItem->SetSQL(Q_NFItem_DevolucaoSaida->SQL());
         Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevSaida->SQL());
+    } else if (tpnf == QLatin1String("DE")) {
+        Q_NF->SetSQL(Q_NF_DevolucaoEntrada->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_DevolucaoEntrada->SQL());
+        Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevEntrada->SQL());
     } else {
         Q_NF->SetSQL(Q_NF_Cooperados->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Cooperados->SQL());
@@ -233,21 +252,21 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
 
 void TF_NFe::gravaLog(const QString& tpnf, const Variant& chave, const QString& bloco)
 {
-    // Every incoming kind keeps its texts in the entry table.
-    (void)tpnf;
+    const QString tabela = tipoSaida(tpnf) ? QStringLiteral("KORVEL_MAT.ARQUIVO_TEXTO_NFE") : QStringLiteral("KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA");
+    const QString coluna = tipoSaida(tpnf) ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
     etapaComPrefixo(txt::ErroLog, [&] {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(QStringLiteral("DECLARE"));
         q.SQL().Add(QStringLiteral("  V_EXISTE NUMBER;"));
         q.SQL().Add(QStringLiteral("BEGIN"));
-        q.SQL().Add(QStringLiteral("  SELECT COUNT(*) INTO V_EXISTE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;"));
+        q.SQL().Add(QStringLiteral("  SELECT COUNT(*) INTO V_EXISTE FROM ") + tabela + " WHERE " + coluna + " = :SEQUENCIAL_NOTA;");
         q.SQL().Add(QStringLiteral("  IF V_EXISTE = 0 THEN"));
-        q.SQL().Add(QStringLiteral("    INSERT INTO KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NFE, DATA_CRIACAO, USUARIO_CRIACAO)"));
+        q.SQL().Add(QStringLiteral("    INSERT INTO ") + tabela + " (" + coluna + ", NFE, DATA_CRIACAO, USUARIO_CRIACAO)");
         q.SQL().Add(QStringLiteral("    VALUES (:SEQUENCIAL_NOTA, :NOTA, SYSDATE, USER);"));
         q.SQL().Add(QStringLiteral("  ELSE"));
-        q.SQL().Add(QStringLiteral("    UPDATE KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = :NOTA, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER"));
-        q.SQL().Add(QStringLiteral("     WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;"));
+        q.SQL().Add(QStringLiteral("    UPDATE ") + tabela + " SET NFE = :NOTA, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER");
+        q.SQL().Add(QStringLiteral("     WHERE ") + coluna + " = :SEQUENCIAL_NOTA;");
         q.SQL().Add(QStringLiteral("  END IF;"));
         q.SQL().Add(QStringLiteral("  COMMIT;"));
         q.SQL().Add(QStringLiteral("END;"));
@@ -281,7 +300,8 @@ QString TF_NFe::textoAdicional(const QString& tpnf)
         Q_NF_Referenciadas->Open();
     });
     QString referencia;
-    if (!Q_NF_Referenciadas->IsEmpty()) {
+    // A client's return names the sales it returns; a return of purchases adds no text.
+    if (tpnf == QLatin1String("DS") && !Q_NF_Referenciadas->IsEmpty()) {
         referencia = txt::ReferenciaDS;
         for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
             referencia += Q_NF_Referenciadas->FieldByName(QStringLiteral("observacao"))->AsString();

@@ -56,9 +56,13 @@ public:
     TQuery* Q_NF_DevolucaoSaida;
     TQuery* Q_NFItem_DevolucaoSaida;
     TQuery* Q_NF_ReferenciadasDevSaida;
+    TQuery* Q_NF_DevolucaoEntrada;
+    TQuery* Q_NFItem_DevolucaoEntrada;
+    TQuery* Q_NF_ReferenciadasDevEntrada;
     TQuery* Q_infCpl;
     TQuery* Q_Selecao;
     TQuery* Q_SelecaoCliente;
+    TQuery* Q_SelecaoFornecedor;
 
     // The conference copy.
     std::unique_ptr<report::TppReport> Relatorio;

@@ -82,9 +82,14 @@ protected:
         RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, -1, funcao); });
         edoc::F_NFe = nullptr;
     }
+    // The invoice's log text: outgoing invoices (returns of purchases, 972x) have their own table.
     QByteArray log(int chave)
     {
-        return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+        const bool saida = chave / 10 == 972;
+        return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.%1 WHERE %2 = %3")
+                         .arg(saida ? QStringLiteral("ARQUIVO_TEXTO_NFE") : QStringLiteral("ARQUIVO_TEXTO_NFE_ENTRADA"),
+                              saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+                         .arg(chave))
             .toLatin1();
     }
     static QByteArray fixture(int chave)
@@ -165,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"ICMS 30, 70 and 90, IPI 00, 49 and 99, PIS and COFINS 04, 06 and 07", 9704, "ES"},
     CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
     CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"},
-    CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"}),
+    CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"},
+    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -420,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"F", "A", "DE", "FE"}) {
+    for (const char* tipo : {"F", "A", "FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
@@ -502,6 +508,48 @@ TEST_F(TextoNFe, AReturnWithoutCarrierIsNotGeneratedAndItsNotesFollowTheClientsR
     gera({9711}, QStringLiteral("DS"));
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+}
+
+TEST_F(TextoNFe, AReturnsCarrierWithoutTaxNumberStandsForWhoeverPaysTheFreight)
+{
+    struct Caso {
+        const char* frete;
+        QStringList linhas;  // X, X03 and the tax number's record
+    };
+    const Caso casos[] = {
+        {"C", {"X|0|", "X03|Frigorifico Serra Dourada Ltda|104563281|Rodovia GO-060, Km 12 S/N|GO|Trindade|", "X04|47382916000117|"}},
+        {"F", {"X|1|", "X03|Metalurgica Goiana de Embalagens Ltda|104567890|Rua das Industrias 450|GO|Goiania|", "X04|11222333000181|"}},
+    };
+    run(QStringLiteral("UPDATE KORVEL_VEN.TRANSPORTADORA SET CGC = 'A COMBINAR' WHERE SEQUENCIAL_TRANSPORTADORA = 9701"));
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_DEVOLUCAO SET TIPO_FRETE = '%1' WHERE ID_NOTA_DEVOLUCAO = 9721").arg(QString::fromLatin1(c.frete)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9721}, QStringLiteral("DE"));
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const QStringList todas = linhas(log(9721));
+        const int x = todas.indexOf(QStringLiteral("X|%1|").arg(QLatin1String(c.frete) == QLatin1String("C") ? 0 : 1));
+        ASSERT_GT(x, 0) << c.frete;
+        EXPECT_EQ(todas.mid(x, 3), c.linhas) << c.frete;
+    }
+}
+
+TEST_F(TextoNFe, AReturnOfPurchasesWritesItsCattleItemsBeforeItsMaterials)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, "
+                       "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS, SITUACAO_TRIBUTARIA_IPI, "
+                       "SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS) VALUES (97299, 9721, 9701, 'Novilha '||CHR(13)||CHR(10)||'recusada', 'CB', 2, "
+                       "1500, 3000, '041', '53', '007', '007')"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9721}, QStringLiteral("DE"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QByteArray texto = log(9721);
+    EXPECT_EQ(comTag(texto, QStringLiteral("H")), (QStringList{QStringLiteral("H|1| |"), QStringLiteral("H|2| |")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("I")),
+              (QStringList{QStringLiteral("I|CFOP5201| |Novilha recusada| | | |5201|CB|2.0000|1500.0000|3000.00| |CB|2.0000|1500.0000| | | |"),
+                           QStringLiteral("I|9701| |Fita de arquear PET 16 mm| | | |5201|RL|100.0000|1.0000|100.00| |RL|100.0000|1.0000| | | |")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("N06")), QStringList{QStringLiteral("N06|0|41|")});
 }
 
 // --- the conference copy --------------------------------------------------------------------------
