@@ -569,27 +569,33 @@ QStringList Q_NF_ReferenciadasDevSaida()
 
 QStringList Q_infCpl()
 {
-    // The observations of the ICMS groups of the sales a client returns, for each sale's order
-    // category and the region of its client's state.
-    return {
-        "SELECT DISTINCT TRIM(REPLACE(REPLACE(IG.OBSERVACAO, CHR(13), ''), CHR(10), '')) OBSERVACAO",
-        "  FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA DN, KORVEL_MAT.NOTA_SAIDA NS,",
-        "       KORVEL_VEN.ITEM_SAIDA_PRODUTO ISP, KORVEL_VEN.PRODUTO PR, KORVEL_FIN.CLIENTE CL, KORVEL_MAT.ESTADO UF,",
-        "       KORVEL_VEN.ITEM_GRUPO_ICMS IG",
-        " WHERE :TIPO = 'DS'",
-        "   AND DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
-        "   AND DN.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE",
-        "   AND NS.SEQUENCIAL_NOTA_SAIDA = DN.SEQUENCIAL_NOTA_SAIDA",
-        "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA",
-        "   AND PR.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO",
-        "   AND CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE",
-        "   AND UF.UF = CL.UF",
-        "   AND IG.SEQUENCIAL_GRUPO_ICMS = PR.SEQUENCIAL_GRUPO_ICMS",
-        "   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
-        "   AND IG.DESTINO = UF.CODIGO_REGIAO_UF",
-        "   AND TRIM(IG.OBSERVACAO) IS NOT NULL",
-        " ORDER BY 1",
+    // The observations of the ICMS groups of an invoice's products, for its order category and
+    // the region of its client's state: of the outgoing invoice itself, or, for a client's
+    // return, of the sales it returns.
+    auto grupos = [](const QString& tipos, const QString& vendas) {
+        return QStringList{
+            "SELECT TRIM(REPLACE(REPLACE(IG.OBSERVACAO, CHR(13), ''), CHR(10), '')) OBSERVACAO",
+            "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_VEN.ITEM_SAIDA_PRODUTO ISP, KORVEL_VEN.PRODUTO PR, KORVEL_FIN.CLIENTE CL,",
+            "       KORVEL_MAT.ESTADO UF, KORVEL_VEN.ITEM_GRUPO_ICMS IG",
+            " WHERE :TIPO IN (" + tipos + ")",
+            "   AND NS.SEQUENCIAL_NOTA_SAIDA IN (" + vendas + ")",
+            "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA",
+            "   AND PR.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO",
+            "   AND CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE",
+            "   AND UF.UF = CL.UF",
+            "   AND IG.SEQUENCIAL_GRUPO_ICMS = PR.SEQUENCIAL_GRUPO_ICMS",
+            "   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
+            "   AND IG.DESTINO = UF.CODIGO_REGIAO_UF",
+            "   AND TRIM(IG.OBSERVACAO) IS NOT NULL",
+        };
     };
+    QStringList sql = grupos(QStringLiteral("'F', 'A', 'DE'"), QStringLiteral(":SEQUENCIAL_NOTA"));
+    sql << " UNION";
+    sql << grupos(QStringLiteral("'DS'"), QStringLiteral("SELECT DN.SEQUENCIAL_NOTA_SAIDA FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA DN"
+                                                         " WHERE DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+                                                         " AND DN.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE"));
+    sql << " ORDER BY 1";
+    return sql;
 }
 
 QStringList SelecaoNotaEntradaCliente()

@@ -552,6 +552,22 @@ TEST_F(TextoNFe, AReturnOfPurchasesWritesItsCattleItemsBeforeItsMaterials)
     EXPECT_EQ(comTag(texto, QStringLiteral("N06")), QStringList{QStringLiteral("N06|0|41|")});
 }
 
+TEST_F(TextoNFe, AReturnOfPurchasesCarriesTheNotesOfItsOwnProductsIcmsGroups)
+{
+    // The return also sends back a product sold to the distributor's region: its group's note
+    // for that region joins the additional information, the other region's does not.
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET CODIGO_CLIENTE = 9711, SEQUENCIAL_CATEGORIA_PEDIDO = 9711 WHERE SEQUENCIAL_NOTA_SAIDA = 9721"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, QUANTIDADE, PESO) "
+                       "VALUES (97291, 9721, '9711', 1, 10)"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9721}, QStringLiteral("DE"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(comTag(log(9721), QStringLiteral("Z")),
+              QStringList{QStringLiteral("Z|Fitas fora da especificacao|Devolucao parcial da NF 7101. Lote 2231.Base de calculo reduzida conforme "
+                                         "Convenio ICMS 89/05.|")});
+}
+
 // --- the conference copy --------------------------------------------------------------------------
 
 TEST_F(TextoNFe, TheConferenceCopyShowsTheRegisteredNFeOfTheEntries)
