@@ -1,7 +1,7 @@
 // Stand-ins of the functions the NF-e import text reads: the access key of the company's own
 // entry, the states' IBGE codes, the state registration as the tax authority wants it, the
-// invoice's natures of operation as one text, its ICMS-ST totals, and the substitute
-// taxpayer's registration of a return.
+// invoice's natures of operation as one text, its ICMS-ST totals, and the company's registration
+// as substitute taxpayer in the state of a returning client.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -99,18 +99,22 @@ QChar digitoChave(const QString& chave43)
     return QChar(u'0' + ((resto < 2) ? 0 : 11 - resto));
 }
 
-// The key of the company's own entry: state, year and month of issue, the company's tax
-// number, model 55, series, number, emission type 1, the invoice key as the code, and the
-// check digit.
+// The key of an invoice the company issues: state, year and month of issue, the company's tax
+// number, model 55, series, number, emission type 1, the invoice key as the code, and the check
+// digit. The letter says whose key it is: "S" an outgoing invoice, any other an entry.
 Variant chaveAcessoNfe(Session& session, const std::vector<Variant>& args)
 {
     const Variant nota = argumento(args, 0);
     if (nota.IsNull())
         return Variant();
+    const bool saida = argumento(args, 1).AsString().trimmed().toUpper() == QLatin1String("S");
     const auto rows = linhas(session,
-                             QStringLiteral("SELECT E.UF, TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, N.SERIE, N.NOTA_ENTRADA"
-                                            " FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIS.EMPRESA E"
-                                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"),
+                             saida ? QStringLiteral("SELECT E.UF, TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, N.SERIE, N.NOTA_SAIDA"
+                                                    " FROM KORVEL_MAT.NOTA_SAIDA N, KORVEL_FIS.EMPRESA E"
+                                                    " WHERE N.SEQUENCIAL_NOTA_SAIDA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                   : QStringLiteral("SELECT E.UF, TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, N.SERIE, N.NOTA_ENTRADA"
+                                                    " FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIS.EMPRESA E"
+                                                    " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"),
                              {{QStringLiteral("NOTA"), nota}});
     if (rows.empty())
         return Variant();
@@ -126,6 +130,51 @@ Variant chaveAcessoNfe(Session& session, const std::vector<Variant>& args)
     return Variant(chave43 + digitoChave(chave43));
 }
 
+// The distinct natures of the outgoing invoice's tax rows, in code order, by name.
+Variant concatenaCfopSaida(Session& session, const std::vector<Variant>& args)
+{
+    const Variant nota = argumento(args, 0);
+    if (nota.IsNull())
+        return Variant();
+    const auto rows = linhas(session,
+                             QStringLiteral("SELECT N.NOME FROM KORVEL_MAT.NATUREZA_OPERACAO N"
+                                            " WHERE N.CODIGO_NATUREZA_OPERACAO IN (SELECT T.CODIGO_NATUREZA_OPERACAO FROM KORVEL_FIS.TRIBUTACAO_SAIDA T"
+                                            "                                       WHERE T.SEQUENCIAL_NOTA_SAIDA = :NOTA)"
+                                            " ORDER BY N.CODIGO_NATUREZA_OPERACAO"),
+                             {{QStringLiteral("NOTA"), nota}});
+    QStringList nomes;
+    for (const auto& r : rows)
+        if (!nomes.contains(r[0].AsString()))
+            nomes << r[0].AsString();
+    return nomes.isEmpty() ? Variant() : Variant(nomes.join(QStringLiteral(" / ")));
+}
+
+// A sum over the outgoing invoice's ICMS tax rows.
+Variant somaIcmsSaida(Session& session, const std::vector<Variant>& args, const QString& coluna)
+{
+    const Variant nota = argumento(args, 0);
+    if (nota.IsNull())
+        return Variant();
+    return session.selectValue(
+        QStringLiteral("SELECT NVL(SUM(%1), 0) FROM KORVEL_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND CODIGO_TIPO_IMPOSTO = 1")
+            .arg(coluna),
+        {{QStringLiteral("NOTA"), nota}});
+}
+
+// The company's registration as substitute taxpayer in the state of the entry's client, none
+// when it holds none there.
+Variant buscaInscricao(Session& session, const std::vector<Variant>& args)
+{
+    const Variant nota = argumento(args, 0);
+    if (nota.IsNull())
+        return Variant();
+    return session.selectValue(QStringLiteral("SELECT MAX(S.INSCRICAO_ESTADUAL) FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.CLIENTE C,"
+                                              " KORVEL_FIS.INSCRICAO_SUBSTITUTO S"
+                                              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                                              " AND S.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND S.UF = C.UF"),
+                               {{QStringLiteral("NOTA"), nota}});
+}
+
 } // namespace
 
 void registerArquivoTextoNfe(oracle::Registry& registry)
@@ -134,6 +183,18 @@ void registerArquivoTextoNfe(oracle::Registry& registry)
     addFunction(registry, QStringLiteral("KORVEL.COMPLETAR_IE"), completarIe, oracle::ColumnType::Text, 3);
     addFunction(registry, QStringLiteral("KORVEL_MAT.CONCATENA_CFOP_ENTRADA"), concatenaCfopEntrada, oracle::ColumnType::Text, 1);
     addFunction(registry, QStringLiteral("KORVEL_MAT.CHAVE_ACESSO_NFE"), chaveAcessoNfe, oracle::ColumnType::Text, 2);
+    addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO"), buscaInscricao, oracle::ColumnType::Text, 1);
+    addFunction(registry, QStringLiteral("KORVEL_VEN.CONCATENA_CFOP_SAIDA"), concatenaCfopSaida, oracle::ColumnType::Text, 1);
+    const std::pair<const char*, const char*> icmsSaida[] = {{"KORVEL_FIS.BASE_ICMS", "BASE_CALCULO"},
+                                                             {"KORVEL_FIS.VALOR_ICMS", "IMPOSTO_DEBITADO"},
+                                                             {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO", "BASE_CALCULO_ST"},
+                                                             {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO", "IMPOSTO_ST"}};
+    for (const auto& [funcao, coluna] : icmsSaida) {
+        const QString c = QString::fromLatin1(coluna);
+        addFunction(
+            registry, QString::fromLatin1(funcao), [c](Session& s, const std::vector<Variant>& a) { return somaIcmsSaida(s, a, c); },
+            oracle::ColumnType::Number, 1);
+    }
     addFunction(
         registry, QStringLiteral("KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR"),
         [](Session& s, const std::vector<Variant>& a) { return somaItens(s, a, QStringLiteral("BASE_CALCULO_ICMS_ST")); },

@@ -34,6 +34,9 @@ const QString Montando = QStringLiteral("Montando estrutura do arquivo NFe");
 const QString Gravando = QStringLiteral("Gravando arquivo NFe");
 const QString ErroNotas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): ");
 const QString ErroLog = QStringLiteral(" - Erro ao registro de log: ");
+const QString ErroAdicionais = QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: ");
+const QString ErroReferenciadas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): ");
+const QString ReferenciaDS = QStringLiteral("Entrada devolução referente a:");
 const QString ErroArquivo = QStringLiteral(" - Erro ao salvar o arquivo: ");
 const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acessível.");
 const QString Sucesso = QStringLiteral("Arquivo %1 gerado com sucesso!\nSalvo em: %2");
@@ -80,7 +83,19 @@ QString semProibidos(QString texto)
 }
 
 // The kinds this generator knows; those whose records are not built here say so.
-bool tipoEntrada(const QString& tpnf) { return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC"); }
+bool tipoConstruido(const QString& tpnf)
+{
+    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE");
+}
+
+// The kinds whose keys are outgoing invoices keep their texts in the outgoing log table.
+bool tipoSaida(const QString& tpnf)
+{
+    return tpnf == QLatin1String("F") || tpnf == QLatin1String("A") || tpnf == QLatin1String("DE");
+}
+
+// The additional text's limit, before and after the referenced invoices join it.
+constexpr int kLimiteAdicional = 4344;
 bool tipoConhecido(const QString& tpnf)
 {
     static const QStringList tipos = {"F", "A", "DE", "DS", "FE", "ES", "EC"};
@@ -124,8 +139,26 @@ TF_NFe::TF_NFe(QWidget* owner) : TForm(owner)
     copia(Q_NF_Cooperados, nfe_sql::Q_NF_Cooperados());
     Q_NFItem_Cooperados = novaConsulta(this, "Q_NFItem_Cooperados");
     copia(Q_NFItem_Cooperados, nfe_sql::Q_NFItem_Cooperados());
+    Q_NF_DevolucaoSaida = novaConsulta(this, "Q_NF_DevolucaoSaida");
+    copia(Q_NF_DevolucaoSaida, nfe_sql::Q_NF_DevolucaoSaida());
+    Q_NFItem_DevolucaoSaida = novaConsulta(this, "Q_NFItem_DevolucaoSaida");
+    copia(Q_NFItem_DevolucaoSaida, nfe_sql::Q_NFItem_DevolucaoSaida());
+    Q_NF_ReferenciadasDevSaida = novaConsulta(this, "Q_NF_ReferenciadasDevSaida");
+    copia(Q_NF_ReferenciadasDevSaida, nfe_sql::Q_NF_ReferenciadasDevSaida());
+    Q_NF_DevolucaoEntrada = novaConsulta(this, "Q_NF_DevolucaoEntrada");
+    copia(Q_NF_DevolucaoEntrada, nfe_sql::Q_NF_DevolucaoEntrada());
+    Q_NFItem_DevolucaoEntrada = novaConsulta(this, "Q_NFItem_DevolucaoEntrada");
+    copia(Q_NFItem_DevolucaoEntrada, nfe_sql::Q_NFItem_DevolucaoEntrada());
+    Q_NF_ReferenciadasDevEntrada = novaConsulta(this, "Q_NF_ReferenciadasDevEntrada");
+    copia(Q_NF_ReferenciadasDevEntrada, nfe_sql::Q_NF_ReferenciadasDevEntrada());
+    Q_infCpl = novaConsulta(this, "Q_infCpl");
+    copia(Q_infCpl, nfe_sql::Q_infCpl());
     Q_Selecao = novaConsulta(this, "Q_Selecao");
     copia(Q_Selecao, nfe_sql::SelecaoNotaEntrada());
+    Q_SelecaoCliente = novaConsulta(this, "Q_SelecaoCliente");
+    copia(Q_SelecaoCliente, nfe_sql::SelecaoNotaEntradaCliente());
+    Q_SelecaoFornecedor = novaConsulta(this, "Q_SelecaoFornecedor");
+    copia(Q_SelecaoFornecedor, nfe_sql::SelecaoNotaSaidaFornecedor());
     Q_Relatorio = novaConsulta(this, "Q_Relatorio");
     copia(Q_Relatorio, nfe_sql::Q_Relatorio());
     Q_RelatorioItens = novaConsulta(this, "Q_RelatorioItens");
@@ -175,30 +208,42 @@ TF_NFe::Parametros TF_NFe::leParametros()
 int TF_NFe::selecionaNotas(const TNronf& nronf, int count, const QString& tpnf, TMnota& notas)
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
+    // A client's return names its client, a return of purchases its supplier; the company's own
+    // entries their supplier or entity.
+    TQuery* consulta = tpnf == QLatin1String("DS") ? Q_SelecaoCliente : tpnf == QLatin1String("DE") ? Q_SelecaoFornecedor : Q_Selecao;
     int linhas = 0;
     for (int i = 1; i <= count; ++i) {
         U_Rotinas_BD::InsereClausulaIn(1, Variant(qint64(nronf[i])));
-        Q_Selecao->Close();
-        Q_Selecao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(nronf[i]);
-        Q_Selecao->Open();
-        if (!Q_Selecao->IsEmpty()) {
+        consulta->Close();
+        consulta->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(nronf[i]);
+        consulta->Open();
+        if (!consulta->IsEmpty()) {
             ++linhas;
             notas[linhas][1] = QString::number(nronf[i]);
-            notas[linhas][2] = Q_Selecao->FieldByName(QStringLiteral("NUMERO"))->AsString();
-            notas[linhas][3] = Q_Selecao->FieldByName(QStringLiteral("SERIE"))->AsString();
-            notas[linhas][4] = Q_Selecao->FieldByName(QStringLiteral("DESTINATARIO"))->AsString();
+            notas[linhas][2] = consulta->FieldByName(QStringLiteral("NUMERO"))->AsString();
+            notas[linhas][3] = consulta->FieldByName(QStringLiteral("SERIE"))->AsString();
+            notas[linhas][4] = consulta->FieldByName(QStringLiteral("DESTINATARIO"))->AsString();
         }
-        Q_Selecao->Close();
+        consulta->Close();
     }
-    (void)tpnf;
     return linhas;
 }
 
 void TF_NFe::preparaConsultas(const QString& tpnf)
 {
+    Q_NF_Referenciadas->Close();
+    Q_NF_Referenciadas->SQL().Clear();
     if (tpnf == QLatin1String("ES")) {
         Q_NF->SetSQL(Q_NF_EntradaSuprimento->SQL());
         Q_NFItem->SetSQL(Q_NFItem_EntradaSuprimento->SQL());
+    } else if (tpnf == QLatin1String("DS")) {
+        Q_NF->SetSQL(Q_NF_DevolucaoSaida->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_DevolucaoSaida->SQL());
+        Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevSaida->SQL());
+    } else if (tpnf == QLatin1String("DE")) {
+        Q_NF->SetSQL(Q_NF_DevolucaoEntrada->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_DevolucaoEntrada->SQL());
+        Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevEntrada->SQL());
     } else {
         Q_NF->SetSQL(Q_NF_Cooperados->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Cooperados->SQL());
@@ -207,21 +252,21 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
 
 void TF_NFe::gravaLog(const QString& tpnf, const Variant& chave, const QString& bloco)
 {
-    // Every incoming kind keeps its texts in the entry table.
-    (void)tpnf;
+    const QString tabela = tipoSaida(tpnf) ? QStringLiteral("KORVEL_MAT.ARQUIVO_TEXTO_NFE") : QStringLiteral("KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA");
+    const QString coluna = tipoSaida(tpnf) ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
     etapaComPrefixo(txt::ErroLog, [&] {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(QStringLiteral("DECLARE"));
         q.SQL().Add(QStringLiteral("  V_EXISTE NUMBER;"));
         q.SQL().Add(QStringLiteral("BEGIN"));
-        q.SQL().Add(QStringLiteral("  SELECT COUNT(*) INTO V_EXISTE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;"));
+        q.SQL().Add(QStringLiteral("  SELECT COUNT(*) INTO V_EXISTE FROM ") + tabela + " WHERE " + coluna + " = :SEQUENCIAL_NOTA;");
         q.SQL().Add(QStringLiteral("  IF V_EXISTE = 0 THEN"));
-        q.SQL().Add(QStringLiteral("    INSERT INTO KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NFE, DATA_CRIACAO, USUARIO_CRIACAO)"));
+        q.SQL().Add(QStringLiteral("    INSERT INTO ") + tabela + " (" + coluna + ", NFE, DATA_CRIACAO, USUARIO_CRIACAO)");
         q.SQL().Add(QStringLiteral("    VALUES (:SEQUENCIAL_NOTA, :NOTA, SYSDATE, USER);"));
         q.SQL().Add(QStringLiteral("  ELSE"));
-        q.SQL().Add(QStringLiteral("    UPDATE KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA SET NFE = :NOTA, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER"));
-        q.SQL().Add(QStringLiteral("     WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;"));
+        q.SQL().Add(QStringLiteral("    UPDATE ") + tabela + " SET NFE = :NOTA, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER");
+        q.SQL().Add(QStringLiteral("     WHERE ") + coluna + " = :SEQUENCIAL_NOTA;");
         q.SQL().Add(QStringLiteral("  END IF;"));
         q.SQL().Add(QStringLiteral("  COMMIT;"));
         q.SQL().Add(QStringLiteral("END;"));
@@ -231,13 +276,61 @@ void TF_NFe::gravaLog(const QString& tpnf, const Variant& chave, const QString& 
     });
 }
 
+QString TF_NFe::textoAdicional(const QString& tpnf)
+{
+    const Variant chave = Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value();
+    QString texto;
+    if (tpnf != QLatin1String("ES") && tpnf != QLatin1String("EC")) {
+        etapaComPrefixo(txt::ErroAdicionais, [&] {
+            Q_infCpl->Close();
+            Q_infCpl->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(chave.AsInteger());
+            Q_infCpl->ParamByName(QStringLiteral("TIPO"))->SetAsString(tpnf);
+            Q_infCpl->Open();
+        });
+        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
+            texto += Q_infCpl->FieldByName(QStringLiteral("OBSERVACAO"))->AsString() + QLatin1Char(' ');
+        Q_infCpl->Close();
+    }
+    texto = texto.left(kLimiteAdicional);
+    if (Q_NF_Referenciadas->SQL().Count() == 0)
+        return texto;
+    etapaComPrefixo(txt::ErroReferenciadas, [&] {
+        Q_NF_Referenciadas->Close();
+        Q_NF_Referenciadas->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(chave.AsInteger());
+        Q_NF_Referenciadas->Open();
+    });
+    QString referencia;
+    // A client's return names the sales it returns; a return of purchases adds no text.
+    if (tpnf == QLatin1String("DS") && !Q_NF_Referenciadas->IsEmpty()) {
+        referencia = txt::ReferenciaDS;
+        for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
+            referencia += Q_NF_Referenciadas->FieldByName(QStringLiteral("observacao"))->AsString();
+    }
+    return (texto.trimmed() + QLatin1Char(' ') + referencia.trimmed()).trimmed().left(kLimiteAdicional);
+}
+
+// The substitute taxpayer's registration goes to the NF-e row of the invoice itself: keyed on an
+// id the generator never registers, the update would change no row.
+void TF_NFe::atualizaInscricaoSubstituto(const Variant& idNotaFiscal)
+{
+    if (idNotaFiscal.IsNull())
+        return;
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    for (const QString& linha : nfe_sql::AtualizaInscricaoSubstituto())
+        q.SQL().Add(linha);
+    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetAsInteger(idNotaFiscal.AsInteger());
+    q.ExecSQL();
+}
+
 void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor)
 {
     ArquivoGerado.clear();
     if (!tipoConhecido(tpnf))
         throw Exception(txt::TipoDesconhecido.arg(tpnf));
-    // Only the company's own entries of supplies and of members' milk are composed here.
-    if (!tipoEntrada(tpnf))
+    // The sales side, standalone invoices, returns of purchases and cattle settlements are not
+    // composed here yet.
+    if (!tipoConstruido(tpnf))
         throw Exception(txt::NaoDisponivel);
     (void)nfini;
 
@@ -282,8 +375,7 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
             GaugeProgressao->SetPosition(GaugeProgressao->Position() + 1);
             ++processados;
             processadas << Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->AsString();
-            // The incoming kinds composed here gather no additional text of their own.
-            const QString adicional;
+            const QString adicional = textoAdicional(tpnf);
             const QString nNF = campo("nNF");
             if (par.tipoEmissor == 2) {
                 const qint64 numero = nNF.toLongLong();
@@ -293,6 +385,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                 gravaLog(tpnf, Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(), bloco);
                 corpo += bloco;
             }
+            if (tpnf == QLatin1String("DS"))
+                atualizaInscricaoSubstituto(id);
         }
         // 6. Writing.
         etapa(lblMontandoNFe, false);

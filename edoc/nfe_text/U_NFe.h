@@ -53,7 +53,16 @@ public:
     TQuery* Q_NFItem_EntradaSuprimento;
     TQuery* Q_NF_Cooperados;
     TQuery* Q_NFItem_Cooperados;
+    TQuery* Q_NF_DevolucaoSaida;
+    TQuery* Q_NFItem_DevolucaoSaida;
+    TQuery* Q_NF_ReferenciadasDevSaida;
+    TQuery* Q_NF_DevolucaoEntrada;
+    TQuery* Q_NFItem_DevolucaoEntrada;
+    TQuery* Q_NF_ReferenciadasDevEntrada;
+    TQuery* Q_infCpl;
     TQuery* Q_Selecao;
+    TQuery* Q_SelecaoCliente;
+    TQuery* Q_SelecaoFornecedor;
 
     // The conference copy.
     std::unique_ptr<report::TppReport> Relatorio;
@@ -84,7 +93,11 @@ private:
     // The block of the current row of Q_NF: the records of one invoice, each line ended by a
     // carriage return.
     QString montaBloco(const QString& tpnf, const QString& nNF, const QString& textoAdicional);
-    QString registrosIdentificacao(const QString& nNF);
+    QString registrosIdentificacao(const QString& tpnf, const QString& nNF);
+    // The additional text of the current row of Q_NF, gathered before its block; for the kinds
+    // with referenced invoices it opens Q_NF_Referenciadas, which the block then writes.
+    QString textoAdicional(const QString& tpnf);
+    void atualizaInscricaoSubstituto(const Variant& idNotaFiscal);
     QString registrosItens(const QString& tpnf);
     QString registrosFechamento(const QString& tpnf, const QString& textoAdicional);
     void gravaLog(const QString& tpnf, const Variant& chave, const QString& bloco);

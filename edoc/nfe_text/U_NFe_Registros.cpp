@@ -97,7 +97,7 @@ QString linhasContribuicao(const TQuery* q, const QString& letra, const char* ta
 
 } // namespace
 
-QString TF_NFe::registrosIdentificacao(const QString& nNF)
+QString TF_NFe::registrosIdentificacao(const QString& tpnf, const QString& nNF)
 {
     QString r;
     r += linha(QStringLiteral("A"), valores(Q_NF, {"versao", "id"}));
@@ -105,6 +105,18 @@ QString TF_NFe::registrosIdentificacao(const QString& nNF)
     b << nNF;
     b << valores(Q_NF, {"dEmi", "dSaiEnt", "tpNF", "cMunFG", "tpImp", "tpEmis", "cDV", "tpAmb", "finNFe", "procEmi", "verProc"});
     r += linha(QStringLiteral("B"), b);
+    // The invoices this one refers to: by access key, or by their printed data when they have none.
+    (void)tpnf;
+    if (Q_NF_Referenciadas->Active()) {
+        for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next()) {
+            const QString chave = Q_NF_Referenciadas->FieldByName(QStringLiteral("refNFe"))->AsString();
+            if (!chave.trimmed().isEmpty())
+                r += linha(QStringLiteral("B13"), {chave});
+            else
+                r += linha(QStringLiteral("B14"), valores(Q_NF_Referenciadas, {"cUF", "AAMM", "CNPJ", "mod", "serie", "nNF"}));
+        }
+        Q_NF_Referenciadas->Close();
+    }
     r += linha(QStringLiteral("C"), valores(Q_NF, {"xNome", "xFant", "IE", "IEST", "IM", "CNAE"}));
     r += linha(QStringLiteral("C02"), valores(Q_NF, {"CNPJ"}));
     r += linha(QStringLiteral("C05"), valores(Q_NF, {"xLgr", "nro", "xCpl", "xBairro", "cMun", "xMun", "UF", "CEP", "cPais", "xPais", "fone"}));
@@ -182,7 +194,7 @@ QString TF_NFe::registrosFechamento(const QString& tpnf, const QString& textoAdi
 
 QString TF_NFe::montaBloco(const QString& tpnf, const QString& nNF, const QString& textoAdicional)
 {
-    return registrosIdentificacao(nNF) + registrosItens(tpnf) + registrosFechamento(tpnf, textoAdicional);
+    return registrosIdentificacao(tpnf, nNF) + registrosItens(tpnf) + registrosFechamento(tpnf, textoAdicional);
 }
 
 } // namespace korvel::edoc

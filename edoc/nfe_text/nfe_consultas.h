@@ -10,8 +10,21 @@ QStringList Q_NF_EntradaSuprimento();
 QStringList Q_NFItem_EntradaSuprimento();
 QStringList Q_NF_Cooperados();
 QStringList Q_NFItem_Cooperados();
-// Key, number, series and counterpart of an incoming invoice (`:SEQUENCIAL_NOTA`).
+QStringList Q_NF_DevolucaoSaida();
+QStringList Q_NFItem_DevolucaoSaida();
+QStringList Q_NF_ReferenciadasDevSaida();
+QStringList Q_NF_DevolucaoEntrada();
+QStringList Q_NFItem_DevolucaoEntrada();
+QStringList Q_NF_ReferenciadasDevEntrada();
+// The invoice's additional observations (`:SEQUENCIAL_NOTA`, `:TIPO`).
+QStringList Q_infCpl();
+// Key, number, series and counterpart of an incoming invoice (`:SEQUENCIAL_NOTA`): its supplier
+// or entity, or for a client's return its client.
 QStringList SelecaoNotaEntrada();
+QStringList SelecaoNotaEntradaCliente();
+QStringList SelecaoNotaSaidaFornecedor();
+// The substitute taxpayer's registration of the NF-e row `:ID_NOTA_FISCAL`; commits.
+QStringList AtualizaInscricaoSubstituto();
 // The conference copy's rows.
 QStringList Q_Relatorio();
 QStringList Q_RelatorioItens();

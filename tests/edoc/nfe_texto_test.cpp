@@ -82,9 +82,14 @@ protected:
         RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, -1, funcao); });
         edoc::F_NFe = nullptr;
     }
+    // The invoice's log text: outgoing invoices (returns of purchases, 972x) have their own table.
     QByteArray log(int chave)
     {
-        return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+        const bool saida = chave / 10 == 972;
+        return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.%1 WHERE %2 = %3")
+                         .arg(saida ? QStringLiteral("ARQUIVO_TEXTO_NFE") : QStringLiteral("ARQUIVO_TEXTO_NFE_ENTRADA"),
+                              saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+                         .arg(chave))
             .toLatin1();
     }
     static QByteArray fixture(int chave)
@@ -164,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"ICMS 10 and 60, IPI 99 and 02, PIS by quantity and 08, COFINS 02 and 09", 9703, "ES"},
     CasoTexto{"ICMS 30, 70 and 90, IPI 00, 49 and 99, PIS and COFINS 04, 06 and 07", 9704, "ES"},
     CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
-    CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"}),
+    CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"},
+    CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"},
+    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -419,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"F", "A", "DE", "DS", "FE"}) {
+    for (const char* tipo : {"F", "A", "FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
@@ -428,6 +435,137 @@ TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
     gera({9701}, QStringLiteral("XX"));
     EXPECT_EQ(erros, QStringList{QStringLiteral("Tipo de nota fiscal XX desconhecido.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
+}
+
+TEST_F(TextoNFe, AClientsReturnGivesItsNFeRowTheSubstituteTaxpayersRegistration)
+{
+    // Another NF-e row, and the registration the company holds in the client's state.
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO) VALUES (9712, 'D')"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9711}, QStringLiteral("DS"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT INSCRICAO_SUBST_TRIBUTARIO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9711")),
+              QStringLiteral("148123456119"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE INSCRICAO_SUBST_TRIBUTARIO IS NOT NULL")),
+              QStringLiteral("1"));
+    // A return from a state where the company holds no registration clears what the row had.
+    run(QStringLiteral("DELETE FROM KORVEL_FIS.INSCRICAO_SUBSTITUTO"));
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9711}, QStringLiteral("DS"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NVL(INSCRICAO_SUBST_TRIBUTARIO, 'nenhuma') FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9711")),
+              QStringLiteral("nenhuma"));
+}
+
+TEST_F(TextoNFe, AFarmingCompanysReturnWritesTheAgriculturalPropertyAsTheRecipientsAddress)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_AGR.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, "
+                       "COMPLEMENTO, CEP, TELEFONE) VALUES (9711, 9711, 'Fazenda Boa Esperança', '10.765.432-1', 'Rodovia GO-184, Km 20', "
+                       "'Sede', '75800000', '(64) 3632-1100')"));
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_AGRICOLA = 9711 WHERE SEQUENCIAL_NOTA_ENTRADA = 9711"));
+    const QStringList cliente = {QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|111222333444| |"), QStringLiteral("E02|61287453000135|"),
+                                 QStringLiteral("E05|Avenida Mercurio|800| |Bras|3550308|Sao Paulo|SP|03003000|1058|BRASIL|1133154400|")};
+    const QStringList propriedade = {QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|107654321| |"), QStringLiteral("E02|61287453000135|"),
+                                     QStringLiteral("E05|Rodovia GO-184, Km 20|SN| |Sem bairro|5211909|Jatai|GO|75800000|1058|BRASIL|6436321100|")};
+    // Only a farming company takes the property's address; the name and tax number stay the client's.
+    for (const char* ramo : {"FRIGORIFICO", "AGRI"}) {
+        run(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET RAMO_ATIVIDADE = '%1' WHERE CODIGO_EMPRESA = 1").arg(QString::fromLatin1(ramo)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9711}, QStringLiteral("DS"));
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const QStringList todas = linhas(log(9711));
+        const int e = todas.indexOf(QRegularExpression(QStringLiteral("E\\|.*")));
+        ASSERT_GT(e, 0) << ramo;
+        EXPECT_EQ(todas.mid(e, 3), QByteArray(ramo) == "AGRI" ? propriedade : cliente) << ramo;
+    }
+}
+
+TEST_F(TextoNFe, AReturnWithoutCarrierIsNotGeneratedAndItsNotesFollowTheClientsRegion)
+{
+    // The group's note for the client's region is the one written; moved to the other region,
+    // the other note is.
+    run(QStringLiteral("UPDATE KORVEL_MAT.ESTADO SET CODIGO_REGIAO_UF = 5 WHERE UF = 'SP'"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9711}, QStringLiteral("DS"));
+    }
+    const QStringList z = comTag(log(9711), QStringLiteral("Z"));
+    ASSERT_EQ(z.size(), 1);
+    EXPECT_TRUE(z[0].contains(QStringLiteral("clienteVenda interna com credito presumido. Entrada devolucao referente a:"))) << z[0].toStdString();
+    EXPECT_FALSE(z[0].contains(QStringLiteral("Convenio"))) << z[0].toStdString();
+    // The carrier is required of a return: without it the return is listed as not generated.
+    run(QStringLiteral("UPDATE KORVEL_VEN.DEVOLUCAO_CLIENTE SET SEQUENCIAL_TRANSPORTADORA = NULL WHERE ID_DEVOLUCAO_CLIENTE = 9711"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_NFe_Msg"), [&](TForm* f) {
+        auto* m = static_cast<edoc::TF_NFe_Msg*>(f);
+        ASSERT_EQ(m->StringGrid1->rowCount(), 1);
+        EXPECT_EQ(m->StringGrid1->item(0, 0)->text(), QStringLiteral("Nota: 000007111"));
+        EXPECT_EQ(m->StringGrid1->item(0, 2)->text(), QStringLiteral("Destinatário: 9711 - Distribuidora de Carnes Paulista "));
+        f->Close();
+    });
+    gera({9711}, QStringLiteral("DS"));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+}
+
+TEST_F(TextoNFe, AReturnsCarrierWithoutTaxNumberStandsForWhoeverPaysTheFreight)
+{
+    struct Caso {
+        const char* frete;
+        QStringList linhas;  // X, X03 and the tax number's record
+    };
+    const Caso casos[] = {
+        {"C", {"X|0|", "X03|Frigorifico Serra Dourada Ltda|104563281|Rodovia GO-060, Km 12 S/N|GO|Trindade|", "X04|47382916000117|"}},
+        {"F", {"X|1|", "X03|Metalurgica Goiana de Embalagens Ltda|104567890|Rua das Industrias 450|GO|Goiania|", "X04|11222333000181|"}},
+    };
+    run(QStringLiteral("UPDATE KORVEL_VEN.TRANSPORTADORA SET CGC = 'A COMBINAR' WHERE SEQUENCIAL_TRANSPORTADORA = 9701"));
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_DEVOLUCAO SET TIPO_FRETE = '%1' WHERE ID_NOTA_DEVOLUCAO = 9721").arg(QString::fromLatin1(c.frete)));
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9721}, QStringLiteral("DE"));
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const QStringList todas = linhas(log(9721));
+        const int x = todas.indexOf(QStringLiteral("X|%1|").arg(QLatin1String(c.frete) == QLatin1String("C") ? 0 : 1));
+        ASSERT_GT(x, 0) << c.frete;
+        EXPECT_EQ(todas.mid(x, 3), c.linhas) << c.frete;
+    }
+}
+
+TEST_F(TextoNFe, AReturnOfPurchasesWritesItsCattleItemsBeforeItsMaterials)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, "
+                       "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS, SITUACAO_TRIBUTARIA_IPI, "
+                       "SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS) VALUES (97299, 9721, 9701, 'Novilha '||CHR(13)||CHR(10)||'recusada', 'CB', 2, "
+                       "1500, 3000, '041', '53', '007', '007')"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9721}, QStringLiteral("DE"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QByteArray texto = log(9721);
+    EXPECT_EQ(comTag(texto, QStringLiteral("H")), (QStringList{QStringLiteral("H|1| |"), QStringLiteral("H|2| |")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("I")),
+              (QStringList{QStringLiteral("I|CFOP5201| |Novilha recusada| | | |5201|CB|2.0000|1500.0000|3000.00| |CB|2.0000|1500.0000| | | |"),
+                           QStringLiteral("I|9701| |Fita de arquear PET 16 mm| | | |5201|RL|100.0000|1.0000|100.00| |RL|100.0000|1.0000| | | |")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("N06")), QStringList{QStringLiteral("N06|0|41|")});
+}
+
+TEST_F(TextoNFe, AReturnOfPurchasesCarriesTheNotesOfItsOwnProductsIcmsGroups)
+{
+    // The return also sends back a product sold to the distributor's region: its group's note
+    // for that region joins the additional information, the other region's does not.
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET CODIGO_CLIENTE = 9711, SEQUENCIAL_CATEGORIA_PEDIDO = 9711 WHERE SEQUENCIAL_NOTA_SAIDA = 9721"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, QUANTIDADE, PESO) "
+                       "VALUES (97291, 9721, '9711', 1, 10)"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9721}, QStringLiteral("DE"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(comTag(log(9721), QStringLiteral("Z")),
+              QStringList{QStringLiteral("Z|Fitas fora da especificacao|Devolucao parcial da NF 7101. Lote 2231.Base de calculo reduzida conforme "
+                                         "Convenio ICMS 89/05.|")});
 }
 
 // --- the conference copy --------------------------------------------------------------------------
