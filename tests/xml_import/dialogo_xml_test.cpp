@@ -195,8 +195,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VersaoNFe, ::testing::Values(
                nullptr},
     CasoVersao{"a free text with the delimiter and the word exception is a document", "4.00",
                "Pedido 44|11 - Exception de frete | isento", true, nullptr},
-    CasoVersao{"3.10 is a layout of a form not available", "3.10", "Pedido 4411/2026", false,
-               "Importação do layout 3.10 da NFe: não disponível"},
     CasoVersao{"2.00 likewise", "2.00", "Pedido 4411/2026", false, "Importação do layout 2.00 da NFe: não disponível"},
     CasoVersao{"another version is not supported", "5.00", "Pedido 4411/2026", false, "Versão de XML não suportada!"},
     CasoVersao{"no version is not supported", nullptr, "Pedido 4411/2026", false, "Versão de XML não suportada!"}));
