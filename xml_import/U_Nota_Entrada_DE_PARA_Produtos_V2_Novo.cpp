@@ -159,7 +159,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaConsultas()
     Q_BuscaNfe = novaConsulta(this, "Q_BuscaNfe", {
         QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.TIPO_DOCUMENTO, N.SEQUENCIAL_NOTA, N.ESPECIE, N.SERIE, N.NUMERO_DOCUMENTO, N.DATA_EMISSAO"),
         QStringLiteral("  FROM KORVEL_NFE.NOTA_FISCAL N"),
-        QStringLiteral(" WHERE N.CHAVE_ACESSO = :chave_acesso"),
+        QStringLiteral(" WHERE N.CHAVE_ACESSO_NFE = :chave_acesso"),
         QStringLiteral("   AND N.CODIGO_EMPRESA = :codigo_empresa"),
     });
     Q_Divergencia = novaConsulta(this, "Q_Divergencia", {
@@ -237,34 +237,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie)
 {
-    XMLDocument1->SetActive(true);
-    // The bindings take any root and fail later in the platform's words: a document of another
-    // kind is refused here, saying what is read.
-    const bool nfe = sEspecie == QLatin1String("NFE");
-    {
-        const Ref<IXMLNode> raiz = XMLDocument1->IsEmptyDoc() ? Ref<IXMLNode>() : XMLDocument1->DocumentElement();
-        const QString nome = nfe ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
-        const QString ns = QString::fromLatin1(nfe ? procNFe_v310::TargetNamespace : procCTe_v200::TargetNamespace);
-        if (!raiz || raiz->LocalName() != nome || raiz->NamespaceURI().compare(ns, Qt::CaseInsensitive) != 0)
-            throw Exception(nfe ? txt::NaoEhNFeProcessada : txt::NaoEhCTeProcessado);
-    }
-    if (!nfe) {
-        DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
-        auto infCte = DocXMLCTe->Get_CTe()->Get_infCte();
-        CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = infCte->Get_dest()->Get_CPF();
-        CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
-        return;
-    }
-    DocXML = procNFe_v310::GetnfeProc(XMLDocument1);
-    auto infNFe = DocXML->Get_NFe()->Get_infNFe();
-    CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
-    if (CNPJDestinatario.isEmpty())
-        CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
-    CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
-    if (CNPJEmitente.isEmpty())
-        CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+    comum::vinculaDocumento(*this, sEspecie == QLatin1String("NFE"), procNFe_v310::TargetNamespace,
+                            [](const Ref<IXMLDocument>& d) { return procNFe_v310::GetnfeProc(d); });
 }
 
 // --- automatic entry-tax mode and the columns it hides ---------------------------------------------

@@ -20,6 +20,8 @@ namespace korvel::xml_import {
 using namespace korvel::ui;
 using invoices::Valor;
 
+using comum::poeTexto;
+
 namespace {
 
 // A number the document must give: an empty or unreadable text raises the conversion error.
@@ -42,9 +44,6 @@ QString primeiraColuna(TQuery* q, const char* campo)
     return q->IsEmpty() ? QString() : q->FieldByName(QString::fromLatin1(campo))->AsString();
 }
 
-// A text into a field of the grid, cut to the field's size as the grid keeps it.
-void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
-
 // A number field takes a text of the document only when it is not empty.
 void poeNumero(TField* f, const QString& texto)
 {
@@ -61,11 +60,12 @@ QString naturezasComDigito(QChar digito)
         .arg(digito);
 }
 
-// A CFOP read as a number and written back as text ("05102" and "5102" alike); not a number raises.
+// A CFOP read as a number and written back as text ("2.101", "02101" and "2101" alike: the point
+// is the thousands separator); not a number raises.
 QString cfopNumerico(const QString& texto)
 {
     bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
+    const qint64 v = QString(texto).remove(QLatin1Char('.')).trimmed().toLongLong(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
     return QString::number(v);
@@ -317,8 +317,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
             editaItem();
             if (!Q_STIcmsPara->IsEmpty())
                 f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
-            editaItem();
-            poeNumero(f("ReducaoIcms"), ReducaoICMS);
             btnVisualizaRegrasImpostos->SetVisible(false);
         }
         // Left in insertion: the next row, a move in the grid or the save stores it.

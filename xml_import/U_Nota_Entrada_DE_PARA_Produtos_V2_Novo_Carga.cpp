@@ -120,7 +120,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereTitulo(const Variant& valor
 {
     RxMTitulos->Append();
     RxMTitulos->FieldByName(QStringLiteral("Valor"))->SetValue(valor);
-    RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata"))->SetAsString(numero);
+    comum::poeTexto(RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata")), numero);
     RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))->SetValue(vencimento);
     // The supplier's check runs here: an issuer that is no supplier stops the fill.
     RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(codFornec);
@@ -179,7 +179,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados()
     const Ref<IXMLNode> infDoc = comum::filho(comum::filho(inf, QStringLiteral("infCTeNorm")), QStringLiteral("infDoc"));
     TRxMemoryData* d = RxMemoryDocRelacionados;
     auto campo = [d](const char* nome) { return d->FieldByName(QString::fromLatin1(nome)); };
+    // Each kind by its own elements: the paper invoices' walk does not run on into the NF-e that
+    // follow them, which would add a document of empty texts.
     for (Ref<IXMLNode> no = comum::filho(infDoc, QStringLiteral("infNF")); no; no = no->NextSibling()) {
+        if (no->NodeName() != QLatin1String("infNF"))
+            continue;
         d->Append();
         campo("chaveacesso")->Clear();
         campo("DataEmissao")->SetAsString(comum::dataBrasileira(comum::textoFilho(no, QStringLiteral("dEmi"))));
@@ -195,6 +199,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados()
         d->Post();
     }
     for (Ref<IXMLNode> no = comum::filho(infDoc, QStringLiteral("infNFe")); no; no = no->NextSibling()) {
+        if (no->NodeName() != QLatin1String("infNFe"))
+            continue;
         const QString chave = comum::textoFilho(no, QStringLiteral("chave"));
         Q_BuscaNfe->Close();
         Q_BuscaNfe->ParamByName(QStringLiteral("chave_acesso"))->SetAsString(chave);

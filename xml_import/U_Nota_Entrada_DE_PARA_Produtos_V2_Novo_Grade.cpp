@@ -3,6 +3,7 @@
 // must be one of the row's candidates, and each company tax code must exist and decides whether
 // its rate stays open.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -93,12 +94,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaMaterial()
     const QString material = f("ProdutoPara")->AsString();
     if (material.isEmpty())
         return;
-    auto m = abre({QStringLiteral("SELECT V.NOME, V.CODIGO_UNIDADE_MEDIDA UNIDADE_PRINCIPAL,"),
-                   QStringLiteral("       NVL((SELECT MAX(C.UNIDADE_MEDIDA_CONVERSAO) FROM KORVEL_MAT.CONVERSAO_UNIDADE C, KORVEL_MAT.UNIDADE_MEDIDA U"),
-                   QStringLiteral("             WHERE C.CODIGO_MATERIAL = V.CODIGO_MATERIAL AND U.CODIGO_UNIDADE_MEDIDA = C.UNIDADE_MEDIDA_CONVERSAO"),
-                   QStringLiteral("               AND C.UNIDADE_MEDIDA_CONVERSAO = :UNIDADE), V.CODIGO_UNIDADE_MEDIDA) UNIDADE_PROPOSTA"),
-                   QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL V WHERE V.SITUACAO = 'D' AND V.CODIGO_MATERIAL = :CODIGO")},
-                  {{QStringLiteral("CODIGO"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(f("UnidadeMedida")->AsString())}});
+    auto m = comum::materialAtivo(Variant(material), f("UnidadeMedida")->AsString());
     if (m->IsEmpty()) {
         MessageBox(nNF + QStringLiteral(" - Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
         editaItem();
@@ -107,9 +103,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaMaterial()
         return;
     }
     editaItem();
-    f("DescricaoProdutoPara")->SetAsString(m->FieldByName(QStringLiteral("NOME"))->AsString().left(f("DescricaoProdutoPara")->Size()));
-    f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_PRINCIPAL"))->AsString());
-    f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_PROPOSTA"))->AsString());
+    comum::poeTexto(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
+    f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
+    f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
     if (!f("UnidadeMaterial")->AsString().isEmpty())
         AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
 

@@ -354,34 +354,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(QObject* Sender, TClose
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
 {
     TextoDocumentoXML = XMLDocument1->XML();
-    XMLDocument1->SetActive(true);
-    // The bindings take any root and fail later in the platform's words: a document of another
-    // kind is refused here, saying what is read.
-    {
-        const bool nfe = especie == QLatin1String("NFE");
-        const Ref<IXMLNode> raiz = XMLDocument1->IsEmptyDoc() ? Ref<IXMLNode>() : XMLDocument1->DocumentElement();
-        const QString nome = nfe ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
-        const QString ns = QString::fromLatin1(nfe ? procNFe_v400::TargetNamespace : procCTe_v200::TargetNamespace);
-        if (!raiz || raiz->LocalName() != nome || raiz->NamespaceURI().compare(ns, Qt::CaseInsensitive) != 0)
-            throw Exception(nfe ? txt::NaoEhNFeProcessada : txt::NaoEhCTeProcessado);
-    }
-    if (especie != QLatin1String("NFE")) {
-        DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
-        auto infCte = DocXMLCTe->Get_CTe()->Get_infCte();
-        CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = infCte->Get_dest()->Get_CPF();
-        CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
-        return;
-    }
-    DocXML = procNFe_v400::GetnfeProc(XMLDocument1);
-    auto infNFe = DocXML->Get_NFe()->Get_infNFe();
-    CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
-    if (CNPJDestinatario.isEmpty())
-        CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
-    CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
-    if (CNPJEmitente.isEmpty())
-        CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+    comum::vinculaDocumento(*this, especie == QLatin1String("NFE"), procNFe_v400::TargetNamespace,
+                            [](const Ref<IXMLDocument>& d) { return procNFe_v400::GetnfeProc(d); });
 }
 
 // --- category and entry date -------------------------------------------------------------------

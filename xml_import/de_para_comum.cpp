@@ -1,5 +1,6 @@
 // The pieces every product-mapping form shares.
 #include "xml_import/de_para_comum.h"
+#include "xml_import/textos_de_para.h"
 
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -177,6 +178,18 @@ Variant dataDeTexto(const QString& texto)
     return Variant::FromDate(EncodeDate(d.year(), d.month(), d.day()));
 }
 
+void confereRaiz(const Ref<IXMLDocument>& documento, bool nfe, const char* namespaceNFe)
+{
+    documento->SetActive(true);
+    // The bindings take any root and fail later in the platform's words: a document of another
+    // kind is refused here, saying what is read.
+    const Ref<IXMLNode> raiz = documento->IsEmptyDoc() ? Ref<IXMLNode>() : documento->DocumentElement();
+    const QString nome = nfe ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
+    const QString ns = QString::fromLatin1(nfe ? namespaceNFe : procCTe_v200::TargetNamespace);
+    if (!raiz || raiz->LocalName() != nome || raiz->NamespaceURI().compare(ns, Qt::CaseInsensitive) != 0)
+        throw Exception(nfe ? txt::NaoEhNFeProcessada : txt::NaoEhCTeProcessado);
+}
+
 QString descricaoNatureza(int n)
 {
     switch (n) {
@@ -323,6 +336,21 @@ std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total
     }
     return parcelas;
 }
+
+std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade)
+{
+    return invoices::detalhe::abre(
+        {QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
+         QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
+         QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
+         QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
+         QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
+         QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
+         QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")},
+        {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}});
+}
+
+void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
 
 void leIPI(const Ref<IXMLNode>& IPI, QString& Aliquota, QString& Base, QString& Valor, QString& CST)
 {

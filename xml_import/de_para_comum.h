@@ -3,6 +3,7 @@
 // queries, the document's texts and dates as a clerk reads them, the issuer's entity with its tax
 // framing, the IPI, PIS and COFINS groups of an item, the entry-tax rules of one item row, and
 // the pieces their screens are built from.
+#include "bindings/procCTe_v200.h"
 #include "invoices/U_RegraImpostoEntrada.h"
 #include "invoices/valores_decimais.h"
 #include "platform/core/variant.h"
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QColor;
@@ -19,6 +21,7 @@ class QWidget;
 namespace korvel {
 class TDataSet;
 class TDataSource;
+class TField;
 class TQuery;
 class TRxMemoryData;
 }
@@ -125,6 +128,34 @@ void leCabecalhoCTe(Form& f, const InfCte& inf)
     f.cMunicipioDestino = ide->Get_cMunFim();
 }
 
+// Binds the document a mapping form holds: refused unless its root is the processed NF-e
+// (nfeProc) or CT-e (cteProc) in the layout's namespace; then the recipient's CNPJ (else CPF) and
+// the issuer's (an NF-e's CPF when it has no CNPJ) are read. `vinculaNFe` binds the NF-e of the
+// form's layout.
+void confereRaiz(const Ref<IXMLDocument>& documento, bool nfe, const char* namespaceNFe);
+template <class Form, class VinculaNFe>
+void vinculaDocumento(Form& f, bool nfe, const char* namespaceNFe, VinculaNFe vinculaNFe)
+{
+    confereRaiz(f.XMLDocument1, nfe, namespaceNFe);
+    if (!nfe) {
+        f.DocXMLCTe = procCTe_v200::GetcteProc(f.XMLDocument1);
+        auto infCte = f.DocXMLCTe->Get_CTe()->Get_infCte();
+        f.CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
+        if (f.CNPJDestinatario.isEmpty())
+            f.CNPJDestinatario = infCte->Get_dest()->Get_CPF();
+        f.CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
+        return;
+    }
+    f.DocXML = vinculaNFe(f.XMLDocument1);
+    auto infNFe = f.DocXML->Get_NFe()->Get_infNFe();
+    f.CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
+    if (f.CNPJDestinatario.isEmpty())
+        f.CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
+    f.CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
+    if (f.CNPJEmitente.isEmpty())
+        f.CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+}
+
 // --- the issuer ------------------------------------------------------------------------------------
 QString descricaoNatureza(int natureza);
 QString descricaoEnquadramento(int enquadramento);
@@ -165,6 +196,12 @@ struct Parcela {
     int aprovado = 0;
 };
 std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total);
+
+// An active material (NOME, UNIDADE_MEDIDA_PRINCIPAL) with the unit to propose for it
+// (CODIGO_UNIDADE_MEDIDA): the document's unit when the material converts to it, else its main one.
+std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
+// A text into a memory table's field, cut to the field's size as the table keeps it.
+void poeTexto(TField* f, const QString& texto);
 
 // --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------
 // Every output is cleared; then the first variant whose CST has text gives what it carries, as
