@@ -405,15 +405,5 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*) { passoNaoD
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::b_PesquisaClick(QObject*) { passoNaoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { passoNaoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnVisualizaRegrasImpostosClick(QObject*) { passoNaoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::sbInserirTituloClick(QObject*) { passoNaoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::sbExcluirTituloClick(QObject*) { passoNaoDisponivel(); }
-
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::geraTitulosAutomaticos()
-{
-    // An NF-e keeps the titles of its load.
-    if (vEspecieXML == QLatin1String("NFe"))
-        return;
-    passoNaoDisponivel();
-}
 
 } // namespace korvel::xml_import

@@ -234,17 +234,28 @@ public:
     void atualizaDadosMateriais();
     void RxMTitulosfornecedorChange(TField* Sender);
 
-    // Steps whose part of the form comes with a later version of the module; each says so.
+    // --- the payable titles of a CT-e ----------------------------------------------------------------
     void geraTitulosAutomaticos();
+    void sbInserirTituloClick(QObject* Sender);
+    void sbExcluirTituloClick(QObject* Sender);
+    void Adiciona1Click(QObject* Sender);
+    void Exclui1Click(QObject* Sender);
+    void cxGrid2DBTableView1FornedeorPropertiesButtonClick(QObject* Sender);
+    // The code chosen in the search of that kind; empty when the clerk cancels.
+    QString retornaPesquisa(int tipo);
+
+    // Steps whose part of the form comes with a later version of the module; each says so.
     void b_PesquisaClick(QObject* Sender);
     void btnPreviewClick(QObject* Sender);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
-    void sbInserirTituloClick(QObject* Sender);
-    void sbExcluirTituloClick(QObject* Sender);
 
 private:
     Variant FSeqCategoriaEntrada;
     std::exception_ptr erroCarga_;
+    // The titles as proposed last; the clerk's own changes since are not lost without asking.
+    bool propondoTitulos_ = false;
+    bool titulosAlterados_ = false;
+    void ligaEventosTitulos();
     void criaTabelas();
     void criaConsultas();
     void criaTela();

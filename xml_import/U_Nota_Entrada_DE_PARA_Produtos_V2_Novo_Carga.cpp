@@ -132,6 +132,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereTitulo(const Variant& valor
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos()
 {
+    propondoTitulos_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{propondoTitulos_};
+    titulosAlterados_ = false;
     for (TRxMemoryData* t : {RxMTitulos, RxMemoryDocRelacionados}) {
         t->Close();
         t->Open();
@@ -220,19 +226,5 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados()
     d->First();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMTitulosfornecedorChange(TField* Sender)
-{
-    if (Sender->IsNull() || Sender->AsString().isEmpty())
-        return;
-    auto q = invoices::detalhe::abre({QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO")},
-                                     {{QStringLiteral("CODIGO"), Sender->Value()}});
-    if (q->IsEmpty()) {
-        MessageBox(nNF + QStringLiteral(" - Fornecedor não existe!"), QStringLiteral("Títulos"), MB_ICONINFORMATION);
-        Abort();
-    }
-    if (RxMTitulos->State() != dsEdit && RxMTitulos->State() != dsInsert)
-        RxMTitulos->Edit();
-    RxMTitulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(q->Fields(0)->AsString());
-}
 
 } // namespace korvel::xml_import

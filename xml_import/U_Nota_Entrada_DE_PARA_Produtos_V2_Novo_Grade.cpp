@@ -35,8 +35,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     b_Pesquisa->OnClick = [this](QObject* s) { b_PesquisaClick(s); };
     btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
     btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
-    sbInserirTitulo->OnClick = [this](QObject* s) { sbInserirTituloClick(s); };
-    sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
+    ligaEventosTitulos();
 
     TRxMemoryData* t = RxMemoryData;
     auto campo = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
@@ -53,7 +52,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     campo("CofinsPara")->OnValidate = [this](TField* f) { RxMemoryDataCofinsParaValidate(f); };
     campo("CofinsPara")->OnChange = [this](TField* f) { RxMemoryDataCofinsParaChange(f); };
     campo("FatorConversao")->OnChange = [this](TField* f) { RxMemoryDataFatorConversaoChange(f); };
-    RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->OnChange = [this](TField* f) { RxMTitulosfornecedorChange(f); };
     cxGrid1DBBandedTableView1->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
         cxGrid1DBBandedTableView1EditKeyDown(item, key);
     };

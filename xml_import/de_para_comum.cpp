@@ -352,6 +352,67 @@ std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unid
 
 void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
 
+bool propoeTitulosCTe(const TitulosCTe& t)
+{
+    using invoices::Valor;
+    TQuery* q = t.plano;
+    q->Close();
+    q->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetAsFloat(t.codFornec);
+    q->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(Variant(t.categoria));
+    q->Open();
+    auto campo = [q](const char* nome) { return q->FieldByName(QString::fromLatin1(nome)); };
+    t.titulos->EmptyTable();
+    int sequencial = 0;
+    auto novoTitulo = [&](const Variant& valor, const Variant& vencimento, int aprovado, const QString& razao) {
+        t.titulos->Append();
+        t.titulos->FieldByName(QStringLiteral("Valor"))->SetValue(valor);
+        poeTexto(t.titulos->FieldByName(QStringLiteral("NumeroDuplicata")), t.numeroNota);
+        t.titulos->FieldByName(QStringLiteral("DataVencimento"))->SetValue(vencimento);
+        t.titulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(t.codFornec);
+        // The carrier's name replaces the supplier's, empty when the issuer has no carrier record.
+        t.titulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(razao);
+        t.titulos->FieldByName(QStringLiteral("Sequencial"))->SetAsInteger(sequencial++);
+        t.titulos->FieldByName(QStringLiteral("Aprovado"))->SetAsInteger(aprovado);
+        t.titulos->Post();
+    };
+    const bool doPlano = !q->IsEmpty() && campo("GERA_TITULO_FRETE_AUTO")->AsInteger() == 1;
+    if (!doPlano) {
+        const QString razao = q->IsEmpty() ? QString() : campo("RAZAO_SOCIAL")->AsString();
+        const Ref<IXMLNode> cobr = filho(filho(t.infCte, QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
+        const Variant emissao = dataDeTexto(t.dataEmissao);
+        // Only the bill carries the original value; the duplicates follow without one.
+        for (Ref<IXMLNode> no = filho(cobr, QStringLiteral("fat")); no; no = no->NextSibling())
+            novoTitulo(NumeroDocumento(textoFilho(no, QStringLiteral("vOrig"))), emissao, 0, razao);
+        t.titulos->First();
+        return true;
+    }
+    const Variant totalDocumento = NumeroDocumento(t.valorTotal);
+    if (totalDocumento.IsNull())
+        throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
+    const Valor total = Valor::De(totalDocumento);
+    const Variant emissao = dataDeTexto(t.dataEmissao);
+    if (emissao.IsNull())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(t.dataEmissao));
+    Valor acumulado;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 numero = campo("NUMERO")->AsInteger();
+        const qint64 ultima = campo("ULTIMA_PARCELA")->AsInteger();
+        Valor valor;
+        if (numero != ultima) {
+            valor = (Valor::De(campo("PERCENTUAL")) * total / Valor(100)).Arredonda(2);
+            acumulado += valor;
+        } else {
+            // The last instalment takes what the others left, whatever its percentage.
+            valor = total - acumulado;
+        }
+        if (valor > Valor(0))
+            novoTitulo(valor.AsVariant(), Variant::FromDate(emissao.AsDateTime() + campo("DIAS_VENCIMENTO")->AsFloat()),
+                       numero == 1 && ultima > 1 ? 1 : 0, campo("RAZAO_SOCIAL")->AsString());
+    }
+    t.titulos->First();
+    return false;
+}
+
 void leIPI(const Ref<IXMLNode>& IPI, QString& Aliquota, QString& Base, QString& Valor, QString& CST)
 {
     Aliquota.clear();
@@ -512,6 +573,23 @@ TcxGridColumn* criaColuna(TcxGridTableView* view, const QString& prefixo, const 
     if (c.botao)
         col->SetKind(ckButton);
     return col;
+}
+
+void ligaPesquisaFornecedor(TcxGridDBTableView* titulos, std::function<void(QObject*)> pesquisa)
+{
+    TcxGridColumn* fornecedor = titulos->GetColumnByFieldName(QStringLiteral("Fornecedor"));
+    fornecedor->SetButtonEditable(true);
+    fornecedor->OnButtonClick = [titulos, pesquisa](TcxGridColumn* c, int registro) {
+        if (registro >= 0)
+            titulos->DataController()->SetFocusedRecordIndex(registro);
+        pesquisa(c);
+    };
+    titulos->OnEditKeyDown = [pesquisa](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
+        if (key == VK_F3 && item && item->FieldName() == QLatin1String("Fornecedor")) {
+            key = VK_NONE;
+            pesquisa(item);
+        }
+    };
 }
 
 TcxGridDBTableView* criaGrade(TcxGrid* grade, QObject* dono, const char* nomeView, TDataSource* fonte,

@@ -197,6 +197,20 @@ struct Parcela {
 };
 std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total);
 
+// The titles a CT-e's confirmed category proposes, in place of what the table held: from the
+// carrier's instalment plan when the category and the carrier generate freight titles (the last
+// instalment the remainder, whatever the plan's criterion; not editable), else one title from the
+// bill and each element after it in cobr (editable). Gives whether the clerk may edit them.
+struct TitulosCTe {
+    TQuery* plano;            // the carrier's plan query, opened here
+    TRxMemoryData* titulos;
+    double codFornec;
+    qint64 categoria;
+    QString numeroNota, dataEmissao, valorTotal;
+    Ref<IXMLNode> infCte;
+};
+bool propoeTitulosCTe(const TitulosCTe& t);
+
 // An active material (NOME, UNIDADE_MEDIDA_PRINCIPAL) with the unit to propose for it
 // (CODIGO_UNIDADE_MEDIDA): the document's unit when the material converts to it, else its main one.
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
@@ -258,6 +272,9 @@ struct ColunaDef {
     bool botao;
 };
 ui::TcxGridColumn* criaColuna(ui::TcxGridTableView* view, const QString& prefixo, const ColunaDef& c, int posicao);
+// The titles grid's supplier column: its button, and F3 in its cell, run the supplier search on
+// the row they are pressed in.
+void ligaPesquisaFornecedor(ui::TcxGridDBTableView* titulos, std::function<void(QObject*)> pesquisa);
 // A table view over a data source with its columns.
 ui::TcxGridDBTableView* criaGrade(ui::TcxGrid* grade, QObject* dono, const char* nomeView, TDataSource* fonte,
                                   const std::vector<ColunaDef>& colunas);

@@ -276,9 +276,8 @@ TEST_F(DeParaV2, ACTe200IsMatchedFromTheFreightParametersAndTheMappings)
     run("INSERT INTO KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA (SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (3, '00', '000')");
     doc::CTe200 cte;
     carrega(cte.xml(), QStringLiteral("CTE"), true);
-    // The titles of the category are the payables' part of the form, not in this version.
     confirma(QStringLiteral("3"));
-    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(grade({"id_item", "ProdutoDe", "ProdutoDescricao", "ProdutoQtde", "ProdutoValor", "ProdutoValorLiquido", "UnidadeMedida"}),
               QStringList({"0||FRETE PESO|1|1450.4|1450.4|UN", "1||PEDÁGIO|1|225|225|UN", "2||Taxa de coleta|1|200|200|"}));
     EXPECT_EQ(grade(kProposta), QStringList({
@@ -303,6 +302,116 @@ TEST_F(DeParaV2, ACTeICMS90sBaseReductionIsTheRowsReductionNotAnStRate)
     EXPECT_EQ(grade({"ProdutoDescricao", "ProdutoValor", "IcmsDe", "AliquotaIcms", "ReducaoIcms", "BaseCalculoIcms", "ValorIcms",
                      "AliquotaIcmsST", "BaseCalculoIcmsST", "ValorIcmsST"}),
               QStringList({"Taxa de coleta|1875.4|90|12|20|1500.32|180.04|0||"}));
+}
+
+// --- the payable titles of a CT-e -------------------------------------------------------------------
+
+class TitulosV2 : public DeParaV2 {
+protected:
+    void SetUp() override
+    {
+        DeParaV2::SetUp();
+        modoMapeamento();
+    }
+    QStringList titulos()
+    {
+        QStringList t;
+        TDataSet* d = v2->RxMTitulos;
+        for (d->First(); !d->Eof(); d->Next())
+            t << QStringList{d->FieldByName("Fornecedor")->AsString(), d->FieldByName("RazaoSocial")->AsString(),
+                             d->FieldByName("NumeroDuplicata")->AsString(), d->FieldByName("Valor")->AsString(),
+                             d->FieldByName("DataVencimento")->AsString(), d->FieldByName("Sequencial")->AsString(),
+                             d->FieldByName("Aprovado")->AsString()}
+                     .join('|');
+        return t;
+    }
+    // The carrier's freight plan for the freight category.
+    void plano()
+    {
+        run("UPDATE KORVEL.CONFIG_KORVEL SET UTILIZA_FECHAMENTO_FIN_FRETE = 1");
+        run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        run("UPDATE KORVEL_VEN.TRANSPORTADORA SET ID_TRANSP_PARAMETROS_REGRAS = 7, CRITERIO_APROVACAO_PARCELAS = 'T'"
+            " WHERE SEQUENCIAL_TRANSPORTADORA = 1");
+        run("INSERT INTO KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+            " PERCENTUAL, DIAS_VENCIMENTO) VALUES (81, 7, 1, 40, 15)");
+        run("INSERT INTO KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+            " PERCENTUAL, DIAS_VENCIMENTO) VALUES (82, 7, 2, 55, 30)");
+    }
+};
+
+TEST_F(TitulosV2, TheConfirmedCategoryProposesTheBillsTitlesOrThePlansInstalments)
+{
+    carrega(doc::CTe200().xml(), QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // From the bill on, each element of cobr a title; the carrier's name, numbered from 0.
+    EXPECT_EQ(titulos(), QStringList({"12|Transportadora Rodosul Ltda|2200|1875,4|09/03/2015|0|0",
+                                      "12|Transportadora Rodosul Ltda|2200||09/03/2015|1|0",
+                                      "12|Transportadora Rodosul Ltda|2200||09/03/2015|2|0"}));
+    EXPECT_TRUE(v2->sbInserirTitulo->isEnabled());
+
+    v2->Free();
+    v2 = nullptr;
+    plano();
+    carrega(doc::CTe200().xml(), QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // 40 % of 1875.40, then the last instalment what is left whatever its percentage; the first of
+    // several comes approved.
+    EXPECT_EQ(titulos(), QStringList({"12|Transportadora Rodosul Ltda|2200|750,16|24/03/2015|0|1",
+                                      "12|Transportadora Rodosul Ltda|2200|1125,24|08/04/2015|1|0"}));
+    EXPECT_FALSE(v2->sbInserirTitulo->isEnabled());
+}
+
+// Confirming a category again proposes the titles again; titles the clerk changed since are kept
+// unless the clerk says otherwise.
+TEST_F(TitulosV2, ConfirmingAgainKeepsTheClerksTitlesOrAsks)
+{
+    carrega(doc::CTe200().xml(), QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    confirma(QStringLiteral("3"));
+    EXPECT_EQ(titulos().size(), 3) << "unchanged titles are proposed again without a question";
+    RunHandler(v2, [this] { v2->sbExcluirTituloClick(v2->sbExcluirTitulo); });
+    RunHandler(v2, [this] { v2->sbInserirTituloClick(v2->sbInserirTitulo); });
+    const QStringList doClerk = titulos();
+    ASSERT_EQ(doClerk.size(), 3);
+    // A title by hand: value 0, number "0", due on the emission, the issuer's name.
+    EXPECT_EQ(doClerk.last(), QStringLiteral("12|Transportadora Rodosul Ltda|0|0|09/03/2015||"));
+    const QString pergunta = QStringLiteral("Os títulos a pagar foram alterados");
+    confirma(QStringLiteral("3"), [&](UiScript& s) { s.ExpectMessage(pergunta, mrNo); });
+    EXPECT_EQ(titulos(), doClerk);
+    confirma(QStringLiteral("3"), [&](UiScript& s) { s.ExpectMessage(pergunta, mrYes); });
+    EXPECT_EQ(titulos().size(), 3);
+    EXPECT_TRUE(titulos().last().endsWith(QStringLiteral("|2|0")));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(TitulosV2, EditingARelatedDocumentsNumberTouchesNoTitle)
+{
+    doc::CTe200 cte;
+    cte.notas = {QStringLiteral("01|1|4410|2015-03-05|1200.00")};
+    carrega(cte.xml(), QStringLiteral("CTE"));
+    const QStringList antes = titulos();
+    v2->RxMemoryDocRelacionados->First();
+    RunHandler(v2, [this] {
+        v2->RxMemoryDocRelacionados->Edit();
+        v2->RxMemoryDocRelacionados->FieldByName("Nota")->SetAsFloat(999999);
+        v2->RxMemoryDocRelacionados->Post();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(titulos(), antes);
+    EXPECT_EQ(v2->RxMTitulos->State(), dsBrowse);
+}
+
+TEST_F(TitulosV2, AnNFesTitlesStayThoseOfItsLoad)
+{
+    carrega(doc::NFe310().xml(), QStringLiteral("NFE"));
+    const QStringList antes = titulos();
+    confirma(QStringLiteral("2"));
+    RunHandler(v2, [this] { v2->sbInserirTituloClick(v2->sbInserirTitulo); });
+    RunHandler(v2, [this] { v2->sbExcluirTituloClick(v2->sbExcluirTitulo); });
+    EXPECT_EQ(titulos(), antes);
+    EXPECT_FALSE(v2->pTituloPagar->Visible());
 }
 
 // --- the tax readers -------------------------------------------------------------------------------
