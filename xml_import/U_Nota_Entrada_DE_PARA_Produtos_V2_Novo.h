@@ -9,6 +9,8 @@
 #include "platform/xml/xmldom.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 class TDataSet;
@@ -244,10 +246,20 @@ public:
     // The code chosen in the search of that kind; empty when the clerk cancels.
     QString retornaPesquisa(int tipo);
 
-    // Steps whose part of the form comes with a later version of the module; each says so.
+    // --- the searches and the grid's buttons ----------------------------------------------------------
+    Variant abrePesquisa(const QString& SQL, const std::vector<std::pair<QString, Variant>>& valores);
+    void cxGrid1DBBandedTableView1Column2PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column8PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column10PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column12PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1Column14PropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const Variant& Valor);
     void b_PesquisaClick(QObject* Sender);
-    void btnPreviewClick(QObject* Sender);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
+
+    // Steps whose part of the form comes with a later version of the module; each says so.
+    void btnPreviewClick(QObject* Sender);
 
 private:
     Variant FSeqCategoriaEntrada;
@@ -256,6 +268,8 @@ private:
     bool propondoTitulos_ = false;
     bool titulosAlterados_ = false;
     void ligaEventosTitulos();
+    void ligaPesquisas();
+    void gravaCodigo(const char* campo, int tipo, QObject* Sender);
     void criaTabelas();
     void criaConsultas();
     void criaTela();

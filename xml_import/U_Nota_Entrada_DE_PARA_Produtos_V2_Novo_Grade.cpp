@@ -36,6 +36,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
     btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
     ligaEventosTitulos();
+    ligaPesquisas();
 
     TRxMemoryData* t = RxMemoryData;
     auto campo = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };

@@ -93,16 +93,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid2DBTableView1FornedeorPrope
     RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsString(fornecedor);
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::retornaPesquisa(int tipo)
-{
-    if (tipo != 6)
-        throw Exception(QStringLiteral("Pesquisa da grade de itens: ") + txt::NaoDisponivel);
-    // The window's own settings: result column 1, word search, "Contendo" on the second column.
-    const Variant r = invoices::detalhe::pesquisaGlobal5(
-        QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Razão Social\" FROM KORVEL_MAT.FORNECEDOR ORDER BY 1"), 1,
-        Variant(3), Variant(2));
-    return r.IsNull() ? QString() : r.AsString();
-}
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMTitulosfornecedorChange(TField* Sender)
 {

@@ -37,15 +37,7 @@ double codigoMaterial(const QString& texto)
 // The purchase orders listed for the import ("year/number" lines), bound one by one.
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ordensListadas(Valores& valores)
 {
-    QStringList marcadores;
-    for (const QString& linha : Memo_OrdemCompra->Lines()) {
-        if (linha.trimmed().isEmpty())
-            continue;
-        const QString nome = QStringLiteral("OC%1").arg(marcadores.size());
-        marcadores << QLatin1Char(':') + nome;
-        valores.emplace_back(nome, Variant(linha.trimmed()));
-    }
-    return marcadores.join(QStringLiteral(", "));
+    return comum::ordensVinculadas(Memo_OrdemCompra->Lines(), valores);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()

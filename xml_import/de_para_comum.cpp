@@ -350,6 +350,19 @@ std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unid
         {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}});
 }
 
+QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores)
+{
+    QStringList marcadores;
+    for (const QString& linha : linhas) {
+        if (linha.trimmed().isEmpty())
+            continue;
+        const QString nome = QStringLiteral("OC%1").arg(marcadores.size());
+        marcadores << QLatin1Char(':') + nome;
+        valores.emplace_back(nome, Variant(linha.trimmed()));
+    }
+    return marcadores.join(QStringLiteral(", "));
+}
+
 void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
 
 bool propoeTitulosCTe(const TitulosCTe& t)

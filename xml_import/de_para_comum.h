@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QColor;
@@ -216,6 +217,10 @@ bool propoeTitulosCTe(const TitulosCTe& t);
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
 // A text into a memory table's field, cut to the field's size as the table keeps it.
 void poeTexto(TField* f, const QString& texto);
+
+// The purchase orders linked to an import ("year/number" lines, blank ones skipped) as the
+// markers of an IN list, each line bound as a value added to `valores`; empty when there are none.
+QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores);
 
 // --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------
 // Every output is cleared; then the first variant whose CST has text gives what it carries, as

@@ -6,6 +6,7 @@
 
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
+#include "framework/bases/U_PesquisaGlobal5.h"
 #include "platform/ui/screenshot.h"
 
 using namespace korvel;
@@ -412,6 +413,149 @@ TEST_F(TitulosV2, AnNFesTitlesStayThoseOfItsLoad)
     RunHandler(v2, [this] { v2->sbExcluirTituloClick(v2->sbExcluirTitulo); });
     EXPECT_EQ(titulos(), antes);
     EXPECT_FALSE(v2->pTituloPagar->Visible());
+}
+
+// --- the clerk's edits of the item grid ---------------------------------------------------------------
+
+class GradeV2 : public DeParaV2 {
+protected:
+    // The search window's answer: the row whose first column holds `escolha` (Null cancels); the
+    // codes offered are kept.
+    void pesquisa(UiScript& script, const Variant& escolha, QStringList* oferecidos = nullptr)
+    {
+        script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [=](TForm*) {
+            auto* p = framework::F_PesquisaGlobal5;
+            if (oferecidos)
+                for (p->Query->First(); !p->Query->Eof(); p->Query->Next())
+                    *oferecidos << p->Query->Fields(0)->AsString();
+            if (escolha.IsNull()) {
+                p->B_Cancela->Click();
+                return;
+            }
+            ASSERT_TRUE(p->Query->Locate(p->Query->Fields(0)->FieldName(), escolha)) << VarToStr(escolha).toStdString();
+            p->B_OK->Click();
+        });
+    }
+    TDataSet* linha(int i)
+    {
+        TDataSet* t = v2->RxMemoryData;
+        if (t->State() != dsBrowse)
+            t->Post();
+        t->First();
+        t->MoveBy(i);
+        return t;
+    }
+    QString campo(int i, const char* nome) { return linha(i)->FieldByName(QString::fromLatin1(nome))->AsString(); }
+    // Types a value into a field of the row as the grid writes it; what the checks raise goes to `erros`.
+    void digita(int i, const char* nome, const QString& valor)
+    {
+        linha(i);
+        RunHandler(v2, [&] {
+            v2->RxMemoryData->Edit();
+            v2->RxMemoryData->FieldByName(QString::fromLatin1(nome))->SetAsString(valor);
+            v2->RxMemoryData->Post();
+        });
+    }
+};
+
+TEST_F(GradeV2, TheClerksEditsOfTheGridAreCheckedAndCompleted)
+{
+    modoMapeamento();
+    aprendidos();
+    carrega(doc::NFe310().xml(), QStringLiteral("NFE"));
+    confirma(QStringLiteral("2"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+
+    struct Edicao {
+        const char* what;
+        std::function<void()> faz;
+        const char* campos;    // the row's fields looked at
+        const char* esperado;  // their values after the edit
+        const char* mensagem;  // the message the clerk is shown, if any
+    };
+    const std::vector<Edicao> edicoes = {
+        {"the material button on the new item: the material chosen completes the row",
+         [&] {
+             UiScript s;
+             pesquisa(s, Variant(QStringLiteral("5302")));
+             linha(2);
+             RunHandler(v2, [&] { v2->cxGrid1DBBandedTableView1Column2PropertiesButtonClick(v2->cxGrid1); });
+         },
+         "ProdutoPara DescricaoProdutoPara UnidadeMaterial FatorConversao QuantidadeConvertida UnidadeEstoque",
+         "5302|Bandeja EPS 20x15|MIL|1000|12000|UN", nullptr},
+        {"the unit button: the unit chosen and its factor", [&] {
+             UiScript s;
+             pesquisa(s, Variant(QStringLiteral("RL")));
+             linha(0);
+             RunHandler(v2, [&] { v2->cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(v2->cxGrid1); });
+         },
+         "UnidadeMaterial FatorConversao QuantidadeCompra QuantidadeConvertida", "RL|1|40|40", nullptr},
+        {"the ICMS button: the code chosen", [&] {
+             UiScript s;
+             pesquisa(s, Variant(QStringLiteral("000")));
+             linha(0);
+             RunHandler(v2, [&] { v2->cxGrid1DBBandedTableView1Column10PropertiesButtonClick(v2->cxGrid1); });
+         },
+         "IcmsPara", "000", nullptr},
+        {"an ICMS code that does not exist is refused", [&] { digita(1, "IcmsPara", QStringLiteral("999")); }, "IcmsPara", "000",
+         " - ICMS inválido."},
+        {"an IPI code that is no entry code is refused", [&] { digita(1, "IpiPara", QStringLiteral("77")); }, "IpiPara", "03",
+         " - IPI inválido."},
+        {"a PIS/COFINS code that does not exist is refused", [&] { digita(1, "CofinsPara", QStringLiteral("88")); }, "CofinsPara", "50",
+         " - PIS/Cofins inválido."},
+        {"an entry CFOP of the wrong direction: the digit's message", [&] { digita(1, "CfopPara", QStringLiteral("1.101")); }, "CfopPara",
+         "2.101", "Somente é permitido gravar CFOP de Entrada para utilização Fora do Estado!"},
+        {"a CFOP that is no entry nature", [&] { digita(1, "CfopPara", QStringLiteral("2.999")); }, "CfopPara", "2.101",
+         "CFOP Inválido, ou não cadastrado!"},
+        {"a material that does not exist is cleared", [&] { digita(2, "ProdutoPara", QStringLiteral("98765")); },
+         "ProdutoPara DescricaoProdutoPara", "|", " - Material não existe ou está bloqueado!"},
+    };
+    for (const Edicao& e : edicoes) {
+        SCOPED_TRACE(e.what);
+        erros.clear();
+        {
+            UiScript s;
+            if (e.mensagem)
+                s.ExpectMessage(QString::fromUtf8(e.mensagem), mrOk);
+            e.faz();
+            EXPECT_EQ(s.Pending(), 0);
+        }
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        const int i = QByteArray(e.what).contains("new item") || QByteArray(e.what).contains("does not exist is cleared") ? 2
+                      : QByteArray(e.what).contains("button")                                                          ? 0
+                                                                                                                       : 1;
+        QStringList v;
+        for (const QString& c : QString::fromLatin1(e.campos).split(' '))
+            v << campo(i, c.toLatin1().constData());
+        EXPECT_EQ(v.join('|'), QString::fromUtf8(e.esperado));
+    }
+}
+
+TEST_F(GradeV2, InTheAutomaticModeTheCodeButtonsDoNothing)
+{
+    carrega(doc::NFe310().xml(), QStringLiteral("NFE"));
+    confirma(QStringLiteral("2"));
+    ASSERT_TRUE(v2->vImpostoEntradaAutomatico);
+    const QString antes = campo(0, "CfopPara");
+    UiScript s; // no search window may open
+    RunHandler(v2, [&] { v2->cxGrid1DBBandedTableView1Column8PropertiesButtonClick(v2->cxGrid1); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(campo(0, "CfopPara"), antes);
+}
+
+TEST_F(GradeV2, TheCategorySearchConfirmsTheCategoryChosen)
+{
+    modoMapeamento();
+    carrega(doc::NFe310().xml(), QStringLiteral("NFE"));
+    {
+        UiScript s;
+        pesquisa(s, Variant(QStringLiteral("2")));
+        RunHandler(v2, [&] { v2->b_PesquisaClick(v2->b_Pesquisa); });
+        EXPECT_EQ(s.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(v2->edt_CategoriaEntrada->Text(), QStringLiteral("2"));
+    EXPECT_EQ(v2->RxMemoryData->RecordCount(), 3);
 }
 
 // --- the tax readers -------------------------------------------------------------------------------
