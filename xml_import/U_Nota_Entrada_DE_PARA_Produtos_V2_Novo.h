@@ -177,6 +177,9 @@ public:
     ui::TcxGrid* cxGrid2;
     ui::TcxGridDBTableView* cxGrid2DBTableView1;
     ui::TGroupBox* GBDistribuicao;
+    ui::TPanel* pnlDistribuicaoBotoes;
+    ui::TSpeedButton* BIncluirDistribuicao;
+    ui::TSpeedButton* BExcluirDistribuicao;
     ui::TcxGrid* cxGrid5;
     ui::TcxGridDBTableView* cxGrid5DBTableView1;
     ui::TGroupBox* grpDocReferenciados;
@@ -246,6 +249,14 @@ public:
     // The code chosen in the search of that kind; empty when the clerk cancels.
     QString retornaPesquisa(int tipo);
 
+    // --- the cost distribution of a direct-application item -------------------------------------------
+    void BIncluirDistribuicaoClick(QObject* Sender);
+    void BExcluirDistribuicaoClick(QObject* Sender);
+    void RxMDistribuicaoCustoCodigoContaContabilChange(TField* Sender);
+    void RxMDistribuicaoCustoCodigoObjetoCustoChange(TField* Sender);
+    void RxMDistribuicaoCustoBeforePost(TDataSet* DataSet);
+    void RxMDistribuicaoCustoAfterOpen(TDataSet* DataSet);
+
     // --- the searches and the grid's buttons ----------------------------------------------------------
     Variant abrePesquisa(const QString& SQL, const std::vector<std::pair<QString, Variant>>& valores);
     void cxGrid1DBBandedTableView1Column2PropertiesButtonClick(QObject* Sender);
@@ -269,6 +280,7 @@ private:
     bool titulosAlterados_ = false;
     void ligaEventosTitulos();
     void ligaPesquisas();
+    void ligaDistribuicao();
     void gravaCodigo(const char* campo, int tipo, QObject* Sender);
     void criaTabelas();
     void criaConsultas();

@@ -37,6 +37,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
     ligaEventosTitulos();
     ligaPesquisas();
+    ligaDistribuicao();
 
     TRxMemoryData* t = RxMemoryData;
     auto campo = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };

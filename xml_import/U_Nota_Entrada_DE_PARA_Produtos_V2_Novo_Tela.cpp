@@ -179,6 +179,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaPaineis()
     GBDistribuicao->SetAlign(alLeft);
     GBDistribuicao->SetWidth(400);
     GBDistribuicao->SetVisible(false);
+    pnlDistribuicaoBotoes = componente<TPanel>(GBDistribuicao, "pnlDistribuicaoBotoes");
+    pnlDistribuicaoBotoes->SetAlign(alTop);
+    pnlDistribuicaoBotoes->SetHeight(30);
+    pnlDistribuicaoBotoes->SetBevelOuter(bvNone);
+    BIncluirDistribuicao = componente<TSpeedButton>(pnlDistribuicaoBotoes, "BIncluirDistribuicao");
+    BIncluirDistribuicao->SetCaption(QStringLiteral("Inclui Distribuição Financeira"));
+    BIncluirDistribuicao->SetBounds(4, 3, 180, 24);
+    BExcluirDistribuicao = componente<TSpeedButton>(pnlDistribuicaoBotoes, "BExcluirDistribuicao");
+    BExcluirDistribuicao->SetCaption(QStringLiteral("Exclui Distribuição Financeira"));
+    BExcluirDistribuicao->SetBounds(188, 3, 180, 24);
     cxGrid5 = componente<TcxGrid>(GBDistribuicao, "cxGrid5");
     cxGrid5->SetAlign(alClient);
     cxGrid5DBTableView1 = comum::criaGrade(cxGrid5, this, "cxGrid5DBTableView1", DS_DistribuicaoCusto,

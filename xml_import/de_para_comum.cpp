@@ -363,6 +363,52 @@ QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QStrin
     return marcadores.join(QStringLiteral(", "));
 }
 
+qint64 inteiroDistribuicao(const QString& texto)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (ok)
+        return v;
+    const double d = texto.trimmed().toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+Variant descricaoContaContabil(const QString& conta, double empresa)
+{
+    auto q = invoices::detalhe::abre({QStringLiteral("SELECT C.DESCRICAO FROM KORVEL_FIS.CONTA_CONTABIL C"),
+                                      QStringLiteral(" WHERE C.CONTA = :CONTA"),
+                                      QStringLiteral("   AND (C.CODIGO_EMPRESA = :EMPRESA"),
+                                      QStringLiteral("        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVEL_FIS.FILIAL F"),
+                                      QStringLiteral("                                 WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))")},
+                                     {{QStringLiteral("CONTA"), Variant(QString::number(inteiroDistribuicao(conta)))},
+                                      {QStringLiteral("EMPRESA"), Variant(empresa)}});
+    return q->IsEmpty() ? Variant() : q->Fields(0)->Value();
+}
+
+Variant descricaoObjetoCusto(const QString& codigo)
+{
+    auto q = invoices::detalhe::abre(
+        {QStringLiteral("SELECT DESCRICAO FROM KORVEL_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")},
+        {{QStringLiteral("CODIGO_OBJETO_CUSTO"), Variant(double(inteiroDistribuicao(codigo)))}});
+    return q->IsEmpty() ? Variant() : q->Fields(0)->Value();
+}
+
+void incluiDistribuicao(TRxMemoryData* d, TDataSet* item)
+{
+    d->Append();
+    d->FieldByName(QStringLiteral("Valor"))->SetAsFloat(0);
+    d->FieldByName(QStringLiteral("id_item"))->SetValue(item->FieldByName(QStringLiteral("id_item"))->Value());
+    d->FieldByName(QStringLiteral("ProdutoPara"))->SetAsString(item->FieldByName(QStringLiteral("ProdutoPara"))->AsString());
+    d->FieldByName(QStringLiteral("CodigoAlmoxarifado"))->SetValue(item->FieldByName(QStringLiteral("CodigoAlmoxarifado"))->Value());
+    d->Post();
+}
+
+void excluiLinha(TDataSet* t)
+{
+    if (!t->IsEmpty())
+        t->Delete();
+}
+
 void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
 
 bool propoeTitulosCTe(const TitulosCTe& t)

@@ -222,6 +222,18 @@ void poeTexto(TField* f, const QString& texto);
 // markers of an IN list, each line bound as a value added to `valores`; empty when there are none.
 QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores);
 
+// A code of the cost distribution as the integer it stands for ("5301", "5301.0"); 0 when none.
+qint64 inteiroDistribuicao(const QString& texto);
+// The description of a ledger account of the company (or of a company whose branches include
+// it), and of a cost object; Null when there is none.
+Variant descricaoContaContabil(const QString& conta, double empresa);
+Variant descricaoObjetoCusto(const QString& codigo);
+
+// A distribution row of 0 for the item the grid stands on, posted; the current row deleted, when
+// there is one.
+void incluiDistribuicao(TRxMemoryData* distribuicao, TDataSet* item);
+void excluiLinha(TDataSet* t);
+
 // --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------
 // Every output is cleared; then the first variant whose CST has text gives what it carries, as
 // the document writes it (IPINT before IPITrib; Aliq, NT, Outr, Qtde).

@@ -558,6 +558,63 @@ TEST_F(GradeV2, TheCategorySearchConfirmsTheCategoryChosen)
     EXPECT_EQ(v2->RxMemoryData->RecordCount(), 3);
 }
 
+// The freight of a CT-e is bought for direct application: its cost is distributed by hand.
+TEST_F(GradeV2, TheCostDistributionOfADirectApplicationItemIsCheckedRowByRow)
+{
+    modoMapeamento();
+    doc::CTe200 cte;
+    cte.componentes.clear();
+    carrega(cte.xml(), QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    TDataSet* item = linha(0);
+    ASSERT_EQ(item->FieldByName("ProdutoPara")->AsString(), QStringLiteral("5303"));
+    ASSERT_EQ(item->FieldByName("AplicacaoDireta")->AsInteger(), 1);
+    v2->RxMemoryDataAfterScroll(item);
+    EXPECT_TRUE(v2->GBDistribuicao->Visible());
+
+    TDataSet* d = v2->RxMDistribuicaoCusto;
+    RunHandler(v2, [this] { v2->BIncluirDistribuicaoClick(v2->BIncluirDistribuicao); });
+    ASSERT_EQ(d->RecordCount(), 1);
+    EXPECT_EQ(d->FieldByName("ProdutoPara")->AsString() + '|' + d->FieldByName("id_item")->AsString() + '|'
+                  + d->FieldByName("Valor")->AsString(),
+              QStringLiteral("5303|0|0"));
+    struct Passo {
+        const char* campo;
+        const char* valor;
+        const char* mensagem; // nullptr: accepted
+    };
+    const Passo passos[] = {
+        {"CodigoContaContabil", "9999", " - Conta Contábil não existe!"},
+        {"CodigoContaContabil", "3102", "É necessário informar o Valor! "},
+        {"CodigoObjetoCusto", "777", " - Objeto de Custo não existe!"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.valor);
+        UiScript s;
+        s.ExpectMessage(QString::fromUtf8(p.mensagem), mrOk);
+        RunHandler(v2, [&] {
+            d->Edit();
+            d->FieldByName(QString::fromLatin1(p.campo))->SetAsString(QString::fromLatin1(p.valor));
+            d->Post();
+        });
+        EXPECT_EQ(s.Pending(), 0);
+        if (d->State() != dsBrowse)
+            d->Cancel();
+    }
+    RunHandler(v2, [&] {
+        d->Edit();
+        d->FieldByName("CodigoContaContabil")->SetAsString(QStringLiteral("3102"));
+        d->FieldByName("CodigoObjetoCusto")->SetAsString(QStringLiteral("510"));
+        d->FieldByName("Valor")->SetAsFloat(1875.40);
+        d->Post();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(d->FieldByName("ContaContabil")->AsString() + '|' + d->FieldByName("ObjetoCusto")->AsString(), QStringLiteral("Embalagens|Desossa"));
+    RunHandler(v2, [this] { v2->BExcluirDistribuicaoClick(v2->BExcluirDistribuicao); });
+    EXPECT_TRUE(d->IsEmpty());
+}
+
 // --- the tax readers -------------------------------------------------------------------------------
 
 struct CasoTributo {
