@@ -263,6 +263,8 @@ public:
     void recarregaMultiCte();
     void btnImportarMultiCTEClick(QObject* Sender);
     void ImportaMultiCTe(const Variant& empresa, const QString& chave, const Variant& numero);
+    void importaMultiCTeV2(const Variant& empresa, const QString& chave, const QString& texto);
+    void importaMultiCTeV3(const Variant& empresa, const QString& chave, const QString& texto);
     void GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage);
     void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
     void view_MultiCTEDblClick(QObject* Sender);

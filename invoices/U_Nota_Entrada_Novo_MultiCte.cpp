@@ -2,6 +2,7 @@
 // finished, and their import without a screen, where every problem lands in the document's error
 // column instead of a dialog.
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -343,9 +344,38 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(const Variant& empresa, const QString
     // While a mapping form is driven, whatever it raises is written to the document's error
     // column instead of the exception window.
     TrocaTratadorExcecao troca([this](QObject* s, const std::exception& e) { NotificarErroMultiCTE(s, e); });
-    // The version-2 form, which drives every other layout, is not part of this version.
-    if (versao != QLatin1String("3.00"))
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    if (versao == QLatin1String("3.00"))
+        importaMultiCTeV3(empresa, chave, texto);
+    else
+        importaMultiCTeV2(empresa, chave, texto);
+}
+
+void TF_Nota_Entrada_Novo::importaMultiCTeV2(const Variant& empresa, const QString& chave, const QString& texto)
+{
+    // The version-2 form, driven without being shown.
+    auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(this);
+    struct Libera {
+        xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* f;
+        ~Libera() { f->Release(); }
+    } libera{f};
+    f->CodigoEmpresa = empresa.AsFloat();
+    f->UfEmpresa = Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
+    f->nChaveAcesso = chave;
+    f->nEspecie = QStringLiteral("CTE");
+    f->XMLDocument1->SetActive(false);
+    f->XMLDocument1->SetXML(texto);
+    f->ExecutaWS(QStringLiteral("CTE"));
+    f->FormShow(f);
+    const Variant emissao = Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
+    f->edt_DataEmi->SetEditValue(emissao);
+    f->edt_Data->SetEditValue(emissao);
+    f->edt_CategoriaEntrada->SetText(QString::number(id_categoria_MultiCTe.AsInteger()));
+    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
+    f->B_GravaClick(f->B_Grava);
+}
+
+void TF_Nota_Entrada_Novo::importaMultiCTeV3(const Variant& empresa, const QString& chave, const QString& texto)
+{
     auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
     struct Libera {
         xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* f;

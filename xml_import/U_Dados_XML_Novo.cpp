@@ -2,6 +2,7 @@
 // file, or from a folder by the key in its file name; the layout version read from the document's
 // root routes it to the mapping form of that version, which is shown and released.
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_de_para.h"
 
@@ -23,6 +24,19 @@
 #include <QUrl>
 
 namespace korvel::xml_import {
+
+namespace {
+
+// What the dialog asks of the mapping form it created, of whichever version.
+template <class F>
+auto doDePara(framework::TF_DetailGrid5* f, F&& pergunta)
+{
+    if (auto* v2 = qobject_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(f))
+        return pergunta(*v2);
+    return pergunta(*qobject_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(f));
+}
+
+} // namespace
 
 using namespace korvel::ui;
 
@@ -363,7 +377,7 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         if (edtChaveAcesso->Text().trimmed().size() != 44)
             recusa(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), edtChaveAcesso);
     }
-    deParaV3_ = nullptr;
+    dePara_ = nullptr;
     if (cte() && !pasta()) {
         edt_ChaveAcesso->SetText(comExtensaoXml(edt_ChaveAcesso->Text()));
         if (!QFileInfo::exists(edt_ChaveAcesso->Text())) {
@@ -404,15 +418,19 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         try {
             const QString xml = buscaXmlManager(comando);
             versao = retornaVersao({xml}, QString());
-            if (versao == QLatin1String("2.00") || versao == QLatin1String("2.0") || versao == QLatin1String("3.10"))
+            // The oldest layout has its own form, which this version does not bring.
+            if (versao == QLatin1String("2.00") || versao == QLatin1String("2.0"))
                 versaoNaoDisponivel(QStringLiteral("NFe"), versao);
-            if (versao != QLatin1String("4.00")) {
+            if (versao != QLatin1String("4.00") && versao != QLatin1String("3.10")) {
                 MessageDlg(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"),
                            mtWarning, {mbOK});
                 Abort();
             }
             sXML = QStringList{xml};
-            deParaV3_ = criaDeParaV3(xml, QStringLiteral("NFE"));
+            if (versao == QLatin1String("3.10"))
+                dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(xml, QStringLiteral("NFE"));
+            else
+                dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(xml, QStringLiteral("NFE"));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
@@ -435,12 +453,12 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
             Q_CNPJDestinatario->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(codEmpresa);
             Q_CNPJDestinatario->Open();
             // Compared by their digits: the company's number may be stored with its punctuation.
-            if (U_Utilitarios_Texto::SoNumeros(deParaV3_->CNPJDestinatario)
+            if (U_Utilitarios_Texto::SoNumeros(doDePara(dePara_, [](auto& m) { return m.CNPJDestinatario; }))
                 != U_Utilitarios_Texto::SoNumeros(Q_CNPJDestinatario->FieldByName(QStringLiteral("CGC"))->AsString())) {
                 MessageBox(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), QStringLiteral("Erro"),
                            MB_ICONERROR);
-                deParaV3_->Free();
-                deParaV3_ = nullptr;
+                dePara_->Free();
+                dePara_ = nullptr;
                 Abort();
             }
         }
@@ -448,14 +466,16 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         fornecedor.SetDatabaseName(QStringLiteral("Data_Base"));
         fornecedor.SQL().SetText(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E\n"
                                                 " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND E.CPF_CNPJ = :CGC"));
-        fornecedor.ParamByName(QStringLiteral("CGC"))->SetAsString(deParaV3_->CNPJEmitente);
+        const QString emitente = doDePara(dePara_, [](auto& m) { return m.CNPJEmitente; });
+        fornecedor.ParamByName(QStringLiteral("CGC"))->SetAsString(emitente);
         fornecedor.Open();
         if (fornecedor.IsEmpty()) {
-            MessageBox(QStringLiteral("Fornecedor não cadastrado") + txt::DoEmitente(deParaV3_->CNPJEmitente), QStringLiteral("Importação XML"),
+            MessageBox(QStringLiteral("Fornecedor não cadastrado") + txt::DoEmitente(emitente), QStringLiteral("Importação XML"),
                        MB_ICONINFORMATION);
             Abort();
         }
-        deParaV3_->codigo_fornecedor = fornecedor.FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
+        const double codigo = fornecedor.FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
+        doDePara(dePara_, [codigo](auto& m) { return m.codigo_fornecedor = codigo; });
     }
     mostraDePara();
 }
@@ -519,14 +539,19 @@ void TF_Dados_XML_Novo::inicializaDePara(const QStringList& lista, const QString
     const QString versao = retornaVersao(lista, QString());
     if (versao == QLatin1String("1.04"))
         versaoNaoDisponivel(QStringLiteral("CTe"), versao);
+    if (versao == QLatin1String("2.00")) {
+        dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
+        return;
+    }
     if (versao != QLatin1String("3.00") && versao != QLatin1String("4.00"))
         versaoNaoDisponivel(QStringLiteral("CTe"), versao.isEmpty() ? QStringLiteral("(sem versão)") : versao);
-    deParaV3_ = criaDeParaV3(lista.join(QLatin1Char('\n')), sEspecie);
+    dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
 }
 
-TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::criaDeParaV3(const QString& xml, const QString& especie)
+template <class Form>
+Form* TF_Dados_XML_Novo::criaDePara(const QString& xml, const QString& especie)
 {
-    auto* f = CreateForm<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
+    auto* f = CreateForm<Form>(this);
     f->CodigoEmpresa = codEmpresa.IsNull() ? 0 : codEmpresa.AsFloat();
     f->nChaveAcesso = especie == QLatin1String("NFE") ? edt_ChaveAcesso->Text().trimmed() : QString();
     f->nEspecie = especie;
@@ -538,11 +563,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::criaDeParaV3(const 
 
 void TF_Dados_XML_Novo::mostraDePara()
 {
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* f = deParaV3_;
-    deParaV3_ = nullptr;
+    framework::TF_DetailGrid5* f = dePara_;
+    dePara_ = nullptr;
     if (f) {
         try {
-            f->ShowModal();
+            // Each form shows itself: a fill that stops closes it and reaches here.
+            doDePara(f, [](auto& m) { return m.ShowModal(); });
         } catch (...) {
             f->Free();
             throw;

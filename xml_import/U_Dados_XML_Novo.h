@@ -4,6 +4,10 @@
 // in a folder), reads its layout version and hands it to the product-mapping form of that version.
 #include "framework/forms/C_Form.h"
 
+namespace korvel::framework {
+class TF_DetailGrid5;
+}
+
 #include <QStringList>
 
 namespace korvel {
@@ -19,7 +23,6 @@ class TSpeedButton;
 
 namespace korvel::xml_import {
 
-class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
 
 class TF_Dados_XML_Novo : public framework::TF_Single_Form {
     Q_OBJECT
@@ -79,12 +82,14 @@ public:
 
 private:
     QString usuario_, senha_, grupo_, cnpj_, ambiente_;
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* deParaV3_ = nullptr;
+    // The mapping form of the document's version, created and not yet shown.
+    framework::TF_DetailGrid5* dePara_ = nullptr;
     void mostraModoPasta(bool pasta);
     bool cte() const;
     bool pasta() const;
     QString buscaXmlManager(const QString& chave);
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* criaDeParaV3(const QString& xml, const QString& especie);
+    template <class Form>
+    Form* criaDePara(const QString& xml, const QString& especie);
     void versaoNaoDisponivel(const QString& documento, const QString& versao);
     void mostraDePara();
 };

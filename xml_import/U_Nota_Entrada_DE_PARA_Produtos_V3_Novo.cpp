@@ -2,6 +2,7 @@
 // the binding of the document, the confirmation of the entry category and the automatic
 // entry-tax mode.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -30,139 +31,31 @@ using namespace korvel::ui;
 QString vTipoDocumentoXML;
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
 
-Variant NumeroDocumento(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return Variant();
-    // The document writes a decimal point; the Brazilian format reads it as the decimal comma.
-    FormatSettings brasil;
-    brasil.DecimalSeparator = QLatin1Char(',');
-    brasil.ThousandSeparator = QLatin1Char('.');
-    double valor = 0;
-    if (!TryStrToFloat(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')), valor, brasil))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-    return Variant(valor);
-}
-
 namespace {
 
-TRxMemoryData* novaTabela(QObject* dono, const char* nome)
-{
-    auto* t = new TRxMemoryData(dono);
-    t->setObjectName(QString::fromLatin1(nome));
-    return t;
-}
+using comum::CampoDef;
+using comum::defineCampos;
+using comum::novaConsulta;
+using comum::novaFonte;
+using comum::novaTabela;
 
-TDataSource* novaFonte(QObject* dono, const char* nome, TDataSet* tabela)
-{
-    auto* ds = new TDataSource(dono);
-    ds->setObjectName(QString::fromLatin1(nome));
-    ds->SetDataSet(tabela);
-    return ds;
-}
-
-TQuery* novaConsulta(QObject* dono, const char* nome, const QStringList& linhas)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(linhas.join(QLatin1Char('\n')));
-    return q;
-}
-
-struct CampoDef {
-    const char* nome;
-    TFieldType tipo;
-    int tamanho;
-    const char* formato;
-};
-
-void defineCampos(TRxMemoryData* t, const std::vector<CampoDef>& campos)
-{
-    for (const CampoDef& c : campos) {
-        TField* f = t->AddFieldDef(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
-        if (c.formato)
-            f->SetDisplayFormat(QString::fromLatin1(c.formato));
-    }
-}
-
-// The item table's fields; the save's working copy has the same ones.
+// The item table's fields: the ones every mapping form has, then this form's own; the save's
+// working copy has the same ones.
 std::vector<CampoDef> camposItens(int tamanhoDescricaoPara)
 {
-    return {
-        {"ProdutoDe", ftString, 20, nullptr},
-        {"ProdutoDescricao", ftString, 40, nullptr},
-        {"ProdutoQtde", ftFloat, 0, "#,###,##0.00"},
-        {"ProdutoUnitario", ftFloat, 0, "###,###,###,##0.00"},
-        {"ProdutoValor", ftFloat, 0, "###,###,###,##0.00"},
-        {"ProdutoValorLiquido", ftFloat, 0, "###,###,###,##0.00"},
-        {"UnidadeMedida", ftString, 20, nullptr},
-        {"id_item", ftInteger, 0, nullptr},
-        {"DescontoItem", ftFloat, 0, nullptr},
-        {"ValorFrete", ftFloat, 0, nullptr},
-        {"DespesasAcessorias", ftFloat, 0, nullptr},
-        {"ProdutoPara", ftString, 20, nullptr},
-        {"DescricaoProdutoPara", ftString, tamanhoDescricaoPara, nullptr},
-        {"UnidadeMaterial", ftString, 20, nullptr},
-        {"FatorConversao", ftFloat, 0, nullptr},
-        {"QuantidadeCompra", ftFloat, 0, "#,0.000"},
-        {"QuantidadeConvertida", ftFloat, 0, "#,0.000"},
-        {"UnidadeEstoque", ftString, 20, nullptr},
+    std::vector<CampoDef> campos = comum::camposItem(tamanhoDescricaoPara);
+    campos.insert(campos.end(), {
         {"QtdeCxPc", ftInteger, 0, nullptr},
-        {"CodigoAlmoxarifado", ftFloat, 0, nullptr},
-        {"AplicacaoDireta", ftInteger, 0, nullptr},
-        {"AgruparMaterial", ftString, 20, nullptr},
         {"NotaRemessa", ftInteger, 0, nullptr},
         {"SequencialNotaSaida", ftInteger, 0, nullptr},
-        {"CfopDe", ftString, 20, nullptr},
-        {"CfopPara", ftString, 20, nullptr},
-        {"IcmsDe", ftString, 20, nullptr},
-        {"IcmsPara", ftString, 20, nullptr},
-        {"IpiDe", ftString, 20, nullptr},
-        {"IpiPara", ftString, 20, nullptr},
-        {"CofinsDe", ftString, 20, nullptr},
-        {"CofinsPara", ftString, 20, nullptr},
-        {"AliquotaIcms", ftFloat, 0, nullptr},
-        {"ReducaoIcms", ftFloat, 0, nullptr},
-        {"BaseCalculoIcms", ftFloat, 0, nullptr},
-        {"ValorIcms", ftFloat, 0, nullptr},
-        {"AliquotaIcmsST", ftFloat, 0, nullptr},
-        {"BaseCalculoIcmsST", ftFloat, 0, nullptr},
-        {"ValorIcmsST", ftFloat, 0, nullptr},
-        {"AliquotaIPI", ftFloat, 0, nullptr},
-        {"BaseCalculoIPI", ftFloat, 0, nullptr},
-        {"ValorIPI", ftFloat, 0, nullptr},
-        {"AliquotaPis", ftFloat, 0, nullptr},
-        {"BaseCalculoPIS", ftFloat, 0, nullptr},
-        {"ValorPIS", ftFloat, 0, nullptr},
-        {"AliquotaCofins", ftFloat, 0, nullptr},
-        {"BaseCalculoCofins", ftFloat, 0, nullptr},
-        {"ValorCofins", ftFloat, 0, nullptr},
         {"PctReducaoAliq", ftInteger, 0, nullptr},
-        {"id_parametro_imp_ent_ICMS", ftFloat, 0, nullptr},
-        {"id_parametro_imp_ent_IPI", ftFloat, 0, nullptr},
-        {"id_parametro_imp_ent_PISCOFINS", ftFloat, 0, nullptr},
         {"FORMATO_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
         {"ALIQUOTA_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
         {"BASE_CALCULO_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
         {"ALIQUOTA_RED_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
         {"VALOR_ICMS_ST_RETIDO", ftFloat, 0, nullptr},
-    };
-}
-
-std::vector<CampoDef> camposDistribuicao()
-{
-    return {
-        {"CodigoContaContabil", ftFloat, 0, nullptr},
-        {"ContaContabil", ftString, 100, nullptr},
-        {"CodigoObjetoCusto", ftString, 7, nullptr},
-        {"ObjetoCusto", ftString, 19, nullptr},
-        {"Valor", ftFloat, 0, "###,###,###,##0.00"},
-        {"ProdutoPara", ftString, 20, nullptr},
-        {"CodigoAlmoxarifado", ftFloat, 0, nullptr},
-        {"id_item", ftInteger, 0, nullptr},
-    };
+    });
+    return campos;
 }
 
 } // namespace
@@ -252,9 +145,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
     Ds_Titulos = novaFonte(this, "Ds_Titulos", RxMTitulos);
 
     RxMDistribuicaoCusto = novaTabela(this, "RxMDistribuicaoCusto");
-    defineCampos(RxMDistribuicaoCusto, camposDistribuicao());
+    defineCampos(RxMDistribuicaoCusto, comum::camposDistribuicao());
     RxMDistribuicaoCustoAux = novaTabela(this, "RxMDistribuicaoCustoAux");
-    defineCampos(RxMDistribuicaoCustoAux, camposDistribuicao());
+    defineCampos(RxMDistribuicaoCustoAux, comum::camposDistribuicao());
     DS_DistribuicaoCusto = novaFonte(this, "DS_DistribuicaoCusto", RxMDistribuicaoCusto);
 
     RxMemoryOrdemCompra = novaTabela(this, "RxMemoryOrdemCompra");
@@ -374,20 +267,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultas()
         for (const char* campo : {"VALOR", "VALOR_ABERTO", "RESSARCIMENTO_ABERTO"})
             d->FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral(",0.00"));
     };
-    Q_VerificaTransportadora = novaConsulta(this, "Q_VerificaTransportadora", {
-        QStringLiteral("SELECT CASE WHEN NVL(C.FRETE, 0) = 1 AND NVL(T.ID_TRANSP_PARAMETROS_REGRAS, 0) > 0"),
-        QStringLiteral("             AND NVL(CS.UTILIZA_FECHAMENTO_FIN_FRETE, 0) = 1 THEN 1 ELSE 0 END GERA_TITULO_FRETE_AUTO,"),
-        QStringLiteral("       P.NUMERO, P.PERCENTUAL, P.DIAS_VENCIMENTO, T.RAZAO_SOCIAL,"),
-        QStringLiteral("       NVL(T.CRITERIO_APROVACAO_PARCELAS, 'T') CRITERIO_APROVACAO_PARCELAS,"),
-        QStringLiteral("       MAX(P.NUMERO) OVER () ULTIMA_PARCELA"),
-        QStringLiteral("  FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C, KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.TRANSPORTADORA T,"),
-        QStringLiteral("       KORVEL_VEN.TRANSP_PARAMETROS_PARCELAS P, KORVEL.CONFIG_KORVEL CS"),
-        QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-        QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
-        QStringLiteral("   AND T.ID_ENTIDADE(+) = F.ID_ENTIDADE"),
-        QStringLiteral("   AND P.ID_TRANSP_PARAMETROS_REGRAS(+) = T.ID_TRANSP_PARAMETROS_REGRAS"),
-        QStringLiteral(" ORDER BY P.NUMERO"),
-    });
+    Q_VerificaTransportadora = novaConsulta(this, "Q_VerificaTransportadora", comum::sqlVerificaTransportadora());
     Q_BuscaNotaEntradaSaida = novaConsulta(this, "Q_BuscaNotaEntradaSaida", {
         QStringLiteral("SELECT 'E' TIPO, 'Entrada' TIPO_DOC, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ESPECIE, N.SERIE,"),
         QStringLiteral("       N.NOTA_ENTRADA DOCUMENTO, N.DATA_EMISSAO, N.VALOR_TOTAL,"),
@@ -486,34 +366,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(QObject* Sender, TClose
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
 {
     TextoDocumentoXML = XMLDocument1->XML();
-    XMLDocument1->SetActive(true);
-    // The bindings take any root and fail later in the platform's words: a document of another
-    // kind is refused here, saying what is read.
-    {
-        const bool nfe = especie == QLatin1String("NFE");
-        const Ref<IXMLNode> raiz = XMLDocument1->IsEmptyDoc() ? Ref<IXMLNode>() : XMLDocument1->DocumentElement();
-        const QString nome = nfe ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
-        const QString ns = QString::fromLatin1(nfe ? procNFe_v400::TargetNamespace : procCTe_v200::TargetNamespace);
-        if (!raiz || raiz->LocalName() != nome || raiz->NamespaceURI().compare(ns, Qt::CaseInsensitive) != 0)
-            throw Exception(nfe ? txt::NaoEhNFeProcessada : txt::NaoEhCTeProcessado);
-    }
-    if (especie != QLatin1String("NFE")) {
-        DocXMLCTe = procCTe_v200::GetcteProc(XMLDocument1);
-        auto infCte = DocXMLCTe->Get_CTe()->Get_infCte();
-        CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = infCte->Get_dest()->Get_CPF();
-        CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
-        return;
-    }
-    DocXML = procNFe_v400::GetnfeProc(XMLDocument1);
-    auto infNFe = DocXML->Get_NFe()->Get_infNFe();
-    CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
-    if (CNPJDestinatario.isEmpty())
-        CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
-    CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
-    if (CNPJEmitente.isEmpty())
-        CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+    comum::vinculaDocumento(*this, especie == QLatin1String("NFE"), procNFe_v400::TargetNamespace,
+                            [](const Ref<IXMLDocument>& d) { return procNFe_v400::GetnfeProc(d); });
 }
 
 // --- category and entry date -------------------------------------------------------------------

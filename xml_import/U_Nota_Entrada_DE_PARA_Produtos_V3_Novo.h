@@ -47,6 +47,10 @@ class IXMLCteProc;
 
 namespace korvel::xml_import {
 
+namespace comum {
+struct ContextoRegra;
+}
+
 // "NFe" or "CTe": the kind of the document the form loaded last.
 extern QString vTipoDocumentoXML;
 
@@ -456,6 +460,7 @@ private:
     void associaItemNFe(int indice);
     void associaFreteCTe();
     int enquadramentoRegra(QString& descricao) const;
+    comum::ContextoRegra contextoRegra() const;
     void aplicaRegraICMS();
     void aplicaRegraIPI();
     void aplicaRegraPisCofins();

@@ -3,6 +3,7 @@
 // from the mappings earlier imports taught or, in the automatic entry-tax mode, from the entry-tax
 // rules.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
@@ -70,15 +71,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
         QStringLiteral("   AND MF.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
         QStringLiteral(" ORDER BY MF.CODIGO_FORNECEDOR, MF.CODIGO_MATERIAL"),
     });
-    Q_NatOperacao = consultaItem(this, "Q_NatOperacao", {
-        QStringLiteral("SELECT D.CODIGO_NATUREZA_OPERACAO_PARA FROM KORVEL_MAT.DEPARA_NATUREZA_OPERACAO D"),
-        QStringLiteral(" WHERE D.CODIGO_NATUREZA_OPERACAO_DE = :CODIGO_NATUREZA_OPERACAO_DE"),
-        QStringLiteral("   AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-    });
-    Q_STIcmsPara = consultaItem(this, "Q_STIcmsPara", {
-        QStringLiteral("SELECT D.CODIGO_ST_PARA FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA D"),
-        QStringLiteral(" WHERE D.CODIGO_ST_DE = :CODIGO_ST_DE AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-    });
+    Q_NatOperacao = consultaItem(this, "Q_NatOperacao", comum::sqlNatOperacao());
+    Q_STIcmsPara = consultaItem(this, "Q_STIcmsPara", comum::sqlSTIcmsPara());
     Q_IPIPara = consultaItem(this, "Q_IPIPara", {
         QStringLiteral("SELECT D.CODIGO_SITUACAO_IPI_PARA FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI D"),
         QStringLiteral(" WHERE D.CODIGO_SITUACAO_IPI_DE = :CODIGO_SITUACAO_IPI_DE AND D.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA_ENTRADA"),
@@ -107,24 +101,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
         QStringLiteral(" ORDER BY NE.DATA_ENTRADA DESC, NE.SEQUENCIAL_NOTA_ENTRADA DESC, IE.SEQUENCIAL_ITEM_ENTRADA DESC"),
         QStringLiteral(") WHERE ROWNUM <= 1"),
     });
-    const QString colunasParametro = QStringLiteral(
-        "P.CODIGO_MATERIAL, P.UNIDADE_MEDIDA, P.MATERIAL_DESCRICAO_DE, P.CST_ICMS, P.ALIQUOTA_ICMS, P.CST_IPI, P.ALIQUOTA_IPI,"
-        " P.CST_PIS_COFINS, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS");
-    Q_BuscaParametroImport = consultaItem(this, "Q_BuscaParametroImport", {
-        QStringLiteral("SELECT ") + colunasParametro + QStringLiteral(", M.ID_CLASSIFICACAO_FISCAL"),
-        QStringLiteral("  FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE P, KORVEL_MAT.MATERIAL M"),
-        QStringLiteral(" WHERE M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
-        QStringLiteral("   AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :P_SEQUENCIAL_CATEGORIA"),
-        QStringLiteral("   AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)"),
-    });
-    Q_parametros_cte = consultaItem(this, "Q_parametros_cte", {
-        QStringLiteral("SELECT ") + QString(colunasParametro).replace(QStringLiteral("P."), QStringLiteral("T."))
-            + QStringLiteral(", REPLACE(M.NOME, 'Ç', 'C') DESCRICAO_MATERIAL, M.APLICACAO_DIRETA, M.ID_CLASSIFICACAO_FISCAL"),
-        QStringLiteral("  FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE T, KORVEL_MAT.MATERIAL M"),
-        QStringLiteral(" WHERE M.CODIGO_MATERIAL = T.CODIGO_MATERIAL"),
-        QStringLiteral("   AND T.SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"),
-        QStringLiteral("   AND T.MATERIAL_DESCRICAO_DE = UPPER(:material_descricao_de)"),
-    });
+    Q_BuscaParametroImport = consultaItem(this, "Q_BuscaParametroImport", comum::sqlBuscaParametroImport());
+    Q_parametros_cte = consultaItem(this, "Q_parametros_cte", comum::sqlParametrosCte());
     Q_RateioCusto = consultaItem(this, "Q_RateioCusto", {});
 }
 
@@ -165,17 +143,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         associaItemNFe(i);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editaItem()
-{
-    if (RxMemoryData->State() != dsEdit && RxMemoryData->State() != dsInsert)
-        RxMemoryData->Edit();
-}
-
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::postaItem()
-{
-    if (RxMemoryData->State() == dsEdit || RxMemoryData->State() == dsInsert)
-        RxMemoryData->Post();
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editaItem() { comum::emEdicao(RxMemoryData); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::postaItem() { comum::posta(RxMemoryData); }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::leImpostosICMSNFe(const Ref<IXMLNode>& icms)
 {
@@ -516,46 +485,33 @@ int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::enquadramentoRegra(QString& descri
     return devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
 }
 
-namespace {
-
-// Each lookup runs inside its own wrapping: whatever stops it reaches the clerk after the
-// wrapping text; a refusal already shown stays silent.
-template <class F>
-void comEnvoltorio(const QString& envoltorio, F&& passo)
+// The rule lookups' arguments for the current row.
+comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::contextoRegra() const
 {
-    try {
-        passo();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(envoltorio + QStringLiteral("\n") + ui::ExceptionMessage(e));
-    }
+    comum::ContextoRegra c;
+    c.enquadramento = enquadramentoRegra(c.descricaoEnquadramento);
+    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
+    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
+    c.ufOrigem = UF;
+    c.ufDestino = UfEmpresa;
+    c.natureza = NaturezaEstabelecimento;
+    c.idClassificacaoFiscal = qint64(IdClassificacaoFiscal);
+    c.idEntidade = qint64(IdEntidade);
+    c.nomeEmitente = L_Remetente->Caption();
+    c.dataEntrada = edt_Data->Date();
+    c.textoDataEntrada = edt_Data->text();
+    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
+    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
+    return c;
 }
-
-} // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraICMS()
 {
-    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: "), [this] {
-        QString enquadramento;
-        const int framing = enquadramentoRegra(enquadramento);
-        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
-        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoICMS(
-            qint64(categoria), UF, UfEmpresa, NaturezaEstabelecimento, framing, qint64(IdClassificacaoFiscal), edt_Data->Date());
+    comum::regraICMS(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
         TRxMemoryData* t = RxMemoryData;
-        if (!invoices::RegraEncontrada(regra))
-            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ")
-                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
-                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
-                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
-                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
-                            + QStringLiteral("\n UF Origem: ") + UF + QStringLiteral("\n UF Destino: ") + UfEmpresa
-                            + QStringLiteral("\n Natureza: ") + QString::number(NaturezaEstabelecimento)
-                            + QStringLiteral("\n Enquadramento: ") + enquadramento
-                            + QStringLiteral("\n Data Entrada: ") + edt_Data->text());
         t->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(regra[8].IsNull() ? QString() : regra[8].AsString());
-        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(regra[9].IsNull() ? QString() : regra[9].AsString());
+        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(comum::textoRegra(regra[8]));
+        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(comum::textoRegra(regra[9]));
         t->FieldByName(QStringLiteral("AliquotaIcms"))->SetValue(regra[10]);
         t->FieldByName(QStringLiteral("ReducaoIcms"))->SetValue(regra[11]);
         t->FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))->SetValue(regra[25]);
@@ -564,46 +520,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraICMS()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraIPI()
 {
-    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de IPI: "), [this] {
-        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
-        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoIPI(qint64(categoria), qint64(IdClassificacaoFiscal),
-                                                                             qint64(IdEntidade), edt_Data->Date());
+    comum::regraIPI(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
         TRxMemoryData* t = RxMemoryData;
-        if (!invoices::RegraEncontrada(regra))
-            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ")
-                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
-                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
-                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
-                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
-                            + QStringLiteral("\n Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
-                            + L_Remetente->Caption() + QStringLiteral("\n Data Entrada: ") + edt_Data->text()
-                            + QStringLiteral("\nClassificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
         t->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(regra[5].IsNull() ? QString() : regra[5].AsString());
+        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(comum::textoRegra(regra[5]));
         t->FieldByName(QStringLiteral("AliquotaIPI"))->SetValue(regra[6]);
     });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraPisCofins()
 {
-    comEnvoltorio(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de PISCOFINS: "), [this] {
-        QString enquadramento;
-        const int framing = enquadramentoRegra(enquadramento);
-        const double categoria = SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat();
-        const invoices::TRetornaRegra regra = invoices::BuscaRegraImpostoPisCofins(
-            qint64(categoria), qint64(IdClassificacaoFiscal), framing, qint64(IdEntidade), edt_Data->Date());
+    comum::regraPisCofins(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
         TRxMemoryData* t = RxMemoryData;
-        if (!invoices::RegraEncontrada(regra))
-            throw Exception(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
-                            + QStringLiteral("\n Produto: ") + t->FieldByName(QStringLiteral("ProdutoPara"))->AsString()
-                            + QStringLiteral(" - ") + t->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString()
-                            + QStringLiteral("\n Categoria: ") + QString::number(qint64(categoria)) + QStringLiteral(" - ")
-                            + q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString()
-                            + QStringLiteral("\n UF Origem: ") + UF + QStringLiteral("\n UF Destino: ") + UfEmpresa
-                            + QStringLiteral("\n Natureza: ") + QString::number(NaturezaEstabelecimento)
-                            + QStringLiteral("\n Enquadramento: ") + enquadramento);
         t->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(regra[8].IsNull() ? QString() : regra[8].AsString());
+        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(comum::textoRegra(regra[8]));
         t->FieldByName(QStringLiteral("AliquotaPis"))->SetValue(regra[9]);
         t->FieldByName(QStringLiteral("AliquotaCofins"))->SetValue(regra[10]);
     });

@@ -4,6 +4,7 @@
 // The items wait for the confirmation of a category.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -28,64 +29,10 @@ using invoices::Valor;
 
 namespace {
 
-// The text of a named child of a node; a missing node or child reads as empty text.
-QString textoFilho(const Ref<IXMLNode>& no, const QString& nome)
-{
-    if (!no)
-        return QString();
-    Ref<IXMLNode> filho = no->ChildNodes()->FindNode(nome);
-    return filho && filho->IsTextElement() ? filho->Text() : QString();
-}
-
-Ref<IXMLNode> filho(const Ref<IXMLNode>& no, const QString& nome)
-{
-    return no ? no->ChildNodes()->FindNode(nome) : Ref<IXMLNode>();
-}
-
-// "yyyy-mm-dd..." of the document as "dd/mm/yyyy"; an empty text gives "//".
-QString dataBrasileira(const QString& texto)
-{
-    return texto.mid(8, 2) + QLatin1Char('/') + texto.mid(5, 2) + QLatin1Char('/') + texto.mid(0, 4);
-}
-
-// "dd/mm/yyyy" as a date; "//" and empty text give Null.
-Variant dataDeTexto(const QString& texto)
-{
-    if (texto.isEmpty() || texto == QLatin1String("//"))
-        return Variant();
-    const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto));
-    return Variant::FromDate(EncodeDate(d.year(), d.month(), d.day()));
-}
-
-QString descricaoNatureza(int n)
-{
-    switch (n) {
-    case 1: return QStringLiteral("Distribuidor");
-    case 2: return QStringLiteral("Fabricante");
-    case 3: return QStringLiteral("Operador Logístico");
-    case 4: return QStringLiteral("Importador");
-    default: return QStringLiteral("Nulo");
-    }
-}
-
-QString descricaoEnquadramento(int n)
-{
-    switch (n) {
-    case 1: return QStringLiteral("Consumidor");
-    case 2: return QStringLiteral("Simples Nacional");
-    default: return QStringLiteral("Nulo");
-    }
-}
-
-std::unique_ptr<TQuery> consulta(const QStringList& linhas)
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(linhas.join(QLatin1Char('\n')));
-    return q;
-}
+using comum::dataBrasileira;
+using comum::dataDeTexto;
+using comum::filho;
+using comum::textoFilho;
 
 } // namespace
 
@@ -168,42 +115,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaCabecalho()
 {
     const bool nfe = vTipoDocumentoXML == QLatin1String("NFe");
     if (nfe) {
-        auto inf = DocXML->Get_NFe()->Get_infNFe();
-        auto ide = inf->Get_ide();
-        auto tot = inf->Get_total()->Get_ICMSTot();
-        ChaveAcessoNFe = inf->Get_Id();
-        DataEmissao = dataBrasileira(ide->Get_dhEmi());
-        NumeroNota = ide->Get_nNF();
-        Serie = ide->Get_serie();
-        Especie = ide->Get_mod();
-        DespesasAcessorias = tot->Get_vOutro();
-        ValorTotal = tot->Get_vNF();
-        Descontos = tot->Get_vDesc();
-        TotalProdutos = tot->Get_vProd();
-        ValorIPINota = tot->Get_vIPI();
-        ValorFrete = tot->Get_vFrete();
-        SubstituicaoICMS = tot->Get_vST();
+        comum::leCabecalhoNFe(*this, DocXML->Get_NFe()->Get_infNFe());
     } else {
-        auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
-        auto ide = inf->Get_ide();
-        ChaveAcessoNFe = inf->Get_Id();
-        if (ChaveAcessoNFe.size() == 47)
-            ChaveAcessoNFe = ChaveAcessoNFe.mid(3);
-        DataEmissao = dataBrasileira(ide->Get_dhEmi());
-        NumeroNota = ide->Get_nCT();
-        Serie = ide->Get_serie();
-        Especie = QStringLiteral("57");
-        DespesasAcessorias = QStringLiteral("0");
-        ValorTotal = inf->Get_vPrest()->Get_vTPrest();
-        Descontos = QStringLiteral("0");
-        TotalProdutos = QStringLiteral("0");
-        valorServico = ValorTotal;
-        ValorIPINota = QStringLiteral("0");
-        ValorIPI = QStringLiteral("0");
-        ValorFrete = QStringLiteral("0");
-        SubstituicaoICMS = QStringLiteral("0");
-        cMunicipioOrigem = ide->Get_cMunIni();
-        cMunicipioDestino = ide->Get_cMunFim();
+        comum::leCabecalhoCTe(*this, DocXMLCTe->Get_CTe()->Get_infCte());
+        auto ide = DocXMLCTe->Get_CTe()->Get_infCte()->Get_ide();
         UFIni = ide->Get_UFIni();
         UFFim = ide->Get_UFFim();
     }
@@ -213,40 +128,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaCabecalho()
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaFornecedor()
 {
-    const bool porCodigo = codigo_fornecedor != 0;
-    auto q = consulta({
-        QStringLiteral("SELECT E.ID_ENTIDADE, E.NOME, E.UF, E.CODIGO_ENTIDADE, F.CODIGO_FORNECEDOR,"),
-        QStringLiteral("       NVL(TO_NUMBER(F.NATUREZA_ESTABELECIMENTO), 0) NATUREZA_ESTABELECIMENTO,"),
-        QStringLiteral("       CASE WHEN NVL(E.SIMPLES_NACIONAL, 0) = 1 THEN 2"),
-        QStringLiteral("            WHEN NVL(C.CONSUMIDOR_FINAL, 0) = 1 THEN 1 ELSE 0 END ENQUADRAMENTO_CLIENTE,"),
-        QStringLiteral("       CASE WHEN NVL(E.SIMPLES_NACIONAL, 0) = 1 THEN 2 ELSE 0 END ENQUADRAMENTO_FORNECEDOR"),
-        QStringLiteral("  FROM KORVEL_VEN.ENTIDADE E, KORVEL_MAT.FORNECEDOR F, KORVEL_FIN.CLIENTE C"),
-        QStringLiteral(" WHERE F.ID_ENTIDADE(+) = E.ID_ENTIDADE"),
-        QStringLiteral("   AND C.ID_ENTIDADE(+) = E.ID_ENTIDADE"),
-        porCodigo ? QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR") : QStringLiteral("   AND E.CPF_CNPJ = :CNPJ"),
-        QStringLiteral(" ORDER BY F.CODIGO_FORNECEDOR"),
-    });
-    if (porCodigo)
-        q->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetAsFloat(codigo_fornecedor);
-    else
-        q->ParamByName(QStringLiteral("CNPJ"))->SetAsString(CNPJEmitente);
-    q->Open();
-    if (q->IsEmpty())
+    const comum::Emitente e = comum::buscaEmitente(codigo_fornecedor, CNPJEmitente);
+    if (!e.achado)
         return false;
-    auto campo = [&q](const char* nome) { return q->FieldByName(QString::fromLatin1(nome)); };
-    codFornec = campo("CODIGO_FORNECEDOR")->AsFloat();
+    codFornec = e.codigoFornecedor;
     codigo_fornecedor = codFornec;
     codFornecNf = codFornec;
-    IdEntidade = campo("ID_ENTIDADE")->AsFloat();
-    UF = campo("UF")->AsString();
-    L_Remetente->SetCaption(campo("NOME")->AsString());
+    IdEntidade = e.idEntidade;
+    UF = e.uf;
+    L_Remetente->SetCaption(e.nome);
     L_Remetente->adjustSize();
-    NaturezaEstabelecimento = int(campo("NATUREZA_ESTABELECIMENTO")->AsInteger());
-    NaturezaEstabelecimentoDescricao = descricaoNatureza(NaturezaEstabelecimento);
-    EnquadramentoCliente = int(campo("ENQUADRAMENTO_CLIENTE")->AsInteger());
-    EnquadramentoClienteDescricao = descricaoEnquadramento(EnquadramentoCliente);
-    EnquadramentoFornecedor = int(campo("ENQUADRAMENTO_FORNECEDOR")->AsInteger());
-    EnquadramentoFornecedorDescricao = descricaoEnquadramento(EnquadramentoFornecedor);
+    NaturezaEstabelecimento = e.natureza;
+    NaturezaEstabelecimentoDescricao = comum::descricaoNatureza(NaturezaEstabelecimento);
+    EnquadramentoCliente = e.enquadramentoCliente;
+    EnquadramentoClienteDescricao = comum::descricaoEnquadramento(EnquadramentoCliente);
+    EnquadramentoFornecedor = e.enquadramentoFornecedor;
+    EnquadramentoFornecedorDescricao = comum::descricaoEnquadramento(EnquadramentoFornecedor);
     return true;
 }
 
@@ -258,16 +155,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaTransporte()
         UFTransportadora.clear();
         return;
     }
-    auto transp = DocXML->Get_NFe()->Get_infNFe()->Get_transp();
-    auto volumes = transp->Get_vol();
-    for (int i = 0; i < volumes->Count(); ++i) {
-        auto vol = volumes->Get_Item(i);
-        PesoBruto = vol->Get_pesoB();
-        EspVol = vol->Get_esp();
-        PesoLiquido = vol->Get_pesoL();
-    }
-    PlacaTransporte = transp->Get_veicTransp()->Get_placa();
-    UFTransportadora = transp->Get_transporta()->Get_UF();
+    comum::leTransporte(DocXML->Get_NFe()->Get_infNFe()->Get_transp(), PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaAdiantamentos()
@@ -386,23 +274,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::propoeTitulosDocumento(double adi
     sbExcluirTitulo->SetEnabled(false);
     const Variant totalDocumento = NumeroDocumento(ValorTotal);
     const Valor restante = Valor::De(totalDocumento.IsNull() ? 0.0 : totalDocumento.AsFloat()) - Valor::De(adiantamentos);
-    Valor acumulado;
-    for (Q_VerificaTransportadora->First(); !Q_VerificaTransportadora->Eof(); Q_VerificaTransportadora->Next()) {
-        const QString criterio = campo("CRITERIO_APROVACAO_PARCELAS")->AsString();
-        const qint64 numero = campo("NUMERO")->AsInteger();
-        const qint64 ultima = campo("ULTIMA_PARCELA")->AsInteger();
-        Valor valor;
-        if (criterio != QLatin1String("S") || numero != ultima) {
-            valor = (Valor::De(campo("PERCENTUAL")) * restante / Valor(100)).Arredonda(2);
-            acumulado += valor;
-        } else {
-            valor = restante - acumulado;
-        }
-        if (valor > Valor(0)) {
-            const Variant vencimento = emissao.IsNull() ? Variant()
-                                                        : Variant::FromDate(emissao.AsDateTime() + campo("DIAS_VENCIMENTO")->AsFloat());
-            insereTitulo(valor.AsVariant(), NumeroNota, vencimento, criterio == QLatin1String("S") && numero == 1 && ultima > 1 ? 1 : 0);
-        }
+    for (const comum::Parcela& p : comum::parcelasDoPlano(Q_VerificaTransportadora, restante)) {
+        const Variant vencimento = emissao.IsNull() ? Variant() : Variant::FromDate(emissao.AsDateTime() + p.diasVencimento);
+        insereTitulo(p.valor.AsVariant(), NumeroNota, vencimento, p.aprovado);
     }
 }
 

@@ -2,6 +2,7 @@
 // ledger accounts and cost objects. The box shows while the current item row is a direct
 // application, with the shares of that row's material; the save writes them with the invoice.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -20,15 +21,7 @@ using invoices::detalhe::abre;
 namespace {
 
 // A code as a whole number; 0 when it is not one.
-qint64 inteiroDistribuicao(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (ok)
-        return v;
-    const double d = texto.trimmed().toDouble(&ok);
-    return ok ? qint64(d) : 0;
-}
+using comum::inteiroDistribuicao;
 
 } // namespace
 
@@ -98,13 +91,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataAfterScroll(TDataSet*
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick(QObject*)
 {
-    TRxMemoryData* d = RxMDistribuicaoCusto;
-    d->Append();
-    d->FieldByName(QStringLiteral("Valor"))->SetAsFloat(0);
-    d->FieldByName(QStringLiteral("id_item"))->SetValue(RxMemoryData->FieldByName(QStringLiteral("id_item"))->Value());
-    d->FieldByName(QStringLiteral("ProdutoPara"))->SetAsString(RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString());
-    d->FieldByName(QStringLiteral("CodigoAlmoxarifado"))->SetValue(RxMemoryData->FieldByName(QStringLiteral("CodigoAlmoxarifado"))->Value());
-    d->Post();
+    comum::incluiDistribuicao(RxMDistribuicaoCusto, RxMemoryData);
     if (cxGrid5->CanFocus())
         cxGrid5->SetFocus();
     cxGrid5DBTableView1->SetFocusedColumn(cxGrid5DBTableView1->GetColumnByFieldName(QStringLiteral("CodigoContaContabil")));
@@ -112,38 +99,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick(QObject
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BExcluirDistribuicaoClick(QObject*)
 {
-    if (!RxMDistribuicaoCusto->IsEmpty())
-        RxMDistribuicaoCusto->Delete();
+    comum::excluiLinha(RxMDistribuicaoCusto);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoCodigoContaContabilChange(TField* Sender)
 {
     if (Sender->AsString().isEmpty())
         return;
-    auto q = abre({QStringLiteral("SELECT C.DESCRICAO FROM KORVEL_FIS.CONTA_CONTABIL C"),
-                   QStringLiteral(" WHERE C.CONTA = :CONTA"),
-                   QStringLiteral("   AND (C.CODIGO_EMPRESA = :EMPRESA"),
-                   QStringLiteral("        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVEL_FIS.FILIAL F"),
-                   QStringLiteral("                                 WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))")},
-                  {{QStringLiteral("CONTA"), Variant(QString::number(inteiroDistribuicao(Sender->AsString())))},
-                   {QStringLiteral("EMPRESA"), Variant(CodigoEmpresa)}});
-    if (q->IsEmpty())
+    const Variant descricao = comum::descricaoContaContabil(Sender->AsString(), CodigoEmpresa);
+    if (descricao.IsNull())
         throw Exception(QStringLiteral("Conta Contábil não existe!"));
-    RxMDistribuicaoCusto->FieldByName(QStringLiteral("ContaContabil"))->SetAsString(q->Fields(0)->AsString());
+    RxMDistribuicaoCusto->FieldByName(QStringLiteral("ContaContabil"))->SetValue(descricao);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoCodigoObjetoCustoChange(TField* Sender)
 {
     if (Sender->AsString().isEmpty())
         return;
-    auto q = abre({QStringLiteral("SELECT DESCRICAO FROM KORVEL_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")},
-                  {{QStringLiteral("CODIGO_OBJETO_CUSTO"), Variant(double(inteiroDistribuicao(Sender->AsString())))}});
-    if (q->IsEmpty())
+    const Variant descricao = comum::descricaoObjetoCusto(Sender->AsString());
+    if (descricao.IsNull())
         throw Exception(QStringLiteral("Objeto de Custo não existe!"));
-    TRxMemoryData* d = RxMDistribuicaoCusto;
-    if (d->State() != dsEdit && d->State() != dsInsert)
-        d->Edit();
-    d->FieldByName(QStringLiteral("ObjetoCusto"))->SetAsString(q->Fields(0)->AsString());
+    comum::emEdicao(RxMDistribuicaoCusto);
+    RxMDistribuicaoCusto->FieldByName(QStringLiteral("ObjetoCusto"))->SetValue(descricao);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject*)

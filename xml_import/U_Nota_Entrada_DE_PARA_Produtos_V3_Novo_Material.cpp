@@ -3,6 +3,7 @@
 // bought in with its conversion factor, and the warehouse (from the purchase orders tied to the
 // import when there are any).
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "framework/text/U_Utilitarios_Texto.h"
@@ -36,15 +37,7 @@ double codigoMaterial(const QString& texto)
 // The purchase orders listed for the import ("year/number" lines), bound one by one.
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ordensListadas(Valores& valores)
 {
-    QStringList marcadores;
-    for (const QString& linha : Memo_OrdemCompra->Lines()) {
-        if (linha.trimmed().isEmpty())
-            continue;
-        const QString nome = QStringLiteral("OC%1").arg(marcadores.size());
-        marcadores << QLatin1Char(':') + nome;
-        valores.emplace_back(nome, Variant(linha.trimmed()));
-    }
-    return marcadores.join(QStringLiteral(", "));
+    return comum::ordensVinculadas(Memo_OrdemCompra->Lines(), valores);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
@@ -88,15 +81,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     const QString codigo = f("ProdutoPara")->AsString();
     if (codigo.isEmpty())
         return;
-    auto q = abre({QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
-                   QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
-                   QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
-                   QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
-                   QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
-                   QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
-                   QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")},
-                  {{QStringLiteral("CODIGO_MATERIAL"), Variant(codigoMaterial(codigo))},
-                   {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(f("UnidadeMedida")->AsString().toUpper())}});
+    auto q = comum::materialAtivo(Variant(codigoMaterial(codigo)), f("UnidadeMedida")->AsString().toUpper());
     if (q->IsEmpty()) {
         // The row shows the cleared material at once; reopening the memory table would lose its rows.
         f("ProdutoPara")->Clear();

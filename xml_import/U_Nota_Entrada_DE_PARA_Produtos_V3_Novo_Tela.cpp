@@ -3,6 +3,7 @@
 // ("PARA"); and the panels of payable titles, cost distribution, related documents, purchase
 // orders, occurrence bulletins and cattle purchase orders.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "platform/data/db.h"
@@ -21,78 +22,13 @@ using namespace korvel::ui;
 
 namespace {
 
-template <class T>
-T* componente(QWidget* pai, const char* nome)
-{
-    T* c = new T(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
-TLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y, bool negrito = false)
-{
-    auto* l = componente<TLabel>(pai, nome);
-    l->SetCaption(texto);
-    l->move(x, y);
-    if (negrito) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->adjustSize();
-    return l;
-}
-
-void corDoTexto(QWidget* w, const QColor& cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, cor);
-    w->setPalette(p);
-}
-
-struct ColunaDef {
-    const char* nome;   // component name after the view's
-    const char* titulo;
-    const char* campo;
-    int largura;
-    int banda;
-    bool somenteLeitura;
-    bool botao;
-};
-
-TcxGridColumn* criaColuna(TcxGridTableView* view, const QString& prefixo, const ColunaDef& c, int posicao)
-{
-    TcxGridColumn* col = view->CreateColumn(prefixo + QString::fromLatin1(c.nome));
-    col->SetCaption(QString::fromUtf8(c.titulo));
-    col->SetFieldName(QString::fromLatin1(c.campo));
-    col->SetWidth(c.largura);
-    col->SetPosition(c.banda, posicao);
-    col->SetReadOnly(c.somenteLeitura);
-    col->SetEditing(!c.somenteLeitura);
-    if (c.botao)
-        col->SetKind(ckButton);
-    return col;
-}
-
-// A read-only table view over a data source with its columns.
-TcxGridDBTableView* criaGrade(TcxGrid* grade, QObject* dono, const char* nomeView, TDataSource* fonte,
-                              const std::vector<ColunaDef>& colunas)
-{
-    auto* view = new TcxGridDBTableView(dono, QString::fromLatin1(nomeView));
-    view->DataController()->SetDataSource(fonte);
-    int i = 0;
-    for (const ColunaDef& c : colunas)
-        criaColuna(view, QString::fromLatin1(nomeView), c, i++);
-    grade->SetView(view);
-    return view;
-}
-
-TGroupBox* grupo(QWidget* pai, const char* nome, const QString& titulo)
-{
-    auto* g = componente<TGroupBox>(pai, nome);
-    g->SetCaption(titulo);
-    return g;
-}
+using comum::ColunaDef;
+using comum::componente;
+using comum::corDoTexto;
+using comum::criaColuna;
+using comum::criaGrade;
+using comum::grupo;
+using comum::rotulo;
 
 } // namespace
 

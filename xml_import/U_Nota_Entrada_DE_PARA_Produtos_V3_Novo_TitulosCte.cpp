@@ -3,6 +3,7 @@
 // instalment plan; the clerk adds and deletes CT-e titles and picks their supplier; advance titles
 // stay as they were picked, drawn in blue.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -23,42 +24,12 @@ namespace korvel::xml_import {
 using namespace korvel::ui;
 using invoices::Valor;
 
-namespace {
-
-Ref<IXMLNode> filhoTitulo(const Ref<IXMLNode>& no, const QString& nome)
-{
-    return no ? no->ChildNodes()->FindNode(nome) : Ref<IXMLNode>();
-}
-
-// The emission date "dd/mm/yyyy" of the loading; an empty or broken text raises the platform's
-// conversion error, as the plan cannot be dated without it.
-double emissaoDosTitulos(const QString& texto)
-{
-    const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto));
-    return EncodeDate(d.year(), d.month(), d.day());
-}
-
-} // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosTitulos()
 {
     RxMTitulos->OnNewRecord = [this](TDataSet* d) { RxMTitulosNewRecord(d); };
     RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->OnChange = [this](TField* f) { RxMTitulosfornecedorChange(f); };
-    TcxGridColumn* fornecedor = cxGrid2DBTableView1->GetColumnByFieldName(QStringLiteral("Fornecedor"));
-    fornecedor->SetButtonEditable(true);
-    fornecedor->OnButtonClick = [this](TcxGridColumn* c, int registro) {
-        if (registro >= 0)
-            cxGrid2DBTableView1->DataController()->SetFocusedRecordIndex(registro);
-        cxGrid2DBTableView1FornedeorPropertiesButtonClick(c);
-    };
-    cxGrid2DBTableView1->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
-        if (key == ui::VK_F3 && item && item->FieldName() == QLatin1String("Fornecedor")) {
-            key = VK_NONE;
-            cxGrid2DBTableView1FornedeorPropertiesButtonClick(item);
-        }
-    };
+    comum::ligaPesquisaFornecedor(cxGrid2DBTableView1, [this](QObject* s) { cxGrid2DBTableView1FornedeorPropertiesButtonClick(s); });
     // An advance title stays as it was picked.
     cxGrid2DBTableView1->OnEditing = [this](TcxGridTableView*, int registro, TcxGridColumn*, bool& permite) {
         TcxGridColumn* c = cxGrid2DBTableView1->GetColumnByFieldName(QStringLiteral("Adiantamento"));
@@ -74,89 +45,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
 {
     if (vTipoDocumentoXML == QLatin1String("NFe"))
         return;
-    Q_VerificaTransportadora->Close();
-    Q_VerificaTransportadora->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetAsFloat(codFornec);
-    Q_VerificaTransportadora->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))
-        ->SetValue(Variant(edt_CategoriaEntrada->Text().trimmed().toLongLong()));
-    Q_VerificaTransportadora->Open();
-    auto campo = [this](const char* nome) { return Q_VerificaTransportadora->FieldByName(QString::fromLatin1(nome)); };
-
-    sbInserirTitulo->SetEnabled(true);
-    sbExcluirTitulo->SetEnabled(true);
-    cxGrid2DBTableView1->SetEditing(true);
-    RxMTitulos->EmptyTable();
-    int sequencial = 0;
-    auto novoTitulo = [&](const Variant& valor, const Variant& vencimento, int aprovado, const QString& razao) {
-        RxMTitulos->Append();
-        RxMTitulos->FieldByName(QStringLiteral("Valor"))->SetValue(valor);
-        RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata"))->SetAsString(NumeroNota.left(7));
-        RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))->SetValue(vencimento);
-        RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(codFornec);
-        // The carrier's name replaces the supplier's, empty when the issuer has no carrier record.
-        RxMTitulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(razao);
-        RxMTitulos->FieldByName(QStringLiteral("Sequencial"))->SetAsInteger(sequencial++);
-        RxMTitulos->FieldByName(QStringLiteral("Aprovado"))->SetAsInteger(aprovado);
-        RxMTitulos->Post();
-    };
-
-    const bool plano = !Q_VerificaTransportadora->IsEmpty() && campo("GERA_TITULO_FRETE_AUTO")->AsInteger() == 1;
-    if (!plano) {
-        const QString razao = Q_VerificaTransportadora->IsEmpty() ? QString() : campo("RAZAO_SOCIAL")->AsString();
-        auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
-        Ref<IXMLNode> cobr = filhoTitulo(filhoTitulo(Ref<IXMLNode>(inf), QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
-        const Variant emissao = DataEmissao.isEmpty() || DataEmissao == QLatin1String("//") ? Variant()
-                                                                                             : Variant::FromDate(emissaoDosTitulos(DataEmissao));
-        const Ref<IXMLNode> fatura = filhoTitulo(cobr, QStringLiteral("fat"));
-        for (Ref<IXMLNode> no = fatura; no; no = no->NextSibling()) {
-            // Only the invoice node carries the original value; the duplicates follow without one.
-            Ref<IXMLNode> original = filhoTitulo(no, QStringLiteral("vOrig"));
-            const Variant valor = original && !original->Text().trimmed().isEmpty() ? NumeroDocumento(original->Text()) : Variant();
-            novoTitulo(valor, emissao, 0, razao);
-        }
-        // Billed by its duplicates alone: each one is a title of its own value and due date (the
-        // emission date when it gives none), as when the document was loaded, so a confirmed
-        // category does not leave the carrier's bill without a title.
-        if (!fatura) {
-            for (Ref<IXMLNode> no = filhoTitulo(cobr, QStringLiteral("dup")); no; no = no->NextSibling()) {
-                if (no->NodeName() != QLatin1String("dup"))
-                    continue;
-                const Ref<IXMLNode> valor = filhoTitulo(no, QStringLiteral("vDup"));
-                const Ref<IXMLNode> vencimento = filhoTitulo(no, QStringLiteral("dVenc"));
-                const QString data = vencimento ? vencimento->Text().trimmed() : QString();
-                const QDate dia = QDate::fromString(data, QStringLiteral("yyyy-MM-dd"));
-                novoTitulo(valor && !valor->Text().trimmed().isEmpty() ? NumeroDocumento(valor->Text()) : Variant(),
-                           dia.isValid() ? Variant::FromDate(EncodeDate(dia.year(), dia.month(), dia.day())) : emissao, 0, razao);
-            }
-        }
-        RxMTitulos->First();
-        return;
-    }
-
-    sbInserirTitulo->SetEnabled(false);
-    sbExcluirTitulo->SetEnabled(false);
-    cxGrid2DBTableView1->SetEditing(false);
-    const Variant totalDocumento = NumeroDocumento(ValorTotal);
-    if (totalDocumento.IsNull())
-        throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
-    const Valor total = Valor::De(totalDocumento);
-    const double emissao = emissaoDosTitulos(DataEmissao);
-    Valor acumulado;
-    for (Q_VerificaTransportadora->First(); !Q_VerificaTransportadora->Eof(); Q_VerificaTransportadora->Next()) {
-        const qint64 numero = campo("NUMERO")->AsInteger();
-        const qint64 ultima = campo("ULTIMA_PARCELA")->AsInteger();
-        Valor valor;
-        if (numero != ultima) {
-            valor = (Valor::De(campo("PERCENTUAL")) * total / Valor(100)).Arredonda(2);
-            acumulado += valor;
-        } else {
-            // The last instalment takes what the others left, whatever its percentage.
-            valor = total - acumulado;
-        }
-        if (valor > Valor(0))
-            novoTitulo(valor.AsVariant(), Variant::FromDate(emissao + campo("DIAS_VENCIMENTO")->AsFloat()),
-                       numero == 1 && ultima > 1 ? 1 : 0, campo("RAZAO_SOCIAL")->AsString());
-    }
-    RxMTitulos->First();
+    const bool editaveis = comum::propoeTitulosCTe({Q_VerificaTransportadora, RxMTitulos, codFornec,
+                                                    edt_CategoriaEntrada->Text().trimmed().toLongLong(), NumeroNota, DataEmissao,
+                                                    ValorTotal, Ref<IXMLNode>(DocXMLCTe->Get_CTe()->Get_infCte())});
+    sbInserirTitulo->SetEnabled(editaveis);
+    sbExcluirTitulo->SetEnabled(editaveis);
+    cxGrid2DBTableView1->SetEditing(editaveis);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick(QObject*)
@@ -167,7 +61,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick(QObject*)
     RxMTitulos->FieldByName(QStringLiteral("Valor"))->SetAsFloat(0);
     RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata"))->SetAsString(QStringLiteral("0"));
     RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))
-        ->SetValue(DataEmissao.isEmpty() || DataEmissao == QLatin1String("//") ? Variant() : Variant::FromDate(emissaoDosTitulos(DataEmissao)));
+        ->SetValue(comum::dataDeTexto(DataEmissao));
     RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(codFornec);
     RxMTitulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(L_Remetente->Caption());
     RxMTitulos->Post();

@@ -2,6 +2,7 @@
 // item and the ICMS group of a CT-e, each turned into plain texts as the document writes them.
 // The groups are choices: the first child whose CST (or CSOSN) has text is the one read.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 
 #include "platform/xml/xmldom.h"
 
@@ -56,43 +57,6 @@ const GrupoICMS kGruposICMS[] = {
 };
 
 QString le(const Ref<IXMLNode>& grupo, const char* elemento) { return elemento ? texto(grupo, elemento) : QString(); }
-
-// PIS and COFINS: the same groups under each tax's own names.
-void impostoContribuicao(const Ref<IXMLNode>& tributo, const char* sigla, QString& Aliquota, QString& Base, QString& Valor,
-                         QString& CST)
-{
-    Aliquota.clear();
-    Base.clear();
-    Valor.clear();
-    CST.clear();
-    const QString s = QString::fromLatin1(sigla);
-    const QByteArray aliquota = ("p" + s).toLatin1();
-    const QByteArray valor = ("v" + s).toLatin1();
-    struct Grupo {
-        QByteArray nome;
-        bool aliquota, base, valor;
-    };
-    const Grupo grupos[] = {
-        {(s + QStringLiteral("Aliq")).toLatin1(), true, true, true},
-        {(s + QStringLiteral("NT")).toLatin1(), false, false, false},
-        {(s + QStringLiteral("Outr")).toLatin1(), true, true, true},
-        {(s + QStringLiteral("Qtde")).toLatin1(), false, false, true},
-    };
-    for (const Grupo& g : grupos) {
-        Ref<IXMLNode> no = filho(tributo, g.nome.constData());
-        const QString cst = texto(no, "CST");
-        if (cst.isEmpty())
-            continue;
-        CST = cst;
-        if (g.aliquota)
-            Aliquota = texto(no, aliquota.constData());
-        if (g.base)
-            Base = texto(no, "vBC");
-        if (g.valor)
-            Valor = texto(no, valor.constData());
-        return;
-    }
-}
 
 } // namespace
 
@@ -162,31 +126,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetornaImpostoICMSCTe(const Ref<I
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetornaImpostoIPI(const Ref<IXMLNode>& IPI, QString& Aliquota, QString& Base,
                                                                  QString& Valor, QString& CST)
 {
-    Aliquota.clear();
-    Base.clear();
-    Valor.clear();
-    CST = texto(filho(IPI, "IPINT"), "CST");
-    if (!CST.isEmpty())
-        return;
-    const Ref<IXMLNode> trib = filho(IPI, "IPITrib");
-    CST = texto(trib, "CST");
-    if (CST.isEmpty())
-        return;
-    Aliquota = texto(trib, "pIPI");
-    Base = texto(trib, "vBC");
-    Valor = texto(trib, "vIPI");
+    comum::leIPI(IPI, Aliquota, Base, Valor, CST);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetornaImpostoCOFINS(const Ref<IXMLNode>& COFINS, QString& Aliquota, QString& Base,
                                                                     QString& Valor, QString& CST)
 {
-    impostoContribuicao(COFINS, "COFINS", Aliquota, Base, Valor, CST);
+    comum::leContribuicao(COFINS, "COFINS", Aliquota, Base, Valor, CST);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetornaImpostoPIS(const Ref<IXMLNode>& PIS, QString& Aliquota, QString& Base,
                                                                  QString& Valor, QString& CST)
 {
-    impostoContribuicao(PIS, "PIS", Aliquota, Base, Valor, CST);
+    comum::leContribuicao(PIS, "PIS", Aliquota, Base, Valor, CST);
 }
 
 } // namespace korvel::xml_import

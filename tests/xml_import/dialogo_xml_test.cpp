@@ -2,7 +2,10 @@
 // a CT-e file, a CT-e found in a folder by its key; the layout version routing the document to
 // the mapping form, and what the dialog refuses.
 #include "fake_service.h"
+#include "documentos_v2.h"
 #include "fixture_de_para.h"
+
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "xml_import/U_Dados_XML_Novo.h"
 
@@ -196,8 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VersaoNFe, ::testing::Values(
                nullptr},
     CasoVersao{"a free text with the delimiter and the word exception is a document", "4.00",
                "Pedido 44|11 - Exception de frete | isento", true, nullptr},
-    CasoVersao{"3.10 is a layout of a form not available", "3.10", "Pedido 4411/2026", false,
-               "Importação do layout 3.10 da NFe: não disponível"},
     CasoVersao{"2.00 likewise", "2.00", "Pedido 4411/2026", false, "Importação do layout 2.00 da NFe: não disponível"},
     CasoVersao{"another version is not supported", "5.00", "Pedido 4411/2026", false, "Versão de XML não suportada!"},
     CasoVersao{"no version is not supported", nullptr, "Pedido 4411/2026", false, "Versão de XML não suportada!"}));
@@ -413,6 +414,50 @@ TEST_F(DialogoXml, ACteOfAnOlderLayoutIsNotAvailable)
         importa(arquivo);
         EXPECT_EQ(interno.Pending(), 0);
     });
+}
+
+// The older layouts go to the version-2 mapping form, shown modally with the document loaded.
+TEST_F(DialogoXml, AnNFe310AndACTe200OpenTheVersion2MappingForm)
+{
+    using xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
+    struct Visto {
+        bool aberto = false;
+        QString especie, numero, emitente;
+        double fornecedor = 0;
+    };
+    auto espera = [](UiScript& s, Visto& v) {
+        s.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"), [&v](TForm* t) {
+            auto* m = qobject_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(t);
+            ASSERT_NE(m, nullptr);
+            v = {true, xml_import::vEspecieXML, m->NumeroNota, m->L_Remetente->Caption(), m->codigo_fornecedor};
+            m->SetModalResult(mrCancel);
+        });
+    };
+    const doc::NFe310 nfe;
+    manager.Reply(200, nfe.xml().toUtf8(), "application/xml");
+    Visto n;
+    abre([&](TF_Dados_XML_Novo*) {
+        UiScript interno;
+        espera(interno, n);
+        importa(nfe.chave());
+        EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
+    });
+    EXPECT_TRUE(n.aberto) << erros.join('\n').toStdString();
+    EXPECT_EQ(QStringList({n.especie, n.numero, n.emitente}), QStringList({"NFe", "8310", "Embalagens Plásticas Minuano Ltda"}));
+    EXPECT_EQ(n.fornecedor, 11) << "the dialog's supplier";
+
+    const QString arquivo = grava(QStringLiteral("cte200.xml"), doc::CTe200().xml());
+    Visto c;
+    abre([&](TF_Dados_XML_Novo*) {
+        escolheCte(false);
+        UiScript interno;
+        espera(interno, c);
+        importa(arquivo);
+        EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
+    });
+    EXPECT_TRUE(c.aberto) << erros.join('\n').toStdString();
+    EXPECT_EQ(QStringList({c.especie, c.numero, c.emitente}), QStringList({"CTe", "2200", "Transportadora Rodosul Ltda"}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 TEST_F(DialogoXml, AFolderGivesTheFileNamedByTheKeyWhichMovesToTheBackupFolderOnceSaved)

@@ -1,0 +1,490 @@
+// The version-2 matching: once the first category is confirmed every NF-e item, or every freight
+// component of a CT-e, becomes one item row with the company's material, entry CFOP and tax codes
+// proposed from the mappings earlier imports taught (and a CT-e's freight parameters), or, in the
+// automatic entry-tax mode, from the entry-tax rules; and the first-digit CFOP rule of a row.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/de_para_comum.h"
+
+#include "bindings/procCTe_v200.h"
+#include "bindings/procNFe_v310.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "invoices/valores_decimais.h"
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/services.h"
+
+namespace korvel::xml_import {
+
+using namespace korvel::ui;
+using invoices::Valor;
+
+using comum::poeTexto;
+
+namespace {
+
+// A number the document must give: an empty or unreadable text raises the conversion error.
+double numeroExigido(const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    if (v.IsNull())
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    return v.AsFloat();
+}
+
+// What the "DE" columns show of a code.
+QString formaDe(QString codigo) { return codigo.remove(QStringLiteral("-1")); }
+
+// An IPI code as the mapping keeps it: without points, three digits.
+QString codigoIPI(const QString& cst) { return QString(cst).remove(QLatin1Char('.')).rightJustified(3, QLatin1Char('0')); }
+
+QString primeiraColuna(TQuery* q, const char* campo)
+{
+    return q->IsEmpty() ? QString() : q->FieldByName(QString::fromLatin1(campo))->AsString();
+}
+
+// A number field takes a text of the document only when it is not empty.
+void poeNumero(TField* f, const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    if (!v.IsNull())
+        f->SetValue(v);
+}
+
+// The entry CFOPs whose first digit is the one given.
+QString naturezasComDigito(QChar digito)
+{
+    return QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", nome \"Descrição\" FROM KORVEL_MAT.NATUREZA_OPERACAO"
+                          " WHERE OPERACAO = 'E' AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '%1'")
+        .arg(digito);
+}
+
+// A CFOP read as a number and written back as text ("2.101", "02101" and "2101" alike: the point
+// is the thousands separator); not a number raises.
+QString cfopNumerico(const QString& texto)
+{
+    bool ok = false;
+    const qint64 v = QString(texto).remove(QLatin1Char('.')).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return QString::number(v);
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::editaItem() { comum::emEdicao(RxMemoryData); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::postaItem() { comum::posta(RxMemoryData); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::abreMapeamento(TQuery* q, const char* parametro, const QString& valor)
+{
+    q->Close();
+    q->ParamByName(QString::fromLatin1(parametro))->SetAsString(valor);
+    q->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(SeqCategoriaEntrada());
+    q->Open();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::buscaDeParaCategoria()
+{
+    const double categoria = U_Utilitarios_Texto::ConverteTextoNumero(edt_CategoriaEntrada->Text(), 0);
+    if (!(categoria > 0))
+        return;
+    if (vEspecieXML != QLatin1String("NFe")) {
+        auto comp = DocXMLCTe->Get_CTe()->Get_infCte()->Get_vPrest()->Get_Comp();
+        const int componentes = comp->Count();
+        for (int i = 0; i < (componentes == 0 ? 1 : componentes); ++i)
+            associaComponenteCTe(i, componentes);
+        return;
+    }
+    auto flag = invoices::detalhe::abre({QStringLiteral("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                         QStringLiteral(" WHERE sequencial_categoria_entrada = :CATEGORIA")},
+                                        {{QStringLiteral("CATEGORIA"), Variant(edt_CategoriaEntrada->Text())}});
+    calcula_qtd = flag->IsEmpty() ? 0 : flag->Fields(0)->AsFloat();
+    auto itens = DocXML->Get_NFe()->Get_infNFe()->Get_det();
+    for (int i = 0; i < itens->Count(); ++i)
+        associaItemNFe(i);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoICMS(const TributoLido& t)
+{
+    CstICMS = t.CST;
+    AliquotaICMS = t.Aliquota;
+    AliquotaICMSST = t.AliquotaST;
+    BaseICMS = t.Base;
+    BaseICMSST = t.BaseST;
+    ValorICMS = t.Valor;
+    ValorICMSST = t.ValorST;
+    ReducaoICMS = t.Reducao;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t)
+{
+    CstIPI = t.CST;
+    AliquotaIPI = t.Aliquota;
+    BaseIPI = t.Base;
+    ValorIPI = t.Valor;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t)
+{
+    CstPIS = t.CST;
+    AliquotaPIS = t.Aliquota;
+    BasePIS = t.Base;
+    ValorPIS = t.Valor;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoCOFINS(const TributoLido& t)
+{
+    CstCOFINS = t.CST;
+    AliquotaCOFINS = t.Aliquota;
+    BaseCOFINS = t.Base;
+    ValorCOFINS = t.Valor;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    auto det = DocXML->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(indice);
+    auto prod = det->Get_prod();
+    const Ref<IXMLNode> imposto(det->Get_imposto());
+    // The supplier's codes, units and CFOPs stay the Unicode text the parser read: re-encoding
+    // them through a code page would turn every accented letter into a replacement character.
+    const QString codigoProduto = prod->Get_cProd();
+    const QString cfop = prod->Get_CFOP();
+
+    t->Append();
+    poeTexto(f("ProdutoDe"), codigoProduto);
+    poeTexto(f("ProdutoDescricao"), prod->Get_xProd());
+    const double item = numeroExigido(det->Get_nItem());
+    if (item != double(qint64(item)))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
+    f("id_item")->SetAsInteger(qint64(item));
+    f("ProdutoQtde")->SetAsFloat(numeroExigido(prod->Get_qCom()));
+    poeTexto(f("UnidadeMedida"), prod->Get_uCom());
+    f("ProdutoUnitario")->SetAsFloat(numeroExigido(prod->Get_vUnCom()));
+    f("ProdutoValor")->SetAsFloat(numeroExigido(prod->Get_vProd()));
+    poeNumero(f("ValorFrete"), prod->Get_vFrete());
+    poeNumero(f("DescontoItem"), prod->Get_vDesc());
+    poeNumero(f("DespesasAcessorias"), prod->Get_vOutro());
+    Valor liquido = Valor::De(f("ProdutoValor"));
+    if (Valor::De(f("DescontoItem")) > Valor(0))
+        liquido -= Valor::De(f("DescontoItem"));
+    if (Valor::De(f("DespesasAcessorias")) > Valor(0))
+        liquido += Valor::De(f("DespesasAcessorias"));
+    f("ProdutoValorLiquido")->SetValue(liquido.AsVariant());
+    if (!prod->Get_xPed().isEmpty()) {
+        RxMemoryOrdemCompra->Append();
+        poeTexto(RxMemoryOrdemCompra->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")), prod->Get_xPed());
+        RxMemoryOrdemCompra->Post();
+    }
+    poeTexto(f("CfopDe"), cfop);
+
+    Q_MaterialFornecedor->Close();
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(codigoProduto);
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
+    Q_MaterialFornecedor->Open();
+    if (!Q_MaterialFornecedor->IsEmpty()) {
+        IdClassificacaoFiscal = int(Q_MaterialFornecedor->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"))->AsInteger());
+        f("ProdutoPara")->SetAsString(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString());
+        editaItem();
+    } else {
+        IdClassificacaoFiscal = 0;
+        for (const char* campo : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
+            f(campo)->Clear();
+    }
+    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
+
+    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS"))));
+    f("IcmsDe")->SetAsString(formaDe(CstICMS));
+    abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraICMS(true);
+    } else {
+        f("CfopPara")->SetAsString(primeiraColuna(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
+    }
+    editaItem();
+
+    leImpostoIPI(RetornaImpostoIPI(comum::filho(imposto, QStringLiteral("IPI"))));
+    f("IpiDe")->SetAsString(formaDe(CstIPI));
+    abreMapeamento(Q_IPIPara, "CODIGO_SITUACAO_IPI_DE", codigoIPI(CstIPI));
+    if (vImpostoEntradaAutomatico)
+        aplicaRegraIPI();
+    else
+        f("IpiPara")->SetAsString(primeiraColuna(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
+    editaItem();
+
+    leImpostoCOFINS(RetornaImpostoCOFINS(comum::filho(imposto, QStringLiteral("COFINS"))));
+    leImpostoPIS(RetornaImpostoPIS(comum::filho(imposto, QStringLiteral("PIS"))));
+    f("CofinsDe")->SetAsString(formaDe(CstCOFINS));
+    // The column shows the PIS code, what remains of the pair.
+    f("CofinsDe")->SetAsString(formaDe(CstPIS));
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraPisCofins();
+        btnVisualizaRegrasImpostos->SetVisible(true);
+        postaItem();
+        return;
+    }
+    poeNumero(f("AliquotaCofins"), AliquotaCOFINS);
+    poeNumero(f("BaseCalculoCofins"), BaseCOFINS);
+    poeNumero(f("ValorCofins"), ValorCOFINS);
+    poeNumero(f("AliquotaPis"), AliquotaPIS);
+    poeNumero(f("BaseCalculoPIS"), BasePIS);
+    poeNumero(f("ValorPIS"), ValorPIS);
+    abreMapeamento(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_DE", CstCOFINS);
+    f("CofinsPara")->SetAsString(primeiraColuna(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_PARA"));
+    editaItem();
+    btnVisualizaRegrasImpostos->SetVisible(false);
+    poeNumero(f("AliquotaIcms"), AliquotaICMS);
+    poeNumero(f("AliquotaIcmsST"), AliquotaICMSST);
+    poeNumero(f("AliquotaIPI"), AliquotaIPI);
+    poeNumero(f("BaseCalculoIcms"), BaseICMS);
+    poeNumero(f("BaseCalculoIcmsST"), BaseICMSST);
+    poeNumero(f("BaseCalculoIPI"), BaseIPI);
+    poeNumero(f("ValorIcms"), ValorICMS);
+    poeNumero(f("ValorIcmsST"), ValorICMSST);
+    poeNumero(f("ValorIPI"), ValorIPI);
+    postaItem();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, int componentes)
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
+    const Ref<IXMLNode> imp(inf->Get_imp());
+    // The row before is stored when the next one starts.
+    postaItem();
+
+    t->Append();
+    f("ProdutoDe")->Clear();
+    f("id_item")->SetAsInteger(indice);
+    if (componentes == 0) {
+        f("ProdutoDescricao")->SetAsString(QStringLiteral("FRETE"));
+        const double prestacao = numeroExigido(inf->Get_vPrest()->Get_vTPrest());
+        f("ProdutoUnitario")->SetAsFloat(prestacao);
+        f("ProdutoValor")->SetAsFloat(prestacao);
+    } else {
+        auto comp = inf->Get_vPrest()->Get_Comp()->Get_Item(indice);
+        // The component's name as parsed: a learnt parameter matches it on every import.
+        poeTexto(f("ProdutoDescricao"), comp->Get_xNome());
+        const double valor = numeroExigido(comp->Get_vComp());
+        f("ProdutoUnitario")->SetAsFloat(valor);
+        f("ProdutoValor")->SetAsFloat(valor);
+    }
+    f("ProdutoValorLiquido")->SetValue(f("ProdutoValor")->Value());
+
+    // The parameter is keyed on the name upper-cased, accented letters included.
+    const QString descricao = f("ProdutoDescricao")->AsString();
+    Q_BuscaParametroImport->Close();
+    Q_BuscaParametroImport->ParamByName(QStringLiteral("P_MATERIAL"))->SetAsString(descricao.toUpper());
+    Q_BuscaParametroImport->ParamByName(QStringLiteral("P_SEQUENCIAL_CATEGORIA"))->SetValue(SeqCategoriaEntrada());
+    Q_BuscaParametroImport->Open();
+    const QString cfop = inf->Get_ide()->Get_CFOP();
+
+    if (!Q_BuscaParametroImport->IsEmpty()) {
+        TQuery* p = Q_BuscaParametroImport;
+        auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
+        IdClassificacaoFiscal = int(par("ID_CLASSIFICACAO_FISCAL")->AsInteger());
+        f("ProdutoQtde")->SetAsFloat(1);
+        f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
+        f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
+        editaItem();
+        f("DescricaoProdutoPara")->SetAsString(par("MATERIAL_DESCRICAO_DE")->AsString());
+        poeTexto(f("CfopDe"), cfop);
+        abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
+        leImpostoICMS(RetornaImpostoICMSCTe(imp));
+        f("IcmsDe")->SetAsString(formaDe(CstICMS));
+        f("IcmsPara")->SetAsString(par("CST_ICMS")->AsString());
+        editaItem();
+        f("IpiPara")->SetAsString(par("CST_IPI")->AsString());
+        editaItem();
+        f("CofinsPara")->SetAsString(par("CST_PIS_COFINS")->AsString());
+        editaItem();
+        f("AliquotaIPI")->SetValue(par("ALIQUOTA_IPI")->Value());
+        f("AliquotaPis")->SetValue(par("ALIQUOTA_PIS")->Value());
+        f("AliquotaCofins")->SetValue(par("ALIQUOTA_COFINS")->Value());
+        f("AliquotaIcms")->SetValue(par("ALIQUOTA_ICMS")->Value());
+        abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+        if (vImpostoEntradaAutomatico) {
+            aplicaRegraICMS(false);
+            aplicaRegraIPI();
+            aplicaRegraPisCofins();
+            btnVisualizaRegrasImpostos->SetVisible(true);
+        } else {
+            f("CfopPara")->SetAsString(primeiraColuna(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+            editaItem();
+            if (!Q_STIcmsPara->IsEmpty())
+                f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
+            btnVisualizaRegrasImpostos->SetVisible(false);
+        }
+        // Left in insertion: the next row, a move in the grid or the save stores it.
+        editaItem();
+        return;
+    }
+
+    Q_parametros_cte->Close();
+    Q_parametros_cte->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(SeqCategoriaEntrada());
+    Q_parametros_cte->ParamByName(QStringLiteral("material_descricao_de"))->SetAsString(descricao);
+    Q_parametros_cte->Open();
+    f("ProdutoQtde")->SetAsFloat(1);
+    IdClassificacaoFiscal = 0;
+    for (const char* campo : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
+        f(campo)->Clear();
+    poeTexto(f("CfopDe"), cfop);
+    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
+    leImpostoICMS(RetornaImpostoICMSCTe(imp));
+    f("IcmsDe")->SetAsString(formaDe(CstICMS));
+    abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+    // A CT-e charges no IPI: every such row is "053", the first one as much as the later ones.
+    CstIPI = QStringLiteral("053");
+    f("IpiDe")->SetAsString(CstIPI);
+    abreMapeamento(Q_IPIPara, "CODIGO_SITUACAO_IPI_DE", codigoIPI(CstIPI));
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegraICMS(false);
+        aplicaRegraIPI();
+        aplicaRegraPisCofins();
+        editaItem();
+        for (const char* campo : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
+            f(campo)->SetAsFloat(0);
+        CstPIS.clear();
+        btnVisualizaRegrasImpostos->SetVisible(true);
+    } else {
+        f("CfopPara")->SetAsString(primeiraColuna(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        editaItem();
+        f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
+        editaItem();
+        AliquotaIPI = BaseIPI = ValorIPI = QStringLiteral("0");
+        if (!Q_IPIPara->IsEmpty())
+            f("IpiPara")->SetAsString(primeiraColuna(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
+        editaItem();
+        CstCOFINS.clear();
+        f("CofinsDe")->Clear();
+        for (const char* campo : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis", "BaseCalculoPIS", "ValorPIS"})
+            f(campo)->SetAsFloat(0);
+        CstPIS.clear();
+        f("CofinsPara")->Clear();
+        editaItem();
+        poeNumero(f("AliquotaIcms"), AliquotaICMS);
+        poeNumero(f("AliquotaIcmsST"), AliquotaICMSST);
+        poeNumero(f("AliquotaIPI"), AliquotaIPI);
+        poeNumero(f("ReducaoIcms"), ReducaoICMS);
+        poeNumero(f("BaseCalculoIcms"), BaseICMS);
+        poeNumero(f("BaseCalculoIcmsST"), BaseICMSST);
+        poeNumero(f("BaseCalculoIPI"), BaseIPI);
+        poeNumero(f("ValorIcms"), ValorICMS);
+        poeNumero(f("ValorIcmsST"), ValorICMSST);
+        poeNumero(f("ValorIPI"), ValorIPI);
+        btnVisualizaRegrasImpostos->SetVisible(false);
+    }
+    editaItem();
+    for (const char* campo : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
+        f(campo)->SetAsFloat(0);
+    f("UnidadeMedida")->Clear();
+    postaItem();
+}
+
+// --- the entry-tax rules of one row -----------------------------------------------------------------
+
+comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoRegra() const
+{
+    comum::ContextoRegra c;
+    // A return's partner is the company's customer.
+    const bool devolucao = q_CategoriaEntrada->Active() && q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
+    c.enquadramento = devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
+    c.descricaoEnquadramento = devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
+    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
+    c.ufOrigem = UF;
+    c.ufDestino = UfEmpresa;
+    c.natureza = NaturezaEstabelecimento;
+    c.idClassificacaoFiscal = IdClassificacaoFiscal;
+    c.idEntidade = qint64(IdEntidade);
+    c.nomeEmitente = L_Remetente->Caption();
+    c.dataEntrada = edt_Data->Date();
+    c.textoDataEntrada = edt_Data->text();
+    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
+    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
+    return c;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraICMS(bool nfe)
+{
+    comum::regraICMS(contextoRegra(), [this, nfe](const invoices::TRetornaRegra& regra) {
+        TRxMemoryData* t = RxMemoryData;
+        editaItem();
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(comum::textoRegra(regra[8]));
+        editaItem();
+        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(comum::textoRegra(regra[9]));
+        editaItem();
+        t->FieldByName(QStringLiteral("AliquotaIcms"))->SetAsString(comum::textoRegra(regra[10]));
+        if (nfe)
+            t->FieldByName(QStringLiteral("ReducaoIcms"))->SetAsString(comum::textoRegra(regra[11]));
+        btnVisualizaRegrasImpostos->SetVisible(true);
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraIPI()
+{
+    comum::regraIPI(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
+        TRxMemoryData* t = RxMemoryData;
+        editaItem();
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(comum::textoRegra(regra[5]));
+        editaItem();
+        t->FieldByName(QStringLiteral("AliquotaIPI"))->SetAsString(comum::textoRegra(regra[6]));
+        btnVisualizaRegrasImpostos->SetVisible(true);
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraPisCofins()
+{
+    comum::regraPisCofins(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
+        TRxMemoryData* t = RxMemoryData;
+        editaItem();
+        t->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->SetValue(regra[0]);
+        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(comum::textoRegra(regra[8]));
+        editaItem();
+        t->FieldByName(QStringLiteral("AliquotaPis"))->SetAsString(comum::textoRegra(regra[9]));
+        t->FieldByName(QStringLiteral("AliquotaCofins"))->SetAsString(comum::textoRegra(regra[10]));
+        btnVisualizaRegrasImpostos->SetVisible(true);
+    });
+}
+
+// --- the first-digit CFOP rule ------------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::MontaRegraCFOP()
+{
+    const QString de = cfopNumerico(RxMemoryData->FieldByName(QStringLiteral("CfopDe"))->AsString());
+    switch (de.at(0).unicode()) {
+    case '5': ExisteRegraNFE = true; SQLRegraCFOPNFE = naturezasComDigito(QLatin1Char('1')); break;
+    case '6': ExisteRegraNFE = true; SQLRegraCFOPNFE = naturezasComDigito(QLatin1Char('2')); break;
+    case '7': ExisteRegraNFE = true; SQLRegraCFOPNFE = naturezasComDigito(QLatin1Char('3')); break;
+    default: ExisteRegraNFE = false; break;
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ValidaDigitoCFOP()
+{
+    const QString de = cfopNumerico(RxMemoryData->FieldByName(QStringLiteral("CfopDe"))->AsString());
+    const QString para = cfopNumerico(RxMemoryData->FieldByName(QStringLiteral("CfopPara"))->AsString());
+    QChar exigido;
+    QString onde;
+    switch (de.at(0).unicode()) {
+    case '5': exigido = QLatin1Char('1'); onde = QStringLiteral("Dentro do Estado"); break;
+    case '6': exigido = QLatin1Char('2'); onde = QStringLiteral("Fora do Estado"); break;
+    case '7': exigido = QLatin1Char('3'); onde = QStringLiteral("em Exportação"); break;
+    default: return;
+    }
+    if (para.at(0) == exigido)
+        return;
+    MessageDlg(QStringLiteral("O CFOP informado ") + para
+                   + QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para utilização ")
+                   + onde + QStringLiteral("! Por favor, verifique!"),
+               mtWarning, {mbOK});
+    Abort();
+}
+
+} // namespace korvel::xml_import

@@ -1,0 +1,299 @@
+#pragma once
+// What the product-mapping forms of every document version do alike: their memory tables and
+// queries, the document's texts and dates as a clerk reads them, the issuer's entity with its tax
+// framing, the IPI, PIS and COFINS groups of an item, the entry-tax rules of one item row, and
+// the pieces their screens are built from.
+#include "bindings/procCTe_v200.h"
+#include "invoices/U_RegraImpostoEntrada.h"
+#include "invoices/valores_decimais.h"
+#include "platform/core/variant.h"
+#include "platform/xml/xmldom.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QColor;
+class QObject;
+class QWidget;
+
+namespace korvel {
+class TDataSet;
+class TDataSource;
+class TField;
+class TQuery;
+class TRxMemoryData;
+}
+namespace korvel::ui {
+class TGroupBox;
+class TLabel;
+class TcxGrid;
+class TcxGridColumn;
+class TcxGridDBTableView;
+class TcxGridTableView;
+}
+
+namespace korvel::xml_import {
+// Numbers of the document's texts: the decimal point read as the Brazilian decimal comma,
+// whatever the workstation's locale. An empty text gives Null; any other unreadable text raises.
+Variant NumeroDocumento(const QString& texto);
+}
+
+namespace korvel::xml_import::comum {
+
+// --- memory tables and queries ---------------------------------------------------------------
+TRxMemoryData* novaTabela(QObject* dono, const char* nome);
+TDataSource* novaFonte(QObject* dono, const char* nome, TDataSet* tabela);
+TQuery* novaConsulta(QObject* dono, const char* nome, const QStringList& linhas);
+
+struct CampoDef {
+    const char* nome;
+    int tipo; // a TFieldType
+    int tamanho;
+    const char* formato;
+};
+void defineCampos(TRxMemoryData* t, const std::vector<CampoDef>& campos);
+// The item row's fields every mapping form has (the description of the company's material in
+// the given size), and the cost distribution's.
+std::vector<CampoDef> camposItem(int tamanhoDescricaoPara);
+std::vector<CampoDef> camposDistribuicao();
+// An item row into edit unless it is in edit or insert already; stored when it is.
+void emEdicao(TDataSet* t);
+void posta(TDataSet* t);
+
+// --- the document's texts ------------------------------------------------------------------------
+// A named child of a node, looked up without adding it; a missing node or child gives null.
+Ref<IXMLNode> filho(const Ref<IXMLNode>& no, const QString& nome);
+// The text of a named child; a missing node or child, or one that is not a text, reads as empty.
+QString textoFilho(const Ref<IXMLNode>& no, const QString& nome);
+// "yyyy-mm-dd..." of the document as "dd/mm/yyyy"; an empty text gives "//".
+QString dataBrasileira(const QString& texto);
+// "dd/mm/yyyy" as a date; "//" and empty text give Null, anything else unreadable raises.
+Variant dataDeTexto(const QString& texto);
+
+// The weights and kind of an NF-e's volumes (the last volume's stand) and its vehicle's plate and
+// carrier's state, from the document's transp group of any layout.
+template <class Transp>
+void leTransporte(const Transp& transp, QString& PesoBruto, QString& PesoLiquido, QString& EspVol, QString& Placa, QString& UF)
+{
+    auto volumes = transp->Get_vol();
+    for (int i = 0; i < volumes->Count(); ++i) {
+        auto vol = volumes->Get_Item(i);
+        PesoBruto = vol->Get_pesoB();
+        PesoLiquido = vol->Get_pesoL();
+        EspVol = vol->Get_esp();
+    }
+    Placa = transp->Get_veicTransp()->Get_placa();
+    UF = transp->Get_transporta()->Get_UF();
+}
+
+// The header fields of a form from an NF-e's infNFe or a CT-e's infCte, of any layout: key, date,
+// number, series and model, and the totals as the document writes them.
+template <class Form, class InfNFe>
+void leCabecalhoNFe(Form& f, const InfNFe& inf)
+{
+    auto ide = inf->Get_ide();
+    auto tot = inf->Get_total()->Get_ICMSTot();
+    f.ChaveAcessoNFe = inf->Get_Id();
+    f.DataEmissao = dataBrasileira(ide->Get_dhEmi());
+    f.NumeroNota = ide->Get_nNF();
+    f.Serie = ide->Get_serie();
+    f.Especie = ide->Get_mod();
+    f.DespesasAcessorias = tot->Get_vOutro();
+    f.ValorTotal = tot->Get_vNF();
+    f.Descontos = tot->Get_vDesc();
+    f.TotalProdutos = tot->Get_vProd();
+    f.ValorIPINota = tot->Get_vIPI();
+    f.ValorFrete = tot->Get_vFrete();
+    f.SubstituicaoICMS = tot->Get_vST();
+}
+template <class Form, class InfCte>
+void leCabecalhoCTe(Form& f, const InfCte& inf)
+{
+    auto ide = inf->Get_ide();
+    // "CTe" and the 44 digits: the key alone.
+    f.ChaveAcessoNFe = inf->Get_Id();
+    if (f.ChaveAcessoNFe.size() == 47)
+        f.ChaveAcessoNFe = f.ChaveAcessoNFe.mid(3);
+    f.DataEmissao = dataBrasileira(ide->Get_dhEmi());
+    f.NumeroNota = ide->Get_nCT();
+    f.Serie = ide->Get_serie();
+    f.Especie = QStringLiteral("57");
+    f.DespesasAcessorias = f.Descontos = f.TotalProdutos = QStringLiteral("0");
+    f.ValorTotal = inf->Get_vPrest()->Get_vTPrest();
+    f.valorServico = f.ValorTotal;
+    f.ValorIPINota = f.ValorIPI = f.ValorFrete = f.SubstituicaoICMS = QStringLiteral("0");
+    f.cMunicipioOrigem = ide->Get_cMunIni();
+    f.cMunicipioDestino = ide->Get_cMunFim();
+}
+
+// Binds the document a mapping form holds: refused unless its root is the processed NF-e
+// (nfeProc) or CT-e (cteProc) in the layout's namespace; then the recipient's CNPJ (else CPF) and
+// the issuer's (an NF-e's CPF when it has no CNPJ) are read. `vinculaNFe` binds the NF-e of the
+// form's layout.
+void confereRaiz(const Ref<IXMLDocument>& documento, bool nfe, const char* namespaceNFe);
+template <class Form, class VinculaNFe>
+void vinculaDocumento(Form& f, bool nfe, const char* namespaceNFe, VinculaNFe vinculaNFe)
+{
+    confereRaiz(f.XMLDocument1, nfe, namespaceNFe);
+    if (!nfe) {
+        f.DocXMLCTe = procCTe_v200::GetcteProc(f.XMLDocument1);
+        auto infCte = f.DocXMLCTe->Get_CTe()->Get_infCte();
+        f.CNPJDestinatario = infCte->Get_dest()->Get_CNPJ();
+        if (f.CNPJDestinatario.isEmpty())
+            f.CNPJDestinatario = infCte->Get_dest()->Get_CPF();
+        f.CNPJEmitente = infCte->Get_emit()->Get_CNPJ();
+        return;
+    }
+    f.DocXML = vinculaNFe(f.XMLDocument1);
+    auto infNFe = f.DocXML->Get_NFe()->Get_infNFe();
+    f.CNPJDestinatario = infNFe->Get_dest()->Get_CNPJ();
+    if (f.CNPJDestinatario.isEmpty())
+        f.CNPJDestinatario = infNFe->Get_dest()->Get_CPF();
+    f.CNPJEmitente = infNFe->Get_emit()->Get_CNPJ();
+    if (f.CNPJEmitente.isEmpty())
+        f.CNPJEmitente = infNFe->Get_emit()->Get_CPF();
+}
+
+// --- the issuer ------------------------------------------------------------------------------------
+QString descricaoNatureza(int natureza);
+QString descricaoEnquadramento(int enquadramento);
+
+struct Emitente {
+    bool achado = false;
+    double codigoFornecedor = 0; // 0 when the entity is no supplier
+    double idEntidade = 0;
+    QString uf;
+    QString nome;
+    int natureza = 0;
+    int enquadramentoCliente = 0;
+    int enquadramentoFornecedor = 0;
+};
+// The issuer's entity: by the supplier code when the caller knows it (not 0), else by the tax
+// number; the framing as customer and as supplier read from its Simples Nacional and final
+// consumer flags.
+Emitente buscaEmitente(double codigoFornecedor, const QString& cnpj);
+
+// The learnt mappings of a category: the entry CFOP of a document CFOP (:CODIGO_NATUREZA_OPERACAO_DE),
+// the ICMS code of a document code (:CODIGO_ST_DE), both with :SEQUENCIAL_CATEGORIA_ENTRADA; a
+// CT-e component's freight parameter by its name upper-cased (:P_MATERIAL, :P_SEQUENCIAL_CATEGORIA)
+// and by the name as stored (:material_descricao_de, :sequencial_categoria_entrada).
+QStringList sqlNatOperacao();
+QStringList sqlSTIcmsPara();
+QStringList sqlBuscaParametroImport();
+QStringList sqlParametrosCte();
+
+// The carrier's instalment plan for a supplier and a category (:CODIGO_FORNECEDOR,
+// :SEQUENCIAL_CATEGORIA_ENTRADA), in instalment order, and whether the titles come from it.
+QStringList sqlVerificaTransportadora();
+// The titles of that plan over a total: each instalment its percentage of the total, rounded
+// half away from zero to cents, the last one of an 'S' plan the remainder; an instalment of 0 or
+// less gives none. The first of several instalments of an 'S' plan comes approved.
+struct Parcela {
+    invoices::Valor valor;
+    double diasVencimento = 0;
+    int aprovado = 0;
+};
+std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total);
+
+// The titles a CT-e's confirmed category proposes, in place of what the table held: from the
+// carrier's instalment plan when the category and the carrier generate freight titles (the last
+// instalment the remainder, whatever the plan's criterion; not editable), else one title from the
+// bill and each element after it in cobr (editable). Gives whether the clerk may edit them.
+struct TitulosCTe {
+    TQuery* plano;            // the carrier's plan query, opened here
+    TRxMemoryData* titulos;
+    double codFornec;
+    qint64 categoria;
+    QString numeroNota, dataEmissao, valorTotal;
+    Ref<IXMLNode> infCte;
+};
+bool propoeTitulosCTe(const TitulosCTe& t);
+
+// An active material (NOME, UNIDADE_MEDIDA_PRINCIPAL) with the unit to propose for it
+// (CODIGO_UNIDADE_MEDIDA): the document's unit when the material converts to it, else its main one.
+std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
+// A text into a memory table's field, cut to the field's size as the table keeps it.
+void poeTexto(TField* f, const QString& texto);
+
+// The purchase orders linked to an import ("year/number" lines, blank ones skipped) as the
+// markers of an IN list, each line bound as a value added to `valores`; empty when there are none.
+QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores);
+
+// A code of the cost distribution as the integer it stands for ("5301", "5301.0"); 0 when none.
+qint64 inteiroDistribuicao(const QString& texto);
+// The description of a ledger account of the company (or of a company whose branches include
+// it), and of a cost object; Null when there is none.
+Variant descricaoContaContabil(const QString& conta, double empresa);
+Variant descricaoObjetoCusto(const QString& codigo);
+
+// A distribution row of 0 for the item the grid stands on, posted; the current row deleted, when
+// there is one.
+void incluiDistribuicao(TRxMemoryData* distribuicao, TDataSet* item);
+void excluiLinha(TDataSet* t);
+
+// --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------
+// Every output is cleared; then the first variant whose CST has text gives what it carries, as
+// the document writes it (IPINT before IPITrib; Aliq, NT, Outr, Qtde).
+void leIPI(const Ref<IXMLNode>& IPI, QString& Aliquota, QString& Base, QString& Valor, QString& CST);
+void leContribuicao(const Ref<IXMLNode>& tributo, const char* sigla, QString& Aliquota, QString& Base, QString& Valor,
+                    QString& CST);
+
+// --- the entry-tax rules of one item row --------------------------------------------------------------
+struct ContextoRegra {
+    qint64 categoria = 0;
+    QString descricaoCategoria;
+    QString ufOrigem, ufDestino;
+    int natureza = 0;
+    int enquadramento = 0;
+    QString descricaoEnquadramento;
+    qint64 idClassificacaoFiscal = 0;
+    qint64 idEntidade = 0;
+    QString nomeEmitente;
+    TDateTime dataEntrada = 0;
+    QString textoDataEntrada;
+    QString produto, descricaoProduto;
+};
+// Each finds the row's rule and hands it to `aplica`, which writes it into the row; a missing rule
+// raises its warning, and any other failure of the step (the writes' own checks included) raises
+// with the step's wrapping text, so the caller's matching stops with the reason. A refusal already
+// shown stays silent.
+using AplicaRegra = std::function<void(const invoices::TRetornaRegra&)>;
+void regraICMS(const ContextoRegra& c, const AplicaRegra& aplica);
+void regraIPI(const ContextoRegra& c, const AplicaRegra& aplica);
+void regraPisCofins(const ContextoRegra& c, const AplicaRegra& aplica);
+// A rule's value as the text a code field takes; Null reads as empty.
+QString textoRegra(const Variant& v);
+
+// --- screens --------------------------------------------------------------------------------------
+template <class T>
+T* componente(QWidget* pai, const char* nome)
+{
+    T* c = new T(pai);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
+}
+ui::TLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y, bool negrito = false);
+void corDoTexto(QWidget* w, const QColor& cor);
+ui::TGroupBox* grupo(QWidget* pai, const char* nome, const QString& titulo);
+
+struct ColunaDef {
+    const char* nome; // component name after the view's
+    const char* titulo;
+    const char* campo;
+    int largura;
+    int banda;
+    bool somenteLeitura;
+    bool botao;
+};
+ui::TcxGridColumn* criaColuna(ui::TcxGridTableView* view, const QString& prefixo, const ColunaDef& c, int posicao);
+// The titles grid's supplier column: its button, and F3 in its cell, run the supplier search on
+// the row they are pressed in.
+void ligaPesquisaFornecedor(ui::TcxGridDBTableView* titulos, std::function<void(QObject*)> pesquisa);
+// A table view over a data source with its columns.
+ui::TcxGridDBTableView* criaGrade(ui::TcxGrid* grade, QObject* dono, const char* nomeView, TDataSource* fonte,
+                                  const std::vector<ColunaDef>& colunas);
+
+} // namespace korvel::xml_import::comum
