@@ -21,12 +21,6 @@ ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (
   VISUALIZAR                     NUMBER(1) DEFAULT 1
 );
 
--- The issued documents as the desk lists them: the issuer's tax number and whether the desk
--- shows the document.
-CREATE VIEW KORVEL_NFE.VW_NFE2 AS
-  SELECT N.ID_NOTA_FISCAL ID_NOTA, KORVEL.SO_NUMERO(E.CGC) CNPJ_EMIT, NVL(N.VISUALIZAR, 1) VISUALIZAR
-    FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_FIS.EMPRESA E
-   WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA;
 
 -- The connection set of the manager for the documents the company issues.
 ALTER TABLE KORVEL_NFE.PARAMETROS ADD (
@@ -55,7 +49,6 @@ ALTER TABLE KORVEL_VEN.PARAMETROS ADD (
   IMPRIME_DOCUMENTO_PDF           NUMBER(1)
 );
 
-ALTER TABLE KORVEL_FIS.EMPRESA ADD (TIPO_PESSOA VARCHAR2(1));
 
 -- The typed line of a stored boleto, which the desk shows beside its invoice.
 ALTER TABLE KORVEL_FIN.TITULO_RECEBER_BOLETO ADD (LINHA_DIGITAVEL VARCHAR2(60));
