@@ -190,6 +190,7 @@ public:
 
     // --- satellite dialogs (U_eDoc_Satelites.cpp) ---
     void btnInutilizaClick(QObject* Sender);
+    void btnContingenciaClick(QObject* Sender);
 
     // --- set-up, modes and service status (U_eDoc_Configuracao.cpp) ---
     void AlterarModoNFeParametros(const QString& modo);
