@@ -36,8 +36,8 @@ CREATE SEQUENCE KORVEL_FIS.SQ_CTE_INUTILIZACAO START WITH 1000 INCREMENT BY 1 NO
 ALTER TABLE KORVEL_VEN.PARAMETROS ADD (SERIE_NFSE VARCHAR2(5));
 
 -- One view of the issued documents for the manager's desk and for the import text file: the
--- text file's generated rows, and every other issued document with its issuer's tax number;
--- each with whether the desk shows it.
+-- text file's generated rows, and every other issued document of a company with its issuer's
+-- tax number; each with whether the desk shows it.
 CREATE OR REPLACE VIEW KORVEL_NFE.VW_NFE2 AS
   SELECT X.*, NVL(N.VISUALIZAR, 1) VISUALIZAR
     FROM KORVEL_NFE.NFE2 X LEFT JOIN KORVEL_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = X.ID_NOTA
@@ -99,7 +99,8 @@ CREATE OR REPLACE VIEW KORVEL_NFE.VW_NFE2 AS
          NULL,
          NVL(N.VISUALIZAR, 1)
     FROM KORVEL_NFE.NOTA_FISCAL N
-   WHERE NOT EXISTS (SELECT 1 FROM KORVEL_NFE.NFE2 X WHERE X.ID_NOTA = N.ID_NOTA_FISCAL);
+   WHERE EXISTS (SELECT 1 FROM KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA)
+     AND NOT EXISTS (SELECT 1 FROM KORVEL_NFE.NFE2 X WHERE X.ID_NOTA = N.ID_NOTA_FISCAL);
 
 -- What the EPEC contingency list shows of an issued document: its model and the date the goods
 -- left or entered.

@@ -312,8 +312,10 @@ void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno)
             db->Rollback();
         throw;
     }
-    // A further range draws a key of its own.
+    // The entry starts empty again; a further range draws a key of its own.
     idInutilizacao = 0;
+    for (TEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+        e->SetText(QString());
     abreLista();
     MessageDlg(texto, mtInformation, {mbOK});
 }

@@ -94,9 +94,18 @@ TEST_F(Inutilizacao, AnAcceptedRangeIsSentAsTheFormAndStoredWithItsProtocol)
     EXPECT_EQ(valor(QStringLiteral("SELECT USUARIO_CRIACAO FROM KORVEL_MAT.INUTILIZACAO_NFE WHERE ID_INUTILIZACAO_NFE >= 1000")),
               valor(QStringLiteral("SELECT USER FROM DUAL")));
     EXPECT_EQ(TF_Inutilizacao_eDoc::ultimoProtocolo(), QStringLiteral("152260000009001"));
-    // The new range heads the list.
+    // The new range heads the list, and the entry is empty for the next one.
     EXPECT_EQ(listadas().value(0), QStringLiteral("1:2010"));
+    for (TEdit* e : {dialogo->DBEdit1, dialogo->DBEdit2, dialogo->DBEdit3, dialogo->DBEdit4})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
     screenshot(dialogo, QStringLiteral("inutilizacao_edoc.png"));
+
+    // A second range gets a key of its own.
+    manager.Reply(200, "152260000009003|102|Inutilizacao de numero homologado", "text/plain");
+    digita(QStringLiteral("1"), QStringLiteral("2015"), QStringLiteral("2016"), kMotivo);
+    script.ExpectMessage(kConfirma, mrYes).ExpectMessage(QStringLiteral("Inutilizacao"), mrOk);
+    dialogo->B_Grava->Click();
+    EXPECT_EQ(faixas(), antes + 2);
 }
 
 TEST_F(Inutilizacao, TheOperationStoredIsTheOneChosenAtTheFirstKeystroke)
