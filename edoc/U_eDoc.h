@@ -162,6 +162,9 @@ public:
     // The e-mail form: the field lines joined with CR LF and encoded as one line, which is the body.
     QString requisicaoPostLista(const QString& caminho, const QList<QPair<QString, QString>>& campos);
     static QString montaConsulta(const QList<QPair<QString, QString>>& campos);
+    // The client's cookie, time-outs and rules for one tax number (its satellites send for
+    // another company or carrier through it).
+    void configuraCliente(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
     // Texts shown or logged never carry the manager's password.
     QString semSegredos(QString texto) const;
 
@@ -184,6 +187,10 @@ public:
     void exibirRetornoDocumento(const TRetornoManager& retorno, const QString& prefixo);
     bool VerificaBO(int AID_NFe);
     QString vReimprimeCancelamento = QStringLiteral("0");
+
+    // --- satellite dialogs (U_eDoc_Satelites.cpp) ---
+    void btnInutilizaClick(QObject* Sender);
+    void btnContingenciaClick(QObject* Sender);
 
     // --- set-up, modes and service status (U_eDoc_Configuracao.cpp) ---
     void AlterarModoNFeParametros(const QString& modo);
@@ -384,7 +391,6 @@ private:
                       const QString& sufixo, const QString& vazio);
     void regraScanCancelamento(TQuery* q, const QString& aviso);
     void abrirParametros();
-    void configuraCliente(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
     QString vSenhaManager;
     QList<QPair<QString, ui::TDBText*>> camposNFe_;
     QList<QPair<QString, ui::TDBText*>> camposDFe_;

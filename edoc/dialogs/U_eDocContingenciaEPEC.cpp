@@ -1,0 +1,237 @@
+#include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/forms/toolbar_strip.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/db.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/services.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, int x, int w)
+{
+    auto* b = new TSpeedButton(pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->SetCaption(texto);
+    b->SetHint(dica);
+    b->SetBounds(x, 4, w, 26);
+    return b;
+}
+
+TLabel* contador(QWidget* pai, const char* nome, int x)
+{
+    auto* l = new TLabel(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->SetBounds(x, 8, 220, 18);
+    return l;
+}
+
+} // namespace
+
+TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* manager, QWidget* owner) : TF_DetailGrid5(owner), manager_(manager)
+{
+    setObjectName(QStringLiteral("F_eDocContingenciaEPEC"));
+    SetCaption(QStringLiteral("Documentos em Contingência EPEC não Autorizados"));
+    SetClientSize(1100, 560);
+    B_Novo->SetVisible(false);
+    B_Sair->SetVisible(false);
+    b_Resolver = framework::AddToolbarButton(ToolBar1, QStringLiteral("b_Resolver"), QStringLiteral("&Resolver"), QStringLiteral("Resolver NFe"));
+    b_localiza = framework::AddToolbarButton(ToolBar1, QStringLiteral("b_localiza"), QStringLiteral("&Localiza"), QStringLiteral("Localizar NFe"));
+    b_SairEPEC = framework::AddToolbarButton(ToolBar1, QStringLiteral("b_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                                             framework::ToolbarGlyph::Close);
+    auto criacaoBase = OnCreate;
+    OnCreate = [this, criacaoBase](QObject* s) {
+        if (criacaoBase)
+            criacaoBase(s);
+        FormCreate(s);
+    };
+
+    auto* topo = new TPanel(this);
+    topo->setObjectName(QStringLiteral("pnlContadores"));
+    topo->SetBevelOuter(bvNone);
+    topo->SetAlign(alTop);
+    topo->SetHeight(32);
+    lblEnviados = contador(topo, "lblEnviados", 8);
+    lblAutorizados = contador(topo, "lblAutorizados", 240);
+    lblErros = contador(topo, "lblErros", 472);
+    lblErros->setStyleSheet(QStringLiteral("color: red;"));
+
+    auto* progresso = new TGroupBox(this);
+    progresso->setObjectName(QStringLiteral("GroupBoxProgresso"));
+    progresso->SetCaption(QStringLiteral("Progresso"));
+    progresso->SetAlign(alBottom);
+    progresso->SetHeight(130);
+    RichProgresso = new TRichEdit(progresso);
+    RichProgresso->setObjectName(QStringLiteral("RichProgresso"));
+    RichProgresso->SetAlign(alClient);
+    RichProgresso->setReadOnly(true);
+
+    auto* barra = new TPanel(this);
+    barra->setObjectName(QStringLiteral("pnlSelecao"));
+    barra->SetBevelOuter(bvNone);
+    barra->SetAlign(alBottom);
+    barra->SetHeight(34);
+    b_SelecionarTodos = botao(barra, "b_SelecionarTodos", QStringLiteral("Todos"), QStringLiteral("Selecionar Todos"), 8, 90);
+    b_DesmarcarTodos = botao(barra, "b_DesmarcarTodos", QStringLiteral("Nenhum"), QStringLiteral("Desmarcar Todos"), 102, 90);
+    b_InverterSelecao = botao(barra, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 196, 90);
+
+    Q_Nota = new TQuery(this);
+    Q_Nota->setObjectName(QStringLiteral("Q_Nota"));
+    Q_Nota->SetDatabaseName(QStringLiteral("Data_Base"));
+    // Marks stay in the list: nothing of it is ever written back.
+    Q_Nota->SetCachedUpdates(true);
+    // Documents of the companies the user may see; those processed since the dialog was created
+    // stay listed whatever their state became.
+    Q_Nota->SQL().SetText(QStringLiteral(
+        "SELECT CASE WHEN nf.situacao IN ('P','D','R') THEN 1 ELSE 0 END sel,"
+        "       NVL(m.codigo, '55') modelo, nf.especie, nf.serie, nf.numero_documento,"
+        "       SUBSTR(KORVEL_NFE.DESCRICAO_SITUACAO(nf.situacao), 1, 100) Situacao_nota,"
+        "       SUBSTR(KORVEL_NFE.DESCRICAO_FORMA_EMISSAO(nf.forma_emissao), 1, 100) Modo,"
+        "       nf.categoria, nf.id_entidade_dest, nf.nome_dest, nf.data_emissao, nf.data_saida_entrada, nf.valor_total,"
+        "       nf.id_nota_fiscal, nf.peso_bruto,"
+        "       nf.chave_acesso, nf.situacao, nf.codigo_empresa, nf.tipo_documento, nf.forma_emissao,"
+        "       ent.codigo_entidade codigo_entidade_dest, ent.nome razao,"
+        "       nf.usuario_criacao || ' ' || TO_CHAR(nf.data_criacao, 'DD/MM/YYYY HH24:MI:SS') criacao,"
+        "       SUM(CASE WHEN nf.situacao IN ('R','P') THEN 1 ELSE 0 END) OVER () qtd_erros,"
+        "       SUM(CASE WHEN nf.situacao = 'A' THEN 1 ELSE 0 END) OVER () qtd_autorizados,"
+        "       COUNT(*) OVER () qtd_total"
+        "  FROM KORVEL_NFE.NOTA_FISCAL nf"
+        "  JOIN KORVEL_VEN.ENTIDADE ent ON ent.id_entidade = nf.id_entidade_dest"
+        "  LEFT JOIN KORVEL_FIS.MODELO_DOCUMENTO_EFD m ON m.id_modelo_documento_efd = nf.id_modelo_documento_efd"
+        " WHERE nf.forma_emissao = 4"
+        "   AND (nf.situacao IN ('P','R') OR nf.id_nota_fiscal IN (SELECT numero FROM KORVEL.CLAUSULA_IN WHERE chave = 2))"
+        "   AND nf.codigo_empresa IN (SELECT ep.codigo_empresa FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) ep)"
+        " ORDER BY nf.numero_documento"));
+    Q_Nota->AfterOpen = [this](TDataSet*) { Q_NotaAfterOpen(); };
+    Q_Nota->AfterScroll = [this](TDataSet*) { Q_NotaAfterScroll(); };
+    DS_Nota = new TDataSource(this);
+    DS_Nota->setObjectName(QStringLiteral("DS_Nota"));
+    DS_Nota->SetDataSet(Q_Nota);
+
+    DBGrid1 = new TDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetAlign(alClient);
+    DBGrid1->AddColumn(QStringLiteral("SEL"), QString(), 26);
+    DBGrid1->AddColumn(QStringLiteral("MODELO"), QStringLiteral("Mod."), 40);
+    DBGrid1->AddColumn(QStringLiteral("ESPECIE"), QStringLiteral("Esp."), 40);
+    DBGrid1->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Serie "), 40);
+    DBGrid1->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 75);
+    DBGrid1->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("Chave"), 60);
+    DBGrid1->AddColumn(QStringLiteral("MODO"), QStringLiteral("Modo "), 150);
+    DBGrid1->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 110);
+    DBGrid1->AddColumn(QStringLiteral("CODIGO_ENTIDADE_DEST"), QStringLiteral("Destinatário"), 80);
+    DBGrid1->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 190);
+    DBGrid1->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80);
+    DBGrid1->AddColumn(QStringLiteral("DATA_SAIDA_ENTRADA"), QStringLiteral("Saída/Entrada"), 80);
+    DBGrid1->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 80);
+    DBGrid1->AddColumn(QStringLiteral("CATEGORIA"), QStringLiteral("Categoria "), 70);
+    DBGrid1->AddColumn(QStringLiteral("CRIACAO"), QStringLiteral("Usuário Criação"), 150);
+    DBGrid1->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"), 300);
+    for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
+        DBGrid1->Columns(i)->SetReadOnly(true);
+    DBGrid1->SetDataSource(DS_Nota);
+
+    OnShow = [this](QObject* s) { FormShow(s); };
+    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+    b_Resolver->OnClick = [this](QObject* s) { b_ResolverClick(s); };
+    b_localiza->OnClick = [this](QObject* s) { b_localizaClick(s); };
+    b_SairEPEC->OnClick = [this](QObject*) { Close(); };
+    b_SelecionarTodos->OnClick = [this](QObject*) { marcarNotas(1); };
+    b_DesmarcarTodos->OnClick = [this](QObject*) { marcarNotas(0); };
+    b_InverterSelecao->OnClick = [this](QObject*) { marcarNotas(2); };
+}
+
+TF_eDocContingenciaEPEC::~TF_eDocContingenciaEPEC() = default;
+
+void TF_eDocContingenciaEPEC::FormCreate(QObject*)
+{
+    B_Grava->SetCaption(QStringLiteral("&Transmitir"));
+    B_Grava->SetHint(QStringLiteral("Transmitir NFe"));
+    vEnviandoSefaz = false;
+    qtdEnvio = 0;
+    U_Rotinas_BD::LimpaClausulaIn(2);
+}
+
+void TF_eDocContingenciaEPEC::FormShow(QObject* Sender)
+{
+    TF_DetailGrid5::FormShow(Sender);
+    b_localizaClick(Sender);
+}
+
+void TF_eDocContingenciaEPEC::b_localizaClick(QObject*)
+{
+    Q_Nota->Close();
+    Q_Nota->Open();
+}
+
+void TF_eDocContingenciaEPEC::atualizaContadores()
+{
+    const bool linha = Q_Nota->Active() && !Q_Nota->IsEmpty();
+    auto campo = [&](const char* nome) { return linha ? Q_Nota->FieldByName(QString::fromLatin1(nome))->AsInteger() : 0; };
+    const qint64 total = campo("QTD_TOTAL");
+    lblEnviados->SetCaption(QStringLiteral("Documentos Enviados: ") + QString::number(qtdEnvio) + QStringLiteral(" / ") + QString::number(total));
+    lblAutorizados->SetCaption(QStringLiteral("Autorizados: ") + QString::number(campo("QTD_AUTORIZADOS")));
+    lblErros->SetCaption(QStringLiteral("Com Erro: ") + QString::number(campo("QTD_ERROS")));
+}
+
+void TF_eDocContingenciaEPEC::Q_NotaAfterOpen() { atualizaContadores(); }
+
+void TF_eDocContingenciaEPEC::Q_NotaAfterScroll()
+{
+    if (vEnviandoSefaz)
+        ++qtdEnvio;
+    const int total = Q_Nota->IsEmpty() ? 0 : int(Q_Nota->FieldByName(QStringLiteral("QTD_TOTAL"))->AsInteger());
+    qtdEnvio = qMin(qtdEnvio, total);
+    atualizaContadores();
+}
+
+void TF_eDocContingenciaEPEC::marcarNotas(int modo)
+{
+    if (!Q_Nota->Active())
+        Q_Nota->Open();
+    Q_Nota->First();
+    for (Q_Nota->First(); !Q_Nota->Eof(); Q_Nota->Next()) {
+        TField* sel = Q_Nota->FieldByName(QStringLiteral("SEL"));
+        const int atual = int(sel->AsInteger());
+        const int novo = modo == 2 ? (atual == 1 ? 0 : 1) : modo;
+        if (novo == atual)
+            continue;
+        Q_Nota->Edit();
+        sel->SetAsInteger(novo);
+        Q_Nota->Post();
+    }
+    Q_Nota->First();
+}
+
+void TF_eDocContingenciaEPEC::habilitarComponentes(bool habilitar)
+{
+    B_Grava->SetEnabled(habilitar);
+    b_Resolver->SetEnabled(habilitar);
+}
+
+void TF_eDocContingenciaEPEC::adicionarProgresso(const QString& texto, const QColor& cor)
+{
+    RichProgresso->AppendColored(texto, cor, cor != QColor(Qt::black));
+}
+
+void TF_eDocContingenciaEPEC::B_GravaClick(QObject*) { processarNotas(false); }
+void TF_eDocContingenciaEPEC::b_ResolverClick(QObject*) { processarNotas(true); }
+
+void TF_eDocContingenciaEPEC::processarNotas(bool)
+{
+    // Transmitting and resolving go through the manager's resolve and, for a resolve, the
+    // database's regeneration of each document: neither is in this version of the module.
+    throw Exception(txt::NaoDisponivel);
+}
+
+} // namespace korvel::edoc

@@ -1,0 +1,161 @@
+// The EPEC contingency dialog: which documents it lists (EPEC, not authorised, of the companies the
+// user may see, and those processed since it opened), its marks and counters, the manager's button
+// that opens it only in the Normal mode, and its transmit and resolve, which this version refuses.
+#include "edoc_fixture.h"
+
+#include "edoc/U_eDoc_Textos.h"
+#include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "framework/core/U_Rotinas_BD.h"
+
+using namespace korvel;
+using namespace korvel::ui;
+using korvel::edoc::TF_eDocContingenciaEPEC;
+
+namespace edoc_epec_test {
+
+class ContingenciaEPEC : public test::ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        test::ManagerFixture::SetUp();
+        // id, state, emission form, company, number
+        const struct {
+            int id;
+            const char* situacao;
+            int forma;
+            int empresa;
+            int numero;
+        } notas[] = {{9101, "P", 4, 1, 3102}, {9102, "R", 4, 1, 3101}, {9103, "A", 4, 1, 3103},
+                     {9104, "P", 4, 2, 3104}, {9105, "P", 1, 1, 3105}};
+        for (const auto& n : notas)
+            session->execute(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA,"
+                                            " NUMERO_DOCUMENTO, SERIE, ESPECIE, ID_ENTIDADE_DEST, NOME_DEST, TIPO_DOCUMENTO, VALOR_TOTAL)"
+                                            " VALUES (:ID, :S, :F, :E, :N, '1', 'NFe', 2, 'Embalagens Plásticas Minuano Ltda', 1, 100)"),
+                             {{QStringLiteral("ID"), n.id}, {QStringLiteral("S"), QString::fromLatin1(n.situacao)},
+                              {QStringLiteral("F"), n.forma}, {QStringLiteral("E"), n.empresa}, {QStringLiteral("N"), n.numero}});
+        session->commit();
+    }
+    void TearDown() override
+    {
+        if (dialogo)
+            dialogo->Free();
+        dialogo = nullptr;
+        test::ManagerFixture::TearDown();
+    }
+    TF_eDocContingenciaEPEC* abre()
+    {
+        preparaManager();
+        dialogo = CreateForm<TF_eDocContingenciaEPEC>(form, form);
+        dialogo->Show();
+        return dialogo;
+    }
+    // "id:mark" of each listed row, in list order.
+    QStringList listadas()
+    {
+        QStringList r;
+        TQuery* q = dialogo->Q_Nota;
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsString() + QLatin1Char(':') + q->FieldByName(QStringLiteral("SEL"))->AsString();
+        q->First();
+        return r;
+    }
+    QString contadores() const
+    {
+        return dialogo->lblEnviados->Caption() + QLatin1Char('|') + dialogo->lblAutorizados->Caption() + QLatin1Char('|')
+               + dialogo->lblErros->Caption();
+    }
+    void restringeEmpresa1()
+    {
+        run(QStringLiteral("INSERT INTO KORVEL.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)"));
+    }
+
+    TF_eDocContingenciaEPEC* dialogo = nullptr;
+};
+
+TEST_F(ContingenciaEPEC, ListsTheUnauthorisedEpecDocumentsOfEveryCompanyMarkedInNumberOrder)
+{
+    abre();
+    EXPECT_EQ(dialogo->Caption(), QStringLiteral("Documentos em Contingência EPEC não Autorizados"));
+    EXPECT_EQ(dialogo->B_Grava->Caption(), QStringLiteral("&Transmitir"));
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:1"), QStringLiteral("9104:1")}));
+    EXPECT_EQ(contadores(), QStringLiteral("Documentos Enviados: 0 / 3|Autorizados: 0|Com Erro: 3"));
+    screenshot(dialogo, QStringLiteral("contingencia_epec.png"));
+}
+
+TEST_F(ContingenciaEPEC, OnlyTheCompaniesTheUserMaySeeAreListed)
+{
+    restringeEmpresa1();
+    abre();
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:1")}));
+}
+
+TEST_F(ContingenciaEPEC, AProcessedDocumentStaysListedAndCountsAsAuthorised)
+{
+    abre();
+    U_Rotinas_BD::InsereClausulaIn(2, Variant(9103.0));
+    dialogo->b_localiza->Click();
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:1"), QStringLiteral("9103:0"), QStringLiteral("9104:1")}));
+    EXPECT_EQ(contadores(), QStringLiteral("Documentos Enviados: 0 / 4|Autorizados: 1|Com Erro: 3"));
+    // A new dialog forgets what the previous one processed.
+    dialogo->Free();
+    dialogo = CreateForm<TF_eDocContingenciaEPEC>(form, form);
+    dialogo->Show();
+    EXPECT_EQ(listadas().size(), 3);
+}
+
+TEST_F(ContingenciaEPEC, MarksAreClearedInvertedAndSetWithoutReachingTheDatabase)
+{
+    abre();
+    dialogo->b_DesmarcarTodos->Click();
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:0"), QStringLiteral("9101:0"), QStringLiteral("9104:0")}));
+    dialogo->Q_Nota->Locate(QStringLiteral("ID_NOTA_FISCAL"), Variant(9101.0));
+    dialogo->Q_Nota->Edit();
+    dialogo->Q_Nota->FieldByName(QStringLiteral("SEL"))->SetAsInteger(1);
+    dialogo->Q_Nota->Post();
+    dialogo->b_InverterSelecao->Click();
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:0"), QStringLiteral("9104:1")}));
+    dialogo->b_SelecionarTodos->Click();
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:1"), QStringLiteral("9104:1")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL BETWEEN 9101 AND 9105 AND SITUACAO = 'P'")),
+              QStringLiteral("3"));
+}
+
+TEST_F(ContingenciaEPEC, TransmitAndResolveAreRefusedInThisVersionAndSendNothing)
+{
+    abre();
+    for (TSpeedButton* b : {dialogo->B_Grava, dialogo->b_Resolver}) {
+        try {
+            b->Click();
+            ADD_FAILURE() << "no refusal from " << b->objectName().toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), edoc::txt::NaoDisponivel);
+        }
+    }
+    EXPECT_EQ(manager.RequestCount(), 0);
+}
+
+TEST_F(ContingenciaEPEC, TheManagersButtonOpensItOnlyInTheNormalMode)
+{
+    preparaManager();
+    form->comboModo->SetItemIndex(form->comboModo->findText(QStringLiteral("EPEC")));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique"),
+                             mrOk);
+        form->btnContingencia->Click();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown().first().icon, mtWarning);
+    }
+    form->comboModo->SetItemIndex(form->comboModo->findText(QStringLiteral("Normal")));
+    bool aberto = false;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_eDocContingenciaEPEC"), [&](TForm* f) {
+        aberto = true;
+        EXPECT_EQ(static_cast<TF_eDocContingenciaEPEC*>(f)->Q_Nota->RecordCount(), 3);
+        f->SetModalResult(mrCancel);
+    });
+    form->btnContingencia->Click();
+    EXPECT_TRUE(aberto);
+}
+
+} // namespace edoc_epec_test
