@@ -370,13 +370,13 @@ private:
                 scale = m.scale;
             }
             if (precision > 0) {
-                const QString wrapped = QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql).arg(precision).arg(scale);
+                const QString wrapped = QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql, QString::number(precision), QString::number(scale));
                 if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Number, precision, scale, 0});
                 return wrapped;
             }
         } else if (m.type == ColumnType::Text && m.size > 0) {
             const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
-            const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql).arg(m.size).arg(column);
+            const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql, QString::number(m.size), column);
             if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Text, 0, 0, m.size});
             return wrapped;
         }

@@ -324,6 +324,17 @@ TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
     EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
 }
 
+// A literal written into a typed column is the statement's text, never a placeholder of it: "%1"
+// in a typed text once took the place of the column's size.
+TEST_F(Conformance, PlaceholderLikeTextInALiteralIsWrittenAsTyped)
+{
+    s->execute("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, SIGLA) VALUES (1, 2.5, '%1%2')");
+    EXPECT_EQ(answer("SELECT VALOR, SIGLA FROM KORVEL_MAT.TITULO", {}), QStringLiteral("2,5|%1%2"));
+    s->execute("UPDATE KORVEL_MAT.TITULO SET SIGLA = 'x%3', VALOR = LENGTH('%1%2%3') WHERE SIGLA LIKE '%1%'");
+    EXPECT_EQ(answer("SELECT VALOR, SIGLA FROM KORVEL_MAT.TITULO", {}), QStringLiteral("6|x%3"));
+    s->rollback();
+}
+
 // Text a function builds stays within the engine's stated limit (16 M characters): a REPLACE that
 // would make a thousand million characters is refused at once instead of taking gigabytes.
 TEST_F(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
