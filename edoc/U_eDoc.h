@@ -242,6 +242,8 @@ public:
     void validarCategoriaEntrada(const QString& tpNF, double id_nota);
     // Whether the manager prints the taxable unit for the NF-e of key list 1.
     void atualizarUnidadeTributadaManager();
+    // The bill of an NF-e: one entry with the invoice's totals, then one per installment.
+    void adicionarCobrancaTX2NFe(QStringList& lista, double id_nota);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);
