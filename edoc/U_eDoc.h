@@ -9,7 +9,7 @@
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
 // (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
 // (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp).
+// the tx2 request format (U_eDoc_TX2.cpp) and the NF-e states a send settles (U_eDoc_Envio.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -126,6 +126,10 @@ QString CodificaURL(const QString& texto);
 // The value of one key of a reply made of "KEY=value" entries (lines, or entries ended by "|" or
 // ";"); empty when the key is absent. Keys are compared exactly.
 QString ValorChave(const QString& resposta, const QString& chave);
+
+// The technical responsible's hash of an NF-e: SHA-1 of the CSRT's bytes followed by the
+// document's 44-digit access key, in standard Base64 (28 characters).
+QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
@@ -244,6 +248,12 @@ public:
     void atualizarUnidadeTributadaManager();
     // The bill of an NF-e: one entry with the invoice's totals, then one per installment.
     void adicionarCobrancaTX2NFe(QStringList& lista, double id_nota);
+
+    // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
+    void setarSituacaoNFeProcessamento(int id_nota);
+    void setarSituacaoNFeDigitacao(int id_nota);
+    // Only a result in state A is written.
+    void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

@@ -7,7 +7,15 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 
+#include <QCryptographicHash>
+
 namespace korvel::edoc {
+
+QString hashCSRT(const QString& csrt, const QString& chaveAcesso)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(csrt.toUtf8() + chaveAcesso.toUtf8(), QCryptographicHash::Sha1).toBase64());
+}
 
 void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q)
 {

@@ -196,5 +196,18 @@ TEST_F(Tx2, TheBillIsOneEntryWithItsTotalsAndOneNumberedEntryPerPositiveInstallm
     EXPECT_TRUE(tx2.isEmpty()) << tx2.join(QLatin1Char('|')).toStdString();
 }
 
+TEST(Tx2Hash, TheTechnicalResponsiblesHashIsSha1OfTheCsrtAndTheKeyInBase64)
+{
+    // The example the tax authority publishes with its rules for the technical responsible.
+    const QString hash = edoc::hashCSRT(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"),
+                                        QStringLiteral("41180678393592000146558900000006041028190697"));
+    EXPECT_EQ(hash, QStringLiteral("aWv6LeEM4X6u4+qBI2OYZ8grigw="));
+    EXPECT_EQ(hash.size(), 28);
+    // The key is part of the hash: another document, another hash.
+    EXPECT_NE(edoc::hashCSRT(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"),
+                             QStringLiteral("41180678393592000146558900000006041028190698")),
+              hash);
+}
+
 } // namespace edoc_tx2_test
 
