@@ -254,6 +254,14 @@ public:
     void setarSituacaoNFeDigitacao(int id_nota);
     // Only a result in state A is written.
     void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
+    // The manager's state of one NF-e asked by its key.
+    void consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota);
+    // The manager forgets its copy of the NF-e.
+    void descartarNFe(const QString& chave);
+    // The reply (or, when resolving, a fresh consult by key) read into the result, with the
+    // contingency modes' registrations counted as sent.
+    void aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
+                                   const QString& modo, const QString& resposta);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

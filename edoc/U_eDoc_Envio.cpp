@@ -67,3 +67,69 @@ void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno)
 }
 
 } // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota)
+{
+    // The whole reply is read as one document's line; it is not checked for an exception here.
+    const QString resposta = requisicaoGet(
+        QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,"
+                       "dtCancelamento,dtAutorizacao,numero,serie,nprotcanc&Filtro=chave=")
+        + CodificaURL(chave));
+    interpretarRetornoManager(resposta, retorno, id_nota);
+}
+
+void TF_eDoc::descartarNFe(const QString& chave)
+{
+    try {
+        validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Problemas ao descartar NFe do Manager e-Doc!") + ui::ExceptionMessage(e));
+    }
+}
+
+void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
+                                        const QString& modo, const QString& resposta)
+{
+    try {
+        // A document the manager registered in contingency counts as sent, waiting for the authority.
+        const QString R = resposta.toUpper();
+        bool registrada = false;
+        if (modo == QLatin1String("FS-DA"))
+            registrada = R.contains(QLatin1String("REGISTRADA")) && R.contains(QLatin1String("999"));
+        else if (modo == QLatin1String("CONTINGENCIA"))
+            registrada = R.contains(QLatin1String("REGISTRADA"));
+        else if (modo == QLatin1String("DPEC"))
+            registrada = R.contains(QLatin1String("DPEC")) && R.contains(QLatin1String("124")) && R.contains(QLatin1String("RECEBIDO"));
+        else if (modo == QLatin1String("EPEC"))
+            registrada = R.contains(QLatin1String("EPEC")) && R.contains(QLatin1String("124"))
+                         && (R.contains(QLatin1String("RECEBIDO")) || R.contains(QLatin1String("ENVIAD")));
+
+        if (resolver) {
+            if (abaCTeAtiva() || abaMDFeAtiva() || abaNFSeAtiva())
+                throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+            consultarNFePorChave(chave, retorno, id_nota);
+        } else {
+            interpretarRetornoManager(resposta, retorno, id_nota);
+        }
+        retorno.id_documento = id_nota;
+
+        if (retorno.EPEC && retorno.codigoRetorno == QLatin1String("468"))
+            retorno.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e "
+                                                       "Realize a Trasmissão da NFe Novamente.");
+        if (registrada) {
+            retorno.codigoRetorno = (modo == QLatin1String("FS-DA") || modo == QLatin1String("CONTINGENCIA")) ? QStringLiteral("999")
+                                                                                                            : QStringLiteral("124");
+            retorno.situacao = QStringLiteral("P");
+            retorno.descricaoSituacao = QStringLiteral("Processamento");
+            retorno.descricaoRetorno = modo == QLatin1String("CONTINGENCIA") ? QStringLiteral("MDFe emitido em Contingência")
+                                                                             : QStringLiteral("NFe emitida em Contingência ") + modo;
+            retorno.descricaoFormaEmissao = modo;
+        }
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r") + ui::ExceptionMessage(e));
+    }
+}
+
+} // namespace korvel::edoc

@@ -51,4 +51,93 @@ TEST_F(SituacaoNFe, AnAuthorisedResultWritesItsProtocolAndDateAndAnyOtherResultN
     EXPECT_EQ(situacao(9071), QStringLiteral("P"));
 }
 
+// A reply line of the consult: protocol, key, code, reason, state, e-mail sent, addresses, dates,
+// number, series, cancellation protocol.
+constexpr const char* kChaveNormal = "52260147382916000117550010000020011000020010";
+constexpr const char* kChaveEpec = "52260147382916000117550010000020014000020010";
+
+inline QString linha(const char* chave, const char* codigo, const char* motivo, const char* situacao)
+{
+    return QStringLiteral("|%1|%2|%3|%4|0||||2001|1|").arg(QLatin1String(chave), QLatin1String(codigo), QLatin1String(motivo),
+                                                          QLatin1String(situacao));
+}
+
+struct CasoContingencia {
+    const char* nome;
+    const char* modo;
+    const char* chave;
+    const char* codigo;
+    const char* motivo;
+    const char* situacao;
+    const char* codigoEsperado;
+    const char* situacaoEsperada;
+    const char* descricaoEsperada;  // the start of the return text
+    const char* formaEsperada;
+};
+
+class Contingencia : public test::ManagerFixture, public ::testing::WithParamInterface<CasoContingencia> {};
+
+TEST_P(Contingencia, ARegistrationInItsModeIsProcessingAndAnyOtherReplyIsReadAsItIs)
+{
+    const CasoContingencia& c = GetParam();
+    preparaManager();
+    edoc::TRetornoManager r;
+    form->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(c.chave), r, false, QLatin1String(c.modo),
+                                    linha(c.chave, c.codigo, c.motivo, c.situacao));
+    EXPECT_EQ(r.id_documento, test::kNFeDemo);
+    EXPECT_EQ(r.codigoRetorno, QLatin1String(c.codigoEsperado));
+    EXPECT_EQ(r.situacao, QLatin1String(c.situacaoEsperada));
+    EXPECT_TRUE(r.descricaoRetorno.startsWith(QString::fromUtf8(c.descricaoEsperada))) << r.descricaoRetorno.toStdString();
+    EXPECT_EQ(r.descricaoFormaEmissao, QLatin1String(c.formaEsperada));
+    EXPECT_TRUE(manager.Requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Contingencia,
+    ::testing::Values(
+        CasoContingencia{"FSDA_registered", "FS-DA", kChaveNormal, "999", "Nota registrada em contingencia", "Registrada", "999", "P",
+                         "NFe emitida em Contingência FS-DA", "FS-DA"},
+        CasoContingencia{"FSDA_without_999", "FS-DA", kChaveNormal, "100", "Nota Registrada", "Registrada", "100", "Registrada",
+                         "Nota Registrada", ""},
+        CasoContingencia{"Contingencia_registered", "CONTINGENCIA", kChaveNormal, "100", "REGISTRADA", "Registrada", "999", "P",
+                         "MDFe emitido em Contingência", "CONTINGENCIA"},
+        CasoContingencia{"EPEC_sent", "EPEC", kChaveNormal, "124", "EPEC enviado", "Recebida", "124", "P",
+                         "NFe emitida em Contingência EPEC", "EPEC"},
+        CasoContingencia{"DPEC_received", "DPEC", kChaveNormal, "124", "DPEC recebido", "Recebida", "124", "P",
+                         "NFe emitida em Contingência DPEC", "DPEC"},
+        CasoContingencia{"Normal_registration_is_not_contingency", "Normal", kChaveNormal, "999", "Registrada", "Rejeitada", "999", "D",
+                         "Registrada", ""},
+        CasoContingencia{"EPEC_not_shared_yet", "Normal", kChaveEpec, "468", "Rejeicao: EPEC nao compartilhado", "Rejeitada", "468",
+                         "P", "Rejeicao: EPEC nao compartilhado\rPor Favor Aguarde o Compartilhamento do Evento EPEC", ""}),
+    [](const ::testing::TestParamInfo<CasoContingencia>& i) { return std::string(i.param.nome); });
+
+TEST_F(SituacaoNFe, ResolvingReadsAFreshConsultByKeyAndADiscardFailureNamesItself)
+{
+    preparaManager();
+    manager.Reply(200, linha(kChaveNormal, "100", "Autorizado o uso da NF-e", "Autorizada").toUtf8(), "text/plain");
+    edoc::TRetornoManager r;
+    form->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(kChaveNormal), r, true, QString(), QStringLiteral("OK"));
+    ASSERT_EQ(manager.Requests().size(), 1);
+    const auto& consulta = manager.Requests().at(0);
+    EXPECT_EQ(consulta.method, QStringLiteral("GET"));
+    EXPECT_EQ(consulta.target, QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,"
+                                              "envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc&Filtro=chave=")
+                                   + QLatin1String(kChaveNormal));
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(r.chaveAcesso, QLatin1String(kChaveNormal));
+
+    manager.Reply(200, "EXCEPTION|EspdManNFeHandleNotFoundException|Nota nao encontrada", "text/plain");
+    try {
+        form->descartarNFe(QLatin1String(kChaveNormal));
+        ADD_FAILURE() << "a refused discard was taken for done";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Problemas ao descartar NFe do Manager e-Doc!"))) << e.Message().toStdString();
+    }
+    const auto descarte = manager.Requests().last();
+    EXPECT_EQ(descarte.method, QStringLiteral("POST"));
+    EXPECT_EQ(descarte.target, QStringLiteral("/ManagerAPIWeb/nfe/descarta"));
+    EXPECT_EQ(descarte.body, QByteArray("chaveNota=") + kChaveNormal);
+}
+
 } // namespace edoc_situacao_test
+
