@@ -254,6 +254,12 @@ public:
     void setarSituacaoNFeDigitacao(int id_nota);
     // Only a result in state A is written.
     void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
+    void setarSituacaoNFeDenegada(int id_nota);
+    void validarRegraTransportadora(int id_nota);
+    // The authorised XML: the one in the result, else the manager's copy by key.
+    void gravarXMLNFe(const TRetornoManager& retorno);
+    // The database consequence of one NF-e's result.
+    void tratarRetornoNFe(TRetornoManager& retorno, bool reenviar);
     // The manager's state of one NF-e asked by its key.
     void consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota);
     // The manager forgets its copy of the NF-e.

@@ -133,3 +133,61 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
 }
 
 } // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::setarSituacaoNFeDenegada(int id_nota)
+{
+    executaBloco(QStringLiteral("BEGIN\n  KORVEL_NFE.pkg_nota_fiscal.denegar_nfe_facade(:id_nota);\n  COMMIT;\nEND;"),
+                 [&](TQuery& q) { q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota); },
+                 QStringLiteral("Problemas ao setar a situação da NFe para Denegada!"));
+}
+
+void TF_eDoc::validarRegraTransportadora(int id_nota)
+{
+    executaBloco(QStringLiteral("BEGIN\n  KORVEL_NFE.pkg_nota_fiscal.validaregratransportadora(:id_nota);\nEND;"),
+                 [&](TQuery& q) { q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota); },
+                 QStringLiteral("Problemas na Validação"));
+}
+
+void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno)
+{
+    QString xml = retorno.xmlDestinatario;
+    if (xml.isEmpty())
+        xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
+    // A manager exception is no XML: the invoice keeps an empty one rather than the error text.
+    if (validaExceptionSemRetornarExcecao(xml))
+        xml = QStringLiteral("  ");
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET arquivo_nfe = :xml WHERE id_nota_fiscal = :id_nota"));
+    q.ParamByName(QStringLiteral("xml"))->SetAsMemo(xml);
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(retorno.id_documento);
+    q.ExecSQL();
+}
+
+void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
+{
+    const int id = int(retorno.id_documento);
+    const QString& s = retorno.situacao;
+    if (s == QLatin1String("A")) {
+        setarSituacaoNFeAutorizada(retorno);
+        gravarXMLNFe(retorno);
+    } else if (s == QLatin1String("G")) {
+        setarSituacaoNFeDenegada(id);
+    } else if (s == QLatin1String("C")) {
+        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    } else if (s == QLatin1String("P")) {
+        setarSituacaoNFeProcessamento(id);
+        validarRegraTransportadora(id);
+        if (retorno.EPEC && reenviar)
+            throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+    } else if (s == QLatin1String("D")) {
+        // The manager's copy goes first, so that the invoice can be typed and sent again.
+        descartarNFe(retorno.chaveAcesso);
+        setarSituacaoNFeDigitacao(id);
+        setarFormaEmissaoNFe(id, 1, retornaJustificativaContingencia());
+    }
+}
+
+} // namespace korvel::edoc

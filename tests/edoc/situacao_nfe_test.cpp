@@ -139,5 +139,74 @@ TEST_F(SituacaoNFe, ResolvingReadsAFreshConsultByKeyAndADiscardFailureNamesItsel
     EXPECT_EQ(descarte.body, QByteArray("chaveNota=") + kChaveNormal);
 }
 
+struct CasoDesfecho {
+    const char* nome;
+    const char* situacao;
+    const char* xml;              // the XML in the result
+    QByteArray respostaManager;   // the manager's reply to the one request the settling makes
+    const char* situacaoBanco;
+    const char* pedido;           // that request's path, empty when none
+    const char* arquivoNfe;       // the XML stored, "-" when none
+};
+
+class Desfecho : public SituacaoNFe, public ::testing::WithParamInterface<CasoDesfecho> {};
+
+TEST_P(Desfecho, EachStateOfTheResultIsWrittenAsItsOwn)
+{
+    const CasoDesfecho& c = GetParam();
+    run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', forma_emissao = 5, arquivo_nfe = NULL WHERE id_nota_fiscal = 1"));
+    preparaManager();
+    if (!c.respostaManager.isEmpty())
+        manager.Reply(200, c.respostaManager, "text/plain");
+    edoc::TRetornoManager r;
+    r.id_documento = test::kNFeDemo;
+    r.chaveAcesso = QLatin1String(kChaveNormal);
+    r.situacao = QLatin1String(c.situacao);
+    r.protocolo = QStringLiteral("135260000123456");
+    r.dataAutorizacao = QStringLiteral("18/12/2026 10:15:30");
+    r.xmlDestinatario = QLatin1String(c.xml);
+    form->tratarRetornoNFe(r, true);
+    EXPECT_EQ(situacao(test::kNFeDemo), QLatin1String(c.situacaoBanco));
+    const auto pedidos = manager.Requests();
+    if (QLatin1String(c.pedido).isEmpty()) {
+        EXPECT_TRUE(pedidos.isEmpty());
+    } else {
+        ASSERT_EQ(pedidos.size(), 1);
+        EXPECT_EQ(pedidos.at(0).path, QLatin1String(c.pedido));
+    }
+    const QString arquivo = valor(QStringLiteral("SELECT NVL(arquivo_nfe, '-') FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1"));
+    EXPECT_EQ(arquivo, QLatin1String(c.arquivoNfe));
+    // Typing again means sending again in the normal mode.
+    if (QLatin1String(c.situacao) == QLatin1String("D")) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT forma_emissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1")), QStringLiteral("1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Desfecho,
+    ::testing::Values(CasoDesfecho{"Authorised_with_its_xml", "A", "<nfeProc/>", {}, "A", "", "<nfeProc/>"},
+                      CasoDesfecho{"Authorised_xml_from_the_manager", "A", "", "<nfeProc versao=\"4.00\"/>", "A", "/ManagerAPIWeb/nfe/xml",
+                                   "<nfeProc versao=\"4.00\"/>"},
+                      CasoDesfecho{"Authorised_but_the_xml_is_an_exception", "A", "", "EXCEPTION|EArquivo|Nao encontrado", "A",
+                                   "/ManagerAPIWeb/nfe/xml", "  "},
+                      CasoDesfecho{"Denied", "G", "", {}, "G", "", "-"},
+                      CasoDesfecho{"Processing", "P", "", {}, "P", "", "-"},
+                      CasoDesfecho{"Rejected_is_discarded_and_typed_again", "D", "", "OK", "D", "/ManagerAPIWeb/nfe/descarta", "-"},
+                      CasoDesfecho{"Unknown_state_writes_nothing", "X", "", {}, "P", "", "-"}),
+    [](const ::testing::TestParamInfo<CasoDesfecho>& i) { return std::string(i.param.nome); });
+
+TEST_F(SituacaoNFe, ARejectionWhoseDiscardFailsIsNotTakenForDone)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 1"));
+    preparaManager();
+    manager.Reply(500, "falhou", "text/plain");
+    edoc::TRetornoManager r;
+    r.id_documento = test::kNFeDemo;
+    r.chaveAcesso = QLatin1String(kChaveNormal);
+    r.situacao = QStringLiteral("D");
+    EXPECT_THROW(form->tratarRetornoNFe(r, true), Exception);
+    EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
+}
+
 } // namespace edoc_situacao_test
 
