@@ -260,6 +260,8 @@ public:
     void gravarXMLNFe(const TRetornoManager& retorno);
     // The database consequence of one NF-e's result.
     void tratarRetornoNFe(TRetornoManager& retorno, bool reenviar);
+    // Settles one NF-e the manager still has in processing; failures go to the log in red.
+    void resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno);
     // The manager's state of one NF-e asked by its key.
     void consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota);
     // The manager forgets its copy of the NF-e.

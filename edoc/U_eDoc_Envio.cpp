@@ -191,3 +191,43 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
 }
 
 } // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno)
+{
+    try {
+        exibirLog(QStringLiteral("Consultando NFe ..."), QColor(Qt::black));
+        consultarNFePorChave(chave, retorno, id_nota);
+        const QString s = retorno.situacao;
+        if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
+            || s == QLatin1String("RECEBIDA")) {
+            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
+            QString resposta;
+            try {
+                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                validaException(resposta);
+            } catch (const std::exception& e) {
+                // A manager that does not know the invoice, or whose certificate expired, keeps
+                // nothing to discard; the invoice goes back to typing in every case.
+                const QString m = ui::ExceptionMessage(e);
+                if (!m.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
+                    && !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
+                    descartarNFe(chave);
+                    setarFormaEmissaoNFe(id_nota, 1, retornaJustificativaContingencia());
+                }
+                setarSituacaoNFeDigitacao(id_nota);
+                throw;
+            }
+            aplicarRegrasContingencia(id_nota, chave, retorno, true, QString(), resposta);
+        }
+        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        tratarRetornoNFe(retorno, true);
+        exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+    } catch (const std::exception& e) {
+        exibirLog(ui::ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+} // namespace korvel::edoc

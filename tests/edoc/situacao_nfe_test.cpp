@@ -208,5 +208,74 @@ TEST_F(SituacaoNFe, ARejectionWhoseDiscardFailsIsNotTakenForDone)
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
 }
 
+struct CasoResolve {
+    const char* nome;
+    QList<test::CannedReply> respostas;
+    QStringList caminhos;      // the requests made, in order
+    const char* situacaoBanco;
+    const char* formaEmissao;
+    bool falhaNoLog;
+};
+
+class Resolve : public SituacaoNFe, public ::testing::WithParamInterface<CasoResolve> {};
+
+TEST_P(Resolve, AnInvoiceInProcessingIsResolvedAndAFailureSendsItBackToTyping)
+{
+    const CasoResolve& c = GetParam();
+    run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', forma_emissao = 5 WHERE id_nota_fiscal = 1"));
+    preparaManager();
+    for (const auto& r : c.respostas)
+        manager.Reply(r);
+    edoc::TRetornoManager r;
+    EXPECT_NO_THROW(form->resolverNFe(test::kNFeDemo, QLatin1String(kChaveNormal), r));
+    QStringList caminhos;
+    for (const auto& p : manager.Requests())
+        caminhos << p.path;
+    EXPECT_EQ(caminhos, c.caminhos);
+    EXPECT_EQ(situacao(test::kNFeDemo), QLatin1String(c.situacaoBanco));
+    EXPECT_EQ(valor(QStringLiteral("SELECT forma_emissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1")),
+              QLatin1String(c.formaEmissao));
+    EXPECT_EQ(logText().contains(QStringLiteral("Processando retorno...")), !c.falhaNoLog) << logText().toStdString();
+}
+
+const QString kConsulta = QStringLiteral("/ManagerAPIWeb/nfe/consulta");
+const QString kResolve = QStringLiteral("/ManagerAPIWeb/nfe/resolve");
+const QString kXml = QStringLiteral("/ManagerAPIWeb/nfe/xml");
+const QString kDescarta = QStringLiteral("/ManagerAPIWeb/nfe/descarta");
+
+test::CannedReply texto200(const QString& corpo) { return {200, corpo.toUtf8(), "text/plain", {}, 0}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Resolve,
+    ::testing::Values(
+        CasoResolve{"Processing_is_resolved_and_authorised",
+                    {texto200(linha(kChaveNormal, "105", "Lote em processamento", "P")), texto200(QStringLiteral("OK|Resolvido")),
+                     texto200(linha(kChaveNormal, "100", "Autorizado o uso da NF-e", "Autorizada")), texto200(QStringLiteral("<nfeProc/>"))},
+                    {kConsulta, kResolve, kConsulta, kXml},
+                    "A",
+                    "5",
+                    false},
+        CasoResolve{"Already_authorised_is_only_settled",
+                    {texto200(linha(kChaveNormal, "100", "Autorizado o uso da NF-e", "Autorizada")), texto200(QStringLiteral("<nfeProc/>"))},
+                    {kConsulta, kXml},
+                    "A",
+                    "5",
+                    false},
+        CasoResolve{"Unknown_to_the_manager_is_typed_again_without_a_discard",
+                    {texto200(linha(kChaveNormal, "105", "Lote em processamento", "P")),
+                     texto200(QStringLiteral("EXCEPTION|EspdManNFeHandleNotFoundException|Nota nao encontrada"))},
+                    {kConsulta, kResolve},
+                    "D",
+                    "5",
+                    true},
+        CasoResolve{"A_failed_resolve_is_discarded_and_typed_again_in_normal_mode",
+                    {texto200(linha(kChaveNormal, "105", "Lote em processamento", "P")), {500, "falhou", "text/plain", {}, 0},
+                     texto200(QStringLiteral("OK|Descartado"))},
+                    {kConsulta, kResolve, kDescarta},
+                    "D",
+                    "1",
+                    true}),
+    [](const ::testing::TestParamInfo<CasoResolve>& i) { return std::string(i.param.nome); });
+
 } // namespace edoc_situacao_test
 
