@@ -1,6 +1,7 @@
 // The NF-e's states in the database as the send and the resolve settle them: processing, typing
 // again and authorised. Each write commits at once; a failure names what was being written.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -108,7 +109,7 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
 
         if (resolver) {
             if (abaCTeAtiva() || abaMDFeAtiva() || abaNFSeAtiva())
-                throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+                throw Exception(txt::NaoDisponivel);
             consultarNFePorChave(chave, retorno, id_nota);
         } else {
             interpretarRetornoManager(resposta, retorno, id_nota);
@@ -176,12 +177,12 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
     } else if (s == QLatin1String("G")) {
         setarSituacaoNFeDenegada(id);
     } else if (s == QLatin1String("C")) {
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        throw Exception(txt::NaoDisponivel);
     } else if (s == QLatin1String("P")) {
         setarSituacaoNFeProcessamento(id);
         validarRegraTransportadora(id);
         if (retorno.EPEC && reenviar)
-            throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+            throw Exception(txt::NaoDisponivel);
     } else if (s == QLatin1String("D")) {
         // The manager's copy goes first, so that the invoice can be typed and sent again.
         descartarNFe(retorno.chaveAcesso);
