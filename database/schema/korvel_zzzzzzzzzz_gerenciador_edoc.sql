@@ -21,9 +21,9 @@ ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (
   VISUALIZAR                     NUMBER(1) DEFAULT 1
 );
 
--- The issued documents as the desk lists them (the issuer's tax number and whether the desk
--- shows the document) with the conference copy's columns of those that have one; a conference
--- copy without its invoice row is still listed.
+-- The issued documents of a company as the desk lists them (the issuer's tax number and whether
+-- the desk shows the document) with the conference copy's columns of those that have one; a
+-- conference copy without such an invoice row is still listed.
 CREATE OR REPLACE VIEW KORVEL_NFE.VW_NFE2 AS
   SELECT N.ID_NOTA_FISCAL ID_NOTA, NVL(X.CNPJ_EMIT, KORVEL.SO_NUMERO(E.CGC)) CNPJ_EMIT, NVL(N.VISUALIZAR, 1) VISUALIZAR,
          X.TIPO_DOCUMENTO, X.NUMERO_DOCUMENTO, X.SERIE, X.NOME_FANTASIA_EMIT, X.FONE_EMIT, X.LOGRADOURO_EMIT,
@@ -36,7 +36,7 @@ CREATE OR REPLACE VIEW KORVEL_NFE.VW_NFE2 AS
          X.PLACA, X.UF_PLACA, X.QUANTIDADE_VOLUMES, X.ESPECIE_VOLUMES, X.MARCA_VOLUMES, X.NUMERACAO_VOLUMES,
          X.PESO_BRUTO, X.PESO_LIQUIDO, X.IE_SUBST_TRIBUTARIO, X.INF_COMPLEMENTAR, X.INF_FISCO
     FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_FIS.EMPRESA E, KORVEL_NFE.NFE2 X
-   WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA
+   WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
      AND X.ID_NOTA (+) = N.ID_NOTA_FISCAL
   UNION ALL
   SELECT X.ID_NOTA, X.CNPJ_EMIT, 1 VISUALIZAR,
@@ -50,7 +50,8 @@ CREATE OR REPLACE VIEW KORVEL_NFE.VW_NFE2 AS
          X.PLACA, X.UF_PLACA, X.QUANTIDADE_VOLUMES, X.ESPECIE_VOLUMES, X.MARCA_VOLUMES, X.NUMERACAO_VOLUMES,
          X.PESO_BRUTO, X.PESO_LIQUIDO, X.IE_SUBST_TRIBUTARIO, X.INF_COMPLEMENTAR, X.INF_FISCO
     FROM KORVEL_NFE.NFE2 X
-   WHERE NOT EXISTS (SELECT 1 FROM KORVEL_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = X.ID_NOTA);
+   WHERE NOT EXISTS (SELECT 1 FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_FIS.EMPRESA E
+                      WHERE N.ID_NOTA_FISCAL = X.ID_NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA);
 
 -- The connection set of the manager for the documents the company issues.
 ALTER TABLE KORVEL_NFE.PARAMETROS ADD (
