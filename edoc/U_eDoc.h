@@ -9,7 +9,7 @@
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
 // (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
 // (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp).
+// the tx2 request format (U_eDoc_TX2.cpp) and the NF-e states a send settles (U_eDoc_Envio.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -126,6 +126,10 @@ QString CodificaURL(const QString& texto);
 // The value of one key of a reply made of "KEY=value" entries (lines, or entries ended by "|" or
 // ";"); empty when the key is absent. Keys are compared exactly.
 QString ValorChave(const QString& resposta, const QString& chave);
+
+// The technical responsible's hash of an NF-e: SHA-1 of the CSRT's bytes followed by the
+// document's 44-digit access key, in standard Base64 (28 characters).
+QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
@@ -249,6 +253,30 @@ public:
     void validarCategoriaEntrada(const QString& tpNF, double id_nota);
     // Whether the manager prints the taxable unit for the NF-e of key list 1.
     void atualizarUnidadeTributadaManager();
+    // The bill of an NF-e: one entry with the invoice's totals, then one per installment.
+    void adicionarCobrancaTX2NFe(QStringList& lista, double id_nota);
+
+    // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
+    void setarSituacaoNFeProcessamento(int id_nota);
+    void setarSituacaoNFeDigitacao(int id_nota);
+    // Only a result in state A is written.
+    void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
+    void setarSituacaoNFeDenegada(int id_nota);
+    void validarRegraTransportadora(int id_nota);
+    // The authorised XML: the one in the result, else the manager's copy by key.
+    void gravarXMLNFe(const TRetornoManager& retorno);
+    // The database consequence of one NF-e's result.
+    void tratarRetornoNFe(TRetornoManager& retorno, bool reenviar);
+    // Settles one NF-e the manager still has in processing; failures go to the log in red.
+    void resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno);
+    // The manager's state of one NF-e asked by its key.
+    void consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota);
+    // The manager forgets its copy of the NF-e.
+    void descartarNFe(const QString& chave);
+    // The reply (or, when resolving, a fresh consult by key) read into the result, with the
+    // contingency modes' registrations counted as sent.
+    void aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
+                                   const QString& modo, const QString& resposta);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);

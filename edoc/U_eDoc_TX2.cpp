@@ -7,7 +7,15 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 
+#include <QCryptographicHash>
+
 namespace korvel::edoc {
+
+QString hashCSRT(const QString& csrt, const QString& chaveAcesso)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(csrt.toUtf8() + chaveAcesso.toUtf8(), QCryptographicHash::Sha1).toBase64());
+}
 
 void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q)
 {
@@ -183,6 +191,51 @@ void TF_eDoc::adicionarParteExportacaoItem(QStringList& lista, double id_item_no
     q.Open();
     if (!q.IsEmpty())
         adicionarCamposTX2(lista, &q);
+}
+
+void TF_eDoc::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
+{
+    // Only installments of a positive value are billed; the discount goes out, as zero when
+    // there is none, since the tax authority asks for it (and always in homologation).
+    TQuery fatura(nullptr);
+    fatura.SetDatabaseName(QStringLiteral("Data_Base"));
+    fatura.SQL().SetText(QStringLiteral(
+        "SELECT TO_CHAR(n.numero_documento) nFat_Y03, TO_CHAR(SUM(f.vdup), 'FM999999999990.00') vOrig_Y04,\n"
+        "       CASE WHEN :ambiente = 2 OR SYSDATE >= TO_DATE('03/09/2018', 'dd/mm/yyyy') THEN '0.00' END vDesc_Y05,\n"
+        "       TO_CHAR(SUM(f.vdup), 'FM999999999990.00') vLiq_Y06, n.id_nota_fiscal id_nota\n"
+        "  FROM KORVEL_NFE.vw_fatura2 f, KORVEL_NFE.nota_fiscal n\n"
+        " WHERE n.id_nota_fiscal = f.id_nota_fiscal\n"
+        "   AND f.id_nota_fiscal = :id_nota\n"
+        "   AND f.vdup > 0\n"
+        " GROUP BY n.numero_documento, n.id_nota_fiscal"));
+    fatura.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    const bool parametros = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
+                            && Q_Parametros->FindField(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"));
+    fatura.ParamByName(QStringLiteral("ambiente"))
+        ->SetAsInteger(parametros ? Q_Parametros->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger() : 1);
+    fatura.Open();
+    if (fatura.IsEmpty())
+        return;
+    lista << QStringLiteral("INCLUIRCOBRANCA");
+    adicionarCamposTX2(lista, &fatura);
+    lista << QStringLiteral("SALVARCOBRANCA");
+
+    TQuery duplicatas(nullptr);
+    duplicatas.SetDatabaseName(QStringLiteral("Data_Base"));
+    duplicatas.SQL().SetText(QStringLiteral(
+        "SELECT LPAD(TO_CHAR(ROW_NUMBER() OVER (ORDER BY f.ndup, f.dvenc, f.vdup)), 3, '0') nDup_Y08, f.dvenc dVenc_Y09,\n"
+        "       TO_CHAR(f.vdup, 'FM999999999990.00') vDup_Y10, f.id_nota_fiscal id_nota\n"
+        "  FROM KORVEL_NFE.vw_fatura2 f\n"
+        " WHERE f.id_nota_fiscal = :id_nota\n"
+        "   AND f.vdup > 0\n"
+        " ORDER BY f.ndup, f.dvenc, f.vdup"));
+    duplicatas.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    duplicatas.Open();
+    for (; !duplicatas.Eof(); duplicatas.Next()) {
+        lista << QStringLiteral("INCLUIRCOBRANCA");
+        adicionarCamposTX2(lista, &duplicatas);
+        lista << QStringLiteral("SALVARCOBRANCA");
+    }
 }
 
 } // namespace korvel::edoc

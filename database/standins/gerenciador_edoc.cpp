@@ -1,6 +1,6 @@
 // Stand-ins of KORVEL_NFE.PKG_NOTA_FISCAL and KORVEL_FIS.PKG_CTE that the e-document manager calls:
 // the typed line of an issued invoice's boleto, the cancellation of an NF-e and of a CT-e, the
-// emission mode recorded on an NF-e, and the user the session's writes are recorded under.
+// emission mode recorded on an NF-e, its denial, its carrier-rule check, and the user the session's writes are recorded under.
 #include "database/standins/standins.h"
 
 #include "platform/oracle/engine.h"
@@ -52,6 +52,25 @@ void setarFormaEmissao(Session& session, std::vector<Variant>& args)
                     {{QStringLiteral("F"), argumento(args, 1)}, {QStringLiteral("J"), argumento(args, 2)}, {QStringLiteral("ID"), argumento(args, 0)}});
 }
 
+// (id_nota): the invoice the authority denied.
+void denegarNfe(Session& session, std::vector<Variant>& args)
+{
+    if (session.execute(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :ID"),
+                        {{QStringLiteral("ID"), argumento(args, 0)}})
+        == 0)
+        oracle::raiseOra(20001, QStringLiteral("Nota fiscal não encontrada"));
+}
+
+// (id_nota): the carrier rules are the installation's; here only an invoice that exists passes.
+void validaRegraTransportadora(Session& session, std::vector<Variant>& args)
+{
+    if (session.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                            {{QStringLiteral("ID"), argumento(args, 0)}})
+            .AsInteger()
+        == 0)
+        oracle::raiseOra(20002, QStringLiteral("Nota fiscal não encontrada para a regra da transportadora"));
+}
+
 } // namespace
 
 void registerGerenciadorEdoc(oracle::Registry& registry)
@@ -61,6 +80,8 @@ void registerGerenciadorEdoc(oracle::Registry& registry)
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE"), cancelarNfe, 7);
     addProcedure(registry, QStringLiteral("KORVEL_FIS.PKG_CTE.CANCELAR_CTE"), cancelarCte, 3);
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"), setarFormaEmissao, 3);
+    addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE"), denegarNfe, 1);
+    addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA"), validaRegraTransportadora, 1);
     // The user of the session is the one its writes are made under already.
     addProcedure(registry, QStringLiteral("KORVEL.PKG_KORVEL.SET_USUARIO"), [](Session&, std::vector<Variant>&) {}, 1);
 }

@@ -173,4 +173,41 @@ TEST_F(Tx2, AnItemsExportFieldsGoStraightIntoTheItem)
     EXPECT_EQ(item, (QStringList{QStringLiteral("INCLUIRITEM"), QStringLiteral("NDRAW_I51=20260001"), QStringLiteral("NRE_I53=261234567890")}));
 }
 
+TEST_F(Tx2, TheBillIsOneEntryWithItsTotalsAndOneNumberedEntryPerPositiveInstallment)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 2001 WHERE ID_NOTA_FISCAL = 1"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.FATURA2 (ID_NOTA_FISCAL, NDUP, DVENC, VDUP) VALUES (1, 'A2', '2027-01-20', 150.5)"));
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.FATURA2 (ID_NOTA_FISCAL, NDUP, DVENC, VDUP) VALUES (1, 'A1', '2026-12-20', 100)"));
+    // An installment of no value is no installment of the bill.
+    run(QStringLiteral("INSERT INTO KORVEL_NFE.FATURA2 (ID_NOTA_FISCAL, NDUP, DVENC, VDUP) VALUES (1, 'A0', '2026-12-10', 0)"));
+    preparaManager();
+    QStringList tx2;
+    form->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
+    EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("NFAT_Y03=2001"), QStringLiteral("VORIG_Y04=250.50"),
+                                QStringLiteral("VDESC_Y05=0.00"), QStringLiteral("VLIQ_Y06=250.50"), QStringLiteral("SALVARCOBRANCA"),
+                                QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("NDUP_Y08=001"), QStringLiteral("DVENC_Y09=2026-12-20"),
+                                QStringLiteral("VDUP_Y10=100.00"), QStringLiteral("SALVARCOBRANCA"), QStringLiteral("INCLUIRCOBRANCA"),
+                                QStringLiteral("NDUP_Y08=002"), QStringLiteral("DVENC_Y09=2027-01-20"), QStringLiteral("VDUP_Y10=150.50"),
+                                QStringLiteral("SALVARCOBRANCA")}));
+    // Without a positive installment nothing is billed.
+    run(QStringLiteral("DELETE FROM KORVEL_NFE.FATURA2 WHERE VDUP > 0"));
+    tx2.clear();
+    form->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
+    EXPECT_TRUE(tx2.isEmpty()) << tx2.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(Tx2Hash, TheTechnicalResponsiblesHashIsSha1OfTheCsrtAndTheKeyInBase64)
+{
+    // The example the tax authority publishes with its rules for the technical responsible.
+    const QString hash = edoc::hashCSRT(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"),
+                                        QStringLiteral("41180678393592000146558900000006041028190697"));
+    EXPECT_EQ(hash, QStringLiteral("aWv6LeEM4X6u4+qBI2OYZ8grigw="));
+    EXPECT_EQ(hash.size(), 28);
+    // The key is part of the hash: another document, another hash.
+    EXPECT_NE(edoc::hashCSRT(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"),
+                             QStringLiteral("41180678393592000146558900000006041028190698")),
+              hash);
+}
+
 } // namespace edoc_tx2_test
+
