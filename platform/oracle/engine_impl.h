@@ -1,0 +1,562 @@
+#pragma once
+// What the engine's sources share: the rows' bookkeeping, the undo log, and the private parts
+// of the database and of its sessions. Not for use outside platform/oracle.
+#include "platform/oracle/engine.h"
+
+#include "platform/oracle/database_file.h"
+#include "platform/oracle/engine_internal.h"
+#include "platform/oracle/plsql.h"
+#include "platform/oracle/sql_parser.h"
+#include "platform/oracle/xpath.h"
+
+#include "platform/oracle/functions/oracle_functions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+using korvel::Variant;
+
+namespace oracle {
+
+// ------------------------------------------------------------------ internals
+
+// The rows' bookkeeping the sessions and the database hold: named, since the sessions' and the
+// database's own structures keep them as members.
+namespace rows {
+
+// Packs into a QByteArray or a std::string (short keys stay inside the string, with no allocation).
+template <class Bytes>
+void packValue(Bytes& out, sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    switch (t) {
+    case SQLITE_INTEGER: {
+        out.push_back(char(1));
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        out.push_back(char(2));
+        const double d = sqlite3_value_double(v);
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        out.push_back(char(t == SQLITE_TEXT ? 3 : 4));
+        const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(static_cast<const char*>(p), n);
+        break;
+    }
+    default:
+        out.push_back(char(0));
+    }
+}
+
+// A unique key's packed value (the key's number, then its columns' values).
+struct KeyValue {
+    std::string bytes;
+    bool operator==(const KeyValue& o) const { return bytes == o.bytes; }
+};
+inline size_t qHash(const KeyValue& k, size_t seed = 0) { return qHashBits(k.bytes.data(), k.bytes.size(), seed); }
+
+// A set of rowids, 64 to a word, the words in an open-addressing table by rowid / 64: rows that
+// lie together (what a transaction writes, mostly) take a bit each.
+class RowSet {
+public:
+    bool contains(qint64 rowid) const
+    {
+        const Slot* sl = find(rowid >> 6);
+        return sl && (sl->bits >> (rowid & 63) & 1);
+    }
+    void insert(qint64 rowid)
+    {
+        Slot& sl = add(rowid >> 6);
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (!(sl.bits & bit)) {
+            sl.bits |= bit;
+            ++count_;
+        }
+    }
+    void erase(qint64 rowid)
+    {
+        Slot* sl = const_cast<Slot*>(find(rowid >> 6));
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (sl && (sl->bits & bit)) {
+            sl->bits &= ~bit;
+            --count_;
+        }
+    }
+    size_t size() const { return count_; }
+    qint64 max() const
+    {
+        qint64 top = std::numeric_limits<qint64>::min();
+        for (const Slot& sl : slots_)
+            if (sl.word != kFree && sl.bits) top = std::max(top, sl.word * 64 + 63 - std::countl_zero(sl.bits));
+        return top;
+    }
+
+private:
+    static constexpr qint64 kFree = std::numeric_limits<qint64>::min();
+    struct Slot { qint64 word; quint64 bits; };
+    size_t slotOf(qint64 word) const { return size_t((quint64(word) * 0x9E3779B97F4A7C15ull) >> shift_); }
+    const Slot* find(qint64 word) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].word == word) return &slots_[i];
+            if (slots_[i].word == kFree) return nullptr;
+        }
+    }
+    Slot& add(qint64 word)
+    {
+        if ((words_ + 1) * 4 >= slots_.size() * 3) grow();
+        for (size_t i = slotOf(word);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& sl = slots_[i];
+            if (sl.word == word) return sl;
+            if (sl.word == kFree) {
+                ++words_;
+                sl = Slot{word, 0};
+                return sl;
+            }
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = std::max<size_t>(16, old.size() * 2);
+        slots_.assign(size, Slot{kFree, 0});
+        shift_ = 64 - std::countr_zero(size);
+        words_ = 0;
+        for (const Slot& sl : old)
+            if (sl.word != kFree) add(sl.word).bits = sl.bits;
+    }
+    std::vector<Slot> slots_;
+    size_t words_ = 0;
+    size_t count_ = 0;
+    int shift_ = 64;
+};
+
+// The session holding each row of a table (0 when free): a set of rowids per holder, as there are
+// seldom more than one or two at a time.
+class RowOwners {
+public:
+    int owner(qint64 rowid) const
+    {
+        for (const auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return owner;
+        return 0;
+    }
+    // Gives a free row to `owner`.
+    void take(qint64 rowid, int owner)
+    {
+        for (auto& [o, rows] : sets_)
+            if (o == owner) return rows.insert(rowid);
+        sets_.emplace_back(owner, RowSet()).second.insert(rowid);
+    }
+    void release(qint64 rowid)
+    {
+        for (auto& [owner, rows] : sets_)
+            if (rows.contains(rowid)) return rows.erase(rowid);
+    }
+    void releaseOwnedBy(int owner)
+    {
+        sets_.erase(std::remove_if(sets_.begin(), sets_.end(), [&](const auto& p) { return p.first == owner; }), sets_.end());
+    }
+    void clear() { sets_.clear(); }
+    bool heldByOtherThan(int owner) const
+    {
+        for (const auto& [o, rows] : sets_)
+            if (o != owner && rows.size() > 0) return true;
+        return false;
+    }
+    qint64 maxRowid() const
+    {
+        qint64 top = std::numeric_limits<qint64>::min();
+        for (const auto& [owner, rows] : sets_)
+            if (rows.size() > 0) top = std::max(top, rows.max());
+        return top;
+    }
+
+private:
+    std::vector<std::pair<int, RowSet>> sets_;
+};
+
+// Who holds the rows and unique key values of one table (key "db:table"): the session whose open
+// transaction changed them. Kept for the life of the database, so the hook can keep a pointer.
+struct Held {
+    QString key, db, table;
+    bool dual = false;                              // DUAL's one row is everybody's
+    RowOwners rows;
+    QHash<KeyValue, int> keys;
+    bool uniqueKnown = false;                       // read before a statement writes the table
+    std::vector<std::vector<int>> unique;           // the column positions of its unique keys
+};
+
+// One row change of a session's open transaction: enough to put the row back as it was. The old
+// values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
+// be kept in memory and written to the database file.
+struct UndoEntry {
+    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
+    int count = 0;
+    Held* held = nullptr;   // the table
+    sqlite3_int64 oldKey = 0, newKey = 0;
+    const char* old = nullptr;   // in the log's blocks
+    qint32 oldSize = 0;
+    quint32 block = 0, at = 0;   // where the log's values ended when it came (to cut them back to)
+};
+
+// A session's undo log: the entries, and their packed values in blocks of their own. Entries
+// leave from the end only, so the values are a stack; nothing is moved as a long transaction grows.
+class UndoLog {
+public:
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    UndoEntry& operator[](size_t i) { return entries_[i]; }
+    const UndoEntry& operator[](size_t i) const { return entries_[i]; }
+    // Adds the entry with a copy of its packed old values.
+    void push(UndoEntry e, const char* old, size_t n)
+    {
+        e.block = quint32(blocks_.size());
+        e.at = blocks_.empty() ? 0 : quint32(blocks_.back().used);
+        if (n) {
+            if (blocks_.empty() || blocks_.back().used + n > blocks_.back().size) {
+                const size_t size = std::max<size_t>(kBlock, n);
+                blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+            }
+            Block& b = blocks_.back();
+            std::memcpy(b.data.get() + b.used, old, n);
+            e.old = b.data.get() + b.used;
+            e.oldSize = qint32(n);
+            b.used += n;
+        }
+        entries_.push_back(e);
+    }
+    // Keeps the first n entries.
+    void truncate(size_t n)
+    {
+        if (n >= entries_.size()) return;
+        const UndoEntry& first = entries_[n];
+        while (blocks_.size() > first.block) blocks_.pop_back();
+        if (!blocks_.empty()) blocks_.back().used = first.at;
+        entries_.erase(entries_.begin() + qsizetype(n), entries_.end());
+    }
+    void clear()
+    {
+        entries_.clear();
+        blocks_.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    struct Block { std::unique_ptr<char[]> data; size_t size, used; };
+    std::deque<UndoEntry> entries_;   // a deque: the log grows without being moved
+    std::vector<Block> blocks_;
+};
+
+
+inline QString quoteId(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+inline QString sqliteTypeOf(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::Number: return QStringLiteral("NUMERIC");
+    case ColumnType::Date: return QStringLiteral("REAL");
+    case ColumnType::Blob: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+} // namespace rows
+using namespace rows;
+
+struct Session::Impl {
+    std::shared_ptr<Database> db;
+    int id = 0;
+    QString user;
+    int uid = 0;
+    NlsSettings nls;
+    std::optional<korvel::TDateTime> sysdate;
+    Variant company;
+    bool replication = false;
+    QHash<QString, Variant> packageValues;
+    UndoLog undo;
+    // On a file: how many of the undo entries are written to it (in the open group). They are
+    // written when the group is made durable, so a transaction that ends before costs no writes.
+    size_t savedUndo = 0;
+    // Savepoints: a name and the length of the undo log when it was taken.
+    std::vector<std::pair<QString, size_t>> savepoints;
+    quint64 transactionNo = 0;        // counts ends of transactions, so a block sees a COMMIT it ran
+    bool dirty = false;               // a DML statement ran since the last COMMIT or ROLLBACK
+    QSet<QString> locks;              // tables this session locked
+    std::vector<Held*> rowTables;     // tables where this session's transaction locked rows
+    std::deque<std::pair<Held*, KeyValue>> ownedKeys;   // unique key values it took away or gave
+    QHash<QString, qint64> currval;
+    // The shared transaction was lost under this session's open work (a full disk): the text every
+    // DML statement and the COMMIT raise until the session rolls back.
+    QString lost;
+    // Its transaction's durable part could not be undone from the file's log yet: ROLLBACK retries.
+    bool undoInFile = false;
+    // Translations by statement text, each with its prepared statements ready for reuse.
+    struct Cached {
+        std::shared_ptr<Translation> tr;
+        std::vector<sqlite3_stmt*> idle;
+        std::map<QString, std::vector<sqlite3_stmt*>> variantIdle;   // by the folded values' signature
+        ~Cached()
+        {
+            for (auto* st : idle) sqlite3_finalize(st);
+            for (auto& [sig, pool] : variantIdle)
+                for (auto* st : pool) sqlite3_finalize(st);
+        }
+    };
+    QHash<QString, std::shared_ptr<Cached>> translations;
+    Session* owner = nullptr;
+};
+
+// No index is taken for one of fewer rows than this (see Database::Impl::floorStatistics).
+constexpr int kStatisticsFloor = 1000;
+// A commit that inserted this many rows into a table was a bulk load of it.
+constexpr size_t kBulkRows = 1000;
+
+struct Database::Impl : public Catalog {
+    sqlite3* db = nullptr;
+    QString path;
+    std::recursive_mutex mutex;
+    QHash<QString, std::shared_ptr<TableMeta>> tables;    // key: link alias + ':' + SCHEMA.NAME
+    QHash<QString, QStringList> byName;                   // NAME -> keys, for unqualified lookups
+    struct Sequence { qint64 last = 0; qint64 increment = 1; bool started = false; };
+    QHash<QString, Sequence> sequences;
+    quint64 catalogVersion = 1;
+    Registry reg;
+    BlockRunner runner;
+    QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
+    Session::Impl* current = nullptr;
+    NlsSettings activeNls;                                // the current session's, for the functions
+    const Session::Impl* nlsFrom = nullptr;               // whose settings activeNls holds
+    QString currentSchemaName = QStringLiteral("KORVEL");
+    std::vector<Session::Impl*> sessions;
+    QHash<QString, std::shared_ptr<Translation>> translations;   // by user and statement text
+    int nextSessionId = 1;
+    bool capture = true;
+    // On a file, each change's undo entry is written with the change, so a process that dies with
+    // an open transaction leaves nothing half-committed: the next open rolls it back.
+    bool persistUndo = false;
+    // Row locks: the session holding each row a transaction changed, so another session's change
+    // of that row fails instead of being lost when the holder rolls back. Unique key values a
+    // transaction removed or gave a row: no other session may take or change them meanwhile,
+    // since the holder's rollback has to put the old value back where it was.
+    QHash<QString, std::shared_ptr<Held>> held;
+    Held& heldFor(const QString& key)
+    {
+        auto& h = held[key];
+        if (!h) {
+            h = std::make_shared<Held>();
+            h->key = key;
+            const int colon = key.indexOf(QLatin1Char(':'));
+            h->db = key.left(colon);
+            h->table = key.mid(colon + 1);
+            h->dual = h->table == QLatin1String("SYS.DUAL");
+        }
+        return *h;
+    }
+    // The hook's last tables, by the names SQLite gives it.
+    struct HookName { std::string db, table; Held* held; };
+    std::vector<HookName> hookNames;
+    Held* heldForHook(const char* zDb, const char* zName)
+    {
+        for (const auto& n : hookNames)
+            if (n.table == zName && n.db == zDb) return n.held;
+        Held* h = &heldFor(QString::fromUtf8(zDb) + QLatin1Char(':') + QString::fromUtf8(zName));
+        if (hookNames.size() >= 16) hookNames.erase(hookNames.begin());
+        hookNames.push_back({zDb, zName, h});
+        return h;
+    }
+    bool orphanedHolds = false;                           // a session ended holding rows it could not undo
+    bool rowConflict = false;
+    std::deque<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
+    std::vector<std::pair<Held*, KeyValue>> claimedKeys;   // first locked by the running statement
+    // Rows the running statement inserted at a rowid another session's undo entry still refers
+    // to: they move to a fresh rowid before the statement ends (table, index in the undo log).
+    std::vector<std::pair<Held*, size_t>> reusedRowids;
+    // Table locks between sessions.
+    std::mutex lockMutex;
+    std::condition_variable lockCv;
+    QHash<QString, int> lockOwner;
+    int lockTimeoutMs = 5000;
+    int pipelinedRegistered = 0;                          // registry entries checked for table functions
+    std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
+    // The file's lock, released after the connection closes; the process that took it, so that a
+    // forked child never works on its parent's connection.
+    std::unique_ptr<dbfile::Ownership> ownership;
+    pid_t ownerPid = 0;
+    bool registered = false;                              // listed among the open databases
+    // The planner's statistics kept near the data: see statisticsAfterCommit.
+    std::chrono::steady_clock::time_point lastOptimize = std::chrono::steady_clock::now();
+    void floorStatistics();
+    void optimizeStatistics();
+    void statisticsAfterCommit(const QStringList& bulkTables);
+    QSet<QString> drawnSequences;                         // drawn in this process: stored again after a rollback
+
+    ~Impl() override
+    {
+        if (db) {
+            saveSequences();
+            // What is still open is undone from its undo entries when the file opens again.
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (persistUndo) optimizeStatistics();
+            sqlite3_close_v2(db);
+        }
+    }
+    // On a file, the statements between two COMMITs of any session share one SQLite transaction,
+    // and only a COMMIT (or ROLLBACK) of a session makes the file durable, once, for everything so
+    // far: the undo entries of every transaction still open are written just before, so what
+    // reaches the file can always be undone. A crash loses only work no session had committed.
+    void openGroup()
+    {
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) {
+            const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) raiseSqlite(rc, QStringLiteral("BEGIN"));
+        }
+        inGroup = true;
+    }
+    // The errno of the write that failed last: SQLite's, or (when a rollback inside SQLite's
+    // COMMIT cleared it) what the failed call left.
+    int writeErrno() const
+    {
+        const int saved = errno;
+        const int e = sqlite3_system_errno(db);
+        return e ? e : saved;
+    }
+    // The group is open (BEGIN ran and no COMMIT since): SQLite ending it by itself after an
+    // error means its work is gone.
+    bool inGroup = false;
+    // Sessions that changed rows or ended a transaction in the open group.
+    QSet<int> groupSessions;
+    // `sysErrno` is the failed write's errno, when something ran since.
+    [[noreturn]] void groupLost(int rc, int sysErrno = -1);
+    // Undoes, from the file's log, the entries of the sessions listed (all when null), as the
+    // recovery of a dead program does; raises ORA-01157 naming the file when it cannot.
+    void recoverUndo(const QSet<int>* only = nullptr);
+    // DML statements stepping now (a routine's statement runs inside another's).
+    int writing = 0;
+    void closeGroup()
+    {
+        if (!persistUndo) return;
+        if (inGroup && sqlite3_get_autocommit(db)) groupLost(sqlite3_errcode(db));
+        if (sqlite3_get_autocommit(db)) return;
+        // A statement still writing keeps the group open until the next COMMIT: nothing is lost,
+        // and no entry is written that the statement's own failure would take back.
+        if (writing > 0) return;
+        std::vector<std::pair<Session::Impl*, size_t>> saved;
+        for (Session::Impl* s : sessions) {
+            if (s->undo.size() <= s->savedUndo) continue;
+            const int rc = saveUndo(*s, s->savedUndo);
+            if (rc != SQLITE_OK) {
+                // The group cannot be made durable with its undo entries: it is given up whole.
+                const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+                for (const auto& [o, n] : saved) o->savedUndo = n;
+                if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                groupLost(ext, sysErrno);
+            }
+            saved.emplace_back(s, s->savedUndo);
+            s->savedUndo = s->undo.size();
+        }
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // A statement still running keeps the group open until the next COMMIT: nothing is lost.
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
+        if (rc != SQLITE_OK) {
+            const int ext = sqlite3_extended_errcode(db), sysErrno = writeErrno();
+            for (const auto& [o, n] : saved) o->savedUndo = n;
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            groupLost(ext, sysErrno);
+        }
+        inGroup = false;
+        groupSessions.clear();
+        sequenceDrawn = false;
+    }
+    // A sequence value is durable when the statement that drew it ends, as without the group:
+    // no later run may draw it again.
+    bool sequenceDrawn = false;
+    void flushDrawnSequences()
+    {
+        if (!sequenceDrawn) return;
+        if (sqlite3_get_autocommit(db)) sequenceDrawn = false;
+        else closeGroup();
+    }
+
+    // Catalog
+    const TableMeta* findTable(const QString& schema, const QString& name, const QString& dbLink) const override;
+    bool hasSequence(const QString& qualifiedName) const override { return sequences.contains(qualifiedName.toUpper()); }
+    QString currentSchema() const override { return currentSchemaName; }
+    const Registry& registry() const override { return reg; }
+
+    void exec(const QString& sql);
+    void bootstrap();
+    void loadCatalog(const QString& dbAlias);
+    void addTableMeta(std::shared_ptr<TableMeta> t);
+    void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
+    void saveTableMeta(const TableMeta& t);
+    void addColumns(const TableMeta& t, const QStringList& defs);
+    // A temporary table's rows live in the connection's temporary schema, in memory, so they never
+    // reach the database file (the host's session rows hold the user's password): the file keeps
+    // an empty table of the same definition, which the copy made here hides.
+    void shadowTemporary(const TableMeta& t);
+    // Puts back the log's rows after the first downTo entries. A partial rollback of a transaction
+    // that goes on names its session, which keeps holding the key values the undo takes away.
+    // `keepLog` leaves the entries in the log, for a caller that may still take the undo back.
+    void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr, bool keepLog = false);
+    Session::Impl* undoingFor = nullptr;
+    std::string packed;                                   // the hook's buffer for a row's old values
+    void endTransaction(Session::Impl& s, bool commit);
+    void rollbackTo(Session::Impl& s, size_t mark);
+    void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
+    // `oracleText` is the statement as the caller wrote it, for the message.
+    [[noreturn]] void raiseSqlite(int rc, const QString& sql, const QString& oracleText = QString());
+    [[noreturn]] void raiseSqlite(int rc, int ext, const QString& msg, const QString& sql, const QString& oracleText = QString());
+    void registerPipelined();
+    // Writes the session's undo entries from `from` on; the SQLite code of the first failure.
+    int saveUndo(const Session::Impl& s, size_t from);
+    void loadUniqueKeys(const QString& table);
+    // ORA-00054 when another session's open transaction changed or locked the table.
+    void refuseIfHeldByOthers(const Session::Impl& s, const TableMeta& t);
+    // Gives the running statement's rows that took a rowid still referred to by another session's
+    // undo entry a rowid nobody refers to.
+    void moveReusedRowids(Session::Impl& s);
+    void storeSequence(const QString& name, const Sequence& seq);
+    void writeSequence(const QString& name, const Sequence& seq);
+    void saveSequences();
+};
+
+// The preupdate hook the connection is opened with (see engine_undo.cpp).
+void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);
+
+} // namespace oracle

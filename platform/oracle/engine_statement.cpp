@@ -1,0 +1,738 @@
+// Statements: translation, binds, execution and rows.
+#include "platform/oracle/engine_impl.h"
+
+namespace oracle {
+
+// ------------------------------------------------------------------ Statement
+
+struct Statement::Impl {
+    Session* session = nullptr;
+    QString sql;
+    std::shared_ptr<Translation> tr;
+    std::shared_ptr<Session::Impl::Cached> entry;
+    sqlite3_stmt* stmt = nullptr;
+    // While a variant with folded conditions runs, stmt is its statement and mainStmt waits.
+    sqlite3_stmt* mainStmt = nullptr;
+    std::shared_ptr<Translation> variant;
+    QString variantSig;
+    std::vector<Variant> values;
+    std::vector<Variant> row;          // the current row of a query
+    std::vector<Held*> writeHeld;      // the tables a DML statement writes
+    std::vector<Variant> bound;        // the values as SQLite gets them
+    QStringList blockParams;
+    bool executed = false;
+    bool atEnd = true;
+    int rows = 0;
+    static const std::vector<ColumnInfo> noColumns;
+    void restoreMain();
+    void chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound);
+    // Runs the text without the columns' conversions when every checked bind surely fits.
+    void choosePlain(Database::Impl& di, const std::vector<Variant>& bound);
+};
+const std::vector<ColumnInfo> Statement::Impl::noColumns;
+
+namespace {
+
+// Copies only what differs: each statement takes its session's settings up, and they seldom change.
+void takeUp(QString& to, const QString& from)
+{
+    if (!to.isSharedWith(from)) to = from;
+}
+void takeUp(NlsSettings& to, const NlsSettings& from)
+{
+    to.decimalChar = from.decimalChar;
+    to.groupChar = from.groupChar;
+    takeUp(to.dateFormat, from.dateFormat);
+    takeUp(to.language, from.language);
+    takeUp(to.currency, from.currency);
+    takeUp(to.isoCurrency, from.isoCurrency);
+    takeUp(to.timeZone, from.timeZone);
+}
+
+struct CurrentSession {
+    Database::Impl& d;
+    Session::Impl* prev;
+    QString prevSchema;
+    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
+    {
+        d.current = s;
+        takeUp(d.currentSchemaName, s->user);
+        takeUp(d.activeNls, s->nls);
+        d.nlsFrom = s;
+    }
+    ~CurrentSession()
+    {
+        d.current = prev;
+        takeUp(d.currentSchemaName, prevSchema);
+        if (prev) {
+            takeUp(d.activeNls, prev->nls);
+            d.nlsFrom = prev;
+        }
+    }
+};
+
+// A bind converts to the type of what it meets, by the session's NLS settings: text to a number
+// or a date (ORA-01722 and the date errors when it is neither, never a comparison that lets every
+// row through), and numbers and dates to text.
+Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
+{
+    if (hint == ColumnType::Text && (v.IsNumeric() || v.type() == Variant::Type::Date)) {
+        if (v.type() == Variant::Type::Date) return Variant(toCharDate(v.AsDateTime(), QString(), nls));
+        if (v.type() == Variant::Type::Integer) return Variant(QString::number(v.AsInteger()));
+        return Variant(toCharNumber(v.AsFloat(), QString(), nls));
+    }
+    // Clob: the operand of ||, where a number bind stays a number (its text is Oracle's) and a
+    // date bind becomes its text.
+    if (hint == ColumnType::Clob) return v.type() == Variant::Type::Date ? Variant(toCharDate(v.AsDateTime(), QString(), nls)) : v;
+    if (v.type() != Variant::Type::String) return v;
+    const QString s = v.AsString().trimmed();
+    if (s.isEmpty()) return v;
+    if (hint == ColumnType::Number) {
+        const double d = toNumber(s, QString(), nls);
+        const bool whole = !s.contains(nls.decimalChar) && !s.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        if (whole && std::fabs(d) < 9.0e15) return Variant(qint64(d));
+        return Variant(d);
+    }
+    if (hint == ColumnType::Date) return Variant::FromDate(toDate(s, QString(), nls));
+    return v;
+}
+
+void bindValue(sqlite3_stmt* st, int i, const Variant& v)
+{
+    switch (v.type()) {
+    case Variant::Type::Null: sqlite3_bind_null(st, i); break;
+    case Variant::Type::Integer: sqlite3_bind_int64(st, i, v.AsInteger()); break;
+    case Variant::Type::Boolean: sqlite3_bind_int(st, i, v.AsBoolean() ? 1 : 0); break;
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+    case Variant::Type::Date: sqlite3_bind_double(st, i, v.AsFloat()); break;
+    case Variant::Type::String: {
+        const QString s = v.AsString();
+        if (s.isEmpty()) { sqlite3_bind_null(st, i); break; }
+        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case Variant::Type::Bytes: {
+        const QByteArray b = v.AsBytes();
+        if (b.isEmpty()) sqlite3_bind_null(st, i);
+        else sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QStringList blockBindNames(const QString& text)
+{
+    QStringList names;
+    for (const auto& t : sql::tokenize(text))
+        if (t.t == sql::Token::T::Bind && !names.contains(t.text)) names << t.text;
+    return names;
+}
+
+} // namespace
+
+Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<Impl>())
+{
+    d->session = &session;
+    d->sql = sql;
+    Session::Impl& s = session.impl();
+    Database::Impl& di = s.db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    auto cached = s.translations.find(sql);
+    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+        d->entry = *cached;
+        d->tr = d->entry->tr;
+    } else {
+        // Sessions of one user share translations: a second connection does not parse again.
+        const QString sharedKey = s.user + QLatin1Char('\x1f') + sql;
+        auto shared = di.translations.find(sharedKey);
+        if (shared != di.translations.end() && (*shared)->catalogVersion == di.catalogVersion) {
+            d->tr = *shared;
+        } else {
+        CurrentSession cs(di, &s);
+        if (sql::isPlsqlBlock(sql)) {
+            d->tr = std::make_shared<Translation>();
+            d->tr->kind = Translation::Kind::Block;
+            d->tr->params = blockBindNames(sql);
+            d->tr->paramHints.assign(d->tr->params.size(), ColumnType::Unknown);
+        } else {
+            d->tr = translate(sql, sql::parseStatement(sql), di);
+            if (d->tr->kind == Translation::Kind::Query && d->tr->ast) d->tr->foldable = foldablePredicates(*d->tr->ast);
+        }
+        d->tr->catalogVersion = di.catalogVersion;
+        if (di.translations.size() > 5000) di.translations.clear();
+        di.translations.insert(sharedKey, d->tr);
+        }
+        if (s.translations.size() > 2000) s.translations.clear();
+        d->entry = std::make_shared<Session::Impl::Cached>();
+        d->entry->tr = d->tr;
+        s.translations.insert(sql, d->entry);
+    }
+    d->values.assign(d->tr->params.size(), Variant());
+    di.registerPipelined();
+    if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
+        if (!d->entry->idle.empty()) {
+            d->stmt = d->entry->idle.back();
+            d->entry->idle.pop_back();
+        } else {
+            const QByteArray u = d->tr->sql.toUtf8();
+            const int rc = sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(d->stmt);
+                d->stmt = nullptr;
+                di.raiseSqlite(rc, d->tr->sql, d->sql);
+            }
+        }
+    }
+}
+
+// Gives a variant's statement back to its pool and takes up the statement of the text as written.
+void Statement::Impl::restoreMain()
+{
+    if (!variant) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto& pool = entry->variantIdle[variantSig];
+    if (pool.size() < 4) pool.push_back(stmt);
+    else sqlite3_finalize(stmt);
+    stmt = mainStmt;
+    mainStmt = nullptr;
+    variant.reset();
+    variantSig.clear();
+}
+
+namespace {
+constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// True when the value, bound as bindValue binds it, is what the column's conversion
+// (ORA_FIT_NUMBER, ORA_FIT_TEXT) would give back unchanged; false when it must run.
+bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
+{
+    if (f.type == ColumnType::Text) return v.type() != Variant::Type::String || v.AsString().size() <= f.size;
+    const int whole = f.precision - f.scale;
+    if (f.scale < 0 || f.scale > 15 || whole < 0 || whole > 18) return false;
+    switch (v.type()) {
+    case Variant::Type::Null:
+        return true;
+    case Variant::Type::Integer:
+    case Variant::Type::Boolean: {
+        const qint64 i = v.type() == Variant::Type::Integer ? v.AsInteger() : (v.AsBoolean() ? 1 : 0);
+        return whole == 18 || (i < qint64(kFitPow10[whole]) && i > -qint64(kFitPow10[whole]));
+    }
+    case Variant::Type::Double:
+    case Variant::Type::Currency: {
+        const double x = v.AsFloat();
+        const double scaled = std::nearbyint(x * kFitPow10[f.scale]);
+        return std::fabs(scaled) < 1e15 && scaled / kFitPow10[f.scale] == x && std::fabs(x) < kFitPow10[whole];
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>& bound)
+{
+    bool plain = true;
+    for (const auto& f : tr->bindFits) {
+        if (!fitsAsBound(bound[size_t(f.param)], f)) {
+            plain = false;
+            break;
+        }
+    }
+    static const QString sig = QStringLiteral("\x01plain");
+    if (!plain) return restoreMain();
+    if (variant) return;
+    auto& vt = tr->variants[sig];
+    if (!vt) {
+        vt = std::make_shared<Translation>(*tr);
+        vt->sql = tr->plainSql;
+        vt->bindFits.clear();
+        vt->plainSql.clear();
+        vt->variants.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = vt->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = vt;
+    variantSig = sig;
+}
+
+// Runs the query with its bind-only conditions folded for these values, when any is known.
+void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound)
+{
+    QString sig;
+    QHash<const sql::Expr*, bool> known;
+    for (const sql::Expr* p : tr->foldable) {
+        const int v = foldedValue(*p, tr->params, bound);
+        sig += v < 0 ? QLatin1Char('?') : QLatin1Char(char('0' + v));
+        if (v >= 0) known.insert(p, v == 1);
+    }
+    if (variant && variantSig == sig) return;
+    restoreMain();
+    if (known.isEmpty()) return;
+    auto& vt = tr->variants[sig];
+    if (!vt) {
+        try {
+            CurrentSession cs(di, &s);
+            vt = translate(sql, foldStatement(*tr->ast, known), di);
+        } catch (const std::exception&) {
+            // The text as written still runs; only its plan is not helped.
+            tr->variants.erase(sig);
+            return;
+        }
+        vt->catalogVersion = tr->catalogVersion;
+    }
+    std::shared_ptr<Translation> chosen = vt;
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = chosen->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = chosen;
+    variantSig = sig;
+}
+
+Statement::~Statement()
+{
+    if (!d->stmt) return;
+    Session::Impl& s = d->session->impl();
+    std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
+    d->restoreMain();
+    sqlite3_reset(d->stmt);
+    try {
+        s.db->impl().flushDrawnSequences();
+    } catch (const OracleError&) {
+        // The value stays stored in the open group, made durable by the next COMMIT.
+    }
+    sqlite3_clear_bindings(d->stmt);
+    if (d->entry->idle.size() < 4) d->entry->idle.push_back(d->stmt);
+    else sqlite3_finalize(d->stmt);
+    d->entry.reset();
+}
+
+const QStringList& Statement::parameterNames() const { return d->tr->params; }
+
+void Statement::bind(const QString& name, const Variant& value)
+{
+    const QStringView n = name.startsWith(QLatin1Char(':')) ? QStringView(name).mid(1) : QStringView(name);
+    const QStringList& params = d->tr->params;
+    for (int k = 0; k < params.size(); ++k) {
+        if (params[k] == n) {
+            d->values[k] = value;
+            return;
+        }
+    }
+    const int i = params.indexOf(n.toString().toUpper());
+    if (i < 0) {
+        const int exact = d->tr->params.indexOf(n.toString());
+        if (exact < 0) raiseOra(1006, QStringLiteral("bind variable does not exist: %1").arg(name));
+        bind(exact, value);
+        return;
+    }
+    bind(i, value);
+}
+
+void Statement::bind(int index, const Variant& value)
+{
+    if (index < 0 || index >= int(d->values.size())) raiseOra(1006, QStringLiteral("bind variable does not exist"));
+    d->values[index] = value;
+}
+
+void Statement::clearBindings()
+{
+    for (auto& v : d->values) v = Variant();
+}
+
+Variant Statement::parameterValue(const QString& name) const
+{
+    QString n = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    const int i = d->tr->params.indexOf(n.toUpper());
+    return i < 0 ? Variant() : d->values[i];
+}
+
+void Statement::execute()
+{
+    Session::Impl& s = d->session->impl();
+    Database::Impl& di = s.db->impl();
+    const Translation& tr = *d->tr;
+    d->rows = 0;
+    d->atEnd = true;
+    switch (tr.kind) {
+    case Translation::Kind::Commit:
+        d->session->commit();
+        return;
+    case Translation::Kind::Rollback:
+        d->session->rollback();
+        return;
+    case Translation::Kind::Savepoint: {
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        // A name used again moves the savepoint, as on Oracle.
+        auto& sp = s.savepoints;
+        sp.erase(std::remove_if(sp.begin(), sp.end(), [&](const auto& p) { return p.first == tr.savepoint; }), sp.end());
+        sp.emplace_back(tr.savepoint, s.undo.size());
+        return;
+    }
+    case Translation::Kind::RollbackTo: {
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
+        auto it = std::find_if(s.savepoints.begin(), s.savepoints.end(), [&](const auto& p) { return p.first == tr.savepoint; });
+        if (it == s.savepoints.end())
+            raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
+        const size_t mark = it->second;
+        di.rollbackTo(s, mark);
+        // The savepoint itself stays, so the same ROLLBACK TO can run again.
+        s.savepoints.erase(it + 1, s.savepoints.end());
+        return;
+    }
+    case Translation::Kind::SetRole:
+        // The embedded engine has no database roles: what a user may do is kept in the
+        // database side's own tables, so enabling the application role changes nothing.
+        return;
+    case Translation::Kind::Lock:
+        if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
+        di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
+        s.dirty = true;
+        return;
+    case Translation::Kind::Ddl: {
+        // DDL commits the session's transaction first, as on Oracle.
+        d->session->commit();
+        std::lock_guard<std::recursive_mutex> g(di.mutex);
+        CurrentSession cs(di, &s);
+        di.runDdl(s, *tr.ast, d->sql);
+        return;
+    }
+    case Translation::Kind::Block: {
+        if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(d->sql.simplified()));
+        std::vector<std::pair<QString, Variant>> binds;
+        for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], d->values[i]);
+        // A block is atomic: one that ends with an unhandled exception leaves nothing it changed
+        // (since its last COMMIT), and the work done before it stays pending.
+        const size_t mark = s.undo.size();
+        const quint64 transaction = s.transactionNo;
+        try {
+            di.runner(*d->session, d->sql, binds);
+        } catch (...) {
+            di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
+            throw;
+        }
+        for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) d->values[i] = binds[i].second;
+        return;
+    }
+    case Translation::Kind::Query:
+    case Translation::Kind::Dml:
+        break;
+    }
+    if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
+    if (tr.kind == Translation::Kind::Dml) {
+        // DML waits for another session's table lock, as Oracle's row locks would make it wait.
+        bool locked;
+        {
+            std::lock_guard<std::mutex> lg(di.lockMutex);
+            locked = !di.lockOwner.isEmpty();
+        }
+        if (locked) {
+            std::unique_lock<std::mutex> lg(di.lockMutex);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
+            for (const auto& t : tr.writeTables) {
+                for (;;) {
+                    auto it = di.lockOwner.find(t);
+                    if (it == di.lockOwner.end() || *it == s.id) break;
+                    if (di.lockCv.wait_until(lg, deadline) == std::cv_status::timeout) {
+                        it = di.lockOwner.find(t);
+                        if (it == di.lockOwner.end() || *it == s.id) break;
+                        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+                    }
+                }
+            }
+        }
+    }
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    std::vector<Variant>& bound = d->bound;
+    bound.resize(tr.params.size());
+    for (int i = 0; i < tr.params.size(); ++i)
+        bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
+    if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
+    else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
+    sqlite3_reset(d->stmt);
+    if (d->variant && !tr.bindFits.empty()) {
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+    } else if (d->variant) {
+        // The variant binds the values by name: folded conditions took some binds away.
+        for (int j = 0; j < d->variant->params.size(); ++j)
+            bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);
+    } else {
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+    }
+    d->executed = true;
+    if (tr.kind == Translation::Kind::Query) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+        d->atEnd = false;
+        return;
+    }
+    CurrentSession cs(di, &s);
+    const size_t mark = s.undo.size();
+    if (d->writeHeld.empty())
+        for (const auto& t : tr.writeTables) d->writeHeld.push_back(&di.heldFor(QStringLiteral("main:") + t));
+    for (size_t i = 0; i < d->writeHeld.size(); ++i)
+        if (!d->writeHeld[i]->uniqueKnown) di.loadUniqueKeys(tr.writeTables[int(i)]);
+    // A statement run from inside another (a registered function doing DML) keeps the outer one's
+    // row claims apart from its own.
+    struct OuterClaims {
+        Database::Impl& d;
+        std::deque<std::pair<Held*, qint64>> claimed;
+        std::vector<std::pair<Held*, KeyValue>> claimedKeys;
+        std::vector<std::pair<Held*, size_t>> reused;
+        bool conflict;
+        explicit OuterClaims(Database::Impl& db)
+            : d(db), claimed(std::move(db.claimed)), claimedKeys(std::move(db.claimedKeys)), reused(std::move(db.reusedRowids)), conflict(db.rowConflict)
+        {
+            d.claimed.clear();
+            d.claimedKeys.clear();
+            d.reusedRowids.clear();
+            d.rowConflict = false;
+        }
+        ~OuterClaims()
+        {
+            d.claimed = std::move(claimed);
+            d.claimedKeys = std::move(claimedKeys);
+            d.reusedRowids = std::move(reused);
+            d.rowConflict = conflict;
+        }
+    };
+    // Only a statement run inside another finds claims there; the others keep the lists' room.
+    std::optional<OuterClaims> outer;
+    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
+    // SQLite makes the statement atomic by itself; on a file it joins the open group.
+    di.openGroup();
+    if (di.persistUndo) di.groupSessions.insert(s.id);
+    int rc;
+    {
+        struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
+        rc = sqlite3_step(d->stmt);
+    }
+    const int changes = sqlite3_changes(di.db);
+    // Entries past the mark were never written: the group is not made durable while a statement writes.
+    auto dropEntries = [&] {
+        s.undo.truncate(mark);
+    };
+    auto releaseClaimed = [&] {
+        for (const auto& [h, rowid] : di.claimed) h->rows.release(rowid);
+        di.claimed.clear();
+        for (const auto& [h, value] : di.claimedKeys) h->keys.remove(value);
+        di.claimedKeys.clear();
+        di.reusedRowids.clear();
+    };
+    // The statement's changes stay (its undo could not run): so do the claims that cover them.
+    auto keepClaimed = [&] {
+        Held* last = nullptr;
+        for (const auto& [h, rowid] : di.claimed) {
+            if (h == last) continue;
+            last = h;
+            if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
+        }
+        di.claimed.clear();
+        s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
+        di.claimedKeys.clear();
+    };
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        // SQLite undid the failed statement itself; its rows leave the undo log too.
+        dropEntries();
+        releaseClaimed();
+        sqlite3_reset(d->stmt);
+        const int ext = sqlite3_extended_errcode(di.db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
+        di.saveSequences();
+        di.raiseSqlite(rc, ext, msg, tr.sql, d->sql);
+    }
+    if (di.rowConflict) {
+        // A row another session's open transaction holds: the statement is undone, as Oracle's
+        // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
+        sqlite3_reset(d->stmt);
+        try {
+            di.applyUndo(s.undo, mark);
+        } catch (...) {
+            keepClaimed();
+            di.reusedRowids.clear();
+            throw;
+        }
+        releaseClaimed();
+        di.saveSequences();
+        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    }
+    if (!di.reusedRowids.empty()) {
+        try {
+            di.moveReusedRowids(s);
+        } catch (...) {
+            sqlite3_reset(d->stmt);
+            keepClaimed();
+            throw;
+        }
+    }
+    keepClaimed();
+    d->rows = changes;
+    s.dirty = true;
+    sqlite3_reset(d->stmt);
+    di.flushDrawnSequences();
+    if (di.reg.hasTriggers()) fireTriggers(s, di, mark);
+}
+
+// The row triggers of the tables the statement changed, row by row in the order of the changes.
+// Their own statements come after the statement's in the undo log, so a failure undoes both.
+void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
+{
+    struct Firing {
+        const SqlTrigger* trigger;
+        TriggerEvent event;
+        QString rowid;
+    };
+    std::vector<Firing> firings;
+    QSet<QString> seen;
+    for (size_t i = mark; i < s.undo.size(); ++i) {
+        const UndoEntry& e = s.undo[i];
+        if (!e.held || e.held->db != QLatin1String("main")) continue;
+        const QString& table = e.held->table;
+        const auto triggers = di.reg.triggersOn(table.toUpper());
+        if (triggers.empty()) continue;
+        const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
+        const QString rowid = QString::number(e.op == SQLITE_DELETE ? e.oldKey : e.newKey);
+        // A row changed twice by the statement fires once, for its first change.
+        const QString key = table + QLatin1Char(':') + rowid;
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
+    }
+    if (firings.empty()) return;
+    const quint64 transaction = s.transactionNo;
+    try {
+        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, x.rowid);
+    } catch (...) {
+        di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
+        d->rows = 0;
+        throw;
+    }
+}
+
+namespace {
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls);
+}
+
+bool Statement::next()
+{
+    if (d->atEnd || !d->stmt || d->tr->kind != Translation::Kind::Query) return false;
+    Session::Impl& s = d->session->impl();
+    Database::Impl& di = s.db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    // Rows are fetched under the session whose statement it is; the NLS settings were taken at
+    // execute and are taken again only when another session stepped in between.
+    Session::Impl* prev = di.current;
+    di.current = &s;
+    if (di.nlsFrom != &s) {
+        di.activeNls = s.nls;
+        di.nlsFrom = &s;
+    }
+    const int rc = sqlite3_step(d->stmt);
+    di.current = prev;
+    if (rc == SQLITE_ROW) {
+        // The row is read here, under the connection's lock, so values can be taken from any thread.
+        const auto& cols = d->tr->columns;
+        d->row.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) d->row[i] = columnValue(d->stmt, int(i), cols[i].type, s.nls);
+        return true;
+    }
+    d->atEnd = true;
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(d->stmt);
+        try {
+            di.flushDrawnSequences();
+        } catch (const OracleError&) {
+            // The statement's own error is the one to report.
+        }
+        di.raiseSqlite(rc, d->tr->sql, d->sql);
+    }
+    sqlite3_reset(d->stmt);
+    di.flushDrawnSequences();
+    return false;
+}
+
+bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }
+int Statement::columnCount() const { return int(d->tr->columns.size()); }
+const ColumnInfo& Statement::column(int i) const { return d->tr->columns.at(i); }
+const std::vector<ColumnInfo>& Statement::columns() const { return d->tr->columns; }
+
+int Statement::columnIndex(const QString& name) const
+{
+    const auto& cols = d->tr->columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+const Variant& Statement::value(int i) const
+{
+    static const Variant null;
+    if (d->atEnd || i < 0 || i >= int(d->row.size())) return null;
+    return d->row[i];
+}
+
+namespace {
+
+// One column of the current row as the declared type wants it.
+Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return Variant();
+    case SQLITE_INTEGER:
+        if (t == ColumnType::Date) return Variant::FromDate(double(sqlite3_column_int64(st, i)));
+        return Variant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        if (t == ColumnType::Date) return Variant::FromDate(sqlite3_column_double(st, i));
+        return Variant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
+        if (s.isEmpty()) return Variant();
+        if (t == ColumnType::Date) {
+            try {
+                return convertBind(Variant(s), ColumnType::Date, nls);
+            } catch (const OracleError&) {
+                // Text kept in a date's place is shown as it is.
+            }
+        }
+        return Variant(s);
+    }
+    case SQLITE_BLOB:
+        return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    }
+    return Variant();
+}
+
+} // namespace
+
+int Statement::rowsAffected() const { return d->rows; }
+QString Statement::translatedSql() const { return d->tr->sql; }
+QString Statement::executedSql() const { return d->variant ? d->variant->sql : d->tr->sql; }
+const QString& Statement::sql() const { return d->sql; }
+
+} // namespace oracle

@@ -1,0 +1,379 @@
+// The undo log: capture of each row change, rollback from it, and recovery from its copy in the file.
+#include "platform/oracle/engine_impl.h"
+
+namespace oracle {
+
+namespace rows {
+
+// Binds packed values to parameters first, first + 1, ...
+void bindPacked(sqlite3_stmt* st, int first, const char* packed, int size, int count)
+{
+    const char* p = packed;
+    const char* end = p + size;
+    for (int k = 0; k < count && p < end; ++k) {
+        const char type = *p++;
+        switch (type) {
+        case 1: { sqlite3_int64 i; std::memcpy(&i, p, sizeof i); p += sizeof i; sqlite3_bind_int64(st, first + k, i); break; }
+        case 2: { double d; std::memcpy(&d, p, sizeof d); p += sizeof d; sqlite3_bind_double(st, first + k, d); break; }
+        case 3:
+        case 4: {
+            qint32 n; std::memcpy(&n, p, sizeof n); p += sizeof n;
+            if (type == 3) sqlite3_bind_text(st, first + k, p, n, SQLITE_TRANSIENT);
+            else sqlite3_bind_blob(st, first + k, p, n, SQLITE_TRANSIENT);
+            p += n;
+            break;
+        }
+        default: sqlite3_bind_null(st, first + k);
+        }
+    }
+}
+
+// True when the packed values are exactly `count` well-formed values filling `size` bytes.
+bool packedIsWhole(const char* packed, qint64 size, int count)
+{
+    if (size < 0 || count < 0 || (size > 0 && !packed)) return false;
+    qint64 at = 0;
+    for (int k = 0; k < count; ++k) {
+        if (at >= size) return false;
+        const char type = packed[at++];
+        if (type == 1 || type == 2) {
+            at += 8;
+        } else if (type == 3 || type == 4) {
+            if (at + 4 > size) return false;
+            qint32 n;
+            std::memcpy(&n, packed + at, sizeof n);
+            if (n < 0) return false;
+            at += 4 + n;
+        } else if (type != 0) {
+            return false;
+        }
+        if (at > size) return false;
+    }
+    return at == size;
+}
+
+// The checksum an undo entry is written with (FNV-1a over its fields), so that recovery can tell
+// an entry the disk damaged from one it may apply.
+qint64 undoChecksum(int sid, qint64 seq, int op, const QByteArray& dbName, const QByteArray& table, qint64 oldKey, qint64 newKey, int count,
+                    const char* vals, qint64 size)
+{
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const qint64 fields[] = {sid, seq, op, oldKey, newKey, count, dbName.size(), table.size(), size};
+    mix(fields, sizeof fields);
+    mix(dbName.constData(), size_t(dbName.size()));
+    mix(table.constData(), size_t(table.size()));
+    if (size > 0) mix(vals, size_t(size));
+    return qint64(h & 0x7fffffffffffffffull);
+}
+
+} // namespace rows
+
+namespace {
+
+// A key with a Null part binds nothing (SQLite's unique indexes let Nulls repeat).
+bool packKey(sqlite3* db, const std::vector<int>& cols, bool newValues, int no, KeyValue& out)
+{
+    out.bytes.clear();
+    out.bytes.push_back(char(no));
+    for (int c : cols) {
+        sqlite3_value* v = nullptr;
+        if ((newValues ? sqlite3_preupdate_new(db, c, &v) : sqlite3_preupdate_old(db, c, &v)) != SQLITE_OK || !v
+            || sqlite3_value_type(v) == SQLITE_NULL)
+            return false;
+        packValue(out.bytes, v);
+    }
+    return true;
+}
+
+} // namespace
+
+// Preupdate hook: every row change of a session's statement goes into that session's undo log.
+void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2)
+{
+    auto* d = static_cast<Database::Impl*>(ctx);
+    Session::Impl* undoing = d->undoingFor;
+    if (!(d->capture && d->current) && !undoing) return;
+    if (std::strncmp(zName, "KRV$", 4) == 0 || std::strncmp(zName, "sqlite_", 7) == 0) return;
+    Held& h = *d->heldForHook(zDb, zName);
+    if (undoing) {
+        // A partial rollback takes away the values its rows had: they stay held till the end.
+        if (h.dual || !h.uniqueKnown || op == SQLITE_INSERT) return;
+        int no = 0;
+        for (const auto& cols : h.unique) {
+            KeyValue value;
+            if (packKey(db, cols, false, no++, value) && !h.keys.contains(value)) {
+                h.keys.insert(value, undoing->id);
+                undoing->ownedKeys.emplace_back(&h, std::move(value));
+            }
+        }
+        return;
+    }
+    UndoEntry e;
+    e.op = op;
+    e.held = &h;
+    e.oldKey = iKey1;
+    e.newKey = iKey2;
+    std::string& old = d->packed;
+    old.clear();
+    if (op != SQLITE_INSERT) {
+        e.count = sqlite3_preupdate_count(db);
+        for (int i = 0; i < e.count; ++i) {
+            sqlite3_value* v = nullptr;
+            sqlite3_preupdate_old(db, i, &v);
+            packValue(old, v);
+        }
+    }
+    // Row locks (DUAL's one row is everybody's: the neutral update must never conflict).
+    if (!h.dual) {
+        const int me = d->current->id;
+        auto claim = [&](sqlite3_int64 rowid) {
+            const int owner = h.rows.owner(rowid);
+            if (owner == 0) {
+                h.rows.take(rowid, me);
+                d->claimed.emplace_back(&h, rowid);
+            } else if (owner != me) {
+                d->rowConflict = true;
+            }
+        };
+        if (op != SQLITE_INSERT) claim(iKey1);
+        if (op == SQLITE_INSERT) {
+            // SQLite hands out the rowid after the highest present one, which may be a row that
+            // another session deleted and may put back: not a conflict, the row moves afterwards.
+            const int owner = h.rows.owner(iKey2);
+            if (owner != 0 && owner != me) d->reusedRowids.emplace_back(&h, d->current->undo.size());
+            else claim(iKey2);
+        } else if (op == SQLITE_UPDATE && iKey2 != iKey1) {
+            claim(iKey2);
+        }
+        // Only values taken away are held: a value a row has now is kept from everyone else by
+        // the unique index itself, and is held as taken away once its row changes again. A value
+        // given must not be one another session holds.
+        if (h.uniqueKnown && (op != SQLITE_INSERT || !h.keys.isEmpty())) {
+            int no = 0;
+            for (const auto& cols : h.unique) {
+                KeyValue oldValue, newValue;
+                const bool hasOld = op != SQLITE_INSERT && packKey(db, cols, false, no, oldValue);
+                const bool hasNew = op != SQLITE_DELETE && packKey(db, cols, true, no, newValue);
+                ++no;
+                if (hasOld && hasNew && oldValue == newValue) continue;
+                if (hasOld) {
+                    auto it = h.keys.find(oldValue);
+                    if (it == h.keys.end()) {
+                        h.keys.insert(oldValue, me);
+                        d->claimedKeys.emplace_back(&h, std::move(oldValue));
+                    } else if (*it != me) {
+                        d->rowConflict = true;
+                    }
+                }
+                if (hasNew) {
+                    auto it = h.keys.constFind(newValue);
+                    if (it != h.keys.constEnd() && *it != me) d->rowConflict = true;
+                }
+            }
+        }
+    }
+    d->current->undo.push(e, old.data(), old.size());
+}
+
+void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn, bool keepLog)
+{
+    // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
+    downTo = std::min(downTo, undo.size());
+    const bool was = capture;
+    capture = false;
+    struct Undoing {
+        Session::Impl*& who; Session::Impl* prev;
+        Undoing(Session::Impl*& w, Session::Impl* s) : who(w), prev(w) { who = s; }
+        ~Undoing() { who = prev; }
+    } undoing(undoingFor, goesOn);
+    sqlite3_exec(db, "SAVEPOINT krv_undo", nullptr, nullptr, nullptr);
+    QHash<QString, QStringList> columnsOf;
+    auto cols = [&](const QString& dbName, const QString& table) -> const QStringList& {
+        const QString key = dbName + QLatin1Char(':') + table;
+        auto it = columnsOf.find(key);
+        if (it != columnsOf.end()) return *it;
+        QStringList names;
+        sqlite3_stmt* st = nullptr;
+        const QString sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteId(dbName), quoteId(table));
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        return *columnsOf.insert(key, names);
+    };
+    for (size_t i = undo.size(); i > downTo; --i) {
+        UndoEntry& e = undo[i - 1];
+        const QString target = quoteId(e.held->db) + QLatin1Char('.') + quoteId(e.held->table);
+        QString sql;
+        const QStringList& names = cols(e.held->db, e.held->table);
+        if (e.op == SQLITE_INSERT) {
+            sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
+        } else if (e.op == SQLITE_DELETE) {
+            QStringList c{QStringLiteral("rowid")}, p{QStringLiteral("?1")};
+            for (int k = 0; k < names.size() && k < e.count; ++k) { c << quoteId(names[k]); p << QStringLiteral("?%1").arg(k + 2); }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, c.join(QStringLiteral(", ")), p.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets{QStringLiteral("rowid = ?1")};
+            for (int k = 0; k < names.size() && k < e.count; ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[k])).arg(k + 2);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.count + 2);
+        }
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            if (e.op == SQLITE_INSERT) {
+                sqlite3_bind_int64(st, 1, e.newKey);
+            } else {
+                sqlite3_bind_int64(st, 1, e.oldKey);
+                bindPacked(st, 2, e.old, e.oldSize, e.count);
+                if (e.op == SQLITE_UPDATE) sqlite3_bind_int64(st, e.count + 2, e.newKey);
+            }
+            rc = sqlite3_step(st);
+        }
+        // Every step puts back exactly one row; anything else leaves the rows as they were and
+        // the log whole, so that nothing is ever half undone.
+        const QString why = rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errmsg(db))
+                            : sqlite3_changes(db) != 1 ? QStringLiteral("the row is no longer there") : QString();
+        sqlite3_finalize(st);
+        if (!why.isEmpty()) {
+            if (persistUndo && inGroup && sqlite3_get_autocommit(db)) {
+                capture = was;
+                groupLost(sqlite3_extended_errcode(db));
+            }
+            sqlite3_exec(db, "ROLLBACK TO krv_undo; RELEASE krv_undo", nullptr, nullptr, nullptr);
+            capture = was;
+            raiseOra(600, QStringLiteral("internal error code, arguments: [undo], [%1], [%2]: the change of row %2 cannot be undone (%3)")
+                              .arg(e.held->table).arg(e.op == SQLITE_INSERT ? e.newKey : e.oldKey).arg(why));
+        }
+    }
+    sqlite3_exec(db, "RELEASE krv_undo", nullptr, nullptr, nullptr);
+    if (!keepLog) undo.truncate(downTo);
+    capture = was;
+}
+
+int Database::Impl::saveUndo(const Session::Impl& s, size_t from)
+{
+    sqlite3_stmt* st = nullptr;
+    int result = SQLITE_OK;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO \"KRV$UNDO\" (SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                       -1, &st, nullptr);
+    for (size_t i = from; i < s.undo.size(); ++i) {
+        UndoEntry e = s.undo[i];
+        // A change of a temporary table (kept in memory) needs no undo after a crash, and its old
+        // values stay out of the file: the entry only keeps its place in the numbering.
+        if (e.held->db == QLatin1String("temp")) {
+            e.op = 0;
+            e.count = 0;
+            e.old = nullptr;
+            e.oldSize = 0;
+        }
+        const QByteArray dbName = e.held->db.toUtf8(), table = e.held->table.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, s.id);
+        sqlite3_bind_int64(st, 2, sqlite3_int64(i));
+        sqlite3_bind_int(st, 3, e.op);
+        sqlite3_bind_text(st, 4, dbName.constData(), dbName.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, table.constData(), table.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 6, e.oldKey);
+        sqlite3_bind_int64(st, 7, e.newKey);
+        sqlite3_bind_int(st, 8, e.count);
+        sqlite3_bind_blob(st, 9, e.old, e.oldSize, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 10, undoChecksum(s.id, qint64(i), e.op, dbName, table, e.oldKey, e.newKey, e.count, e.old, e.oldSize));
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            result = rc;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+// Transactions of sessions that ended with their process are rolled back when the file opens again.
+void Database::Impl::recoverUndo(const QSet<int>* only)
+{
+    if (!persistUndo) return;
+    QStringList sids;
+    if (only) {
+        if (only->isEmpty()) return;
+        for (int sid : *only) sids << QString::number(sid);
+    }
+    const QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
+    UndoLog pending;
+    sqlite3_stmt* st = nullptr;
+    // The log is read and checked whole before any of it is applied: an entry missing, cut short
+    // or changed (by a damaged page) leaves the file unopened, never half undone.
+    auto untrusted = [&](const QString& why) {
+        sqlite3_finalize(st);
+        dbfile::raiseFault(path, QStringLiteral("the undo log of a program that ended is damaged (%1); the file is left as it is").arg(why));
+    };
+    const QByteArray select = (QStringLiteral("SELECT SID, SEQ, OP, DB, TBL, OLDKEY, NEWKEY, N, VALS, CHK, typeof(DB), typeof(TBL) FROM \"KRV$UNDO\"")
+                               + filter + QStringLiteral(" ORDER BY SID, SEQ")).toUtf8();
+    if (sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr) != SQLITE_OK)
+        untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
+    QSet<QString> knownTables;
+    qint64 lastSid = 0, expectedSeq = 0;
+    bool first = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 sid = sqlite3_column_int64(st, 0), seq = sqlite3_column_int64(st, 1);
+        if (first || sid != lastSid) expectedSeq = 0;
+        first = false;
+        lastSid = sid;
+        const QString where = QStringLiteral("entry %1 of session %2").arg(seq).arg(sid);
+        // Each session's entries are numbered from 0 without a gap.
+        if (seq != expectedSeq) untrusted(QStringLiteral("entry %1 of session %2 is missing").arg(expectedSeq).arg(sid));
+        ++expectedSeq;
+        UndoEntry e;
+        e.op = sqlite3_column_int(st, 2);
+        const bool placeholder = e.op == 0 && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) == "temp";
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
+        if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 10))) != "text"
+            || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 11))) != "text")
+            untrusted(where);
+        const QByteArray dbName(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+        const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+        e.oldKey = sqlite3_column_int64(st, 5);
+        e.newKey = sqlite3_column_int64(st, 6);
+        e.count = sqlite3_column_int(st, 7);
+        const char* vals = static_cast<const char*>(sqlite3_column_blob(st, 8));
+        const int size = sqlite3_column_bytes(st, 8);
+        if (!packedIsWhole(vals, size, e.count)) untrusted(where);
+        if (sqlite3_column_type(st, 9) != SQLITE_NULL
+            && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
+            untrusted(where);
+        if (placeholder) continue;   // a temporary table's change: its rows went with the program
+        const QString key = QString::fromUtf8(dbName) + QLatin1Char(':') + QString::fromUtf8(table);
+        if (!knownTables.contains(key)) {
+            sqlite3_stmt* t = nullptr;
+            const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(quoteId(QString::fromUtf8(dbName)));
+            bool found = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &t, nullptr) == SQLITE_OK;
+            if (found) {
+                sqlite3_bind_text(t, 1, table.constData(), table.size(), SQLITE_TRANSIENT);
+                found = sqlite3_step(t) == SQLITE_ROW;
+            }
+            sqlite3_finalize(t);
+            if (!found) untrusted(where + QStringLiteral(" names no table"));
+            knownTables.insert(key);
+        }
+        e.held = &heldFor(key);
+        pending.push(e, vals, size_t(size));
+    }
+    if (rc != SQLITE_DONE) untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (pending.empty()) return;
+    exec(QStringLiteral("SAVEPOINT krv_recover"));
+    try {
+        applyUndo(pending, 0);
+    } catch (const OracleError& e) {
+        // The file stays as it was, the dead program's work still listed, for a later open.
+        sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
+        dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"%1; RELEASE krv_recover").arg(filter));
+}
+
+} // namespace oracle
