@@ -72,8 +72,8 @@ INSERT INTO KORVEL_VEN.DEVOLUCAO_CLIENTE_ITEM (ID_DEVOLUCAO_CLIENTE_ITEM, ID_DEV
 -- The NF-e row the return's text is written for.
 INSERT INTO KORVEL_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, EMITENTE, FORMA_EMISSAO, USUARIO_CRIACAO, DATA_CRIACAO) VALUES (9711, 'D', 1, 1, 'ANA.SOUZA', TRUNC(SYSDATE) - 74 + 0.4);
 
--- A return of purchased goods: a hundred rolls of the packaging maker's strap, out of
--- specification, go back on an outgoing invoice carried by the company's carrier.
+-- A return of purchased goods: a hundred rolls of the packaging maker's strap, found defective,
+-- go back on an outgoing invoice carried by the company's carrier.
 INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO_ST_DIEF, OPERACAO_ST_DIEF_SEM) VALUES ('5.201', 'Devolução de compra para industrialização', 'DS', '201', '201');
 UPDATE KORVEL_MAT.FORNECEDOR SET ENDERECO = 'Rua das Indústrias', NUMERO = '450', BAIRRO = 'Setor Industrial', CEP = '74000000', FONE = '(62) 3241-5566' WHERE CODIGO_FORNECEDOR = 9701;
 INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, DATA_EMISSAO, DATA_SAIDA, CODIGO_FORNECEDOR, UF, SITUACAO, TOTAL_PRODUTOS, FRETE, DESPESAS_ACESSORIAS, VALOR_IPI, DESCONTO_VALOR, VALOR_TOTAL, OBSERVACOES, OBSERVACOES_CORPO, OBSERVACOES_ADICIONAIS)
