@@ -28,6 +28,7 @@ struct Statement::Impl {
     void chooseVariant(Session::Impl& s, Database::Impl& di, const std::vector<Variant>& bound);
     // Runs the text without the columns' conversions when every checked bind surely fits.
     void choosePlain(Database::Impl& di, const std::vector<Variant>& bound);
+    void switchTo(Database::Impl& di, std::shared_ptr<Translation> vt, const QString& sig);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -231,6 +232,28 @@ bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
 }
 } // namespace
 
+// Runs the variant from here on: an idle statement of its pool, or a fresh one; a variant that does
+// not prepare leaves the main statement in place.
+void Statement::Impl::switchTo(Database::Impl& di, std::shared_ptr<Translation> vt, const QString& sig)
+{
+    sqlite3_stmt* st = nullptr;
+    auto& pool = entry->variantIdle[sig];
+    if (!pool.empty()) {
+        st = pool.back();
+        pool.pop_back();
+    } else {
+        const QByteArray u = vt->sql.toUtf8();
+        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+    }
+    mainStmt = stmt;
+    stmt = st;
+    variant = std::move(vt);
+    variantSig = sig;
+}
+
 void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>& bound)
 {
     bool plain = true;
@@ -251,22 +274,7 @@ void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>
         vt->plainSql.clear();
         vt->variants.clear();
     }
-    sqlite3_stmt* st = nullptr;
-    auto& pool = entry->variantIdle[sig];
-    if (!pool.empty()) {
-        st = pool.back();
-        pool.pop_back();
-    } else {
-        const QByteArray u = vt->sql.toUtf8();
-        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return;
-        }
-    }
-    mainStmt = stmt;
-    stmt = st;
-    variant = vt;
-    variantSig = sig;
+    switchTo(di, vt, sig);
 }
 
 // Runs the query with its bind-only conditions folded for these values, when any is known.
@@ -294,23 +302,7 @@ void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const 
         }
         vt->catalogVersion = tr->catalogVersion;
     }
-    std::shared_ptr<Translation> chosen = vt;
-    sqlite3_stmt* st = nullptr;
-    auto& pool = entry->variantIdle[sig];
-    if (!pool.empty()) {
-        st = pool.back();
-        pool.pop_back();
-    } else {
-        const QByteArray u = chosen->sql.toUtf8();
-        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return;
-        }
-    }
-    mainStmt = stmt;
-    stmt = st;
-    variant = chosen;
-    variantSig = sig;
+    switchTo(di, vt, sig);
 }
 
 Statement::~Statement()

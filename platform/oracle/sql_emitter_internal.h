@@ -1,0 +1,280 @@
+#pragma once
+// The emitter's own declarations, shared by its two sources: expressions (sql_emitter.cpp) and
+// query blocks and statements (sql_emitter_query.cpp).
+#include "platform/oracle/engine_internal.h"
+#include "platform/oracle/sql_checks.h"
+#include "platform/oracle/sql_parser.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+namespace oracle::emitsql {
+
+using sql::Expr;
+using sql::ExprP;
+using sql::Query;
+using sql::SelectCore;
+using sql::OrderItem;
+using sql::TableRef;
+using sql::WindowSpec;
+using SqlStatement = sql::Statement;
+
+inline QString quoteId(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+inline QString quoteText(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+struct SourceCol {
+    QString name;
+    TypeInfo type;
+    bool hidden = false;
+    bool notNull = false;   // a base table's NOT NULL column
+};
+
+struct Source {
+    QString alias;          // the SQLite alias; also the name unqualified references use
+    QString schema, table;  // for a base table
+    std::vector<SourceCol> cols;
+    bool isTable = false;
+    bool outerMarked = false;   // appears with (+) somewhere
+    bool nullable = false;      // an outer join may give its columns Null (the optional side)
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    Scope* parent = nullptr;
+};
+
+struct ResultItem {
+    QString sql;
+    ColumnInfo info;
+};
+
+// Fixed result types of Oracle's functions; those that follow an argument say which.
+struct FuncType {
+    ColumnType type;
+    int followArg;   // -1 fixed; else the argument whose type the result takes
+};
+
+
+int widestText(const TypeInfo& result, const std::vector<TypeInfo>& values);
+const QHash<QString, FuncType>& builtinFunctions();
+bool isAggregate(const QString& n);
+bool hasAggregate(const ExprP& e);
+
+class Emitter {
+public:
+    Emitter(const QString& text, const Catalog& cat, Translation& out) : text_(text), cat_(cat), out_(out) {}
+
+    void statement(const SqlStatement& st);
+
+private:
+    const QString& text_;
+    const Catalog& cat_;
+    Translation& out_;
+    int aliasCounter_ = 0;
+    QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
+    QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
+
+    [[noreturn]] void unsupported(const QString& what) const
+    {
+        raiseOra(3001, QStringLiteral("unimplemented feature: %1 in \"%2\"").arg(what, text_.simplified()));
+    }
+    [[noreturn]] void invalidIdentifier(const QStringList& parts) const
+    {
+        QStringList q;
+        for (const auto& p : parts) q << quoteId(p);
+        raiseOra(904, QStringLiteral("%1: invalid identifier").arg(q.join(QLatin1Char('.'))));
+    }
+
+    int param(const QString& name, ColumnType hint)
+    {
+        int i = out_.params.indexOf(name);
+        if (i < 0) {
+            out_.params << name;
+            out_.paramHints.push_back(hint);
+            i = out_.params.size() - 1;
+        } else if (out_.paramHints[i] == ColumnType::Unknown || (out_.paramHints[i] == ColumnType::Clob && hint != ColumnType::Unknown)) {
+            out_.paramHints[i] = hint;
+        }
+        return i + 1;
+    }
+
+    const TableMeta& table(const QStringList& name, const QString& link) const
+    {
+        const QString schema = name.size() >= 2 ? name[name.size() - 2] : QString();
+        if (name.size() > 2) unsupported(QStringLiteral("object name with more than two parts"));
+        const TableMeta* t = cat_.findTable(schema, name.last(), link);
+        if (!t) raiseMissingObject(name, link);
+        return *t;
+    }
+
+    // A table function without arguments and with no table of its name reads as a view of that
+    // name: the database side keeps such views over its functions (the companies a user may see).
+    const RoutineInfo* functionAsView(const TableRef& r) const
+    {
+        if (!r.dbLink.isEmpty() || r.name.size() > 2) return nullptr;
+        const QString schema = r.name.size() == 2 ? r.name[0] : QString();
+        if (cat_.findTable(schema, r.name.last(), r.dbLink)) return nullptr;
+        const QString full = r.name.join(QLatin1Char('.'));
+        const RoutineInfo* routine = cat_.registry().find(full);
+        if (!routine && r.name.size() < 2) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + full);
+        if (!routine || !routine->pipelined || routine->argCount > 0) return nullptr;
+        return routine;
+    }
+
+    static QString tableSql(const TableMeta& t)
+    {
+        return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
+    }
+
+    Source tableSource(const TableMeta& t, const QString& alias)
+    {
+        Source s;
+        s.alias = alias.isEmpty() ? t.name : alias;
+        s.schema = t.schema;
+        s.table = t.name;
+        s.isTable = true;
+        for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
+        return s;
+    }
+
+    // The FROM text of a base table; a temporary table shows only the session's own rows.
+    QString tableFromSql(const TableMeta& t, const QString& alias)
+    {
+        if (t.kind == TableMeta::Kind::TemporaryTable) {
+            QStringList cols;
+            for (const auto& c : t.columns)
+                if (!c.hidden) cols << quoteId(c.name);
+            cols << QStringLiteral("rowid AS rowid");
+            return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = KRV_SID()) AS %4")
+                .arg(cols.join(QStringLiteral(", ")), tableSql(t), quoteId(sessionColumnName()), quoteId(alias));
+        }
+        return tableSql(t) + QStringLiteral(" AS ") + quoteId(alias);
+    }
+
+    // ---- queries
+    struct QueryResult {
+        QString sql;
+        std::vector<ColumnInfo> columns;
+    };
+    QueryResult query(const Query& q, Scope* parent);
+    QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
+                 QString* orderSql, QString* limitSql);
+    QString fromClause(const SelectCore& c, Scope& scope, ExprP& where);
+    QString tableRef(const TableRef& r, Scope& scope);
+    QString orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols);
+
+    // ---- expressions
+    struct Emitted {
+        QString sql;
+        TypeInfo type;
+    };
+    Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    Emitted column(const Expr& e, Scope* scope);
+    QString logicalChain(const Expr& e, Scope* scope);
+    // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in
+    // the functions that take text).
+    static QString textOf(const Emitted& v)
+    {
+        if (v.type.type == ColumnType::Date) return QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(v.sql);
+        return v.sql;
+    }
+    // A value written into a column: converted to the column's type as Oracle converts it.
+    // NUMBER(p,s) rounds to its scale and refuses a value too large (ORA-01438); VARCHAR2(n)
+    // refuses a longer text (ORA-12899), as Oracle does on every INSERT and UPDATE.
+    // The conversions of bare binds into their columns, for bind-time checks (see BindFit).
+    struct FitCandidate {
+        Translation::BindFit fit;
+        QString wrapped;   // the conversion's text around "?n"
+    };
+    std::vector<FitCandidate> fitCandidates_;
+    void candidate(const Emitted& v, const QString& wrapped, const Translation::BindFit& f)
+    {
+        if (v.sql.size() < 2 || v.sql[0] != QLatin1Char('?')) return;
+        bool ok = false;
+        const int n = QStringView(v.sql).mid(1).toInt(&ok);
+        if (!ok || n < 1) return;
+        Translation::BindFit fit = f;
+        fit.param = n - 1;
+        fitCandidates_.push_back({fit, wrapped});
+    }
+public:
+    // After the statement: the binds met once, each only in its column's conversion, give the
+    // text without those conversions.
+    void finishFits()
+    {
+        if (fitCandidates_.empty()) return;
+        QString plain = out_.sql;
+        for (const auto& c : fitCandidates_) {
+            const QString mark = QStringLiteral("?%1").arg(c.fit.param + 1);
+            int uses = 0;
+            for (qsizetype at = out_.sql.indexOf(mark); at >= 0; at = out_.sql.indexOf(mark, at + 1)) {
+                const qsizetype after = at + mark.size();
+                if (after < out_.sql.size() && out_.sql[after].isDigit()) continue;
+                ++uses;
+            }
+            if (uses != 1 || plain.count(c.wrapped) != 1) continue;
+            plain.replace(c.wrapped, mark);
+            out_.bindFits.push_back(c.fit);
+        }
+        if (!out_.bindFits.empty()) out_.plainSql = plain;
+    }
+private:
+    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v)
+    {
+        QString sql = v.sql;
+        if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
+            if (v.type.type == ColumnType::Date) sql = textOf(v);
+            else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = QStringLiteral("TO_CHAR(%1)").arg(v.sql);
+        }
+        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
+        if (sql == QLatin1String("NULL")) return sql;
+        const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+        if (m.type == ColumnType::Number) {
+            static const QStringList decimalTypes{QStringLiteral("NUMBER"), QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("DEC")};
+            static const QStringList integerTypes{QStringLiteral("INTEGER"), QStringLiteral("INT"), QStringLiteral("SMALLINT")};
+            int precision = -1, scale = 0;
+            if (integerTypes.contains(base)) precision = 38;
+            else if (decimalTypes.contains(base) && (m.size > 0 || m.scale != 0)) {
+                precision = m.size > 0 ? m.size : 38;
+                scale = m.scale;
+            }
+            if (precision > 0) {
+                const QString wrapped = QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql, QString::number(precision), QString::number(scale));
+                if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Number, precision, scale, 0});
+                return wrapped;
+            }
+        } else if (m.type == ColumnType::Text && m.size > 0) {
+            const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
+            const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql, QString::number(m.size), column);
+            if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Text, 0, 0, m.size});
+            return wrapped;
+        }
+        return sql;
+    }
+    // `hint` is the type the call's value meets (a column it is written into, the other side of a
+    // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
+    Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    QString window(const WindowSpec& w, Scope* scope);
+    bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
+    const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());
+
+    // ---- statements
+    void insert(const SqlStatement& st);
+    void update(const SqlStatement& st);
+    void remove(const SqlStatement& st);
+    QString defaultValueSql(const ColumnMeta& c, Scope* scope);
+};
+
+} // namespace oracle::emitsql

@@ -1,0 +1,690 @@
+// Query blocks and statements of the SQLite emitter: FROM with Oracle's outer joins, ORDER BY,
+// set operations, and INSERT, UPDATE and DELETE.
+#include "platform/oracle/sql_emitter_internal.h"
+
+namespace oracle::emitsql {
+
+// ------------------------------------------------------------------ queries
+
+// A column of this query block's own table declared NOT NULL, on no optional side of an outer join.
+bool neverNullColumn(const Expr& e, const Scope& scope)
+{
+    if (e.k != Expr::K::Column || e.parts.empty() || e.parts.size() > 2) return false;
+    const QString qualifier = e.parts.size() == 2 ? e.parts[0] : QString();
+    const SourceCol* found = nullptr;
+    const Source* from = nullptr;
+    for (const auto& src : scope.sources) {
+        if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+        for (const auto& c : src.cols)
+            if (!c.hidden && c.name.compare(e.parts.back(), Qt::CaseInsensitive) == 0) {
+                if (found) return false;
+                found = &c;
+                from = &src;
+            }
+    }
+    return found && from->isTable && !from->nullable && !from->outerMarked && found->notNull;
+}
+
+QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols)
+{
+    QStringList out;
+    for (const auto& it : items) {
+        QString s;
+        const Expr& e = *it.expr;
+        bool done = false;
+        if (resultCols) {
+            if (e.k == Expr::K::Number) {
+                s = e.text;
+                done = true;
+            } else if (e.k == Expr::K::Column && e.parts.size() == 1) {
+                // A select-list name wins over a column of the same name, as on Oracle.
+                for (const auto& c : *resultCols) {
+                    if (c.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+                        s = quoteId(c.name);
+                        done = true;
+                        break;
+                    }
+                }
+            }
+        }
+        bool neverNull = false;
+        if (!done) {
+            if (!scope) unsupported(QStringLiteral("ORDER BY expression in a compound query"));
+            s = expr(it.expr, scope).sql;
+            neverNull = it.nulls == 0 && neverNullColumn(e, *scope);
+        }
+        if (it.desc) s += QStringLiteral(" DESC");
+        // A column that is never Null needs no Nulls order, and without one SQLite can take the
+        // order from an index (the invoice list's newest first) instead of sorting.
+        if (neverNull) {
+            out << s;
+            continue;
+        }
+        // Oracle sorts Nulls last ascending and first descending; SQLite the other way round.
+        if (it.nulls == 1 || (it.nulls == 0 && it.desc)) s += QStringLiteral(" NULLS FIRST");
+        else s += QStringLiteral(" NULLS LAST");
+        out << s;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+QString Emitter::tableRef(const TableRef& r, Scope& scope)
+{
+    switch (r.k) {
+    case TableRef::K::Table: {
+        if (const RoutineInfo* routine = functionAsView(r)) {
+            Source s;
+            s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
+            for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+            scope.sources.push_back(s);
+            return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
+        }
+        const TableMeta& t = table(r.name, r.dbLink);
+        Source s = tableSource(t, r.alias);
+        for (const auto& other : scope.sources)
+            if (other.alias.compare(s.alias, Qt::CaseInsensitive) == 0) s.alias += QStringLiteral("_%1").arg(++aliasCounter_);
+        scope.sources.push_back(s);
+        return tableFromSql(t, s.alias);
+    }
+    case TableRef::K::Subquery: {
+        QueryResult q = query(*r.sub, scope.parent);
+        Source s;
+        s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$Q%1").arg(++aliasCounter_) : r.alias;
+        for (const auto& c : q.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+        scope.sources.push_back(s);
+        return QLatin1Char('(') + q.sql + QStringLiteral(") AS ") + quoteId(s.alias);
+    }
+    case TableRef::K::TableFunction: {
+        const Expr& f = *r.func;
+        if (f.k != Expr::K::Func) unsupported(QStringLiteral("TABLE() over an expression"));
+        const RoutineInfo* routine = cat_.registry().find(f.text);
+        if (!routine && f.parts.size() < 3) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + f.text);
+        if (!routine || !routine->pipelined) invalidIdentifier(f.parts);
+        if (routine->argCount >= 0 && routine->argCount != int(f.args.size()))
+            raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(f.text.section(QLatin1Char('.'), -1)));
+        QStringList args;
+        for (const auto& a : f.args) args << expr(a, &scope).sql;
+        Source s;
+        s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$T%1").arg(++aliasCounter_) : r.alias;
+        for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+        scope.sources.push_back(s);
+        return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
+    }
+    case TableRef::K::Join: {
+        const size_t first = scope.sources.size();
+        QString left = tableRef(*r.left, scope);
+        const size_t middle = scope.sources.size();
+        QString right = tableRef(*r.right, scope);
+        QString type = r.joinType;
+        // The optional side of an outer join: its NOT NULL columns may still come out Null.
+        const bool leftOptional = type == QLatin1String("RIGHT") || type == QLatin1String("FULL");
+        const bool rightOptional = type == QLatin1String("LEFT") || type == QLatin1String("FULL");
+        for (size_t i = first; i < scope.sources.size(); ++i)
+            if (i < middle ? leftOptional : rightOptional) scope.sources[i].nullable = true;
+        const QString op = type == QLatin1String("INNER") ? QStringLiteral("JOIN") : type == QLatin1String("CROSS") ? QStringLiteral("CROSS JOIN") : type + QStringLiteral(" JOIN");
+        QString s = left + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
+        if (r.on) s += QStringLiteral(" ON ") + expr(r.on, &scope).sql;
+        if (!r.usingCols.isEmpty()) {
+            QStringList u;
+            for (const auto& c : r.usingCols) u << quoteId(c);
+            s += QStringLiteral(" USING (") + u.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return s;
+    }
+    }
+    return QString();
+}
+
+namespace {
+
+void conjuncts(const ExprP& e, std::vector<ExprP>& out)
+{
+    if (!e) return;
+    if (e->k == Expr::K::And) {
+        for (const auto& a : e->args) conjuncts(a, out);
+    } else {
+        out.push_back(e);
+    }
+}
+
+ExprP joinAnd(const std::vector<ExprP>& parts)
+{
+    if (parts.empty()) return nullptr;
+    if (parts.size() == 1) return parts.front();
+    auto a = std::make_shared<Expr>(Expr::K::And);
+    a->args = parts;
+    return a;
+}
+
+// Qualifiers of the columns marked (+) and of the other columns in an expression.
+void columnQualifiers(const ExprP& e, QStringList& outer, QStringList& other, bool& unqualifiedOuter)
+{
+    if (!e) return;
+    if (e->k == Expr::K::Column) {
+        const QString q = e->parts.size() >= 2 ? e->parts[e->parts.size() - 2] : QString();
+        if (e->outerJoin) {
+            if (q.isEmpty()) unqualifiedOuter = true;
+            else if (!outer.contains(q, Qt::CaseInsensitive)) outer << q;
+        } else if (!q.isEmpty() && !other.contains(q, Qt::CaseInsensitive)) {
+            other << q;
+        }
+    }
+    for (const auto& a : e->args) columnQualifiers(a, outer, other, unqualifiedOuter);
+}
+
+bool hasRownum(const ExprP& e)
+{
+    if (!e) return false;
+    if (e->k == Expr::K::Column && e->parts.size() == 1 && e->parts[0] == QLatin1String("ROWNUM") && !e->quoted) return true;
+    for (const auto& a : e->args)
+        if (hasRownum(a)) return true;
+    return false;
+}
+
+bool isRownum(const ExprP& e) { return e && e->k == Expr::K::Column && e->parts.size() == 1 && e->parts[0] == QLatin1String("ROWNUM") && !e->quoted; }
+
+
+} // namespace
+
+// FROM of one query block. Oracle's (+) outer joins become LEFT JOINs: every table whose columns
+// carry (+) joins its driving tables with the conditions that mention it.
+QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
+{
+    refuseOuterMarkUnderOr(where);
+    std::vector<ExprP> conds;
+    conjuncts(where, conds);
+    bool anyOuter = false;
+    std::function<bool(const ExprP&)> marked = [&](const ExprP& e) {
+        if (!e) return false;
+        if (e->k == Expr::K::Column && e->outerJoin) return true;
+        for (const auto& a : e->args)
+            if (marked(a)) return true;
+        return false;
+    };
+    for (const auto& cnd : conds)
+        if (marked(cnd)) anyOuter = true;
+    if (!anyOuter) {
+        QStringList parts;
+        for (const auto& r : c.from) parts << tableRef(*r, scope);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    // Emit each FROM item alone to learn its alias, then order them: inner tables first, each
+    // outer table after the tables its conditions depend on.
+    struct Item {
+        QString sql;
+        QString alias;
+        std::vector<ExprP> on;
+        QStringList deps;
+        bool outer = false;
+        bool placed = false;
+    };
+    std::vector<Item> items;
+    for (const auto& r : c.from) {
+        Item it;
+        const size_t before = scope.sources.size();
+        it.sql = tableRef(*r, scope);
+        if (scope.sources.size() != before + 1 || r->k == TableRef::K::Join)
+            unsupported(QStringLiteral("(+) outer join mixed with ANSI joins"));
+        it.alias = scope.sources.back().alias;
+        items.push_back(it);
+    }
+    auto itemOf = [&](const QString& q) -> int {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].alias.compare(q, Qt::CaseInsensitive) == 0) return int(i);
+        // Unaliased tables are referred to by their table name, possibly with the owner.
+        return -1;
+    };
+    std::vector<ExprP> rest;
+    for (const auto& cnd : conds) {
+        if (!marked(cnd)) { rest.push_back(cnd); continue; }
+        QStringList outer, other;
+        bool unq = false;
+        columnQualifiers(cnd, outer, other, unq);
+        if (unq) {
+            // An unqualified column marked (+): find its table.
+            std::function<void(const ExprP&)> find = [&](const ExprP& e) {
+                if (!e) return;
+                if (e->k == Expr::K::Column && e->outerJoin && e->parts.size() == 1) {
+                    for (const auto& s : scope.sources)
+                        for (const auto& col : s.cols)
+                            if (col.name.compare(e->parts[0], Qt::CaseInsensitive) == 0 && !outer.contains(s.alias)) outer << s.alias;
+                }
+                for (const auto& a : e->args) find(a);
+            };
+            find(cnd);
+        }
+        if (outer.size() != 1) unsupported(QStringLiteral("(+) condition over several outer tables"));
+        const int oi = itemOf(outer[0]);
+        if (oi < 0) unsupported(QStringLiteral("(+) on an unknown table ") + outer[0]);
+        items[oi].outer = true;
+        for (auto& src : scope.sources)
+            if (src.alias == items[oi].alias) src.nullable = true;
+        items[oi].on.push_back(cnd);
+        for (const auto& q : other) {
+            const int di = itemOf(q);
+            if (di >= 0 && di != oi && !items[oi].deps.contains(items[di].alias)) items[oi].deps << items[di].alias;
+        }
+    }
+    QString sql;
+    QStringList placed;
+    for (auto& it : items) {
+        if (it.outer) continue;
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + it.sql;
+        it.placed = true;
+        placed << it.alias;
+    }
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (auto& it : items) {
+            if (it.placed) continue;
+            bool ready = true;
+            for (const auto& d : it.deps)
+                if (!placed.contains(d, Qt::CaseInsensitive)) ready = false;
+            if (!ready) continue;
+            // Conditions lose their (+) marks inside ON.
+            QStringList on;
+            for (const auto& cnd : it.on) on << expr(cnd, &scope).sql;
+            if (sql.isEmpty()) unsupported(QStringLiteral("(+) join without a driving table"));
+            sql += QStringLiteral(" LEFT JOIN ") + it.sql + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+            it.placed = true;
+            placed << it.alias;
+            progress = true;
+        }
+    }
+    for (const auto& it : items)
+        if (!it.placed) unsupported(QStringLiteral("circular (+) outer join"));
+    where = joinAnd(rest);
+    return sql;
+}
+
+QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
+                      QString* orderSql, QString* limitSql)
+{
+    Scope scope;
+    scope.parent = parent;
+    // ROWNUM belongs to its own query block: a subquery numbers its own rows.
+    struct OwnRownum {
+        QString& current;
+        QString outer;
+        explicit OwnRownum(QString& c) : current(c), outer(c) { current.clear(); }
+        ~OwnRownum() { current = outer; }
+    } ownRownum{rownumSql_};
+    ExprP where = c.where;
+    QString from = fromClause(c, scope, where);
+
+    // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
+    QString limit;
+    bool grouped = !c.groupBy.empty() || c.distinct;
+    bool rownumAggregated = false;   // ROWNUM inside an aggregate (MAX(ROWNUM))
+    for (const auto& it : c.items) {
+        if (hasAggregate(it.expr)) grouped = true;
+        if (hasAggregate(it.expr) && hasRownum(it.expr)) rownumAggregated = true;
+    }
+    if (c.having && hasRownum(c.having)) rownumAggregated = true;
+    if (hasRownum(where)) {
+        std::vector<ExprP> conds, rest;
+        conjuncts(where, conds);
+        // No bound at all: every row.
+        const QString all = QStringLiteral("9223372036854775807");
+        for (const auto& cnd : conds) {
+            if (!hasRownum(cnd)) { rest.push_back(cnd); continue; }
+            if (cnd->k != Expr::K::Compare) unsupported(QStringLiteral("ROWNUM in this condition"));
+            ExprP bound;
+            QString op = cnd->text;
+            if (isRownum(cnd->args[0])) {
+                bound = cnd->args[1];
+            } else if (isRownum(cnd->args[1])) {
+                // b op ROWNUM is ROWNUM op' b.
+                bound = cnd->args[0];
+                static const QHash<QString, QString> mirror = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                               {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+                op = mirror.value(op, op);
+            } else {
+                unsupported(QStringLiteral("ROWNUM in this condition"));
+            }
+            if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
+            const QString b = expr(bound, &scope, ColumnType::Number).sql;
+            // ROWNUM counts the rows that pass, so a condition that fails the first row fails
+            // them all: ROWNUM > 0 keeps every row, ROWNUM > 1 none.
+            QString l;
+            if (op == QLatin1String("<=")) l = QStringLiteral("CAST(FLOOR(%1) AS INTEGER)").arg(b);
+            else if (op == QLatin1String("<")) l = QStringLiteral("CAST(CEIL(%1) AS INTEGER) - 1").arg(b);
+            else if (op == QLatin1String("=")) l = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(b);
+            else if (op == QLatin1String(">")) l = QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
+            else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
+            else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
+            // A Null bound is unknown for every row: none passes.
+            l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
+            limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
+        }
+        where = joinAnd(rest);
+    }
+    // ROWNUM counts rows before grouping and sorting: the rows of the one table, filtered, bounded
+    // and numbered, become a derived table under the same alias, and the block works on those.
+    // Over a join without grouping, the bound applies after sorting: Oracle does not say which
+    // rows come first, and these are rows it may give.
+    const bool singleTable = c.from.size() == 1 && c.from[0]->k == TableRef::K::Table && scope.sources.size() == 1;
+    const bool sorted = orderBy && !orderBy->empty();
+    if ((!limit.isEmpty() && (grouped || (sorted && singleTable))) || rownumAggregated) {
+        if (!singleTable) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or an aggregate over a join"));
+        QString inner = QStringLiteral("SELECT *") + (rownumAggregated ? QStringLiteral(", ROW_NUMBER() OVER () AS \"KRV$ROWNUM\"") : QString())
+                      + QStringLiteral(" FROM ") + from;
+        if (where) inner += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
+        if (!limit.isEmpty()) inner += QStringLiteral(" LIMIT ") + limit;
+        from = QStringLiteral("(%1) AS %2").arg(inner, quoteId(scope.sources[0].alias));
+        where = nullptr;
+        limit.clear();
+        if (rownumAggregated) rownumSql_ = quoteId(scope.sources[0].alias) + QStringLiteral(".\"KRV$ROWNUM\"");
+    }
+    QStringList items;
+    for (const auto& it : c.items) {
+        if (it.expr->k == Expr::K::Star) {
+            for (const auto& src : scope.sources) {
+                if (!it.expr->parts.isEmpty()) {
+                    const QString q = it.expr->parts.last();
+                    const QString sch = it.expr->parts.size() > 1 ? it.expr->parts[0] : QString();
+                    if (src.alias.compare(q, Qt::CaseInsensitive) != 0
+                        && !(src.isTable && src.table.compare(q, Qt::CaseInsensitive) == 0 && src.schema.compare(sch, Qt::CaseInsensitive) == 0))
+                        continue;
+                }
+                for (const auto& col : src.cols) {
+                    if (col.hidden) continue;
+                    items << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name) + QStringLiteral(" AS ") + quoteId(col.name);
+                    columns.push_back({col.name, col.type.type, col.type.size, col.type.scale});
+                }
+            }
+            continue;
+        }
+        Emitted e = expr(it.expr, &scope);
+        QString name = it.alias;
+        if (name.isEmpty()) {
+            if (it.expr->k == Expr::K::Column) name = it.expr->parts.last();
+            else name = it.heading;
+        }
+        items << e.sql + QStringLiteral(" AS ") + quoteId(name);
+        columns.push_back({name, e.type.type, e.type.size, e.type.scale});
+    }
+    // Beside aggregates, a select item or HAVING may read only the GROUP BY expressions (columns
+    // of an outer query block are constants here).
+    bool aggregated = !c.groupBy.empty() || (c.having && hasAggregate(c.having));
+    for (const auto& it : c.items) aggregated = aggregated || hasAggregate(it.expr);
+    if (aggregated) {
+        Scope own;
+        own.sources = scope.sources;
+        std::function<bool(const ExprP&)> covered = [&](const ExprP& x) -> bool {
+            if (!x) return true;
+            for (const auto& g : c.groupBy)
+                if (sameExpr(x, g)) return true;
+            switch (x->k) {
+            case Expr::K::Column: {
+                if (x->parts.isEmpty()) return true;
+                Emitted found;
+                try {
+                    return !findColumn(&own, x->parts.size() > 1 ? x->parts[x->parts.size() - 2] : QString(), x->parts.last(), found);
+                } catch (const OracleError&) {
+                    return false;
+                }
+            }
+            case Expr::K::Func:
+                if (x->over || isAggregate(x->text)) return true;
+                break;
+            case Expr::K::Subquery:
+            case Expr::K::Exists:
+                return true;
+            default:
+                break;
+            }
+            for (const auto& a : x->args)
+                if (!covered(a)) return false;
+            return true;
+        };
+        auto refuse = [&] {
+            if (c.groupBy.empty()) raiseOra(937, QStringLiteral("not a single-group group function"));
+            raiseOra(979, QStringLiteral("not a GROUP BY expression"));
+        };
+        for (const auto& it : c.items)
+            if (it.expr->k != Expr::K::Star && !covered(it.expr)) refuse();
+        if (c.having && !covered(c.having)) refuse();
+    }
+    QString s = QStringLiteral("SELECT ");
+    if (c.distinct) s += QStringLiteral("DISTINCT ");
+    s += items.join(QStringLiteral(", "));
+    s += QStringLiteral(" FROM ") + from;
+    if (where) s += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
+    if (!c.groupBy.empty()) {
+        QStringList g;
+        for (const auto& e : c.groupBy) g << expr(e, &scope).sql;
+        s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    }
+    if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
+    if (orderBy && orderSql && !orderBy->empty()) *orderSql = orderList(*orderBy, &scope, &columns);
+    if (limitSql) *limitSql = limit;
+    else if (!limit.isEmpty()) s += QStringLiteral(" LIMIT ") + limit;
+    return s;
+}
+
+Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
+{
+    QueryResult r;
+    if (q.cores.size() == 1) {
+        QString order, limit;
+        r.sql = core(q.cores[0], parent, r.columns, &q.orderBy, &order, &limit);
+        if (!order.isEmpty()) r.sql += QStringLiteral(" ORDER BY ") + order;
+        if (!limit.isEmpty()) r.sql += QStringLiteral(" LIMIT ") + limit;
+        return r;
+    }
+    QStringList parts;
+    for (size_t i = 0; i < q.cores.size(); ++i) {
+        std::vector<ColumnInfo> cols;
+        QString limit;
+        QString s = core(q.cores[i], parent, cols, nullptr, nullptr, &limit);
+        if (!limit.isEmpty()) s = QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
+        if (i == 0) {
+            r.columns = cols;
+        } else {
+            if (cols.size() != r.columns.size()) raiseOra(1789, QStringLiteral("query block has incorrect number of result columns"));
+            for (size_t k = 0; k < cols.size(); ++k) {
+                if (r.columns[k].type == ColumnType::Unknown) r.columns[k].type = cols[k].type;
+                else if (typeFamily(cols[k].type) != 0 && typeFamily(r.columns[k].type) != 0 && typeFamily(cols[k].type) != typeFamily(r.columns[k].type))
+                    raiseOra(1790, QStringLiteral("expression must have same datatype as corresponding expression"));
+            }
+        }
+        if (i > 0) {
+            const QString op = q.setOps[i - 1];
+            parts << (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op);
+        }
+        parts << s;
+    }
+    r.sql = parts.join(QLatin1Char(' '));
+    if (!q.orderBy.empty()) r.sql += QStringLiteral(" ORDER BY ") + orderList(q.orderBy, nullptr, &r.columns);
+    return r;
+}
+
+// ------------------------------------------------------------------ statements
+
+QString Emitter::defaultValueSql(const ColumnMeta& c, Scope* scope)
+{
+    // Defaults are stored as Oracle text; they are parsed as a select item of DUAL.
+    auto parsed = sql::parseStatement(QStringLiteral("SELECT ") + c.defaultSql + QStringLiteral(" FROM DUAL"));
+    return expr(parsed->query->cores[0].items[0].expr, scope, c.type).sql;
+}
+
+void Emitter::insert(const SqlStatement& st)
+{
+    const TableMeta& t = table(st.name, st.dbLink);
+    if (t.kind == TableMeta::Kind::View) raiseOra(1732, QStringLiteral("data manipulation operation not legal on this view"));
+    out_.writeTables << t.sqliteName;
+    QStringList cols = st.columns;
+    if (cols.isEmpty())
+        for (const auto& c : t.columns)
+            if (!c.hidden) cols << c.name;
+    std::vector<const ColumnMeta*> metas;
+    for (const auto& c : cols) {
+        const ColumnMeta* m = t.column(c);
+        if (!m || m->hidden) invalidIdentifier(QStringList{c});
+        metas.push_back(m);
+    }
+    // Columns the statement leaves out but the engine fills: computed defaults, the session of
+    // a temporary table's row.
+    QStringList extraCols, extraVals;
+    Scope empty;
+    for (const auto& c : t.columns) {
+        if (c.hidden || c.defaultSql.isEmpty() || cols.contains(c.name, Qt::CaseInsensitive)) continue;
+        extraCols << quoteId(c.name);
+        extraVals << defaultValueSql(c, &empty);
+    }
+    if (t.kind == TableMeta::Kind::TemporaryTable) {
+        extraCols << quoteId(sessionColumnName());
+        extraVals << QStringLiteral("KRV_SID()");
+    }
+    // The defaults are written after the row's values but were emitted first: a NEXTVAL of the
+    // values still draws its own value.
+    nextvalDrawn_.clear();
+    QStringList colSql;
+    for (const auto* m : metas) colSql << quoteId(m->name);
+    colSql << extraCols;
+    QString s = QStringLiteral("INSERT INTO ") + tableSql(t) + QStringLiteral(" (") + colSql.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    if (!st.values.empty()) {
+        QStringList rows;
+        for (const auto& row : st.values) {
+            if (row.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
+            if (row.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
+            QStringList vals;
+            Scope scope;
+            for (size_t i = 0; i < row.size(); ++i) vals << assigned(t, *metas[i], expr(row[i], &scope, metas[i]->type));
+            vals << extraVals;
+            rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        s += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
+    } else {
+        QueryResult q = query(*st.query, nullptr);
+        if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
+        if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
+        // The query's values convert to the columns' types as written values do.
+        // The query's columns are named by position (a CTE's column list), as two of them may
+        // share a name.
+        QStringList converted, positions;
+        bool convert = false;
+        for (size_t i = 0; i < q.columns.size(); ++i) {
+            const QString name = QStringLiteral("\"KRV$C%1\"").arg(i + 1);
+            positions << name;
+            const Emitted v{name, {q.columns[i].type}};
+            const QString a = assigned(t, *metas[i], v);
+            convert = convert || a != v.sql;
+            converted << a;
+        }
+        QString rowsSql = q.sql;
+        if (convert)
+            rowsSql = QStringLiteral("WITH %1(%2) AS (%3) SELECT %4 FROM %1").arg(quoteId(QStringLiteral("KRV$I")), positions.join(QStringLiteral(", ")), q.sql,
+                                                                                 converted.join(QStringLiteral(", ")));
+        if (extraVals.isEmpty()) s += rowsSql;
+        // The engine's own values follow the query's columns, which keep their order.
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")");
+    }
+    out_.sql = s;
+}
+
+void Emitter::update(const SqlStatement& st)
+{
+    const TableMeta& t = table(st.name, st.dbLink);
+    if (t.kind == TableMeta::Kind::View) raiseOra(1732, QStringLiteral("data manipulation operation not legal on this view"));
+    out_.writeTables << t.sqliteName;
+    Scope scope;
+    Source src = tableSource(t, st.alias);
+    scope.sources.push_back(src);
+    QStringList sets;
+    for (const auto& a : st.sets) {
+        if (a.cols.size() == 1) {
+            const ColumnMeta* m = t.column(a.cols[0]);
+            if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
+            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type));
+        } else {
+            QStringList cs;
+            for (const auto& c : a.cols) {
+                const ColumnMeta* m = t.column(c);
+                if (!m || m->hidden) invalidIdentifier(QStringList{c});
+                cs << quoteId(m->name);
+            }
+            sets << QLatin1Char('(') + cs.join(QStringLiteral(", ")) + QStringLiteral(") = ") + expr(a.value, &scope).sql;
+        }
+    }
+    QString s = QStringLiteral("UPDATE ") + tableSql(t) + QStringLiteral(" AS ") + quoteId(src.alias) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    QStringList conds;
+    if (st.where) {
+        if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in UPDATE"));
+        conds << expr(st.where, &scope).sql;
+    }
+    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    out_.sql = s;
+}
+
+void Emitter::remove(const SqlStatement& st)
+{
+    const TableMeta& t = table(st.name, st.dbLink);
+    if (t.kind == TableMeta::Kind::View) raiseOra(1732, QStringLiteral("data manipulation operation not legal on this view"));
+    out_.writeTables << t.sqliteName;
+    Scope scope;
+    Source src = tableSource(t, st.alias);
+    scope.sources.push_back(src);
+    QString s = QStringLiteral("DELETE FROM ") + tableSql(t) + QStringLiteral(" AS ") + quoteId(src.alias);
+    QStringList conds;
+    if (st.where) {
+        if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in DELETE"));
+        conds << expr(st.where, &scope).sql;
+    }
+    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    out_.sql = s;
+}
+
+void Emitter::statement(const SqlStatement& st)
+{
+    switch (st.k) {
+    case SqlStatement::K::Select: {
+        out_.kind = Translation::Kind::Query;
+        QueryResult q = query(*st.query, nullptr);
+        out_.sql = q.sql;
+        out_.columns = q.columns;
+        break;
+    }
+    case SqlStatement::K::Insert:
+        out_.kind = Translation::Kind::Dml;
+        insert(st);
+        break;
+    case SqlStatement::K::Update:
+        out_.kind = Translation::Kind::Dml;
+        update(st);
+        break;
+    case SqlStatement::K::Delete:
+        out_.kind = Translation::Kind::Dml;
+        remove(st);
+        break;
+    case SqlStatement::K::Commit:
+        out_.kind = Translation::Kind::Commit;
+        break;
+    case SqlStatement::K::Rollback:
+        out_.kind = st.name.isEmpty() ? Translation::Kind::Rollback : Translation::Kind::RollbackTo;
+        if (!st.name.isEmpty()) out_.savepoint = st.name.first();
+        break;
+    case SqlStatement::K::Savepoint:
+        out_.kind = Translation::Kind::Savepoint;
+        out_.savepoint = st.name.first();
+        break;
+    case SqlStatement::K::SetRole:
+        out_.kind = Translation::Kind::SetRole;
+        break;
+    case SqlStatement::K::LockTable:
+        out_.kind = Translation::Kind::Lock;
+        for (const auto& n : st.lockTables) out_.writeTables << table(n, QString()).sqliteName;
+        break;
+    default:
+        out_.kind = Translation::Kind::Ddl;
+        break;
+    }
+}
+
+
+} // namespace oracle::emitsql
