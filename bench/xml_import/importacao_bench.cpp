@@ -83,7 +83,7 @@ private:
         s.execute(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
         s.execute(QStringLiteral("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_TRIBUTACAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'"));
         // Materials 7001 to 7100, rolls bought in boxes of 6, stocked in the main warehouse, each
-        // known by the supplier's code of the same digits.
+        // known by the supplier's code PLT-<digits>, as the document names them.
         for (int m = 7001; m < 7001 + kItens; ++m) {
             const Variant mat(m);
             s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, TIPO_MATERIAL, CODIGO_UNIDADE_MEDIDA,"
@@ -100,7 +100,7 @@ private:
                       {{"M", mat}});
             s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
                                      " VALUES (:M, 11, :C)"),
-                      {{"M", mat}, {"C", QString::number(m)}});
+                      {{"M", mat}, {"C", QStringLiteral("PLT-%1").arg(m)}});
         }
     }
 
@@ -227,14 +227,12 @@ void BM_ImportNFe100Items(benchmark::State& state)
         if (script.Pending() != 0 || !erros.isEmpty()) {
             falha(state, QStringLiteral("the import did not end as the clerk's does: ") + erros.join(QLatin1Char('\n'))
                              + lista->redtResultado->Text());
-            state.ResumeTiming();
             break;
         }
         // Every document of the run ends closed, or the figure says nothing.
         const QString situacao = situacaoDoDocumento(plant.session(), d.chave());
         if (situacao != QLatin1String("F")) {
             falha(state, QStringLiteral("document %1 did not end closed: %2").arg(d.numero).arg(situacao));
-            state.ResumeTiming();
             break;
         }
         state.ResumeTiming();

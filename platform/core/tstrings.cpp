@@ -80,24 +80,21 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString& text)
 {
+    // A line ends at CR, LF or CR LF; a last line without its break still counts.
     QStringList lines;
-    QString cur;
-    bool pending = false;
-    for (int i = 0; i < text.size(); ++i) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(cur);
-            cur.clear();
-            pending = false;
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            cur += c;
-            pending = true;
-        }
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
-    if (pending)
-        lines.append(cur);
+    if (start < n)
+        lines.append(text.mid(start));
     changing();
     lines_ = lines;
     changed();

@@ -114,7 +114,7 @@ TField* TDataSet::FindField(const QString& name) const
     if (fields_.size() <= 32) {
         // Equal without regard to case means equal length: the length is compared first, the cheap way.
         for (const auto& f : fields_)
-            if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
+            if (SameName(f->fieldName_, name))
                 return f.get();
         return nullptr;
     }
@@ -206,18 +206,22 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
     std::vector<std::unique_ptr<TField>> pool = std::move(fields_);
     fields_.clear();
     fieldsChanged();
-    auto take = [&](const QString& name, auto pred) -> std::unique_ptr<TField> {
+    // A reopening meets its columns where it left them: the field at the same place is tried first.
+    auto take = [&](size_t at, const QString& name, auto pred) -> std::unique_ptr<TField> {
+        if (at < pool.size() && pool[at] && SameName(pool[at]->FieldName(), name) && pred(*pool[at]))
+            return std::move(pool[at]);
         for (auto& f : pool)
-            if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && pred(*f))
+            if (f && SameName(f->FieldName(), name) && pred(*f))
                 return std::move(f);
         return nullptr;
     };
-    for (const ColumnDef& c : columns) {
+    for (size_t at = 0; at < columns.size(); ++at) {
+        const ColumnDef& c = columns[at];
         // A persistent data field of the name takes the column; a dynamic field of the same name
         // and type from the last opening is kept, so pointers to it stay good.
-        std::unique_ptr<TField> f = take(c.name, [](const TField& f) { return !f.dynamic_ && f.FieldKind() == fkData; });
+        std::unique_ptr<TField> f = take(at, c.name, [](const TField& f) { return !f.dynamic_ && f.FieldKind() == fkData; });
         if (!f)
-            f = take(c.name, [&](const TField& f) { return f.dynamic_ && f.DataType() == c.type; });
+            f = take(at, c.name, [&](const TField& f) { return f.dynamic_ && f.DataType() == c.type; });
         if (!f) {
             f = CreateField(this, c.name, c.type, fkData, c.size);
         } else if (f->dynamic_) {

@@ -114,6 +114,9 @@ private:
     bool bound_ = false;
 };
 
+// Field and parameter names are equal without regard to case; ASCII names are compared cheaply.
+bool SameName(const QString& a, const QString& b);
+
 class TParams {
 public:
     TParams() = default;

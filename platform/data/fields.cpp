@@ -273,6 +273,23 @@ TParam* TParams::Items(int index) const
     return items_[index].get();
 }
 
+bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = x | 0x20;
+        if (lx != (y | 0x20) || lx < u'a' || lx > u'z')
+            return false;
+    }
+    return true;
+}
+
 TParam* TParams::FindParam(const QString& name) const
 {
     // Names are unique without regard to case, so the name as written, when it is there, is the
@@ -281,7 +298,7 @@ TParam* TParams::FindParam(const QString& name) const
         if (p->name_ == name)
             return p.get();
     for (const auto& p : items_)
-        if (p->name_.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(p->name_, name))
             return p.get();
     return nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include "platform/oracle/engine.h"
 
+#include <QHash>
+#include <mutex>
+
 namespace korvel {
 
 namespace {
@@ -68,6 +71,33 @@ TFieldType typeOfColumn(const oracle::ColumnInfo& c, const std::vector<std::vect
 }
 
 TParamType paramTypeOr(TParamType t) { return t == ptUnknown ? ptInput : t; }
+
+// Forms build the same texts again for every row they look up: each is read once. The texts are
+// the program's own, so the store stays small; it starts over should it ever grow past its bound.
+ParsedSql parsedOnce(const QString& sql)
+{
+    static std::mutex guard;
+    static QHash<QString, ParsedSql> read;
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = read.constFind(sql);
+    if (it != read.constEnd())
+        return *it;
+    if (read.size() >= 4096)
+        read.clear();
+    return *read.insert(sql, ParseSqlParams(sql));
+}
+
+// The statement names its parameters in the order the text was read in, so the one at the same
+// place is tried before a search: a statement of many parameters is bound in one pass.
+TParam* paramAt(const TParams& params, int index, const QString& name)
+{
+    if (index < params.Count()) {
+        TParam* p = params.Items(index);
+        if (SameName(p->Name(), name))
+            return p;
+    }
+    return params.FindParam(name);
+}
 
 } // namespace
 
@@ -161,7 +191,7 @@ TParams& TQuery::parsedParams() const
     if (!parsed_) {
         parsed_ = true;
         if (paramCheck_) {
-            ParsedSql parsed = ParseSqlParams(sql_.Text());
+            const ParsedSql parsed = parsedOnce(sql_.Text());
             parsedText_ = parsed.text;
             params_.Rebuild(parsed.names);
         } else {
@@ -217,23 +247,28 @@ void TQuery::UnPrepare()
 void TQuery::bindParams(oracle::Statement& st)
 {
     st.clearBindings();
+    const TParams& params = parsedParams();
+    int i = 0;
     for (const QString& name : st.parameterNames()) {
-        TParam* p = parsedParams().FindParam(name);
+        const int at = i++;
+        TParam* p = paramAt(params, at, name);
         if (!p) {
-            st.bind(name, Variant());
+            st.bind(at, Variant());
             continue;
         }
         const TParamType t = paramTypeOr(p->ParamType());
         if ((t == ptInput) && !p->Bound() && p->DataType() == ftUnknown)
             throw EDatabaseError(QStringLiteral("%1: No value for parameter '%2'").arg(Name(), p->Name()));
-        st.bind(name, p->BindValue());
+        st.bind(at, p->BindValue());
     }
 }
 
 void TQuery::readOutParams(oracle::Statement& st)
 {
+    const TParams& params = parsedParams();
+    int i = 0;
     for (const QString& name : st.parameterNames()) {
-        TParam* p = parsedParams().FindParam(name);
+        TParam* p = paramAt(params, i++, name);
         if (!p)
             continue;
         const TParamType t = p->ParamType();

@@ -1526,7 +1526,12 @@ void TcxGrid::followFocus(bool reveal)
 {
     if (!view_)
         return;
-    refreshPending();
+    // A refresh is already on its way and places the focus when it comes (or when the grid is
+    // read): a loop that edits and moves the rows does not reload the grid at every step.
+    if (pending_ && !refreshing_ && !formGone_) {
+        revealPending_ = revealPending_ || reveal;
+        return;
+    }
     const int focused = view_->DataController()->FocusedRecordIndex();
     // The dataset moved to a record inside collapsed groups: they open to show it.
     if (reveal && focused >= 0 && view_->RevealRecord(focused))
@@ -1750,7 +1755,9 @@ void TcxGrid::Refresh()
     bandHeader_->update();
     footer_->update();
     // The reset lost the current row: the focused record is shown again.
-    followFocus(false);
+    const bool reveal = revealPending_;
+    revealPending_ = false;
+    followFocus(reveal);
 }
 
 } // namespace korvel::ui

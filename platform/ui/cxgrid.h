@@ -454,6 +454,7 @@ private:
     bool syncing_ = false;
     bool refreshing_ = false;
     bool pending_ = false;
+    bool revealPending_ = false;   // a focus move that asked to open its groups came while pending
     bool formGone_ = false;
     int lastFocused_ = -1;
     std::vector<TcxGrid*> details_;

@@ -139,6 +139,36 @@ TEST_F(GridViews, AGroupedViewShowsGroupRowsThatExpandAndCollapse)
 // A column the code widens after the rows are shown (to fit a longer text) is widened in the
 // table too, also when the rows did not change since; a section the clerk dragged keeps its width
 // when the rows are reloaded.
+// A handler that edits every row in a loop (a cost walk): the grid is reloaded once when it is
+// next read or painted, not at every step, and then shows the edits with the focus on the record.
+TEST_F(GridViews, ALoopThatEditsAndMovesTheRowsReloadsTheGridOnceAtTheEnd)
+{
+    TForm f;
+    f.resize(360, 160);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 350, 150);
+    TcxGridDBTableView view(&f, "view_Itens");
+    col(view, "SEQUENCIAL_ITEM_ENTRADA", "Item");
+    col(view, "QUANTIDADE", "Quantidade");
+    view.DataController()->SetDataSource(&DS_Item);
+    Q_Item.Open();
+    grid->SetView(&view);
+    showActive(&f);
+    int reloads = 0;
+    QObject::connect(grid->Table()->model(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
+    QObject::connect(grid->Table()->model(), &QAbstractItemModel::headerDataChanged, [&] { ++reloads; });
+
+    for (Q_Item.First(); !Q_Item.Eof(); Q_Item.Next()) {
+        Q_Item.Edit();
+        Q_Item.FieldByName("QUANTIDADE")->SetAsFloat(Q_Item.FieldByName("QUANTIDADE")->AsFloat() * 2);
+        Q_Item.Post();
+    }
+    Q_Item.Locate("SEQUENCIAL_ITEM_ENTRADA", Variant(12));
+    EXPECT_LE(reloads, 1) << "the walk itself reloads nothing";
+    EXPECT_EQ(shown(grid), (QStringList{"11|20", "12|5", "21|2"}));
+    EXPECT_EQ(grid->Table()->currentIndex().row(), 1) << "the focus is on the record the dataset stands on";
+}
+
 TEST_F(GridViews, AColumnWidenedByTheCodeIsWidenedOnTheScreenAndADraggedOneStays)
 {
     Q_Nota.Open();
