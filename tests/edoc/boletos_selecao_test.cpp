@@ -126,4 +126,120 @@ TEST_F(SelecaoBoleto, BothDesignsGiveEveryColumnOfTheTitleDraweeAccountAndWallet
     }
 }
 
+// One change of the demo data per case and what each design then gives for one column of the
+// title: "-" when the title is not selected, "#n" for the number of rows.
+TEST_F(SelecaoBoleto, TheDesignsFollowTheDataAndDifferWhereTheirRulesDo)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> mudancas;
+        int titulo, opcaoValor, diasBase;
+        const char *coluna, *pedido, *nota;
+    };
+    const Caso casos[] = {
+        {"espécie de cobrança que não é boleto", {"UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET TIPO = 'CT' WHERE ID_ESPECIE_COBRANCA = 7609"},
+         7631, 0, 0, "VALOR", "-", "-"},
+        {"título baixado", {"UPDATE KORVEL_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 7631"},
+         7631, 0, 0, "VALOR", "-", "-"},
+        {"opção 2: vencimento na data base", {}, 7631, 2, 45, "DATA_VENCIMENTO_HSBC", "150127", "150127"},
+        {"opção 2: valor atualizado com multa e mora", {}, 7631, 2, 45, "VALOR", "2556,15", "2556,15"},
+        {"opção 2: vencimento da data base", {}, 7631, 2, 45, "VENCIMENTO_JULIANO", "0307", "0307"},
+        {"opção 1: valor em aberto", {"UPDATE KORVEL_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 500 WHERE SEQUENCIAL_TITULO_RECEBER = 7631"},
+         7631, 1, 0, "VALOR", "2000", "2000"},
+        {"vencimento original da espécie",
+         {"UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET IMPRESSAO_VENCIMENTO_FAT = 'O' WHERE ID_ESPECIE_COBRANCA = 7609",
+          "UPDATE KORVEL_FIN.TITULO_RECEBER SET DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO - 5 WHERE SEQUENCIAL_TITULO_RECEBER = 7631"},
+         7631, 0, 0, "DATA_VENCIMENTO_HSBC", "100127", "100127"},
+        {"numeração por banco: código do banco", {}, 7601, 0, 0, "CODIGO_CEDENTE", "12345678", "12345678"},
+        {"numeração por conta: código da conta", {}, 7605, 0, 0, "CODIGO_CEDENTE", "123456789012", "123456789012"},
+        {"documento pelo pedido", {"UPDATE KORVEL_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = 'P' WHERE CODIGO_BANCO = 237"},
+         7631, 0, 0, "NUMERO_TITULO", "47631", "47631"},
+        {"documento pelo pedido (número do documento)", {"UPDATE KORVEL_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = 'P' WHERE CODIGO_BANCO = 237"},
+         7631, 0, 0, "NUMERO_DOCUMENTO", "47631", "47631"},
+        {"documento pela nota", {"UPDATE KORVEL_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = 'N' WHERE CODIGO_BANCO = 237"},
+         7631, 0, 0, "NUMERO_DOCUMENTO", "87631", "87631"},
+        {"instrução que o banco não recebe",
+         {"INSERT INTO KORVEL_FIN.INSTRUCAO_BANCO (CODIGO_BANCO, ID_INSTRUCAO_COBRANCA, NAO_ENVIAR) VALUES (237, 7602, 1)"},
+         7631, 0, 0, "DESCONTO_ABATIMENTO", "15", "12,5"},
+        {"segunda parcela do Sicoob",
+         {"INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, "
+          " CODIGO_BANCO, ID_ESPECIE_COBRANCA, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) VALUES (7633, 'NF87628/2', 1, 1, 7651, 756, 7628, "
+          " TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 100)",
+          "INSERT INTO KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (7633, 7628, 7628)"},
+         7633, 0, 0, "PARCELA", "001", "002"},
+        {"título de duas notas",
+         {"INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_REPRESENTANTE) VALUES (7634, 47634, 88)",
+          "INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (7634, 1, 87634, 7634)",
+          "INSERT INTO KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (7631, 7634, 7634)"},
+         7631, 0, 0, "#", "2", "2"},
+        {"conta correspondente",
+         {"UPDATE KORVEL_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 7629, BANCO_CORRESPONDENTE = 237 WHERE SEQUENCIAL_TITULO_RECEBER = 7632"},
+         7632, 0, 0, "SACADOR_AVALISTA", "Avalista Serra Alta Participações Ltda", "Avalista Serra Alta Participações Ltda"},
+        {"local de pagamento do banco da conta correspondente",
+         {"UPDATE KORVEL_FIN.BANCO SET LOCAL_PAGAMENTO = 'PAGÁVEL PREFERENCIALMENTE NO BANCO DO BRASIL' WHERE CODIGO_BANCO = 1",
+          "UPDATE KORVEL_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 7601, BANCO_CORRESPONDENTE = 1 WHERE SEQUENCIAL_TITULO_RECEBER = 7632"},
+         7632, 0, 0, "LOCAL_PAGAMENTO", "PAGÁVEL PREFERENCIALMENTE NO BANCO DO BRASIL", "PAGÁVEL PREFERENCIALMENTE NO BANCO DO BRASIL"},
+        {"responsabilidade da conta correspondente",
+         {"UPDATE KORVEL_FIN.CONTA_CORRENTE SET BOLETO_RESPONSABILIDADE = 'C' WHERE SEQUENCIAL_CONTA_CORRENTE = 7629",
+          "UPDATE KORVEL_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 7629 WHERE SEQUENCIAL_TITULO_RECEBER = 7632"},
+         7632, 0, 0, "BOLETO_RESPONSABILIDADE", "C", "C"},
+        {"endereço de cobrança só com o número",
+         {"UPDATE KORVEL_FIN.CLIENTE SET ENDERECO_COBRANCA = NULL WHERE CODIGO_CLIENTE = 7651"},
+         7631, 0, 0, "ENDERECO", " 120", "Avenida Goiás 55"},
+        {"representante do pedido ou do título",
+         {"UPDATE KORVEL_FIN.TITULO_RECEBER SET CODIGO_REPRESENTANTE = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 7631"},
+         7631, 0, 0, "CODIGO_CLIENTE_REPRESENTANTE", "7651/88", "7651/77"},
+        {"operação Daycoval", {"INSERT INTO KORVEL_FIN.PARAMETROS_COBRANCA (SEQUENCIAL_CONTA_CORRENTE, CODIGO_OPERACAO) VALUES (7625, 'OP9')",
+                               "UPDATE KORVEL_FIN.CONTA_CORRENTE SET CODIGO_OPERACAO = 'OP1' WHERE SEQUENCIAL_CONTA_CORRENTE = 7625"},
+         7625, 0, 0, "OPERACAO_DAYCOVAL", "", "OP9"},
+        {"título sem banco fica fora do desenho da nota",
+         {"UPDATE KORVEL_FIN.TITULO_RECEBER SET CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 7631"},
+         7631, 0, 0, "CODIGO_BANCO", "", "-"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* m : c.mudancas)
+            run(m);
+        for (const Desenho& d : kDesenhos) {
+            SCOPED_TRACE(d.nome);
+            const auto linhas = Seleciona(d.sql(), TCriterioBoleto::Titulos, {c.titulo}, c.opcaoValor, kDia + c.diasBase);
+            const QString esperado = QString::fromUtf8(d.avulso ? c.nota : c.pedido);
+            if (QString(c.coluna) == "#") {
+                EXPECT_EQ(QString::number(linhas.size()), esperado);
+                if (linhas.size() == 2) {
+                    EXPECT_EQ(linhas[0].Texto("NUMERO_DOCUMENTO"), linhas[1].Texto("NUMERO_DOCUMENTO"));
+                }
+            } else if (esperado == "-") {
+                EXPECT_TRUE(linhas.empty());
+            } else {
+                ASSERT_EQ(linhas.size(), 1U);
+                EXPECT_EQ(linhas[0].Texto(c.coluna), esperado) << c.coluna;
+            }
+        }
+        session->rollback();
+    }
+}
+
+// The blocks are switched on one at a time: the titles of key list 10, or the invoices of key
+// list 9, in the order the dialog asks for.
+TEST_F(SelecaoBoleto, EachCriterionSelectsByItsOwnKeyListInItsOrder)
+{
+    for (const Desenho& d : kDesenhos) {
+        SCOPED_TRACE(d.nome);
+        U_Rotinas_BD::LimpaClausulaIn(9);
+        U_Rotinas_BD::InsereClausulaIn(9, 7605);
+        auto linhas = Seleciona(d.sql(), TCriterioBoleto::Titulos, {7632, 7601, 7631});
+        QStringList titulos;
+        for (const auto& l : linhas)
+            titulos << l.Texto("SEQUENCIAL_TITULO_RECEBER");
+        EXPECT_EQ(titulos, (QStringList{"7601", "7631", "7632"}));
+        U_Rotinas_BD::InsereClausulaIn(10, 7628);
+        linhas = Seleciona(d.sql(), TCriterioBoleto::Notas, {7632, 7602});
+        titulos.clear();
+        for (const auto& l : linhas)
+            titulos << l.Texto("SEQUENCIAL_TITULO_RECEBER") + "/" + l.Texto("NOTA_SAIDA");
+        EXPECT_EQ(titulos, (QStringList{"7602/87602", "7632/87632"}));
+    }
+}
+
 } // namespace teste_selecao_boleto
