@@ -8,10 +8,15 @@
 #include "boleto/beBancoClasse.h"
 #include "boleto/slips/beBoletoSaida.h"
 #include "edoc/boletos/U_ComposicaoBoleto.h"
+#include "edoc/boletos/U_HomologacaoBoleto.h"
+#include "edoc/boletos/U_Rel_DivergenciaHomologacao.h"
 #include "edoc/boletos/U_NossoNumeroBoleto.h"
 #include "edoc/boletos/U_SelecaoBoleto.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
+#include "platform/report/report.h"
+#include "platform/ui/screenshot.h"
+#include "platform/ui/services.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +226,73 @@ TEST_F(BoletosDemo, TwoClientsTitlesComposedInARowShareNothing)
             EXPECT_FALSE(texto.contains(QString::fromUtf8(doPrimeiro).toUpper())) << doPrimeiro;
         session->rollback();
     }
+}
+
+// The market's account in homologation stores the key of its demo title; once homologated, the
+// wallet, the fine and the agency post changed since give one divergence each, and the report
+// previews them with the account's company, bank, agency and collection kind.
+TEST_F(BoletosDemo, AHomologatedAccountsChangedSettingsAreRecordedAndReported)
+{
+    session->execute("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE) "
+                     "VALUES (7601, 7609, 7629)");
+    const auto verifica = [&] {
+        const auto linhas = Seleciona(SqlBoletoLaser(), TCriterioBoleto::Titulos, {7631});
+        EXPECT_EQ(linhas.size(), 1U);
+        TbeTitulo beBoleto;
+        QString nn;
+        const TComposicaoBoleto r = Compor(beBoleto, linhas.front(), Parametros(), nn);
+        // The number drawn for the check is not part of the key.
+        session->execute("UPDATE KORVEL_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 7631");
+        ValidaHomologacaoBoleto(&linhas.front(), TLinhaBoleto(), TLinhaBoleto(), r.V_ObservacaoBoleto, r.V_PostoAgencia,
+                                r.V_DadosAgenciaBoleto);
+    };
+    {
+        ui::UiScript script;
+        script.ExpectMessage("ATENÇÃO! Conta Corrente em Homologação!", ui::IDOK);
+        verifica();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(Rows("SELECT HOMOLOGADO, VERSAO_CHAVE_BOLETO FROM KORVEL_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 7601"),
+              (std::vector<std::vector<QString>>{{"0", "1"}}));
+    session->execute("UPDATE KORVEL_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 7601");
+    verifica();
+    EXPECT_FALSE(ExisteDivergenciaHomologacao(7629, 7609));
+
+    session->execute("UPDATE KORVEL_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_CARTEIRA = 7609");
+    session->execute("UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET MULTA = 3 WHERE ID_ESPECIE_COBRANCA = 7609");
+    session->execute("UPDATE KORVEL_FIN.CONTA_CORRENTE SET POSTO_AGENCIA = '07' WHERE SEQUENCIAL_CONTA_CORRENTE = 7629");
+    verifica();
+    EXPECT_EQ(Rows("SELECT CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO, SEQUENCIAL_TITULO_RECEBER FROM KORVEL_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO "
+                   " WHERE SEQUENCIAL_CONTA_CORRENTE = 7629 AND ID_ESPECIE_COBRANCA = 7609 ORDER BY CAMPO_ALTERADO"),
+              (std::vector<std::vector<QString>>{{"Carteira Boleto", "09", "06", "7631"},
+                                                 {"Multa", "2", "3", "7631"},
+                                                 {"Posto Agência", "", "07", "7631"}}));
+
+    auto* form = ui::CreateForm<TF_Rel_DivergenciaHomologacao>(nullptr);
+    struct Solta {
+        TF_Rel_DivergenciaHomologacao* f;
+        ~Solta() { f->Free(); }
+    } solta{form};
+    const QString pasta = PastaSaida();
+    const QString pdf = pasta + "/divergencias_homologacao.pdf";
+    ui::UiScript script;
+    script.ExpectModal("F_Preview", [&](ui::TForm* f) {
+        EXPECT_TRUE(ui::SaveScreenshot(f, pasta + "/divergencias_homologacao_preview.png"));
+        form->ppRpDivergenciaHomologacao->ExportToPDF(pdf);
+        f->SetModalResult(ui::mrOk);
+    });
+    form->Pr_ImprimeDivergenciaHomologacao(7629, 7609);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(form->Q_DivergenciaHomologacaoBoleto->Active());
+    EXPECT_EQ(form->ppRpDivergenciaHomologacao->PageCount(), 1);
+    const QString texto = Executar(Programa("pdftotext"), {"-layout", pdf, "-"});
+    for (const char* s : {"Divergências Homologação Boleto", "Empresa:", "(01)Frigorífico Serra Dourada Ltda", "Banco:", "237 - Bradesco",
+                          "Agência:", "1234 - Cobrança", "Conta Corrente:", "0012345-1 - Bradesco cobrança com avalista",
+                          "Espécie Cobrança:", "7609 - Boleto Bradesco", "Campo Alterado", "Valor Antigo", "Valor Novo",
+                          "Carteira Boleto", "Multa", "Posto Agência", "Tolvex Software", "Usuário:", "Emissão:", "Página 1"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
+    Executar(Programa("pdftoppm"), {"-png", "-r", "80", "-singlefile", pdf, pasta + "/divergencias_homologacao"});
+    EXPECT_TRUE(QFileInfo::exists(pasta + "/divergencias_homologacao.png"));
 }
 
 } // namespace teste_demo_boleto
