@@ -62,7 +62,8 @@ ALTER TABLE KORVEL_FIN.CONTA_CORRENTE ADD (
   CODIGO_CEDENTE                  VARCHAR2(20),
   DIGITO_CEDENTE                  VARCHAR2(2),
   CODIGO_CONVENIO_PAGAMENTO       VARCHAR2(20),
-  CODIGO_OPERACAO                 VARCHAR2(20)
+  CODIGO_OPERACAO                 VARCHAR2(20),
+  TIPO_IMPRESSAO_PLUGBOLETO       NUMBER(2)
 );
 
 -- A client's standing collection instruction.
