@@ -7,7 +7,8 @@
 -- is read from the title's own account. Two more titles of bank 237 belong to two clients whose
 -- slips differ in everything the account, the wallet and the title give: address, species,
 -- discount, rebate and interest.
-INSERT INTO KORVEL_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) VALUES (5102637, 'Campo Verde', 'MT');
+INSERT INTO KORVEL_FIN.CIDADE (CODIGO_CIDADE, ID_CIDADE, NOME, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE)
+  VALUES (5102637, 5102637, 'Campo Verde', 'Campo Verde', 'MT', '5102637');
 INSERT INTO KORVEL_FIN.CEP (CEP, CODIGO_CIDADE, LOGRADOURO) VALUES ('78840000', 5102637, 'Centro');
 INSERT INTO KORVEL_FIN.CEP (CEP, CODIGO_CIDADE, LOGRADOURO) VALUES ('75901030', 5218805, 'Centro');
 INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, CONSUMIDOR_FINAL, TIPO_PESSOA, ENDERECO, NUMERO, BAIRRO,
