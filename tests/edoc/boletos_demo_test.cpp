@@ -173,6 +173,10 @@ TEST_P(BoletosDemoPorBanco, TheDemoTitleIsSelectedComposedAndRenderedWithABarCod
     QStringList instrucoes;
     const QString pdf = GerarPDF(beBoleto, "X", "A", instrucoes);
     EXPECT_EQ(LeCodigoBarras(pdf, QString("demo_%1").arg(c.banco)), codigo);
+    // The drawee's CNPJ, composed with 15 digits, is printed with its own 14.
+    const QString texto = TextoDoPdf(PastaSaida() + QString("/demo_%1.pdf").arg(c.banco));
+    EXPECT_TRUE(texto.contains("98.765.432/0001-10")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("MERCADO BOM PREÇO LTDA")) << texto.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(VinteOitoBancos, BoletosDemoPorBanco, ::testing::ValuesIn(kDemo),
