@@ -98,8 +98,12 @@ QString FormatarMascara(const QString& mascara, const QString& valor)
                 s += v.at(qsizetype(k));
         v = s;
     }
+    // "!" fills the mask from the right: a short value gets blanks in front, a long one loses its
+    // leading characters (a CNPJ written with 15 digits keeps its last 14).
     if (v.size() < lugares)
         v = semBrancosIniciais ? QString(lugares - v.size(), branco) + v : v + QString(lugares - v.size(), branco);
+    else if (v.size() > lugares)
+        v = semBrancosIniciais ? v.right(lugares) : v.left(lugares);
     QString r;
     int k = 0;
     for (const auto& it : itens)

@@ -183,6 +183,7 @@ void TF_eDoc::montaConsultas()
     Q_Viagem = consulta(this, QStringLiteral("Q_Viagem"));
     Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
+    montaConsultasPlugBoleto();
 }
 
 void TF_eDoc::montaTela()

@@ -9,7 +9,8 @@
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
 // (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
 // (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp) and the NF-e states a send settles (U_eDoc_Envio.cpp).
+// the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp) and
+// the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 
 namespace korvel {
+class TDataSet;
 class TDataSource;
 class TQuery;
 } // namespace korvel
@@ -408,6 +410,31 @@ public:
     TQuery* Q_Viagem;
     TQuery* Q_NFSe;
     TQuery* Q_MDFe;
+
+    // Boleto registration (U_eDoc_RegistroBoletos.cpp): the titles of the romaneio or NF-e view
+    // handed to the registration service, their our-numbers drawn first, then consulted and printed.
+    TQuery* Q_ParametrosPlugBoleto = nullptr;
+    TQuery* Q_NotasPlugBoleto = nullptr;
+    TQuery* Q_NotaSaidaPlugBoleto = nullptr;
+    TQuery* Q_SolicitaPlugBoleto = nullptr;
+    TQuery* Q_Obs_Bancos = nullptr;
+    QString FSQLPlugBoleto;   // the titles' design text, restored before each opening
+    void montaConsultasPlugBoleto();
+    // The remittance kind of the first title's default account ("SM" when none); opens the titles.
+    void retornaTipoRemessaPlugBoleto(QString& tipo);
+    void registrarBoletosPlugBoleto();
+    void consultarImprimirBoletosPlugBoleto();
+    // Draws the title's our-number in a transaction of its own; false (with the database's text)
+    // when it could not be drawn.
+    bool gerarNossoNumeroTitulo(const Variant& sequencialTituloReceber, QString& erro);
+    void reabrirNotasPlugBoleto();
+    void reabrirParametrosPlugBoleto();
+    void fecharConsultasPlugBoleto();
+    void Visi(TDataSet* DataSet);
+    void Q_NotasPlugBoletoBeforeOpen(TDataSet* DataSet);
+    void Q_NotaSaidaPlugBoletoBeforeOpen(TDataSet* DataSet);
+    void Q_Obs_BancosBeforeOpen(TDataSet* DataSet);
+    void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
 private:
     void montaTela();

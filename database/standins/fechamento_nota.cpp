@@ -242,13 +242,16 @@ Variant valorRessarcimentoAdiantamento(Session& s, const std::vector<Variant>& a
     return v.IsNull() ? Variant(0) : v;
 }
 
+// With a day as second argument, a title settled on or before that day is open for nothing.
 Variant valorAbertoTituloReceber(Session& s, const std::vector<Variant>& args)
 {
     if (args.empty() || args[0].IsNull())
         return 0;
-    const Variant v = s.selectValue(QStringLiteral("SELECT NVL(VALOR, VALOR_TITULO) - NVL(VALOR_RECEBIDO, 0) FROM KORVEL_FIN.TITULO_RECEBER "
+    const Variant dia = args.size() > 1 ? args[1] : Variant();
+    const Variant v = s.selectValue(QStringLiteral("SELECT CASE WHEN :DIA IS NOT NULL AND DATA_BAIXA IS NOT NULL AND DATA_BAIXA < TRUNC(:DIA) + 1 THEN 0 "
+                                                   "ELSE NVL(VALOR, VALOR_TITULO) - NVL(VALOR_RECEBIDO, 0) END FROM KORVEL_FIN.TITULO_RECEBER "
                                                    " WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
-                                    {{QStringLiteral("T"), args[0]}});
+                                    {{QStringLiteral("T"), args[0]}, {QStringLiteral("DIA"), dia}});
     return v.IsNull() ? Variant(0) : v;
 }
 
@@ -309,7 +312,7 @@ void registerFechamentoNota(oracle::Registry& registry)
                 ColumnType::Number, 1);
     addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO"), valorRessarcimentoAdiantamento,
                 ColumnType::Number, 1);
-    addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"), valorAbertoTituloReceber, ColumnType::Number, 1);
+    addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"), valorAbertoTituloReceber, ColumnType::Number, -1);
     addFunction(registry, QStringLiteral("KORVEL.PKG_SEGURANCA.VERIFICA_CREDENCIAL"), verificaCredencial, ColumnType::Number, 2);
     addProcedure(registry, QStringLiteral("KORVEL.PKG_SEGURANCA.DEFINE_SENHA"), defineSenha, 2);
 }

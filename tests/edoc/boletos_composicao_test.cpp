@@ -1,6 +1,8 @@
 // Boletos of the manager: a title of each of the 28 banks composed from its selection row on the
 // boleto engine, rendered to PDF and its bar code read back by zbarimg; and two clients' titles
 // composed on the same slip component, one after the other.
+#include "boletos_apoio.h"
+
 #include "boleto/beBancoClasse.h"
 #include "boleto/beCodigoBarra.h"
 #include "boleto/slips/beBoletoSaida.h"
@@ -21,6 +23,7 @@ namespace teste_composicao_boleto {
 
 using namespace korvel;
 using namespace korvel::edoc::boletos;
+using namespace korvel::test::boletos;
 
 struct CasoBanco {
     const char *banco, *ag, *dag, *posto, *conta, *dconta, *ced, *dced, *emp, *conv, *nn, *cart;
@@ -124,35 +127,6 @@ TLinhaBoleto Observacao(const char* texto)
     return o;
 }
 
-QString Programa(const QString& nome) { return QStandardPaths::findExecutable(nome); }
-
-QString Executar(const QString& programa, const QStringList& args)
-{
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString PastaSaida()
-{
-    const QString pasta = qEnvironmentVariable("KORVEL_BINARY_DIR", QDir::tempPath()) + "/edoc_boletos";
-    QDir().mkpath(pasta);
-    return pasta;
-}
-
-// The typed line checked on its own: 47 digits, each of its three fields closed by its modulo-10
-// digit, and its groups put back in bar-code order giving the bar code.
-void ConfereLinhaDigitavel(const QString& linha, const QString& codigo)
-{
-    const QString d = QString(linha).remove(QRegularExpression("[^0-9]"));
-    ASSERT_EQ(d.size(), 47) << linha.toStdString();
-    EXPECT_EQ(Modulo10(d.mid(0, 9)), d.mid(9, 1)) << "campo 1 de " << linha.toStdString();
-    EXPECT_EQ(Modulo10(d.mid(10, 10)), d.mid(20, 1)) << "campo 2 de " << linha.toStdString();
-    EXPECT_EQ(Modulo10(d.mid(21, 10)), d.mid(31, 1)) << "campo 3 de " << linha.toStdString();
-    EXPECT_EQ(d.mid(0, 4) + d.mid(32, 1) + d.mid(33, 14) + d.mid(4, 5) + d.mid(10, 10) + d.mid(21, 10), codigo);
-}
-
 class BoletosComposicao : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegistrarClassesBanco(); }
@@ -194,16 +168,7 @@ TEST_P(BoletosPorBanco, TheComposedTitleRendersABarCodeThatReadsBackAndCarriesIt
     QStringList instrucoes;
     const QString pdf = GerarPDF(beBoleto, "X", "A", instrucoes);
     EXPECT_TRUE(instrucoes.contains("Não receber após 30 dias do vencimento.")) << instrucoes.join(" / ").toStdString();
-    const QString copia = PastaSaida() + "/boleto_" + banco + ".pdf";
-    QFile::remove(copia);
-    ASSERT_TRUE(QFile::copy(pdf, copia));
-    QFile::remove(pdf);
-    const QString pdftoppm = Programa("pdftoppm"), zbarimg = Programa("zbarimg");
-    ASSERT_FALSE(pdftoppm.isEmpty() || zbarimg.isEmpty()) << "pdftoppm and zbarimg (poppler-utils, zbar-tools) are needed";
-    const QString png = copia.chopped(4);
-    Executar(pdftoppm, {"-r", "150", "-png", "-singlefile", copia, png});
-    ASSERT_TRUE(QFileInfo::exists(png + ".png"));
-    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), codigo);
+    EXPECT_EQ(LeCodigoBarras(pdf, "boleto_" + banco), codigo);
 }
 
 INSTANTIATE_TEST_SUITE_P(VinteOitoBancos, BoletosPorBanco, ::testing::ValuesIn(kBancos),
@@ -256,9 +221,7 @@ TEST_F(BoletosComposicao, NothingOfTheFirstClientsTitleReachesTheSecondsSlip)
         // And on the rendered slip: none of the first title's texts.
         QStringList instrucoes;
         const QString pdf = GerarPDF(beBoleto, "X", "A", instrucoes);
-        const QString pdftotext = Programa("pdftotext");
-        ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
-        const QString texto = Executar(pdftotext, {pdf, "-"}).toUpper();
+        const QString texto = TextoDoPdf(pdf);
         QFile::remove(pdf);
         EXPECT_TRUE(texto.contains("SEGUNDO CLIENTE")) << texto.toStdString();
         for (const char* do1 : {"Rodovia BR 163", "Avalista Primeiro", "0,41", "7,50", "Palmeiras"})

@@ -57,13 +57,13 @@ TEST_F(Banco, ANewBankIsRegisteredWithItsDefaultsAndChequeLayout)
         // The code of an existing bank brings its name; a free code empties it.
         digita(d, d->DBEdit1, QStringLiteral("341"));
         EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "Itaú Unibanco");
-        digita(d, d->DBEdit1, QStringLiteral("422"));
+        digita(d, d->DBEdit1, QStringLiteral("623"));
         EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "");
-        digita(d, d->DBEdit2, QStringLiteral("Banco Safra"));
+        digita(d, d->DBEdit2, QStringLiteral("Banco Pan"));
         // Leaving the unchanged code again keeps the name just typed.
-        digita(d, d->DBEdit1, QStringLiteral("422"));
-        EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "Banco Safra");
-        d->MainTable->FieldByName("REMESSA_PAGAMENTO_ELETRONICO")->SetAsString(QStringLiteral("pagfor_safra"));
+        digita(d, d->DBEdit1, QStringLiteral("623"));
+        EXPECT_EQ(d->MainTable->FieldByName("NOME")->AsString(), "Banco Pan");
+        d->MainTable->FieldByName("REMESSA_PAGAMENTO_ELETRONICO")->SetAsString(QStringLiteral("pagfor_pan"));
         d->MainTable->FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR")->SetAsInteger(0);
         // ISPB: digits only, eight at most.
         d->PageControl1->SetActivePage(d->tsPagamentoEletronico);
@@ -102,18 +102,18 @@ TEST_F(Banco, ANewBankIsRegisteredWithItsDefaultsAndChequeLayout)
     QTest::mouseClick(bancos->B_Novo, Qt::LeftButton);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
-    EXPECT_EQ(banco(422, "NOME"), "Banco Safra");
-    EXPECT_EQ(banco(422, "LEIAUTE_PAGFOR"), "CNAB 240");
-    EXPECT_EQ(banco(422, "NUMERO_INICIAL_REMESSA_PAGFOR"), "1") << "never below 1";
-    EXPECT_EQ(banco(422, "ANO_QUANTIDADE_CASAS"), "4");
-    EXPECT_EQ(banco(422, "DESCRICAO_VENCIMENTO"), "BOM PARA ");
-    EXPECT_EQ(banco(422, "BANCO_CORRESPONDENTE"), "0");
-    EXPECT_EQ(banco(422, "CODIGO_ISPB"), "58160789");
-    EXPECT_EQ(banco(422, "LINHA_VALOR || '/' || COLUNA_VALOR"), "2/58");
-    EXPECT_EQ(banco(422, "LINHA_EXTENSO1 || '/' || COLUNA_EXTENSO1"), "4/14");
-    EXPECT_EQ(banco(422, "LINHA_NOMINAL || '/' || COLUNA_NOMINAL"), "7/8");
-    EXPECT_EQ(banco(422, "LINHA_ANO || '/' || COLUNA_ANO"), "9/70");
-    EXPECT_EQ(banco(422, "LINHA_DATA || '/' || COLUNA_EXTENSO2 || '/' || QUANTIDADE_CHEQUES"), "0/0/0");
+    EXPECT_EQ(banco(623, "NOME"), "Banco Pan");
+    EXPECT_EQ(banco(623, "LEIAUTE_PAGFOR"), "CNAB 240");
+    EXPECT_EQ(banco(623, "NUMERO_INICIAL_REMESSA_PAGFOR"), "1") << "never below 1";
+    EXPECT_EQ(banco(623, "ANO_QUANTIDADE_CASAS"), "4");
+    EXPECT_EQ(banco(623, "DESCRICAO_VENCIMENTO"), "BOM PARA ");
+    EXPECT_EQ(banco(623, "BANCO_CORRESPONDENTE"), "0");
+    EXPECT_EQ(banco(623, "CODIGO_ISPB"), "58160789");
+    EXPECT_EQ(banco(623, "LINHA_VALOR || '/' || COLUNA_VALOR"), "2/58");
+    EXPECT_EQ(banco(623, "LINHA_EXTENSO1 || '/' || COLUNA_EXTENSO1"), "4/14");
+    EXPECT_EQ(banco(623, "LINHA_NOMINAL || '/' || COLUNA_NOMINAL"), "7/8");
+    EXPECT_EQ(banco(623, "LINHA_ANO || '/' || COLUNA_ANO"), "9/70");
+    EXPECT_EQ(banco(623, "LINHA_DATA || '/' || COLUNA_EXTENSO2 || '/' || QUANTIDADE_CHEQUES"), "0/0/0");
 }
 
 TEST_F(Banco, ABankWithHomologatedBoletosKeepsItsIdentity)
