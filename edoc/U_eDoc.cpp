@@ -183,6 +183,7 @@ void TF_eDoc::montaConsultas()
     Q_Viagem = consulta(this, QStringLiteral("Q_Viagem"));
     Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
+    montaConsultasCTe();
 }
 
 void TF_eDoc::montaTela()
@@ -248,6 +249,7 @@ void TF_eDoc::montaTela()
     Pnl_Impressao->SetVisible(false);
 
     montaVisoes();
+    montaVisoesCTe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -476,13 +478,15 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
+             btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
              BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnObservacoesRomaneio,
              btnObservacoesCompraGado, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
-    CopiarChaveAcesso1->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
-    btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
+    CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
+    btnEnvia->OnClick = [this](QObject*) { enviarFacade(); };
+    btnResolve->OnClick = [this](QObject*) { resolverFacade(); };
+    btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
 
