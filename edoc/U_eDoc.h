@@ -432,8 +432,6 @@ public:
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
     void montarTX2CTe(TCTe& cte);
     double gerarNumeroLoteCTe(QStringList& lista);
-    // The technical responsible's CSRT code for the hash, from the company's parameters.
-    QString codigoCSRT() const;
 
     // --- CT-e send and settlement (U_eDoc_CTeEnvio.cpp) ---
     void enviarFacade();

@@ -289,16 +289,6 @@ double TF_eDoc::gerarNumeroLoteCTe(QStringList& lista)
     return numero;
 }
 
-QString TF_eDoc::codigoCSRT() const
-{
-    TQuery q(nullptr);
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("SELECT resp_tecnico_csrt FROM KORVEL_NFE.PARAMETROS WHERE codigo_empresa = :codigo_empresa"));
-    q.ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(vCodigoEmpresa);
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
-}
-
 void TF_eDoc::montarTX2CTe(TCTe& cte)
 {
     cte.CTe = QStringList();
@@ -309,13 +299,13 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
         // The hash is made of the CT-e's own key, stored on it before any send.
         TQuery k(nullptr);
         k.SetDatabaseName(QStringLiteral("Data_Base"));
-        k.SQL().SetText(QStringLiteral("SELECT c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia, c.codigo_empresa\n"
+        k.SQL().SetText(QStringLiteral("SELECT c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia, p.resp_tecnico_csrt\n"
                                        "  FROM KORVEL_FIS.cte c, KORVEL_NFE.PARAMETROS p\n"
                                        " WHERE p.codigo_empresa (+) = c.codigo_empresa AND c.id_cte = :id_cte"));
         k.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(cte.id_cte);
         k.Open();
         if (!k.IsEmpty() && k.FieldByName(QStringLiteral("envia"))->AsInteger() == 1)
-            hash = hashCSRT(codigoCSRT(), k.FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed());
+            hash = hashCSRT(k.FieldByName(QStringLiteral("resp_tecnico_csrt"))->AsString(), k.FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed());
     }
     if (!Q_TagsCTe) {
         Q_TagsCTe = new TQuery(this);
