@@ -171,11 +171,15 @@ void TF_eDoc::btnDesfazerFaturamentoCTeClick(QObject*)
         return;
     habilitaBotoes(false, false);
     TQuery* lista = PageControl1->ActivePage() == TabSheetViagem ? Q_Viagem : Q_Cte;
-    // The CT-e go together: a refusal of one leaves every other one billed as it was.
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = db && !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
+    // The CT-e go together: a refusal of one leaves every other one billed as it was. The key
+    // lists already hold the session's transaction open, so the run marks where it began.
+    auto executa = [](const QString& sql) {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(sql);
+        q.ExecSQL();
+    };
+    executa(QStringLiteral("SAVEPOINT desfazer_faturamento_cte"));
     try {
         QList<QPair<double, double>> marcados;
         for (lista->First(); !lista->Eof(); lista->Next()) {
@@ -188,11 +192,15 @@ void TF_eDoc::btnDesfazerFaturamentoCTeClick(QObject*)
         }
         for (const auto& [viagem, cte] : marcados)
             desfazerFaturamentoCTe(viagem, cte);
-        if (propria)
+        if (TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base")))
             db->Commit();
+        else
+            executa(QStringLiteral("COMMIT"));
     } catch (...) {
-        if (propria)
-            db->Rollback();
+        try {
+            executa(QStringLiteral("ROLLBACK TO SAVEPOINT desfazer_faturamento_cte"));
+        } catch (...) {
+        }
         habilitaBotoes(true, false);
         remarcarSelecaoCTe(selecao);
         throw;
