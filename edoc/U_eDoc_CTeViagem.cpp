@@ -21,6 +21,14 @@ namespace {
 
 bool comLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
+// The print group starts after the operations group's last button, whose width this form's
+// captions set; a fixed column would put it over "Inutiliza".
+void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
+{
+    rotulo->SetLeft(342);
+    imprime->SetLeft(342);
+}
+
 // Every record of the grid whose tick reads "1" gives its CT-e id to key list 1, in grid order.
 void juntaMarcados(const TF_eDoc* form, TcxGridDBTableView* grade, bool viagem)
 {
@@ -56,8 +64,7 @@ void TF_eDoc::configurarAbaAtiva()
         for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
             b->SetVisible(false);
         LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-        LblDanfeDacte->SetLeft(273);
-        btnImprime->SetLeft(274);
+        posicionaImpressao(LblDanfeDacte, btnImprime);
         setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
         carregarModosCTe();
         consultarStatusCTe();
@@ -68,8 +75,7 @@ void TF_eDoc::configurarAbaAtiva()
         for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
             b->SetVisible(false);
         LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        LblDanfeDacte->SetLeft(273);
-        btnImprime->SetLeft(274);
+        posicionaImpressao(LblDanfeDacte, btnImprime);
         setarParametrosEDoc(Variant());
         carregarModosNFe();
     } else if (aba == TabSheetMDFe) {

@@ -3,6 +3,8 @@
 // while the form is shown; and the manager's replies the opening asks for.
 #include "edoc_fixture.h"
 
+#include "edoc/U_eDoc_Textos.h"
+
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
