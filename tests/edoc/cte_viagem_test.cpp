@@ -2,6 +2,11 @@
 // flows write, the trip a romaneio brings up, trip observations and the undoing of CT-e billing.
 #include "cte_fixture.h"
 
+#include "platform/ui/menus.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
 using namespace korvel;
 using namespace korvel::ui;
 
@@ -224,6 +229,34 @@ TEST_F(VisaoCTe, AFailureHalfWayThroughTheUndoLeavesEveryCTeBilled)
         EXPECT_EQ(f->Q_Viagem->FieldByName(QStringLiteral("SEL"))->AsInteger(), 1);
     }, [&] { script.ExpectMessage(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), mrYes); });
     EXPECT_EQ(estado(), antes);
+}
+
+TEST_F(VisaoCTe, InutilizaOnTheMdfeViewIsStillToBeWrittenAndOnTheCTeViewNotInThisVersion)
+{
+    preparaManager();
+    form->TabSheetMDFe->SetTabVisible(true);
+    form->PageControl1->SetActivePage(form->TabSheetMDFe);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Falta Desenvolver!"), mrOk);
+        form->btnInutiliza->OnClick(form);
+    }
+    form->TabSheetCTe->SetTabVisible(true);
+    form->PageControl1->SetActivePage(form->TabSheetCTe);
+    try {
+        form->btnInutiliza->OnClick(form);
+        ADD_FAILURE() << "the CT-e disabling opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), edoc::txt::NaoDisponivel);
+    }
+}
+
+TEST_F(VisaoCTe, CopiarChaveAcessoPutsTheNFesKeyOnTheClipboard)
+{
+    preparaManager();
+    form->CopiarChaveAcesso1->OnClick(form);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              valor(QStringLiteral("SELECT CHAVE_ACESSO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")));
 }
 
 } // namespace edoc_cte_viagem_test
