@@ -189,4 +189,43 @@ TEST_F(EnvioCTe, TheSelectionChecksRefuseBeforeAnyRequest)
     EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("D"));
 }
 
+TEST_F(EnvioCTe, FromARomaneioACTeWhoseNFeIsNotAuthorisedIsRefusedWithBoth)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 9071"));
+    UiScript script;
+    abreViagem({9611}, script, [&](edoc::TF_eDoc* f) {
+        f->selecionarRomaneio(9900);
+        const int antes = manager.RequestCount();
+        f->PageControl1->SetActivePage(f->TabSheetViagem);
+        f->enviarFacade();
+        EXPECT_EQ(manager.RequestCount(), antes);
+    }, [&] {
+        script.ExpectMessage(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \rCTe 3601 - NFe 5501"),
+                             mrOk);
+    });
+    EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("D"));
+}
+
+TEST_F(EnvioCTe, AnFsdaSendRecordsTheModeTheReasonAndTheServersDateAndCountsTheRegistrationAsSent)
+{
+    UiScript script;
+    abreCTe({9601}, script, [&](edoc::TF_eDoc* f) {
+        f->comboModo->SetItemIndex(1);
+        f->ComboBoxMotivoContingencia->SetItemIndex(0);
+        manager.Reply(200, test::statusReply("2 - Homologação", "FSDA", "Em operação", "107 - Serviço em Operação"), "text/plain");
+        manager.Reply(200, "NumeroAutomatico=0", "text/plain");
+        manager.Reply(200, "OK", "text/plain");
+        manager.Reply(200, test::linhaCTe(test::kChave3601, "999", "CT-e registrado em contingencia", "Registrada", "3601") + "\r\n", "text/plain");
+        manager.Reply(200, "EXCEPTION|EArquivo|Sem XML", "text/plain");
+        f->enviarFacade();
+        EXPECT_TRUE(f->RichProgresso->toPlainText().contains(QStringLiteral("CTe: 3601 : Resultado: NFe emitida em Contingência FS-DA")))
+            << f->RichProgresso->toPlainText().toStdString();
+    });
+    EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("P"));
+    EXPECT_EQ(cte(9601, "FORMA_EMISSAO"), QStringLiteral("5"));
+    EXPECT_EQ(cte(9601, "CONTINGENCIA_JUSTIFICATIVA"), QStringLiteral("Falha de comunicação com a SEFAZ"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TO_CHAR(CONTINGENCIA_DATA, 'dd/mm/yyyy hh24:mi') FROM KORVEL_FIS.CTE WHERE ID_CTE = 9601")),
+              valor(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'dd/mm/yyyy hh24:mi') FROM dual")));
+}
+
 } // namespace edoc_cte_envio_test
