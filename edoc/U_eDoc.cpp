@@ -715,17 +715,39 @@ void TF_eDoc::Q_NFeAfterOpen(TQuery* q)
         f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
-// The selection buttons act on the purchase-order, romaneio, trip, CT-e and MDF-e views, whose
-// grids come with a later version; on the NF-e and DF-e views they do nothing.
+// The selection buttons mark the CT-e and trip views; the purchase-order, romaneio and MDF-e
+// views' marking comes with a later version; on the NF-e and DF-e views they do nothing.
 void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
-    if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetViagem || p == TabSheetCTe || p == TabSheetMDFe)
+    if (p == TabSheetViagem)
+        marcarViagem(1);
+    else if (p == TabSheetCTe)
+        marcarCTe(1);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
         throw Exception(txt::NaoDisponivel);
 }
 
-void TF_eDoc::b_DesmarcarTodosClick(QObject* Sender) { b_SelecionarTodosClick(Sender); }
+void TF_eDoc::b_DesmarcarTodosClick(QObject*)
+{
+    TTabSheet* p = PageControl1->ActivePage();
+    if (p == TabSheetViagem)
+        marcarViagem(0);
+    else if (p == TabSheetCTe)
+        marcarCTe(0);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+        throw Exception(txt::NaoDisponivel);
+}
 
-void TF_eDoc::b_InverterSelecaoClick(QObject* Sender) { b_SelecionarTodosClick(Sender); }
+void TF_eDoc::b_InverterSelecaoClick(QObject*)
+{
+    TTabSheet* p = PageControl1->ActivePage();
+    if (p == TabSheetViagem)
+        inverterViagem();
+    else if (p == TabSheetCTe)
+        inverterCTe();
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+        throw Exception(txt::NaoDisponivel);
+}
 
 } // namespace korvel::edoc

@@ -428,6 +428,11 @@ public:
     // Every row of the active CT-e grid, in grid order.
     QList<int> linhasGradeCTe(bool viagem) const;
     ui::TcxGridDBTableView* gradeCTeAtiva() const;
+    // The selection buttons on the CT-e and trip views: mark every row with the value, or flip them.
+    void marcarCTe(int valor);
+    void marcarViagem(int valor);
+    void inverterCTe();
+    void inverterViagem();
 
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
     void montarTX2CTe(TCTe& cte);

@@ -440,4 +440,47 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao)
     }
 }
 
+namespace {
+
+// Each row the grid shows, in display order, by its document number: the query row of that
+// number gets the mark the function gives it.
+void marcaGrade(TQuery* q, TcxGridDBTableView* grade, const QList<int>& registros, const std::function<int(int)>& marca)
+{
+    TcxGridColumn* documento = grade->GetColumnByFieldName(QStringLiteral("NUMERO_DOCUMENTO"));
+    if (!documento)
+        return;
+    QList<Variant> numeros;
+    for (int r : registros)
+        numeros << grade->DataController()->Values(r, documento->Index());
+    for (const Variant& numero : numeros) {
+        if (!q->Locate(QStringLiteral("NUMERO_DOCUMENTO"), numero))
+            continue;
+        q->Edit();
+        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(int(q->FieldByName(QStringLiteral("SEL"))->AsInteger())));
+        q->Post();
+    }
+}
+
+} // namespace
+
+void TF_eDoc::marcarCTe(int valor)
+{
+    Q_Cte->Close();
+    Q_Cte->Open();
+    Q_Cte->First();
+    marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [valor](int) { return valor; });
+}
+
+void TF_eDoc::marcarViagem(int valor)
+{
+    Q_Viagem->Close();
+    Q_Viagem->Open();
+    Q_Viagem->First();
+    marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [valor](int) { return valor; });
+}
+
+void TF_eDoc::inverterCTe() { marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
+
+void TF_eDoc::inverterViagem() { marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
+
 } // namespace korvel::edoc

@@ -259,4 +259,35 @@ TEST_F(VisaoCTe, CopiarChaveAcessoPutsTheNFesKeyOnTheClipboard)
               valor(QStringLiteral("SELECT CHAVE_ACESSO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")));
 }
 
+TEST_F(VisaoCTe, TheSelectionButtonsMarkEveryShownRowAndInvertFlipsEach)
+{
+    auto marcas = [](TQuery* q) {
+        QString m;
+        for (q->First(); !q->Eof(); q->Next())
+            m += q->FieldByName(QStringLiteral("SEL"))->AsString();
+        return m;
+    };
+    UiScript script;
+    abreCTe({9601, 9602, 9605, 9606}, script, [&](edoc::TF_eDoc* f) {
+        EXPECT_EQ(marcas(f->Q_Cte), QStringLiteral("1100"));
+        f->b_InverterSelecao->Click();
+        EXPECT_EQ(marcas(f->Q_Cte), QStringLiteral("0011"));
+        f->b_SelecionarTodos->Click();
+        EXPECT_EQ(marcas(f->Q_Cte), QStringLiteral("1111"));
+        f->b_DesmarcarTodos->Click();
+        EXPECT_EQ(marcas(f->Q_Cte), QStringLiteral("0000"));
+    });
+    form->Free();
+    form = nullptr;
+    UiScript outro;
+    abreViagem({9611, 9091}, outro, [&](edoc::TF_eDoc* f) {
+        f->PageControl1->SetActivePage(f->TabSheetViagem);
+        EXPECT_EQ(marcas(f->Q_Viagem), QStringLiteral("011"));
+        f->b_InverterSelecao->Click();
+        EXPECT_EQ(marcas(f->Q_Viagem), QStringLiteral("100"));
+        f->b_SelecionarTodos->Click();
+        EXPECT_EQ(marcas(f->Q_Viagem), QStringLiteral("111"));
+    });
+}
+
 } // namespace edoc_cte_viagem_test
