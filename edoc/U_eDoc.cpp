@@ -184,6 +184,7 @@ void TF_eDoc::montaConsultas()
     Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
+    montaConsultasCTe();
 }
 
 void TF_eDoc::montaTela()
@@ -249,6 +250,7 @@ void TF_eDoc::montaTela()
     Pnl_Impressao->SetVisible(false);
 
     montaVisoes();
+    montaVisoesCTe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -477,13 +479,15 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
+             btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
              BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnObservacoesRomaneio,
              btnObservacoesCompraGado, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
-    CopiarChaveAcesso1->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
-    btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
+    CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
+    btnEnvia->OnClick = [this](QObject*) { enviarFacade(); };
+    btnResolve->OnClick = [this](QObject*) { resolverFacade(); };
+    btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
 
@@ -712,17 +716,39 @@ void TF_eDoc::Q_NFeAfterOpen(TQuery* q)
         f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
-// The selection buttons act on the purchase-order, romaneio, trip, CT-e and MDF-e views, whose
-// grids come with a later version; on the NF-e and DF-e views they do nothing.
+// The selection buttons mark the CT-e and trip views; the purchase-order, romaneio and MDF-e
+// views' marking comes with a later version; on the NF-e and DF-e views they do nothing.
 void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
-    if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetViagem || p == TabSheetCTe || p == TabSheetMDFe)
+    if (p == TabSheetViagem)
+        marcarViagem(1);
+    else if (p == TabSheetCTe)
+        marcarCTe(1);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
         throw Exception(txt::NaoDisponivel);
 }
 
-void TF_eDoc::b_DesmarcarTodosClick(QObject* Sender) { b_SelecionarTodosClick(Sender); }
+void TF_eDoc::b_DesmarcarTodosClick(QObject*)
+{
+    TTabSheet* p = PageControl1->ActivePage();
+    if (p == TabSheetViagem)
+        marcarViagem(0);
+    else if (p == TabSheetCTe)
+        marcarCTe(0);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+        throw Exception(txt::NaoDisponivel);
+}
 
-void TF_eDoc::b_InverterSelecaoClick(QObject* Sender) { b_SelecionarTodosClick(Sender); }
+void TF_eDoc::b_InverterSelecaoClick(QObject*)
+{
+    TTabSheet* p = PageControl1->ActivePage();
+    if (p == TabSheetViagem)
+        inverterViagem();
+    else if (p == TabSheetCTe)
+        inverterCTe();
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+        throw Exception(txt::NaoDisponivel);
+}
 
 } // namespace korvel::edoc

@@ -47,6 +47,8 @@ class TRichEdit;
 class TSpeedButton;
 class TTabSheet;
 class TTimer;
+class TcxGrid;
+class TcxGridDBTableView;
 } // namespace korvel::ui
 
 namespace korvel::edoc {
@@ -436,7 +438,108 @@ public:
     void Q_Obs_BancosBeforeOpen(TDataSet* DataSet);
     void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
+    // --- CT-e and trip views, CT-e states (U_eDoc_CTe.cpp) ---
+    // Entry points: key list 15 (CT-e ids) or 14 (trips) filled by the caller; shown modally.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    void Q_CteAfterOpen(TQuery* q);
+    void setarSituacaoCTeProcessamento(double id_cte);
+    // Only a result in state A is written.
+    void setarSituacaoCTeAutorizada(const TRetornoManager& retorno);
+    void setarSituacaoCTeDigitacao(double id_cte);
+    void setarSituacaoCTeDenegado(double id_cte);
+    void inutilizarFacade();
+    // The ticked CT-e of the CT-e grid (or of the trip grid) into key list 1, read back.
+    TQuery* selecionarCTe();
+    void remarcarSelecaoCTe(TQuery* selecao);
+    // Every row of the active CT-e grid, in grid order.
+    QList<int> linhasGradeCTe(bool viagem) const;
+    ui::TcxGridDBTableView* gradeCTeAtiva() const;
+    // The selection buttons on the CT-e and trip views: mark every row with the value, or flip them.
+    void marcarCTe(int valor);
+    void marcarViagem(int valor);
+    void inverterCTe();
+    void inverterViagem();
+
+    // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
+    void montarTX2CTe(TCTe& cte);
+    double gerarNumeroLoteCTe(QStringList& lista);
+
+    // --- CT-e send and settlement (U_eDoc_CTeEnvio.cpp) ---
+    void enviarFacade();
+    void enviarCTeFacade(TQuery* selecao);
+    bool validarSelecaoCTe(const QString& operacao);
+    TRetornoManager enviarLoteCTe(TQuery* selecao);
+    void setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& justificativa);
+    void consultarCTePorChave(const QString& chave, TRetornoManager& retorno, double id_cte);
+    void consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id);
+    void tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado);
+    void gravarXMLCTe(const TRetornoManager& retorno);
+    void descartarCTe(const QString& chave);
+    void exibirResultadoCTe(const TRetornoManager& retorno);
+    bool validarEnvioCTe(const QString& documento, double id_cte);
+    void processarAposOperacaoCTe(TQuery* selecao, bool status);
+
+    // --- CT-e resolve, service status and emission mode (U_eDoc_CTeResolve.cpp) ---
+    void resolverFacade();
+    void resolverCTeFacade(TQuery* selecao);
+    void resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno);
+    void consultarStatusFacade();
+    void consultarStatusCTe();
+    void interpretarStatusCTe(const QString& retorno);
+    void alterarModoFacade();
+    void alterarModoCTe(const QString& modo);
+    void consultarXMLCancelamentoCTe(const QString& chave, QString& xml);
+
+    // --- romaneio and trip views, trip observations, undoing CT-e billing (U_eDoc_CTeViagem.cpp) ---
+    void PageControl1Change(QObject* Sender);
+    void configurarAbaAtiva();
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void selecionarRomaneio(int sequencial_romaneio);
+    void Q_RomaneioAfterScroll(TQuery* q);
+    void Q_VerificaControleBeforeOpen(TQuery* q);
+    void selecionarCTeAvulso();
+    void selecionarCTeViagem();
+    void btnObservacoesViagemClick(QObject* Sender);
+    void verificaSelecaoObservacoesCTe(TQuery* q);
+    void btnDesfazerFaturamentoCTeClick(QObject* Sender);
+    // One CT-e's billing undone, inside the caller's transaction.
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    int v_sequencial_romaneio_selecionado = 0;
+
+    // --- CT-e tag checks, e-mail recipients and the access-key menu (U_eDoc_CTeTags.cpp) ---
+    bool verificaTagsCTe(const QString& documento, double id_cte);
+    // Empty, or exactly one of the 27 federal units' codes.
+    static bool validaUF(const QString& uf);
+    void adicionarEmailDestinatarioCTe(TCTe& cte);
+    double documentoEmitidoForaSistema(double id_cte);
+    void CopiarChaveAcesso1Click(QObject* Sender);
+
+    // --- CT-e components and datasets ---
+    ui::TcxGrid* cxGridCTeAvulso = nullptr;
+    ui::TcxGridDBTableView* cxGridDBTCTeAvulso = nullptr;
+    ui::TcxGrid* cxGridViagem = nullptr;
+    ui::TcxGridDBTableView* cxGridDBTViagem = nullptr;
+    ui::TcxGrid* cxGridRomaneio = nullptr;
+    ui::TcxGridDBTableView* cxGridDBTRomaneio = nullptr;
+    ui::TSpeedButton* btnObservacoesViagem = nullptr;
+    ui::TSpeedButton* btnDesfazerFaturamentoCTe = nullptr;
+    TDataSource* DS_Cte = nullptr;
+    TDataSource* DS_Viagem = nullptr;
+    TDataSource* DS_Romaneio = nullptr;
+    TQuery* Q_VerificaFat_NFe_CTe = nullptr;
+    TQuery* Q_ViagemCteNfe = nullptr;
+    TQuery* Q_VerificaControle = nullptr;
+    TQuery* Q_Observacoes = nullptr;
+    TQuery* Q_TagsCTe = nullptr;
+    // The SQL of the trip view by trips (key list 14), which a romaneio's replaces.
+    QString sqlViagem_;
+
 private:
+    void montaVisoesCTe();
+    void montaConsultasCTe();
     void montaTela();
     void montaPainelGerenciador();
     void montaVisoes();

@@ -471,17 +471,7 @@ TFormaEmissao TF_eDoc::retornaFormaEmissaoNFe() const
 
 void TF_eDoc::btnAtualizaStatusClick(QObject*)
 {
-    if (codigoPais() == 5860)
-        return;
-    if (abaMDFeAtiva() || abaCTeAtiva() || abaNFSeAtiva())
-        throw Exception(txt::NaoDisponivel);
-    try {
-        consultarStatusNFe();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    consultarStatusFacade();
 }
 
 void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao)

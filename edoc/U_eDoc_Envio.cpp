@@ -108,9 +108,9 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
                          && (R.contains(QLatin1String("RECEBIDO")) || R.contains(QLatin1String("ENVIAD")));
 
         if (resolver) {
-            if (abaCTeAtiva() || abaMDFeAtiva() || abaNFSeAtiva())
+            if (abaNFSeAtiva())
                 throw Exception(txt::NaoDisponivel);
-            consultarNFePorChave(chave, retorno, id_nota);
+            consultarDocumentoPorChave(chave, retorno, id_nota);
         } else {
             interpretarRetornoManager(resposta, retorno, id_nota);
         }

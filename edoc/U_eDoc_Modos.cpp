@@ -119,11 +119,7 @@ void TF_eDoc::comboModoCloseUp(QObject*)
     }
     if (MessageDlg(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    // The CT-e and MDF-e views' mode changes come with those views.
-    if (abaCTeAtiva() || abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
-    alterarModoNFe(retornaFormaEmissaoNFe().descricao);
-    HabilitarControleContingenciaEPEC(true);
+    alterarModoFacade();
 }
 
 } // namespace korvel::edoc

@@ -53,7 +53,7 @@ TQuery* TF_eDoc::selecionarNFe()
 bool TF_eDoc::abaCTeAtiva() const
 {
     TTabSheet* p = PageControl1->ActivePage();
-    return p == TabSheetCTe || (p == TabSheetViagem && TabSheetViagem->isVisible());
+    return p == TabSheetCTe || (p == TabSheetViagem && TabSheetViagem->TabVisible());
 }
 
 bool TF_eDoc::abaMDFeAtiva() const { return TabSheetMDFe->TabVisible() && PageControl1->ActivePage() == TabSheetMDFe; }

@@ -1,0 +1,486 @@
+// The CT-e and trip views of the manager form: their queries and grids, the two entry points that
+// prepare and show them, the CT-e selection gathered from the active grid into key list 1, the
+// marks kept over a refresh, and the statements that move a CT-e between its states.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+TQuery* consultaCTe(QObject* dono, const QString& nome, const QString& sql)
+{
+    auto* q = new TQuery(dono);
+    q->setObjectName(nome);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(sql);
+    return q;
+}
+
+bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
+
+// One anonymous block with its own commit; a failure names what was being written.
+void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, const std::function<void(TQuery&)>& outros = {})
+{
+    try {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(sql);
+        q.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
+        if (outros)
+            outros(q);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        if (falha.isEmpty())
+            throw Exception(ExceptionMessage(e));
+        throw Exception(falha + QLatin1Char('\r') + ExceptionMessage(e));
+    }
+}
+
+// The columns the CT-e and trip grids share: a tick, the document and its state.
+struct ColunaGrade {
+    const char* campo;
+    const char* titulo;
+    int largura;
+};
+
+TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
+                               std::initializer_list<ColunaGrade> colunas, TcxGrid*& grade)
+{
+    grade = new TcxGrid(pai);
+    grade->setObjectName(nome);
+    grade->SetAlign(alClient);
+    auto* v = new TcxGridDBTableView(dono, nome + QStringLiteral("DBTableView"));
+    v->SetEditing(true);
+    v->SetImmediatePost(true);
+    v->DataController()->SetDataSource(fonte);
+    for (const ColunaGrade& c : colunas) {
+        TcxGridColumn* col = v->CreateColumn(nome + QString::fromLatin1(c.campo));
+        col->SetCaption(QString::fromUtf8(c.titulo));
+        col->SetFieldName(QString::fromLatin1(c.campo));
+        col->SetWidth(c.largura);
+        const bool marca = QLatin1String(c.campo) == QLatin1String("SEL");
+        col->SetEditing(marca);
+        if (marca) {
+            col->SetKind(ckCheckBox);
+            col->SetCheckValues(Variant(1), Variant(0));
+            col->SetImmediatePost(true);
+        }
+    }
+    grade->SetView(v);
+    return v;
+}
+
+} // namespace
+
+void TF_eDoc::montaConsultasCTe()
+{
+    Q_Cte->SQL().SetText(QStringLiteral(
+        "SELECT CASE WHEN c.situacao IN ('P', 'D') AND NVL(cat.documento_manual, 0) = 0 THEN 1 ELSE 0 END sel,\n"
+        "       c.id_cte, c.id_cte id_nota_fiscal, c.codigo_empresa, c.especie, c.serie, c.numero_documento, c.data_emissao,\n"
+        "       c.situacao, c.forma_emissao, c.tipo_cte, c.chave_acesso, c.versao_modal, c.id_categoria_cte,\n"
+        "       KORVEL.so_numero(e.cpf_cnpj) cnpj, e.nome, NVL(cat.documento_manual, 0) documento_manual,\n"
+        "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_situacao(c.situacao), 1, 100) Situacao_nota,\n"
+        "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_forma_emissao(c.forma_emissao), 1, 100) Modo,\n"
+        "       DECODE(c.tipo_cte, 0, 'Normal', 1, 'Complemento de Valores', 2, 'Anulação de Valores', 3, 'Substitutivo') descricao_tipo_cte,\n"
+        "       c.numero_protocolo || ' - ' || TO_CHAR(c.data_autorizacao, 'dd/mm/yyyy HH24:MI:SS') protocolo,\n"
+        "       c.numero_protocolo_cancelamento || ' - ' || TO_CHAR(c.data_cancelamento, 'dd/mm/yyyy HH24:MI:SS') protocolo_cancelamento,\n"
+        "       c.valor_prestacao_servico_total VALOR_PREST_SERVICO_TOTAL, c.valor_total_carga,\n"
+        "       s.numero_averbacao, DECODE(s.situacao_averbacao, 'A', 'Aut', 'P', 'Proc', 'C', 'Canc') situacao_averbacao,\n"
+        "       '' linha_digitavel, NVL(c.cte_importado_terceiro, 0) cte_importado_terceiro\n"
+        "  FROM KORVEL_FIS.cte c, KORVEL_VEN.entidade e, KORVEL_FIS.categoria_cte cat, KORVEL_FIS.cte_seguro s\n"
+        " WHERE c.id_cte IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 15)\n"
+        "   AND c.fechado = 1\n"
+        "   AND e.id_entidade (+) = c.emitente_id_entidade\n"
+        "   AND cat.id_categoria_cte (+) = c.id_categoria_cte\n"
+        "   AND s.id_cte_seguro (+) = (SELECT MIN(s2.id_cte_seguro) FROM KORVEL_FIS.cte_seguro s2\n"
+        "                               WHERE s2.id_cte = c.id_cte AND s2.responsavel_seguro = 4)\n"
+        " ORDER BY c.numero_documento"));
+    Q_Cte->SetCachedUpdates(true);
+    Q_Cte->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(Q_Cte); };
+
+    // The trip's CT-e: those of its orders, or the trip's own when the CT-e has no order; only
+    // those the trip's company emitted.
+    const QString colunasViagem = QStringLiteral(
+        "SELECT CASE WHEN c.situacao IN ('P', 'D') AND NVL(cat.documento_manual, 0) = 0 THEN 1 ELSE 0 END sel,\n"
+        "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_situacao(c.situacao), 1, 100) situacao,\n"
+        "       c.id_cte, c.id_cte id_nota_fiscal, %1 id_cte_viagem, KORVEL.so_numero(e.cpf_cnpj) cnpj, c.codigo_empresa,\n"
+        "       c.chave_acesso, c.valor_total_carga, c.valor_prestacao_servico_total, c.especie, c.serie, c.numero_documento,\n"
+        "       c.data_emissao, SUBSTR(KORVEL_FIS.pkg_cte.descricao_forma_emissao(c.forma_emissao), 1, 100) modo, e.nome,\n"
+        "       NVL(c.cte_importado_terceiro, 0) cte_importado_terceiro\n");
+    sqlViagem_ = colunasViagem.arg(QStringLiteral("v.id_cte_viagem")) + QStringLiteral(
+        "  FROM KORVEL_FIS.cte_viagem v, KORVEL_FIS.cte c, KORVEL_VEN.entidade e, KORVEL_FIS.empresa em, KORVEL_FIS.categoria_cte cat\n"
+        " WHERE v.id_cte_viagem IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 14)\n"
+        "   AND c.fechado = 1\n"
+        "   AND e.id_entidade = c.emitente_id_entidade\n"
+        "   AND em.codigo_empresa = v.codigo_empresa\n"
+        "   AND KORVEL.so_numero(e.cpf_cnpj) = KORVEL.so_numero(em.cgc)\n"
+        "   AND cat.id_categoria_cte (+) = c.id_categoria_cte\n"
+        "   AND (c.id_cte IN (SELECT p.id_cte FROM KORVEL_FIS.cte_viagem_pedido p WHERE p.id_cte_viagem = v.id_cte_viagem)\n"
+        "        OR (c.id_cte = v.id_cte AND NOT EXISTS (SELECT 1 FROM KORVEL_FIS.cte_viagem_pedido p2 WHERE p2.id_cte = c.id_cte)))\n"
+        " ORDER BY c.especie, c.serie, c.numero_documento");
+    Q_Viagem->SQL().SetText(sqlViagem_);
+    Q_Viagem->SetCachedUpdates(true);
+    Q_Viagem->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(Q_Viagem); };
+
+    Q_ViagemCteNfe = consultaCTe(this, QStringLiteral("Q_ViagemCteNfe"), colunasViagem.arg(QStringLiteral("p.id_cte_viagem")) + QStringLiteral(
+        "  FROM KORVEL_FIS.cte_viagem_pedido p, KORVEL_MAT.nota_saida s, KORVEL_FIS.cte c, KORVEL_VEN.entidade e,\n"
+        "       KORVEL_FIS.categoria_cte cat\n"
+        " WHERE s.sequencial_nota_saida = p.sequencial_nota_saida\n"
+        "   AND s.sequencial_romaneio = :sequencial_romaneio\n"
+        "   AND c.id_cte = p.id_cte\n"
+        "   AND c.fechado = 1\n"
+        "   AND e.id_entidade (+) = c.emitente_id_entidade\n"
+        "   AND cat.id_categoria_cte (+) = c.id_categoria_cte\n"
+        " ORDER BY c.especie, c.serie, c.numero_documento"));
+
+    Q_VerificaFat_NFe_CTe = consultaCTe(this, QStringLiteral("Q_VerificaFat_NFe_CTe"), QStringLiteral(
+        "SELECT DISTINCT p.id_cte_viagem\n"
+        "  FROM KORVEL_FIS.CTE_VIAGEM_PEDIDO p, KORVEL_MAT.NOTA_SAIDA s, KORVEL_FIS.CTE c\n"
+        " WHERE s.sequencial_nota_saida = p.sequencial_nota_saida\n"
+        "   AND c.id_cte = p.id_cte\n"
+        "   AND s.sequencial_romaneio = :sequencial_romaneio"));
+
+    // The romaneio's invoices, each with its NF-e when it has one.
+    Q_Romaneio->SQL().SetText(QStringLiteral(
+        "SELECT 1 sel, s.sequencial_romaneio, s.sequencial_nota_saida, n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
+        "       n.situacao, SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
+        "       SUBSTR(KORVEL_NFE.descricao_forma_emissao(n.forma_emissao), 1, 100) modo, n.forma_emissao, n.chave_acesso,\n"
+        "       cl.razao_social nome_dest, s.valor_total, s.codigo_empresa\n"
+        "  FROM KORVEL_MAT.nota_saida s, KORVEL_NFE.nota_fiscal n, KORVEL_FIN.cliente cl\n"
+        " WHERE s.sequencial_romaneio = :sequencial_romaneio\n"
+        "   AND n.id_nota_fiscal (+) = s.id_nota_fiscal\n"
+        "   AND cl.codigo_cliente (+) = s.codigo_cliente\n"
+        " ORDER BY s.nota_saida"));
+    Q_Romaneio->SetCachedUpdates(true);
+    Q_Romaneio->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_Romaneio); };
+    Q_Romaneio->AfterScroll = [this](TDataSet*) { Q_RomaneioAfterScroll(Q_Romaneio); };
+
+    Q_VerificaControle = consultaCTe(this, QStringLiteral("Q_VerificaControle"),
+                                     QStringLiteral("SELECT * FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA"));
+    Q_VerificaControle->BeforeOpen = [this](TDataSet*) { Q_VerificaControleBeforeOpen(Q_VerificaControle); };
+
+    Q_Observacoes = consultaCTe(this, QStringLiteral("Q_Observacoes"),
+                                QStringLiteral("SELECT o.* FROM KORVEL_FIS.CTE_OBSERVACAO o WHERE o.id_cte = :id_cte ORDER BY o.id_cte_observacao"));
+
+    Q_CTeSelecionado->SQL().SetText(QStringLiteral(
+        "SELECT c.id_cte, c.id_cte id_nota_fiscal, c.numero_documento, c.serie, c.especie, c.situacao, c.situacao Situacao,\n"
+        "       c.chave_acesso, c.forma_emissao, c.fechado, c.codigo_empresa, c.tipo_cte, c.versao_modal,\n"
+        "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_situacao(c.situacao), 1, 100) Situacao_nota,\n"
+        "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_forma_emissao(c.forma_emissao), 1, 100) Modo,\n"
+        "       NVL(c.cte_importado_terceiro, 0) cte_importado_terceiro, 'Não' Reentrega\n"
+        "  FROM KORVEL_FIS.cte c\n"
+        " WHERE c.id_cte IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
+        " ORDER BY c.especie, c.serie, c.numero_documento"));
+}
+
+void TF_eDoc::montaVisoesCTe()
+{
+    DS_Cte = new TDataSource(this);
+    DS_Cte->setObjectName(QStringLiteral("DS_Cte"));
+    DS_Cte->SetDataSet(Q_Cte);
+    DS_Viagem = new TDataSource(this);
+    DS_Viagem->setObjectName(QStringLiteral("DS_Viagem"));
+    DS_Viagem->SetDataSet(Q_Viagem);
+    DS_Romaneio = new TDataSource(this);
+    DS_Romaneio->setObjectName(QStringLiteral("DS_Romaneio"));
+    DS_Romaneio->SetDataSet(Q_Romaneio);
+
+    cxGridDBTCTeAvulso = montaGrade(TabSheetCTe, this, QStringLiteral("cxGridCTeAvulso"), DS_Cte,
+                                    {{"SEL", "", 24},
+                                     {"NUMERO_DOCUMENTO", "Número", 70},
+                                     {"SERIE", "Série", 40},
+                                     {"DATA_EMISSAO", "Emissão", 135},
+                                     {"DESCRICAO_TIPO_CTE", "Tipo", 150},
+                                     {"SITUACAO_NOTA", "Situação", 95},
+                                     {"MODO", "Modo", 60},
+                                     {"VALOR_PREST_SERVICO_TOTAL", "Valor Prestação", 95},
+                                     {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
+                                     {"CHAVE_ACESSO", "Chave de Acesso", 300},
+                                     {"PROTOCOLO", "Protocolo", 200},
+                                     {"NUMERO_AVERBACAO", "Averbação", 80},
+                                     {"SITUACAO_AVERBACAO", "Sit. Averb.", 60},
+                                     {"ID_CTE", "ID", 60}},
+                                    cxGridCTeAvulso);
+
+    // The trip tab: its two buttons above the grid.
+    auto* barra = new TPanel(TabSheetViagem);
+    barra->setObjectName(QStringLiteral("pnlBotoesViagem"));
+    barra->SetCaption(QString());
+    barra->SetAlign(alTop);
+    barra->SetHeight(32);
+    btnObservacoesViagem = new TSpeedButton(barra);
+    btnObservacoesViagem->setObjectName(QStringLiteral("btnObservacoesViagem"));
+    btnObservacoesViagem->SetCaption(QStringLiteral("Observações"));
+    btnObservacoesViagem->SetBounds(4, 3, 100, 26);
+    btnObservacoesViagem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnDesfazerFaturamentoCTe = new TSpeedButton(barra);
+    btnDesfazerFaturamentoCTe->setObjectName(QStringLiteral("btnDesfazerFaturamentoCTe"));
+    btnDesfazerFaturamentoCTe->SetCaption(QStringLiteral("Desfazer Manifestação"));
+    btnDesfazerFaturamentoCTe->SetBounds(108, 3, 150, 26);
+    btnDesfazerFaturamentoCTe->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnObservacoesViagem->OnClick = [this](QObject* s) { btnObservacoesViagemClick(s); };
+    btnDesfazerFaturamentoCTe->OnClick = [this](QObject* s) { btnDesfazerFaturamentoCTeClick(s); };
+    cxGridDBTViagem = montaGrade(TabSheetViagem, this, QStringLiteral("cxGridViagem"), DS_Viagem,
+                                 {{"SEL", "", 24},
+                                  {"ESPECIE", "Espécie", 50},
+                                  {"SERIE", "Série", 40},
+                                  {"NUMERO_DOCUMENTO", "Número", 70},
+                                  {"DATA_EMISSAO", "Emissão", 135},
+                                  {"SITUACAO", "Situação", 95},
+                                  {"MODO", "Modo", 60},
+                                  {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação", 95},
+                                  {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
+                                  {"CHAVE_ACESSO", "Chave de Acesso", 300},
+                                  {"ID_CTE_VIAGEM", "Viagem", 60},
+                                  {"ID_CTE", "ID", 60}},
+                                 cxGridViagem);
+
+    cxGridDBTRomaneio = montaGrade(TabSheetRomaneio, this, QStringLiteral("cxGridRomaneio"), DS_Romaneio,
+                                   {{"SEL", "", 24},
+                                    {"NUMERO_DOCUMENTO", "Nota", 70},
+                                    {"SERIE", "Série", 40},
+                                    {"NOME_DEST", "Destinatário", 220},
+                                    {"SITUACAO_NOTA", "Situação", 95},
+                                    {"MODO", "Modo", 60},
+                                    {"VALOR_TOTAL", "Valor", 90},
+                                    {"CHAVE_ACESSO", "Chave de Acesso", 300},
+                                    {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}},
+                                   cxGridRomaneio);
+    for (TTabSheet* t : {TabSheetCTe, TabSheetViagem, TabSheetRomaneio})
+        t->AlignControls();
+    PageControl1->OnChange = [this](QObject* s) { PageControl1Change(s); };
+}
+
+void TF_eDoc::Q_CteAfterOpen(TQuery* q)
+{
+    for (const char* campo : {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
+        if (TField* f = q->FindField(QString::fromLatin1(campo)))
+            f->SetDisplayFormat(QStringLiteral("#,0.00"));
+}
+
+void TF_eDoc::gerenciarCTe()
+{
+    PageControl1->SetActivePage(TabSheetCTe);
+    for (TTabSheet* t : {TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetDFe, TabSheetViagem})
+        t->SetTabVisible(false);
+    TabSheetCTe->SetTabVisible(true);
+    btnExportaRomaneioExcel->SetVisible(false);
+    Panel4->SetVisible(true);
+    btnDocumentos->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{BtnCertificados, btnTermoCompromisso, btnComprovante})
+        c->SetVisible(false);
+    LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+
+    Q_Cte->Close();
+    Q_Cte->Open();
+    if (!temLinhas(Q_Cte)) {
+        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
+        return;
+    }
+    vCodigoEmpresa = Q_Cte->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+    setarParametrosEDoc(Q_Cte->FieldByName(QStringLiteral("CNPJ"))->Value());
+    VerificaVencimentoCertificado(QStringLiteral("cte"));
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                        : QString());
+    carregarModosCTe();
+    F_eDoc = this;
+    ShowModal();
+}
+
+void TF_eDoc::gerenciarViagem()
+{
+    for (TTabSheet* t : {TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetDFe, TabSheetCTe})
+        t->SetTabVisible(false);
+    TabSheetViagem->SetTabVisible(true);
+    btnExportaRomaneioExcel->SetVisible(false);
+    Panel4->SetVisible(true);
+    btnDocumentos->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{BtnCertificados, btnTermoCompromisso, btnComprovante})
+        c->SetVisible(false);
+    LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+
+    Q_Viagem->Close();
+    Q_Viagem->SQL().SetText(sqlViagem_);
+    Q_Viagem->Open();
+    if (!temLinhas(Q_Viagem)) {
+        MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), mtWarning, {mbOK});
+        return;
+    }
+    vCodigoEmpresa = Q_Viagem->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+    setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
+    VerificaVencimentoCertificado(QStringLiteral("cte"));
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                        : QString());
+    carregarModosCTe();
+    // The trip's MDF-e part comes with the MDF-e view, which this version of the module does not
+    // have (no MDF-e is stored for a trip).
+    F_eDoc = this;
+    ShowModal();
+}
+
+void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
+{
+    executaBlocoCTe(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_FIS.cte SET situacao = 'P', usuario_transmissao = TRIM(USER) WHERE id_cte = :id_cte;\n"
+                                   "  COMMIT;\n"
+                                   "END;"),
+                    id_cte, QStringLiteral("Problemas ao setar a CTe em processamento"));
+}
+
+void TF_eDoc::setarSituacaoCTeAutorizada(const TRetornoManager& retorno)
+{
+    if (retorno.situacao != QLatin1String("A"))
+        return;
+    executaBlocoCTe(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_FIS.cte SET situacao = 'A',\n"
+                                   "         data_autorizacao = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                                   "         numero_protocolo = :numero_protocolo\n"
+                                   "   WHERE id_cte = :id_cte;\n"
+                                   "  COMMIT;\n"
+                                   "END;"),
+                    retorno.id_documento, QStringLiteral("Problemas ao setar a CTe para Autorizada"), [&](TQuery& q) {
+                        q.ParamByName(QStringLiteral("data_autorizacao"))->SetAsString(retorno.dataAutorizacao);
+                        q.ParamByName(QStringLiteral("numero_protocolo"))->SetAsString(retorno.protocolo);
+                    });
+}
+
+void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte)
+{
+    executaBlocoCTe(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_FIS.cte SET situacao = 'D', forma_emissao = 1 WHERE id_cte = :id_cte;\n"
+                                   "  COMMIT;\n"
+                                   "END;"),
+                    id_cte, QStringLiteral("Problemas ao setar a CTe em digitação"));
+}
+
+void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
+{
+    executaBlocoCTe(QStringLiteral("BEGIN\n"
+                                   "  BEGIN\n"
+                                   "    KORVEL.pkg_rpl.enable_replication_mode;\n"
+                                   "    UPDATE KORVEL_FIS.cte SET situacao = 'G' WHERE id_cte = :id_cte;\n"
+                                   "    COMMIT;\n"
+                                   "    KORVEL.pkg_rpl.disable_replication_mode;\n"
+                                   "  EXCEPTION\n"
+                                   "    WHEN OTHERS THEN\n"
+                                   "      KORVEL.pkg_rpl.disable_replication_mode;\n"
+                                   "      RAISE;\n"
+                                   "  END;\n"
+                                   "  KORVEL_FIS.pkg_cte.cancelar_cte(:id_cte, SYSDATE, 'G');\n"
+                                   "  COMMIT;\n"
+                                   "END;"),
+                    id_cte, QString());
+}
+
+void TF_eDoc::inutilizarFacade()
+{
+    if (abaMDFeAtiva()) {
+        MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
+        return;
+    }
+    if (PageControl1->ActivePage() == TabSheetCTe)
+        // The CT-e disabling dialog is not part of this version of the module.
+        throw Exception(txt::NaoDisponivel);
+    btnInutilizaClick(this);
+}
+
+TcxGridDBTableView* TF_eDoc::gradeCTeAtiva() const { return TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem; }
+
+QList<int> TF_eDoc::linhasGradeCTe(bool viagem) const
+{
+    TcxGridDBTableView* v = viagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+    v->ViewData()->Expand(true);
+    QList<int> registros;
+    for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
+        const TcxGridRow r = v->ViewData()->Rows(i);
+        if (r.IsData())
+            registros << r.RecordIndex();
+    }
+    return registros;
+}
+
+TQuery* TF_eDoc::selecionarCTe()
+{
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    if (TabSheetCTe->TabVisible())
+        selecionarCTeAvulso();
+    else
+        selecionarCTeViagem();
+    Q_CTeSelecionado->Close();
+    Q_CTeSelecionado->Open();
+    return Q_CTeSelecionado;
+}
+
+void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao)
+{
+    try {
+        TQuery* lista = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+        lista->Close();
+        lista->Open();
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            if (lista->Locate(QStringLiteral("id_cte"), selecao->FieldByName(QStringLiteral("id_cte"))->Value())) {
+                lista->Edit();
+                lista->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
+                lista->Post();
+            }
+        }
+    } catch (const std::exception& e) {
+        exibirLog(ExceptionMessage(e), QColor(Qt::black));
+    }
+}
+
+namespace {
+
+// Each row the grid shows, in display order, by its document number: the query row of that
+// number gets the mark the function gives it.
+void marcaGrade(TQuery* q, TcxGridDBTableView* grade, const QList<int>& registros, const std::function<int(int)>& marca)
+{
+    TcxGridColumn* documento = grade->GetColumnByFieldName(QStringLiteral("NUMERO_DOCUMENTO"));
+    if (!documento)
+        return;
+    QList<Variant> numeros;
+    for (int r : registros)
+        numeros << grade->DataController()->Values(r, documento->Index());
+    for (const Variant& numero : numeros) {
+        if (!q->Locate(QStringLiteral("NUMERO_DOCUMENTO"), numero))
+            continue;
+        q->Edit();
+        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(int(q->FieldByName(QStringLiteral("SEL"))->AsInteger())));
+        q->Post();
+    }
+}
+
+} // namespace
+
+void TF_eDoc::marcarCTe(int valor)
+{
+    Q_Cte->Close();
+    Q_Cte->Open();
+    Q_Cte->First();
+    marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [valor](int) { return valor; });
+}
+
+void TF_eDoc::marcarViagem(int valor)
+{
+    Q_Viagem->Close();
+    Q_Viagem->Open();
+    Q_Viagem->First();
+    marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [valor](int) { return valor; });
+}
+
+void TF_eDoc::inverterCTe() { marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
+
+void TF_eDoc::inverterViagem() { marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
+
+} // namespace korvel::edoc

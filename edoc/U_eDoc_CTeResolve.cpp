@@ -1,0 +1,253 @@
+// The CT-e's resolve, service status and emission mode, each behind the dispatcher its button
+// calls for every view, and the consult of a cancelled CT-e's event XML.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+#include "platform/ui/timers.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+QString limpaStatus(QString s)
+{
+    s.replace(QLatin1Char('|'), QLatin1Char(' '));
+    s.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+// The text after the marker (the whole text when it is missing).
+QString depoisDe(const QString& texto, const QString& marca)
+{
+    const int p = int(texto.indexOf(marca));
+    return p < 0 ? texto : texto.mid(p + marca.size());
+}
+
+QString antesDe(const QString& texto, const QString& marca)
+{
+    const int p = int(texto.indexOf(marca));
+    return p < 0 ? texto : texto.left(p);
+}
+
+} // namespace
+
+void TF_eDoc::resolverFacade()
+{
+    if (abaMDFeAtiva())
+        throw Exception(txt::NaoDisponivel);
+    if (abaCTeAtiva()) {
+        resolverCTeFacade(selecionarCTe());
+        return;
+    }
+    // The NF-e and NFS-e resolves are other views' flows.
+    throw Exception(txt::NaoDisponivel);
+}
+
+void TF_eDoc::resolverCTeFacade(TQuery* selecao)
+{
+    try {
+        RichProgresso->clear();
+        if (retornaFormaEmissaoCTe().codigo != 1) {
+            MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
+            return;
+        }
+        if (!validarSelecaoCTe(QStringLiteral("R")))
+            return;
+        if (!selecao->IsEmpty())
+            consultarStatusCTe();
+        QList<QPair<double, QString>> documentos;
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            documentos.append({selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat(),
+                               selecao->FieldByName(QStringLiteral("chave_acesso"))->AsString()});
+        for (const auto& [id, chave] : documentos) {
+            TRetornoManager r;
+            resolverCTe(id, chave, r);
+            exibirLog(QString(), QColor(Qt::black));
+        }
+        processarAposOperacaoCTe(selecao, true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecaoCTe(selecao);
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno)
+{
+    try {
+        exibirLog(QStringLiteral("Consultando CTe ..."), QColor(Qt::black));
+        consultarCTePorChave(chave, retorno, id_cte);
+        const QString s = retorno.situacao;
+        if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
+            || s == QLatin1String("REJEITADA")) {
+            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            exibirLog(QStringLiteral("Resolvendo CTe..."), QColor(Qt::black));
+            QString resposta;
+            QString falha;
+            bool falhou = false;
+            bool paralisado = false;
+            try {
+                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                paralisado = verificaServicoParalisado(resposta);
+                if (!paralisado)
+                    validaException(resposta);
+            } catch (const std::exception& e) {
+                falhou = true;
+                falha = ExceptionMessage(e);
+            }
+            if (paralisado || falhou) {
+                // A paralysed authority or a manager error sends the CT-e back to typing,
+                // discarded at the manager unless the manager does not know it.
+                if (!falha.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
+                    descartarCTe(chave);
+                setarSituacaoCTeDigitacao(id_cte);
+                if (paralisado)
+                    return;
+                throw Exception(falha);
+            }
+            aplicarRegrasContingencia(id_cte, chave, retorno, true, QString(), resposta);
+        } else if (retorno.descricaoRetorno.isEmpty()) {
+            retorno.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
+        }
+        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        tratarRetornoCTe(retorno, true);
+        exibirResultadoCTe(retorno);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::consultarStatusFacade()
+{
+    if (codigoPais() == 5860)
+        return;
+    try {
+        if (abaMDFeAtiva() || abaNFSeAtiva())
+            throw Exception(txt::NaoDisponivel);
+        if (abaCTeAtiva())
+            consultarStatusCTe();
+        else
+            consultarStatusNFe();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::consultarStatusCTe()
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    try {
+        btnAtualizaStatus->SetEnabled(false);
+        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/status"));
+        if (TrataCertificadoVencido(retorno)) {
+            btnAtualizaStatus->SetEnabled(false);
+            return;
+        }
+        validaException(retorno);
+        interpretarStatusCTe(retorno);
+        RichProgresso->clear();
+        TimerAtualizaStatus->SetEnabled(false);
+        TimerAtualizaStatus->SetEnabled(true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(semSegredos(ExceptionMessage(e)));
+    }
+}
+
+void TF_eDoc::interpretarStatusCTe(const QString& retorno)
+{
+    QString s = depoisDe(retorno, QStringLiteral("AMBIENTE="));
+    lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
+    s = depoisDe(s, QStringLiteral("MODOATUAL="));
+    const QString inicio = s.left(10).toUpper();
+    QString palavra;
+    if (inicio.contains(QLatin1String("NORMAL")))
+        palavra = s.left(6).trimmed();
+    else if (inicio.contains(QLatin1String("FSDA")))
+        palavra = s.left(4).trimmed();
+    else if (inicio.contains(QLatin1String("SVCRS")) || inicio.contains(QLatin1String("SVCSP")))
+        palavra = s.left(5).trimmed();
+    // The manager writes the mode in its own spelling; only that spelling moves the list.
+    static const QStringList modos = {QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("SVCRS"), QStringLiteral("SVCSP")};
+    const int indice = int(modos.indexOf(palavra));
+    if (indice >= 0)
+        comboModo->SetItemIndex(indice);
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+    s = depoisDe(s, QStringLiteral("SCAN="));
+    lblScan->SetCaption(limpaStatus(antesDe(s, QStringLiteral("NORMAL="))));
+    s = depoisDe(s, QStringLiteral("NORMAL="));
+    lblSefaz->SetCaption(limpaStatus(antesDe(s, QStringLiteral("[Estatística]"))));
+}
+
+void TF_eDoc::alterarModoFacade()
+{
+    if (abaCTeAtiva()) {
+        alterarModoCTe(retornaFormaEmissaoCTe().descricao);
+        return;
+    }
+    if (abaMDFeAtiva())
+        throw Exception(txt::NaoDisponivel);
+    alterarModoNFe(retornaFormaEmissaoNFe().descricao);
+    HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDoc::alterarModoCTe(const QString& modo)
+{
+    try {
+        RichProgresso->clear();
+        exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
+        QString palavra = modo;
+        palavra.remove(QLatin1Char('-'));
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/modo") + montaConsulta({{QStringLiteral("Modo"), palavra.trimmed()}}));
+        exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
+        validaException(retorno);
+        validarModo(retorno);
+        if (comboModo->ItemIndex() != 1)
+            consultarStatusCTe();
+        if (modo.toUpper() != QLatin1String("FS-DA")) {
+            GroupBoxMotivoContingencia->SetVisible(false);
+            MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo, mtInformation, {mbOK});
+        } else {
+            GroupBoxMotivoContingencia->SetVisible(true);
+            MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo
+                           + QStringLiteral("\rInforme o Motivo da Contingência."),
+                       mtInformation, {mbOK});
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
+                       + semSegredos(ExceptionMessage(e)),
+                   mtError, {mbOK});
+    }
+}
+
+void TF_eDoc::consultarXMLCancelamentoCTe(const QString& chave, QString& xml)
+{
+    try {
+        const QString retorno = requisicaoGet(
+            QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=") + CodificaURL(chave));
+        validaException(retorno);
+        xml = extrairXMLEventoCTe(retorno);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace korvel::edoc
