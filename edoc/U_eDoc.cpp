@@ -476,13 +476,15 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
+             btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
              BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnObservacoesRomaneio,
              btnObservacoesCompraGado, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
+    btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
+    btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
 
@@ -692,9 +694,12 @@ void TF_eDoc::remarcarSelecaoNFe(TQuery* selecao)
         selecao->First();
         while (!selecao->Eof()) {
             if (ativa->Locate(QStringLiteral("id_nota_fiscal"), selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->Value())) {
-                ativa->Edit();
-                ativa->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
-                ativa->Post();
+                // The one-document view marks its document by itself and takes no edits.
+                if (ativa->CanModify()) {
+                    ativa->Edit();
+                    ativa->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
+                    ativa->Post();
+                }
                 if (ativa == Q_NFe && ativa->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C"))
                     GroupCancelamento->SetVisible(true);
             }
