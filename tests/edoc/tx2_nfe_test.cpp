@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 
 using namespace korvel;
 
@@ -86,5 +87,129 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoBloco{"Diesel_with_two_fuel_origins", 9804},
                       CasoBloco{"Import_with_DI_two_additions_and_notes_not_yet_in_force", 9805}),
     [](const ::testing::TestParamInfo<CasoBloco>& i) { return std::string(i.param.nome); });
+
+} // namespace edoc_tx2_nfe_test
+
+namespace edoc_tx2_nfe_test {
+
+// One rule of the header, items or payments: what the block of an invoice then holds and lacks.
+struct CasoRegra {
+    const char* nome;
+    int id;
+    QStringList ajustes;   // statements run before the block is built
+    QStringList presentes;
+    QStringList ausentes;
+};
+
+class Regra : public Tx2NFe, public ::testing::WithParamInterface<CasoRegra> {};
+
+TEST_P(Regra, TheBlockFollowsTheRule)
+{
+    const CasoRegra& c = GetParam();
+    for (const QString& sql : c.ajustes)
+        run(sql);
+    const QStringList bloco = monta(c.id).NFe;
+    for (const QString& l : c.presentes)
+        EXPECT_TRUE(bloco.contains(l)) << l.toStdString() << "\n" << bloco.join('\n').toStdString();
+    for (const QString& l : c.ausentes)
+        EXPECT_FALSE(bloco.contains(l) || (l.endsWith(QLatin1Char('=')) && !bloco.filter(QRegularExpression(QLatin1Char('^') + l)).isEmpty()))
+            << l.toStdString() << "\n" << bloco.join('\n').toStdString();
+}
+
+// A card sale of invoice 9801: its order, the card species of acquirer 1 and the latest transaction.
+QStringList vendaCartao(const char* bandeira)
+{
+    return {QStringLiteral("INSERT INTO KORVEL_FIN.CREDENCIADORA_CARTAO (ID_CREDENCIADORA_CARTAO, NOME, CNPJ) VALUES (1, 'Adquirente Sul', '01027058000191')"),
+            QStringLiteral("INSERT INTO KORVEL_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, TIPO_INTEGRACAO_API) VALUES (9801, 'Cartão', 'CT', 1)"),
+            QStringLiteral("INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (9801, 9801)"),
+            QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SEQUENCIAL_PEDIDO, ID_NOTA_FISCAL)"
+                           " VALUES (9801, 1, 2101, '1', 9801, 9801)"),
+            QStringLiteral("INSERT INTO KORVEL_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO, BANDEIRA,"
+                           " CODIGO_AUTORIZACAO) VALUES (1, 9801, 'A', 'VISA', '000111')"),
+            QStringLiteral("INSERT INTO KORVEL_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO, BANDEIRA,"
+                           " CODIGO_AUTORIZACAO) VALUES (2, 9801, 'C', '%1', '004512')")
+                .arg(QLatin1String(bandeira)),
+            QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_PGTO_SEFAZ = NULL WHERE ID_NOTA_FISCAL = 9801")};
+}
+
+const QString kMarketplace = QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET INDICADOR_INTERMEDIADOR = 1, CATEGORIA = 9711 WHERE ID_NOTA_FISCAL = 9801");
+const QString kCategoria = QStringLiteral("UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET CNPJ_INTERMEDIADOR = '34028316000103', IDENTIFICACAO_PERFIL = 'loja-serra'"
+                                          " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711");
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Regra,
+    ::testing::Values(
+        CasoRegra{"Without_the_hash_switch_no_csrt_lines", 9801,
+                  {QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 0")},
+                  {QStringLiteral("CNPJ_ZD02=09876543000121")}, {QStringLiteral("IDCSRT_ZD08="), QStringLiteral("HASHCSRT_ZD09=")}},
+        CasoRegra{"Layout_3_sends_the_payment_indicator_and_no_technical_responsible", 9801,
+                  {QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET VERSAO_XML = '3.10'"),
+                   QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET INDICADOR_PAGAMENTO = 1 WHERE ID_NOTA_FISCAL = 9801")},
+                  {QStringLiteral("VERSAO_A02=3.10"), QStringLiteral("INDPAG_B05=1"), QStringLiteral("CEAN_I03=")},
+                  {QStringLiteral("CNPJ_ZD02="), QStringLiteral("HASHCSRT_ZD09="), QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("CEAN_I03=SEM GTIN")}},
+        CasoRegra{"The_vehicle_stays_off_between_towns_when_the_company_says_so", 9801,
+                  {QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET NAO_ENVIAR_TRANSP_OP_INTERMUN = 1 WHERE CODIGO_EMPRESA = 1")},
+                  {QStringLiteral("XNOME_X06=Expresso Goiano de Cargas Ltda")}, {QStringLiteral("PLACA_X19="), QStringLiteral("UF_X20=")}},
+        CasoRegra{"In_the_issuers_own_town_the_vehicle_goes", 9801,
+                  {QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET NAO_ENVIAR_TRANSP_OP_INTERMUN = 1 WHERE CODIGO_EMPRESA = 1"),
+                   QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET CIDADE = 'Trindade' WHERE CODIGO_CLIENTE = 9801")},
+                  {QStringLiteral("PLACA_X19=KDL7C34"), QStringLiteral("UF_X20=GO"), QStringLiteral("CMUN_E10=5221403")}, {}},
+        CasoRegra{"Simples_nacional_without_CSOSN_900_sends_no_icms_totals", 9801,
+                  {QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CODIGO_REGIME_TRIBUTARIO = 1 WHERE CODIGO_EMPRESA = 1")},
+                  {QStringLiteral("VBC_W03=0"), QStringLiteral("VICMS_W04=0"), QStringLiteral("CRT_C21=1"), QStringLiteral("CSOSN_N12A=000")},
+                  {QStringLiteral("CST_N12=")}},
+        CasoRegra{"A_single_phase_CST_sends_the_single_phase_totals", 9804,
+                  {QStringLiteral("UPDATE KORVEL_NFE.ITEM_NOTA SET CST_ICMS = '002' WHERE ID_ITEM_NOTA = 98041"),
+                   QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET BASE_ICMS = 5000, VALOR_ICMS = 5650 WHERE ID_NOTA_FISCAL = 9804")},
+                  {QStringLiteral("VBC_W03=0"), QStringLiteral("QBCMONO_W06B1=5000.00"), QStringLiteral("VICMSMONO_W06C=5650.00")}, {}},
+        CasoRegra{"A_marketplace_sale_names_its_intermediary", 9801, {kMarketplace, kCategoria},
+                  {QStringLiteral("INDINTERMED_B25C=1"), QStringLiteral("TPINTEGRA_YA04A=1"), QStringLiteral("CNPJ_YA05=34028316000103"),
+                   QStringLiteral("INCLUIRPARTE=YB"), QStringLiteral("CNPJ_YB02=34028316000103"), QStringLiteral("IDCADINTTRAN_YB03=loja-serra")},
+                  {}},
+        CasoRegra{"A_card_sale_pays_by_its_latest_transaction", 9801, vendaCartao("Mastercard"),
+                  {QStringLiteral("TPAG_YA02=03"), QStringLiteral("TBAND_YA06=02"), QStringLiteral("CAUT_YA07=004512"),
+                   QStringLiteral("CNPJ_YA05=01027058000191"), QStringLiteral("CNPJPAG_YA03C=01027058000191"),
+                   QStringLiteral("CNPJRECEB_YA07A=47382916000117"), QStringLiteral("VTROCO_YA09=0.00")},
+                  {QStringLiteral("TPAG_YA02=15"), QStringLiteral("INCLUIRPARTE=YB")}},
+        CasoRegra{"Only_the_brand_spelt_as_the_list_has_it_maps_to_03", 9801, vendaCartao("AMERICAN EXPRESS"),
+                  {QStringLiteral("TBAND_YA06=99")}, {QStringLiteral("TBAND_YA06=03")}},
+        CasoRegra{"Before_the_note_the_intermediary_line_goes_and_no_YB", 9805,
+                  {QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET INDICADOR_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 9805")}, {},
+                  {QStringLiteral("INDINTERMED_B25C="), QStringLiteral("INCLUIRPARTE=YB"), QStringLiteral("INCLUIRPARTE=I05G")}}),
+    [](const ::testing::TestParamInfo<CasoRegra>& i) { return std::string(i.param.nome); });
+
+TEST_F(Tx2NFe, APaymentCodeBeforeItsNoteIsRefusedAndTheInvoiceTypedAgain)
+{
+    // Rio Verde's note 2020.006 starts in thirty days: an instant payment may not go yet. The
+    // workstation's day is the demo's.
+    ui::FakeClock relogio(test::kHoje + 0.4);
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_PGTO_SEFAZ = '17', SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9805"));
+    EXPECT_THROW(monta(9805), EAbort);
+    EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9805")), QStringLiteral("D"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia 14/02/2026")))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().endsWith(QStringLiteral(" para o ambiente de Homologação."))) << logText().toStdString();
+    // Company 1's note is in force: the same code goes.
+    const QStringList bloco = monta(9804).NFe;
+    EXPECT_TRUE(bloco.contains(QStringLiteral("TPAG_YA02=17")));
+}
+
+TEST_F(Tx2NFe, AnInvoiceWithoutItsKeyIsRefusedBeforeAnythingIsStored)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET CHAVE_ACESSO = NULL WHERE ID_NOTA_FISCAL = 9802"));
+    try {
+        monta(9802);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT NVL(arquivo_tx2, '-') FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9802")), QStringLiteral("-"));
+}
+
+TEST_F(Tx2NFe, TheHashNeedsTheInstallationsCsrt)
+{
+    qunsetenv("KORVEL_EDOC_CSRT");
+    EXPECT_THROW(monta(9801), Exception);
+}
 
 } // namespace edoc_tx2_nfe_test
