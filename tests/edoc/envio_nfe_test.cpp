@@ -290,3 +290,71 @@ TEST_F(EnvioNFe, AStoredXmlIsNeverReplacedByBlanksOrAnError)
 }
 
 } // namespace edoc_envio_test
+
+namespace edoc_envio_test {
+
+TEST_F(EnvioNFe, ThePollCountsTheEpecSendsStillProcessingEveryMinute)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 1 WHERE CODIGO_EMPRESA = 1"));
+    // Two NF-e sent in EPEC and waiting for the authority, one of them ours.
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'P', FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL IN (9801, 9802)"));
+    prepara();
+    form->carregarModosNFe();
+    form->comboModo->SetItemIndex(0);
+    ui::FakeClock relogio(test::kHoje + 0.4);
+    form->HabilitarControleContingenciaEPEC(true);
+    EXPECT_EQ(form->TimerStandBy->Interval(), 60000);
+    relogio.Advance(59000);
+    EXPECT_FALSE(form->pnlAlerta->Visible()) << "nothing before the first minute";
+    relogio.Advance(1000);
+    EXPECT_TRUE(form->pnlAlerta->Visible());
+    EXPECT_EQ(form->lblTextoDocumentosPendentes->Caption(), QStringLiteral("Documentos em Contingência não Autorizados: 2 (Transmitir)"));
+    // One is authorised: the next minute counts one; both, and the strip goes.
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9801"));
+    relogio.Advance(60000);
+    EXPECT_EQ(form->lblTextoDocumentosPendentes->Caption(), QStringLiteral("Documentos em Contingência não Autorizados: 1 (Transmitir)"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9802"));
+    relogio.Advance(60000);
+    EXPECT_FALSE(form->pnlAlerta->Visible());
+    EXPECT_FALSE(form->pnlAlerta->Enabled());
+    EXPECT_EQ(manager.RequestCount(), 0) << "the poll asks the database only";
+}
+
+} // namespace edoc_envio_test
+
+namespace edoc_envio_test {
+
+struct CasoRecusa {
+    const char* nome;
+    const char* ajuste;   // run before the manager opens
+    int modo;             // the mode list's item
+    const char* aviso;
+};
+
+class RecusaEnvio : public EnvioNFe, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(RecusaEnvio, ASelectionTheSendCannotTakeIsRefusedBeforeTheManagerIsAsked)
+{
+    const CasoRecusa& c = GetParam();
+    if (*c.ajuste)
+        run(QString::fromUtf8(c.ajuste));
+    prepara();
+    form->carregarModosNFe();
+    form->comboModo->SetItemIndex(c.modo);
+    UiScript script;
+    script.ExpectMessage(QString::fromUtf8(c.aviso), mrOk);
+    form->btnEnvia->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(manager.RequestCount(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NVL(arquivo_tx2, '-') FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = %1").arg(kNota)),
+              QStringLiteral("-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RecusaEnvio,
+    ::testing::Values(CasoRecusa{"An_invoice_not_in_typing", "UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9801", 0,
+                                 "Atenção! Somente é permitido enviar NFe em Digitação!"},
+                      CasoRecusa{"A_contingency_without_its_reason", "", 1, "Atenção! Informe o motivo da Contingência para prosseguir! "}),
+    [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
+
+} // namespace edoc_envio_test
