@@ -19,7 +19,7 @@ protected:
     {
         test::ManagerFixture::SetUp();
         // Company 1's technical responsible, who signs its NF-e with the installation's CSRT.
-        run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET CNPJ_RESP_TECNICO = '09876543000121', CONTATO_RESP_TECNICO = 'Carlos Menezes',"
+        run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET CNPJ_RESP_TECNICO = '09876543000141', CONTATO_RESP_TECNICO = 'Carlos Menezes',"
                            " EMAIL_RESP_TECNICO = 'suporte@korvel.com.br', FONE_RESP_TECNICO = '6230001234', ENVIA_HASH_RESP_TECNICO = 1,"
                            " ID_CSRT_RESP_TECNICO = '01' WHERE CODIGO_EMPRESA = 1"));
         qputenv("KORVEL_EDOC_CSRT", "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoRegra{"Without_the_hash_switch_no_csrt_lines", 9801,
                   {QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 0")},
-                  {QStringLiteral("CNPJ_ZD02=09876543000121")}, {QStringLiteral("IDCSRT_ZD08="), QStringLiteral("HASHCSRT_ZD09=")}},
+                  {QStringLiteral("CNPJ_ZD02=09876543000141")}, {QStringLiteral("IDCSRT_ZD08="), QStringLiteral("HASHCSRT_ZD09=")}},
         CasoRegra{"Layout_3_sends_the_payment_indicator_and_no_technical_responsible", 9801,
                   {QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET VERSAO_XML = '3.10'"),
                    QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET INDICADOR_PAGAMENTO = 1 WHERE ID_NOTA_FISCAL = 9801")},
