@@ -507,6 +507,8 @@ void TF_eDoc::adicionarItensTX2NFe(QStringList& lista, double id_nota)
 
 void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
 {
+    // The model and environment choose branches of the declaration's fields that this database's
+    // declarations do not have.
     Q_UNUSED(modelo);
     Q_UNUSED(ambiente);
     auto q = consulta(QStringLiteral(

@@ -157,10 +157,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
     const QString modelo = retornaModeloNotaFiscal(id_nota);
     const QString cnpjIntermediador = retornaCnpjIntermediador(id_nota);
     const QString perfil = retornaPerfilIntermediador(id_nota);
-    auto dataNota = [&]() {
-        const Variant v = retornaDataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, letra, QStringLiteral("1"), empresa);
-        return v.IsNull() ? Variant() : v;
-    };
+    auto dataNota = [&]() { return retornaDataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, letra, QStringLiteral("1"), empresa); };
     Variant V = dataNota();
     const double hoje = dia(ui::Now());
     auto antesDe = [&](double d, const Variant& v) { return v.IsNull() || d < dia(v.AsDateTime()); };
