@@ -82,18 +82,27 @@ QString sqlParteNFe()
                "       CASE WHEN x.tpag = '90' OR x.finalidade <> 1 THEN '0.00' ELSE TO_CHAR(x.valor, 'FM999999999999990.00') END VPAG_YA03,\n"
                "       CASE WHEN x.tipo_documento = 0 THEN NULL WHEN x.tpag IN ('03', '04') OR :ENVIOU_B25C = '1' THEN '1' END TPINTEGRA_YA04a,\n"
                "       CASE WHEN %2 AND x.tipo_documento = 1 AND :ENVIOU_B25C = '1' THEN :CNPJ_INTERMED END CNPJ_YA05,\n"
-               "       NULL CNPJPag_YA03c, NULL UFPag_YA03d, NULL CNPJReceb_YA07a, x.id_nota_fiscal\n"
+               "       CASE WHEN x.tpag = '15' AND %4 THEN LPAD(KORVEL.so_numero(x.cnpj_agencia), 14, '0') END CNPJPag_YA03c,\n"
+               "       CASE WHEN x.tpag = '15' AND %4 THEN x.uf_agencia END UFPag_YA03d, NULL CNPJReceb_YA07a, x.id_nota_fiscal\n"
                "  FROM (SELECT %3 tpag, NVL(pg.desc_meio_pagamento_sefaz, n.desc_meio_pagamento_sefaz) descricao,\n"
                "               NVL(pg.valor, NVL(n.valor_total, 0)) valor, NVL(n.finalidade_emissao, 1) finalidade, n.tipo_documento,\n"
-               "               n.id_nota_fiscal, NVL(pg.id_nota_fiscal_pagamento, 0) ordem\n"
+               "               n.id_nota_fiscal, NVL(pg.id_nota_fiscal_pagamento, 0) ordem, ag.cnpj cnpj_agencia, ag.uf uf_agencia\n"
                "          FROM KORVEL_NFE.nota_fiscal n\n"
                "          LEFT JOIN KORVEL_NFE.nota_fiscal_pagamento pg ON pg.id_nota_fiscal = n.id_nota_fiscal\n"
                "          LEFT JOIN KORVEL_FIN.especie_cobranca ec ON ec.id_especie_cobranca = n.id_especie_cobranca\n"
                "          LEFT JOIN KORVEL_NFE.parametros p ON p.codigo_empresa = n.codigo_empresa\n"
+               // The agency of the account of the invoice's first receivable title.
+               "          LEFT JOIN KORVEL_FIN.titulo_receber t\n"
+               "                 ON t.sequencial_titulo_receber = (SELECT MIN(r.sequencial_titulo_receber)\n"
+               "                                                     FROM KORVEL_FIN.relacionamento_titulo_receber r, KORVEL_MAT.nota_saida s\n"
+               "                                                    WHERE r.sequencial_nota_saida = s.sequencial_nota_saida\n"
+               "                                                      AND s.id_nota_fiscal = n.id_nota_fiscal)\n"
+               "          LEFT JOIN KORVEL_FIN.conta_corrente cc ON cc.sequencial_conta_corrente = t.sequencial_conta_corrente\n"
+               "          LEFT JOIN KORVEL_FIN.agencia ag ON ag.sequencial_agencia = cc.sequencial_agencia\n"
                "         WHERE n.id_nota_fiscal = :ID_NOTA_FISCAL\n"
                "           AND SUBSTR(NVL(p.versao_xml, '4.00'), 1, 1) <> '3') x\n"
                " ORDER BY x.ordem")
-        .arg(vigente("2020.006", "1.20"), vigente("2020.006", "1.10"), forma);
+        .arg(vigente("2020.006", "1.20"), vigente("2020.006", "1.10"), forma, vigente("2023.004", "1.11"));
 }
 
 // The YB part's fields, each empty unless the header said the sale went through a marketplace.

@@ -210,3 +210,9 @@ CREATE TABLE KORVEL_NFE.NOTA_FISCAL_PAGAMENTO (
   VALOR                      NUMBER(15,2),
   CONSTRAINT PK_NOTA_FISCAL_PAGAMENTO PRIMARY KEY (ID_NOTA_FISCAL_PAGAMENTO)
 );
+
+-- The tax number and state of a bank agency, which an NF-e paid by boleto names.
+ALTER TABLE KORVEL_FIN.AGENCIA ADD (
+  CNPJ  VARCHAR2(14),
+  UF    VARCHAR2(2)
+);

@@ -173,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("TPAG_YA02=15"), QStringLiteral("INCLUIRPARTE=YB")}},
         CasoRegra{"Only_the_brand_spelt_as_the_list_has_it_maps_to_03", 9801, vendaCartao("AMERICAN EXPRESS"),
                   {QStringLiteral("TBAND_YA06=99")}, {QStringLiteral("TBAND_YA06=03")}},
+        CasoRegra{"A_boleto_names_the_agency_of_the_first_title", 9801,
+                  {QStringLiteral("INSERT INTO KORVEL_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, NOME, CNPJ, UF) VALUES (9801, 1, 'Trindade',"
+                                  " '191', 'GO')"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (9801, 9801)"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (9802, NULL)"),
+                   QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ID_NOTA_FISCAL)"
+                                  " VALUES (9801, 1, 2101, '1', 9801)"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, SEQUENCIAL_CONTA_CORRENTE)"
+                                  " VALUES (98011, '2101-1', 9801)"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, SEQUENCIAL_CONTA_CORRENTE)"
+                                  " VALUES (98012, '2101-2', 9802)"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO,"
+                                  " SEQUENCIAL_NOTA_SAIDA) VALUES (98012, 1, 9801)"),
+                   QStringLiteral("INSERT INTO KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO,"
+                                  " SEQUENCIAL_NOTA_SAIDA) VALUES (98011, 1, 9801)")},
+                  {QStringLiteral("TPAG_YA02=15"), QStringLiteral("CNPJPAG_YA03C=00000000000191"), QStringLiteral("UFPAG_YA03D=GO")}, {}},
         CasoRegra{"Before_the_note_the_intermediary_line_goes_and_no_YB", 9805,
                   {QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET INDICADOR_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 9805")}, {},
                   {QStringLiteral("INDINTERMED_B25C="), QStringLiteral("INCLUIRPARTE=YB"), QStringLiteral("INCLUIRPARTE=I05G")}}),
