@@ -358,3 +358,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
 
 } // namespace edoc_envio_test
+
+namespace edoc_envio_test {
+
+// A send that leaves the invoice waiting, and the later resolve that finds it authorised.
+struct CasoDepois {
+    const char* nome;
+    test::CannedReply envio;
+    QList<test::CannedReply> consultaDoLote;
+};
+
+class EnvioDepoisResolve : public EnvioNFe, public ::testing::WithParamInterface<CasoDepois> {};
+
+TEST_P(EnvioDepoisResolve, TheInvoiceWaitsInProcessingAndTheResolveAuthorisesIt)
+{
+    const CasoDepois& c = GetParam();
+    prepara();
+    manager.Reply(texto("[Config]\r\nNumeroAutomatico=0\r\n"));
+    manager.Reply(c.envio);
+    for (const auto& r : c.consultaDoLote)
+        manager.Reply(r);
+    form->btnEnvia->Click();
+    EXPECT_EQ(linhaBanco(), QStringLiteral("P|||-|1|tx2"));
+    EXPECT_FALSE(caminhos().contains(kDescarta));
+    const int antes = manager.RequestCount();
+    manager.Reply(texto(linha("", "105", "Lote em processamento", "Recebida")));
+    manager.Reply(texto("OK|Resolvido"));
+    manager.Reply(texto(kAutorizada));
+    manager.Reply(texto(kXml));
+    form->btnResolve->Click();
+    EXPECT_EQ(caminhos().mid(antes), (QStringList{kConsulta, kResolve, kConsulta, kXmlPath}));
+    EXPECT_EQ(linhaBanco(), QStringLiteral("A|152260000009801|15/01/2026 10:15:30|<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>|1|tx2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, EnvioDepoisResolve,
+    ::testing::Values(CasoDepois{"Processing_at_the_batch_consult", texto("OK|Lote recebido"),
+                                 {texto(linha("", "105", "Lote em processamento", "Recebida"))}},
+                      CasoDepois{"Connection_lost_after_the_send", texto("OK|Lote recebido", 1500), {}}),
+    [](const ::testing::TestParamInfo<CasoDepois>& i) { return std::string(i.param.nome); });
+
+} // namespace edoc_envio_test
