@@ -229,3 +229,18 @@ TEST_F(Tx2NFe, TheHashNeedsTheInstallationsCsrt)
 }
 
 } // namespace edoc_tx2_nfe_test
+
+namespace edoc_tx2_nfe_test {
+
+TEST_F(Tx2NFe, WithoutTheStatusAskedThePaymentsAskTheManagerForTheEnvironment)
+{
+    monta(9801);
+    form->lblAmbiente->SetCaption(QString());
+    manager.Reply(200, test::statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação"), "text/plain");
+    const QStringList bloco = monta(9801).NFe;
+    ASSERT_EQ(manager.RequestCount(), 1);
+    EXPECT_EQ(manager.Requests().first().target, QStringLiteral("/ManagerAPIWeb/nfce/status"));
+    EXPECT_TRUE(bloco.contains(QStringLiteral("TPAG_YA02=15")));
+}
+
+} // namespace edoc_tx2_nfe_test
