@@ -38,6 +38,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerGerenciadorEdoc(registry);
     standins::registerBoletosEdoc(registry);
     standins::registerCteEdoc(registry);
+    standins::registerTx2NFe(registry);
 }
 
 } // namespace korvel::database

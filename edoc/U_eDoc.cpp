@@ -485,8 +485,8 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
-    btnEnvia->OnClick = [this](QObject*) { enviarFacade(); };
-    btnResolve->OnClick = [this](QObject*) { resolverFacade(); };
+    btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
+    btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };
     btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
@@ -697,9 +697,12 @@ void TF_eDoc::remarcarSelecaoNFe(TQuery* selecao)
         selecao->First();
         while (!selecao->Eof()) {
             if (ativa->Locate(QStringLiteral("id_nota_fiscal"), selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->Value())) {
-                ativa->Edit();
-                ativa->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
-                ativa->Post();
+                // The one-document view marks its document by itself and takes no edits.
+                if (ativa->CanModify()) {
+                    ativa->Edit();
+                    ativa->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
+                    ativa->Post();
+                }
                 if (ativa == Q_NFe && ativa->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C"))
                     GroupCancelamento->SetVisible(true);
             }

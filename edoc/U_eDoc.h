@@ -536,6 +536,35 @@ public:
     TQuery* Q_TagsCTe = nullptr;
     // The SQL of the trip view by trips (key list 14), which a romaneio's replaces.
     QString sqlViagem_;
+    // NF-e block, send, consult and resolve (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_EnvioNFe.cpp)
+    // The whole tx2 block of one NF-e from the database, its key set, the block stored.
+    void montarTX2NFe(TNFe& nfe);
+    void adicionarReferenciasTX2NFe(QStringList& lista, double id_nota);
+    void adicionarExportacaoTX2NFe(QStringList& lista, double id_nota);
+    void adicionarObservacaoContribuinteTX2(QStringList& lista, double id_nota);
+    void adicionarItensTX2NFe(QStringList& lista, double id_nota);
+    void adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente);
+    void adicionarAdicoesTX2(QStringList& lista, double id_item_nota);
+    void adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente);
+    // The YA payment parts and the YB intermediary part; may take the header's intermediary line out.
+    void adicionarPartesPagamento(QStringList& lista, double id_nota);
+    void adicionarEmailTX2NFe(TNFe& nfe);
+    void buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora);
+    QString retornaModeloNotaFiscal(double id_nota);
+    QString retornaCnpjIntermediador(double id_nota);
+    QString retornaPerfilIntermediador(double id_nota);
+    // The validity date of a technical note (Null when it has none), and whether it is in force on a day.
+    Variant retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
+                                           double empresa);
+    // The first character of the environment label, "P" without one.
+    QString letraAmbiente(bool maiuscula) const;
+    // The send run of the NF-e view, one batch for the selection, one invoice alone.
+    void enviarNFeFacade(TQuery* selecao);
+    void enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno);
+    void enviarNFe(const QString& id_nota, const QString& chave, TRetornoManager& retorno);
+    void resolverNFeFacade(TQuery* selecao);
+    void btnEnviaClick(QObject* Sender);
+    void btnResolveClick(QObject* Sender);
 
 private:
     void montaVisoesCTe();

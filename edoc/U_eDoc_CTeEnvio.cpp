@@ -53,8 +53,8 @@ void TF_eDoc::enviarFacade()
         enviarCTeFacade(selecionarCTe());
         return;
     }
-    // The NF-e and NFS-e sends are other views' flows.
-    throw Exception(txt::NaoDisponivel);
+    // The NF-e view's flow, with its checks; the other views say they are not in this version.
+    btnEnviaClick(this);
 }
 
 bool TF_eDoc::validarSelecaoCTe(const QString& operacao)

@@ -46,8 +46,8 @@ void TF_eDoc::resolverFacade()
         resolverCTeFacade(selecionarCTe());
         return;
     }
-    // The NF-e and NFS-e resolves are other views' flows.
-    throw Exception(txt::NaoDisponivel);
+    // The NF-e view's flow, with its checks; the other views say they are not in this version.
+    btnResolveClick(this);
 }
 
 void TF_eDoc::resolverCTeFacade(TQuery* selecao)

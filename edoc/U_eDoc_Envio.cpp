@@ -7,9 +7,23 @@
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 
+#include <QXmlStreamReader>
+
 namespace korvel::edoc {
 
 namespace {
+
+bool xmlBemFormado(const QString& texto)
+{
+    QXmlStreamReader r(texto.trimmed());
+    bool raiz = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            raiz = true;
+    }
+    return raiz && !r.hasError();
+}
 
 void executaBloco(const QString& sql, const std::function<void(TQuery&)>& parametros, const QString& falha)
 {
@@ -154,11 +168,20 @@ void TF_eDoc::validarRegraTransportadora(int id_nota)
 void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno)
 {
     QString xml = retorno.xmlDestinatario;
-    if (xml.isEmpty())
-        xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
-    // A manager exception is no XML: the invoice keeps an empty one rather than the error text.
-    if (validaExceptionSemRetornarExcecao(xml))
-        xml = QStringLiteral("  ");
+    try {
+        if (xml.trimmed().isEmpty())
+            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
+    } catch (const std::exception& e) {
+        // The authorisation stands; the XML is asked for again by a later consult.
+        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + ui::ExceptionMessage(e), QColor(Qt::red));
+        return;
+    }
+    // Only an XML document is stored: a manager exception or an empty reply never takes the
+    // place of the authorised XML the invoice may already hold.
+    if (validaExceptionSemRetornarExcecao(xml) || !xmlBemFormado(xml)) {
+        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + semSegredos(xml.trimmed().left(200)), QColor(Qt::red));
+        return;
+    }
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().SetText(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET arquivo_nfe = :xml WHERE id_nota_fiscal = :id_nota"));
@@ -181,8 +204,12 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
     } else if (s == QLatin1String("P")) {
         setarSituacaoNFeProcessamento(id);
         validarRegraTransportadora(id);
-        if (retorno.EPEC && reenviar)
-            throw Exception(txt::NaoDisponivel);
+        // An EPEC registration is sent again alone, outside the manager's mode.
+        if (retorno.EPEC && reenviar) {
+            const QString chave = retorno.chaveAcesso;
+            descartarNFe(chave);
+            enviarNFe(QString::number(id), chave, retorno);
+        }
     } else if (s == QLatin1String("D")) {
         // The manager's copy goes first, so that the invoice can be typed and sent again.
         descartarNFe(retorno.chaveAcesso);
@@ -205,14 +232,17 @@ void TF_eDoc::resolverNFe(int id_nota, const QString& chave, TRetornoManager& re
             || s == QLatin1String("RECEBIDA")) {
             exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
             exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
-            QString resposta;
+            // No answer from the manager says nothing of the invoice: a failed call leaves it in processing.
+            const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
             try {
-                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
                 validaException(resposta);
             } catch (const std::exception& e) {
-                // A manager that does not know the invoice, or whose certificate expired, keeps
-                // nothing to discard; the invoice goes back to typing in every case.
                 const QString m = ui::ExceptionMessage(e);
+                // A paralysed authority is no rejection: the invoice waits for the service.
+                if (verificaServicoParalisado(m))
+                    throw;
+                // A manager that does not know the invoice, or whose certificate expired, keeps
+                // nothing to discard; any other refusal is discarded and typed again in normal mode.
                 if (!m.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
                     && !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
                     descartarNFe(chave);
@@ -223,6 +253,10 @@ void TF_eDoc::resolverNFe(int id_nota, const QString& chave, TRetornoManager& re
             }
             aplicarRegrasContingencia(id_nota, chave, retorno, true, QString(), resposta);
         }
+        // A rejection because the authority's service is paralysed leaves the invoice waiting.
+        if (retorno.situacao == QLatin1String("D")
+            && verificaServicoParalisado(retorno.codigoRetorno + QLatin1Char(' ') + retorno.descricaoRetorno))
+            retorno.situacao = QStringLiteral("P");
         exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
         tratarRetornoNFe(retorno, true);
         exibirRetornoDocumento(retorno, QStringLiteral("NFe"));

@@ -169,8 +169,9 @@ void TF_eDoc::atualizarNumeroDocumento(TQuery* q)
             alvo->FieldByName(QString::fromLatin1(campo))->SetValue(n->FieldByName(QString::fromLatin1(campo))->Value());
         alvo->Post();
     };
+    // A view that cannot take the row's new values shows them when it is reopened after the send.
     TQuery* ativa = retornaQueryAtiva();
-    if (ativa && ativa != q && ativa->Locate(QStringLiteral("id_nota_fiscal"), id))
+    if (ativa && ativa != q && ativa->CanModify() && ativa->Locate(QStringLiteral("id_nota_fiscal"), id))
         escreve(ativa);
     escreve(q);
     ui::ProcessMessages();

@@ -34,6 +34,7 @@ void registerArquivoTextoNfe(oracle::Registry& registry);
 void registerGerenciadorEdoc(oracle::Registry& registry);
 void registerBoletosEdoc(oracle::Registry& registry);
 void registerCteEdoc(oracle::Registry& registry);
+void registerTx2NFe(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -12,6 +12,9 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/services.h"
 
+#include <QTextCharFormat>
+#include <QTextCursor>
+
 namespace korvel::edoc {
 
 using namespace korvel::ui;
@@ -227,11 +230,61 @@ void TF_eDocContingenciaEPEC::adicionarProgresso(const QString& texto, const QCo
 void TF_eDocContingenciaEPEC::B_GravaClick(QObject*) { processarNotas(false); }
 void TF_eDocContingenciaEPEC::b_ResolverClick(QObject*) { processarNotas(true); }
 
-void TF_eDocContingenciaEPEC::processarNotas(bool)
+void TF_eDocContingenciaEPEC::processarNotas(bool resolver)
 {
-    // Transmitting and resolving go through the manager's resolve and, for a resolve, the
-    // database's regeneration of each document: neither is in this version of the module.
-    throw Exception(txt::NaoDisponivel);
+    habilitarComponentes(false);
+    vEnviandoSefaz = true;
+    struct Restaura {
+        TF_eDocContingenciaEPEC* f;
+        ~Restaura()
+        {
+            f->habilitarComponentes(true);
+            f->vEnviandoSefaz = false;
+            if (f->RichProgresso->CanFocus())
+                f->RichProgresso->setFocus();
+        }
+    } restaura{this};
+
+    if (!Q_Nota->Active())
+        Q_Nota->Open();
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    U_Rotinas_BD::LimpaClausulaIn(10);
+    int marcadas = 0;
+    for (Q_Nota->First(); !Q_Nota->Eof(); Q_Nota->Next()) {
+        if (Q_Nota->FieldByName(QStringLiteral("SEL"))->AsInteger() != 1)
+            continue;
+        // Regenerating a document from its origin is the database's, not part of this version.
+        if (resolver)
+            throw Exception(txt::NaoDisponivel);
+        const Variant id(Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat());
+        U_Rotinas_BD::InsereClausulaIn(1, id);
+        U_Rotinas_BD::InsereClausulaIn(2, id);
+        ++marcadas;
+    }
+    qtdEnvio = 0;
+    RichProgresso->clear();
+    adicionarProgresso(QStringLiteral("Aguarde o processamento em vermelho"), QColor(Qt::red));
+
+    // The manager resolves the marked documents only: an unmarked one stays as it is.
+    manager_->Q_NFeSelecionada->Close();
+    manager_->Q_NFeSelecionada->Open();
+    manager_->resolverNFeFacade(manager_->Q_NFeSelecionada);
+    copiarLogGerenciador();
+    adicionarProgresso(QStringLiteral("Processo Concluído"), QColor(Qt::black));
+
+    // The processed documents stay listed with their new state, and count as sent.
+    b_localizaClick(this);
+    const int total = Q_Nota->IsEmpty() ? 0 : int(Q_Nota->FieldByName(QStringLiteral("QTD_TOTAL"))->AsInteger());
+    qtdEnvio = qMin(marcadas, total);
+    atualizaContadores();
+}
+
+void TF_eDocContingenciaEPEC::copiarLogGerenciador()
+{
+    // One addition in the colour and weight at the manager log's cursor, as that log shows it.
+    const QTextCharFormat formato = manager_->RichProgresso->textCursor().charFormat();
+    RichProgresso->clear();
+    RichProgresso->AppendColored(manager_->RichProgresso->toPlainText(), formato.foreground().color(), formato.fontWeight() >= QFont::Bold);
 }
 
 } // namespace korvel::edoc

@@ -36,6 +36,7 @@ public:
     void marcarNotas(int modo);
     void habilitarComponentes(bool habilitar);
     void adicionarProgresso(const QString& texto, const QColor& cor);
+    void copiarLogGerenciador();
 
     ui::TSpeedButton* b_Resolver;
     ui::TSpeedButton* b_localiza;

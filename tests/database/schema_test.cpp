@@ -158,9 +158,10 @@ TEST(DemoData, LoadsOnTopOfTheSchemaAndHoldsTogether) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL_RH.FUNCIONARIO F WHERE NOT EXISTS "
                     "(SELECT 1 FROM KORVEL.DIREITO_TELA D WHERE D.USUARIO = F.USERNAME)"), 0);
 
-    // Every tax number carries valid check digits.
+    // Every tax number carries valid check digits; a party abroad has none.
     const char* numbers[] = {"SELECT CGC FROM KORVEL_FIS.EMPRESA", "SELECT CGC FROM KORVEL_MAT.FORNECEDOR",
-                             "SELECT CPF_CNPJ FROM KORVEL_VEN.ENTIDADE"};
+                             "SELECT CPF_CNPJ FROM KORVEL_VEN.ENTIDADE WHERE NVL(UF, ' ') <> 'EX'"};
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL_VEN.ENTIDADE WHERE UF = 'EX' AND CPF_CNPJ IS NOT NULL"), 0);
     int checked = 0;
     for (const char* sql : numbers) {
         auto stmt = s.prepare(QString::fromUtf8(sql));

@@ -1,6 +1,7 @@
 // The EPEC contingency dialog: which documents it lists (EPEC, not authorised, of the companies the
 // user may see, and those processed since it opened), its marks and counters, the manager's button
-// that opens it only in the Normal mode, and its transmit and resolve, which this version refuses.
+// that opens it only in the Normal mode, its transmit through the manager's resolve, and its resolve, which
+// needs the database's regeneration of the documents that this version does not have.
 #include "edoc_fixture.h"
 
 #include "edoc/U_eDoc_Textos.h"
@@ -120,18 +121,53 @@ TEST_F(ContingenciaEPEC, MarksAreClearedInvertedAndSetWithoutReachingTheDatabase
               QStringLiteral("3"));
 }
 
-TEST_F(ContingenciaEPEC, TransmitAndResolveAreRefusedInThisVersionAndSendNothing)
+TEST_F(ContingenciaEPEC, TransmitResolvesTheMarkedDocumentsAtTheManagerAndKeepsThemListed)
+{
+    const QString chave = QStringLiteral("52260147382916000117550010000031024000310200");
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '%1' WHERE ID_NOTA_FISCAL = 9101").arg(chave));
+    abre();
+    // Only 9101 (in processing) is marked; 9102 and 9104 stay as they are.
+    dialogo->b_DesmarcarTodos->Click();
+    dialogo->Q_Nota->Locate(QStringLiteral("ID_NOTA_FISCAL"), Variant(9101.0));
+    dialogo->Q_Nota->Edit();
+    dialogo->Q_Nota->FieldByName(QStringLiteral("SEL"))->SetAsInteger(1);
+    dialogo->Q_Nota->Post();
+    const QByteArray recebida = ("|" + chave + "|124|EPEC recebido|RECEBIDA|0||||3102|1|").toUtf8();
+    manager.Reply(200, recebida, "text/plain");
+    manager.Reply(200, "OK|Resolvido", "text/plain");
+    manager.Reply(200, ("152260000031020|" + chave + "|100|Autorizado o uso da NF-e|Autorizada|0|||15/01/2026 11:00:00|3102|1|").toUtf8(),
+                  "text/plain");
+    manager.Reply(200, "<nfeProc versao=\"4.00\"/>", "text/plain");
+    dialogo->B_Grava->Click();
+    QStringList caminhos;
+    for (const auto& r : manager.Requests())
+        caminhos << r.path;
+    EXPECT_EQ(caminhos, (QStringList{QStringLiteral("/ManagerAPIWeb/nfe/consulta"), QStringLiteral("/ManagerAPIWeb/nfe/resolve"),
+                                     QStringLiteral("/ManagerAPIWeb/nfe/consulta"), QStringLiteral("/ManagerAPIWeb/nfe/xml")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101")), QStringLiteral("A"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9104")), QStringLiteral("P"))
+        << "an unmarked document is not resolved";
+    // The authorised document stays listed and counts; the progress is the manager's.
+    EXPECT_EQ(listadas(), (QStringList{QStringLiteral("9102:1"), QStringLiteral("9101:0"), QStringLiteral("9104:1")}));
+    EXPECT_EQ(contadores(), QStringLiteral("Documentos Enviados: 1 / 3|Autorizados: 1|Com Erro: 2"));
+    const QString progresso = dialogo->RichProgresso->toPlainText();
+    EXPECT_TRUE(progresso.contains(QStringLiteral("NFe: 3102 : Autorizado o uso da NF-e"))) << progresso.toStdString();
+    EXPECT_TRUE(progresso.endsWith(QStringLiteral("Processo Concluído"))) << progresso.toStdString();
+    EXPECT_TRUE(dialogo->B_Grava->Enabled());
+    screenshot(dialogo, QStringLiteral("contingencia_epec_transmitida.png"));
+}
+
+TEST_F(ContingenciaEPEC, ResolveNeedsTheDatabasesRegenerationAndSendsNothing)
 {
     abre();
-    for (TSpeedButton* b : {dialogo->B_Grava, dialogo->b_Resolver}) {
-        try {
-            b->Click();
-            ADD_FAILURE() << "no refusal from " << b->objectName().toStdString();
-        } catch (const Exception& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), edoc::txt::NaoDisponivel);
-        }
+    try {
+        dialogo->b_Resolver->Click();
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), edoc::txt::NaoDisponivel);
     }
     EXPECT_EQ(manager.RequestCount(), 0);
+    EXPECT_TRUE(dialogo->B_Grava->Enabled()) << "the buttons come back after a failure";
 }
 
 TEST_F(ContingenciaEPEC, TheManagersButtonOpensItOnlyInTheNormalMode)

@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoDesfecho{"Authorised_with_its_xml", "A", "<nfeProc/>", {}, "A", "", "<nfeProc/>"},
                       CasoDesfecho{"Authorised_xml_from_the_manager", "A", "", "<nfeProc versao=\"4.00\"/>", "A", "/ManagerAPIWeb/nfe/xml",
                                    "<nfeProc versao=\"4.00\"/>"},
+                      // An exception is no XML: nothing is stored in its place.
                       CasoDesfecho{"Authorised_but_the_xml_is_an_exception", "A", "", "EXCEPTION|EArquivo|Nao encontrado", "A",
-                                   "/ManagerAPIWeb/nfe/xml", "  "},
+                                   "/ManagerAPIWeb/nfe/xml", "-"},
                       CasoDesfecho{"Denied", "G", "", {}, "G", "", "-"},
                       CasoDesfecho{"Processing", "P", "", {}, "P", "", "-"},
                       CasoDesfecho{"Rejected_is_discarded_and_typed_again", "D", "", "OK", "D", "/ManagerAPIWeb/nfe/descarta", "-"},
@@ -268,9 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "D",
                     "5",
                     true},
+        // A refusal by the manager; a failed call, which says nothing of the invoice, leaves it processing.
         CasoResolve{"A_failed_resolve_is_discarded_and_typed_again_in_normal_mode",
-                    {texto200(linha(kChaveNormal, "105", "Lote em processamento", "P")), {500, "falhou", "text/plain", {}, 0},
-                     texto200(QStringLiteral("OK|Descartado"))},
+                    {texto200(linha(kChaveNormal, "105", "Lote em processamento", "P")),
+                     texto200(QStringLiteral("EXCEPTION|EspdManNFeException|Assinatura invalida")), texto200(QStringLiteral("OK|Descartado"))},
                     {kConsulta, kResolve, kDescarta},
                     "D",
                     "1",

@@ -1,0 +1,264 @@
+// The NF-e view's "Envia" and "Resolve": the selected invoices sent to the manager as one tx2
+// batch and consulted by that batch, an EPEC document sent again alone, and the resolve of the
+// invoices left in processing. Each invoice's state is written as its result says; an invoice whose
+// block never left for the manager goes back to typing.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+std::unique_ptr<TQuery> consulta(const QString& sql)
+{
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(sql);
+    return q;
+}
+
+QString textoLote(double numero) { return QString::number(numero, 'g', 15); }
+
+QString caminhoConsultaLote(double numero)
+{
+    return QStringLiteral("/ManagerAPIWeb/nfe/consulta?Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,"
+                          "dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TspdNFe&Filtro=lote=")
+           + textoLote(numero);
+}
+
+QStringList linhasResposta(const QString& resposta)
+{
+    QString t = resposta;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList r;
+    for (const QString& l : t.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            r << l;
+    return r;
+}
+
+// The second field of a consult line: the document's access key.
+QString chaveDaLinha(const QString& linha, const QString& d)
+{
+    const int a = d.isEmpty() ? -1 : int(linha.indexOf(d));
+    if (a < 0)
+        return QString();
+    const int b = int(linha.indexOf(d, a + d.size()));
+    return (b < 0 ? linha.mid(a + d.size()) : linha.mid(a + d.size(), b - a - d.size())).trimmed();
+}
+
+// Steps of other concerns that act only when the sent invoices need them: their boletos, a card
+// capture and a romaneio's trip monitoring come with later versions of the module.
+void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos)
+{
+    QStringList ids;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids << QString::number(qint64(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+    if (ids.isEmpty())
+        return;
+    auto q = consulta(QStringLiteral(
+                          "SELECT COUNT(*) FROM KORVEL_MAT.nota_saida s\n"
+                          " WHERE s.id_nota_fiscal IN (%1)\n"
+                          "   AND (s.sequencial_romaneio IS NOT NULL\n"
+                          "     OR (%2 = 1 AND EXISTS (SELECT 1 FROM KORVEL_FIN.relacionamento_titulo_receber r\n"
+                          "                            WHERE r.sequencial_nota_saida = s.sequencial_nota_saida))\n"
+                          "     OR EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
+                          "                 WHERE p.sequencial_pedido = s.sequencial_pedido AND e.id_especie_cobranca = p.id_especie_cobranca\n"
+                          "                   AND e.tipo = 'CT'))")
+                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0")));
+    q->Open();
+    if (q->Fields(0)->AsInteger() > 0)
+        throw Exception(txt::NaoDisponivel);
+}
+
+} // namespace
+
+void TF_eDoc::btnEnviaClick(QObject*)
+{
+    verificaDataFaturamentoRomaneio();
+    if (FSemControle) {
+        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."), mtWarning, {mbOK});
+        Abort();
+    }
+    habilitaBotoes(false, false);
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaBotoes(true, false); }
+    } reabilita{this};
+    if (abaCTeAtiva()) {
+        enviarCTeFacade(selecionarCTe());
+        return;
+    }
+    // The other views' sends come with those views.
+    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
+        throw Exception(txt::NaoDisponivel);
+    enviarNFeFacade(selecionarNFe());
+}
+
+void TF_eDoc::btnResolveClick(QObject*)
+{
+    verificaDataFaturamentoRomaneio();
+    if (FSemControle) {
+        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."), mtWarning, {mbOK});
+        Abort();
+    }
+    habilitaBotoes(false, false);
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaBotoes(true, false); }
+    } reabilita{this};
+    if (abaCTeAtiva()) {
+        resolverCTeFacade(selecionarCTe());
+        return;
+    }
+    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
+        throw Exception(txt::NaoDisponivel);
+    resolverNFeFacade(selecionarNFe());
+}
+
+void TF_eDoc::enviarNFeFacade(TQuery* selecao)
+{
+    if (!verificaSelecaoEnvio(QStringLiteral("E")))
+        return;
+    try {
+        RichProgresso->clear();
+        TRetornoManager retorno;
+        enviarLoteNFe(selecao, retorno);
+        exibirLog(QString(), QColor(Qt::black));
+        exigeSemBoletosCartaoOuRomaneio(selecao, true);
+        remarcarSelecaoNFe(selecao);
+    } catch (const EAbort&) {
+        remarcarSelecaoNFe(selecao);
+    } catch (const std::exception& e) {
+        remarcarSelecaoNFe(selecao);
+        exibirLog(QString(), QColor(Qt::red));
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
+{
+    verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+    exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
+    QStringList lote;
+    const double numero = gerarNumeroLote(lote);
+    lote << QStringLiteral("Formato=tx2");
+
+    // Until the batch leaves, an invoice put in processing for it has reached nobody: a failure
+    // sends each of them back to typing, so that none waits for a result that cannot come.
+    QList<int> emProcessamento;
+    try {
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            TNFe nfe;
+            nfe.id_nota = int(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
+            if (selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1)
+                gravarFormaEmissaoNFe(nfe);
+            setarSituacaoNFeProcessamento(nfe.id_nota);
+            emProcessamento << nfe.id_nota;
+            validarRegraTransportadora(nfe.id_nota);
+            atualizarNumeroDocumento(selecao);
+            montarTX2NFe(nfe);
+            lote << nfe.NFe;
+            exibirLog(QStringLiteral("NFe ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString()
+                          + QStringLiteral(" adicionado ao lote."),
+                      QColor(Qt::black));
+        }
+    } catch (...) {
+        for (int id : emProcessamento) {
+            try {
+                setarSituacaoNFeDigitacao(id);
+            } catch (const std::exception& e) {
+                exibirLog(ExceptionMessage(e), QColor(Qt::red));
+            }
+        }
+        throw;
+    }
+
+    // From here the manager may hold the batch: a failure leaves the invoices in processing, for
+    // the resolve to settle with what the manager knows of them.
+    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
+    validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
+    exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+    const QString resposta = requisicaoGet(caminhoConsultaLote(numero));
+    for (const QString& linha : linhasResposta(resposta)) {
+        const QString chave = chaveDaLinha(linha, delimitador);
+        if (chave.isEmpty() || !selecao->Locate(QStringLiteral("chave_acesso"), Variant(chave)))
+            continue;
+        const TFormaEmissao modo = retornaFormaEmissaoNFe();
+        aplicarRegrasContingencia(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat(), chave, retorno, false, modo.descricao,
+                                  linha);
+        tratarRetornoNFe(retorno, true);
+        exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+    }
+}
+
+void TF_eDoc::enviarNFe(const QString& id_nota, const QString& chave, TRetornoManager& retorno)
+{
+    exibirLog(QStringLiteral("Envio NFe..."), QColor(Qt::black));
+    QStringList lote;
+    const double numero = gerarNumeroLote(lote);
+    lote << QStringLiteral("Formato=tx2");
+    TNFe nfe;
+    nfe.id_nota = id_nota.toInt();
+    setarSituacaoNFeProcessamento(nfe.id_nota);
+    try {
+        montarTX2NFe(nfe);
+    } catch (...) {
+        // Nothing left for the manager: the invoice is typed again rather than left waiting.
+        setarSituacaoNFeDigitacao(nfe.id_nota);
+        throw;
+    }
+    lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
+    exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"), QColor(Qt::black));
+    validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
+    exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+    const QStringList linhas = linhasResposta(requisicaoGet(caminhoConsultaLote(numero)));
+    aplicarRegrasContingencia(nfe.id_nota, chave, retorno, false, retornaFormaEmissaoNFe().descricao, linhas.value(0));
+    tratarRetornoNFe(retorno, false);
+    exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+}
+
+void TF_eDoc::resolverNFeFacade(TQuery* selecao)
+{
+    RichProgresso->clear();
+    const int modo = retornaFormaEmissaoNFe().codigo;
+    if (modo != 1 && modo != 3) {
+        MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
+        return;
+    }
+    try {
+        if (!verificaSelecaoEnvio(QStringLiteral("R")))
+            return;
+        for (; !selecao->Eof(); selecao->Next()) {
+            const int id = int(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
+            const QString chave = selecao->FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed();
+            if (!chave.isEmpty()) {
+                TRetornoManager retorno;
+                resolverNFe(id, chave, retorno);
+            } else {
+                exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
+                setarSituacaoNFeDigitacao(id);
+                exibirLog(QStringLiteral("NFe Resolvida!!"), QColor(Qt::black));
+            }
+            exibirLog(QString(), QColor(Qt::black));
+        }
+        remarcarSelecaoNFe(selecao);
+        exigeSemBoletosCartaoOuRomaneio(selecao, false);
+    } catch (const EAbort&) {
+        remarcarSelecaoNFe(selecao);
+    } catch (const std::exception& e) {
+        remarcarSelecaoNFe(selecao);
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+} // namespace korvel::edoc
