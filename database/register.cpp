@@ -37,6 +37,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerArquivoTextoNfe(registry);
     standins::registerGerenciadorEdoc(registry);
     standins::registerBoletosEdoc(registry);
+    standins::registerCupomPdv(registry);
 }
 
 } // namespace korvel::database
