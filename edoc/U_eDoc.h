@@ -479,6 +479,34 @@ public:
                                   const QString& Motivo_Contingencia, TDateTime Data_Contingencia);
     void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
                                const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
+    // Coupon send and reconciliation (U_eDoc_CupomEnvio.cpp).
+    bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    TRetornoManager enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
+    TRetornoManager enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
+    bool validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFormaEmissao& forma);
+    void atualizarDataEmissaoNFCe(double idCupom);
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                      TTipoEnvioNFCe TipoEnvio, int docPendente);
+    // Coupon cancel, number disabling, printing, e-mail and XML recovery (U_eDoc_CupomOperacoes.cpp).
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    void cancelarCupomBanco(TDateTime data, const QString& motivo, const QString& usuario, double idCupom);
+    bool existeFechamentoCaixa(double idCupom);
+    TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
+                                   bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+                                        const QString& TipoImpressao);
+    void ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    // CF-e SAT operations (U_eDoc_CupomSAT.cpp).
+    TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                     TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     TTipoConexao FtipoConexao = tcDBE;
     TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
     bool exceptionStandBy = false;

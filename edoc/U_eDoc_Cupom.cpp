@@ -143,13 +143,13 @@ void TF_eDoc::RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita,
                                                  " WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM"));
                 q->ParamByName(QStringLiteral("P_DESCRICAO_LOG"))->SetAsMemo(conteudo);
                 q->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(idCupom);
-                q->ExecSQL();
+                cupom::executa(*q);
             } else {
                 auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG"
                                                  " WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM"));
                 q->ParamByName(QStringLiteral("P_DESCRICAO_LOG"))->SetAsMemo(semSegredos(Ocorrencia));
                 q->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(idCupom);
-                q->ExecSQL();
+                cupom::executa(*q);
             }
         } catch (const EAbort&) {
             throw;
@@ -191,7 +191,7 @@ void TF_eDoc::setarNFCeAutorizada(const TRetornoManager& retorno)
         q->ParamByName(QStringLiteral("DATA_AUTORIZACAO"))->SetAsDateTime(autorizacao);
         q->ParamByName(QStringLiteral("CHAVE_ACESSO"))->SetAsString(retorno.chaveAcesso);
         q->ParamByName(QStringLiteral("ID_CUPOM"))->SetAsFloat(retorno.id_documento);
-        q->ExecSQL();
+        cupom::executa(*q);
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ") + ExceptionMessage(e));
     }
@@ -208,7 +208,7 @@ void setarSituacaoCupom(double idCupom, const QString& situacao, const QString& 
                                          "END;"));
         q->ParamByName(QStringLiteral("SITUACAO"))->SetAsString(situacao);
         q->ParamByName(QStringLiteral("ID_CUPOM"))->SetAsFloat(idCupom);
-        q->ExecSQL();
+        cupom::executa(*q);
     } catch (const std::exception& e) {
         throw Exception(falha + QLatin1Char('\r') + ExceptionMessage(e));
     }
@@ -291,7 +291,7 @@ void TF_eDoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, cons
         q->ParamByName(QStringLiteral("XML_SEFAZ"))->SetAsMemo(removerCDATA(XMLEnvio_RetornadoSEFAZ));
         q->ParamByName(QStringLiteral("RETORNO_SEFAZ"))->SetAsMemo(RetornoSEFAZ);
         q->ParamByName(QStringLiteral("ID_CUPOM"))->SetAsFloat(id_cupom);
-        q->ExecSQL();
+        cupom::executa(*q);
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Ocorreu o seguinte erro ao gravar o XML de retorno: ") + ExceptionMessage(e));
     }

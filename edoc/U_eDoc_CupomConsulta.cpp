@@ -282,7 +282,7 @@ void TF_eDoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom)
     auto q = consulta(QStringLiteral("update korvel_pdv.cupom set resolver_contingencia_offline = 0"
                                      " where resolver_contingencia_offline = 1 and id_Cupom = :id_Cupom"));
     q->ParamByName(QStringLiteral("id_Cupom"))->SetAsFloat(idCupom);
-    q->ExecSQL();
+    cupom::executa(*q);
 }
 
 void TF_eDoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)

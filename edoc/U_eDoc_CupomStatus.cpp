@@ -172,7 +172,7 @@ void TF_eDoc::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao 
     }
     q->ParamByName(QStringLiteral("CONTINGENCIA_MOTIVO"))->SetAsString(Motivo_Contingencia);
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(Codigo_Empresa);
-    q->ExecSQL();
+    cupom::executa(*q);
 }
 
 void TF_eDoc::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
@@ -200,7 +200,7 @@ void TF_eDoc::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, do
     q->ParamByName(QStringLiteral("ID_USUARIO"))->SetAsFloat(IdUsuario);
     q->ParamByName(QStringLiteral("CONTINGENCIA_FORMA"))->SetAsString(ContingenciaForma);
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(CodigoEmpresa);
-    q->ExecSQL();
+    cupom::executa(*q);
 }
 
 } // namespace korvel::edoc

@@ -613,7 +613,7 @@ void TF_eDoc::gravarTX2NFCe(const TNFCe& nfce)
         auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET KORVEL_PDV.CUPOM.TXT2 = :PTXT2 WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :PID_CUPOM"));
         q->ParamByName(QStringLiteral("PTXT2"))->SetAsMemo(nfce.NFCe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         q->ParamByName(QStringLiteral("PID_CUPOM"))->SetAsFloat(nfce.id_NFCe);
-        q->ExecSQL();
+        cupom::executa(*q);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {

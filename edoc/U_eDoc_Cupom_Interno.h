@@ -28,6 +28,24 @@ inline std::unique_ptr<TQuery> consulta(const QString& sql, const QString& conex
     return q;
 }
 
+// The sales point's connection commits each statement by itself (its driver's default), except
+// inside a transaction an operation opened on it (the cancellations).
+inline bool& transacaoAberta()
+{
+    static bool aberta = false;
+    return aberta;
+}
+inline void executa(TQuery& q)
+{
+    q.ExecSQL();
+    if (!transacaoAberta() && q.DatabaseName().compare(kConexaoPDV, Qt::CaseInsensitive) == 0 && q.Database()->InTransaction())
+        q.Database()->Commit();
+}
+
+// Downloads the PDF a manager's reply points to into the temporary folder as key + ".pdf": only
+// from that manager's own host, and only a PDF. Raises otherwise; the file's path.
+QString baixarPDF(net::HttpClient& cliente, const QString& base, const QString& endereco, const QString& chave);
+
 // "nfce" for the NFC-e, "nfe" for every other kind: the manager's path of the document.
 inline QString caminho(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? QStringLiteral("nfce") : QStringLiteral("nfe"); }
 // The kind word of the tape's lines.

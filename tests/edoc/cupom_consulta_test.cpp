@@ -186,9 +186,11 @@ TEST_F(CupomConsulta, TheResolveRoadsEndWithTheCouponInItsState)
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QLatin1String(c.situacao));
         EXPECT_EQ(cupom(QStringLiteral("NUMERO_PROTOCOLO"), test::kCupomProcessando), QLatin1String(c.protocolo));
         EXPECT_EQ(form->exceptionStandBy, c.standBy);
-        for (const auto& r : servico.Requests())
-            if (r.method == QLatin1String("POST"))
+        for (const auto& r : servico.Requests()) {
+            if (r.method == QLatin1String("POST")) {
                 EXPECT_EQ(r.body, "chaveNota=" + test::kChaveProcessando.toLatin1());
+            }
+        }
     }
     EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')"), test::kCupomProcessando), QString());
 }
