@@ -231,7 +231,7 @@ CREATE TABLE KORVEL_PDV.CUPOM (
   SITUACAO                       VARCHAR2(1) DEFAULT 'D',
   SITUACAO_CUPOM_IGNORADO        VARCHAR2(1) DEFAULT 'S',
   ID_TRANSMITIDO                 NUMBER(1),
-  CHAVE_ACESSO                   VARCHAR2(44),
+  CHAVE_ACESSO                   VARCHAR2(50),  -- a CF-e key carries its "CFe" prefix
   SENHA_CHAVE_ACESSO             VARCHAR2(8),
   DATA_EMISSAO                   DATE,
   TIPO_EMISSAO_NFCE              NUMBER(2),
