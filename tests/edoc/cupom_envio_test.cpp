@@ -157,8 +157,7 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
         p.acao();
         EXPECT_EQ(feitos(manager, antesManager), p.pedidosManager);
         EXPECT_EQ(feitos(sat, antesSat), p.pedidosSat);
-        EXPECT_EQ(linha(p.cupom, p.colunas), p.linha) << linhasFita().join(QLatin1Char('
-')).toStdString();
+        EXPECT_EQ(linha(p.cupom, p.colunas), p.linha) << linhasFita().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(enviado);
     EXPECT_EQ(script.Pending(), 0);
