@@ -185,6 +185,37 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
     EXPECT_EQ(impresso.readAll(), pdf);
 }
 
+TEST_F(CupomEnvio, TheNFeOfACouponGoesThroughTheNFeInterfaceAndItsPdfIsOpened)
+{
+    const QByteArray chave = "52260147382916000117550020000007311410300032";
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj <<>> endobj\n%%EOF\n";
+    preparaPDV();
+    form->RichProgresso->AppendColored(QStringLiteral("linha anterior"), QColor(Qt::black));
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
+    manager.Reply(200, "OK|Lote recebido", "text/plain");
+    manager.Reply(200, linhaConsulta(chave, "100", "Autorizado o uso da NF-e", "AUTORIZADA", "152260000777001", "14/01/2026 15:06:10"), "text/plain");
+    manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/ManagerAPIWeb/pdf/") + QString::fromLatin1(chave) + QStringLiteral(".pdf")).toUtf8(),
+                  "text/plain");
+    manager.Reply(200, pdf, "application/pdf");
+    UiScript script;
+    script.ExpectShell(QStringLiteral("open"));
+    EXPECT_TRUE(form->EnviarNFCe(test::kCupomNFe, fita, edoc::TFormaEmissao(), edoc::TeNFE));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(feitos(manager), (QStringList{QStringLiteral("GET /ManagerAPIWeb/nfe/modo"), QStringLiteral("POST /ManagerAPIWeb/nfe/envia"),
+                                            QStringLiteral("GET /ManagerAPIWeb/nfe/consulta"), QStringLiteral("GET /ManagerAPIWeb/nfe/imprime"),
+                                            QStringLiteral("GET /ManagerAPIWeb/pdf/") + QString::fromLatin1(chave) + QStringLiteral(".pdf")}));
+    EXPECT_TRUE(manager.Requests()[2].target.contains(QStringLiteral("&Visao=TspdNFe&Filtro=chave=") + QString::fromLatin1(chave)
+                                                      + QStringLiteral("&Ordem=handle%20desc")));
+    const QString envio = decodificado(manager.Requests()[1].body);
+    EXPECT_TRUE(envio.startsWith(QStringLiteral("arquivo=Formato=tx2\r\nNumLote=1\r\nINCLUIR\r\nID_A03=NFE"))) << envio.left(80).toStdString();
+    EXPECT_FALSE(envio.contains(QStringLiteral("ignorarmodo")));
+    EXPECT_EQ(linha(test::kCupomNFe, QStringLiteral("SITUACAO, NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("152260000777001"), QStringLiteral("14/01/2026 15:06:10")}));
+    EXPECT_TRUE(linhasFita().contains(QStringLiteral("      Autorizado o uso da NFe")));
+    EXPECT_TRUE(linhasFita().contains(QStringLiteral("   Término do Envio da NFe a SEFAZ")));
+    EXPECT_TRUE(form->RichProgresso->toPlainText().isEmpty()) << "the manager's own log starts afresh";
+}
+
 TEST_F(CupomEnvio, ASendIsRefusedBeforeAnythingIsWrittenWhenTheCouponMayNotGo)
 {
     preparaPDV();
