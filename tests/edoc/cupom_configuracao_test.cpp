@@ -55,6 +55,11 @@ TEST_F(CupomConfiguracao, TheIdentityHeaderCarriesTheCompanyAndNeverThePasswordI
     ASSERT_EQ(manager.RequestCount(), 1);
     EXPECT_EQ(QString::fromUtf8(manager.Requests()[0].Header("Cookie")), QString::fromUtf8("ManagerAPIWeb=cnpj=47382916000117&grupo=acougue&usuario=pdv;"));
     EXPECT_FALSE(manager.Requests()[0].Header("Cookie").contains("s3nh"));
+    // On the module's connection the company's NF-e parameters stand.
+    form->setarParametrosEDocNFCe(1, edoc::tcBDE, 0, edoc::oeThreadEnvio);
+    EXPECT_EQ(form->FtipoConexao, edoc::tcBDE);
+    EXPECT_EQ(test::texto(form->IdHTTP1->CustomHeaders().first().second),
+              QStringLiteral("ManagerAPIWeb=cnpj=47382916000117&grupo=trindade&usuario=fiscal;"));
     // Over TLS the password goes, encoded.
     test::FakeService tls(test::FakeService::Transport::Https);
     qputenv("KORVEL_HTTP_CA_FILE", tls.CaFile().toUtf8());
