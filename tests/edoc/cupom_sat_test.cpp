@@ -80,6 +80,7 @@ TEST_F(CupomSat, EachMissingSettingOfTheTillIsNamed)
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET CPF = '00000000000' WHERE ID_CUPOM = 1006"));
     run(QStringLiteral("UPDATE KORVEL_PDV.CLIENTE SET BAIRRO = NULL WHERE CODIGO_CLIENTE = 501"));
     EXPECT_NO_THROW(edoc::TSAT(kCupomCFe, edoc::tcDBE));
+    EXPECT_NO_THROW(edoc::TSAT(kCupomCFe, edoc::tcBDE)) << "its settings read on the module's connection";
     EXPECT_EQ(edoc::F_SAT, nullptr) << "the data form goes with its client";
     EXPECT_THROW(edoc::TSAT(3.0), Exception) << "a till without SAT settings";
     EXPECT_NO_THROW(edoc::TSAT(2.0));
