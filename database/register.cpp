@@ -39,6 +39,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerBoletosEdoc(registry);
     standins::registerCteEdoc(registry);
     standins::registerTx2NFe(registry);
+    standins::registerCupomPdv(registry);
 }
 
 } // namespace korvel::database

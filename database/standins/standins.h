@@ -35,6 +35,7 @@ void registerGerenciadorEdoc(oracle::Registry& registry);
 void registerBoletosEdoc(oracle::Registry& registry);
 void registerCteEdoc(oracle::Registry& registry);
 void registerTx2NFe(oracle::Registry& registry);
+void registerCupomPdv(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
