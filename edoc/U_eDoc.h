@@ -364,6 +364,24 @@ public:
     void adicionarEmailTX2NFe(TNFe& nfe);
     void adicionarEmailTX2NFSe(TNFe& nfe);
 
+    // Delivery receipts, stub list, freight letter and trip fuelling (U_eDoc_Comprovantes.cpp)
+    void btnComprovanteClick(QObject* Sender);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    int geraDocSemValidadeFiscal(double id_nota_fiscal);
+    void ppDetailBand9BeforePrint();
+    // A report previewed in the preview window, or printed through lp on the chosen printer.
+    void imprimeRelatorio(report::TppReport* relatorio, bool Visualiza);
+    void imprimeCartaFrete(bool p_imprimir);
+    void previewAbastecimentoViagem(bool p_imprimir);
+    TQuery* Q_ComprovanteQuebra = nullptr;
+    TQuery* Q_Comprovante = nullptr;
+    TQuery* Q_ComprovanteTitulos = nullptr;
+    TQuery* Q_ComprovanteTotal = nullptr;
+    TQuery* Q_Canhotos = nullptr;
+    report::TppReport* ppComprovante = nullptr;
+    report::TppReport* ppCanhotos = nullptr;
+
     // Shipping data file (U_eDoc_Expedicao.cpp)
     void enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroNota, double empresa, const QString& destinatario,
                                      double idLayout, double idNotaFiscal, double idEntidade);
@@ -509,6 +527,7 @@ private:
     // datasets, reports and button handlers (U_eDoc_Impressao.cpp).
     void montaImpressao();
     void criaRelatorioConferencia();
+    void montaComprovantes();
     QString vSenhaManager;
     QList<QPair<QString, ui::TDBText*>> camposNFe_;
     QList<QPair<QString, ui::TDBText*>> camposDFe_;

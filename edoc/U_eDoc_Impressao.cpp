@@ -87,11 +87,13 @@ void TF_eDoc::montaImpressao()
         "   AND A.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT_ARQUIVO_EXP_REC\n"
         " ORDER BY A.ORDEM"));
     criaRelatorioConferencia();
+    montaComprovantes();
 
     btnImprime->OnClick = [this](QObject* s) { btnImprimeClick(s); };
     btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
     btnExporta->OnClick = [this](QObject*) { exportarXmlFacade(); };
     btnReenvia->OnClick = [this](QObject*) { reenviarEmailFacade(); };
+    btnComprovante->OnClick = [this](QObject* s) { btnComprovanteClick(s); };
     CheckUtilizaImpressaoEdoc->OnClick = [this](QObject* s) { CheckUtilizaImpressaoEdocClick(s); };
     ComboBoxImpressoras->OnSelect = [this](QObject* s) { ComboBoxImpressorasCloseUp(s); };
     OnCloseQuery = [this](QObject*, bool&) {
@@ -283,11 +285,8 @@ void TF_eDoc::imprimeFacade()
         if (!Q_DanfeConferencia->IsEmpty()) {
             habilitaBotoes(false, false);
             marcaDagua(QStringLiteral("Documento"), QStringLiteral(" "), QStringLiteral("Cancelado"));
-            const QString pdf = reservaTemporario(QStringLiteral("DanfeCancelado"));
-            Relatorio->DeviceType = QStringLiteral("PDFFile");
-            Relatorio->TextFileName = pdf;
-            Relatorio->Print();
-            imprimirPDF(pdf);
+            ReabilitaBotoes depois{this};
+            imprimeRelatorio(Relatorio, false);
         }
     }
 }

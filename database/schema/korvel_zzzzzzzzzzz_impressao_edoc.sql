@@ -109,3 +109,6 @@ ALTER TABLE KORVEL_FIS.MDE_XMLNFE ADD (ARQUIVO_ZIP_NOME VARCHAR2(200));
 
 -- The carrier of an issued document, whose invoice addresses get the manager's e-mail in copy.
 ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (SEQUENCIAL_TRANSPORTADORA NUMBER(10));
+
+-- An order category whose invoices get their delivery receipt before they are authorised.
+ALTER TABLE KORVEL_VEN.CATEGORIA_PEDIDO ADD (GERA_DOC_SEM_VALIDADE_FISCAL NUMBER(1) DEFAULT 0);
