@@ -112,3 +112,9 @@ ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (SEQUENCIAL_TRANSPORTADORA NUMBER(10));
 
 -- An order category whose invoices get their delivery receipt before they are authorised.
 ALTER TABLE KORVEL_VEN.CATEGORIA_PEDIDO ADD (GERA_DOC_SEM_VALIDADE_FISCAL NUMBER(1) DEFAULT 0);
+
+-- Whether a user's merged boletos are shown ("V") instead of printed.
+ALTER TABLE KORVEL_RH.FUNCIONARIO ADD (MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1));
+
+-- The automatic text of the e-mail that carries a company's boletos.
+ALTER TABLE KORVEL_FIN.PARAMETROS ADD (ID_AUTO_TEXTO NUMBER(10));

@@ -108,10 +108,14 @@ TEST_F(Comprovantes, TheButtonRefusesAnInvoiceInTypingUnlessItsCategoryAllowsIt)
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(erros.isEmpty());
     }
-    // Emitted in contingency it passes, and the choice of what to print is the dialog's.
+    // Emitted in contingency it passes the check: no warning, and the orders' key list is cleared
+    // for the receipts.
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 5 WHERE ID_NOTA_FISCAL = 1"));
+    U_Rotinas_BD::InsereClausulaIn(13, Variant(98011.0));
+    UiScript script;
     clica(form->btnComprovante);
-    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
+    EXPECT_TRUE(script.Shown().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 13")).toInt(), 0);
 }
 
 } // namespace edoc_comprovantes_test

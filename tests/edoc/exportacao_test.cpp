@@ -108,10 +108,9 @@ TEST_F(Exportacao, TheResendMailsTheNFeAndAsksForTheBoletosAlsoAfterANo)
     UiScript script;
     script.ExpectMessage(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mrNo);
     script.ExpectMessage(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), mrYes);
-    erros.clear();
     clica(form->btnReenvia);
-    EXPECT_EQ(script.Pending(), 0);
-    EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << "the boletos come with their generation";
+    EXPECT_EQ(script.Pending(), 0) << "the boleto question comes also after a No";
+    EXPECT_EQ(manager.RequestCount(), 1) << "no NF-e e-mail after the No";
     EXPECT_TRUE(form->btnReenvia->Enabled());
 }
 
