@@ -392,6 +392,8 @@ public:
     QString preencherDireita(const QString& formato, const QString& valor, QString& resultado);
     QString formatarDataMascara(const QString& valor, const QString& mascara);
     QString formatarNumeroMascara(const QString& mascara, const Variant& numero);
+    // After a batch was sent: the shipping file of each invoice whose customer asks for one.
+    void enviarArquivosExpedicao(TQuery* query);
     // The query of a layout's fields in their order, as enviarArquivoExpedicaoEmail takes it.
     TQuery* Q_LayoutArquivoCampos = nullptr;
     int FcontrolaExibicaoMSGExpedicao = 0;

@@ -487,4 +487,56 @@ void TF_eDoc::enviarEmailArquivoExpedicao(const QString& arquivo, const QString&
     }
 }
 
+void TF_eDoc::enviarArquivosExpedicao(TQuery* query)
+{
+    bool configurado = false;
+    for (query->First(); !query->Eof(); query->Next()) {
+        FcontrolaExibicaoMSGExpedicao = 0;
+        const double entidade = query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat();
+        auto cliente = consulta(QStringLiteral("SELECT NVL(C.ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, 0) ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, C.ID_LAYOUT_ARQUIVO_EXP_REC\n"
+                                               "  FROM KORVEL_FIN.CLIENTE C\n"
+                                               " WHERE C.ID_ENTIDADE = :ID_ENTIDADE_DEST"));
+        cliente->ParamByName(QStringLiteral("ID_ENTIDADE_DEST"))->SetAsFloat(entidade);
+        cliente->Open();
+        if (cliente->IsEmpty())
+            continue;
+        const Variant layout = cliente->FieldByName(QStringLiteral("ID_LAYOUT_ARQUIVO_EXP_REC"))->Value();
+        if (!layout.IsNull()) {
+            auto verifica = consulta(QStringLiteral("SELECT CASE WHEN NVL(L.ATIVO, 0) = 0 THEN 'A' WHEN NVL(L.EXPEDICAO, 0) = 0 THEN 'B' END\n"
+                                                    "  FROM KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC L\n"
+                                                    " WHERE L.ID_LAYOUT_ARQUIVO_EXP_REC = :id_layout_parameto"));
+            verifica->ParamByName(QStringLiteral("id_layout_parameto"))->SetAsFloat(layout.AsFloat());
+            verifica->Open();
+            const QString situacao = verifica->IsEmpty() ? QString() : verifica->Fields(0)->AsString();
+            const QString inicio = QStringLiteral("Arquivo Expedição não enviado porque o Layout ") + layout.AsString()
+                                   + QStringLiteral(" parametrizado nas Preferências do Cliente ") + QString::number(qint64(entidade));
+            if (situacao == QLatin1String("A")) {
+                exibirLog(inicio + QStringLiteral(" não está Ativo."), QColor(Qt::red));
+                continue;
+            }
+            if (situacao == QLatin1String("B")) {
+                exibirLog(inicio + QStringLiteral(" não é do tipo Expedição."), QColor(Qt::red));
+                continue;
+            }
+        }
+        if (cliente->FieldByName(QStringLiteral("ENVIAR_ARQUIVO_EXPEDICAO_EMAIL"))->AsInteger() != 1 || layout.IsNull())
+            continue;
+        if (!configurado) {
+            exibirLog(QStringLiteral("Configurando Layout Da Expedição para envio de email..."), QColor(Qt::black));
+            exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+            configurado = true;
+        }
+        Q_LayoutArquivoCampos->Close();
+        Q_LayoutArquivoCampos->ParamByName(QStringLiteral("ID_LAYOUT_ARQUIVO_EXP_REC"))->SetAsFloat(layout.AsFloat());
+        Q_LayoutArquivoCampos->Open();
+        if (!Q_LayoutArquivoCampos->IsEmpty())
+            enviarArquivoExpedicaoEmail(Q_LayoutArquivoCampos, query->FieldByName(QStringLiteral("numero_documento"))->AsString(),
+                                        query->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat(),
+                                        query->FieldByName(QStringLiteral("nome_dest"))->AsString(), layout.AsFloat(),
+                                        query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat(), entidade);
+    }
+    if (FcontrolaExibicaoMSGExpedicao == 1 && vExisteAutoTexto)
+        exibirLog(QStringLiteral("Envio de email com o Layout da Expedição finalizado."), QColor(Qt::darkGreen));
+}
+
 } // namespace korvel::edoc

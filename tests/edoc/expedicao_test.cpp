@@ -298,4 +298,35 @@ TEST_F(Expedicao, TheTextWriterKeepsEachKindsRules)
     EXPECT_EQ(f.readAll(), QByteArray("A,X.Y,1.5\r\n"));
 }
 
+// After a batch was sent: the customer that asks for the file gets it; a layout that is inactive
+// or not a shipping one is reported and the invoice skipped.
+TEST_F(Expedicao, TheSentInvoicesFileGoesToTheCustomerThatAsksForIt)
+{
+    layout("E");
+    endereco("compras@planalto.com.br");
+    preparaManager();
+    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    TQuery* enviadas = form->selecionarNFe();
+    form->enviarArquivosExpedicao(enviadas);
+    EXPECT_EQ(contar(QStringLiteral("KORVEL.NOTIFICACAO")), 0) << "the customer does not ask for it";
+    run(QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET ENVIAR_ARQUIVO_EXPEDICAO_EMAIL = 1, ID_LAYOUT_ARQUIVO_EXP_REC = %1 WHERE ID_ENTIDADE = 20")
+            .arg(kLayout));
+    form->enviarArquivosExpedicao(enviadas);
+    EXPECT_EQ(contar(QStringLiteral("KORVEL.NOTIFICACAO_ANEXO")), 1);
+    EXPECT_TRUE(logText().startsWith(QStringLiteral("Configurando Layout Da Expedição para envio de email...")));
+    EXPECT_TRUE(logText().endsWith(QStringLiteral("Envio de email com o Layout da Expedição finalizado."))) << logText().toStdString();
+    struct Caso {
+        const char* sql;
+        const char* fim;
+    };
+    for (const Caso& c : {Caso{"ATIVO = 0", " não está Ativo."}, Caso{"ATIVO = 1, EXPEDICAO = 0", " não é do tipo Expedição."}}) {
+        run(QStringLiteral("UPDATE KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC SET %1 WHERE ID_LAYOUT_ARQUIVO_EXP_REC = %2").arg(QLatin1String(c.sql)).arg(kLayout));
+        form->RichProgresso->clear();
+        form->enviarArquivosExpedicao(enviadas);
+        EXPECT_EQ(logText(), QStringLiteral("Arquivo Expedição não enviado porque o Layout %1 parametrizado nas Preferências do Cliente 20").arg(kLayout)
+                                 + QString::fromUtf8(c.fim));
+        EXPECT_EQ(contar(QStringLiteral("KORVEL.NOTIFICACAO_ANEXO")), 1) << "nothing more queued";
+    }
+}
+
 } // namespace edoc_expedicao_test
