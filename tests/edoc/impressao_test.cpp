@@ -290,6 +290,30 @@ TEST_F(Impressao, ACancelledNFeIsPreviewedOnlyWithTheCancelledMark)
     EXPECT_TRUE(t.contains(QStringLiteral("Cancelado")) && !t.contains(QStringLiteral("Conferência"))) << t.toStdString();
 }
 
+// A cancelled NF-e printed with the mark: the manager does not render it, the local copy marked
+// "Documento Cancelado" goes to lp on the chosen printer.
+TEST_F(Impressao, ACancelledNFeWithTheMarkIsPrintedLocallyAsCancelled)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'C', FORMA_EMISSAO = 1, CODIGO_EMPRESA = 1, NUMERO_DOCUMENTO = 7101"
+                       " WHERE ID_NOTA_FISCAL = 9701"));
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET NFE_TARJA_CANCELADA = 1 WHERE CODIGO_EMPRESA = 1"));
+    prepara(9701);
+    escolheImpressora(QStringLiteral("Fiscal 01;Expedição Laser"), QStringLiteral("Expedição Laser"));
+    aceitaUnidadeTributada();
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Documentos impressos na impressora padrão!"), mrOk);
+    clica(form->btnImprime);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(manager.RequestCount(), 1) << "only the taxable-unit request: the manager renders no cancelled NF-e";
+    ASSERT_EQ(chamadas().size(), 1);
+    EXPECT_TRUE(chamadas().first().startsWith(QStringLiteral("lp|-d|Expedição Laser|")));
+    const QString t = textoPDF(copia(0));
+    EXPECT_TRUE(t.contains(QStringLiteral("Cancelado")) && !t.contains(QStringLiteral("Conferência")) && t.contains(QStringLiteral("7101")))
+        << t.toStdString();
+    EXPECT_TRUE(form->btnImprime->Enabled());
+}
+
 // --- the supplier's document of an imported invoice --------------------------------------------
 
 class DocumentoImportado : public Impressao {
