@@ -288,6 +288,7 @@ void TF_eDoc::montaTela()
     comboModo->OnChange = [this](QObject* s) { comboModoChange(s); };
     comboModo->OnSelect = [this](QObject* s) { comboModoCloseUp(s); };
     ligaBotoesNaoDisponiveis();
+    montaImpressao();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -625,7 +626,7 @@ void TF_eDoc::FormShow(QObject* Sender)
     TF_Single_Form5::FormShow(Sender);
     pnlAlerta->SetVisible(false);
     pnlAlerta->SetEnabled(false);
-    // The user's printer preference is read by the printing of a later version.
+    carregarPreferenciaImpressora();
     lerModoEmissaoManager();
     const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinha(Q_NotasDestinadas)
                            && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;

@@ -31,6 +31,14 @@ namespace korvel::net {
 class HttpClient;
 }
 
+namespace korvel::report {
+class TppReport;
+class TQRBand;
+class TQRGroup;
+class TQRImage;
+class TQRLabel;
+} // namespace korvel::report
+
 namespace korvel::ui {
 class TButton;
 class TCheckBox;
@@ -313,6 +321,100 @@ public:
     bool existeGuiaRecolhimento(const Variant& empresa, const Variant& id_ordem_compra_gado);
     QString impressoraEDocSelecionada() const;
     void verificaDataFaturamentoRomaneio();
+
+    // Printing and preview (U_eDoc_Impressao.cpp)
+    void btnImprimeClick(QObject* Sender);
+    void btnPreviewClick(QObject* Sender);
+    void imprimeFacade();
+    void previewFacade();
+    void previewNFe();
+    // The supplier's document behind an imported invoice, by vTipo: "Exportar", "Visualizar" or
+    // "Imprimir".
+    void processarDocumentoImportado();
+    // The manager renders one document as a PDF: the request's reply must name a PDF on the
+    // manager's own host, which is downloaded into a fresh temporary file; raises with a message
+    // naming the document otherwise.
+    QString baixarPDFManager(const QString& caminho, const QString& documento);
+    // The files merged, in order, into a new file of the temporary folder named prefix + the
+    // current date-time ("ddmmyyyyhhmmss") and a unique ending; the inputs are deleted.
+    QString juntarPDFs(const QStringList& arquivos, const QString& prefixo);
+    // Sends a PDF to the printer chosen on the form (the default one when none), through lp.
+    void imprimirPDF(const QString& arquivo);
+    // The manager prints one document on its own printer; its reply is checked.
+    void imprimirNoManager(const QString& caminho);
+    QString requisicaoImpressaoNFe(const QString& chave, bool pdf) const;
+    QString requisicaoImpressaoCTe(const QString& chave, bool pdf) const;
+    QString vTipo;
+
+    // Conference reports (U_eDoc_Conferencia.cpp)
+    void RelatorioBeforePrint(QObject* Sender);
+    void ppGroupHeaderBand2BeforePrint(QObject* Sender);
+    void ppDetailBand2BeforePrint(QObject* Sender);
+    double retornaTipoDocumento(double id_nota_fiscal);
+    // The watermark of the conference report: three words.
+    void marcaDagua(const QString& a, const QString& b, const QString& c);
+    TQuery* Q_DanfeConferencia = nullptr;
+    TQuery* Q_DanfeConferenciaItem = nullptr;
+    TQuery* Q_DanfeConferenciaFatura = nullptr;
+    report::TppReport* Relatorio = nullptr;
+    report::TQRImage* ppImage2 = nullptr;
+    report::TQRLabel* ppLabel75 = nullptr;
+    report::TQRLabel* ppLabel76 = nullptr;
+    report::TQRLabel* ppLabel77 = nullptr;
+
+    // Printer preference (U_eDoc_Preferencias.cpp)
+    void carregarPreferenciaImpressora();
+    void CheckUtilizaImpressaoEdocClick(QObject* Sender);
+    void ComboBoxImpressorasCloseUp(QObject* Sender);
+    void carregarImpressorasEdoc(const QString& impressoras, const QString& salva);
+    void gravarPreferenciaImpressora();
+    TQuery* Q_UsuarioPreferencias = nullptr;
+    double vIdEntidadeUsuario = 0;
+
+    // XML export and e-mail resend (U_eDoc_Exportacao.cpp)
+    void exportarXmlFacade();
+    void gerenciaExportacao(TQuery* query, const QString& caminho);
+    void exportarXmlCTe(const QString& chave, const QString& pasta);
+    void reenviarEmailFacade();
+    void gerenciaReenvioemails(TQuery* query);
+    void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade);
+    void adicionarEmailTX2NFSe(TNFe& nfe);
+
+    // Delivery receipts, stub list, freight letter and trip fuelling (U_eDoc_Comprovantes.cpp)
+    void btnComprovanteClick(QObject* Sender);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    int geraDocSemValidadeFiscal(double id_nota_fiscal);
+    void ppDetailBand9BeforePrint();
+    // A report previewed in the preview window, or printed through lp on the chosen printer.
+    void imprimeRelatorio(report::TppReport* relatorio, bool Visualiza);
+    void imprimeCartaFrete(bool p_imprimir);
+    void previewAbastecimentoViagem(bool p_imprimir);
+    TQuery* Q_ComprovanteQuebra = nullptr;
+    TQuery* Q_Comprovante = nullptr;
+    TQuery* Q_ComprovanteTitulos = nullptr;
+    TQuery* Q_ComprovanteTotal = nullptr;
+    TQuery* Q_Canhotos = nullptr;
+    report::TppReport* ppComprovante = nullptr;
+    report::TppReport* ppCanhotos = nullptr;
+
+    // Shipping data file (U_eDoc_Expedicao.cpp)
+    void enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroNota, double empresa, const QString& destinatario,
+                                     double idLayout, double idNotaFiscal, double idEntidade);
+    void enviarEmailArquivoExpedicao(const QString& arquivo, const QString& destinatarios, double empresa,
+                                     const QString& numeroNota, const QString& chave);
+    void gravarArquivoLayoutExpedicao(TQuery* dados, const QString& tipo, double idLayout, const QString& arquivo);
+    QString retornaFormatoLayoutExpedicao(double idLayout, QString& formato);
+    QString preencherDireita(const QString& formato, const QString& valor, QString& resultado);
+    QString formatarDataMascara(const QString& valor, const QString& mascara);
+    QString formatarNumeroMascara(const QString& mascara, const Variant& numero);
+    // After a batch was sent: the shipping file of each invoice whose customer asks for one.
+    void enviarArquivosExpedicao(TQuery* query);
+    // The query of a layout's fields in their order, as enviarArquivoExpedicaoEmail takes it.
+    TQuery* Q_LayoutArquivoCampos = nullptr;
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+    QString vCampoExpedicaoAtual;
 
     // --- fields ---
     QString vIdentificador;
@@ -679,6 +781,11 @@ private:
                       const QString& sufixo, const QString& vazio);
     void regraScanCancelamento(TQuery* q, const QString& aviso);
     void abrirParametros();
+    // Printing, conference reports, printer preference, exports and shipping files: their
+    // datasets, reports and button handlers (U_eDoc_Impressao.cpp).
+    void montaImpressao();
+    void criaRelatorioConferencia();
+    void montaComprovantes();
     QString vSenhaManager;
     QList<QPair<QString, ui::TDBText*>> camposNFe_;
     QList<QPair<QString, ui::TDBText*>> camposDFe_;

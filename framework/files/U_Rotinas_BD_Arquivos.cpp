@@ -178,11 +178,17 @@ bool AbreArquivo(const QString& Arquivo)
     return ExecutaPrograma(QStringLiteral("xdg-open"), {CaminhoAbsoluto(Arquivo)});
 }
 
-bool ImprimeArquivo(const QString& Arquivo)
+bool ImprimeArquivo(const QString& Arquivo) { return ImprimeArquivo(Arquivo, QString()); }
+
+bool ImprimeArquivo(const QString& Arquivo, const QString& Impressora)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
-    return ExecutaPrograma(QStringLiteral("lp"), {CaminhoAbsoluto(Arquivo)});
+    QStringList argumentos;
+    if (!Impressora.isEmpty())
+        argumentos << QStringLiteral("-d") << Impressora;
+    argumentos << CaminhoAbsoluto(Arquivo);
+    return ExecutaPrograma(QStringLiteral("lp"), argumentos);
 }
 
 QString LimpaNomeArquivo(const QString& Texto, QString& Resultado)

@@ -48,6 +48,8 @@ QString RetornaPastaDadosComuns(QString& Caminho);
 // the program could not be started or reported a failure.
 bool AbreArquivo(const QString& Arquivo);
 bool ImprimeArquivo(const QString& Arquivo);
+// The same on the named printer (the default one when the name is empty).
+bool ImprimeArquivo(const QString& Arquivo, const QString& Impressora);
 
 // The text with each of " * / : < > ? \ | replaced by "-".
 QString LimpaNomeArquivo(const QString& Texto, QString& Resultado);

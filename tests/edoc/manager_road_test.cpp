@@ -148,10 +148,13 @@ TEST_F(ManagerRoad, AnImportedDocumentShowsOnlyItsPageWithPreviewPrintAndExport)
         EXPECT_EQ(m->btnExporta->Left(), 169);
         EXPECT_EQ(m->height(), 531);
         test::ManagerFixture::screenshot(m, QStringLiteral("edoc_dfe.png"));
-        // Its operations are those of a later version, and say so.
+        // The preview asks the manager for the supplier's DANFE; a reply that names no PDF on the
+        // manager's own server opens nothing and says so in the log.
         erros.clear();
         clica(m->btnPreview);
-        EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")});
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        EXPECT_TRUE(m->RichProgresso->toPlainText().contains(QStringLiteral("um endereço que não é do seu servidor")))
+            << m->RichProgresso->toPlainText().toStdString();
         m->SetModalResult(mrCancel);
     });
     clica(lista->BtneDoc);

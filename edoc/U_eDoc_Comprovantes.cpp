@@ -1,0 +1,426 @@
+// Delivery receipts of authorised outgoing invoices, a page per thirteen items with the totals
+// and the receipt sentence on the invoice's last page, and the list of invoice stubs; also the
+// CT-e view's freight letter and trip-fuelling printouts, which need that view's selection.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/print/U_Preview.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/report/report.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryFile>
+
+namespace korvel::edoc {
+
+using namespace korvel::report;
+using namespace korvel::ui;
+
+namespace {
+
+// The receipt lines on one page.
+constexpr int kLinhasPagina = 13;
+
+QFont fonte(int pontos, bool negrito = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+TQRLabel* rotulo(TQRBand* banda, const QString& nome, const QString& texto, int x, int y, int largura, int pontos = 7,
+                 bool negrito = false, TAlignment alinhamento = taLeftJustify)
+{
+    auto* l = banda->Add<TQRLabel>();
+    l->Name = nome;
+    l->Caption = texto;
+    l->Left = x;
+    l->Top = y;
+    l->Width = largura;
+    l->Height = pontos * 2 + 4;
+    l->AutoSize = false;
+    l->Font = fonte(pontos, negrito);
+    l->Alignment = alinhamento;
+    return l;
+}
+
+void linha(TQRBand* banda, int x, int y, int largura)
+{
+    auto* s = banda->Add<TQRShape>();
+    s->Shape = qrsHorLine;
+    s->Left = x;
+    s->Top = y;
+    s->Width = largura;
+    s->Height = 1;
+}
+
+QString moeda(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2); }
+
+QString texto(TQuery* q, const char* campo) { return q->FieldByName(QString::fromLatin1(campo))->AsString(); }
+
+TQRLabel* achado(TppReport* r, const QString& nome)
+{
+    for (const auto& b : r->Bands())
+        if (auto* p = dynamic_cast<TQRLabel*>(b->Find(nome)))
+            return p;
+    throw Exception(QStringLiteral("Rótulo do comprovante não encontrado: ") + nome);
+}
+
+std::unique_ptr<TQuery> consulta(const QString& sql)
+{
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(sql);
+    return q;
+}
+
+// The item's position within its invoice, in the order of its key.
+const char* const kPosicao =
+    "(SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA I2 WHERE I2.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL AND I2.ID_ITEM_NOTA <= I.ID_ITEM_NOTA)";
+
+} // namespace
+
+void TF_eDoc::montaComprovantes()
+{
+    auto nova = [this](const QString& nome, const QString& sql) {
+        auto* q = new TQuery(this);
+        q->setObjectName(nome);
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetText(sql);
+        return q;
+    };
+    Q_ComprovanteQuebra = nova(QStringLiteral("Q_ComprovanteQuebra"), QStringLiteral(
+        "SELECT X.ID_NOTA_FISCAL, X.QUEBRA, MAX(X.QUEBRA_FINAL) QUEBRA_FINAL,\n"
+        "       X.QUEBRA * :linhas - (:linhas - 1) INICIO_SELECAO, X.QUEBRA * :linhas FIM_SELECAO\n"
+        "  FROM (SELECT I.ID_NOTA_FISCAL, CEIL(%1 / :linhas) QUEBRA,\n"
+        "               CEIL((SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA I3 WHERE I3.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL) / 13) QUEBRA_FINAL\n"
+        "          FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_MAT.NOTA_SAIDA S, KORVEL_NFE.ITEM_NOTA I\n"
+        "         WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+        "           AND I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+        "           AND N.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 1)) X\n"
+        " GROUP BY X.ID_NOTA_FISCAL, X.QUEBRA\n"
+        " ORDER BY X.ID_NOTA_FISCAL, X.QUEBRA").arg(QLatin1String(kPosicao)));
+    Q_Comprovante = nova(QStringLiteral("Q_Comprovante"), QStringLiteral(
+        "SELECT N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CHAVE_ACESSO, E.RAZAO_SOCIAL EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+        "       E.CIDADE || ' - ' || E.UF CIDADE_EMITENTE, E.FONE FONE_EMITENTE, CL.RAZAO_SOCIAL CLIENTE, CL.CGC CNPJ_CLIENTE,\n"
+        "       CL.ENDERECO || ', ' || CL.NUMERO || ' - ' || CL.BAIRRO ENDERECO_CLIENTE, CL.CIDADE || ' - ' || CL.UF CIDADE_CLIENTE,\n"
+        "       CL.FONE FONE_CLIENTE, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO,\n"
+        "       I.CODIGO_PRODUTO, I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.QUANTIDADE_VOLUMES, I.VALOR_UNITARIO,\n"
+        "       ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO, 2) VALOR_LINHA\n"
+        "  FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_FIS.EMPRESA E, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL, KORVEL_VEN.PEDIDO P,\n"
+        "       KORVEL_NFE.ITEM_NOTA I\n"
+        " WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA\n"
+        "   AND S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+        "   AND CL.CODIGO_CLIENTE (+) = S.CODIGO_CLIENTE\n"
+        "   AND P.SEQUENCIAL_PEDIDO (+) = S.SEQUENCIAL_PEDIDO\n"
+        "   AND I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+        "   AND N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+        "   AND %1 BETWEEN :inicio AND :fim\n"
+        " ORDER BY I.ID_ITEM_NOTA").arg(QLatin1String(kPosicao)));
+    Q_ComprovanteTitulos = nova(QStringLiteral("Q_ComprovanteTitulos"), QStringLiteral(
+        "SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR_TITULO\n"
+        "  FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVEL_FIN.TITULO_RECEBER T\n"
+        " WHERE R.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
+        "   AND T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER\n"
+        "   AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+        " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO"));
+    Q_ComprovanteTotal = nova(QStringLiteral("Q_ComprovanteTotal"), QStringLiteral(
+        "SELECT SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO, 2)) TOTAL_GERAL,\n"
+        "       SUM(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, 0)) TOTAL_PESO, SUM(NVL(I.QUANTIDADE_VOLUMES, 0)) TOTAL_VOLUMES,\n"
+        "       COUNT(*) TOTAL_ITENS, MAX(CL.RAZAO_SOCIAL) CLIENTE, MAX(CL.CGC) CNPJ_CLIENTE\n"
+        "  FROM KORVEL_NFE.ITEM_NOTA I, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL\n"
+        " WHERE S.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
+        "   AND CL.CODIGO_CLIENTE (+) = S.CODIGO_CLIENTE\n"
+        "   AND I.ID_NOTA_FISCAL = :id_nota_fiscal"));
+    Q_Canhotos = nova(QStringLiteral("Q_Canhotos"), QStringLiteral(
+        "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.VALOR_TOTAL, N.CHAVE_ACESSO,\n"
+        "       CL.RAZAO_SOCIAL CLIENTE, S.SEQUENCIAL_ROMANEIO, R.PLACA_VEICULO, USER USUARIO\n"
+        "  FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL, KORVEL_VEN.ROMANEIO R\n"
+        " WHERE S.ID_NOTA_FISCAL (+) = N.ID_NOTA_FISCAL\n"
+        "   AND CL.CODIGO_CLIENTE (+) = S.CODIGO_CLIENTE\n"
+        "   AND R.SEQUENCIAL_ROMANEIO (+) = S.SEQUENCIAL_ROMANEIO\n"
+        "   AND NVL(N.ESPECIE, 'NFe') = 'NFe'\n"
+        "   AND N.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 13)\n"
+        " ORDER BY N.NUMERO_DOCUMENTO"));
+    Q_Canhotos->AfterOpen = [this](TDataSet*) {
+        if (TField* f = Q_Canhotos->FindField(QStringLiteral("VALOR_TOTAL")))
+            f->SetDisplayFormat(QStringLiteral("#,0.00"));
+    };
+
+    // The receipt: one detail band per page of an invoice, tall enough to be its page.
+    ppComprovante = new TppReport(this);
+    ppComprovante->setObjectName(QStringLiteral("ppComprovante"));
+    ppComprovante->ReportTitle = QStringLiteral("Comprovante de Entrega");
+    ppComprovante->DataSet = Q_ComprovanteQuebra;
+    ppComprovante->PrintIfEmpty = false;
+    const int w = ppComprovante->PrintableRect().width();
+    auto* pagina = ppComprovante->CreateBand(rbDetail);
+    pagina->Name = QStringLiteral("ppDetailBand9");
+    pagina->Height = ppComprovante->PrintableRect().height() - 2;
+    pagina->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand9BeforePrint(); };
+    auto* b = pagina;
+    rotulo(b, QStringLiteral("lblEmitente"), QString(), 0, 0, 520, 12, true);
+    rotulo(b, QStringLiteral("lblEmitenteDados"), QString(), 0, 24, 520, 7);
+    rotulo(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
+    rotulo(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
+    linha(b, 0, 44, w);
+    rotulo(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
+    rotulo(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
+    rotulo(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
+    rotulo(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
+    linha(b, 0, 110, w);
+    struct Coluna {
+        const char* titulo;
+        int x, largura;
+        TAlignment alinhamento;
+    };
+    const Coluna colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
+                              {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
+                              {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
+                              {"Valor", 622, w - 622, taRightJustify}};
+    for (const Coluna& c : colunas)
+        rotulo(b, QString(), QString::fromUtf8(c.titulo), c.x, 116, c.largura, 7, true, c.alinhamento);
+    for (int l = 0; l < kLinhasPagina; ++l)
+        for (int c = 0; c < 7; ++c)
+            rotulo(b, QStringLiteral("lblItem%1_%2").arg(l).arg(c), QString(), colunas[c].x, 136 + l * 18, colunas[c].largura, 7, false,
+                   colunas[c].alinhamento);
+    const int base = 136 + kLinhasPagina * 18 + 8;
+    linha(b, 0, base, w);
+    rotulo(b, QStringLiteral("lblContinua"), QStringLiteral("Continua na próxima página..."), 0, base + 6, w, 8, true);
+    rotulo(b, QStringLiteral("lblTotais"), QString(), 0, base + 6, w, 8, true);
+    rotulo(b, QStringLiteral("lblTitulos"), QStringLiteral("Títulos"), 0, base + 30, 200, 8, true);
+    auto* titulos = b->Add<TQRMemo>();
+    titulos->Name = QStringLiteral("memoTitulos");
+    titulos->Left = 0;
+    titulos->Top = base + 48;
+    titulos->Width = w;
+    titulos->Height = 80;
+    titulos->Font = fonte(7);
+    rotulo(b, QStringLiteral("lblRecibo"), QString(), 0, base + 140, w, 8);
+    linha(b, 0, base + 210, 330);
+    rotulo(b, QString(), QStringLiteral("Data do recebimento"), 0, base + 214, 330, 7);
+    linha(b, 360, base + 210, w - 360);
+    rotulo(b, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, base + 214, w - 360, 7);
+
+    // The stub list.
+    ppCanhotos = new TppReport(this);
+    ppCanhotos->setObjectName(QStringLiteral("ppCanhotos"));
+    ppCanhotos->ReportTitle = QStringLiteral("Relação de Canhotos");
+    ppCanhotos->DataSet = Q_Canhotos;
+    ppCanhotos->PrintIfEmpty = false;
+    auto* topo = ppCanhotos->CreateBand(rbPageHeader);
+    topo->Height = 44;
+    rotulo(topo, QString(), QStringLiteral("RELAÇÃO DE CANHOTOS"), 0, 0, w, 11, true);
+    const Coluna cab[] = {{"Nota", 0, 70, taLeftJustify},   {"Cliente", 72, 250, taLeftJustify}, {"Romaneio", 324, 70, taLeftJustify},
+                          {"Placa", 396, 70, taLeftJustify}, {"Valor", 468, 90, taRightJustify}, {"Chave de Acesso", 570, w - 570, taLeftJustify}};
+    for (const Coluna& c : cab)
+        rotulo(topo, QString(), QString::fromUtf8(c.titulo), c.x, 26, c.largura, 7, true, c.alinhamento);
+    auto* det = ppCanhotos->CreateBand(rbDetail);
+    det->Height = 40;
+    const char* campos[] = {"NUMERO_DOCUMENTO", "CLIENTE", "SEQUENCIAL_ROMANEIO", "PLACA_VEICULO", "VALOR_TOTAL"};
+    for (int i = 0; i < 5; ++i) {
+        auto* t = det->Add<TQRDBText>();
+        t->DataSet = Q_Canhotos;
+        t->DataField = QString::fromLatin1(campos[i]);
+        t->Left = cab[i].x;
+        t->Top = 2;
+        t->Width = cab[i].largura;
+        t->Height = 18;
+        t->AutoSize = false;
+        t->Alignment = cab[i].alinhamento;
+        t->Font = fonte(8);
+    }
+    auto* codigo = det->Add<TQRBarcode>();
+    codigo->Name = QStringLiteral("ppBarCodeChave");
+    codigo->Left = 570;
+    codigo->Top = 2;
+    codigo->Width = w - 570;
+    codigo->Height = 30;
+    det->BeforePrint = [codigo, this](TQRBand*, bool&) { codigo->Text = Q_Canhotos->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(); };
+    auto* rodape = ppCanhotos->CreateBand(rbPageFooter);
+    rodape->Height = 20;
+    auto* usuario = rodape->Add<TQRDBText>();
+    usuario->DataSet = Q_Canhotos;
+    usuario->DataField = QStringLiteral("USUARIO");
+    usuario->Width = 300;
+    usuario->Font = fonte(7);
+}
+
+void TF_eDoc::ppDetailBand9BeforePrint()
+{
+    const double id = Q_ComprovanteQuebra->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat();
+    Q_Comprovante->Close();
+    Q_Comprovante->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id);
+    Q_Comprovante->ParamByName(QStringLiteral("inicio"))->SetAsFloat(Q_ComprovanteQuebra->FieldByName(QStringLiteral("INICIO_SELECAO"))->AsFloat());
+    Q_Comprovante->ParamByName(QStringLiteral("fim"))->SetAsFloat(Q_ComprovanteQuebra->FieldByName(QStringLiteral("FIM_SELECAO"))->AsFloat());
+    Q_Comprovante->Open();
+    if (!Q_Comprovante->IsEmpty() && !Q_Comprovante->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->IsNull())
+        U_Rotinas_BD::InsereClausulaIn(13, Q_Comprovante->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->Value());
+    Q_ComprovanteTitulos->Close();
+    Q_ComprovanteTitulos->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetAsFloat(id);
+    Q_ComprovanteTitulos->Open();
+
+    const int quebra = int(Q_ComprovanteQuebra->FieldByName(QStringLiteral("QUEBRA"))->AsInteger());
+    const int final = int(Q_ComprovanteQuebra->FieldByName(QStringLiteral("QUEBRA_FINAL"))->AsInteger());
+    const bool ultima = quebra == final;
+    TppReport* r = ppComprovante;
+    if (!Q_Comprovante->IsEmpty()) {
+        TQuery* q = Q_Comprovante;
+        achado(r, QStringLiteral("lblEmitente"))->Caption = texto(q, "EMITENTE");
+        achado(r, QStringLiteral("lblEmitenteDados"))->Caption =
+            QStringLiteral("CNPJ ") + texto(q, "CNPJ_EMITENTE") + QStringLiteral(" - ") + texto(q, "CIDADE_EMITENTE")
+            + QStringLiteral(" - Fone ") + texto(q, "FONE_EMITENTE");
+        achado(r, QStringLiteral("lblNota"))->Caption = QStringLiteral("Nota Fiscal ") + texto(q, "NUMERO_DOCUMENTO")
+                                                         + QStringLiteral(" Série ") + texto(q, "SERIE") + QStringLiteral(" de ")
+                                                         + FormatDateTime(QStringLiteral("dd/mm/yyyy"), q->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsDateTime());
+        achado(r, QStringLiteral("lblPedido"))->Caption = QStringLiteral("Pedido ") + texto(q, "NUMERO_PEDIDO") + QStringLiteral("   Romaneio ")
+                                                           + texto(q, "SEQUENCIAL_ROMANEIO");
+        achado(r, QStringLiteral("lblCliente"))->Caption = texto(q, "CLIENTE");
+        achado(r, QStringLiteral("lblClienteDados"))->Caption = QStringLiteral("CNPJ ") + texto(q, "CNPJ_CLIENTE") + QStringLiteral(" - ")
+                                                                 + texto(q, "ENDERECO_CLIENTE") + QStringLiteral(" - ") + texto(q, "CIDADE_CLIENTE")
+                                                                 + QStringLiteral(" - Fone ") + texto(q, "FONE_CLIENTE");
+    }
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    int l = 0;
+    for (Q_Comprovante->First(); !Q_Comprovante->Eof() && l < kLinhasPagina; Q_Comprovante->Next(), ++l) {
+        TQuery* q = Q_Comprovante;
+        const QStringList valores{texto(q, "CODIGO_PRODUTO"), texto(q, "DESCRICAO"), texto(q, "UNIDADE_MEDIDA"),
+                                  br.toString(q->FieldByName(QStringLiteral("QUANTIDADE"))->AsFloat(), 'f', 3),
+                                  texto(q, "QUANTIDADE_VOLUMES"), br.toString(q->FieldByName(QStringLiteral("VALOR_UNITARIO"))->AsFloat(), 'f', 4),
+                                  moeda(q->FieldByName(QStringLiteral("VALOR_LINHA"))->AsFloat())};
+        for (int c = 0; c < 7; ++c)
+            achado(r, QStringLiteral("lblItem%1_%2").arg(l).arg(c))->Caption = valores.at(c);
+    }
+    for (; l < kLinhasPagina; ++l)
+        for (int c = 0; c < 7; ++c)
+            achado(r, QStringLiteral("lblItem%1_%2").arg(l).arg(c))->Caption.clear();
+    achado(r, QStringLiteral("lblPagina"))->Caption = QStringLiteral("Página %1 de %2").arg(quebra).arg(final);
+
+    // The totals, the titles and the receipt sentence go on the invoice's last page only.
+    achado(r, QStringLiteral("lblContinua"))->Enabled = !ultima;
+    for (const char* nome : {"lblTotais", "lblTitulos", "lblRecibo"})
+        achado(r, QString::fromLatin1(nome))->Enabled = ultima;
+    auto* memo = static_cast<TQRMemo*>(r->FindBand(QStringLiteral("ppDetailBand9"))->Find(QStringLiteral("memoTitulos")));
+    memo->Lines.clear();
+    memo->Enabled = ultima;
+    if (!ultima)
+        return;
+    for (Q_ComprovanteTitulos->First(); !Q_ComprovanteTitulos->Eof(); Q_ComprovanteTitulos->Next())
+        memo->Lines << texto(Q_ComprovanteTitulos, "NUMERO_TITULO") + QStringLiteral("   Vencimento ")
+                           + FormatDateTime(QStringLiteral("dd/mm/yyyy"), Q_ComprovanteTitulos->FieldByName(QStringLiteral("DATA_VENCIMENTO"))->AsDateTime())
+                           + QStringLiteral("   R$ ") + moeda(Q_ComprovanteTitulos->FieldByName(QStringLiteral("VALOR_TITULO"))->AsFloat());
+    Q_ComprovanteTotal->Close();
+    Q_ComprovanteTotal->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id);
+    Q_ComprovanteTotal->Open();
+    TQuery* t = Q_ComprovanteTotal;
+    const double total = t->FieldByName(QStringLiteral("TOTAL_GERAL"))->AsFloat();
+    achado(r, QStringLiteral("lblTotais"))->Caption =
+        QStringLiteral("Itens: ") + texto(t, "TOTAL_ITENS") + QStringLiteral("   Peso: ") + br.toString(t->FieldByName(QStringLiteral("TOTAL_PESO"))->AsFloat(), 'f', 3)
+        + QStringLiteral(" kg   Volumes: ") + texto(t, "TOTAL_VOLUMES") + QStringLiteral("   Total: R$ ") + moeda(total);
+    achado(r, QStringLiteral("lblRecibo"))->Caption = QStringLiteral("Recebemos de ") + texto(t, "CLIENTE") + QStringLiteral(" (") + texto(t, "CNPJ_CLIENTE")
+                                                       + QStringLiteral(") a importância de R$ ") + moeda(total);
+}
+
+int TF_eDoc::geraDocSemValidadeFiscal(double id_nota_fiscal)
+{
+    auto q = consulta(QStringLiteral("SELECT NVL(C.GERA_DOC_SEM_VALIDADE_FISCAL, 0)\n"
+                                     "  FROM KORVEL_VEN.CATEGORIA_PEDIDO C, KORVEL_MAT.NOTA_SAIDA S\n"
+                                     " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+                                     "   AND S.ID_NOTA_FISCAL = :id_nota_fiscal"));
+    q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+    q->Open();
+    return q->IsEmpty() ? 0 : int(q->Fields(0)->AsInteger());
+}
+
+void TF_eDoc::btnComprovanteClick(QObject*)
+{
+    try {
+        TQuery* selecao = selecionarNFe();
+        if (selecao->IsEmpty()) {
+            MessageDlg(QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"), mtWarning, {mbOK});
+            Abort();
+        }
+        QStringList bloqueadas;
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            const QString s = selecao->FieldByName(QStringLiteral("situacao"))->AsString();
+            if (s != QLatin1String("A") && s != QLatin1String("C") && selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1
+                && geraDocSemValidadeFiscal(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()) == 0)
+                bloqueadas << selecao->FieldByName(QStringLiteral("numero_documento"))->AsString();
+        }
+        if (!bloqueadas.isEmpty()) {
+            MessageDlg(QStringLiteral("Os Comprovantes não serão impressos, pois os Documentos ") + bloqueadas.join(QStringLiteral(", "))
+                           + QStringLiteral(" não se encontram Autorizados ou Cancelados!"),
+                       mtWarning, {mbOK});
+            return;
+        }
+        U_Rotinas_BD::LimpaClausulaIn(13);
+    } catch (const std::exception&) {
+        return;
+    }
+    // The dialog that chooses between the receipts and the stub list comes with the manager's
+    // small dialogs.
+    throw Exception(txt::NaoDisponivel);
+}
+
+void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
+{
+    Q_ComprovanteQuebra->Close();
+    Q_ComprovanteQuebra->ParamByName(QStringLiteral("linhas"))->SetAsInteger(linhas);
+    Q_ComprovanteQuebra->Open();
+    imprimeRelatorio(ppComprovante, Visualiza);
+}
+
+void TF_eDoc::imprimeRelacaoCanhotos(bool Visualiza)
+{
+    U_Rotinas_BD::LimpaClausulaIn(13);
+    if (Q_NFeSelecionada->Active())
+        for (Q_NFeSelecionada->First(); !Q_NFeSelecionada->Eof(); Q_NFeSelecionada->Next())
+            U_Rotinas_BD::InsereClausulaIn(13, Variant(Q_NFeSelecionada->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+    Q_Canhotos->Close();
+    Q_Canhotos->Open();
+    if (!Q_Canhotos->IsEmpty())
+        imprimeRelatorio(ppCanhotos, Visualiza);
+}
+
+void TF_eDoc::imprimeRelatorio(TppReport* relatorio, bool Visualiza)
+{
+    if (Visualiza) {
+        relatorio->DeviceType = QStringLiteral("Screen");
+        auto* preview = CreateForm<framework::TF_Preview>(this);
+        struct Solta {
+            framework::TF_Preview* p;
+            ~Solta() { p->Free(); }
+        } solta{preview};
+        preview->Execute(relatorio);
+        return;
+    }
+    // On paper through the desktop's print command, on the printer the clerk chose.
+    QTemporaryFile reserva(QDir(QDir::tempPath()).filePath(relatorio->objectName() + QStringLiteral("-XXXXXX.pdf")));
+    if (!reserva.open())
+        throw Exception(QStringLiteral("Não foi possível criar um arquivo na pasta temporária: ") + reserva.errorString());
+    reserva.close();
+    relatorio->DeviceType = QStringLiteral("PDFFile");
+    relatorio->TextFileName = reserva.fileName();
+    relatorio->Print();
+    imprimirPDF(reserva.fileName());
+}
+
+void TF_eDoc::imprimeCartaFrete(bool)
+{
+    // The freight letters of the selected CT-e need the CT-e view's selection.
+    throw Exception(txt::NaoDisponivel);
+}
+
+void TF_eDoc::previewAbastecimentoViagem(bool)
+{
+    // The fuelling orders of the selected CT-e's trips need the CT-e view's selection.
+    throw Exception(txt::NaoDisponivel);
+}
+
+} // namespace korvel::edoc

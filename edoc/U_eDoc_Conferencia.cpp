@@ -1,0 +1,284 @@
+// The DANFE conference report of the manager: the selected NF-e the manager cannot render yet
+// (or a cancelled one printed with its mark), each on its own page with the recipient, the tax
+// totals, the duplicates and the items, under a three-word watermark. Also the lookups of a
+// document's fiscal model and type.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/report/report.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::report;
+
+namespace {
+
+QFont fonte(int pontos, bool negrito = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+TQRLabel* rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 6, bool negrito = false)
+{
+    auto* l = banda->Add<TQRLabel>();
+    l->Caption = texto;
+    l->Left = x;
+    l->Top = y;
+    l->Width = largura;
+    l->Height = pontos * 2 + 3;
+    l->AutoSize = false;
+    l->Font = fonte(pontos, negrito);
+    return l;
+}
+
+TQRDBText* dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, int y, int largura, int pontos = 8,
+                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
+{
+    auto* t = banda->Add<TQRDBText>();
+    t->Name = QString::fromLatin1(coluna);
+    t->DataSet = ds;
+    t->DataField = QString::fromLatin1(coluna);
+    t->Mask = QString::fromLatin1(mascara);
+    t->Left = x;
+    t->Top = y;
+    t->Width = largura;
+    t->Height = pontos * 2 + 3;
+    t->AutoSize = false;
+    t->Alignment = alinhamento;
+    t->Font = fonte(pontos);
+    return t;
+}
+
+void caixa(TQRBand* banda, int x, int y, int largura, int altura)
+{
+    auto* s = banda->Add<TQRShape>();
+    s->Shape = qrsRectangle;
+    s->Left = x;
+    s->Top = y;
+    s->Width = largura;
+    s->Height = altura;
+}
+
+void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, const char* coluna, int x, int y, int largura,
+                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
+{
+    caixa(banda, x, y, largura, 30);
+    rotulo(banda, titulo, x + 3, y + 1, largura - 6);
+    dado(banda, ds, coluna, x + 3, y + 12, largura - 6, 8, alinhamento, mascara);
+}
+
+const char* const kMoeda = "#,##0.00";
+
+} // namespace
+
+void TF_eDoc::criaRelatorioConferencia()
+{
+    Q_DanfeConferencia->SQL().SetText(QStringLiteral(
+        "SELECT V.*, V.ID_NOTA ID_NOTA_FISCAL,\n"
+        "       KORVEL.FORMATA_CNPJ(V.CNPJ_EMIT) CNPJ_EMITENTE,\n"
+        "       KORVEL.FORMATA_CNPJ(V.CNPJ_DEST) CNPJ_DESTINATARIO,\n"
+        "       V.LOGRADOURO_EMIT || ', ' || V.NUMERO_EMIT || ' - ' || V.BAIRRO_EMIT ENDERECO_EMITENTE,\n"
+        "       V.LOGRADOURO_DEST || ', ' || V.NUMERO_DEST ENDERECO_DESTINATARIO,\n"
+        "       TO_DATE(V.DATA_EMISSAO, 'YYYY-MM-DD') EMISSAO,\n"
+        "       N.CHAVE_ACESSO\n"
+        "  FROM KORVEL_NFE.VW_NFE2 V, KORVEL_NFE.NOTA_FISCAL N\n"
+        " WHERE N.ID_NOTA_FISCAL (+) = V.ID_NOTA\n"
+        "   AND V.ID_NOTA IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 5)\n"
+        " ORDER BY V.ID_NOTA"));
+    Q_DanfeConferenciaItem->SQL().SetText(QStringLiteral(
+        "SELECT I.NUMERO_ITEM, I.CODIGO_PRODUTO, I.DESCRICAO, I.NCM, I.CST, I.CFOP, I.UNIDADE, I.QUANTIDADE,\n"
+        "       TO_NUMBER(REPLACE(I.VALOR_UNITARIO, '.', ',')) VALOR_UNITARIO,\n"
+        "       I.VALOR_TOTAL, I.BASE_ICMS, I.VALOR_ICMS, I.VALOR_IPI, I.ALIQUOTA_ICMS, I.ALIQUOTA_IPI\n"
+        "  FROM KORVEL_NFE.VW_ITEM_NFE2 I\n"
+        " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+        " ORDER BY I.NUMERO_ITEM"));
+    Q_DanfeConferenciaFatura->SQL().SetText(QStringLiteral(
+        "SELECT F.NDUP, F.VDUP, TO_DATE(F.DVENC, 'YYYY-MM-DD') DATA_VENCIMENTO\n"
+        "  FROM KORVEL_NFE.VW_FATURA2 F\n"
+        " WHERE F.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+        "   AND ROUND(F.VDUP, 2) > 0\n"
+        " ORDER BY F.DVENC, F.NDUP"));
+
+    Relatorio = new TppReport(this);
+    Relatorio->setObjectName(QStringLiteral("Relatorio"));
+    Relatorio->ReportTitle = QStringLiteral("DANFE - Conferência");
+    Relatorio->DataSet = Q_DanfeConferencia;
+    Relatorio->DeviceType = QStringLiteral("Screen");
+    Relatorio->Page.TopMargin = Relatorio->Page.BottomMargin = Relatorio->Page.LeftMargin = Relatorio->Page.RightMargin = 6.35;
+    Relatorio->PrintIfEmpty = false;
+    Relatorio->BeforePrint = [this](TQuickRep*, bool&) { RelatorioBeforePrint(nullptr); };
+    const int w = Relatorio->PrintableRect().width();
+
+    // One group per NF-e, each on its own page: the issuer, the recipient and the totals.
+    auto* grupo = Relatorio->CreateGroup();
+    grupo->Name = QStringLiteral("ppGroupHeaderBand2");
+    grupo->Expression = QStringLiteral("ID_NOTA_FISCAL");
+    grupo->Height = 330;
+    grupo->BeforePrint = [this](TQRBand*, bool&) { ppGroupHeaderBand2BeforePrint(nullptr); };
+    TQRBand* g = grupo;
+    caixa(g, 0, 0, w, 80);
+    ppImage2 = g->Add<TQRImage>();
+    ppImage2->Name = QStringLiteral("ppImage2");
+    ppImage2->Left = 4;
+    ppImage2->Top = 4;
+    ppImage2->Width = 120;
+    ppImage2->Height = 72;
+    ppImage2->Stretch = true;
+    dado(g, Q_DanfeConferencia, "NOME_FANTASIA_EMIT", 130, 6, 380, 11)->Font = fonte(11, true);
+    dado(g, Q_DanfeConferencia, "ENDERECO_EMITENTE", 130, 30, 380, 7);
+    dado(g, Q_DanfeConferencia, "CNPJ_EMITENTE", 130, 46, 380, 7);
+    rotulo(g, QStringLiteral("DANFE"), 530, 4, 80, 10, true);
+    rotulo(g, QStringLiteral("No."), 530, 26, 30, 8, true);
+    dado(g, Q_DanfeConferencia, "NUMERO_DOCUMENTO", 560, 26, 90, 9);
+    rotulo(g, QStringLiteral("Série:"), 530, 44, 30, 8, true);
+    dado(g, Q_DanfeConferencia, "SERIE", 566, 44, 40, 9);
+    dado(g, Q_DanfeConferencia, "CHAVE_ACESSO", 130, 62, w - 134, 7);
+    // The watermark: "Documento para Conferência", or "Documento Cancelado".
+    auto marca = [&](TQRLabel*& l, const char* nome, const QString& texto, int y) {
+        l = rotulo(g, texto, 0, y, w, 28, true);
+        l->Name = QString::fromLatin1(nome);
+        l->Alignment = taCenter;
+        l->FontColor = QColor(190, 190, 190);
+        l->Height = 60;
+    };
+    rotulo(g, QStringLiteral("Destinatário/Remetente"), 0, 86, 200, 7, true);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Nome / Razão Social"), "NOME_DEST", 0, 98, 440);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("CNPJ / CPF"), "CNPJ_DESTINATARIO", 440, 98, 160);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Data da Emissão"), "EMISSAO", 600, 98, w - 600);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Endereço"), "ENDERECO_DESTINATARIO", 0, 128, 340);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Município"), "MUNICIPIO_DEST", 340, 128, 220);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("UF"), "UF_DEST", 560, 128, 40);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Inscrição Estadual"), "IE_DEST", 600, 128, w - 600);
+    rotulo(g, QStringLiteral("Cálculo do Imposto"), 0, 164, 200, 7, true);
+    const int c = w / 5;
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Base de Cálculo do ICMS"), "BASE_ICMS", 0, 176, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor do ICMS"), "VALOR_ICMS", c, 176, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor do Frete"), "VALOR_FRETE", 2 * c, 176, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor Total dos Produtos"), "VALOR_PRODUTOS", 3 * c, 176, c, taRightJustify, kMoeda);
+    campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor Total da Nota"), "VALOR_NOTA", 4 * c, 176, w - 4 * c, taRightJustify, kMoeda);
+    marca(ppLabel75, "ppLabel75", QStringLiteral("Documento"), 212);
+    marca(ppLabel76, "ppLabel76", QStringLiteral("para"), 250);
+    marca(ppLabel77, "ppLabel77", QStringLiteral("Conferência"), 288);
+
+    // The duplicates, under the group header.
+    auto* fatura = Relatorio->CreateSubDetail();
+    fatura->Name = QStringLiteral("ppSubReportFatura");
+    fatura->DataSet = Q_DanfeConferenciaFatura;
+    fatura->Master = grupo;
+    fatura->Height = 16;
+    auto* faturaTopo = Relatorio->CreateBand(rbGroupHeader);
+    faturaTopo->Name = QStringLiteral("ppFaturaTitulo");
+    faturaTopo->Height = 30;
+    rotulo(faturaTopo, QStringLiteral("Fatura"), 0, 2, 100, 7, true);
+    rotulo(faturaTopo, QStringLiteral("Duplicata"), 0, 16, 100, 6, true);
+    rotulo(faturaTopo, QStringLiteral("Vencimento"), 110, 16, 100, 6, true);
+    rotulo(faturaTopo, QStringLiteral("Valor"), 220, 16, 80, 6, true)->Alignment = taRightJustify;
+    fatura->HeaderBand = faturaTopo;
+    dado(fatura, Q_DanfeConferenciaFatura, "NDUP", 0, 0, 100, 7);
+    dado(fatura, Q_DanfeConferenciaFatura, "DATA_VENCIMENTO", 110, 0, 100, 7);
+    dado(fatura, Q_DanfeConferenciaFatura, "VDUP", 220, 0, 80, 7, taRightJustify, kMoeda);
+
+    // The items, one detail band per NF-e row.
+    auto* detalhe = Relatorio->CreateBand(rbDetail);
+    detalhe->Name = QStringLiteral("ppDetailBand2");
+    detalhe->Height = 4;
+    detalhe->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand2BeforePrint(nullptr); };
+    auto* itens = Relatorio->CreateSubDetail();
+    itens->Name = QStringLiteral("ppSubReportItens");
+    itens->DataSet = Q_DanfeConferenciaItem;
+    itens->Master = detalhe;
+    itens->Height = 16;
+    auto* itensTopo = Relatorio->CreateBand(rbGroupHeader);
+    itensTopo->Name = QStringLiteral("ppItensTitulo");
+    itensTopo->Height = 30;
+    rotulo(itensTopo, QStringLiteral("Dados do Produto / Serviço"), 0, 2, 200, 7, true);
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        int x, largura;
+        TAlignment alinhamento;
+        const char* mascara;
+    };
+    const Coluna colunas[] = {
+        {"Código", "CODIGO_PRODUTO", 0, 50, taLeftJustify, ""},
+        {"Descrição", "DESCRICAO", 52, 190, taLeftJustify, ""},
+        {"NCM/SH", "NCM", 244, 48, taLeftJustify, ""},
+        {"CST", "CST", 294, 24, taLeftJustify, ""},
+        {"CFOP", "CFOP", 320, 30, taLeftJustify, ""},
+        {"Un.", "UNIDADE", 352, 24, taLeftJustify, ""},
+        {"Quant.", "QUANTIDADE", 378, 60, taRightJustify, "#,##0.0000"},
+        {"Valor Unit.", "VALOR_UNITARIO", 440, 60, taRightJustify, "#,##0.0000"},
+        {"Valor Total", "VALOR_TOTAL", 502, 64, taRightJustify, kMoeda},
+        {"Valor ICMS", "VALOR_ICMS", 568, 56, taRightJustify, kMoeda},
+        {"Alíq. ICMS", "ALIQUOTA_ICMS", 626, 50, taRightJustify, kMoeda},
+    };
+    for (const Coluna& col : colunas) {
+        rotulo(itensTopo, QString::fromUtf8(col.titulo), col.x, 16, col.largura, 5, true)->Alignment = col.alinhamento;
+        dado(itens, Q_DanfeConferenciaItem, col.campo, col.x, 0, col.largura, 6, col.alinhamento, col.mascara);
+    }
+    itens->HeaderBand = itensTopo;
+
+    // The group footer closes the NF-e's page.
+    auto* rodape = Relatorio->CreateBand(rbGroupFooter);
+    rodape->Name = QStringLiteral("ppGroupFooterBand2");
+    rodape->Height = 60;
+    grupo->FooterBand = rodape;
+    rotulo(rodape, QStringLiteral("Dados Adicionais"), 0, 4, 200, 7, true);
+    auto* complementar = dado(rodape, Q_DanfeConferencia, "INF_COMPLEMENTAR", 0, 18, w, 6);
+    complementar->WordWrap = true;
+    complementar->Height = 40;
+}
+
+void TF_eDoc::marcaDagua(const QString& a, const QString& b, const QString& c)
+{
+    ppLabel75->Caption = a;
+    ppLabel76->Caption = b;
+    ppLabel77->Caption = c;
+}
+
+void TF_eDoc::RelatorioBeforePrint(QObject*)
+{
+    // The logo is read once per form; one that cannot be read leaves the image empty.
+    if (ppImage2->Enabled && ppImage2->Tag == 0) {
+        ppImage2->Tag = 1;
+        try {
+            if (auto logo = U_Rotinas_BD::CarregaLogotipoEmpresa())
+                ppImage2->Picture = *logo;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TF_eDoc::ppGroupHeaderBand2BeforePrint(QObject*)
+{
+    Q_DanfeConferenciaFatura->Close();
+    Q_DanfeConferenciaFatura->ParamByName(QStringLiteral("id_nota_fiscal"))
+        ->SetAsFloat(Q_DanfeConferencia->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+    Q_DanfeConferenciaFatura->Open();
+}
+
+void TF_eDoc::ppDetailBand2BeforePrint(QObject*)
+{
+    Q_DanfeConferenciaItem->Close();
+    Q_DanfeConferenciaItem->ParamByName(QStringLiteral("id_nota_fiscal"))
+        ->SetAsFloat(Q_DanfeConferencia->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+    Q_DanfeConferenciaItem->Open();
+}
+
+double TF_eDoc::retornaTipoDocumento(double id_nota_fiscal)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT TIPO_DOCUMENTO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"));
+    q.ParamByName(QStringLiteral("NOTA"))->SetAsFloat(id_nota_fiscal);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
+}
+
+} // namespace korvel::edoc

@@ -1,0 +1,217 @@
+// Authorised or cancelled documents handed out again: their XML saved into a folder the clerk
+// picks, their e-mail resent by the manager to the recipient's invoice addresses, and the e-mail
+// lines a tx2 block carries so that the manager mails the document once it is authorised.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+bool soDigitos(const QString& chave)
+{
+    return !chave.isEmpty() && std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+void TF_eDoc::exportarXmlFacade()
+{
+    const bool importado = Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty()
+                           && Q_NotasDestinadas->FieldByName(QStringLiteral("importada"))->AsInteger() == 1
+                           && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo");
+    if (importado) {
+        vTipo = QStringLiteral("Exportar");
+        try {
+            processarDocumentoImportado();
+        } catch (const std::exception& e) {
+            exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        }
+        return;
+    }
+    try {
+        // The MDF-e and CT-e selections come with those views.
+        if (abaMDFeAtiva() || abaCTeAtiva())
+            throw Exception(txt::NaoDisponivel);
+        verificaSelecaoExportaXml(selecionarNFe());
+        if (MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            habilitaBotoes(false, false);
+            QString pasta;
+            if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
+                RichProgresso->clear();
+                gerenciaExportacao(selecionarNFe(), pasta);
+                exibirLog(QString(), QColor(Qt::darkGreen));
+                exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
+            }
+        }
+    } catch (const std::exception& e) {
+        exibirLog(QString(), QColor(Qt::red));
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+    habilitaBotoes(true, false);
+}
+
+void TF_eDoc::gerenciaExportacao(TQuery* query, const QString& caminho)
+{
+    for (query->First(); !query->Eof(); query->Next()) {
+        const QString chave = query->FieldByName(QStringLiteral("chave_acesso"))->AsString();
+        if (abaMDFeAtiva())
+            throw Exception(txt::NaoDisponivel);
+        if (abaCTeAtiva())
+            exportarXmlCTe(chave, caminho);
+        else
+            exportarXmlNFe(chave, caminho, query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+    }
+}
+
+void TF_eDoc::exportarXmlCTe(const QString& chave, const QString& pasta)
+{
+    try {
+        exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
+        if (!Q_Parametros->Active())
+            Q_Parametros->Open();
+        // The key names the file: only a key of digits may.
+        if (!soDigitos(chave))
+            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
+        const QString retorno = requisicaoGet(
+            QStringLiteral("/ManagerAPIWeb/cte/xml")
+            + montaConsulta({{QStringLiteral("Grupo"), Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString()},
+                             {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()},
+                             {QStringLiteral("chavenota"), chave}}));
+        validaException(retorno);
+        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
+            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
+        MessageDlg(msg, mtError, {mbOK});
+        habilitaBotoes(true, false);
+        throw Exception(msg);
+    }
+}
+
+void TF_eDoc::reenviarEmailFacade()
+{
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaBotoes(true, false); }
+    } reabilita{this};
+    // The MDF-e, CT-e and NFS-e selections come with those views.
+    if (abaMDFeAtiva() || abaCTeAtiva() || abaNFSeAtiva())
+        throw Exception(txt::NaoDisponivel);
+    verificaSelecaoReenviarEmail(selecionarNFe());
+    if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+        RichProgresso->clear();
+        habilitaBotoes(false, false);
+        gerenciaReenvioemails(selecionarNFe());
+    }
+    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty()
+        && Q_Parametros->FieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO"))->AsInteger() == 1
+        && MessageDlg(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo})
+               == mrYes) {
+        RichProgresso->clear();
+        habilitaBotoes(false, false);
+        // The boletos of the selected invoices come with the boleto generation.
+        throw Exception(txt::NaoDisponivel);
+    }
+}
+
+void TF_eDoc::gerenciaReenvioemails(TQuery* query)
+{
+    for (query->First(); !query->Eof(); query->Next())
+        enviarEmailNFe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(),
+                       query->FieldByName(QStringLiteral("nome_dest"))->AsString(),
+                       query->FieldByName(QStringLiteral("numero_documento"))->AsString(),
+                       query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat());
+}
+
+void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade)
+{
+    try {
+        const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
+        const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
+        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
+        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+        TQuery email(nullptr);
+        email.SetDatabaseName(QStringLiteral("Data_Base"));
+        email.SQL().SetText(QStringLiteral("SELECT e.id_entidade, e.email, e.tipo_mail\n"
+                                           "  FROM KORVEL_VEN.entidade_email e\n"
+                                           " WHERE e.tipo_mail = 'FA'\n"
+                                           "   AND e.id_entidade = :id_entidade\n"
+                                           " GROUP BY e.id_entidade, e.email, e.tipo_mail"));
+        email.ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(entidade);
+        email.Open();
+        if (email.IsEmpty()) {
+            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero,
+                      QColor(Qt::red));
+            return;
+        }
+        for (email.First(); !email.Eof(); email.Next()) {
+            const QList<QPair<QString, QString>> campos{
+                {QStringLiteral("EmailDestinatario"), email.FieldByName(QStringLiteral("email"))->AsString()},
+                {QStringLiteral("ChaveNota"), chave},
+                {QStringLiteral("EmailCCo"), QString()},
+                {QStringLiteral("EmailCC"), QString()},
+                {QStringLiteral("Assunto"), assunto},
+                {QStringLiteral("Texto"), texto},
+                {QStringLiteral("AnexaPDF"), QStringLiteral("1")},
+            };
+            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
+            const QString retorno = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/cte/email"), campos);
+            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
+            validaException(retorno);
+            QString mostrado = retorno;
+            mostrado.remove(QStringLiteral("OK,"));
+            exibirLog(mostrado + QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        habilitaBotoes(true, false);
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+namespace {
+
+void linhasEmail(QStringList& linhas, const QString& d, const QString& t)
+{
+    const bool temD = !d.trimmed().isEmpty(), temT = !t.trimmed().isEmpty();
+    if (temD && temT) {
+        linhas << QStringLiteral("EmailDestinatario=") + d << QStringLiteral("EmailCCo=") + t;
+    } else if (temD || temT) {
+        linhas << QStringLiteral("EmailDestinatario=") + (temD ? d : t);
+    }
+}
+
+} // namespace
+
+void TF_eDoc::adicionarEmailTX2NFSe(TNFe& nfe)
+{
+    QString d, n, t;
+    buscarEmailsDestinatario(nfe.id_nota, d, n, t);
+    if (d.trimmed().isEmpty() && t.trimmed().isEmpty())
+        return;
+    d.replace(QLatin1Char(','), QLatin1Char(';'));
+    t.replace(QLatin1Char(','), QLatin1Char(';'));
+    linhasEmail(nfe.NFe, d, t);
+    nfe.NFe << QStringLiteral("Assunto=NOTA FISCAL DE SERVICO ELETRONICA : ") + n
+            << QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ");
+}
+
+} // namespace korvel::edoc
