@@ -476,13 +476,14 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
+             btnEnvia, btnResolve, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
              BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnObservacoesRomaneio,
              btnObservacoesCompraGado, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
+    btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
 

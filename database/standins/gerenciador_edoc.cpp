@@ -24,9 +24,15 @@ Variant linhaDigitavelNota(Session& session, const std::vector<Variant>& args)
 }
 
 // (id_nota_fiscal, reimprime_nota, justificativa, data_cancelamento, motivo, id_recepcao_fisica,
-// sequencia_pedido_destino): the invoice becomes cancelled with its justification and date.
+// sequencia_pedido_destino): the invoice becomes cancelled with its justification and date. An
+// invoice cancelled already is refused: its stock and titles were given back once.
 void cancelarNfe(Session& session, std::vector<Variant>& args)
 {
+    if (session.selectValue(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                            {{QStringLiteral("ID"), argumento(args, 0)}})
+            .AsString()
+        == QLatin1String("C"))
+        oracle::raiseOra(20003, QStringLiteral("Nota fiscal já está cancelada"));
     const int n = session.execute(
         QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :J,"
                        " DATA_CANCELAMENTO = NVL(:D, SYSDATE), USUARIO_CANCELAMENTO = USER WHERE ID_NOTA_FISCAL = :ID"),
@@ -35,11 +41,15 @@ void cancelarNfe(Session& session, std::vector<Variant>& args)
         oracle::raiseOra(20001, QStringLiteral("Nota fiscal não encontrada"));
 }
 
-// (id_cte, data_cancelamento, situacao).
+// (id_cte, data_cancelamento, situacao): the CT-e takes the state with its cancellation date.
 void cancelarCte(Session& session, std::vector<Variant>& args)
 {
-    const int n = session.execute(QStringLiteral("UPDATE KORVEL_FIS.CTE SET SITUACAO = NVL(:S, 'C') WHERE ID_CTE = :ID"),
-                                  {{QStringLiteral("S"), argumento(args, 2)}, {QStringLiteral("ID"), argumento(args, 0)}});
+    const Variant data = argumento(args, 1);
+    const int n = session.execute(QStringLiteral("UPDATE KORVEL_FIS.CTE SET SITUACAO = NVL(:S, 'C'),"
+                                                 " DATA_CANCELAMENTO = NVL(TO_DATE(:D, 'dd/mm/yyyy hh24:mi:ss'), SYSDATE) WHERE ID_CTE = :ID"),
+                                  {{QStringLiteral("S"), argumento(args, 2)},
+                                   {QStringLiteral("D"), data.IsNull() ? Variant() : Variant(data.AsString())},
+                                   {QStringLiteral("ID"), argumento(args, 0)}});
     if (n == 0)
         oracle::raiseOra(20001, QStringLiteral("CT-e não encontrado"));
 }
@@ -71,6 +81,40 @@ void validaRegraTransportadora(Session& session, std::vector<Variant>& args)
         oracle::raiseOra(20002, QStringLiteral("Nota fiscal não encontrada para a regra da transportadora"));
 }
 
+// (situacao_mdfe): the state's name as the desk shows it.
+Variant descricaoSituacaoMdfe(Session&, const std::vector<Variant>& args)
+{
+    const QString s = argumento(args, 0).AsString();
+    static const QList<QPair<QString, QString>> nomes{{QStringLiteral("D"), QStringLiteral("Digitação")},
+                                                      {QStringLiteral("P"), QStringLiteral("Processamento")},
+                                                      {QStringLiteral("A"), QStringLiteral("Autorizado")},
+                                                      {QStringLiteral("C"), QStringLiteral("Cancelado")},
+                                                      {QStringLiteral("G"), QStringLiteral("Denegado")},
+                                                      {QStringLiteral("E"), QStringLiteral("Encerrado")}};
+    for (const auto& [codigo, nome] : nomes)
+        if (codigo == s)
+            return Variant(nome);
+    return Variant(QStringLiteral("Desconhecida"));
+}
+
+// (sequencial_titulo_receber): what was received of a receivable title, 0 when nothing.
+Variant valorRecebidoTodos(Session& session, const std::vector<Variant>& args)
+{
+    const Variant v = session.selectValue(
+        QStringLiteral("SELECT NVL(VALOR_RECEBIDO, 0) FROM KORVEL_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
+        {{QStringLiteral("T"), argumento(args, 0)}});
+    return v.IsNull() ? Variant(0) : v;
+}
+
+// (codigo_material): 1 when a product of the material is made of others (it heads a composition).
+Variant composicaoVirtual(Session& session, const std::vector<Variant>& args)
+{
+    const Variant n = session.selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.PRODUTO P, KORVEL_VEN.COMPOSICAO C"
+                                                         " WHERE P.CODIGO_MATERIAL = :M AND C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO"),
+                                          {{QStringLiteral("M"), argumento(args, 0)}});
+    return Variant(n.AsInteger() > 0 ? 1 : 0);
+}
+
 } // namespace
 
 void registerGerenciadorEdoc(oracle::Registry& registry)
@@ -82,6 +126,9 @@ void registerGerenciadorEdoc(oracle::Registry& registry)
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO"), setarFormaEmissao, 3);
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE"), denegarNfe, 1);
     addProcedure(registry, QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA"), validaRegraTransportadora, 1);
+    addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO"), descricaoSituacaoMdfe, ColumnType::Text, 1);
+    addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS"), valorRecebidoTodos, ColumnType::Number, 1);
+    addFunction(registry, QStringLiteral("KORVEL_MAT.COMPOSICAO_VIRTUAL"), composicaoVirtual, ColumnType::Number, 1);
     // The user of the session is the one its writes are made under already.
     addProcedure(registry, QStringLiteral("KORVEL.PKG_KORVEL.SET_USUARIO"), [](Session&, std::vector<Variant>&) {}, 1);
 }
