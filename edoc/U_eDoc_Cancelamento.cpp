@@ -316,7 +316,10 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
                                          "  COMMIT;\n"
                                          "END;"));
         if (xml.isEmpty())
+            {
+            q->ParamByName(QStringLiteral("xmlCancelamento"))->SetDataType(ftMemo);
             q->ParamByName(QStringLiteral("xmlCancelamento"))->Clear();
+        }
         else
             q->ParamByName(QStringLiteral("xmlCancelamento"))->SetAsMemo(xml);
         q->ParamByName(QStringLiteral("numero_protocolo"))->SetAsString(protocolo);

@@ -218,7 +218,10 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave_aces
         sql += QStringLiteral("END;");
         auto q = consulta(sql);
         if (xml.isEmpty())
+            {
+            q->ParamByName(QStringLiteral("xml_cancelamento"))->SetDataType(ftMemo);
             q->ParamByName(QStringLiteral("xml_cancelamento"))->Clear();
+        }
         else
             q->ParamByName(QStringLiteral("xml_cancelamento"))->SetAsMemo(xml);
         q->ParamByName(QStringLiteral("data_cancelamento"))->SetAsString(retorno.dataCancelamento);
