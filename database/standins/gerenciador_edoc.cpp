@@ -115,6 +115,39 @@ Variant composicaoVirtual(Session& session, const std::vector<Variant>& args)
     return Variant(n.AsInteger() > 0 ? 1 : 0);
 }
 
+// The shipped boxes' package, in this database ("") or in a linked one ("MASTER"): table names
+// take the link.
+QString tabela(const char* nome, const QString& link)
+{
+    return QString::fromLatin1(nome) + (link.isEmpty() ? QString() : QLatin1Char('@') + link);
+}
+
+// (sequencial_item_pedido): the order item's shipped quantity and weight are its boxes'.
+void atualizaItemPedido(Session& session, std::vector<Variant>& args, const QString& link)
+{
+    session.execute(QStringLiteral("UPDATE %1 I SET QUANTIDADE_EXPEDIDO = (SELECT NVL(SUM(NVL(L.QUANTIDADE, 1)), 0) FROM %2 L"
+                                   " WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO),"
+                                   " QUANTIDADE_PESO = (SELECT NVL(SUM(L.PESO), 0) FROM %2 L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)"
+                                   " WHERE I.SEQUENCIAL_ITEM_PEDIDO = :ITEM")
+                        .arg(tabela("KORVEL_VEN.ITEM_PEDIDO", link), tabela("KORVEL_VEN.ITEM_PEDIDO_LOTE", link)),
+                    {{QStringLiteral("ITEM"), argumento(args, 0)}});
+}
+
+// (id_item_pedido_lote): the box's reception-consistency rows follow the order its item is in now.
+void atualizaConsistItemRecepcao(Session& session, std::vector<Variant>& args, const QString& link)
+{
+    const Variant pedido = session.selectValue(QStringLiteral("SELECT I.SEQUENCIAL_PEDIDO FROM %1 L, %2 I WHERE L.ID_ITEM_PEDIDO_LOTE = :B"
+                                                              " AND I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO")
+                                                   .arg(tabela("KORVEL_VEN.ITEM_PEDIDO_LOTE", link), tabela("KORVEL_VEN.ITEM_PEDIDO", link)),
+                                               {{QStringLiteral("B"), argumento(args, 0)}});
+    if (pedido.IsNull())
+        oracle::raiseOra(20010, QStringLiteral("Caixa %1 sem item de pedido").arg(argumento(args, 0).AsString()));
+    session.execute(QStringLiteral("UPDATE %1 C SET SEQUENCIAL_PEDIDO = :P WHERE C.NUMERO_CAIXA ="
+                                   " (SELECT L.NUMERO_CAIXA FROM %2 L WHERE L.ID_ITEM_PEDIDO_LOTE = :B)")
+                        .arg(tabela("KORVEL_VEN.CONSISTENCIA_ITEM_RECEPCAO", link), tabela("KORVEL_VEN.ITEM_PEDIDO_LOTE", link)),
+                    {{QStringLiteral("P"), pedido}, {QStringLiteral("B"), argumento(args, 0)}});
+}
+
 } // namespace
 
 void registerGerenciadorEdoc(oracle::Registry& registry)
@@ -129,6 +162,18 @@ void registerGerenciadorEdoc(oracle::Registry& registry)
     addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO"), descricaoSituacaoMdfe, ColumnType::Text, 1);
     addFunction(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS"), valorRecebidoTodos, ColumnType::Number, 1);
     addFunction(registry, QStringLiteral("KORVEL_MAT.COMPOSICAO_VIRTUAL"), composicaoVirtual, ColumnType::Number, 1);
+    for (const QString& link : {QString(), QStringLiteral("MASTER")}) {
+        const QString sufixo = link.isEmpty() ? QString() : QLatin1Char('@') + link;
+        addProcedure(registry, QStringLiteral("KORVEL_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO") + sufixo,
+                     [link](Session& s, std::vector<Variant>& a) { atualizaItemPedido(s, a, link); }, 1);
+        addProcedure(registry, QStringLiteral("KORVEL_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO") + sufixo,
+                     [link](Session& s, std::vector<Variant>& a) { atualizaConsistItemRecepcao(s, a, link); }, 1);
+    }
+    // The master database's replication mode is the linked session's: kept apart from this one's.
+    addProcedure(registry, QStringLiteral("KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER"),
+                 [](Session& s, std::vector<Variant>&) { s.setPackageValue(QStringLiteral("PKG_RPL.REPLICACAO@MASTER"), Variant(1)); }, 0);
+    addProcedure(registry, QStringLiteral("KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE@MASTER"),
+                 [](Session& s, std::vector<Variant>&) { s.setPackageValue(QStringLiteral("PKG_RPL.REPLICACAO@MASTER"), Variant(0)); }, 0);
     // The user of the session is the one its writes are made under already.
     addProcedure(registry, QStringLiteral("KORVEL.PKG_KORVEL.SET_USUARIO"), [](Session&, std::vector<Variant>&) {}, 1);
 }

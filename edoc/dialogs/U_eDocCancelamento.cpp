@@ -2,6 +2,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/dialogs/U_ExportacaoProdutosExpedidos.h"
 
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "framework/forms/toolbar_strip.h"
@@ -650,13 +651,21 @@ void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(QObject*)
     }
 }
 
-bool TF_eDocCancelamento::transferir(double, double, bool desfazer)
+bool TF_eDocCancelamento::transferir(double origem, double destino, bool desfazer)
 {
-    // The transfer form that moves the shipped boxes comes with a later version; until then no
-    // box has been moved from this dialog, so there is nothing to bring back.
+    F_ExportacaoProdutosExpedidos = CreateForm<TF_ExportacaoProdutosExpedidos>(this);
+    struct Libera {
+        ~Libera()
+        {
+            if (F_ExportacaoProdutosExpedidos)
+                F_ExportacaoProdutosExpedidos->Free();
+            F_ExportacaoProdutosExpedidos = nullptr;
+        }
+    } libera;
     if (desfazer)
-        return true;
-    throw Exception(txt::NaoDisponivel);
+        return F_ExportacaoProdutosExpedidos->DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+    F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(origem, destino);
+    return F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia;
 }
 
 void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(QObject*)
