@@ -112,7 +112,10 @@ private:
     bool pedidoSimilar(double pedido, bool remoto);
     void abreLista(TQuery* lista, const QString& link, double pedido, double produto);
     void controleEtiqueta(const QString& caixa, double origem, double destino);
-    void moveTodos(bool paraDestino);
+    // The checks before a move (key lists cleared, a selection, both orders, not invoiced).
+    bool verificaTransferencia(ui::TcxGridDBTableView* origem, double pedidoOrigem, double pedidoDestino, bool todos);
+    void moveEtiquetas(ui::TcxGridDBTableView* origem, double pedidoOrigem, double pedidoDestino, double itemDestino,
+                       const QString& linkOrigem, const QString& linkDestino, bool propria);
 };
 
 extern TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos;

@@ -130,13 +130,51 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
                                                          double pedidoDestino, double itemDestino, const QString& linkOrigem,
                                                          const QString& linkDestino, bool todos)
 {
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    // The move is its own unit of work, key lists included: a transaction the caller had open is
+    // neither committed nor rolled back here, only the move's part of it (a savepoint).
+    const bool propria = db && !db->InTransaction();
+    auto executa = [](const QString& sql) {
+        auto q = consulta(sql);
+        q->ExecSQL();
+    };
+    auto desfaz = [&] {
+        if (propria) {
+            if (db->InTransaction())
+                db->Rollback();
+        } else {
+            executa(QStringLiteral("ROLLBACK TO SAVEPOINT TRANSFERIR_ETIQUETAS"));
+        }
+    };
+    if (propria)
+        db->StartTransaction();
+    else
+        executa(QStringLiteral("SAVEPOINT TRANSFERIR_ETIQUETAS"));
+    bool haCaixas = false;
+    try {
+        haCaixas = verificaTransferencia(origem, pedidoOrigem, pedidoDestino, todos);
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    if (!haCaixas) {
+        if (propria)
+            db->Commit();  // the key lists were cleared, nothing else
+        return;
+    }
+    moveEtiquetas(origem, pedidoOrigem, pedidoDestino, itemDestino, linkOrigem, linkDestino, propria);
+}
+
+bool TF_ExportacaoProdutosExpedidos::verificaTransferencia(TcxGridDBTableView* origem, double pedidoOrigem, double pedidoDestino, bool todos)
+{
     U_Rotinas_BD::LimpaClausulaIn(1);
     U_Rotinas_BD::LimpaClausulaIn(2);
     TQuery* lista = origem == cxGridOrigemDBTableView1 ? Q_Origem : Q_Destino;
     if (!lista->Active() || lista->IsEmpty()) {
         if (!vDesfazerTransferenciaPedido)
             erro(QStringLiteral("Nenhum Registro encontrado para transferir !"));
-        return;
+        // During an undo an empty list moves nothing and says nothing.
+        return false;
     }
     if (Edt_ItemOrigem->Text().trimmed().toDouble() != 0 && Edt_ItemDestino->Text().trimmed().toDouble() == 0)
         erro(QStringLiteral("Selecione o item de destino!"));
@@ -160,6 +198,14 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
         if (!faturado->IsEmpty())
             erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"));
     }
+    return true;
+}
+
+void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, double pedidoOrigem, double pedidoDestino, double itemDestino,
+                                                   const QString& linkOrigem, const QString& linkDestino, bool propria)
+{
+    TQuery* lista = origem == cxGridOrigemDBTableView1 ? Q_Origem : Q_Destino;
+    const QList<int> selecionadas = linhasSelecionadas(origem);
 
     // The boxes of the selection as the list shows them, read before the cursor moves.
     struct Caixa {
@@ -184,17 +230,10 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
 
     lista->DisableControls();
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    // The move is its own unit of work: a transaction the caller had open is neither committed
-    // nor rolled back here, only the move's part of it (a savepoint).
-    const bool propria = db && !db->InTransaction();
     auto executa = [](const QString& sql) {
         auto q = consulta(sql);
         q->ExecSQL();
     };
-    if (propria)
-        db->StartTransaction();
-    else
-        executa(QStringLiteral("SAVEPOINT TRANSFERIR_ETIQUETAS"));
     QString faltantes;
     QString ultimoFaltante;
     std::vector<const Caixa*> movidas;
