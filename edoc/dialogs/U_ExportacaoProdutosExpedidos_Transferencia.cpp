@@ -133,7 +133,8 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     // The move is its own unit of work, key lists included: a transaction the caller had open is
     // neither committed nor rolled back here, only the move's part of it (a savepoint).
-    const bool propria = db && !db->InTransaction();
+    // Key lists written before (the selection's) make no transaction of the caller's.
+    const bool propria = db && (!db->InTransaction() || db->TransactionHoldsTemporaryRowsOnly());
     auto executa = [](const QString& sql) {
         auto q = consulta(sql);
         q->ExecSQL();
@@ -146,9 +147,9 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
             executa(QStringLiteral("ROLLBACK TO SAVEPOINT TRANSFERIR_ETIQUETAS"));
         }
     };
-    if (propria)
+    if (propria && !db->InTransaction())
         db->StartTransaction();
-    else
+    else if (!propria)
         executa(QStringLiteral("SAVEPOINT TRANSFERIR_ETIQUETAS"));
     bool haCaixas = false;
     try {
@@ -158,7 +159,7 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
         throw;
     }
     if (!haCaixas) {
-        if (propria)
+        if (propria && db->InTransaction())
             db->Commit();  // the key lists were cleared, nothing else
         return;
     }
@@ -301,7 +302,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
         for (const Caixa* c : movidas)
             controleEtiqueta(c->numero, pedidoOrigem, pedidoDestino);
         lista->EnableControls();
-        if (propria)
+        if (propria && db->InTransaction())
             db->Commit();
     } catch (const std::exception& e) {
         lista->EnableControls();

@@ -152,4 +152,57 @@ TEST_F(DialogoCancelamento, SeveralReaderShippedInvoicesAnswerRowByRowInTheGrid)
     EXPECT_EQ(form->Q_NFeSelecionada->RecordCount(), 2);
 }
 
+TEST_F(DialogoCancelamento, ANewBillingMovesTheShippedBoxesToTheDestinationOrderAndGivingUpBringsThemBack)
+{
+    // Order 97001 of NF-e 9071 shipped two boxes of product 711; order 97009, on a romaneio not
+    // shipped yet, has an item of the same product.
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (7708, 'Açougue Central')"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_PRODUTO) VALUES ('7311', 'Costela resfriada', 711)"));
+    run(QStringLiteral("UPDATE KORVEL_VEN.PEDIDO SET CODIGO_CLIENTE = 7708 WHERE SEQUENCIAL_PEDIDO = 97001"));
+    run(QStringLiteral("UPDATE KORVEL_VEN.ITEM_PEDIDO SET CODIGO_PRODUTO = '7311', SEQUENCIAL_PRODUTO = 711 WHERE SEQUENCIAL_ITEM_PEDIDO = 970011"));
+    for (int caixa : {81, 82})
+        run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, CODIGO_PRODUTO, SEQUENCIAL_PRODUTO,"
+                           " NUMERO_CAIXA) VALUES (%1, 970011, '7311', 711, 'CX-%1')")
+                .arg(800 + caixa));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (880, 1)"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO, SEQUENCIAL_ROMANEIO, CODIGO_CLIENTE)"
+                       " VALUES (97009, 1, 'A', 880, 7708)"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, SEQUENCIAL_PRODUTO)"
+                       " VALUES (970091, 97009, '7311', 711)"));
+    auto itens = [this] {
+        return valor(QStringLiteral("SELECT MIN(SEQUENCIAL_ITEM_PEDIDO) || '/' || MAX(SEQUENCIAL_ITEM_PEDIDO) FROM KORVEL_VEN.ITEM_PEDIDO_LOTE"
+                                    " WHERE NUMERO_CAIXA IN ('CX-881', 'CX-882')"));
+    };
+    seleciona({9071}, true);
+    ui::UiScript script;
+    QString depoisDaTransferencia, depoisDaDesistencia;
+    bool marcada = false;
+    script.ExpectModal(QStringLiteral("F_eDocCancelamento"), [&](ui::TForm* f) {
+        auto* d = static_cast<edoc::TF_eDocCancelamento*>(f);
+        d->rdbNovoFaturamento->SetChecked(true);
+        d->rdbNovoFaturamentoClick(d->rdbNovoFaturamento);
+        d->edtPedidoDestino->SetText(QStringLiteral("97009"));
+        ui::RunHandler(d, [d] { d->btnTranferenciaExpedicao->Click(); });
+        depoisDaTransferencia = itens();
+        marcada = d->ckbRealizaTransferencia->Checked();
+        // Going back to "Desistência da Venda" undoes the transfer.
+        d->rdbDesistenciaVenda->SetChecked(true);
+        ui::RunHandler(d, [d] { d->rdbDesistenciaVendaClick(d->rdbDesistenciaVenda); });
+        depoisDaDesistencia = itens();
+        ui::RunHandler(d, [d] { d->SpeedButton3->Click(); });
+    });
+    script.ExpectModal(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](ui::TForm* f) {
+        screenshot(f, QStringLiteral("transferencia_expedicao_cancelamento.png"));
+        f->Close();
+    });
+    script.ExpectMessage(QStringLiteral("Transferência Concluída"), ui::mrOk);
+    dialogo->ShowModal();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(depoisDaTransferencia, QStringLiteral("970091/970091"));
+    EXPECT_TRUE(marcada);
+    EXPECT_EQ(depoisDaDesistencia, QStringLiteral("970011/970011"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.CONTROLE_ETIQUETA")), QStringLiteral("0"));
+    EXPECT_FALSE(session->inTransaction());
+}
+
 } // namespace edoc_cancelamento_dialogo_test
