@@ -135,7 +135,7 @@ TEST_F(Cancelamento, TheJustificationReachesTheManagerIntactWhateverItHolds)
     confirmaCom(script, justificativa);
     form->btnCancela->Click();
     ASSERT_GE(manager.Requests().size(), 1);
-    const auto& pedido = manager.Requests().first();
+    const test::RecordedRequest pedido = manager.Requests().first();
     EXPECT_EQ(pedido.Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     const QStringList esperado{QStringLiteral("ChaveNota = ") + chaveDemo(), QStringLiteral("Justificativa = ") + justificativa,
                                QStringLiteral("CNPJ = 47382916000117"), QStringLiteral("Grupo = trindade")};
@@ -252,7 +252,7 @@ TEST_F(CancelamentoCTe, AnAcceptedReplyMarksTheCTeCancelledWithItsProtocolAndEve
                                          "<procEventoCTe versao=\"4.00\"><evento/></procEventoCTe>"));
     EXPECT_FALSE(transacaoAberta());
     ASSERT_EQ(manager.Requests().size(), 3);
-    const auto& pedido = manager.Requests().first();
+    const test::RecordedRequest pedido = manager.Requests().first();
     EXPECT_EQ(pedido.path, QStringLiteral("/ManagerAPIWeb/cte/cancela"));
     const QStringList esperado{QStringLiteral("ChaveNota = ") + QLatin1String(kChaveCTe),
                                QStringLiteral("Justificativa = Frete lançado em duplicidade"), QStringLiteral("fuso = -03:00"),
@@ -320,7 +320,7 @@ TEST_F(Cancelamento, OnTheNFSeViewTheRequestNamesTheRPSAndTheResultIsCancelledTo
     form->dadosCancelamento(QStringLiteral("Serviço não prestado ao tomador"), QStringLiteral("D"), 0, 0, 0, true);
     form->cancelarNFe(QLatin1String(kChave), test::kNFeDemo);
     ASSERT_EQ(manager.Requests().size(), 2);
-    const auto& pedido = manager.Requests().first();
+    const test::RecordedRequest pedido = manager.Requests().first();
     EXPECT_EQ(pedido.path, QStringLiteral("/ManagerAPIWeb/nfse/cancela"));
     const auto campos = camposDe(pedido.body);
     ASSERT_EQ(campos.size(), 6);
