@@ -480,7 +480,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
+             btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
              BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnObservacoesRomaneio,
              btnObservacoesCompraGado, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
@@ -489,6 +489,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
     btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };
     btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
+    btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
 }
 

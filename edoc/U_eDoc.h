@@ -768,6 +768,30 @@ public:
     TTipoConexao FtipoConexao = tcDBE;
     TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
     bool exceptionStandBy = false;
+    // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
+    void btnCancelaClick(QObject* Sender);
+    void cancelarFacade();
+    void gerenciaCancelamento(TQuery* query);
+    void gerenciaCancelamentoCTe(TQuery* query);
+    void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);
+    void cancelarCTe(double id_cte);
+    void validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado, double id_nota_fiscal);
+    void setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
+                                   double id_nota_fiscal);
+    // The cancellation XML the manager keeps for the NF-e; empty when it has none.
+    QString retornaXmlCancelamentoNFe(const QString& chave_acesso);
+    // The status code of a CT-e cancellation reply; a refused one raises with the manager's text.
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    void setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const QString& tipo);
+    bool cteComTituloRecebido(double id_cte);
+    double verificarCTeEmitidoForaSistema(double id_cte);
+    // Whether an MDF-e that is neither typed nor cancelled carries the CT-e (or, with 0, the invoice).
+    bool verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal);
+    void solicitarCancelamentoSupplierPay(double id_nota_fiscal);
+    QString vUltimaMensagemCancelamento;
+    QString vUltimaMensagemCancelamentoCTe;
+    TQuery* Q_cancelamentoCTe = nullptr;
+    TQuery* Q_MDFeDocumentos = nullptr;
 
 private:
     void montaVisoesCTe();

@@ -2,6 +2,7 @@
 // modally and released when it closes.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/dialogs/U_Inutilizacao_CTe.h"
 #include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 
@@ -14,9 +15,15 @@ namespace korvel::edoc {
 
 void TF_eDoc::btnInutilizaClick(QObject*)
 {
-    // The CT-e ranges are disabled with the issuing carrier's dialog, which comes later.
-    if (abaCTeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaCTeAtiva()) {
+        auto* cte = ui::CreateForm<TF_Inutilizacao_CTe>(this, this);
+        struct Libera {
+            TF_Inutilizacao_CTe* d;
+            ~Libera() { d->Free(); }
+        } libera{cte};
+        cte->ShowModal();
+        return;
+    }
     auto* dialogo = ui::CreateForm<TF_Inutilizacao_eDoc>(this, this);
     struct Libera {
         TF_Inutilizacao_eDoc* d;

@@ -1,6 +1,7 @@
 #include "host/host_session.h"
 
 #include "database/database.h"
+#include "platform/core/settings.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
@@ -137,6 +138,16 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
     try {
         // The database side's packages must be known to the engine before any session uses them.
         korvel::database::OpenedDatabase db = korvel::database::openDatabase(options.database, create);
+        // The master database that orders of other plants live in, reached through the link MASTER,
+        // when the installation names one; a name that is no file is an error, not a new empty file.
+        const QString mestre = korvel::InstallationSetting(QStringLiteral("MASTER_DATABASE"));
+        if (!mestre.isEmpty()) {
+            if (!QFileInfo(mestre).isFile()) {
+                message = QStringLiteral("the master database \"%1\" (setting MASTER_DATABASE) does not exist").arg(mestre);
+                return nullptr;
+            }
+            db.database->addDatabaseLink(QStringLiteral("MASTER"), mestre);
+        }
         return oracle::handleForSession(db.database->openSession(options.user.toUpper()));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());

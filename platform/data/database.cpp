@@ -208,6 +208,8 @@ bool TDatabase::InTransaction() const
     return explicitTransaction_ && !sawChanges_;
 }
 
+bool TDatabase::TransactionHoldsTemporaryRowsOnly() const { return !session_ || session_->changesTemporaryRowsOnly(); }
+
 void TDatabase::StatementExecuted()
 {
     if (!session_)

@@ -63,6 +63,9 @@ public:
     // True from StartTransaction to Commit or Rollback, and while the session holds changes of
     // its own; a COMMIT or ROLLBACK run by a block ends it too.
     bool InTransaction() const;
+    // The open transaction holds changes of temporary tables only (key lists, session rows), or
+    // none: committing it commits nothing of a caller's business data.
+    bool TransactionHoldsTemporaryRowsOnly() const;
 
     int DataSetCount() const { return int(dataSets_.size()); }
     TDBDataSet* DataSets(int index) const { return dataSets_.at(index); }

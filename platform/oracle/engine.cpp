@@ -594,8 +594,30 @@ void Database::addDatabaseLink(const QString& name, const QString& path)
     } else {
         const QString alias = QStringLiteral("LINK_") + link;
         d->exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(QString(path).replace(QLatin1Char('\''), QLatin1String("''")), quoteId(alias)));
+        // SQLite commits a transaction over several files atomically (through its super-journal)
+        // only in rollback-journal mode, never in WAL: a commit that writes both files must land
+        // in both or in neither, so the link and a main file both keep a rollback journal.
+        Impl& di = *d;
+        auto journal = [&di](const QString& schema) {
+            sqlite3_stmt* st = nullptr;
+            QString mode;
+            const QByteArray sql = QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteId(schema)).toUtf8();
+            if (sqlite3_prepare_v2(di.db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            return mode.toLower();
+        };
+        const QString modoLink = journal(alias);
+        const QString modoMain = d->persistUndo ? journal(QStringLiteral("main")) : QStringLiteral("memory");
+        if (modoLink != QLatin1String("delete") || (d->persistUndo && modoMain != QLatin1String("delete"))) {
+            d->exec(QStringLiteral("DETACH DATABASE %1").arg(quoteId(alias)));
+            raiseOra(2019, QStringLiteral("the database link %1 needs a rollback journal on both files (they keep %2 and %3)")
+                               .arg(link, modoMain, modoLink));
+        }
+        d->exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteId(alias)));
         d->links.insert(link, alias);
         d->loadCatalog(alias);
+        d->recoverWaitingForLinks();
     }
     d->exec(QStringLiteral("DELETE FROM \"SYS.ALL_DB_LINKS\" WHERE \"DB_LINK\" = '%1'; INSERT INTO \"SYS.ALL_DB_LINKS\" VALUES ('PUBLIC', '%1', NULL, '%2');")
                 .arg(QString(link).replace(QLatin1Char('\''), QLatin1String("''")), QString(path).replace(QLatin1Char('\''), QLatin1String("''"))));

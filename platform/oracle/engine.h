@@ -174,6 +174,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // The open transaction changed rows of temporary tables only (key lists, session rows), or
+    // nothing, and holds no table lock: ending it commits no one's business data.
+    bool changesTemporaryRowsOnly() const;
 
     NlsSettings& nls();
     const NlsSettings& nls() const;

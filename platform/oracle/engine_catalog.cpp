@@ -181,17 +181,19 @@ void Database::Impl::loadCatalog(const QString& dbAlias)
     }
     if (t) addTableMeta(t);
     sqlite3_finalize(st);
-    if (dbAlias == QLatin1String("main")) {
-        sqlite3_prepare_v2(db, "SELECT SEQUENCE_NAME, LAST_VALUE, INCREMENT_BY, STARTED FROM \"KRV$SEQUENCES\"", -1, &st, nullptr);
+    // A linked database's sequences are known as "SCHEMA.NAME@LINK" and kept in its own file.
+    const QString suffix = dbAlias == QLatin1String("main") ? QString() : QLatin1Char('@') + dbAlias.mid(5);
+    const QString seqSql = QStringLiteral("SELECT SEQUENCE_NAME, LAST_VALUE, INCREMENT_BY, STARTED FROM %1\"KRV$SEQUENCES\"").arg(prefix);
+    if (sqlite3_prepare_v2(db, seqSql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             Sequence s;
             s.last = sqlite3_column_int64(st, 1);
             s.increment = sqlite3_column_int64(st, 2);
             s.started = sqlite3_column_int(st, 3) != 0;
-            sequences.insert(text(0), s);
+            sequences.insert(text(0) + suffix, s);
         }
-        sqlite3_finalize(st);
     }
+    sqlite3_finalize(st);
 }
 
 void Database::Impl::saveTableMeta(const TableMeta& t)
@@ -621,16 +623,20 @@ void Database::Impl::addColumns(const TableMeta& t, const QStringList& defs)
 
 void Database::Impl::storeSequence(const QString& name, const Sequence& seq)
 {
-    if (persistUndo) writeSequence(name, seq);
+    // A linked database is always a file: its sequences are kept there at once.
+    if (persistUndo || name.contains(QLatin1Char('@'))) writeSequence(name, seq);
 }
 
 void Database::Impl::writeSequence(const QString& name, const Sequence& seq)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "UPDATE \"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = ?2 WHERE SEQUENCE_NAME = ?3", -1, &st, nullptr) == SQLITE_OK) {
+    const int at = int(name.indexOf(QLatin1Char('@')));
+    const QString prefix = at < 0 ? QString() : quoteId(QStringLiteral("LINK_") + name.mid(at + 1)) + QLatin1Char('.');
+    const QByteArray sql = QStringLiteral("UPDATE %1\"KRV$SEQUENCES\" SET LAST_VALUE = ?1, STARTED = ?2 WHERE SEQUENCE_NAME = ?3").arg(prefix).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(st, 1, seq.last);
         sqlite3_bind_int(st, 2, seq.started ? 1 : 0);
-        const QByteArray n = name.toUtf8();
+        const QByteArray n = (at < 0 ? name : name.left(at)).toUtf8();
         sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
         sqlite3_step(st);
     }

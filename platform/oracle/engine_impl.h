@@ -364,6 +364,11 @@ struct Database::Impl : public Catalog {
     std::vector<Session::Impl*> sessions;
     QHash<QString, std::shared_ptr<Translation>> translations;   // by user and statement text
     int nextSessionId = 1;
+    // Dead sessions whose undo entries name a linked database not attached yet: they are undone
+    // when the link is added (their ids are not handed out again meanwhile).
+    QSet<int> sessionsWaitingForLink;
+    // Undoes the waiting sessions whose every entry names a database attached now.
+    void recoverWaitingForLinks();
     bool capture = true;
     // On a file, each change's undo entry is written with the change, so a process that dies with
     // an open transaction leaves nothing half-committed: the next open rolls it back.

@@ -452,6 +452,15 @@ Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QSt
 void Session::commit() { d->db->impl().endTransaction(*d, true); }
 void Session::rollback() { d->db->impl().endTransaction(*d, false); }
 bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty(); }
+bool Session::changesTemporaryRowsOnly() const
+{
+    if (!d->locks.isEmpty() || !d->lost.isEmpty())
+        return false;
+    for (size_t i = 0; i < d->undo.size(); ++i)
+        if (d->undo[i].held && d->undo[i].held->db != QLatin1String("temp"))
+            return false;
+    return true;
+}
 NlsSettings& Session::nls() { return d->nls; }
 const NlsSettings& Session::nls() const { return d->nls; }
 QString Session::user() const { return d->user; }

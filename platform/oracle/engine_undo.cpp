@@ -300,7 +300,23 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         if (only->isEmpty()) return;
         for (int sid : *only) sids << QString::number(sid);
     }
-    const QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
+    QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
+    if (!only) {
+        // A session that wrote into a linked database waits for that link: its entries cannot be
+        // applied before the file is attached, and the rest of the file opens meanwhile.
+        sqlite3_stmt* w = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT DISTINCT SID FROM \"KRV$UNDO\" WHERE DB NOT IN ('main', 'temp')", -1, &w, nullptr) == SQLITE_OK)
+            while (sqlite3_step(w) == SQLITE_ROW) sessionsWaitingForLink.insert(sqlite3_column_int(w, 0));
+        sqlite3_finalize(w);
+        if (!sessionsWaitingForLink.isEmpty()) {
+            QStringList waiting;
+            for (int sid : std::as_const(sessionsWaitingForLink)) {
+                waiting << QString::number(sid);
+                nextSessionId = std::max(nextSessionId, sid + 1);
+            }
+            filter = QStringLiteral(" WHERE SID NOT IN (%1)").arg(waiting.join(QLatin1Char(',')));
+        }
+    }
     UndoLog pending;
     sqlite3_stmt* st = nullptr;
     // The log is read and checked whole before any of it is applied: an entry missing, cut short
@@ -374,6 +390,23 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
     }
     exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"%1; RELEASE krv_recover").arg(filter));
+}
+
+void Database::Impl::recoverWaitingForLinks()
+{
+    if (sessionsWaitingForLink.isEmpty()) return;
+    QSet<QString> attached{QStringLiteral("main"), QStringLiteral("temp")};
+    for (auto it = links.cbegin(); it != links.cend(); ++it) attached.insert(it.value());
+    QSet<int> ready = sessionsWaitingForLink;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT DISTINCT SID, DB FROM \"KRV$UNDO\"", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (!attached.contains(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))))
+                ready.remove(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    if (ready.isEmpty()) return;
+    recoverUndo(&ready);
+    sessionsWaitingForLink -= ready;
 }
 
 } // namespace oracle

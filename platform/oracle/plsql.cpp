@@ -546,6 +546,8 @@ private:
         QStringList name{take().text};
         while (acceptSym(".")) name << take().text;
         s->routine = name.join(QLatin1Char('.'));
+        // A procedure of a linked database is the routine registered under "NAME@LINK".
+        if (acceptSym("@")) s->routine += QLatin1Char('@') + take().text.toUpper();
         if (acceptSym("(")) {
             if (!isSym(")")) {
                 do {

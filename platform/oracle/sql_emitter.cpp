@@ -412,6 +412,19 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         return {QStringLiteral("?%1").arg(n), {hint == ColumnType::Clob ? ColumnType::Text : hint}};
     }
     case Expr::K::Column:
+        if (!e.dbLink.isEmpty() && e.parts.size() >= 2
+            && (e.parts.last().toUpper() == QLatin1String("NEXTVAL") || e.parts.last().toUpper() == QLatin1String("CURRVAL"))) {
+            // A sequence of a linked database: its values are drawn and kept in that database.
+            QStringList seq = e.parts.mid(0, e.parts.size() - 1);
+            for (QString& part : seq) part = part.toUpper();
+            if (seq.size() == 1) seq.prepend(cat_.currentSchema());
+            const QString name = seq.join(QLatin1Char('.')) + QLatin1Char('@') + e.dbLink.toUpper();
+            if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+            QString fn = e.parts.last().toUpper();
+            if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
+            if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+            return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
+        }
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
         return column(e, scope);
     case Expr::K::Star:

@@ -1,0 +1,2 @@
+-- The carriers that issue transport documents (CT-e) themselves.
+ALTER TABLE KORVEL_VEN.TRANSPORTADORA ADD (GERAR_CONHECIMENTO_TRANSPORTE NUMBER(1) DEFAULT 0);
