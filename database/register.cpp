@@ -37,6 +37,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerArquivoTextoNfe(registry);
     standins::registerGerenciadorEdoc(registry);
     standins::registerBoletosEdoc(registry);
+    standins::registerCartasFrete(registry);
 }
 
 } // namespace korvel::database

@@ -33,6 +33,7 @@ void registerGravacaoImportacaoXml(oracle::Registry& registry);
 void registerArquivoTextoNfe(oracle::Registry& registry);
 void registerGerenciadorEdoc(oracle::Registry& registry);
 void registerBoletosEdoc(oracle::Registry& registry);
+void registerCartasFrete(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
