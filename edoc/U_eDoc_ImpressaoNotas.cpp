@@ -52,7 +52,7 @@ QString colunasNota(const QString& tipo, const QString& categoria)
                "       TO_CHAR(nf.valor_outros, 'FM999999990D00') despesas_acessorias,\n"
                "       TO_CHAR(nf.valor_seguro, 'FM999999990D00') valor_seguro,\n"
                "       TO_CHAR(nf.valor_nota, 'FM999999990D00') valor_total_nota,\n"
-               "       nf.peso_bruto, nf.peso_liquido, nf.cnpj_emit, nf.nome_transp razao_social_transp, nf.cnpj_transp,\n"
+               "       nf.cnpj_emit, nf.nome_transp razao_social_transp, nf.cnpj_transp,\n"
                "       '")
            + tipo
            + QStringLiteral("' tipo,\n"

@@ -96,11 +96,11 @@ void TF_eDoc::cancelarNFeBanco(double id_nota_fiscal, TDateTime data_cancelament
     const Variant recepcao = escolha(cancelamento.id_recepcao_produto, valorSelecionado("id_recepcao_produto"));
     const Variant destino = escolha(cancelamento.sequencial_pedido_destino, valorSelecionado("sequencial_pedido_destino"));
     if (recepcao.IsNull())
-        q->ParamByName(QStringLiteral("id_recepcao_fisica"))->Clear();
+        q->ParamByName(QStringLiteral("id_recepcao_fisica"))->SetValue(Variant());
     else
         q->ParamByName(QStringLiteral("id_recepcao_fisica"))->SetAsInteger(recepcao.AsInteger());
     if (destino.IsNull())
-        q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->Clear();
+        q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->SetValue(Variant());
     else
         q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->SetAsInteger(destino.AsInteger());
     try {

@@ -117,7 +117,7 @@ public:
                                                      "n=$(ls '%1' | wc -l)\n"
                                                      "echo \"$*\" >> '%2/lp.log'\n"
                                                      "for a; do f=\"$a\"; done\n"
-                                                     "cp \"$f\" '%1/job$n.pdf'\n"
+                                                     "cp \"$f\" '%1'/job$n.pdf\n"
                                                      "echo \"request id is Fila-$n (1 file(s))\"\n")
                                           .arg(saida, dir.path()));
         escreve(QStringLiteral("lpstat"), QStringLiteral("#!/bin/sh\n"
