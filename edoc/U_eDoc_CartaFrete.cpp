@@ -236,8 +236,8 @@ void TF_eDoc::montaCartaFrete()
         semValor->Height = 50;
         semValor->Enabled = false;
     }
-    rotulo(detalhe, QStringLiteral("ppLabel153"), QStringLiteral("ADIANTAMENTO DE FRETE"), 500, 40 + 336 + 38, 200, true);
-    rotulo(detalhe, QStringLiteral("ppLabel218"), QStringLiteral("MOTORISTA"), 500, 40 + 2 * 336 + 38, 200, true);
+    rotulo(detalhe, QStringLiteral("ppLabel153"), QStringLiteral("ADIANTAMENTO DE FRETE"), 500, 40 + 336 + 300, 200, true);
+    rotulo(detalhe, QStringLiteral("ppLabel218"), QStringLiteral("MOTORISTA"), 500, 40 + 2 * 336 + 300, 200, true);
     detalhe->BeforePrint = [this](TQRBand*, bool&) { ppCartaFreteBeforePrint(); };
     auto* pipe = new report::TppDBPipeline(this);
     pipe->setObjectName(QStringLiteral("ppBDECartaFrete"));
