@@ -299,7 +299,9 @@ void LoadLayout(TQuickRep& report, const QByteArray& layout, const std::vector<T
                                        "Refaça-o no Gerador de Relatórios do módulo."));
     pugi::xml_node root = doc.document_element();
     report.DataSet = datasetOf(qs(root.attribute("pipeline").as_string()), pipelines);
-    report.ReportTitle = qs(root.attribute("title").as_string());
+    // The caller names the report (the template's name) unless the layout gives a title of its own.
+    if (pugi::xml_attribute titulo = root.attribute("title"))
+        report.ReportTitle = qs(titulo.as_string());
     if (pugi::xml_node page = root.child("Page")) {
         report.Page.Orientation = qs(page.attribute("orientation").as_string()) == QLatin1String("landscape") ? poLandscape : poPortrait;
         report.Page.PaperWidth = page.attribute("width").as_double(210);

@@ -11,6 +11,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/office/office.h"
+#include "platform/report/layout.h"
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 
 #include <QElapsedTimer>
@@ -431,6 +433,68 @@ TEST_F(Parametros, WithoutTheDialogTheManagerFillsTheControlsByName)
     EXPECT_EQ(edit("EMPRESA")->Text(), QStringLiteral("2"));
     EXPECT_TRUE(office::TDocumentoOffice(temp.path() + QStringLiteral("/carta.odt0.odt")).Texto().startsWith(
         QStringLiteral("Contrato de ") + kEmpresas[1].nome));
+}
+
+} // namespace edoc_modelos_documento_test
+
+namespace edoc_modelos_documento_test {
+
+// A report layout as template: its pipelines are the template's queries by name, the master's
+// parameter typed in the dialog; preview and print; another tool's layout is refused by name.
+TEST_F(ModelosDocumento, AReportLayoutTemplateReachesItsQueriesThroughPipelinesOfTheirNames)
+{
+    report::TQuickRep desenho;
+    TQuery fonte(nullptr);
+    TDataSource ds(nullptr);
+    ds.SetDataSet(&fonte);
+    report::TppDBPipeline empresas;
+    empresas.UserName = QStringLiteral("EMPRESAS");
+    empresas.DataSource = &ds;
+    empresas.OpenDataSource = false;
+    desenho.DataSet = &fonte;
+    auto* detalhe = desenho.CreateBand(report::rbDetail);
+    detalhe->Height = 30;
+    auto* nome = detalhe->Add<report::TQRDBText>();
+    nome->DataSet = &fonte;
+    nome->DataField = QStringLiteral("NOME");
+    nome->Width = 400;
+    modelo(80, QStringLiteral("R"), report::SaveLayout(desenho, {&empresas}), QString(), 10, QStringLiteral("Relação de empresas"));
+    consulta(801, 80, QStringLiteral("EMPRESAS"), kMestre);
+    parametro(8001, 80, QStringLiteral("ATE"), QStringLiteral("Até a empresa"), QStringLiteral("Numérico"), QStringLiteral("3"), 1);
+    abre();
+    escolhe(80);
+    qobject_cast<TEdit*>(dialogo->ControleParametro(QStringLiteral("ATE")))->SetText(QStringLiteral("2"));
+    UiScript script;
+    int paginas = 0;
+    QString primeiro;
+    script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* f) {
+        paginas = dialogo->Motor->CurrentReport->PageCount();
+        primeiro = dialogo->Motor->Consulta(QStringLiteral("EMPRESAS"))->RecordCount() == 2 ? QStringLiteral("2 empresas") : QString();
+        test::ManagerFixture::screenshot(f, QStringLiteral("imprime_documento_relatorio.png"));
+        f->Close();
+    });
+    dialogo->B_Visualiza->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(primeiro, QStringLiteral("2 empresas"));
+    EXPECT_EQ(dialogo->Motor->CurrentReport->ReportTitle, QStringLiteral("Relação de empresas"));
+
+    test::ProgramasImpressao programas;
+    dialogo->B_Imprime->Click();
+    ASSERT_EQ(programas.chamadasLp().size(), 1);
+    const QString texto = test::textoPdf(programas.impresso(0));
+    EXPECT_TRUE(texto.contains(kEmpresas[1].nome)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(kEmpresas[2].nome)) << texto.toStdString();
+
+    session->execute(QStringLiteral("UPDATE KORVEL.MODELO_DOCUMENTO SET MODELO = :M WHERE ID_MODELO_DOCUMENTO = 80"),
+                     {{QStringLiteral("M"), Variant(QByteArray("TPF0\x0bTppReport", 14))}});
+    session->commit();
+    try {
+        dialogo->B_Visualiza->Click();
+        ADD_FAILURE() << "a layout of another tool was shown";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("formato de outra ferramenta"))) << e.what();
+    }
 }
 
 } // namespace edoc_modelos_documento_test
