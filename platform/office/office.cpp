@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QFile>
@@ -267,8 +268,10 @@ QString ConvertePDF(const QString& arquivo, const QString& pasta, int limiteMs)
     const QString programa = ProgramaOffice();
     if (programa.isEmpty())
         throw Exception(QStringLiteral("O LibreOffice não está instalado: não é possível converter o documento em PDF."));
-    // A profile of its own, so a suite the user has open does not take the conversion over.
-    const QString perfil = QDir::tempPath() + QStringLiteral("/korvel-soffice-") + QString::number(QCoreApplication::applicationPid());
+    // A profile of its own, so a suite the user has open does not take the conversion over; it is
+    // kept for the program's later conversions and removed when the program ends.
+    static const std::unique_ptr<QTemporaryDir> pastaPerfil = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvel-soffice-XXXXXX"));
+    const QString perfil = pastaPerfil->path();
     QProcess p;
     p.start(programa, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil).toString(), QStringLiteral("--headless"),
                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), pasta,

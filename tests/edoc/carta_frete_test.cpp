@@ -4,6 +4,7 @@
 #include "modelos_fixture.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/office/office.h"
 #include "platform/core/exceptions.h"
 #include "platform/report/report.h"
 #include "platform/ui/controls.h"
@@ -196,6 +197,41 @@ TEST_F(CartaFrete, TheCommitmentTermNeedsItsTemplateInTheCommercialParameters)
     script.ExpectMessage(QStringLiteral("É necessário parametrizar o documento referente ao Termo de Compromisso"), mrOk);
     EXPECT_THROW(form->btnTermoCompromissoClick(nullptr), EAbort);
     EXPECT_EQ(script.Pending(), 0);
+}
+
+// The term is a document template printed without its dialog, for the romaneios of the
+// selected invoices, one per line of its parameter, and shown as well.
+TEST_F(CartaFrete, TheCommitmentTermPrintsItsTemplateForTheSelectedInvoicesRomaneios)
+{
+    modelo(90, QStringLiteral("D"), test::docx(QStringLiteral("<w:p><w:r><w:t>Termo dos romaneios &lt;&lt;ROMANEIOS&gt;&gt;</w:t></w:r></w:p>")),
+           QStringLiteral("termo.docx"));
+    consulta(901, 90, QStringLiteral("TERMO"), QStringLiteral("SELECT REPLACE(:SEQUENCIAL_ROMANEIO, CHR(13) || CHR(10), ' e ') ROMANEIOS FROM DUAL"));
+    parametro(9001, 90, QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneios"), QStringLiteral("Lista de Valores"), QString(), 1);
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 90 WHERE CODIGO_EMPRESA = 1"));
+    for (auto [seq, romaneio] : {std::pair{7001, 311}, {7002, 312}, {7003, 311}})
+        session->execute(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO)"
+                                        " VALUES (:S, 1, 1, :R)"),
+                         {{QStringLiteral("S"), seq}, {QStringLiteral("R"), romaneio}});
+    session->commit();
+    test::ProgramasImpressao programas(true);
+    QTemporaryDir pdf;
+    QFile f(pdf.filePath(QStringLiteral("x.pdf")));
+    f.open(QIODevice::WriteOnly);
+    f.write("%PDF-1.4\n%%EOF\n");
+    f.close();
+    programas.pdfConvertido(f.fileName());
+    form->vCodigoEmpresa = 1;
+    UiScript script;
+    QString mostrado;
+    script.ExpectShell(QStringLiteral("open"));
+    script.ExpectPrint(QStringLiteral("Matricial"), 1);
+    script.ExpectMessage(QStringLiteral("Processo Concluído!"), mrOk);
+    form->btnTermoCompromissoClick(nullptr);
+    EXPECT_EQ(script.Pending(), 0);
+    ASSERT_EQ(script.Shown().size(), 3);
+    mostrado = script.Shown()[0].value;
+    EXPECT_EQ(office::TDocumentoOffice(mostrado).Texto(), QStringLiteral("Termo dos romaneios 311 e 312"));
+    EXPECT_EQ(programas.chamadasLp().size(), 1);
 }
 
 } // namespace edoc_carta_frete_test
