@@ -10,6 +10,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/office/office.h"
+#include "platform/report/layout.h"
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 
 #include <QFileInfo>
@@ -154,6 +156,56 @@ TEST_F(ImpressaoDocumentos, OnlyTheFreightLetterTickedPrintsItThroughTheManager)
     EXPECT_EQ(programas.chamadasLp().size(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.CTE_CARTA_FRETE_EMISSAO")), QStringLiteral("1"));
     EXPECT_TRUE(dialogo->Motor->DocOpenOffice.isEmpty());
+}
+
+// A contract kept as a report layout: each CT-e's report reads its freight letters through the
+// detail query, which follows the master's current CT-e.
+TEST_F(ImpressaoDocumentos, AReportContractFollowsItsMasterIntoTheDetail)
+{
+    TQuery mestre(nullptr), detalhe(nullptr);
+    TDataSource dsMestre(nullptr), dsDetalhe(nullptr);
+    dsMestre.SetDataSet(&mestre);
+    dsDetalhe.SetDataSet(&detalhe);
+    report::TppDBPipeline pMestre, pDetalhe;
+    pMestre.UserName = QStringLiteral("CTE");
+    pMestre.DataSource = &dsMestre;
+    pDetalhe.UserName = QStringLiteral("CARTAS");
+    pDetalhe.DataSource = &dsDetalhe;
+    pMestre.OpenDataSource = pDetalhe.OpenDataSource = false;
+    report::TQuickRep desenho;
+    desenho.DataSet = &mestre;
+    auto* banda = desenho.CreateBand(report::rbDetail);
+    banda->Name = QStringLiteral("Contrato");
+    auto* t = banda->Add<report::TQRDBText>();
+    t->DataSet = &mestre;
+    t->DataField = QStringLiteral("NUMERO_DOCUMENTO");
+    auto* sub = desenho.CreateSubDetail();
+    sub->DataSet = &detalhe;
+    sub->Master = banda;
+    auto* carta = sub->Add<report::TQRDBText>();
+    carta->DataSet = &detalhe;
+    carta->DataField = QStringLiteral("CARTA");
+    session->execute(QStringLiteral("UPDATE KORVEL.MODELO_DOCUMENTO SET TIPO = 'R', MODELO = :M WHERE ID_MODELO_DOCUMENTO = 70"),
+                     {{QStringLiteral("M"), Variant(report::SaveLayout(desenho, {&pMestre, &pDetalhe}))}});
+    session->commit();
+    consulta(702, 70, QStringLiteral("CARTAS"),
+             QStringLiteral("SELECT 'Carta ' || NUMERO_CARTA_FRETE CARTA FROM KORVEL_FIS.CTE_CARTA_FRETE WHERE ID_CTE = :ID_CTE"), 0, 701);
+    run(QStringLiteral("INSERT INTO KORVEL_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, NUMERO_CARTA_FRETE) VALUES (2, 901, 777)"));
+    test::ProgramasImpressao programas;
+    abre();
+    dialogo->chkDeclaracao->SetChecked(false);
+    dialogo->chkCartaFrete->SetChecked(false);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Processo Concluído!"), mrOk);
+    dialogo->B_Imprime->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    ASSERT_EQ(programas.chamadasLp().size(), 2);
+    const QString primeiro = test::textoPdf(programas.impresso(0));
+    const QString segundo = test::textoPdf(programas.impresso(1));
+    EXPECT_TRUE(primeiro.contains(QStringLiteral("4567")) && primeiro.contains(QStringLiteral("Carta 123"))) << primeiro.toStdString();
+    EXPECT_FALSE(primeiro.contains(QStringLiteral("Carta 777"))) << primeiro.toStdString();
+    EXPECT_TRUE(segundo.contains(QStringLiteral("4568")) && segundo.contains(QStringLiteral("Carta 777"))) << segundo.toStdString();
+    EXPECT_FALSE(segundo.contains(QStringLiteral("Carta 123"))) << segundo.toStdString();
 }
 
 } // namespace edoc_impressao_documentos_test

@@ -18,6 +18,7 @@
 #include "platform/ui/listbox.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace korvel;
@@ -88,6 +89,7 @@ protected:
         novoElemento(1, 110, 40, 400, {}, QStringLiteral("RBpp_NotaFiscal"), QStringLiteral("NOME_DEST"), false);
         novoElemento(0, 10, 70, 100, QStringLiteral("Categoria:"), {}, {}, false);
         novoElemento(1, 110, 70, 300, {}, QStringLiteral("RBpp_NotaFiscal"), QStringLiteral("DESC_CATEGORIA"), false);
+        novoElemento(5, 480, 10, 220, {}, QStringLiteral("RBpp_NotaFiscal"), QStringLiteral("NUMERO_DOCUMENTO"), false);
         escolhe(d->CB_TipoBanda, QStringLiteral("Sub-detalhe"));
         d->B_NovaBanda->Click();
         d->E_AlturaBanda->SetText(QStringLiteral("22"));
@@ -157,6 +159,17 @@ TEST_F(LayoutNota, ALayoutDesignedInTheDesignerPrintsThePaperInvoiceOnTheCustomF
     for (const char* t : {"NOTA FISCAL Nº", "2001", "Supermercados Planalto Ltda", "VENDA PAPEL", "Costela bovina congelada", "Acém resfriado", "3572,10000"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     EXPECT_TRUE(test::imagemPdf(programas.impresso(0), test::binaryDir() + QStringLiteral("/screenshots/nota_papel_impressa.png")));
+    // The bar code placed in the designer carries the invoice's number.
+    QTemporaryDir png;
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-singlefile"),
+                                           programas.impresso(0), png.filePath(QStringLiteral("nota"))});
+    ASSERT_TRUE(ppm.waitForFinished(20000));
+    QProcess zbar;
+    // The reader takes short interleaved codes only when told their length.
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("-Si25.min-length=4"), png.filePath(QStringLiteral("nota.png"))});
+    ASSERT_TRUE(zbar.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("I2/5:2001"));
 }
 
 TEST_F(LayoutNota, WhatStopsThePrintingOfPaperInvoices)
