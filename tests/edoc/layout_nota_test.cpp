@@ -324,4 +324,23 @@ TEST_F(LayoutNota, OnlyAPrintedInvoiceIsCancelledAndOnlyWhenTheDialogConfirmed)
     }
 }
 
+// The cancel buttons of the print panel ask first; the dialog that takes the justification is
+// not part of this version, and the invoice stays printed.
+TEST_F(LayoutNota, CancellingFromThePrintPanelNeedsTheCancellationDialog)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1"));
+    preparaManager(1);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), mrYes);
+    try {
+        form->cancelarImpressao(0);
+        ADD_FAILURE() << "cancelled without the cancellation dialog";
+    } catch (const Exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("não disponível nesta versão do módulo"));
+    }
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(form->BtnCancelaIntegral->Enabled());
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")), QStringLiteral("A"));
+}
+
 } // namespace edoc_layout_nota_test
