@@ -195,6 +195,9 @@ class ModelosFixture : public ManagerFixture {
 protected:
     void SetUp() override
     {
+        // What the printing leaves in the temporary folder stays inside the test's own.
+        tmpAntigo = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
         ManagerFixture::SetUp();
         usuario = valor(QStringLiteral("SELECT USER FROM DUAL"));
         run(QStringLiteral("INSERT INTO KORVEL.GRUPO_DOCUMENTO (ID_GRUPO_DOCUMENTO, DESCRICAO) VALUES (1, 'Fiscal')"));
@@ -243,7 +246,17 @@ protected:
                           {QStringLiteral("Q"), consultaPesquisa == 0 ? Variant() : Variant(consultaPesquisa)}});
         session->commit();
     }
+    void TearDown() override
+    {
+        ManagerFixture::TearDown();
+        if (tmpAntigo.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpAntigo);
+    }
     QString usuario;
+    QTemporaryDir tmp;
+    QByteArray tmpAntigo;
 };
 
 } // namespace korvel::test
