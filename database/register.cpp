@@ -40,6 +40,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerCteEdoc(registry);
     standins::registerTx2NFe(registry);
     standins::registerCupomPdv(registry);
+    standins::registerCartasFrete(registry);
 }
 
 } // namespace korvel::database

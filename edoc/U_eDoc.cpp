@@ -65,6 +65,8 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     IdHTTP1 = std::make_unique<net::HttpClient>();
     montaConsultas();
     montaTela();
+    montaImpressaoNotas();
+    montaCartaFrete();
     OnCreate = [this](QObject* s) { FormCreate(s); };
     OnShow = [this](QObject* s) { FormShow(s); };
 }

@@ -388,7 +388,6 @@ public:
     void ppDetailBand9BeforePrint();
     // A report previewed in the preview window, or printed through lp on the chosen printer.
     void imprimeRelatorio(report::TppReport* relatorio, bool Visualiza);
-    void imprimeCartaFrete(bool p_imprimir);
     void previewAbastecimentoViagem(bool p_imprimir);
     TQuery* Q_ComprovanteQuebra = nullptr;
     TQuery* Q_Comprovante = nullptr;
@@ -792,6 +791,51 @@ public:
     QString vUltimaMensagemCancelamentoCTe;
     TQuery* Q_cancelamentoCTe = nullptr;
     TQuery* Q_MDFeDocumentos = nullptr;
+    // Paper invoices printed by their category's layout (U_eDoc_ImpressaoNotas.cpp)
+    void montaImpressaoNotas();
+    void btnImprimeNotaClick(QObject* Sender);
+    void imprimirNotasLayout(TQuery* selecao);
+    bool verificaSelecaoImpressao();
+    void AtribuiPropriedadesImpressora();
+    void CriaNovoReport();
+    void criarFontesDadosNota(int id_nota);
+    void removerFontesDadosNota();
+    void setarSituacaoNotaImpressa(int id_nota);
+    void Q_NotaFiscalAfterScroll(TDataSet* DataSet);
+    void cancelarImpressao(int imprime);
+    void BtnCancelaIntegralClick(QObject* Sender);
+    void BtnCancelaFormularioClick(QObject* Sender);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarExcecao);
+    void cancelarNotaImpressa(double id_nota);
+    // Prints the prepared report as PDF through the print spooler; the job's id.
+    QString imprimirNoGerenciador(report::TppReport* relatorio, const QString& impressora, const QStringList& opcoes);
+    TQuery* Q_NotaFiscal = nullptr;
+    TQuery* Q_ItemNota = nullptr;
+    TDataSource* DS_NotaFiscal = nullptr;
+    TDataSource* DS_ItemNota = nullptr;
+    TQuery* ppQ_Reports = nullptr;
+    report::TppReport* CurrentReport = nullptr;
+    // The job options of the custom paper form.
+    QStringList opcoesImpressaoNota;
+
+    // Freight letters, their reprints and incoming invoices; the commitment term (U_eDoc_CartaFrete.cpp)
+    void montaCartaFrete();
+    void imprimeCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(bool p_imprimir);
+    void imprimirCartaFreteImpressa(bool p_imprimir);
+    void registrarEmissaoCartaFrete(double sequencial_carta_frete);
+    void qryImpressaocartaFreteAfterInsert(TDataSet* DataSet);
+    void qryImpressaocartaFreteAfterPost(TDataSet* DataSet);
+    void ppCartaFreteBeforePrint();
+    void configurarCabecalhoCartaFrete();
+    void geraNotaEntradaCartaFrete();
+    void btnTermoCompromissoClick(QObject* Sender);
+    TQuery* Q_CartaFrete = nullptr;
+    TQuery* Q_CartaFreteImpressa = nullptr;
+    TDataSource* DS_CartaFrete = nullptr;
+    TDataSource* dsCartaFreteImpressa = nullptr;
+    TQuery* qryImpressaocartaFrete = nullptr;
+    report::TppReport* ppCartaFrete = nullptr;
 
 private:
     void montaVisoesCTe();

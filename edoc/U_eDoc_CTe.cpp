@@ -178,9 +178,15 @@ void TF_eDoc::montaConsultasCTe()
         "       c.chave_acesso, c.forma_emissao, c.fechado, c.codigo_empresa, c.tipo_cte, c.versao_modal,\n"
         "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_situacao(c.situacao), 1, 100) Situacao_nota,\n"
         "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_forma_emissao(c.forma_emissao), 1, 100) Modo,\n"
-        "       NVL(c.cte_importado_terceiro, 0) cte_importado_terceiro, 'Não' Reentrega\n"
-        "  FROM KORVEL_FIS.cte c\n"
+        "       NVL(c.cte_importado_terceiro, 0) cte_importado_terceiro, 'Não' Reentrega,\n"
+        "       c.emitente_id_entidade, c.tomador_papel, NVL(cc.documento_manual, 0) documento_manual,\n"
+        "       NVL(cc.documento_emitido_fora_sistema, 0) documento_emitido_fora_sistema,\n"
+        "       CASE WHEN EXISTS (SELECT 1 FROM KORVEL_FIS.cte_carta_frete f, KORVEL_FIS.cte_carta_frete_emissao m\n"
+        "                          WHERE f.id_cte = c.id_cte AND m.id_cte_carta_frete = f.sequencial_carta_frete)\n"
+        "            THEN 1 ELSE 0 END impressa\n"
+        "  FROM KORVEL_FIS.cte c, KORVEL_FIS.categoria_cte cc\n"
         " WHERE c.id_cte IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
+        "   AND cc.id_categoria_cte (+) = c.id_categoria_cte\n"
         " ORDER BY c.especie, c.serie, c.numero_documento"));
 }
 

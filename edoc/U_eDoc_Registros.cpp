@@ -96,15 +96,14 @@ void TF_eDoc::cancelarNFeBanco(double id_nota_fiscal, TDateTime data_cancelament
     const Variant recepcao = escolha(cancelamento.id_recepcao_produto, valorSelecionado("id_recepcao_produto"));
     const Variant destino = escolha(cancelamento.sequencial_pedido_destino, valorSelecionado("sequencial_pedido_destino"));
     if (recepcao.IsNull())
-        {
+    {
         // A null is bound as a typed null; a cleared parameter alone counts as never given.
         q->ParamByName(QStringLiteral("id_recepcao_fisica"))->SetDataType(ftInteger);
         q->ParamByName(QStringLiteral("id_recepcao_fisica"))->Clear();
     }
     else
         q->ParamByName(QStringLiteral("id_recepcao_fisica"))->SetAsInteger(recepcao.AsInteger());
-    if (destino.IsNull())
-        {
+    if (destino.IsNull()) {
         q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->SetDataType(ftInteger);
         q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->Clear();
     }

@@ -36,6 +36,7 @@ void registerBoletosEdoc(oracle::Registry& registry);
 void registerCteEdoc(oracle::Registry& registry);
 void registerTx2NFe(oracle::Registry& registry);
 void registerCupomPdv(oracle::Registry& registry);
+void registerCartasFrete(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -37,7 +37,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
 }
 
 void TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, Variant& Result, const QString& OrderColumn,
-                              pgStyle Style, const Variant& DefaultOperator, const Variant& DefaultField)
+                              pgStyle Style, const Variant& DefaultOperator, const Variant& DefaultField,
+                              const QList<QPair<QString, Variant>>& Valores)
 {
     struct Fecha {
         TQuery* q;
@@ -55,6 +56,9 @@ void TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, Variant& Resu
     if (!OrderColumn.trimmed().isEmpty())
         sql.Add(QStringLiteral("ORDER BY \"") + OrderColumn.trimmed() + QLatin1Char('"'));
     Query->SQL().Assign(sql);
+    for (const auto& [nome, valor] : Valores)
+        if (TParam* p = Query->Params().FindParam(nome))
+            p->SetValue(valor);
     Query->Open();
     E_Pesquisa->SetText(QString());
     preparaPainel(Style, DefaultField, DefaultOperator, true);

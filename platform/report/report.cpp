@@ -505,6 +505,30 @@ private:
 TQuickRep::TQuickRep(QObject* owner) : QObject(owner) {}
 TQuickRep::~TQuickRep() = default;
 
+void TQuickRep::RemoveBand(TQRBand* band)
+{
+    for (const auto& b : bands_) {
+        if (auto* sd = dynamic_cast<TQRSubDetail*>(b.get())) {
+            if (sd->Master == band)
+                sd->Master = nullptr;
+            if (sd->HeaderBand == band)
+                sd->HeaderBand = nullptr;
+            if (sd->FooterBand == band)
+                sd->FooterBand = nullptr;
+        }
+        if (auto* g = dynamic_cast<TQRGroup*>(b.get()); g && g->FooterBand == band)
+            g->FooterBand = nullptr;
+    }
+    pages_.clear();
+    std::erase_if(bands_, [band](const std::unique_ptr<TQRBand>& b) { return b.get() == band; });
+}
+
+void TQuickRep::ClearBands()
+{
+    pages_.clear();
+    bands_.clear();
+}
+
 TQRBand* TQuickRep::FindBand(const QString& name) const
 {
     for (const auto& b : bands_)

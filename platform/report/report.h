@@ -293,6 +293,10 @@ public:
     TQRSubDetail* CreateSubDetail() { return CreateBand<TQRSubDetail>(rbSubDetail); }
     TQRGroup* CreateGroup() { return CreateBand<TQRGroup>(rbGroupHeader); }
     const std::vector<std::unique_ptr<TQRBand>>& Bands() const { return bands_; }
+    // Removes one band (sub-details that named it as their master or header lose the link), or
+    // every band, as a layout loaded again or edited in the designer needs.
+    void RemoveBand(TQRBand* band);
+    void ClearBands();
     TQRBand* FindBand(const QString& name) const;
     TQRBand* BandOfType(TQRBandType type) const;
 
