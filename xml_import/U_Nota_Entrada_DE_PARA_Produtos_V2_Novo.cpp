@@ -402,6 +402,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1EditKeyD
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*) { passoNaoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*) { passoNaoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { passoNaoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { comum::abreDanfe(nChaveAcesso); }
 
 } // namespace korvel::xml_import

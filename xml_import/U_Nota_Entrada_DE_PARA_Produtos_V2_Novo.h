@@ -269,8 +269,27 @@ public:
     void b_PesquisaClick(QObject* Sender);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
 
-    // Steps whose part of the form comes with a later version of the module; each says so.
+    // "&DANFE": the manager's PDF of the document, downloaded and opened.
     void btnPreviewClick(QObject* Sender);
+
+    // --- the purchase orders linked to an NF-e and what they propose ------------------------------------
+    void B_OrdemCompraClick(QObject* Sender);
+    void B_LimpaOCClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(QObject* Sender);
+    // 1 when the linked orders are direct-application orders; orders of both kinds are refused.
+    void verificaOrdemCompraDireta();
+    void propoeDistribuicaoCustoMaterial(double material);
+    void propoeDistribuicaoCusto();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject* Sender);
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick(QObject* Sender);
+
+    // --- what the save writes besides the invoice's own rows -----------------------------------------
+    using ValoresItem = std::vector<std::pair<QString, Variant>>;
+    void gravaDocumentosRelacionados(double nota);
+    // The freight parameter of one CT-e component, learnt from the item written for it.
+    void gravaParametrosCte(const QString& descricao, const ValoresItem& item);
+    // The unit values of the items of the invoice given, valued on that invoice's header.
+    void atualizaDadosCustoMedioUnitario(double nota);
 
 private:
     Variant FSeqCategoriaEntrada;
@@ -281,6 +300,10 @@ private:
     void ligaEventosTitulos();
     void ligaPesquisas();
     void ligaDistribuicao();
+    void ligaOrdemCompra();
+    void aplicacaoEAlmoxarifado(const QString& material, bool todasAsLinhas);
+    void rateioDasOrdens(double material, bool direta);
+    void refrescaLinha(bool todasAsLinhas);
     void gravaCodigo(const char* campo, int tipo, QObject* Sender);
     void criaTabelas();
     void criaConsultas();
