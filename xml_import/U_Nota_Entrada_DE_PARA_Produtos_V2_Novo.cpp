@@ -358,7 +358,8 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaNumeroOrdemCompra(const
 {
     const double ano = U_Utilitarios_Texto::ConverteTextoNumero(Ordem.left(4), 0);
     const double numero = U_Utilitarios_Texto::ConverteTextoNumero(Ordem.mid(5), 0);
-    auto q = invoices::detalhe::abre({QStringLiteral("SELECT Numero_Ordem FROM KORVEL_MAT.ORDEM_COMPRA"),
+    // The order's year/number, the key the list's lines are read back by everywhere.
+    auto q = invoices::detalhe::abre({QStringLiteral("SELECT ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA"),
                                       QStringLiteral(" WHERE ano_ordem_compra = :ANO AND Numero_Ordem_Compra = :NUMERO")},
                                      {{QStringLiteral("ANO"), Variant(ano)}, {QStringLiteral("NUMERO"), Variant(numero)}});
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
