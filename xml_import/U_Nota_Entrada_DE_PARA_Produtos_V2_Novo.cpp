@@ -175,7 +175,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaConsultas()
         QStringLiteral("SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL"),
         QStringLiteral("  FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
         QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"),
-        QStringLiteral("   AND MF.CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR"),
+        QStringLiteral("   AND UPPER(TRIM(MF.CODIGO_MATERIAL_FORNECEDOR)) = :CODIGO_MATERIAL_FORNECEDOR"),
         QStringLiteral("   AND MF.CODIGO_FORNECEDOR = (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
     });
     Q_NatOperacao = novaConsulta(this, "Q_NatOperacao", comum::sqlNatOperacao());
@@ -237,6 +237,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie)
 {
+    // The document as the opener handed it over: the binding adds the elements it reads to the
+    // tree, so the tree's text is no longer the document.
+    TextoDocumentoXML = XMLDocument1->XML();
     comum::vinculaDocumento(*this, sEspecie == QLatin1String("NFE"), procNFe_v310::TargetNamespace,
                             [](const Ref<IXMLDocument>& d) { return procNFe_v310::GetnfeProc(d); });
 }
@@ -401,7 +404,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1EditKeyD
 
 // --- what a later version of the module brings -------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*) { passoNaoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*) { passoNaoDisponivel(); }
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { comum::abreDanfe(nChaveAcesso); }
 

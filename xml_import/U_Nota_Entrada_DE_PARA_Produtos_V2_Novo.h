@@ -283,6 +283,23 @@ public:
     void cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject* Sender);
     void cxGrid5DBCodObjetoCustoPropertiesButtonClick(QObject* Sender);
 
+    // --- the save ("&Importar") ----------------------------------------------------------------------
+    // A supplier's product code as it is learnt and looked up: trimmed and in upper case.
+    static QString CodigoProdutoFornecedor(const QString& codigo) { return codigo.trimmed().toUpper(); }
+    // The key of the invoice the save wrote (0 before it drew one).
+    double SequencialNotaImportada = 0;
+    double CodigoClienteDevolucao = 0;
+    // The warehouse of the last grouped item: a distribution row without one takes it.
+    double UltimoAlmoxarifado = 0;
+    // The document's text as the opener handed it over, stored with the invoice.
+    QString TextoDocumentoXML;
+    ui::TPanel* pnlGerandoNota = nullptr;
+    bool verificaAlmoxarifadoMaterial(double material, double almoxarifado);
+    void validaUnidadeMedida(const QString& unidade);
+    double retornaQtd(const QString& unidade, double material, double quantidade, double quantidadeConvertida);
+    void gravaXMLNotaEntrada(double nota);
+    void posicionaNotaImportada(double nota);
+
     // --- what the save writes besides the invoice's own rows -----------------------------------------
     using ValoresItem = std::vector<std::pair<QString, Variant>>;
     void gravaDocumentosRelacionados(double nota);
@@ -304,6 +321,24 @@ private:
     void aplicacaoEAlmoxarifado(const QString& material, bool todasAsLinhas);
     void rateioDasOrdens(double material, bool direta);
     void refrescaLinha(bool todasAsLinhas);
+    // The save's own steps, in their order.
+    void validaEditores();
+    void gravaNaTransacao();
+    void confereLinhas();
+    void confereDistribuicao();
+    void confereTitulos();
+    void verificaEntidadeNota();
+    void insereNotaEntrada();
+    void gravaItensDoDocumento();
+    void aprendeMateriaisFornecedor();
+    struct ItemAgrupado;
+    std::vector<ItemAgrupado> agrupaItens();
+    void aprendeConversoesEDePara();
+    void gravaItens(std::vector<ItemAgrupado>& itens);
+    void gravaDistribuicaoCusto();
+    void gravaOrdensCompraEntregues();
+    void gravaTitulosPagar();
+    void depoisDaGravacao(bool transacaoPropria);
     void gravaCodigo(const char* campo, int tipo, QObject* Sender);
     void criaTabelas();
     void criaConsultas();
