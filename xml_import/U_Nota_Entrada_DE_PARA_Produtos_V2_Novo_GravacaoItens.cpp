@@ -96,7 +96,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaAlmoxarifadoMaterial(doub
                       {{QStringLiteral("A"), Variant(almoxarifado)}, {QStringLiteral("M"), Variant(material)}});
     if (!q->IsEmpty())
         return true;
-    const QLocale numeros;
+    // The workstation's number format, as a plain number shows without thousands grouping.
+    QLocale numeros;
+    numeros.setNumberOptions(QLocale::OmitGroupSeparator);
     MessageDlg(QStringLiteral("ATENÇÃO: O almoxarifado ") + numeros.toString(almoxarifado, 'g', 15)
                    + QStringLiteral(" não está permitido para o material/produto ") + numeros.toString(material, 'g', 15)
                    + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos."),
@@ -377,6 +379,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
             poe("VALOR_ICMS_NFE", Variant(0));
             poe("CREDITA_ICMS", Variant(0));
         } else {
+            // Every row of a CT-e carries the whole document's ICMS: an item's own is its own base's.
+            if (cte)
+                g.valorIcms = (soma * g.aliquotaIcms / cem).ArredondaPar(2);
             poe("ICMS", g.aliquotaIcms.AsVariant());
             poe("ALIQUOTA_ICMS_NFE", g.aliquotaIcms.AsVariant());
             poe("VALOR_ICMS_NFE", g.valorIcms.AsVariant());

@@ -187,3 +187,88 @@ TEST_F(GravacaoV2, AnNFe310BecomesAnInvoiceWithItsItemsTaxesAndTitlesAndTeachesT
 }
 
 } // namespace de_para_v2_test
+
+namespace de_para_v2_test {
+
+// Rodosul's freight of the NF-e with its toll: each component given its material by the clerk,
+// the freight's cost distributed; each item's ICMS is its own, and each component teaches the
+// freight parameter the next CT-e is matched from.
+TEST_F(GravacaoV2, ACTe200BecomesAnInvoiceWithEachComponentsOwnBaseAndTeachesItsParameters)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    run("COMMIT");
+    const QString xml = fixture("rodosul_cte200_2301.xml");
+    carrega(xml, QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    TDataSet* t = v2->RxMemoryData;
+    auto digita = [this, t](int linha, const char* campo, const char* valor) {
+        RunHandler(v2, [=] {
+            t->First();
+            t->MoveBy(linha);
+            t->Edit();
+            t->FieldByName(QString::fromLatin1(campo))->SetAsString(QString::fromUtf8(valor));
+            t->Post();
+        });
+    };
+    digita(0, "ProdutoPara", "5303");
+    digita(1, "ProdutoPara", "5302");
+    for (int i : {0, 1}) {
+        digita(i, "IcmsPara", "000");
+        digita(i, "IpiPara", "03");
+        digita(i, "CofinsPara", "50");
+    }
+    // Each row carries the whole CT-e's ICMS base and value, as the document gives them.
+    EXPECT_EQ(grade({"ProdutoDescricao", "ProdutoValor", "AplicacaoDireta", "CfopPara", "BaseCalculoIcms", "ValorIcms"}),
+              QStringList({"FRETE PESO|1450.4|1|2.353|1675.4|201.05", QString::fromUtf8("PEDÁGIO|225|0|2.353|1675.4|201.05")}));
+    t->First();
+    v2->RxMemoryDataAfterScroll(t);
+    TDataSet* d = v2->RxMDistribuicaoCusto;
+    RunHandler(v2, [&] {
+        v2->BIncluirDistribuicaoClick(v2->BIncluirDistribuicao);
+        d->Edit();
+        d->FieldByName("CodigoContaContabil")->SetAsString(QStringLiteral("3102"));
+        d->FieldByName("CodigoObjetoCusto")->SetAsString(QStringLiteral("510"));
+        d->FieldByName("Valor")->SetAsFloat(1450.40);
+        d->Post();
+    });
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    importa();
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlNota).arg(kChaveCTe)),
+              QStringList{QStringLiteral("2301|1|CTe|12|-|11/03/2015|%1|1675,4|0|1675,4|0|0|0|0|0|0|C|0|M|PR|||1|1|3|N|A|4115200|5221403")
+                              .arg(QDate(1899, 12, 30).addDays(qint64(test::kHoje)).toString(QStringLiteral("dd/MM/yyyy")))});
+    // ICMS base and value each the item's own: 12 % of 225.00 and of 1450.40, not of 1675.40 twice.
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlItens).arg(kChaveCTe)),
+              (QStringList{"5302|1|1|UN|225|225|2.353|000|225|12|27|1|03|0|0|0|0|0|50|0|0|0|0|1|1|0|0",
+                           "5303|1|1|UN|1450,4|1450,4|2.353|000|1450,4|12|174,05|1|03|0|0|0|0|0|50|0|0|0|0|1|1|0|0"}));
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(kChaveCTe)), QStringList{QStringLiteral("2301-1|12|11/03/2015|1675,4|M|.|1")});
+    EXPECT_EQ(linhasSql("SELECT C.CODIGO_MATERIAL, C.CODIGO_ALMOXARIFADO, C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO, C.VALOR"
+                        " FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA C, KORVEL_MAT.NOTA_ENTRADA N WHERE C.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+                        " AND N.CHAVE_ACESSO_NFE = '" + kChaveCTe + "'"),
+              QStringList{QStringLiteral("5303|1|510|3102|1450,4")});
+    // The NF-e it carries is not in the company's documents.
+    EXPECT_EQ(linhasSql("SELECT D.TIPO, NVL(D.MODELO, '-'), NVL(D.CHAVE_ACESSO, '-') FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D,"
+                        " KORVEL_MAT.NOTA_ENTRADA N WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '"
+                        + kChaveCTe + "'"),
+              QStringList{QStringLiteral("I|-|-")});
+    // One freight parameter per component, from the item written for it.
+    EXPECT_EQ(linhasSql("SELECT MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, CST_PIS_COFINS"
+                        " FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3 ORDER BY MATERIAL_DESCRICAO_DE"),
+              QStringList({"FRETE|5303|000|12|03|50", "FRETE PESO|5303|000|12|03|50", QString::fromUtf8("PEDÁGIO|5302|000|12|03|50")}));
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(kChaveCTe)),
+              QStringList{xml});
+
+    // The carrier's next CT-e: both components matched from what this one taught.
+    delete v2;
+    v2 = nullptr;
+    QString outro = xml;
+    outro.replace(kChaveCTe, QStringLiteral("41150323947615000125570010000023021000023025"))
+        .replace(QStringLiteral("<nCT>2301</nCT>"), QStringLiteral("<nCT>2302</nCT>"));
+    carrega(outro, QStringLiteral("CTE"));
+    confirma(QStringLiteral("3"));
+    EXPECT_EQ(grade({"ProdutoDescricao", "ProdutoPara", "IcmsPara", "IpiPara", "CofinsPara"}),
+              QStringList({"FRETE PESO|5303|000|03|50", QString::fromUtf8("PEDÁGIO|5302|000|03|50")}));
+}
+
+} // namespace de_para_v2_test
