@@ -412,7 +412,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::posicionaNotaImportada(double not
     invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
     if (!lista)
         return;
-    lista->FormShow(this);
+    // The list's refresh commits what the connection holds: inside a caller's uncommitted work
+    // only the list's invoices are read again.
+    if (TDatabase::FindDatabase(QStringLiteral("Data_Base"))->InTransaction())
+        lista->Q_Nota_Entrada->Close();
+    else
+        lista->FormShow(this);
     TQuery* q = lista->Q_Nota_Entrada;
     q->Close();
     const Variant empresa = lista->Q_Empresa->Active() && !lista->Q_Empresa->IsEmpty()

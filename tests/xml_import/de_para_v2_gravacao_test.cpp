@@ -8,8 +8,12 @@
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/database.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace de_para_v2_test {
 
@@ -90,10 +94,12 @@ protected:
     }
     // "&Importar" as the clerk presses it, the success box and the detail form it opens answered.
     // Gives the invoice key the detail form showed (0 when it did not open).
-    double importa(bool esperaSucesso = true)
+    double importa(bool esperaSucesso = true, const std::function<void(UiScript&)>& antes = {})
     {
         double noDetalhe = 0;
         UiScript script;
+        if (antes)
+            antes(script);
         if (esperaSucesso) {
             script.ExpectMessage(QStringLiteral(" - Dados Importados com sucesso."), mrOk);
             script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
@@ -113,6 +119,56 @@ protected:
     int notas(const QString& chave)
     {
         return conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave));
+    }
+
+    // Rodosul's CT-e as the clerk completes it: the freight (direct application, its cost on one
+    // account and cost object) and the toll each given a material and the company's codes.
+    void preparaCTe(const QString& xml)
+    {
+        carrega(xml, QStringLiteral("CTE"));
+        confirma(QStringLiteral("3"));
+        TDataSet* t = v2->RxMemoryData;
+        auto digita = [this, t](int linha, const char* campo, const char* valor) {
+            RunHandler(v2, [=] {
+                t->First();
+                t->MoveBy(linha);
+                t->Edit();
+                t->FieldByName(QString::fromLatin1(campo))->SetAsString(QString::fromUtf8(valor));
+                t->Post();
+            });
+        };
+        digita(0, "ProdutoPara", "5303");
+        digita(1, "ProdutoPara", "5302");
+        for (int i : {0, 1}) {
+            digita(i, "IcmsPara", "000");
+            digita(i, "IpiPara", "03");
+            digita(i, "CofinsPara", "50");
+        }
+        t->First();
+        v2->RxMemoryDataAfterScroll(t);
+        TDataSet* d = v2->RxMDistribuicaoCusto;
+        RunHandler(v2, [&] {
+            v2->BIncluirDistribuicaoClick(v2->BIncluirDistribuicao);
+            d->Edit();
+            d->FieldByName("CodigoContaContabil")->SetAsString(QStringLiteral("3102"));
+            d->FieldByName("CodigoObjetoCusto")->SetAsString(QStringLiteral("510"));
+            d->FieldByName("Valor")->SetAsFloat(1450.40);
+            d->Post();
+        });
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
+    // What an import leaves anywhere: the invoice and its rows, and every mapping it could learn.
+    QStringList rastros()
+    {
+        QStringList r;
+        for (const char* sql : {"SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA", "SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA",
+                                "SELECT COUNT(*) FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR",
+                                "SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS", "SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL_FORNECEDOR",
+                                "SELECT COUNT(*) FROM KORVEL_MAT.CONVERSAO_UNIDADE", "SELECT COUNT(*) FROM KORVEL_MAT.DEPARA_NATUREZA_OPERACAO",
+                                "SELECT COUNT(*) FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA", "SELECT COUNT(*) FROM KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
+                                "SELECT COUNT(*) FROM KORVEL_MAT.DEPARA_ST_PIS_COFINS", "SELECT COUNT(*) FROM KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE"})
+            r << QString::fromLatin1(sql).section(QLatin1Char(' '), 3) + QLatin1Char('=') + linhasSql(QString::fromLatin1(sql)).value(0);
+        return r;
     }
 
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
@@ -269,6 +325,136 @@ TEST_F(GravacaoV2, ACTe200BecomesAnInvoiceWithEachComponentsOwnBaseAndTeachesIts
     confirma(QStringLiteral("3"));
     EXPECT_EQ(grade({"ProdutoDescricao", "ProdutoPara", "IcmsPara", "IpiPara", "CofinsPara"}),
               QStringList({"FRETE PESO|5303|000|03|50", QString::fromUtf8("PEDÁGIO|5302|000|03|50")}));
+}
+
+// The XML dialog's folder batch of CT-e files: the file leaves the batch's folder only with an
+// invoice committed.
+class LoteV2 : public GravacaoV2 {
+protected:
+    void SetUp() override
+    {
+        GravacaoV2::SetUp();
+        ASSERT_TRUE(pastas.isValid());
+        QDir(pastas.path()).mkpath(QStringLiteral("entrada"));
+        QDir(pastas.path()).mkpath(QStringLiteral("processados"));
+        dialogo = CreateForm<xml_import::TF_Dados_XML_Novo>(nullptr);
+        dialogo->RGPTIPO->SetItemIndex(1);
+        dialogo->RGTipoImportacao->SetItemIndex(1);
+        dialogo->CaminhoChaveAcesso = pastas.filePath(QStringLiteral("entrada"));
+        dialogo->CaminhoChaveAcessoBackup = pastas.filePath(QStringLiteral("processados"));
+        dialogo->NomeArquivoImportado = QStringLiteral("rodosul_2301.xml");
+        xml = fixture("rodosul_cte200_2301.xml");
+        QFile f(origem());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml.toUtf8());
+    }
+    void TearDown() override
+    {
+        if (dialogo)
+            dialogo->Free();
+        dialogo = nullptr;
+        GravacaoV2::TearDown();
+    }
+    QString origem() const { return pastas.filePath(QStringLiteral("entrada/rodosul_2301.xml")); }
+    QString destino() const { return pastas.filePath(QStringLiteral("processados/rodosul_2301.xml")); }
+
+    QTemporaryDir pastas;
+    xml_import::TF_Dados_XML_Novo* dialogo = nullptr;
+    QString xml;
+};
+
+TEST_F(LoteV2, AFailureHalfwayLeavesNothingAndTheFileStaysUntilTheInvoiceIsCommitted)
+{
+    const QStringList antes = rastros();
+    // The titles come after the header, the items and the learning: their key cannot be drawn.
+    run("DROP SEQUENCE KORVEL_FIN.SQ_TITULO_PAGAR");
+    preparaCTe(xml);
+    importa(false);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Importação não realizada!\r\r"))) << erros.first().toStdString();
+    EXPECT_TRUE(erros.first().contains(QStringLiteral("Sequence KORVEL_FIN.SQ_TITULO_PAGAR não existe!"))) << erros.first().toStdString();
+    EXPECT_EQ(rastros(), antes) << "nothing of the save is left, nothing it learnt either";
+    EXPECT_TRUE(QFile::exists(origem())) << "the file stays in the batch's folder";
+    EXPECT_FALSE(QFile::exists(destino()));
+    EXPECT_EQ(notas(kChaveCTe), 0);
+
+    // Mended, the same form saves: the invoice committed, then the file moved.
+    run("CREATE SEQUENCE KORVEL_FIN.SQ_TITULO_PAGAR START WITH 90000");
+    erros.clear();
+    importa();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(notas(kChaveCTe), 1);
+    EXPECT_FALSE(QFile::exists(origem()));
+    EXPECT_TRUE(QFile::exists(destino()));
+}
+
+TEST_F(LoteV2, AnErrorAfterTheCommitSaysTheInvoiceIsSavedNotThatTheImportFailed)
+{
+    // The batch's backup folder is gone: the move after the commit fails.
+    QDir(dialogo->CaminhoChaveAcessoBackup).removeRecursively();
+    preparaCTe(xml);
+    importa(false);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_FALSE(erros.first().contains(QStringLiteral("Importação não realizada!"))) << erros.first().toStdString();
+    EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Documento 2301 - A nota foi gravada"))) << erros.first().toStdString();
+    EXPECT_TRUE(erros.first().contains(QStringLiteral("Não importe o documento novamente"))) << erros.first().toStdString();
+    EXPECT_EQ(notas(kChaveCTe), 1) << "the invoice is saved";
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N"
+                                       " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '%1'")
+                            .arg(kChaveCTe)),
+              QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(QFile::exists(origem()));
+}
+
+// Work the caller has on the connection and has not committed: a failed save does not lose it,
+// a successful one does not commit it.
+TEST_F(GravacaoV2, ASaveInsideACallersWorkNeitherLosesNorCommitsIt)
+{
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    auto pendente = [] {
+        auto q = std::make_unique<TQuery>(nullptr);
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetText(QStringLiteral("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, CARACTER) VALUES (4242, 'pendente')"));
+        q->ExecSQL();
+    };
+    const QString sqlPendente = QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 4242");
+    // The first title is given to a supplier whose entity is inactive: the titles, written after
+    // the header, the items and the learning, refuse it.
+    run("UPDATE KORVEL_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 4");
+    carrega(fixture("minuano_nfe310_8401.xml"), QStringLiteral("NFE"));
+    confirma(QStringLiteral("2"));
+    preencheBandejas();
+    auto fornecedorDoTitulo = [this](int fornecedor) {
+        RunHandler(v2, [this, fornecedor] {
+            TDataSet* t = v2->RxMTitulos;
+            for (t->First(); !t->Eof(); t->Next()) {
+                t->Edit();
+                t->FieldByName("Fornecedor")->SetAsFloat(fornecedor == 13 && t->RecNo() > 1 ? 11 : fornecedor);
+                t->Post();
+            }
+        });
+    };
+    fornecedorDoTitulo(13);
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // The caller's own work, not committed.
+    db->StartTransaction();
+    pendente();
+    importa(false, [](UiScript& s) { s.ExpectMessage(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema."), mrOk); });
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Importação não realizada!")));
+    EXPECT_TRUE(db->InTransaction()) << "the caller's transaction is still open";
+    EXPECT_EQ(linhasSql(sqlPendente), QStringList{QStringLiteral("1")}) << "the caller's work is not lost";
+    EXPECT_EQ(notas(kChaveNFe), 0);
+
+    fornecedorDoTitulo(11);
+    erros.clear();
+    importa();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(notas(kChaveNFe), 1);
+    EXPECT_TRUE(db->InTransaction()) << "the save did not commit the caller's work";
+    db->Rollback();
+    EXPECT_EQ(linhasSql(sqlPendente), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(notas(kChaveNFe), 0) << "the invoice belongs to the caller's work";
 }
 
 } // namespace de_para_v2_test
