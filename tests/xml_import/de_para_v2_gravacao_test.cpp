@@ -457,4 +457,98 @@ TEST_F(GravacaoV2, ASaveInsideACallersWorkNeitherLosesNorCommitsIt)
     EXPECT_EQ(notas(kChaveNFe), 0) << "the invoice belongs to the caller's work";
 }
 
+// The save's checks, each on the same document: the clerk's message, no invoice, nothing learnt;
+// those inside the transaction also end with the import's error, those before it silently.
+TEST_F(GravacaoV2, EachCheckRefusesWithItsMessageAndLeavesNothing)
+{
+    carrega(fixture("minuano_nfe310_8401.xml"), QStringLiteral("NFE"));
+    confirma(QStringLiteral("2"));
+    preencheBandejas();
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QStringList antes = rastros();
+    TDataSet* t = v2->RxMemoryData;
+    auto linha = [t](const char* produto) {
+        for (t->First(); !t->Eof(); t->Next())
+            if (t->FieldByName("ProdutoDe")->AsString() == QLatin1String(produto))
+                return;
+        ADD_FAILURE() << produto;
+    };
+    auto grava = [t](const char* campo, const QString& valor) {
+        t->Edit();
+        t->FieldByName(QString::fromLatin1(campo))->SetAsString(valor);
+        t->Post();
+    };
+    auto titulo = [this](double valor) {
+        TRxMemoryData* ti = v2->RxMTitulos;
+        ti->SetIndexFieldNames(QString());
+        ti->First();
+        ti->Edit();
+        ti->FieldByName("Valor")->SetAsFloat(valor);
+        ti->Post();
+    };
+    struct Caso {
+        const char* what;
+        std::function<void()> muda, desfaz;
+        const char* mensagem;
+        bool naTransacao;
+    };
+    const std::vector<Caso> casos = {
+        {"an entry date after today", [&] { v2->edt_Data->SetEditValue(Variant::FromDate(test::kHoje + 1)); },
+         [&] { v2->edt_Data->SetEditValue(Variant::FromDate(test::kHoje)); },
+         " - Operação não realizada! Data Entrada não pode ser superior a data atual.", false},
+        {"no category", [&] { v2->edt_CategoriaEntrada->SetText(QString()); }, [&] { v2->edt_CategoriaEntrada->SetText(QStringLiteral("2")); },
+         " - Operação não realizada! Categoria de Entrada deve ser informada.", false},
+        {"an item without its IPI code", [&] { linha("PLT-0450"); t->Edit(); t->FieldByName("IpiPara")->Clear(); t->Post(); },
+         [&] { linha("PLT-0450"); grava("IpiPara", QStringLiteral("00")); }, " - Existe campo Para do IPI que deve ser informado.", true},
+        {"a material whose rows are all marked", [&] { linha("BND-1120"); grava("AgruparMaterial", QStringLiteral("1")); },
+         [&] { linha("BND-1120"); grava("AgruparMaterial", QString()); }, " só tem itens marcados em \"Agrupar Qtde\"", true},
+        {"a grid short of one of the document's items", [&] { linha("BND-1120"); t->Delete(); },
+         [&] {
+             // The row back as the matching gave it, and its material as the clerk typed it.
+             v2->old_Categoria = 0;
+             v2->RxMemoryData->EmptyTable();
+             confirma(QStringLiteral("2"));
+             preencheBandejas();
+         },
+         " - A grade tem 2 de 3 itens do documento.", true},
+        {"titles that do not add up to the invoice", [&] { titulo(1987.70); }, [&] { titulo(1988.75); },
+         " - Valor dos Títulos não confere com os itens da nota.", true},
+        {"a return category for an entity that is no client",
+         [&] {
+             run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+             v2->q_CategoriaEntrada->Close();
+             v2->q_CategoriaEntrada->Open();
+         },
+         [&] {
+             run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET DEVOLUCAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+             v2->q_CategoriaEntrada->Close();
+             v2->q_CategoriaEntrada->Open();
+         },
+         " - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        RunHandler(v2, c.muda);
+        erros.clear();
+        importa(false, [&](UiScript& s) { s.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk); });
+        if (c.naTransacao) {
+            ASSERT_EQ(erros.size(), 1);
+            EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Importação não realizada!"))) << erros.first().toStdString();
+        } else {
+            EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        }
+        EXPECT_EQ(rastros(), antes);
+        erros.clear();
+        RunHandler(v2, c.desfaz);
+        ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
+    // Titles off by less than half a unit pass, rounded to whole units; with every check met the
+    // same form saves.
+    RunHandler(v2, [&] { titulo(1989.20); });
+    erros.clear();
+    importa();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(notas(kChaveNFe), 1);
+}
+
 } // namespace de_para_v2_test
