@@ -66,6 +66,10 @@ public:
     QString UfEmpresa;
     double codigo_fornecedor = 0;
     double CodigoEmpresa = 0;
+    // The multi-CT-e import's freight account (as written in the chart) and cost object: a
+    // direct-application item the clerk cannot distribute headless is charged to them.
+    QString MultiCte_CONTA;
+    double MultiCte_OBJETO_CUSTO = 0;
     // Stored for the opener; nothing in the form reads them.
     QString UrlWebService, UsuarioInvoice, SenhaInvoice, ChaveNFe;
 
@@ -329,6 +333,10 @@ private:
     void confereTitulos();
     void verificaEntidadeNota();
     void insereNotaEntrada();
+    // A check of the save: its message (kept for the import's error), then the silent end.
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo = QStringLiteral("Informação"));
+    [[noreturn]] void recusaDialogo(const QString& mensagem, int tipo);
+    QString ultimaRecusa_;
     void gravaItensDoDocumento();
     void aprendeMateriaisFornecedor();
     struct ItemAgrupado;

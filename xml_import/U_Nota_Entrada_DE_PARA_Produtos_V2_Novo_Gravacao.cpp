@@ -37,12 +37,6 @@ const QString kInativo = QStringLiteral("Atenção! Esse Fornecedor encontra-se 
 // The savepoint of a save that runs inside work its caller has not committed yet.
 const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V2");
 
-// A check of the save: its message box, then the silent end.
-[[noreturn]] void recusa(const QString& mensagem, const QString& titulo = QStringLiteral("Informação"))
-{
-    MessageBox(mensagem, titulo, MB_OK | MB_ICONINFORMATION);
-    Abort();
-}
 
 double numero(const QString& texto)
 {
@@ -67,6 +61,20 @@ bool marcado(TDataSet* t)
 
 } // namespace
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusa(const QString& mensagem, const QString& titulo)
+{
+    ultimaRecusa_ = mensagem;
+    MessageBox(mensagem, titulo, MB_OK | MB_ICONINFORMATION);
+    Abort();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusaDialogo(const QString& mensagem, int tipo)
+{
+    ultimaRecusa_ = mensagem;
+    MessageDlg(mensagem, TMsgDlgType(tipo), {mbOK});
+    Abort();
+}
+
 // --- the whole save -----------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
@@ -79,6 +87,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
     // 2.
     validaEditores();
 
+    ultimaRecusa_.clear();
     // 3. The save's own unit of work: a transaction of its own, or, inside work a caller has not
     // committed, a savepoint, so that neither a failure loses the caller's work nor the save
     // commits it.
@@ -94,7 +103,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
         if (propria)
             db->Commit();
     } catch (const std::exception& e) {
-        const QString mensagem = ExceptionMessage(e);
+        // A check that ended the save with its message: the message says why, not the abort.
+        const QString mensagem = dynamic_cast<const EAbort*>(&e) && !ultimaRecusa_.isEmpty() ? ultimaRecusa_ : ExceptionMessage(e);
         if (propria) {
             if (db->InTransaction())
                 db->Rollback();
@@ -214,9 +224,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereLinhas()
         const QString cfop = t->FieldByName(QStringLiteral("CfopPara"))->AsString();
         if (cfop.size() < 4) {
             t->EnableControls();
-            MessageDlg(nNF + QStringLiteral(" - O Campo CFOP Para ") + cfop + QStringLiteral(" não pode ser menor que 4 dígitos."), mtWarning,
-                       {mbOK});
-            Abort();
+            recusaDialogo(nNF + QStringLiteral(" - O Campo CFOP Para ") + cfop + QStringLiteral(" não pode ser menor que 4 dígitos."), mtWarning);
         }
     }
     t->EnableControls();
@@ -259,8 +267,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereDistribuicao()
             distribuido += Valor::De(aux->FieldByName(QStringLiteral("Valor")));
         aux->SetFiltered(false);
         if (itens.ArredondaPar(0) != distribuido.ArredondaPar(0)) {
-            MessageDlg(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + material, mtWarning, {mbOK});
-            Abort();
+            recusaDialogo(QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + material, mtWarning);
         }
     }
 }
@@ -301,8 +308,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaEntidadeNota()
         CodigoClienteDevolucao = q->Fields(0)->AsFloat();
     }
     if (U_Rotinas_BD::EntidadeAtiva(IdEntidade) == 0) {
-        MessageDlg(kInativo, mtError, {mbOK});
-        Abort();
+        recusaDialogo(kInativo, mtError);
     }
 }
 

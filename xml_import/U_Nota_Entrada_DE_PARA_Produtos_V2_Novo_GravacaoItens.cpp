@@ -35,13 +35,6 @@ bool marcado(TDataSet* t)
     return !m.isEmpty() && m != QLatin1String("0") && m.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
 }
 
-// A check of the save: its message box, then the silent end.
-[[noreturn]] void recusa(const QString& mensagem)
-{
-    MessageBox(mensagem, QStringLiteral("Informação"), MB_OK | MB_ICONINFORMATION);
-    Abort();
-}
-
 QString tresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
 
 void executa(const QStringList& linhas, const Valores& valores) { nd::consulta(linhas, valores)->ExecSQL(); }
@@ -99,10 +92,10 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaAlmoxarifadoMaterial(doub
     // The workstation's number format, as a plain number shows without thousands grouping.
     QLocale numeros;
     numeros.setNumberOptions(QLocale::OmitGroupSeparator);
-    MessageDlg(QStringLiteral("ATENÇÃO: O almoxarifado ") + numeros.toString(almoxarifado, 'g', 15)
-                   + QStringLiteral(" não está permitido para o material/produto ") + numeros.toString(material, 'g', 15)
-                   + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos."),
-               mtInformation, {mbOK});
+    ultimaRecusa_ = QStringLiteral("ATENÇÃO: O almoxarifado ") + numeros.toString(almoxarifado, 'g', 15)
+                    + QStringLiteral(" não está permitido para o material/produto ") + numeros.toString(material, 'g', 15)
+                    + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+    MessageDlg(ultimaRecusa_, mtInformation, {mbOK});
     return false;
 }
 
@@ -111,9 +104,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::validaUnidadeMedida(const QString
     auto q = nd::abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")}, {{QStringLiteral("U"), Variant(unidade)}});
     if (!q->IsEmpty())
         return;
-    MessageBox(nNF + QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada"),
-               MB_OK | MB_ICONINFORMATION);
-    Abort();
+    recusa(nNF + QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada"));
 }
 
 double TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::retornaQtd(const QString& unidade, double material, double quantidade, double quantidadeConvertida)
@@ -558,9 +549,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaTitulosPagar()
         U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.FORNECEDOR"), QStringLiteral("id_entidade"), QStringLiteral("codigo_fornecedor"),
                                       entidade, fornecedor);
         if (U_Rotinas_BD::EntidadeAtiva(entidade.IsNull() ? 0.0 : entidade.AsFloat()) == 0) {
-            MessageDlg(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "), mtError,
-                       {mbOK});
-            Abort();
+            recusaDialogo(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "), mtError);
         }
         const Variant titulo(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_FIN.SQ_TITULO_PAGAR")));
         executa({QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"),

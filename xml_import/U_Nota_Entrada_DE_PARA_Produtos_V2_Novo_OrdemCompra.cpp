@@ -265,7 +265,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::propoeDistribuicaoCusto()
 {
     TRxMemoryData* d = RxMDistribuicaoCusto;
     d->SetFiltered(false);
-    if (!d->IsEmpty() || Memo_OrdemCompra->Text().trimmed().isEmpty())
+    if (!d->IsEmpty())
+        return;
+    if (!MultiCte_CONTA.trimmed().isEmpty()) {
+        // Driven by the multi-CT-e import, where no clerk distributes: the import's own account
+        // and cost object take each direct-application item's value.
+        TRxMemoryData* t = RxMemoryData;
+        for (t->First(); !t->Eof(); t->Next()) {
+            if (t->FieldByName(QStringLiteral("AplicacaoDireta"))->AsInteger() != 1)
+                continue;
+            d->Append();
+            for (const char* c : {"id_item", "ProdutoPara", "CodigoAlmoxarifado"})
+                d->FieldByName(QString::fromLatin1(c))->SetValue(t->FieldByName(QString::fromLatin1(c))->Value());
+            d->FieldByName(QStringLiteral("CodigoContaContabil"))->SetAsString(MultiCte_CONTA.trimmed());
+            if (MultiCte_OBJETO_CUSTO > 0)
+                d->FieldByName(QStringLiteral("CodigoObjetoCusto"))->SetAsString(QString::number(qint64(MultiCte_OBJETO_CUSTO)));
+            d->FieldByName(QStringLiteral("Valor"))->SetValue(Valor::De(t->FieldByName(QStringLiteral("ProdutoValorLiquido"))).ArredondaPar(2).AsVariant());
+            d->Post();
+        }
+        return;
+    }
+    if (Memo_OrdemCompra->Text().trimmed().isEmpty())
         return;
     TRxMemoryData* t = RxMemoryData;
     for (t->First(); !t->Eof(); t->Next()) {

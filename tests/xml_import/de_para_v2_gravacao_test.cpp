@@ -552,3 +552,84 @@ TEST_F(GravacaoV2, EachCheckRefusesWithItsMessageAndLeavesNothing)
 }
 
 } // namespace de_para_v2_test
+
+namespace de_para_v2_test {
+
+class MultiCteV2 : public GravacaoV2 {
+protected:
+    void SetUp() override
+    {
+        GravacaoV2::SetUp();
+        run("UPDATE KORVEL_VEN.PARAMETROS SET ATIVAR_INTEGRACAO_MULTI_CTE = 1, MULTICTE_CATEGORIA = 3, MULTICTE_COMP_CATEGORIA = 3,"
+            " MULTICTE_CONTA_CONTABIL = 900, MULTICTE_OBJETO_CUSTO = 0 WHERE CODIGO_EMPRESA = 1");
+        run("INSERT INTO KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA, POSSUI_CENTRO_CUSTO)"
+            " VALUES (900, '31104', 'Fretes sobre compras', 1, 0)");
+        run("UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = DATE '2015-01-01'");
+    }
+    void documento(int id, const QString& chave, const QString& xml)
+    {
+        session->execute("INSERT INTO KORVEL_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE,"
+                         " CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_XML, CTE_FINALIZADO)"
+                         " VALUES (:ID, :P, :N, '1', :C, TRUNC(SYSDATE), 'A', :X, 0)",
+                         {{"ID", id}, {"P", QStringLiteral("PRT-%1").arg(id)}, {"N", 4400 + id}, {"C", chave}, {"X", xml}});
+        session->commit();
+    }
+};
+
+// The carrier integration's three CT-e 4.00, one of them charging a component no parameter
+// names: two invoices, each with its freight charged to the import's account, and the third
+// document's reason in its error column with nothing of it written.
+TEST_F(MultiCteV2, ThreeDocumentsOneFaultyGiveTwoInvoicesAndTheFaultysReason)
+{
+    const QString k1 = QStringLiteral("41150323947615000125570010000044011000044011");
+    const QString k2 = QStringLiteral("41150323947615000125570010000044021000044027");
+    const QString k3 = QStringLiteral("41150323947615000125570010000044031000044032");
+    QString faltoso = fixture("rodosul_cte400_4401.xml");
+    faltoso.replace(k1, k3).replace(QStringLiteral("<nCT>4401</nCT>"), QStringLiteral("<nCT>4403</nCT>"))
+        .replace(QStringLiteral("<xNome>FRETE</xNome>"), QStringLiteral("<xNome>SEGURO</xNome>"));
+    documento(1, k1, fixture("rodosul_cte400_4401.xml"));
+    documento(2, k3, faltoso);
+    documento(3, k2, fixture("rodosul_cte400_4402.xml"));
+    lista->Free();
+    lista = abreLista();
+    invoices::F_Nota_Entrada_Novo = lista;
+    lista->pgPrincipal->setCurrentWidget(lista->tsMultiCTe);
+    const QStringList antes = rastros();
+    int detalhes = 0;
+    for (const QString& chave : {k1, k3, k2}) {
+        SCOPED_TRACE(chave.toStdString());
+        ASSERT_TRUE(lista->Q_MultiCTE->Locate("CTE_CHAVE_ACESSO", Variant(chave)));
+        UiScript s;
+        if (chave == k3) {
+            s.ExpectMessage(QStringLiteral(" - Existe campo Para do produto que deve ser informado."), mrOk);
+        } else {
+            s.ExpectMessage(QStringLiteral(" - Dados Importados com sucesso."), mrOk);
+            s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+                ++detalhes;
+                // The clerk leaves the new invoice as it is.
+                auto* d = qobject_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(f);
+                ASSERT_NE(d, nullptr);
+                d->Cancela();
+                f->SetModalResult(mrCancel);
+            });
+        }
+        clica(lista->btnImportarMultiCTE);
+        EXPECT_EQ(s.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(detalhes, 2);
+    EXPECT_EQ(linhasSql("SELECT CTE_CHAVE_ACESSO, NVL(CTE_LOG_ERROS, '-') FROM KORVEL_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE"),
+              QStringList({k1 + "|-", k3 + "|Importação não realizada!\r\r - Existe campo Para do produto que deve ser informado.", k2 + "|-"}));
+    EXPECT_EQ(notas(k1), 1);
+    EXPECT_EQ(notas(k2), 1);
+    EXPECT_EQ(notas(k3), 0);
+    // Each freight's cost on the import's account, its whole value.
+    EXPECT_EQ(linhasSql("SELECT N.NOTA_ENTRADA, C.CODIGO_MATERIAL, C.CODIGO_EMPENHO, C.VALOR FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA C,"
+                        " KORVEL_MAT.NOTA_ENTRADA N WHERE C.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA ORDER BY 1"),
+              QStringList({"4401|5303|31104|850", "4402|5303|31104|850"}));
+    // Beyond the two invoices' own rows, nothing: the faulty document left no trace.
+    EXPECT_EQ(linhasSql("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA").value(0).toInt(),
+              antes.first().section(QLatin1Char('='), 1).toInt() + 2);
+}
+
+} // namespace de_para_v2_test
