@@ -213,7 +213,8 @@ TEST_F(GravacaoV2, AnNFe310BecomesAnInvoiceWithItsItemsTaxesAndTitlesAndTeachesT
     // The duplicates in due-date order, numbered after the invoice.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(kChaveNFe)),
               (QStringList{"8401-1|11|09/04/2015|1988,75|M|.|1", "8401-2|11|09/05/2015|1988,75|M|.|1"}));
-    // The document whole, as it came.
+    // The document whole, as it came, longer as it is than a short text holds.
+    EXPECT_GT(xml.size(), 5000);
     EXPECT_EQ(linhasSql(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(kChaveNFe)),
               QStringList{xml});
     // Learnt: the trays' code, as the next document's lookup reads it.
@@ -236,10 +237,12 @@ TEST_F(GravacaoV2, AnNFe310BecomesAnInvoiceWithItsItemsTaxesAndTitlesAndTeachesT
     QString outra = xml;
     outra.replace(kChaveNFe, QStringLiteral("43150361590328000108550010000084021000084022")).replace(QStringLiteral("<nNF>8401</nNF>"),
                                                                                                QStringLiteral("<nNF>8402</nNF>"));
+    // This time the supplier writes the trays' code in lower case with blanks around it: the
+    // code is learnt and looked up in one form.
+    outra.replace(QStringLiteral("<cProd>BND-1120</cProd>"), QStringLiteral("<cProd> bnd-1120 </cProd>"));
     carrega(outra, QStringLiteral("NFE"));
     confirma(QStringLiteral("2"));
-    EXPECT_EQ(grade({"ProdutoDe", "ProdutoPara", "CfopPara"}),
-              QStringList({"PLT-0450|5301|2.101", QString::fromUtf8("EMB-AÇÚ-01|1002|2.101"), "BND-1120|5302|2.101"}));
+    EXPECT_EQ(grade({"ProdutoPara", "CfopPara"}), QStringList({"5301|2.101", "1002|2.101", "5302|2.101"}));
 }
 
 } // namespace de_para_v2_test
