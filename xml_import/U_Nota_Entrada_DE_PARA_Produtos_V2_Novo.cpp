@@ -3,6 +3,7 @@
 // category and the purchase orders the document's items name.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/relatorio_divergencia.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -46,8 +47,6 @@ std::vector<CampoDef> camposItensV2()
             c.formato = "###,###,###,##0.00";
     return campos;
 }
-
-[[noreturn]] void passoNaoDisponivel() { throw Exception(txt::NaoDisponivel); }
 
 // The category edit's code when it holds a whole number, else 0.
 qint64 categoriaDoTexto(const QString& texto)
@@ -404,7 +403,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1EditKeyD
 
 // --- what a later version of the module brings -------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*) { passoNaoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*)
+{
+    if (!relatorioDivergencia_)
+        relatorioDivergencia_ = std::make_shared<comum::RelatorioDivergencia>(
+            comum::criaRelatorioDivergencia(this, [this] { ppRDivergenciaBeforePrint(); }));
+    comum::mostraDivergencias(*relatorioDivergencia_, CodigoEmpresa);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ppRDivergenciaBeforePrint()
+{
+    if (relatorioDivergencia_)
+        comum::antesDeImprimirDivergencia(*relatorioDivergencia_, CodigoEmpresa);
+}
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { comum::abreDanfe(nChaveAcesso); }
 
 } // namespace korvel::xml_import

@@ -9,6 +9,7 @@
 #include "platform/xml/xmldom.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ namespace korvel::xml_import {
 
 namespace comum {
 struct ContextoRegra;
+struct RelatorioDivergencia;
 }
 
 // "NFe" or "CTe": the kind of the document this form's last fill loaded.
@@ -273,6 +275,8 @@ public:
     void b_PesquisaClick(QObject* Sender);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
 
+    // The divergence report's header before it prints: the logo once, the user every time.
+    void ppRDivergenciaBeforePrint();
     // "&DANFE": the manager's PDF of the document, downloaded and opened.
     void btnPreviewClick(QObject* Sender);
 
@@ -314,6 +318,8 @@ public:
 
 private:
     Variant FSeqCategoriaEntrada;
+    // The divergence report ("&Imprimir Divergencias"), made the first time it is asked for.
+    std::shared_ptr<comum::RelatorioDivergencia> relatorioDivergencia_;
     std::exception_ptr erroCarga_;
     // The titles as proposed last; the clerk's own changes since are not lost without asking.
     bool propondoTitulos_ = false;

@@ -9,6 +9,7 @@
 #include "framework/bases/U_PesquisaGlobal.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/net/download.h"
+#include "platform/report/report.h"
 
 #include <QFile>
 
@@ -382,6 +383,50 @@ TEST_F(DanfeV2, TheDanfeComesOnlyFromTheConfiguredManagerAndFailuresAreReported)
             EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 DANFE 8310"));
         }
     }
+}
+
+} // namespace de_para_v2_test
+
+namespace de_para_v2_test {
+
+// "&Imprimir Divergencias": today's divergences of the company, the user in the footer.
+TEST_F(DocumentosV2, TheDivergenceReportListsTodaysDivergencesOfTheCompany)
+{
+    run("INSERT INTO KORVEL_MAT.DIVERGENCIAS_SEFAZ (CODIGO_RETORNO_SEFAZ, DESCRICAO_SEFAZ) VALUES (539,"
+        " 'Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso')");
+    const char* const linhas[][3] = {{"1", "TRUNC(SYSDATE) + 9/24", "1"}, {"2", "TRUNC(SYSDATE) - 1", "1"}, {"3", "TRUNC(SYSDATE) + 10/24", "2"}};
+    for (const auto& l : linhas)
+        run(QStringLiteral("INSERT INTO KORVEL_MAT.DIVERGENCIA_XML (ID_DIVERGENCIA_XML, DATA_IMPORTACAO, USUARIO_IMPORTACAO, CHAVE_NFE,"
+                           " CODIGO_EMPRESA, CODIGO_RETORNO_SEFAZ) VALUES (%1, %2, 'ANA.SOUZA', 'CHAVE-%1', %3, 539)")
+                .arg(QString::fromLatin1(l[0]), QString::fromLatin1(l[1]), QString::fromLatin1(l[2])));
+    run("COMMIT");
+    carrega(doc::NFe310().xml(), QStringLiteral("NFE"));
+    QStringList chaves;
+    QString usuario;
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* preview) {
+            auto* q = v2->findChild<TQuery*>(QStringLiteral("Q_Divergencia"), Qt::FindDirectChildrenOnly);
+            for (TQuery* c : v2->findChildren<TQuery*>(QStringLiteral("Q_Divergencia")))
+                if (c->Active())
+                    q = c;
+            ASSERT_NE(q, nullptr);
+            for (q->First(); !q->Eof(); q->Next())
+                chaves << q->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString();
+            v2->ppRDivergenciaBeforePrint();
+            for (auto* relatorio : v2->findChildren<report::TppReport*>())
+                for (const auto& banda : relatorio->Bands())
+                    for (const auto& p : banda->Printables())
+                        if (auto* l = dynamic_cast<report::TQRLabel*>(p.get()); l && l->Caption.startsWith(QStringLiteral("Usuário: ")))
+                            usuario = l->Caption;
+            preview->Close();
+        });
+        RunHandler(v2, [this] { v2->B_NovoClick(v2->B_Novo); });
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(chaves, QStringList{QStringLiteral("CHAVE-1")}) << "today's, of the company only";
+    EXPECT_TRUE(usuario.size() > QStringLiteral("Usuário: ").size()) << usuario.toStdString();
 }
 
 } // namespace de_para_v2_test
