@@ -371,6 +371,8 @@ void TF_Nota_Entrada_Novo::importaMultiCTeV2(const Variant& empresa, const QStri
     f->edt_Data->SetEditValue(emissao);
     f->edt_CategoriaEntrada->SetText(QString::number(id_categoria_MultiCTe.AsInteger()));
     f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
+    f->MultiCte_CONTA = Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsString();
+    f->MultiCte_OBJETO_CUSTO = Q_ParametroMultiCte->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();
     f->B_GravaClick(f->B_Grava);
 }
 

@@ -3,6 +3,7 @@
 // category and the purchase orders the document's items name.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/relatorio_divergencia.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -46,8 +47,6 @@ std::vector<CampoDef> camposItensV2()
             c.formato = "###,###,###,##0.00";
     return campos;
 }
-
-[[noreturn]] void passoNaoDisponivel() { throw Exception(txt::NaoDisponivel); }
 
 // The category edit's code when it holds a whole number, else 0.
 qint64 categoriaDoTexto(const QString& texto)
@@ -175,7 +174,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaConsultas()
         QStringLiteral("SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, M.ID_CLASSIFICACAO_FISCAL"),
         QStringLiteral("  FROM KORVEL_MAT.MATERIAL_FORNECEDOR MF, KORVEL_MAT.MATERIAL M"),
         QStringLiteral(" WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"),
-        QStringLiteral("   AND MF.CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR"),
+        QStringLiteral("   AND UPPER(TRIM(MF.CODIGO_MATERIAL_FORNECEDOR)) = :CODIGO_MATERIAL_FORNECEDOR"),
         QStringLiteral("   AND MF.CODIGO_FORNECEDOR = (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CGC)"),
     });
     Q_NatOperacao = novaConsulta(this, "Q_NatOperacao", comum::sqlNatOperacao());
@@ -237,6 +236,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie)
 {
+    // The document as the opener handed it over: the binding adds the elements it reads to the
+    // tree, so the tree's text is no longer the document.
+    TextoDocumentoXML = XMLDocument1->XML();
     comum::vinculaDocumento(*this, sEspecie == QLatin1String("NFE"), procNFe_v310::TargetNamespace,
                             [](const Ref<IXMLDocument>& d) { return procNFe_v310::GetnfeProc(d); });
 }
@@ -358,7 +360,8 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaNumeroOrdemCompra(const
 {
     const double ano = U_Utilitarios_Texto::ConverteTextoNumero(Ordem.left(4), 0);
     const double numero = U_Utilitarios_Texto::ConverteTextoNumero(Ordem.mid(5), 0);
-    auto q = invoices::detalhe::abre({QStringLiteral("SELECT Numero_Ordem FROM KORVEL_MAT.ORDEM_COMPRA"),
+    // The order's year/number, the key the list's lines are read back by everywhere.
+    auto q = invoices::detalhe::abre({QStringLiteral("SELECT ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA"),
                                       QStringLiteral(" WHERE ano_ordem_compra = :ANO AND Numero_Ordem_Compra = :NUMERO")},
                                      {{QStringLiteral("ANO"), Variant(ano)}, {QStringLiteral("NUMERO"), Variant(numero)}});
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
@@ -400,8 +403,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1EditKeyD
 
 // --- what a later version of the module brings -------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*) { passoNaoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*) { passoNaoDisponivel(); }
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { passoNaoDisponivel(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_NovoClick(QObject*)
+{
+    if (!relatorioDivergencia_)
+        relatorioDivergencia_ = std::make_shared<comum::RelatorioDivergencia>(
+            comum::criaRelatorioDivergencia(this, [this] { ppRDivergenciaBeforePrint(); }));
+    comum::mostraDivergencias(*relatorioDivergencia_, CodigoEmpresa);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ppRDivergenciaBeforePrint()
+{
+    if (relatorioDivergencia_)
+        comum::antesDeImprimirDivergencia(*relatorioDivergencia_, CodigoEmpresa);
+}
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnPreviewClick(QObject*) { comum::abreDanfe(nChaveAcesso); }
 
 } // namespace korvel::xml_import

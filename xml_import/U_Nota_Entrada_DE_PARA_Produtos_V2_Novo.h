@@ -9,6 +9,7 @@
 #include "platform/xml/xmldom.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ namespace korvel::xml_import {
 
 namespace comum {
 struct ContextoRegra;
+struct RelatorioDivergencia;
 }
 
 // "NFe" or "CTe": the kind of the document this form's last fill loaded.
@@ -66,6 +68,10 @@ public:
     QString UfEmpresa;
     double codigo_fornecedor = 0;
     double CodigoEmpresa = 0;
+    // The multi-CT-e import's freight account (as written in the chart) and cost object: a
+    // direct-application item the clerk cannot distribute headless is charged to them.
+    QString MultiCte_CONTA;
+    double MultiCte_OBJETO_CUSTO = 0;
     // Stored for the opener; nothing in the form reads them.
     QString UrlWebService, UsuarioInvoice, SenhaInvoice, ChaveNFe;
 
@@ -269,11 +275,51 @@ public:
     void b_PesquisaClick(QObject* Sender);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
 
-    // Steps whose part of the form comes with a later version of the module; each says so.
+    // The divergence report's header before it prints: the logo once, the user every time.
+    void ppRDivergenciaBeforePrint();
+    // "&DANFE": the manager's PDF of the document, downloaded and opened.
     void btnPreviewClick(QObject* Sender);
+
+    // --- the purchase orders linked to an NF-e and what they propose ------------------------------------
+    void B_OrdemCompraClick(QObject* Sender);
+    void B_LimpaOCClick(QObject* Sender);
+    void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(QObject* Sender);
+    // 1 when the linked orders are direct-application orders; orders of both kinds are refused.
+    void verificaOrdemCompraDireta();
+    void propoeDistribuicaoCustoMaterial(double material);
+    void propoeDistribuicaoCusto();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject* Sender);
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick(QObject* Sender);
+
+    // --- the save ("&Importar") ----------------------------------------------------------------------
+    // A supplier's product code as it is learnt and looked up: trimmed and in upper case.
+    static QString CodigoProdutoFornecedor(const QString& codigo) { return codigo.trimmed().toUpper(); }
+    // The key of the invoice the save wrote (0 before it drew one).
+    double SequencialNotaImportada = 0;
+    double CodigoClienteDevolucao = 0;
+    // The warehouse of the last grouped item: a distribution row without one takes it.
+    double UltimoAlmoxarifado = 0;
+    // The document's text as the opener handed it over, stored with the invoice.
+    QString TextoDocumentoXML;
+    ui::TPanel* pnlGerandoNota = nullptr;
+    bool verificaAlmoxarifadoMaterial(double material, double almoxarifado);
+    void validaUnidadeMedida(const QString& unidade);
+    double retornaQtd(const QString& unidade, double material, double quantidade, double quantidadeConvertida);
+    void gravaXMLNotaEntrada(double nota);
+    void posicionaNotaImportada(double nota);
+
+    // --- what the save writes besides the invoice's own rows -----------------------------------------
+    using ValoresItem = std::vector<std::pair<QString, Variant>>;
+    void gravaDocumentosRelacionados(double nota);
+    // The freight parameter of one CT-e component, learnt from the item written for it.
+    void gravaParametrosCte(const QString& descricao, const ValoresItem& item);
+    // The unit values of the items of the invoice given, valued on that invoice's header.
+    void atualizaDadosCustoMedioUnitario(double nota);
 
 private:
     Variant FSeqCategoriaEntrada;
+    // The divergence report ("&Imprimir Divergencias"), made the first time it is asked for.
+    std::shared_ptr<comum::RelatorioDivergencia> relatorioDivergencia_;
     std::exception_ptr erroCarga_;
     // The titles as proposed last; the clerk's own changes since are not lost without asking.
     bool propondoTitulos_ = false;
@@ -281,6 +327,32 @@ private:
     void ligaEventosTitulos();
     void ligaPesquisas();
     void ligaDistribuicao();
+    void ligaOrdemCompra();
+    void aplicacaoEAlmoxarifado(const QString& material, bool todasAsLinhas);
+    void rateioDasOrdens(double material, bool direta);
+    void refrescaLinha(bool todasAsLinhas);
+    // The save's own steps, in their order.
+    void validaEditores();
+    void gravaNaTransacao();
+    void confereLinhas();
+    void confereDistribuicao();
+    void confereTitulos();
+    void verificaEntidadeNota();
+    void insereNotaEntrada();
+    // A check of the save: its message (kept for the import's error), then the silent end.
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo = QStringLiteral("Informação"));
+    [[noreturn]] void recusaDialogo(const QString& mensagem, int tipo);
+    QString ultimaRecusa_;
+    void gravaItensDoDocumento();
+    void aprendeMateriaisFornecedor();
+    struct ItemAgrupado;
+    std::vector<ItemAgrupado> agrupaItens();
+    void aprendeConversoesEDePara();
+    void gravaItens(std::vector<ItemAgrupado>& itens);
+    void gravaDistribuicaoCusto();
+    void gravaOrdensCompraEntregues();
+    void gravaTitulosPagar();
+    void depoisDaGravacao(bool transacaoPropria);
     void gravaCodigo(const char* campo, int tipo, QObject* Sender);
     void criaTabelas();
     void criaConsultas();

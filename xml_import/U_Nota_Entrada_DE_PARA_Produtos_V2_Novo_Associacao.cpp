@@ -181,7 +181,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
     poeTexto(f("CfopDe"), cfop);
 
     Q_MaterialFornecedor->Close();
-    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(codigoProduto);
+    // Looked up in the form the save learns it in.
+    Q_MaterialFornecedor->ParamByName(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"))->SetAsString(CodigoProdutoFornecedor(codigoProduto));
     Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
     Q_MaterialFornecedor->Open();
     if (!Q_MaterialFornecedor->IsEmpty()) {

@@ -38,6 +38,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     ligaEventosTitulos();
     ligaPesquisas();
     ligaDistribuicao();
+    ligaOrdemCompra();
 
     TRxMemoryData* t = RxMemoryData;
     auto campo = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
@@ -85,9 +86,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataFatorConversaoChange(
     postaItem();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataProdutoParaChange(TField*) { refrescaMaterial(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataProdutoParaChange(TField*) { refrescaLinha(false); }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaMaterial()
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaMaterial() { refrescaLinha(false); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaLinha(bool todasAsLinhas)
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
@@ -110,22 +113,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaMaterial()
         AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
 
     // The purchase orders linked to the import decide the direct application and the warehouse.
-    if (!Memo_OrdemCompra->Text().trimmed().isEmpty())
-        throw Exception(QStringLiteral("Material das ordens de compra vinculadas: ") + txt::NaoDisponivel);
-    ordemCompraDireta = 0;
-    auto a = abre({QStringLiteral("SELECT NVL(M.APLICACAO_DIRETA, 0) APLICACAO_DIRETA,"),
-                   QStringLiteral("       NVL((SELECT A.CODIGO_ALMOXARIFADO FROM KORVEL_MAT.V_ALMOXARIFADO A"),
-                   QStringLiteral("             WHERE A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA),"),
-                   QStringLiteral("           NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM KORVEL_MAT.ESTOQUE E, KORVEL_MAT.V_ALMOXARIFADO A"),
-                   QStringLiteral("                 WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"),
-                   QStringLiteral("                   AND (A.CODIGO_EMPRESA = :CODIGO_EMPRESA OR A.CODIGO_EMPRESA IS NULL)),"),
-                   QStringLiteral("               M.CODIGO_ALMOXARIFADO)) CODIGO_ALMOXARIFADO"),
-                   QStringLiteral("  FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO")},
-                  {{QStringLiteral("CODIGO"), Variant(material)}, {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
-    editaItem();
-    f("CodigoAlmoxarifado")->SetAsFloat(a->IsEmpty() ? 0 : a->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->AsFloat());
-    f("AplicacaoDireta")->SetAsInteger(a->IsEmpty() ? 0 : a->FieldByName(QStringLiteral("APLICACAO_DIRETA"))->AsInteger());
-    postaItem();
+    verificaOrdemCompraDireta();
+    aplicacaoEAlmoxarifado(material, todasAsLinhas);
     AtualizaFatorConversao(material, f("UnidadeMedida")->AsString());
 }
 
@@ -142,11 +131,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaDadosMateriais()
             MessageBox(nNF + QStringLiteral(" - Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
             continue;
         }
-        refrescaMaterial();
+        refrescaLinha(true);
         postaItem();
         t->SetRecNo(linha);
         if (t->FieldByName(QStringLiteral("AplicacaoDireta"))->AsInteger() == 1 && !RxMemoryOrdemCompra->IsEmpty())
-            throw Exception(QStringLiteral("Distribuição de custo das ordens de compra: ") + txt::NaoDisponivel);
+            propoeDistribuicaoCustoMaterial(double(comum::inteiroDistribuicao(t->FieldByName(QStringLiteral("ProdutoPara"))->AsString())));
     }
     t->SetRecNo(atual);
 }

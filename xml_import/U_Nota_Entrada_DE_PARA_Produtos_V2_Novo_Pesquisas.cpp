@@ -41,6 +41,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaPesquisas()
     botao("IpiPara", [this](QObject* s) { cxGrid1DBBandedTableView1Column12PropertiesButtonClick(s); });
     botao("CofinsPara", [this](QObject* s) { cxGrid1DBBandedTableView1Column14PropertiesButtonClick(s); });
     botao("UnidadeMaterial", [this](QObject* s) { cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(s); });
+    botao("CodigoAlmoxarifado", [this](QObject* s) { cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(s); });
+    // The distribution grid's account and cost-object buttons, and F3 in their cells.
+    TcxGridDBTableView* d = cxGrid5DBTableView1;
+    auto botaoDistribuicao = [d](const char* campo, std::function<void(QObject*)> acao) {
+        TcxGridColumn* c = d->GetColumnByFieldName(QString::fromLatin1(campo));
+        if (!c)
+            return;
+        c->SetButtonEditable(true);
+        c->OnButtonClick = [d, acao](TcxGridColumn* coluna, int registro) {
+            if (registro >= 0)
+                d->DataController()->SetFocusedRecordIndex(registro);
+            acao(coluna);
+        };
+    };
+    botaoDistribuicao("CodigoContaContabil", [this](QObject* s) { cxGrid5DBCodigoContaContabilPropertiesButtonClick(s); });
+    botaoDistribuicao("CodigoObjetoCusto", [this](QObject* s) { cxGrid5DBCodObjetoCustoPropertiesButtonClick(s); });
+    d->OnEditKeyDown = [d](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
+        if (key != VK_F3 || !item || item->Kind() != ckButton || !item->OnButtonClick)
+            return;
+        key = VK_NONE;
+        item->OnButtonClick(item, d->DataController()->FocusedRecordIndex());
+    };
     cxGrid1DBBandedTableView1->GetColumnByFieldName(QStringLiteral("ProdutoPara"))->OnEditValueChanged = [this](TcxGridColumn*) {
         cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->Value());
     };
@@ -104,8 +126,43 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::retornaPesquisa(int tipo)
         valores = {{QStringLiteral("CODIGO_MATERIAL"), material}};
         break;
     case 8:
-    case 9:
-        throw Exception(QStringLiteral("Pesquisa da distribuição de custo: ") + txt::NaoDisponivel);
+        // The accounts a direct-application material may be charged to: its group's account, the
+        // accounts listed for its group, or every consumption account when the group allows them all.
+        sql = QStringLiteral(
+            "SELECT DISTINCT E.CODIGO_EMPENHO \"Conta Contábil\", E.DESCRICAO \"Descrição\""
+            "  FROM KORVEL_GER.EMPENHO E, KORVEL_GER.GRUPO_EMPENHO GE, KORVEL_MAT.MATERIAL M, KORVEL_MAT.GRUPO G"
+            " WHERE GE.ID_GRUPO_EMPENHO = E.ID_GRUPO_EMPENHO AND GE.TIPO IN ('D', 'I') AND E.ATIVO = 1"
+            "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO"
+            "   AND ((NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND G.CODIGO_EMPENHO IS NOT NULL AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO)"
+            "     OR (NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND G.CODIGO_EMPENHO IS NULL"
+            "         AND E.CODIGO_EMPENHO IN (SELECT O.CODIGO_EMPENHO FROM KORVEL_MAT.GRUPO_OBJETO_EMPENHO O"
+            "                                   WHERE O.CODIGO_FAMILIA = G.CODIGO_FAMILIA AND O.CODIGO_GRUPO = G.CODIGO_GRUPO))"
+            "     OR NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 1)");
+        valores = {{QStringLiteral("CODIGO_MATERIAL"), Variant(double(comum::inteiroDistribuicao(material.IsNull() ? QString() : material.AsString())))}};
+        break;
+    case 9: {
+        // The user's active cost objects; only those of the row's account when it has several.
+        const Variant conta(double(comum::inteiroDistribuicao(RxMDistribuicaoCusto->FieldByName(QStringLiteral("CodigoContaContabil"))->AsString())));
+        auto q = abre({QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL,"),
+                       QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO X"),
+                       QStringLiteral("         WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO"),
+                       QStringLiteral("  FROM KORVEL_GER.EMPENHO E, KORVEL_FIS.CONTA_CONTABIL C"),
+                       QStringLiteral(" WHERE E.CODIGO_EMPENHO = :codigo_empenho AND C.CONTA = TO_CHAR(E.CODIGO_EMPENHO)"),
+                       QStringLiteral("   AND (C.CODIGO_EMPRESA = :codigo_empresa OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA"),
+                       QStringLiteral("        FROM KORVEL_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))")},
+                      {{QStringLiteral("codigo_empenho"), conta}, {QStringLiteral("codigo_empresa"), Variant(CodigoEmpresa)}});
+        sql = QStringLiteral(
+            "SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\""
+            "  FROM KORVEL_GER.OBJETO_CUSTO O, KORVEL_GER.OBJETO_CUSTO_FUNCIONARIO OCF, KORVEL_RH.FUNCIONARIO F"
+            " WHERE OCF.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND F.CODIGO_FUNCIONARIO = OCF.CODIGO_FUNCIONARIO"
+            "   AND UPPER(F.USERNAME) = USER AND O.ATIVO = 1");
+        if (!q->IsEmpty() && q->FieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO"))->AsInteger() > 1) {
+            sql += QStringLiteral(" AND O.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO X"
+                                  " WHERE X.CODIGO_CONTA_CONTABIL = :CONTA)");
+            valores.emplace_back(QStringLiteral("CONTA"), q->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL"))->Value());
+        }
+        break;
+    }
     default:
         return QString();
     }
@@ -193,9 +250,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1Column2P
     }
     t->FieldByName(QStringLiteral("AplicacaoDireta"))->SetAsInteger(aplicacao);
     if (aplicacao == 1) {
-        // The shares come from the linked orders, which this version does not yet read.
-        if (!Memo_OrdemCompra->Text().trimmed().isEmpty())
-            throw Exception(QStringLiteral("Distribuição de custo das ordens de compra: ") + txt::NaoDisponivel);
+        if (RxMemoryOrdemCompra->IsEmpty() && !Memo_OrdemCompra->Text().trimmed().isEmpty())
+            for (const QString& linha : Memo_OrdemCompra->Lines()) {
+                if (linha.trimmed().isEmpty())
+                    continue;
+                RxMemoryOrdemCompra->Append();
+                RxMemoryOrdemCompra->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->SetAsString(linha.trimmed());
+                RxMemoryOrdemCompra->Post();
+            }
+        // The row stays in edit for the clerk while its shares are proposed.
+        const auto emEdicao = t->State();
+        if (emEdicao == dsEdit || emEdicao == dsInsert)
+            t->Post();
+        propoeDistribuicaoCustoMaterial(double(comum::inteiroDistribuicao(codigo)));
+        editaItem();
         RxMDistribuicaoCusto->SetFilter(QStringLiteral("ProdutoPara = ") + codigo);
         RxMDistribuicaoCusto->SetFiltered(true);
     }
@@ -233,6 +301,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnVisualizaRegrasImpostosClick(Q
         RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->AsFloat(),
         RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->AsFloat(),
         RxMemoryData->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->AsFloat());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid5DBCodigoContaContabilPropertiesButtonClick(QObject* Sender)
+{
+    if (!Sender || RxMDistribuicaoCusto->IsEmpty())
+        return;
+    const QString conta = retornaPesquisa(8);
+    if (conta.isEmpty())
+        return;
+    comum::emEdicao(RxMDistribuicaoCusto);
+    RxMDistribuicaoCusto->FieldByName(QStringLiteral("CodigoContaContabil"))->SetAsString(conta);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid5DBCodObjetoCustoPropertiesButtonClick(QObject* Sender)
+{
+    if (!Sender || RxMDistribuicaoCusto->IsEmpty())
+        return;
+    const QString objeto = retornaPesquisa(9);
+    if (objeto.isEmpty())
+        return;
+    comum::emEdicao(RxMDistribuicaoCusto);
+    RxMDistribuicaoCusto->FieldByName(QStringLiteral("CodigoObjetoCusto"))->SetAsString(objeto);
 }
 
 } // namespace korvel::xml_import

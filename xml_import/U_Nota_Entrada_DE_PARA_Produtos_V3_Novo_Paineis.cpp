@@ -3,6 +3,7 @@
 // occurrence bulletins of a customer return with their financial rule, cattle purchase orders
 // and the expense contract with its instalment; and the category search and the DANFE.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -701,29 +702,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtDataVencimentoExit(QObject*)
 
 // --- DANFE -------------------------------------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*)
-{
-    invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
-    if (!lista)
-        throw Exception(txt::NaoDisponivel);
-    // The browse form's connection to the manager: its address, headers and credentials.
-    lista->ConectaManagerEDoc();
-    TQuery* p = lista->Q_ParametrosEDoc;
-    net::HttpClient http;
-    invoices::PreparaClienteManager(http, {lista->ServerURL, p->FieldByName(QStringLiteral("CNPJ"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_GRUPO"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_USUARIO"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_SENHA"))->AsString()});
-    const QString endereco =
-        http.Get(lista->ServerURL + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=")
-                 + QString::fromLatin1(QUrl::toPercentEncoding(nChaveAcesso)) + QStringLiteral("&Url=1"))
-            .Text()
-            .trimmed();
-    // A PDF of the same key left by an earlier view is replaced.
-    const QString arquivo = net::TemporaryFolder() + nChaveAcesso + QStringLiteral(".pdf");
-    net::DownloadToFile(endereco, arquivo);
-    if (!ShellExecuteFile(QStringLiteral("open"), arquivo))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo ") + arquivo);
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject*) { comum::abreDanfe(nChaveAcesso); }
 
 } // namespace korvel::xml_import

@@ -234,6 +234,10 @@ Variant descricaoObjetoCusto(const QString& codigo);
 void incluiDistribuicao(TRxMemoryData* distribuicao, TDataSet* item);
 void excluiLinha(TDataSet* t);
 
+// The DANFE of the key, asked of the e-document manager the invoice list is configured for and
+// opened; a reply pointing elsewhere than that manager, or a failed download, is reported.
+void abreDanfe(const QString& chave);
+
 // --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------
 // Every output is cleared; then the first variant whose CST has text gives what it carries, as
 // the document writes it (IPINT before IPITrib; Aliq, NT, Outr, Qtde).

@@ -346,7 +346,9 @@ TEST_P(MultiCteCasos, WhatTheDrivenFormRaisesLandsInTheErrorColumn)
         cte.cnpjEmitente = c.cnpj;
     EXPECT_EQ(importa(cte, [&](UiScript& s) {
                   if (c.dialogo)
-                      s.ExpectMessage(QString::fromUtf8(c.dialogo), QString::fromUtf8(c.dialogo).startsWith("Entidade") ? int(IDOK) : int(mrYes));
+                      s.ExpectMessage(QString::fromUtf8(c.dialogo), QString::fromUtf8(c.dialogo).startsWith("Entidade") || QString::fromUtf8(c.dialogo).startsWith(" - ")
+                                                                ? int(IDOK)
+                                                                : int(mrYes));
                   if (c.erro.isEmpty())
                       fechaDetalhe(s);
               }),
@@ -365,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(Driver, MultiCteCasos, ::testing::Values(
                " VALUES (801, 1, 12, 'ADT-77', TRUNC(SYSDATE) - 5, 300, 300, 'A', 'A', 'A', TRUNC(SYSDATE) - 5)",
                "INSERT INTO KORVEL_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_PAGAR) VALUES (801, 801)"},
               {}, "3.00", "Foi localizado um título de adiantamento", QString()},
-    CasoMulti{"a CT-e 4.00 goes to the version-2 form", {}, {}, "4.00", nullptr,
-              QStringLiteral("não disponível nesta versão do módulo")}));
+    // The version-2 form's save runs, and its check of the rows stops a component no parameter names.
+    CasoMulti{"a CT-e 4.00 goes to the version-2 form", {}, {}, "4.00", " - Existe campo Para do produto que deve ser informado.",
+              QStringLiteral("Importação não realizada!\r\r - Existe campo Para do produto que deve ser informado.")}));
 
 } // namespace de_para_cte_test
