@@ -16,6 +16,11 @@ QStringList Q_NF_ReferenciadasDevSaida();
 QStringList Q_NF_DevolucaoEntrada();
 QStringList Q_NFItem_DevolucaoEntrada();
 QStringList Q_NF_ReferenciadasDevEntrada();
+QStringList Q_NF_Faturamento();
+QStringList Q_NFItem_Faturamento();
+// The bill of a sales invoice (`:SEQUENCIAL_NOTA`, `:NFAT` the number its text writes).
+QStringList Q_Titulo();
+QStringList SelecaoNotaSaidaCliente();
 // The invoice's additional observations (`:SEQUENCIAL_NOTA`, `:TIPO`).
 QStringList Q_infCpl();
 // Key, number, series and counterpart of an incoming invoice (`:SEQUENCIAL_NOTA`): its supplier

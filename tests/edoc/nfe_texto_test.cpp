@@ -82,10 +82,10 @@ protected:
         RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, -1, funcao); });
         edoc::F_NFe = nullptr;
     }
-    // The invoice's log text: outgoing invoices (returns of purchases, 972x) have their own table.
+    // The invoice's log text: outgoing invoices (returns of purchases 972x, sales 973x) have their own table.
     QByteArray log(int chave)
     {
-        const bool saida = chave / 10 == 972;
+        const bool saida = chave / 10 == 972 || chave / 10 == 973;
         return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.%1 WHERE %2 = %3")
                          .arg(saida ? QStringLiteral("ARQUIVO_TEXTO_NFE") : QStringLiteral("ARQUIVO_TEXTO_NFE_ENTRADA"),
                               saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
     CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"},
     CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"},
-    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"}),
+    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"},
+    CasoTexto{"sale on a sealed trip to a delivery place, a batch's weight, ICMS 00 and 10 with ST, below the fiscal price, two titles of three",
+              9731, "F"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -426,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"F", "A", "FE"}) {
+    for (const char* tipo : {"A", "FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
