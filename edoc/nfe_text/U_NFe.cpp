@@ -37,6 +37,8 @@ const QString ErroLog = QStringLiteral(" - Erro ao registro de log: ");
 const QString ErroAdicionais = QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: ");
 const QString ErroReferenciadas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): ");
 const QString ReferenciaDS = QStringLiteral("Entrada devolução referente a:");
+const QString ReferenciaDevolucaoA = QStringLiteral("Saída devolução referente a:");
+const QString ReferenciaComplementoA = QStringLiteral("Nota Complementar referente a:");
 const QString ErroArquivo = QStringLiteral(" - Erro ao salvar o arquivo: ");
 const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acessível.");
 const QString Sucesso = QStringLiteral("Arquivo %1 gerado com sucesso!\nSalvo em: %2");
@@ -86,7 +88,7 @@ QString semProibidos(QString texto)
 bool tipoConstruido(const QString& tpnf)
 {
     return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE")
-           || tpnf == QLatin1String("F");
+           || tpnf == QLatin1String("F") || tpnf == QLatin1String("A");
 }
 
 // The kinds whose keys are outgoing invoices keep their texts in the outgoing log table.
@@ -168,6 +170,12 @@ TF_NFe::TF_NFe(QWidget* owner) : TForm(owner)
     copia(Q_Titulo, nfe_sql::Q_Titulo());
     Q_SelecaoSaidaCliente = novaConsulta(this, "Q_SelecaoSaidaCliente");
     copia(Q_SelecaoSaidaCliente, nfe_sql::SelecaoNotaSaidaCliente());
+    Q_NF_Avulsa = novaConsulta(this, "Q_NF_Avulsa");
+    copia(Q_NF_Avulsa, nfe_sql::Q_NF_Avulsa());
+    Q_NFItem_Avulsa = novaConsulta(this, "Q_NFItem_Avulsa");
+    copia(Q_NFItem_Avulsa, nfe_sql::Q_NFItem_Avulsa());
+    Q_NF_ReferenciadasAvulsa = novaConsulta(this, "Q_NF_ReferenciadasAvulsa");
+    copia(Q_NF_ReferenciadasAvulsa, nfe_sql::Q_NF_ReferenciadasAvulsa());
     Q_Relatorio = novaConsulta(this, "Q_Relatorio");
     copia(Q_Relatorio, nfe_sql::Q_Relatorio());
     Q_RelatorioItens = novaConsulta(this, "Q_RelatorioItens");
@@ -256,6 +264,10 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
         Q_NF->SetSQL(Q_NF_DevolucaoEntrada->SQL());
         Q_NFItem->SetSQL(Q_NFItem_DevolucaoEntrada->SQL());
         Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevEntrada->SQL());
+    } else if (tpnf == QLatin1String("A")) {
+        Q_NF->SetSQL(Q_NF_Avulsa->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_Avulsa->SQL());
+        Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasAvulsa->SQL());
     } else if (tpnf == QLatin1String("F")) {
         Q_NF->SetSQL(Q_NF_Faturamento->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Faturamento->SQL());
@@ -315,10 +327,17 @@ QString TF_NFe::textoAdicional(const QString& tpnf)
         Q_NF_Referenciadas->Open();
     });
     QString referencia;
-    // A client's return names the sales it returns; a return of purchases adds no text.
-    if (tpnf == QLatin1String("DS") && !Q_NF_Referenciadas->IsEmpty()) {
-        referencia = txt::ReferenciaDS;
-        for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
+    // A client's return names the sales it returns, a standalone invoice what it returns or
+    // complements (by its first reference); a return of purchases adds no text.
+    if ((tpnf == QLatin1String("DS") || tpnf == QLatin1String("A")) && !Q_NF_Referenciadas->IsEmpty()) {
+        Q_NF_Referenciadas->First();
+        if (tpnf == QLatin1String("DS"))
+            referencia = txt::ReferenciaDS;
+        else if (Q_NF_Referenciadas->FieldByName(QStringLiteral("tipo"))->AsString() == QLatin1String("D"))
+            referencia = txt::ReferenciaDevolucaoA;
+        else if (Q_NF_Referenciadas->FieldByName(QStringLiteral("tipo"))->AsString() == QLatin1String("C"))
+            referencia = txt::ReferenciaComplementoA;
+        for (; !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
             referencia += Q_NF_Referenciadas->FieldByName(QStringLiteral("observacao"))->AsString();
     }
     return (texto.trimmed() + QLatin1Char(' ') + referencia.trimmed()).trimmed().left(kLimiteAdicional);

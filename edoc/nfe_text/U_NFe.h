@@ -68,6 +68,10 @@ public:
     TQuery* Q_NFItem_Faturamento;
     TQuery* Q_Titulo;
     TQuery* Q_SelecaoSaidaCliente;
+    // Standalone invoices
+    TQuery* Q_NF_Avulsa;
+    TQuery* Q_NFItem_Avulsa;
+    TQuery* Q_NF_ReferenciadasAvulsa;
 
     // The conference copy.
     std::unique_ptr<report::TppReport> Relatorio;

@@ -1156,4 +1156,168 @@ QStringList SelecaoNotaSaidaCliente()
     };
 }
 
+QStringList Q_NF_Avulsa()
+{
+    // The billing invoice's columns read for a standalone invoice: its own payment condition,
+    // plate and discounts, a complement's purpose, and the client at the cattle property the
+    // invoice names.
+    QStringList sql = Q_NF_Faturamento();
+    const auto infCpl = sql.indexOf(QStringLiteral("       REPLACE(REPLACE("));
+    QStringList cabeca = sql.mid(0, infCpl);
+    const QString dinheiro = QStringLiteral(", 'FM9999999999990.00'), ' ')");
+    const QString temPropriedade = QStringLiteral("PR.ID_PROPRIEDADE_RURAL IS NOT NULL");
+    auto prop = [&](const QString& propriedade, const QString& cliente) {
+        return "CASE WHEN " + temPropriedade + " THEN " + propriedade + " ELSE " + cliente + " END";
+    };
+    cabeca.replaceInStrings(QStringLiteral("'1' \"finNFe\""), QStringLiteral("DECODE(CATP.NOTA_COMPLEMENTO, 1, '2', '1') \"finNFe\""));
+    cabeca.replaceInStrings("NVL(TO_CHAR(NS.DESCONTO_VALOR" + dinheiro + " \"vDesc\",",
+                            "NVL(TO_CHAR((SELECT SUM(D.VALOR) FROM KORVEL_MAT.NOTA_SAIDA_DESCONTO D"
+                            " WHERE D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vDesc\",");
+    cabeca.replaceInStrings(QStringLiteral("ROM.PLACA_VEICULO"), QStringLiteral("NS.PLACA_VEICULO"));
+    cabeca.replaceInStrings(QStringLiteral("ROM.UF_PLACA"), QStringLiteral("NS.UF_PLACA"));
+    cabeca.replaceInStrings(QStringLiteral(", 'FM9999999999990.000'), ' ') END \"peso"), QStringLiteral(", 'FM9999999999990.000'), '0.000') END \"peso"));
+    cabeca.replaceInStrings(QStringLiteral("NVL(TRIM(ROM.NUMERO_LACRE), ' ') \"nLacre\","), QStringLiteral("' ' \"nLacre\","));
+    QStringList r = cabeca;
+    r << "       REPLACE(REPLACE(REPLACE("
+      << "         CASE WHEN NVL(NS.FRETE, 0) > 0 AND P.EXIBE_VALOR_FRETE_NFE = 1 THEN 'Vlr frete: ' || " + brasileiro("NS.FRETE") + " || '. ' END"
+      << "         || CASE WHEN TRIM(NS.OBSERVACOES_CORPO) IS NOT NULL THEN TRIM(NS.OBSERVACOES_CORPO) || '. ' END"
+      << "         || CASE WHEN TRIM(NS.OBSERVACOES_ADICIONAIS) IS NOT NULL THEN TRIM(NS.OBSERVACOES_ADICIONAIS) || '. ' END"
+      << "       , CHR(13), ''), CHR(10), ''), CHR(9), '') \"infCpl\","
+      << "       NVL(TRIM(SUBSTR(CL.RAZAO_SOCIAL, 1, 60)), ' ') \"xNomedest\","
+      << "       NVL(" + prop("KORVEL.COMPLETAR_IE(PR.INSCRICAO_PRODUTOR, CID_PR.UF, 'P')",
+                            "KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA)") + ", ' ') \"IEdest\","
+      << "       NVL(SUBSTR(TRIM(CL.SUFRAMA), 1, 9), ' ') \"ISUF\","
+      << "       DECODE(CL.TIPO_PESSOA, 'J', '02', '03') \"TAG_E02_03\","
+      << "       LPAD(KORVEL.SO_NUMERO(CL.CGC), DECODE(CL.TIPO_PESSOA, 'J', 14, 11), '0') \"CNPJdest\","
+      << "       NVL(TRIM(" + prop("PR.ENDERECO", "CL.ENDERECO") + "), ' ') \"xLgrdest\","
+      << "       NVL(TRIM(" + prop("PR.NUMERO", "CL.NUMERO") + "), 'SN') \"nrodest\","
+      << "       ' ' \"xCpldest\","
+      << "       NVL(TRIM(" + prop("PR.BAIRRO", "CL.BAIRRO") + "), ' ') \"xBairrodest\","
+      << "       NVL(" + prop("CID_PR.CODIGO_MUNICIPIO_IBGE", "CID2.CODIGO_MUNICIPIO_IBGE") + ", ' ') \"cMundest\","
+      << "       NVL(" + prop("INITCAP(CID_PR.DESCRICAO)", "INITCAP(TRIM(CL.CIDADE))") + ", ' ') \"xMundest\","
+      << "       NVL(" + prop("CID_PR.UF", "CL.UF") + ", ' ') \"UFdest\","
+      << "       NVL(REPLACE(" + prop("PR.CEP", "CL.CEP") + ", '-', ''), ' ') \"CEPdest\","
+      << "       '1058' \"cPaisdest\","
+      << "       'BRASIL' \"xPaisdest\","
+      << "       " + telefone(QStringLiteral("CL.FONE")) + " \"fonedest\","
+      << "       'NAO' \"CRIA_TAG_G\""
+      << "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_FIS.EMPRESA E, KORVEL_FIN.CEP CEP, KORVEL_FIN.CIDADE CID,"
+      << "       KORVEL_FIN.CLIENTE CL, KORVEL_FIN.CEP CEP2, KORVEL_FIN.CIDADE CID2,"
+      << "       KORVEL_VEN.CONDICAO_PAGAMENTO CP, KORVEL_VEN.CATEGORIA_PEDIDO CATP,"
+      << "       KORVEL_VEN.TRANSPORTADORA TRANS, KORVEL_VEN.ENTIDADE ENT_TRANS, KORVEL_VEN.PARAMETROS P,"
+      << "       KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_FIN.CEP CEP_PR, KORVEL_FIN.CIDADE CID_PR"
+      << " WHERE NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1)"
+      << "   AND E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA"
+      << "   AND CEP.CEP = E.CEP"
+      << "   AND CID.CODIGO_CIDADE = CEP.CODIGO_CIDADE"
+      << "   AND CL.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
+      << "   AND CEP2.CEP = REPLACE(CL.CEP, '-', '')"
+      << "   AND CID2.CODIGO_CIDADE = CEP2.CODIGO_CIDADE"
+      << "   AND CP.CODIGO_CONDICAO_PAGAMENTO(+) = NS.CODIGO_CONDICAO_PAGAMENTO"
+      << "   AND CATP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO"
+      << "   AND TRANS.SEQUENCIAL_TRANSPORTADORA(+) = NS.SEQUENCIAL_TRANSPORTADORA"
+      << "   AND ENT_TRANS.ID_ENTIDADE(+) = TRANS.ID_ENTIDADE"
+      << "   AND P.CODIGO_EMPRESA = NS.CODIGO_EMPRESA"
+      << "   AND PR.ID_PROPRIEDADE_RURAL(+) = NS.ID_PROPRIEDADE_RURAL"
+      << "   AND CEP_PR.CEP(+) = PR.CEP"
+      << "   AND CID_PR.CODIGO_CIDADE(+) = CEP_PR.CODIGO_CIDADE"
+      << " ORDER BY NS.NOTA_SAIDA";
+    return r;
+}
+
+QStringList Q_NFItem_Avulsa()
+{
+    const QString unidade = QStringLiteral("NVL(TRIM(PR.CODIGO_UNIDADE_PESO), NVL(TRIM(T.CODIGO_UNIDADE_MEDIDA), 'UN'))");
+    const QString quantidade = "CASE WHEN " + unidade + " = 'KG' THEN T.PESO ELSE T.QUANTIDADE END";
+    QStringList impostos = colunasImpostosDevolucao(QStringLiteral("KORVEL_FIS.BASE_ICMS(T.SEQUENCIAL_NOTA_SAIDA)"), quantidade,
+                                                    QStringLiteral("T.QUANTIDADE"));
+    impostos.replaceInStrings(QStringLiteral("' ' \"pRedBCST\""),
+                              QStringLiteral("CASE WHEN T.MODALIDADE_ICMS_ST IS NULL THEN ' ' ELSE NVL(TO_CHAR(T.REDUCAO_BASE_ICMS_ST, "
+                                             "'FM9999999999990.00'), ' ') END \"pRedBCST\""));
+    impostos.replaceInStrings("CASE WHEN " + cst(QStringLiteral("T.SITUACAO_TRIBUTARIA_ICMS"), "40")
+                                  + " = '90' AND NVL(T.REDUCAO_BASE_ICMS, 0) = 0 THEN ' '",
+                              "CASE WHEN NVL(T.REDUCAO_BASE_ICMS, 0) = 0 AND ((" + cst(QStringLiteral("T.SITUACAO_TRIBUTARIA_ICMS"), "40")
+                                  + " = '90' AND P.IDENTIFICACAO_AMBIENTE_NFE = 1) OR P.IDENTIFICACAO_AMBIENTE_NFE = 2) THEN ' '");
+    QStringList sql = colunasTags();
+    sql << "SELECT ' ' \"infAdProd\","
+        << "       NVL(TRIM(T.CODIGO_PRODUTO), 'CFOP' || NVL(KORVEL_VEN.CODIGO_NATUREZA(T.SEQUENCIAL_NOTA_SAIDA), 0)) \"cProd\","
+        << "       ' ' \"cEAN\","
+        << "       NVL(TRIM(SUBSTR(REPLACE(REPLACE(T.DESCRICAO || ' (' || TO_CHAR(T.QUANTIDADE) || ')', CHR(13), ''), CHR(10), ''), 1, 120)), ' ') \"xProd\","
+        << "       NVL(LPAD(TRIM(REPLACE(CF.CODIGO_NCM, '.', '')), 8, '0'), ' ') \"NCM\","
+        << "       ' ' \"EX_TIPI\","
+        << "       ' ' \"genero\","
+        << "       NVL(REPLACE(T.CODIGO_NATUREZA_OPERACAO, '.', ''), ' ') \"CFOP\","
+        << "       " + unidade + " \"uCom\","
+        << "       NVL(TO_CHAR(" + quantidade + ", 'FM999999999990.0000'), ' ') \"qCom\","
+        << "       NVL(TO_CHAR(T.VALOR_UNITARIO, 'FM9999999999999990.0000'), ' ') \"vUnCom\","
+        << "       NVL(TO_CHAR(T.VALOR_TOTAL, 'FM9999999999990.00'), ' ') \"vProd\","
+        << "       ' ' \"cEANtrib\","
+        << "       " + unidade + " \"uTrib\","
+        << "       NVL(TO_CHAR(" + quantidade + ", 'FM999999999990.0000'), ' ') \"qTrib\","
+        << "       NVL(TO_CHAR(T.VALOR_UNITARIO, 'FM9999999999999990.0000'), ' ') \"vUnTrib\","
+        << "       ' ' \"vFrete\","
+        << "       ' ' \"vSeg\","
+        << "       CASE WHEN NVL(T.DESCONTO_VALOR, 0) = 0 THEN ' ' ELSE TO_CHAR(T.DESCONTO_VALOR, 'FM9999999999990.00') END \"vDesc\",";
+    sql << impostos;
+    sql << "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_MAT.ITEM_NOTA_SERVICO T, KORVEL_VEN.PRODUTO PR, KORVEL_FIS.CLASSIFICACAO_FISCAL CF,"
+        << "       KORVEL_VEN.PARAMETROS P, KORVEL.CONFIG_KORVEL C"
+        << " WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        << "   AND T.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
+        << "   AND PR.CODIGO_PRODUTO(+) = T.CODIGO_PRODUTO"
+        << "   AND CF.ID_CLASSIFICACAO_FISCAL(+) = PR.ID_CLASSIFICACAO_FISCAL"
+        << "   AND P.CODIGO_EMPRESA(+) = NS.CODIGO_EMPRESA"
+        << " ORDER BY T.SEQUENCIAL_ITEM_NOTA_SERVICO"
+        << ") X";
+    return sql;
+}
+
+QStringList Q_NF_ReferenciadasAvulsa()
+{
+    // First the invoice it complements, then the cattle-purchase entries of the settlements it
+    // returns: the settled entry, or the entry named as returned.
+    auto entrada = [](const QString& chaveEntrada, const QString& ordem) {
+        return QStringList{
+            " UNION ALL",
+            "SELECT " + ordem + " ORDEM, NE.NOTA_ENTRADA NUMERO_ORDEM, NE.CHAVE_ACESSO_NFE \"refNFe\",",
+            "       NVL(KORVEL.CODIGO_UF_IBGE(F.UF), ' ') \"cUF\",",
+            "       TO_CHAR(NE.DATA_EMISSAO, 'YYMM') \"AAMM\",",
+            "       LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0') \"CNPJ\",",
+            "       '01' \"mod\",",
+            "       NVL(KORVEL.SO_NUMERO(NE.SERIE), '1') \"serie\",",
+            "       TO_CHAR(NE.NOTA_ENTRADA) \"nNF\",",
+            "       NE.ID_NOTA_FISCAL,",
+            "       'D' \"tipo\",",
+            "       ' Nota fiscal Nro. ' || TO_CHAR(NE.NOTA_ENTRADA) || ' emitida em: ' || TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY') \"observacao\"",
+            "  FROM KORVEL_PEC.ACERTO A, KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_MAT.FORNECEDOR F, KORVEL_FIS.EMPRESA E",
+            " WHERE A.SEQ_NOTA_SAIDA_DEVOLUCAO = :SEQUENCIAL_NOTA",
+            "   AND NE.SEQUENCIAL_NOTA_ENTRADA = " + chaveEntrada,
+            "   AND F.CODIGO_FORNECEDOR(+) = NE.CODIGO_FORNECEDOR",
+            "   AND E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA",
+        };
+    };
+    QStringList sql = {
+        "SELECT \"refNFe\", \"cUF\", \"AAMM\", \"CNPJ\", \"mod\", \"serie\", \"nNF\", ID_NOTA_FISCAL, \"tipo\", \"observacao\" FROM (",
+        "SELECT 1 ORDEM, R.NOTA_SAIDA NUMERO_ORDEM, R.CHAVE_ACESSO_NFE \"refNFe\",",
+        "       NVL(KORVEL.CODIGO_UF_IBGE(R.UF), ' ') \"cUF\",",
+        "       TO_CHAR(R.DATA_EMISSAO, 'YYMM') \"AAMM\",",
+        "       LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0') \"CNPJ\",",
+        "       '01' \"mod\",",
+        "       NVL(KORVEL.SO_NUMERO(R.SERIE), '1') \"serie\",",
+        "       TO_CHAR(R.NOTA_SAIDA) \"nNF\",",
+        "       R.ID_NOTA_FISCAL,",
+        "       'C' \"tipo\",",
+        "       ' Nota fiscal Nro. ' || TO_CHAR(R.NOTA_SAIDA) || ' emitida em: ' || TO_CHAR(R.DATA_EMISSAO, 'DD/MM/YYYY') \"observacao\"",
+        "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_MAT.NOTA_SAIDA R, KORVEL_FIS.EMPRESA E",
+        " WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA",
+        "   AND R.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL_REFERENCIA",
+        "   AND E.CODIGO_EMPRESA = R.CODIGO_EMPRESA",
+    };
+    sql << entrada(QStringLiteral("(SELECT MIN(AN.SEQUENCIAL_NOTA_ENTRADA) FROM KORVEL_PEC.ACERTO_NOTA_FISCAL AN WHERE AN.ID_ACERTO = A.ID_ACERTO)"
+                                  " AND A.SEQ_NOTA_ENTRADA_DEVOLUCAO IS NULL"),
+                   QStringLiteral("2"));
+    sql << entrada(QStringLiteral("A.SEQ_NOTA_ENTRADA_DEVOLUCAO"), QStringLiteral("2"));
+    sql << ") ORDER BY ORDEM, NUMERO_ORDEM";
+    return sql;
+}
+
 } // namespace korvel::edoc::nfe_sql

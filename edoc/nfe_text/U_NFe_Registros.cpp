@@ -215,10 +215,10 @@ QString TF_NFe::registrosFechamento(const QString& tpnf, const QString& textoAdi
     r += campo("CPF_CNPJ_TRANS") + QLatin1Char('|') + kFimLinha;
     r += linha(QStringLiteral("X18"), valores(Q_NF, {"placa", "UF_placa", "RNTC"}));
     r += linha(QStringLiteral("X26"), valores(Q_NF, {"qVol", "esp", "marca", "nVol", "pesoL", "pesoB"}));
-    if (tpnf == QLatin1String("F")) {
+    if (tpnf == QLatin1String("F"))
         r += linha(QStringLiteral("X33"), valores(Q_NF, {"nLacre"}));
+    if (tpnf == QLatin1String("F") || tpnf == QLatin1String("A"))
         r += registrosCobranca(nNF);
-    }
     r += linha(QStringLiteral("Z"), QStringList{campo("infAdFisco"), campo("infCpl") + textoAdicional});
     return r;
 }

@@ -82,10 +82,10 @@ protected:
         RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, nfini, funcao); });
         edoc::F_NFe = nullptr;
     }
-    // The invoice's log text: outgoing invoices (returns of purchases 972x, sales 973x) have their own table.
+    // The invoice's log text: outgoing invoices (returns of purchases 972x, sales 973x, standalone 974x) have their own table.
     QByteArray log(int chave)
     {
-        const bool saida = chave / 10 == 972 || chave / 10 == 973;
+        const bool saida = chave / 10 == 972 || chave / 10 == 973 || chave / 10 == 974;
         return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.%1 WHERE %2 = %3")
                          .arg(saida ? QStringLiteral("ARQUIVO_TEXTO_NFE") : QStringLiteral("ARQUIVO_TEXTO_NFE_ENTRADA"),
                               saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"},
     CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"},
     CasoTexto{"sale on a sealed trip to a delivery place, a batch's weight, ICMS 00 and 10 with ST, below the fiscal price, two titles of three",
-              9731, "F"}),
+              9731, "F"},
+    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -428,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"A", "FE"}) {
+    for (const char* tipo : {"FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
