@@ -821,3 +821,39 @@ TEST_F(TextoNFe, InProductionASaleWithoutFiscalValidityIsNotGenerated)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextoNFe, AStandaloneReturnOfCattlePurchasesNamesTheEntriesAndThePropertyItGoesTo)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_PRODUTOR, ENDERECO, BAIRRO, CEP) "
+                       "VALUES (9741, 'Fazenda Santa Rita', '109.472.635', 'Rodovia GO-060, km 30', 'Zona Rural', '75380000')"));
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL_REFERENCIA = NULL, ID_PROPRIEDADE_RURAL = 9741 WHERE SEQUENCIAL_NOTA_SAIDA = 9741"));
+    run(QStringLiteral("UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET NOTA_COMPLEMENTO = 0 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9741"));
+    // One settlement returned through its own entry, another naming the entry it returns.
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO) VALUES (9741, 9741)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9741, 9702)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO, SEQ_NOTA_ENTRADA_DEVOLUCAO) VALUES (9742, 9741, 9701)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9742, 9703)"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9741}, QStringLiteral("A"));
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QByteArray texto = log(9741);
+    // No longer a complement.
+    EXPECT_TRUE(comTag(texto, QStringLiteral("B")).value(0).endsWith(QStringLiteral("|2|1|3|Korvel 2.0|"))) << comTag(texto, QStringLiteral("B")).value(0).toStdString();
+    EXPECT_EQ(comTag(texto, QStringLiteral("B14")),
+              (QStringList{QStringLiteral("B14|52|2608|47382916000117|01|1|7101|"), QStringLiteral("B14|52|2608|47382916000117|01|1|7102|")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("E")), QStringList{QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|109472635| |")});
+    EXPECT_EQ(comTag(texto, QStringLiteral("E05")),
+              QStringList{QStringLiteral("E05|Rodovia GO-060, km 30|SN| |Zona Rural|5221403|Trindade|GO|75380000|1058|BRASIL|1133154400|")});
+    EXPECT_EQ(comTag(texto, QStringLiteral("Z")),
+              QStringList{QStringLiteral("Z|Complemento de preco|Vlr frete: 20,00. Diferenca de preco acordada. Tabela de outubro. "
+                                         "Saida devolucao referente a: Nota fiscal Nro. 7101 emitida em: %1 Nota fiscal Nro. 7102 emitida em: %2|")
+                              .arg(valor(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9701")),
+                                   valor(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9702")))});
+}
+
+} // namespace
