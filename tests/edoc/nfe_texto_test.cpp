@@ -720,6 +720,22 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
     CasoFaturamento{"a SUFRAMA registration expired before the emission day", {
         "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VALIDA_SUFRAMA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
         "UPDATE KORVEL_FIN.CLIENTE SET SUFRAMA = '200123456', VALIDADE_SUFRAMA = DATE '2026-11-03' WHERE CODIGO_CLIENTE = 9711"}, "Z", {kZ}},
+    CasoFaturamento{"a sale to a public body notes the ICMS the client does not pay", {
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
+        "UPDATE KORVEL_VEN.ITEM_SAIDA_PRODUTO SET REDUCAO_BASE_ICMS = 10 WHERE SEQUENCIAL_ITEM_SAIDA = 97312"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+        "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
+        "VALOR DO ICMS DESCONTADO R$    1.435,10 |"}},
+    CasoFaturamento{"the products' tax rows of the taxation kind 1, with their natures, bases, taxes and rates", {
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA IN (97311, 97313)",
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET OBSERVACOES = 'Reducao conforme RICMS art. 8' WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 97311"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+        "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
+        "Nat. Op.: 6101 Base Calc. Prod.: 12.378,56 Valor ICMS Prod.: 1.485,43 Aliq.: 12,00 Reducao conforme RIC;  "
+        "Nat. Op.: 6101 Base Calc. Prod.: 8.184,56 Valor PIS Prod.: 135,05 Aliq.: 1,65 ;  |"}},
+    CasoFaturamento{"no tax row is noted where the category taxes the freight", {
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA IN (97311, 97313)",
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_SOBRE_FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711"}, "Z", {kZ}},
     CasoFaturamento{"without titles the bill's line keeps its fields empty", {
         "DELETE FROM KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_PEDIDO = 9731"}, "Y02", {"Y02|||||"}},
     CasoFaturamento{"a title of another invoice of the order is not this invoice's", {
