@@ -669,7 +669,7 @@ struct CasoFaturamento {
 
 class Faturamento : public TextoNFe, public ::testing::WithParamInterface<CasoFaturamento> {};
 
-const char* const kZ = "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+const char* const kZ = "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
                        "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. |";
 
 TEST_P(Faturamento, WritesTheRecordAsItsDataSays)
@@ -694,19 +694,19 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
         "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1",
         "INSERT INTO KORVEL_FIS.PLANTA_PRODUTORA_NFE (CGC) VALUES ('47382916000117')"}, "Z", {
         "Z|Carga refrigerada|MERCADORIA PRODUZIDA POR Frigorifico Serra Dourada Ltda SIF 1234. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. "
-        "Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
+        "Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
         "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
     CasoFaturamento{"a plant of the list with a producer name of its own", {
         "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1",
         "INSERT INTO KORVEL_FIS.PLANTA_PRODUTORA_NFE (CGC, NOME_PRODUTOR) VALUES ('47382916000117', 'Frigorifico Modelo Ltda')"}, "Z", {
         "Z|Carga refrigerada|MERCADORIA PRODUZIDA POR Frigorifico Modelo Ltda SIF 1234. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. "
-        "Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
+        "Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
         "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
     CasoFaturamento{"a SIF of a plant outside the list names nobody", {
         "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1"}, "Z", {kZ}},
     CasoFaturamento{"the freight's ICMS, in the Brazilian form", {
         "UPDATE KORVEL_VEN.PARAMETROS SET IMPRIME_ICMS_FRETE_NOTA = 1, ALIQUOTA_FRETE = 12 WHERE CODIGO_EMPRESA = 1"}, "Z", {
-        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50.  "
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50.  "
         "Base Calculo Frete: 1.250,50 Valor ICMS frete: 150,06 Aliq.: 12,00. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
         "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
     CasoFaturamento{"a SUFRAMA registration valid on the emission day, and the fiscal seal", {
@@ -714,7 +714,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
         "UPDATE KORVEL_FIN.CLIENTE SET SUFRAMA = '200123456', VALIDADE_SUFRAMA = DATE '2026-11-04' WHERE CODIGO_CLIENTE = 9711",
         "UPDATE KORVEL_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1 WHERE CODIGO_EMPRESA = 1",
         "UPDATE KORVEL_MAT.NOTA_SAIDA SET SELO_FISCAL = 'SF-778' WHERE SEQUENCIAL_NOTA_SAIDA = 9731"}, "Z", {
-        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
         "Nro lacre: 004512. Manter refrigerado. Cadastro SUFRAMA nro: 200123456 Validade: 04/11/2026. Esta NF-e acompanha selo fiscal nro. SF-778. "
         "Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
     CasoFaturamento{"a SUFRAMA registration expired before the emission day", {
@@ -723,13 +723,13 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
     CasoFaturamento{"a sale to a public body notes the ICMS the client does not pay", {
         "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
         "UPDATE KORVEL_VEN.ITEM_SAIDA_PRODUTO SET REDUCAO_BASE_ICMS = 10 WHERE SEQUENCIAL_ITEM_SAIDA = 97312"}, "Z", {
-        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
         "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
         "VALOR DO ICMS DESCONTADO R$    1.435,10 |"}},
     CasoFaturamento{"the products' tax rows of the taxation kind 1, with their natures, bases, taxes and rates", {
         "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA IN (97311, 97313)",
         "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET OBSERVACOES = 'Reducao conforme RICMS art. 8' WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 97311"}, "Z", {
-        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. Valor frete: 1.250,50. "
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
         "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
         "Nat. Op.: 6101 Base Calc. Prod.: 12.378,56 Valor ICMS Prod.: 1.485,43 Aliq.: 12,00 Reducao conforme RIC;  "
         "Nat. Op.: 6101 Base Calc. Prod.: 8.184,56 Valor PIS Prod.: 135,05 Aliq.: 1,65 ;  |"}},
@@ -761,7 +761,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
         "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711",
         "UPDATE KORVEL_VEN.ENTIDADE SET ID_PAIS = 2 WHERE ID_ENTIDADE = 9711",
         "UPDATE KORVEL_FIS.PAIS SET CODIGO_BACEN = 5860, DESCRICAO = 'Paraguai' WHERE ID_PAIS = 2"}, "Z", {
-        "Z|Carga refrigerada|Pais destino: Paraguai. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Jose Ribamar Costa. "
+        "Z|Carga refrigerada|Pais destino: Paraguai. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. "
         "Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. |"}},
     CasoFaturamento{"a foreign client's products are described for export", {
         "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711",
