@@ -175,6 +175,18 @@ Variant buscaInscricao(Session& session, const std::vector<Variant>& args)
                                {{QStringLiteral("NOTA"), nota}});
 }
 
+// The outgoing invoice's nature of operation: the highest of its tax rows, digits only.
+Variant codigoNatureza(Session& session, const std::vector<Variant>& args)
+{
+    const Variant nota = argumento(args, 0);
+    if (nota.IsNull())
+        return Variant();
+    const Variant v = session.selectValue(
+        QStringLiteral("SELECT MAX(CODIGO_NATUREZA_OPERACAO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA"),
+        {{QStringLiteral("NOTA"), nota}});
+    return v.IsNull() ? Variant() : Variant(digitos(v.AsString()));
+}
+
 } // namespace
 
 void registerArquivoTextoNfe(oracle::Registry& registry)
@@ -185,6 +197,7 @@ void registerArquivoTextoNfe(oracle::Registry& registry)
     addFunction(registry, QStringLiteral("KORVEL_MAT.CHAVE_ACESSO_NFE"), chaveAcessoNfe, oracle::ColumnType::Text, 2);
     addFunction(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO"), buscaInscricao, oracle::ColumnType::Text, 1);
     addFunction(registry, QStringLiteral("KORVEL_VEN.CONCATENA_CFOP_SAIDA"), concatenaCfopSaida, oracle::ColumnType::Text, 1);
+    addFunction(registry, QStringLiteral("KORVEL_VEN.CODIGO_NATUREZA"), codigoNatureza, oracle::ColumnType::Text, 1);
     const std::pair<const char*, const char*> icmsSaida[] = {{"KORVEL_FIS.BASE_ICMS", "BASE_CALCULO"},
                                                              {"KORVEL_FIS.VALOR_ICMS", "IMPOSTO_DEBITADO"},
                                                              {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO", "BASE_CALCULO_ST"},

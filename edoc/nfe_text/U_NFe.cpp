@@ -37,6 +37,8 @@ const QString ErroLog = QStringLiteral(" - Erro ao registro de log: ");
 const QString ErroAdicionais = QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: ");
 const QString ErroReferenciadas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): ");
 const QString ReferenciaDS = QStringLiteral("Entrada devolução referente a:");
+const QString ReferenciaDevolucaoA = QStringLiteral("Saída devolução referente a:");
+const QString ReferenciaComplementoA = QStringLiteral("Nota Complementar referente a:");
 const QString ErroArquivo = QStringLiteral(" - Erro ao salvar o arquivo: ");
 const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acessível.");
 const QString Sucesso = QStringLiteral("Arquivo %1 gerado com sucesso!\nSalvo em: %2");
@@ -85,7 +87,8 @@ QString semProibidos(QString texto)
 // The kinds this generator knows; those whose records are not built here say so.
 bool tipoConstruido(const QString& tpnf)
 {
-    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE");
+    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE")
+           || tpnf == QLatin1String("F") || tpnf == QLatin1String("A");
 }
 
 // The kinds whose keys are outgoing invoices keep their texts in the outgoing log table.
@@ -159,6 +162,20 @@ TF_NFe::TF_NFe(QWidget* owner) : TForm(owner)
     copia(Q_SelecaoCliente, nfe_sql::SelecaoNotaEntradaCliente());
     Q_SelecaoFornecedor = novaConsulta(this, "Q_SelecaoFornecedor");
     copia(Q_SelecaoFornecedor, nfe_sql::SelecaoNotaSaidaFornecedor());
+    Q_NF_Faturamento = novaConsulta(this, "Q_NF_Faturamento");
+    copia(Q_NF_Faturamento, nfe_sql::Q_NF_Faturamento());
+    Q_NFItem_Faturamento = novaConsulta(this, "Q_NFItem_Faturamento");
+    copia(Q_NFItem_Faturamento, nfe_sql::Q_NFItem_Faturamento());
+    Q_Titulo = novaConsulta(this, "Q_Titulo");
+    copia(Q_Titulo, nfe_sql::Q_Titulo());
+    Q_SelecaoSaidaCliente = novaConsulta(this, "Q_SelecaoSaidaCliente");
+    copia(Q_SelecaoSaidaCliente, nfe_sql::SelecaoNotaSaidaCliente());
+    Q_NF_Avulsa = novaConsulta(this, "Q_NF_Avulsa");
+    copia(Q_NF_Avulsa, nfe_sql::Q_NF_Avulsa());
+    Q_NFItem_Avulsa = novaConsulta(this, "Q_NFItem_Avulsa");
+    copia(Q_NFItem_Avulsa, nfe_sql::Q_NFItem_Avulsa());
+    Q_NF_ReferenciadasAvulsa = novaConsulta(this, "Q_NF_ReferenciadasAvulsa");
+    copia(Q_NF_ReferenciadasAvulsa, nfe_sql::Q_NF_ReferenciadasAvulsa());
     Q_Relatorio = novaConsulta(this, "Q_Relatorio");
     copia(Q_Relatorio, nfe_sql::Q_Relatorio());
     Q_RelatorioItens = novaConsulta(this, "Q_RelatorioItens");
@@ -210,7 +227,10 @@ int TF_NFe::selecionaNotas(const TNronf& nronf, int count, const QString& tpnf, 
     U_Rotinas_BD::LimpaClausulaIn(1);
     // A client's return names its client, a return of purchases its supplier; the company's own
     // entries their supplier or entity.
-    TQuery* consulta = tpnf == QLatin1String("DS") ? Q_SelecaoCliente : tpnf == QLatin1String("DE") ? Q_SelecaoFornecedor : Q_Selecao;
+    TQuery* consulta = tpnf == QLatin1String("DS")                                 ? Q_SelecaoCliente
+                       : tpnf == QLatin1String("DE")                               ? Q_SelecaoFornecedor
+                       : tpnf == QLatin1String("F") || tpnf == QLatin1String("A") ? Q_SelecaoSaidaCliente
+                                                                                    : Q_Selecao;
     int linhas = 0;
     for (int i = 1; i <= count; ++i) {
         U_Rotinas_BD::InsereClausulaIn(1, Variant(qint64(nronf[i])));
@@ -244,6 +264,13 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
         Q_NF->SetSQL(Q_NF_DevolucaoEntrada->SQL());
         Q_NFItem->SetSQL(Q_NFItem_DevolucaoEntrada->SQL());
         Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasDevEntrada->SQL());
+    } else if (tpnf == QLatin1String("A")) {
+        Q_NF->SetSQL(Q_NF_Avulsa->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_Avulsa->SQL());
+        Q_NF_Referenciadas->SetSQL(Q_NF_ReferenciadasAvulsa->SQL());
+    } else if (tpnf == QLatin1String("F")) {
+        Q_NF->SetSQL(Q_NF_Faturamento->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_Faturamento->SQL());
     } else {
         Q_NF->SetSQL(Q_NF_Cooperados->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Cooperados->SQL());
@@ -300,10 +327,17 @@ QString TF_NFe::textoAdicional(const QString& tpnf)
         Q_NF_Referenciadas->Open();
     });
     QString referencia;
-    // A client's return names the sales it returns; a return of purchases adds no text.
-    if (tpnf == QLatin1String("DS") && !Q_NF_Referenciadas->IsEmpty()) {
-        referencia = txt::ReferenciaDS;
-        for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
+    // A client's return names the sales it returns, a standalone invoice what it returns or
+    // complements (by its first reference); a return of purchases adds no text.
+    if ((tpnf == QLatin1String("DS") || tpnf == QLatin1String("A")) && !Q_NF_Referenciadas->IsEmpty()) {
+        Q_NF_Referenciadas->First();
+        if (tpnf == QLatin1String("DS"))
+            referencia = txt::ReferenciaDS;
+        else if (Q_NF_Referenciadas->FieldByName(QStringLiteral("tipo"))->AsString() == QLatin1String("D"))
+            referencia = txt::ReferenciaDevolucaoA;
+        else if (Q_NF_Referenciadas->FieldByName(QStringLiteral("tipo"))->AsString() == QLatin1String("C"))
+            referencia = txt::ReferenciaComplementoA;
+        for (; !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next())
             referencia += Q_NF_Referenciadas->FieldByName(QStringLiteral("observacao"))->AsString();
     }
     return (texto.trimmed() + QLatin1Char(' ') + referencia.trimmed()).trimmed().left(kLimiteAdicional);
@@ -332,7 +366,6 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
     // composed here yet.
     if (!tipoConstruido(tpnf))
         throw Exception(txt::NaoDisponivel);
-    (void)nfini;
 
     // 1. Start.
     GaugeProgressao->SetMax(count);
@@ -355,6 +388,10 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
     QStringList processadas;
     QString corpo;
     qint64 menor = 999999999, maior = 0;
+    QString romaneio;
+    // In homologation a billing run may be numbered from a given first number.
+    const bool renumera = tpnf == QLatin1String("F") && nfini > -1 && par.ambiente == 2;
+    qint64 proximo = qint64(nfini);
     int processados = 0;
     const bool temNotas = !Q_NF->IsEmpty();
     if (temNotas) {
@@ -376,7 +413,9 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
             ++processados;
             processadas << Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->AsString();
             const QString adicional = textoAdicional(tpnf);
-            const QString nNF = campo("nNF");
+            const QString nNF = renumera ? QString::number(proximo++) : campo("nNF");
+            if (tpnf == QLatin1String("F"))
+                romaneio = campo("SEQUENCIAL_ROMANEIO");
             if (par.tipoEmissor == 2) {
                 const qint64 numero = nNF.toLongLong();
                 menor = std::min(menor, numero);
@@ -400,6 +439,7 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
         const QDateTime agora = ToQDateTime(U_Rotinas_BD::RetornaDataServidor());
         const QString nome = QStringLiteral("NFe_") + QString::number(menor) + QLatin1Char('-') + QString::number(maior) + QLatin1Char('_')
                              + semProibidos(usuario) + QLatin1Char('_') + agora.toString(QStringLiteral("ddMMyyyyHHmmss"))
+                             + (tpnf == QLatin1String("F") ? semProibidos(QStringLiteral("(Romaneio_") + romaneio + QLatin1Char(')')) : QString())
                              + QStringLiteral(".txt");
         const QString caminho = QDir(par.pasta).filePath(nome);
         const QString conteudo = QStringLiteral("NOTA FISCAL|") + QString::number(processados) + QStringLiteral("|\r") + corpo;

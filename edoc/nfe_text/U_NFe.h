@@ -63,6 +63,15 @@ public:
     TQuery* Q_Selecao;
     TQuery* Q_SelecaoCliente;
     TQuery* Q_SelecaoFornecedor;
+    // Sales billing
+    TQuery* Q_NF_Faturamento;
+    TQuery* Q_NFItem_Faturamento;
+    TQuery* Q_Titulo;
+    TQuery* Q_SelecaoSaidaCliente;
+    // Standalone invoices
+    TQuery* Q_NF_Avulsa;
+    TQuery* Q_NFItem_Avulsa;
+    TQuery* Q_NF_ReferenciadasAvulsa;
 
     // The conference copy.
     std::unique_ptr<report::TppReport> Relatorio;
@@ -99,7 +108,10 @@ private:
     QString textoAdicional(const QString& tpnf);
     void atualizaInscricaoSubstituto(const Variant& idNotaFiscal);
     QString registrosItens(const QString& tpnf);
-    QString registrosFechamento(const QString& tpnf, const QString& textoAdicional);
+    QString registrosFechamento(const QString& tpnf, const QString& textoAdicional, const QString& nNF);
+    // Sales billing: the delivery place, and the bill's titles.
+    QString registroEntrega();
+    QString registrosCobranca(const QString& nNF);
     void gravaLog(const QString& tpnf, const Variant& chave, const QString& bloco);
     void criaRelatorio();
     void mostraRelatorio();

@@ -2,10 +2,10 @@
 // with a point and two decimals, quantities and unit values with four, a single blank where the
 // record wants one for an empty value.
 #include "edoc/nfe_text/nfe_consultas.h"
+#include "edoc/nfe_text/nfe_consultas_comuns.h"
 
 namespace korvel::edoc::nfe_sql {
 
-namespace {
 
 // The identification and issuer columns every incoming-invoice kind shares.
 QStringList colunasIdentificacao(const QString& letraChave)
@@ -177,7 +177,12 @@ QStringList colunasTags()
     };
 }
 
-} // namespace
+// An amount in the Brazilian form: thousands grouped by ".", "," before the two decimals.
+QString brasileiro(const QString& expressao)
+{
+    return "TRANSLATE(TO_CHAR(" + expressao + ", 'FM999,999,999,990.00'), ',.', '.,')";
+}
+
 
 QStringList Q_NF_EntradaSuprimento()
 {
@@ -594,6 +599,37 @@ QStringList Q_infCpl()
     sql << grupos(QStringLiteral("'DS'"), QStringLiteral("SELECT DN.SEQUENCIAL_NOTA_SAIDA FROM KORVEL_VEN.DEVOLUCAO_CLIENTE DC, KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA DN"
                                                          " WHERE DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
                                                          " AND DN.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE"));
+    // A sale to a public body: the ICMS the client does not pay, over the products' reduced bases.
+    sql << " UNION"
+        << "SELECT 'VALOR DO ICMS DESCONTADO R$ ' || TRANSLATE(TO_CHAR(ROUND(SUM(ROUND((ROUND(ISP.BASE_CALCULO_ICMS - ISP.BASE_CALCULO_ICMS"
+           " * NVL(ISP.REDUCAO_BASE_ICMS, 0) / 100, 2)) * ISP.ALIQUOTA_ICMS_NFE / 100, 2)), 2), '999,999.99'), ',.', '.,') OBSERVACAO"
+        << "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_VEN.ITEM_SAIDA_PRODUTO ISP"
+        << " WHERE :TIPO = 'F'"
+        << "   AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        << "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO"
+        << "   AND CP.VENDA_ORGAO_PUBLICO = 1"
+        << "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
+        << "HAVING SUM(ROUND((ROUND(ISP.BASE_CALCULO_ICMS - ISP.BASE_CALCULO_ICMS * NVL(ISP.REDUCAO_BASE_ICMS, 0) / 100, 2))"
+           " * ISP.ALIQUOTA_ICMS_NFE / 100, 2)) IS NOT NULL";
+    // Where the category neither taxes the freight nor is a casings sale: each ICMS, PIS and
+    // COFINS tax row of the products, with its nature, base, tax and rate.
+    const QString digitosNatureza = QStringLiteral("REPLACE(TS.CODIGO_NATUREZA_OPERACAO, '.', '')");
+    sql << " UNION"
+        << "SELECT DISTINCT 'Nat. Op.: ' || CASE WHEN LENGTH(" + digitosNatureza + ") > 4 THEN SUBSTR(" + digitosNatureza + ", 1, 4) || '.' || SUBSTR("
+               + digitosNatureza + ", 5, 1) ELSE " + digitosNatureza + " END"
+        << "       || ' Base Calc. Prod.: ' || " + brasileiro(QStringLiteral("TS.BASE_CALCULO"))
+        << "       || ' Valor ' || DECODE(TS.CODIGO_TIPO_IMPOSTO, 1, 'ICMS', 3, 'PIS', 'COFINS') || ' Prod.: ' || " + brasileiro(QStringLiteral("TS.IMPOSTO_DEBITADO"))
+        << "       || ' Aliq.: ' || " + brasileiro(QStringLiteral("TS.ALIQUOTA"))
+        << "       || ' ' || SUBSTR(REPLACE(REPLACE(TS.OBSERVACOES, CHR(13), ''), CHR(10), ''), 1, 20) || '; ' OBSERVACAO"
+        << "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_FIS.TRIBUTACAO_SAIDA TS"
+        << " WHERE :TIPO IN ('F', 'A')"
+        << "   AND NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        << "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO"
+        << "   AND NVL(CP.CALCULA_ICMS_SOBRE_FRETE, 0) = 0"
+        << "   AND NVL(CP.CATEGORIA_SEROSA, 0) = 0"
+        << "   AND TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
+        << "   AND TS.CODIGO_TIPO_IMPOSTO IN (1, 3, 4)"
+        << "   AND TS.TIPO_TRIBUTACAO = 1";
     sql << " ORDER BY 1";
     return sql;
 }

@@ -106,7 +106,6 @@ QString TF_NFe::registrosIdentificacao(const QString& tpnf, const QString& nNF)
     b << valores(Q_NF, {"dEmi", "dSaiEnt", "tpNF", "cMunFG", "tpImp", "tpEmis", "cDV", "tpAmb", "finNFe", "procEmi", "verProc"});
     r += linha(QStringLiteral("B"), b);
     // The invoices this one refers to: by access key, or by their printed data when they have none.
-    (void)tpnf;
     if (Q_NF_Referenciadas->Active()) {
         for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next()) {
             const QString chave = Q_NF_Referenciadas->FieldByName(QStringLiteral("refNFe"))->AsString();
@@ -124,6 +123,8 @@ QString TF_NFe::registrosIdentificacao(const QString& tpnf, const QString& nNF)
     r += linha(QStringLiteral("E") + campo("TAG_E02_03"), valores(Q_NF, {"CNPJdest"}));
     r += linha(QStringLiteral("E05"), valores(Q_NF, {"xLgrdest", "nrodest", "xCpldest", "xBairrodest", "cMundest", "xMundest", "UFdest",
                                                      "CEPdest", "cPaisdest", "xPaisdest", "fonedest"}));
+    if (tpnf == QLatin1String("F") && campo("CRIA_TAG_G") == QLatin1String("SIM"))
+        r += registroEntrega();
     return r;
 }
 
@@ -175,9 +176,35 @@ QString TF_NFe::registrosItens(const QString& tpnf)
     return r;
 }
 
-QString TF_NFe::registrosFechamento(const QString& tpnf, const QString& textoAdicional)
+QString TF_NFe::registroEntrega()
 {
-    (void)tpnf;
+    return linha(QStringLiteral("G"), valores(Q_NF, {"CNPJentr", "xLgrentr", "nroentr", "xCplentr", "xBairroentr", "cMunentr", "xMunentr",
+                                                     "UFentr"}));
+}
+
+QString TF_NFe::registrosCobranca(const QString& nNF)
+{
+    try {
+        Q_Titulo->Close();
+        Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->AsInteger());
+        Q_Titulo->ParamByName(QStringLiteral("NFAT"))->SetAsString(nNF);
+        Q_Titulo->Open();
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): ") + QLatin1Char('\r')
+                        + ui::ExceptionMessage(e));
+    }
+    QString r = linha(QStringLiteral("Y"));
+    // The bill's totals come with every title; without titles the line keeps its fields empty.
+    r += linha(QStringLiteral("Y02"), Q_Titulo->IsEmpty() ? QStringList{QString(), QString(), QString(), QString()}
+                                                          : valores(Q_Titulo, {"NFAT", "VOrig", "VDesc", "VLiq"}));
+    for (Q_Titulo->First(); !Q_Titulo->Eof(); Q_Titulo->Next())
+        r += linha(QStringLiteral("Y07"), valores(Q_Titulo, {"NDup", "DVenc", "VDup"}));
+    Q_Titulo->Close();
+    return r;
+}
+
+QString TF_NFe::registrosFechamento(const QString& tpnf, const QString& textoAdicional, const QString& nNF)
+{
     QString r;
     r += linha(QStringLiteral("W"));
     r += linha(QStringLiteral("W02"), valores(Q_NF, {"vBC_ICMS", "vICMS", "vBCST_ICMS", "vST", "vProd", "vFrete", "vSeg", "vDesc", "vII",
@@ -188,13 +215,17 @@ QString TF_NFe::registrosFechamento(const QString& tpnf, const QString& textoAdi
     r += campo("CPF_CNPJ_TRANS") + QLatin1Char('|') + kFimLinha;
     r += linha(QStringLiteral("X18"), valores(Q_NF, {"placa", "UF_placa", "RNTC"}));
     r += linha(QStringLiteral("X26"), valores(Q_NF, {"qVol", "esp", "marca", "nVol", "pesoL", "pesoB"}));
+    if (tpnf == QLatin1String("F"))
+        r += linha(QStringLiteral("X33"), valores(Q_NF, {"nLacre"}));
+    if (tpnf == QLatin1String("F") || tpnf == QLatin1String("A"))
+        r += registrosCobranca(nNF);
     r += linha(QStringLiteral("Z"), QStringList{campo("infAdFisco"), campo("infCpl") + textoAdicional});
     return r;
 }
 
 QString TF_NFe::montaBloco(const QString& tpnf, const QString& nNF, const QString& textoAdicional)
 {
-    return registrosIdentificacao(tpnf, nNF) + registrosItens(tpnf) + registrosFechamento(tpnf, textoAdicional);
+    return registrosIdentificacao(tpnf, nNF) + registrosItens(tpnf) + registrosFechamento(tpnf, textoAdicional, nNF);
 }
 
 } // namespace korvel::edoc

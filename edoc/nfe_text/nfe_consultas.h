@@ -16,6 +16,14 @@ QStringList Q_NF_ReferenciadasDevSaida();
 QStringList Q_NF_DevolucaoEntrada();
 QStringList Q_NFItem_DevolucaoEntrada();
 QStringList Q_NF_ReferenciadasDevEntrada();
+QStringList Q_NF_Faturamento();
+QStringList Q_NFItem_Faturamento();
+// The bill of a sales invoice (`:SEQUENCIAL_NOTA`, `:NFAT` the number its text writes).
+QStringList Q_Titulo();
+QStringList SelecaoNotaSaidaCliente();
+QStringList Q_NF_Avulsa();
+QStringList Q_NFItem_Avulsa();
+QStringList Q_NF_ReferenciadasAvulsa();
 // The invoice's additional observations (`:SEQUENCIAL_NOTA`, `:TIPO`).
 QStringList Q_infCpl();
 // Key, number, series and counterpart of an incoming invoice (`:SEQUENCIAL_NOTA`): its supplier

@@ -70,7 +70,7 @@ protected:
                 .arg(destino.isNull() ? pasta : destino));
     }
     // Generates the kind for the keys as the list's caller does (window shown, interactive).
-    void gera(std::initializer_list<int> chaves, const QString& tipo = QStringLiteral("ES"), int funcao = 1)
+    void gera(std::initializer_list<int> chaves, const QString& tipo = QStringLiteral("ES"), int funcao = 1, double nfini = -1)
     {
         edoc::TNronf nronf{};
         int n = 0;
@@ -79,13 +79,13 @@ protected:
         if (!form)
             form = CreateForm<TF_NFe>(nullptr);
         edoc::F_NFe = form;
-        RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, -1, funcao); });
+        RunHandler(form, [&] { form->gerarNFe(nronf, n, tipo, nfini, funcao); });
         edoc::F_NFe = nullptr;
     }
-    // The invoice's log text: outgoing invoices (returns of purchases, 972x) have their own table.
+    // The invoice's log text: outgoing invoices (returns of purchases 972x, sales 973x, standalone 974x) have their own table.
     QByteArray log(int chave)
     {
-        const bool saida = chave / 10 == 972;
+        const bool saida = chave / 10 == 972 || chave / 10 == 973 || chave / 10 == 974;
         return valor(QStringLiteral("SELECT NFE FROM KORVEL_MAT.%1 WHERE %2 = %3")
                          .arg(saida ? QStringLiteral("ARQUIVO_TEXTO_NFE") : QStringLiteral("ARQUIVO_TEXTO_NFE_ENTRADA"),
                               saida ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
@@ -171,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"codes outside the layout's lists: ICMS 61, PIS 05, COFINS 50", 9705, "ES"},
     CasoTexto{"milk of a cooperative member: one line per milk type and price", 9706, "EC"},
     CasoTexto{"client's return of two sales, one without access key; ICMS 20 and 10 with ST, the ICMS group's note", 9711, "DS"},
-    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"}),
+    CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"},
+    CasoTexto{"sale on a sealed trip to a delivery place, a batch's weight, ICMS 00 and 10 with ST, below the fiscal price, two titles of three",
+              9731, "F"},
+    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -426,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
 
 TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"F", "A", "FE"}) {
+    for (const char* tipo : {"FE"}) {
         erros.clear();
         gera({9701}, QString::fromLatin1(tipo));
         EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
@@ -650,6 +653,223 @@ TEST_F(TextoNFe, TheListsPrintButtonWritesTheEntrysTextBeforeItsOwnPrinting)
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral(" - Erro ao salvar o arquivo: NFe_7101-7101_"))) << erros[0].toStdString();
     EXPECT_EQ(edoc::F_NFe, nullptr);
     EXPECT_EQ(lista->findChildren<TF_NFe*>().size(), 0);
+}
+
+
+
+// --- sales billing ------------------------------------------------------------------------------
+
+// The demo sale's text after a change to its data, the lines of one record.
+struct CasoFaturamento {
+    const char* what;
+    std::vector<const char*> sql;
+    const char* tag;
+    std::vector<const char*> linhas;
+};
+
+class Faturamento : public TextoNFe, public ::testing::WithParamInterface<CasoFaturamento> {};
+
+const char* const kZ = "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
+                       "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. |";
+
+TEST_P(Faturamento, WritesTheRecordAsItsDataSays)
+{
+    const CasoFaturamento& c = GetParam();
+    for (const char* sql : c.sql)
+        run(QString::fromUtf8(sql));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9731}, QStringLiteral("F"));
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    QStringList esperado;
+    for (const char* l : c.linhas)
+        esperado << QString::fromUtf8(l);
+    EXPECT_EQ(comTag(log(9731), QString::fromLatin1(c.tag)), esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
+    CasoFaturamento{"a producer plant with its SIF names the company as producer", {
+        "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1",
+        "INSERT INTO KORVEL_FIS.PLANTA_PRODUTORA_NFE (CGC) VALUES ('47382916000117')"}, "Z", {
+        "Z|Carga refrigerada|MERCADORIA PRODUZIDA POR Frigorifico Serra Dourada Ltda SIF 1234. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. "
+        "Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
+        "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
+    CasoFaturamento{"a plant of the list with a producer name of its own", {
+        "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1",
+        "INSERT INTO KORVEL_FIS.PLANTA_PRODUTORA_NFE (CGC, NOME_PRODUTOR) VALUES ('47382916000117', 'Frigorifico Modelo Ltda')"}, "Z", {
+        "Z|Carga refrigerada|MERCADORIA PRODUZIDA POR Frigorifico Modelo Ltda SIF 1234. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. "
+        "Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
+        "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
+    CasoFaturamento{"a SIF of a plant outside the list names nobody", {
+        "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1"}, "Z", {kZ}},
+    CasoFaturamento{"the freight's ICMS, in the Brazilian form", {
+        "UPDATE KORVEL_VEN.PARAMETROS SET IMPRIME_ICMS_FRETE_NOTA = 1, ALIQUOTA_FRETE = 12 WHERE CODIGO_EMPRESA = 1"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50.  "
+        "Base Calculo Frete: 1.250,50 Valor ICMS frete: 150,06 Aliq.: 12,00. Nro lacre: 004512. Manter refrigerado. Entrega agendada. "
+        "Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
+    CasoFaturamento{"a SUFRAMA registration valid on the emission day, and the fiscal seal", {
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VALIDA_SUFRAMA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
+        "UPDATE KORVEL_FIN.CLIENTE SET SUFRAMA = '200123456', VALIDADE_SUFRAMA = DATE '2026-11-04' WHERE CODIGO_CLIENTE = 9711",
+        "UPDATE KORVEL_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1 WHERE CODIGO_EMPRESA = 1",
+        "UPDATE KORVEL_MAT.NOTA_SAIDA SET SELO_FISCAL = 'SF-778' WHERE SEQUENCIAL_NOTA_SAIDA = 9731"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
+        "Nro lacre: 004512. Manter refrigerado. Cadastro SUFRAMA nro: 200123456 Validade: 04/11/2026. Esta NF-e acompanha selo fiscal nro. SF-778. "
+        "Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. |"}},
+    CasoFaturamento{"a SUFRAMA registration expired before the emission day", {
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VALIDA_SUFRAMA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
+        "UPDATE KORVEL_FIN.CLIENTE SET SUFRAMA = '200123456', VALIDADE_SUFRAMA = DATE '2026-11-03' WHERE CODIGO_CLIENTE = 9711"}, "Z", {kZ}},
+    CasoFaturamento{"a sale to a public body notes the ICMS the client does not pay", {
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711",
+        "UPDATE KORVEL_VEN.ITEM_SAIDA_PRODUTO SET REDUCAO_BASE_ICMS = 10 WHERE SEQUENCIAL_ITEM_SAIDA = 97312"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
+        "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
+        "VALOR DO ICMS DESCONTADO R$    1.435,10 |"}},
+    CasoFaturamento{"the products' tax rows of the taxation kind 1, with their natures, bases, taxes and rates", {
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA IN (97311, 97313)",
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET OBSERVACOES = 'Reducao conforme RICMS art. 8' WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 97311"}, "Z", {
+        "Z|Carga refrigerada|Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. Valor frete: 1.250,50. "
+        "Nro lacre: 004512. Manter refrigerado. Entrega agendada. Base de calculo reduzida conforme Convenio ICMS 89/05. "
+        "Nat. Op.: 6101 Base Calc. Prod.: 12.378,56 Valor ICMS Prod.: 1.485,43 Aliq.: 12,00 Reducao conforme RIC;  "
+        "Nat. Op.: 6101 Base Calc. Prod.: 8.184,56 Valor PIS Prod.: 135,05 Aliq.: 1,65 ;  |"}},
+    CasoFaturamento{"no tax row is noted where the category taxes the freight", {
+        "UPDATE KORVEL_FIS.TRIBUTACAO_SAIDA SET TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA IN (97311, 97313)",
+        "UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_SOBRE_FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711"}, "Z", {kZ}},
+    CasoFaturamento{"without titles the bill's line keeps its fields empty", {
+        "DELETE FROM KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_PEDIDO = 9731"}, "Y02", {"Y02|||||"}},
+    CasoFaturamento{"a title of another invoice of the order is not this invoice's", {
+        "UPDATE KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = 9999 WHERE SEQUENCIAL_TITULO_RECEBER = 97312"}, "Y07", {
+        "Y07|51400-1|2026-12-02|5263.06|"}},
+    CasoFaturamento{"the due date as due, and a title in an index quoted on the emission day", {
+        "UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET IMPRESSAO_VENCIMENTO_FAT = NULL WHERE ID_ESPECIE_COBRANCA = 9731",
+        "INSERT INTO KORVEL_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (77, DATE '2026-11-04', 2)",
+        "UPDATE KORVEL_FIN.TITULO_RECEBER SET CODIGO_INDICE = 77 WHERE SEQUENCIAL_TITULO_RECEBER = 97312"}, "Y07", {
+        "Y07|51400-1|2026-12-06|5263.06|", "Y07|51400-2|2026-12-09|10526.12|"}},
+    CasoFaturamento{"an item shipped in two batches writes a line per batch with its weight", {
+        "UPDATE KORVEL_VEN.ITEM_SAIDA_PRODUTO_LOTE SET PESO = 110.2 WHERE ID_ITEM_SAIDA_PRODUTO_LOTE = 97311",
+        "INSERT INTO KORVEL_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, SEQUENCIAL_ITEM_SAIDA, LOTE, QUANTIDADE, PESO) "
+        "VALUES (97312, 97311, 'L2611-05', 6, 100.185)"}, "H", {"H|1| |", "H|2| |", "H|3|Pauta Fiscal: Prod.: 9712 Valor Pauta: 75.00.|"}},
+    CasoFaturamento{"a foreign client has no tax number", {
+        "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711"}, "E03", {"E03||"}},
+    CasoFaturamento{"a foreign client lives abroad, in its entity's country", {
+        "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711",
+        "UPDATE KORVEL_VEN.ENTIDADE SET ID_PAIS = 2 WHERE ID_ENTIDADE = 9711",
+        "UPDATE KORVEL_FIS.PAIS SET CODIGO_BACEN = 5860, DESCRICAO = 'Paraguai' WHERE ID_PAIS = 2"}, "E05", {
+        "E05|Avenida Mercurio|800| |Bras|9999999|Exterior|EX|03003000|5860|PARAGUAI|1133154400|"}},
+    CasoFaturamento{"a foreign client's country is named, and no ICMS group of a region notes its sale", {
+        "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711",
+        "UPDATE KORVEL_VEN.ENTIDADE SET ID_PAIS = 2 WHERE ID_ENTIDADE = 9711",
+        "UPDATE KORVEL_FIS.PAIS SET CODIGO_BACEN = 5860, DESCRICAO = 'Paraguai' WHERE ID_PAIS = 2"}, "Z", {
+        "Z|Carga refrigerada|Pais destino: Paraguai. Romaneio: 9731. Nro pedido: 88120. Seq.: 3. Motorista: Carlos Eduardo Lima. "
+        "Valor frete: 1.250,50. Nro lacre: 004512. Manter refrigerado. Entrega agendada. |"}},
+    CasoFaturamento{"a foreign client's products are described for export", {
+        "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711",
+        "UPDATE KORVEL_VEN.PRODUTO SET DESCRICAO_EXPORTACAO = 'CHILLED BEEF STRIPLOIN' WHERE CODIGO_PRODUTO = '9711'",
+        "UPDATE KORVEL_VEN.ITEM_SAIDA_PRODUTO SET CODIGO_PRODUTO = '9711' WHERE SEQUENCIAL_ITEM_SAIDA = 97312"}, "I", {
+        "I|9711| |CHILLED BEEF STRIPLOIN (210,4)|01022990| | |6101|KG|210.3850|38.9000|8184.56| |KG|210.4000|38.9000| | | |",
+        "I|9711| |CHILLED BEEF STRIPLOIN (60)|01022990| | |6101|KG|60.0000|69.9000|4194.00| |KG|60.0000|69.9000| | | |"}},
+    CasoFaturamento{"a foreign client's delivery place is abroad", {
+        "UPDATE KORVEL_FIN.CLIENTE SET TIPO_PESSOA = 'E', UF = 'EX' WHERE CODIGO_CLIENTE = 9711"}, "G", {
+        "G||Rua do Gasometro|210| |Bras|9999999|Exterior|EX|"}},
+    CasoFaturamento{"an order without delivery place writes no G record", {
+        "UPDATE KORVEL_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = NULL WHERE SEQUENCIAL_PEDIDO = 9731"}, "G", {}},
+    CasoFaturamento{"a carrier without tax number stands for the client who pays the freight", {
+        "UPDATE KORVEL_VEN.TRANSPORTADORA SET CGC = NULL WHERE SEQUENCIAL_TRANSPORTADORA = 9711",
+        "UPDATE KORVEL_MAT.NOTA_SAIDA SET TIPO_FRETE = 'F' WHERE SEQUENCIAL_NOTA_SAIDA = 9731"}, "X03", {
+        "X03|Distribuidora de Carnes Paulista Ltda|111222333444|Avenida Mercurio 800|SP|Sao Paulo|"}}),
+    [](const ::testing::TestParamInfo<CasoFaturamento>& i) { return std::to_string(i.index); });
+
+TEST_F(TextoNFe, ABillingRunInHomologationIsNumberedFromTheGivenNumberAndNamedByItsTrip)
+{
+    // A second invoice of the same trip, without items.
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE, DATA_EMISSAO, DATA_SAIDA, "
+                       "CODIGO_CLIENTE, UF, SEQUENCIAL_CATEGORIA_PEDIDO, SITUACAO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, TIPO_FRETE, VALOR_TOTAL) "
+                       "VALUES (9732, 1, 51401, '1', 'NFE', DATE '2026-11-04', DATE '2026-11-04', 9711, 'GO', 9711, 'F', 9731, 9731, 'C', 10)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_NATUREZA_OPERACAO, "
+                       "CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) VALUES (97321, 9732, '6.101', 1, 10, 12, 1.2)"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Arquivo NFe_500-501_KORVEL_06112026093600(Romaneio_9731).txt gerado com sucesso!"), mrOk);
+        gera({9732, 9731}, QStringLiteral("F"), 1, 500);
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // In the invoices' order, each with the next number, which its bill carries too.
+    EXPECT_TRUE(comTag(log(9731), QStringLiteral("B")).value(0).contains(QStringLiteral("|1|55|1|500|2026-11-04|")));
+    EXPECT_TRUE(comTag(log(9732), QStringLiteral("B")).value(0).contains(QStringLiteral("|1|55|1|501|2026-11-04|")));
+    EXPECT_EQ(comTag(log(9731), QStringLiteral("Y02")), QStringList{QStringLiteral("Y02|500|11526.12|230.52|11295.60|")});
+    EXPECT_TRUE(leArquivo(form->ArquivoGerado).startsWith("NOTA FISCAL|2|\r"));
+
+    // In production the invoices keep their own numbers.
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Arquivo NFe_51400-51401_KORVEL_06112026093600(Romaneio_9731).txt gerado com sucesso!"), mrOk);
+        gera({9731, 9732}, QStringLiteral("F"), 1, 500);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(TextoNFe, InProductionASaleWithoutFiscalValidityIsNotGenerated)
+{
+    run(QStringLiteral("UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET GERA_DOC_SEM_VALIDADE_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9711"));
+    {
+        // In homologation it is.
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9731}, QStringLiteral("F"));
+    }
+    EXPECT_FALSE(form->ArquivoGerado.isEmpty());
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    run(QStringLiteral("DELETE FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE"));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_NFe_Msg"), [&](TForm* f) {
+        auto* grade = static_cast<edoc::TF_NFe_Msg*>(f)->StringGrid1;
+        EXPECT_EQ(grade->rowCount(), 1);
+        EXPECT_EQ(grade->item(0, 0)->text(), QStringLiteral("Nota: 000051400"));
+        EXPECT_EQ(grade->item(0, 2)->text(), QStringLiteral("Destinatário: 9711 - Distribuidora de Carnes Paulista "));
+        f->Close();
+    });
+    gera({9731}, QStringLiteral("F"));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE")), QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextoNFe, AStandaloneReturnOfCattlePurchasesNamesTheEntriesAndThePropertyItGoesTo)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_PRODUTOR, ENDERECO, BAIRRO, CEP) "
+                       "VALUES (9741, 'Fazenda Santa Rita', '109.472.635', 'Rodovia GO-060, km 30', 'Zona Rural', '75380000')"));
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL_REFERENCIA = NULL, ID_PROPRIEDADE_RURAL = 9741 WHERE SEQUENCIAL_NOTA_SAIDA = 9741"));
+    run(QStringLiteral("UPDATE KORVEL_VEN.CATEGORIA_PEDIDO SET NOTA_COMPLEMENTO = 0 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9741"));
+    // One settlement returned through its own entry, another naming the entry it returns.
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO) VALUES (9741, 9741)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9741, 9702)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO (ID_ACERTO, SEQ_NOTA_SAIDA_DEVOLUCAO, SEQ_NOTA_ENTRADA_DEVOLUCAO) VALUES (9742, 9741, 9701)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9742, 9703)"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9741}, QStringLiteral("A"));
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QByteArray texto = log(9741);
+    // No longer a complement.
+    EXPECT_TRUE(comTag(texto, QStringLiteral("B")).value(0).endsWith(QStringLiteral("|2|1|3|Korvel 2.0|"))) << comTag(texto, QStringLiteral("B")).value(0).toStdString();
+    EXPECT_EQ(comTag(texto, QStringLiteral("B14")),
+              (QStringList{QStringLiteral("B14|52|2608|47382916000117|01|1|7101|"), QStringLiteral("B14|52|2608|47382916000117|01|1|7102|")}));
+    EXPECT_EQ(comTag(texto, QStringLiteral("E")), QStringList{QStringLiteral("E|Distribuidora de Carnes Paulista Ltda|109472635| |")});
+    EXPECT_EQ(comTag(texto, QStringLiteral("E05")),
+              QStringList{QStringLiteral("E05|Rodovia GO-060, km 30|SN| |Zona Rural|5221403|Trindade|GO|75380000|1058|BRASIL|1133154400|")});
+    EXPECT_EQ(comTag(texto, QStringLiteral("Z")),
+              QStringList{QStringLiteral("Z|Complemento de preco|Vlr frete: 20,00. Diferenca de preco acordada. Tabela de outubro. "
+                                         "Saida devolucao referente a: Nota fiscal Nro. 7101 emitida em: %1 Nota fiscal Nro. 7102 emitida em: %2|")
+                              .arg(valor(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9701")),
+                                   valor(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9702")))});
 }
 
 } // namespace

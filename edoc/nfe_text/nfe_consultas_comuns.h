@@ -1,0 +1,24 @@
+#pragma once
+// The column groups and expressions the statements of every document kind share.
+#include <QString>
+#include <QStringList>
+
+namespace korvel::edoc::nfe_sql {
+
+// Identification and issuer columns of an incoming invoice NE, its access key by the letter; and
+// the same read from an outgoing invoice NS, issued as an exit.
+QStringList colunasIdentificacao(const QString& letraChave);
+QStringList colunasIdentificacaoSaida();
+// The item's tax columns over an item T with the common tax columns; the invoice's ICMS base
+// expression decides whether the item's base is kept.
+QStringList colunasImpostosDevolucao(const QString& baseNota, const QString& qBCProd, const QString& qBCProdCofins);
+// The tags every item query derives from its codes, over an inner query named X.
+QStringList colunasTags();
+// A situation code as the records write it, or the default.
+QString cst(const QString& coluna, const char* padrao);
+// The phone rule over a text expression.
+QString telefone(const QString& expressao);
+// An amount in the Brazilian form.
+QString brasileiro(const QString& expressao);
+
+} // namespace korvel::edoc::nfe_sql
