@@ -770,6 +770,7 @@ public:
     // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
+    void cancelarCTeFacade();
     void gerenciaCancelamento(TQuery* query);
     void gerenciaCancelamentoCTe(TQuery* query);
     void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);

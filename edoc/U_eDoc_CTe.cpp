@@ -395,9 +395,6 @@ void TF_eDoc::inutilizarFacade()
         MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
         return;
     }
-    if (PageControl1->ActivePage() == TabSheetCTe)
-        // The CT-e disabling dialog is not part of this version of the module.
-        throw Exception(txt::NaoDisponivel);
     btnInutilizaClick(this);
 }
 

@@ -70,13 +70,17 @@ void TF_eDoc::btnCancelaClick(QObject*)
 
 void TF_eDoc::cancelarFacade()
 {
-    // The MDF-e and CT-e views, with their selections and after-steps, come with a later version.
-    if (abaMDFeAtiva() || abaCTeAtiva())
+    // The MDF-e view, with its selection and after-steps, comes with a later version.
+    if (abaMDFeAtiva())
         throw Exception(txt::NaoDisponivel);
     struct Reabilita {
         TF_eDoc* f;
         ~Reabilita() { f->habilitaBotoes(true, false); }
     } reabilita{this};
+    if (abaCTeAtiva()) {
+        cancelarCTeFacade();
+        return;
+    }
 
     verificaSelecaoCancelamento(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
@@ -114,6 +118,47 @@ void TF_eDoc::cancelarFacade()
     }
     if (cancelamento.cancelamento_nota && TabSheetNFe->TabVisible())
         GroupCancelamento->SetVisible(true);
+}
+
+// The CT-e or trip view's cancellation: the selected authorised CT-e cancelled one by one, then the
+// after-operation step on a fresh selection whatever the run's outcome.
+void TF_eDoc::cancelarCTeFacade()
+{
+    verificaSelecaoCancelamentoCTe(selecionarCTe());
+    if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    QString falha;
+    bool criado = false;
+    try {
+        Q_ParametrosVendas->Close();
+        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
+            Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat()
+                                                               : vCodigoEmpresa);
+        Q_ParametrosVendas->Open();
+        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
+        criado = true;
+        RichProgresso->clear();
+        cancelamento.justificativa.clear();
+        cancelamento.cancelamento_nota = false;
+        habilitaBotoes(false, false);
+        gerenciaCancelamentoCTe(selecionarCTe());
+    } catch (const EAbort&) {
+        falha = QStringLiteral("\x01");
+    } catch (const std::exception& e) {
+        falha = ExceptionMessage(e);
+    }
+    if (F_eDocCancelamento)
+        F_eDocCancelamento->Free();
+    F_eDocCancelamento = nullptr;
+    if (criado)
+        processarAposOperacaoCTe(selecionarCTe(), true);
+    if (falha == QLatin1String("\x01"))
+        Abort();
+    if (!falha.isEmpty()) {
+        remarcarSelecaoCTe(Q_CTeSelecionado);
+        exibirLog(QString(), QColor(Qt::red));
+        exibirLog(falha, QColor(Qt::red));
+    }
 }
 
 void TF_eDoc::gerenciaCancelamento(TQuery* query)

@@ -231,7 +231,7 @@ TEST_F(VisaoCTe, AFailureHalfWayThroughTheUndoLeavesEveryCTeBilled)
     EXPECT_EQ(estado(), antes);
 }
 
-TEST_F(VisaoCTe, InutilizaOnTheMdfeViewIsStillToBeWrittenAndOnTheCTeViewNotInThisVersion)
+TEST_F(VisaoCTe, InutilizaOnTheMdfeViewIsStillToBeWrittenAndOnTheCTeViewOpensTheCTeDisabling)
 {
     preparaManager();
     form->TabSheetMDFe->SetTabVisible(true);
@@ -243,12 +243,10 @@ TEST_F(VisaoCTe, InutilizaOnTheMdfeViewIsStillToBeWrittenAndOnTheCTeViewNotInThi
     }
     form->TabSheetCTe->SetTabVisible(true);
     form->PageControl1->SetActivePage(form->TabSheetCTe);
-    try {
-        form->btnInutiliza->OnClick(form);
-        ADD_FAILURE() << "the CT-e disabling opened";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), edoc::txt::NaoDisponivel);
-    }
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Inutilizacao_CTe"), [](TForm* f) { f->SetModalResult(mrCancel); });
+    form->btnInutiliza->OnClick(form);
+    EXPECT_EQ(script.Pending(), 0) << "the CT-e view disables CT-e numbers";
 }
 
 TEST_F(VisaoCTe, CopiarChaveAcessoPutsTheNFesKeyOnTheClipboard)
