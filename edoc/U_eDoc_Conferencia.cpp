@@ -8,74 +8,14 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
+#include "edoc/relatorio_bandas.h"
 #include "platform/report/report.h"
 
 namespace korvel::edoc {
 
 using namespace korvel::report;
 
-namespace {
-
-QFont fonte(int pontos, bool negrito = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
-TQRLabel* rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 6, bool negrito = false)
-{
-    auto* l = banda->Add<TQRLabel>();
-    l->Caption = texto;
-    l->Left = x;
-    l->Top = y;
-    l->Width = largura;
-    l->Height = pontos * 2 + 3;
-    l->AutoSize = false;
-    l->Font = fonte(pontos, negrito);
-    return l;
-}
-
-TQRDBText* dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, int y, int largura, int pontos = 8,
-                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
-{
-    auto* t = banda->Add<TQRDBText>();
-    t->Name = QString::fromLatin1(coluna);
-    t->DataSet = ds;
-    t->DataField = QString::fromLatin1(coluna);
-    t->Mask = QString::fromLatin1(mascara);
-    t->Left = x;
-    t->Top = y;
-    t->Width = largura;
-    t->Height = pontos * 2 + 3;
-    t->AutoSize = false;
-    t->Alignment = alinhamento;
-    t->Font = fonte(pontos);
-    return t;
-}
-
-void caixa(TQRBand* banda, int x, int y, int largura, int altura)
-{
-    auto* s = banda->Add<TQRShape>();
-    s->Shape = qrsRectangle;
-    s->Left = x;
-    s->Top = y;
-    s->Width = largura;
-    s->Height = altura;
-}
-
-void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, const char* coluna, int x, int y, int largura,
-                TAlignment alinhamento = taLeftJustify, const char* mascara = "")
-{
-    caixa(banda, x, y, largura, 30);
-    rotulo(banda, titulo, x + 3, y + 1, largura - 6);
-    dado(banda, ds, coluna, x + 3, y + 12, largura - 6, 8, alinhamento, mascara);
-}
-
-const char* const kMoeda = "#,##0.00";
-
-} // namespace
+using namespace bandas;
 
 void TF_eDoc::criaRelatorioConferencia()
 {
