@@ -377,6 +377,11 @@ public:
     void exportarXmlCTe(const QString& chave, const QString& pasta);
     void reenviarEmailFacade();
     void gerenciaReenvioemails(TQuery* query);
+    // The path and texts of one kind of document's e-mail.
+    struct EmailDocumento {
+        QString caminho, assunto, texto, semEmail, documento, enviado;
+    };
+    void enviarEmailDocumento(const EmailDocumento& d, const QString& chave, const QString& nome, const QString& numero, double entidade);
     void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade);
     void adicionarEmailTX2NFSe(TNFe& nfe);
 

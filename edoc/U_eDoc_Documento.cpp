@@ -40,9 +40,19 @@ QString TF_eDoc::requisicaoPostLista(const QString& caminho, const QList<QPair<Q
 
 void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, double entidade)
 {
+    enviarEmailDocumento({QStringLiteral("/ManagerAPIWeb/nfe/email"), QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero,
+                          QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
+                          QStringLiteral("Não  existe email cadastrado para destinatário: "), QStringLiteral(", nota :"),
+                          QStringLiteral("! Nota: ")},
+                         chave, nome, numero, entidade);
+}
+
+// One document's e-mail through the manager, once per billing address of its recipient; what
+// differs between the NF-e and the CT-e are the path and the texts.
+void TF_eDoc::enviarEmailDocumento(const EmailDocumento& d, const QString& chave, const QString& nome, const QString& numero,
+                                   double entidade)
+{
     try {
-        const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero;
-        const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
         exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
         exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
         TQuery email(nullptr);
@@ -55,8 +65,7 @@ void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QS
         email.ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(entidade);
         email.Open();
         if (email.IsEmpty()) {
-            exibirLog(QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero,
-                      QColor(Qt::red));
+            exibirLog(d.semEmail + nome + d.documento + numero, QColor(Qt::red));
             return;
         }
         for (email.First(); !email.Eof(); email.Next()) {
@@ -65,17 +74,17 @@ void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QS
                 {QStringLiteral("ChaveNota"), chave},
                 {QStringLiteral("EmailCCo"), QString()},
                 {QStringLiteral("EmailCC"), QString()},
-                {QStringLiteral("Assunto"), assunto},
-                {QStringLiteral("Texto"), texto},
+                {QStringLiteral("Assunto"), d.assunto},
+                {QStringLiteral("Texto"), d.texto},
                 {QStringLiteral("AnexaPDF"), QStringLiteral("1")},
             };
             exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
-            const QString retorno = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfe/email"), campos);
+            const QString retorno = requisicaoPostLista(d.caminho, campos);
             exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
             validaException(retorno);
             QString mostrado = retorno;
             mostrado.remove(QStringLiteral("OK,"));
-            exibirLog(mostrado + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
+            exibirLog(mostrado + d.enviado + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
         }
     } catch (const EAbort&) {
         throw;

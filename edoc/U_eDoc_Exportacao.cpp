@@ -142,49 +142,11 @@ void TF_eDoc::gerenciaReenvioemails(TQuery* query)
 
 void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade)
 {
-    try {
-        const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero;
-        const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
-        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
-        TQuery email(nullptr);
-        email.SetDatabaseName(QStringLiteral("Data_Base"));
-        email.SQL().SetText(QStringLiteral("SELECT e.id_entidade, e.email, e.tipo_mail\n"
-                                           "  FROM KORVEL_VEN.entidade_email e\n"
-                                           " WHERE e.tipo_mail = 'FA'\n"
-                                           "   AND e.id_entidade = :id_entidade\n"
-                                           " GROUP BY e.id_entidade, e.email, e.tipo_mail"));
-        email.ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(entidade);
-        email.Open();
-        if (email.IsEmpty()) {
-            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero,
-                      QColor(Qt::red));
-            return;
-        }
-        for (email.First(); !email.Eof(); email.Next()) {
-            const QList<QPair<QString, QString>> campos{
-                {QStringLiteral("EmailDestinatario"), email.FieldByName(QStringLiteral("email"))->AsString()},
-                {QStringLiteral("ChaveNota"), chave},
-                {QStringLiteral("EmailCCo"), QString()},
-                {QStringLiteral("EmailCC"), QString()},
-                {QStringLiteral("Assunto"), assunto},
-                {QStringLiteral("Texto"), texto},
-                {QStringLiteral("AnexaPDF"), QStringLiteral("1")},
-            };
-            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
-            const QString retorno = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/cte/email"), campos);
-            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
-            validaException(retorno);
-            QString mostrado = retorno;
-            mostrado.remove(QStringLiteral("OK,"));
-            exibirLog(mostrado + QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
-        }
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        habilitaBotoes(true, false);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    enviarEmailDocumento({QStringLiteral("/ManagerAPIWeb/cte/email"), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero,
+                          QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
+                          QStringLiteral("Não existe email cadastrado para destinatário: "), QStringLiteral(", cte :"),
+                          QStringLiteral("! CTe: ")},
+                         chave, nome, numero, entidade);
 }
 
 namespace {
