@@ -3,12 +3,14 @@
 // CT-e view's freight letter and trip-fuelling printouts, which need that view's selection.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/print/U_Preview.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
@@ -363,9 +365,17 @@ void TF_eDoc::btnComprovanteClick(QObject*)
     } catch (const std::exception&) {
         return;
     }
-    // The dialog that chooses between the receipts and the stub list comes with the manager's
-    // small dialogs.
-    throw Exception(txt::NaoDisponivel);
+    auto* escolha = CreateForm<TF_eDoc_Impressao_Comprovantes>(this);
+    struct Solta {
+        TF_eDoc_Impressao_Comprovantes* d;
+        ~Solta() { d->Free(); }
+    } solta{escolha};
+    if (escolha->ShowModal() != mrOk)
+        return;
+    if (escolha->cbxComprovanteEntrega->Checked())
+        imprimeComprovante(13, escolha->vVisualiza);
+    if (escolha->cbxRelacaoCanhotos->Checked())
+        imprimeRelacaoCanhotos(escolha->vVisualiza);
 }
 
 void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)

@@ -1,6 +1,8 @@
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
 
+#include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/variant.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
 
@@ -36,14 +38,14 @@ void TF_eDocValidaNumeroNota::SpeedButton2Click(QObject* Sender)
         Edit1->SetFocus();
         return;
     }
-    bool ok = false;
-    const double numero = texto.trimmed().toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    // Numbers are compared, not texts, written as the clerk's settings write them.
+    double numero = 0;
+    if (!TryStrToFloat(texto, numero))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
     if (numero != v_numero_nota) {
         MessageDlg(QStringLiteral("O Número de Documento informado (") + texto
                        + QStringLiteral(") não corresponde com a Sequencia correta de Numeração das Notas (")
-                       + QString::number(v_numero_nota, 'g', 15) + QStringLiteral("). Por favor, verifique!"),
+                       + FloatToStr(v_numero_nota) + QStringLiteral("). Por favor, verifique!"),
                    mtError, {mbOK});
         return;
     }

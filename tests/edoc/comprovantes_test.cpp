@@ -108,13 +108,15 @@ TEST_F(Comprovantes, TheButtonRefusesAnInvoiceInTypingUnlessItsCategoryAllowsIt)
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(erros.isEmpty());
     }
-    // Emitted in contingency it passes the check: no warning, and the orders' key list is cleared
-    // for the receipts.
+    // Emitted in contingency it passes the check: no warning, the orders' key list is cleared
+    // for the receipts and the choice of receipts opens.
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 5 WHERE ID_NOTA_FISCAL = 1"));
     U_Rotinas_BD::InsereClausulaIn(13, Variant(98011.0));
     UiScript script;
+    script.ExpectModal(QStringLiteral("F_eDoc_Impressao_Comprovantes"), [](TForm* f) { f->SetModalResult(mrCancel); });
     clica(form->btnComprovante);
-    EXPECT_TRUE(script.Shown().isEmpty());
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 13")).toInt(), 0);
 }
 
