@@ -187,8 +187,7 @@ void TF_eDoc::gerenciaCancelamento(TQuery* query)
         if (utilizaNfe)
             cancelarNFe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(), id);
         else
-            // The cancellation of an invoice printed without NF-e comes with a later version.
-            throw Exception(txt::NaoDisponivel);
+            cancelarNotaImpressa(id);
     }
     remarcarSelecaoNFe(query);
 }

@@ -2,6 +2,7 @@
 // state is laid out with the layout its category names, printed on the user's printer on the
 // custom paper form, and marked printed; printed invoices are cancelled through the database.
 #include "edoc/U_eDoc.h"
+#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_LayoutNotaFiscal.h"
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
@@ -273,15 +274,43 @@ void TF_eDoc::imprimirNotasLayout(TQuery* selecao)
 void TF_eDoc::BtnCancelaIntegralClick(QObject*) { cancelarImpressao(0); }
 void TF_eDoc::BtnCancelaFormularioClick(QObject*) { cancelarImpressao(1); }
 
-void TF_eDoc::cancelarImpressao(int)
+void TF_eDoc::cancelarImpressao(int imprime)
 {
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaControlesImpressao(true, false); }
+    } reabilita{this};
     TQuery* selecao = selecionarNFe();
     verificaSelecaoCancelamento(selecao);
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    // The cancellation dialog that asks the justification comes with its own part of the module.
-    habilitaControlesImpressao(true, false);
-    throw Exception(txt::NaoDisponivel);
+    try {
+        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
+        struct Libera {
+            ~Libera()
+            {
+                if (F_eDocCancelamento)
+                    F_eDocCancelamento->Free();
+                F_eDocCancelamento = nullptr;
+            }
+        } libera;
+        F_eDocCancelamento->imprime = imprime;
+        cancelamento.justificativa.clear();
+        cancelamento.cancelamento_nota = false;
+        habilitaControlesImpressao(false, false);
+        gerenciaCancelamento(selecionarNFe());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecaoNFe(Q_NFeSelecionada);
+        exibirLog(QString(), QColor(Qt::red));
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+    if (cancelamento.cancelamento_nota && TabSheetNFe->TabVisible()) {
+        // The cancellation box without its protocol panel, which this form does not carry.
+        GroupCancelamento->SetHeight(50);
+        GroupCancelamento->SetVisible(true);
+    }
 }
 
 // The paper-invoice panel's receipt and document buttons of the other companies' desks are not on

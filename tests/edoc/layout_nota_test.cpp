@@ -2,6 +2,7 @@
 // manager's pipelines, printed for an invoice in typing state on the user's printer with the
 // custom paper form, and what stops that printing; the layout format itself; cancelling printed
 // invoices.
+#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "modelos_fixture.h"
 
 #include "edoc/dialogs/U_LayoutNotaFiscal.h"
@@ -326,23 +327,36 @@ TEST_F(LayoutNota, OnlyAPrintedInvoiceIsCancelledAndOnlyWhenTheDialogConfirmed)
     }
 }
 
-// The cancel buttons of the print panel ask first; the dialog that takes the justification is
-// not part of this version, and the invoice stays printed.
-TEST_F(LayoutNota, CancellingFromThePrintPanelNeedsTheCancellationDialog)
+// The print panel's "Integral": the question, the cancellation dialog's justification, and the
+// printed invoice cancelled in the database; leaving the dialog cancels nothing.
+TEST_F(LayoutNota, CancellingFromThePrintPanelTakesTheJustificationAndCancelsThePrintedInvoice)
 {
-    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1"));
-    preparaManager(1);
-    UiScript script;
-    script.ExpectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), mrYes);
-    try {
-        form->cancelarImpressao(0);
-        ADD_FAILURE() << "cancelled without the cancellation dialog";
-    } catch (const Exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("não disponível nesta versão do módulo"));
+    // A company that prints its invoices on paper.
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET UTILIZA_NFE = 0"));
+    for (const bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "confirmed" : "left");
+        run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1"));
+        preparaManager(1);
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), mrYes);
+        script.ExpectModal(QStringLiteral("F_eDocCancelamento"), [confirma](TForm* f) {
+            auto* d = static_cast<edoc::TF_eDocCancelamento*>(f);
+            EXPECT_EQ(d->imprime, 0) << "the print flag of Integral";
+            if (!confirma) {
+                f->SetModalResult(mrCancel);
+                return;
+            }
+            d->MemoJustificativaCancelamento->setPlainText(QStringLiteral("Nota impressa com erro de digitação"));
+            RunHandler(d, [d] { d->B_Sair->Click(); });
+        });
+        RunHandler(form, [this] { form->BtnCancelaIntegral->Click(); });
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(form->BtnCancelaIntegral->Enabled());
+        EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")),
+                  confirma ? QStringLiteral("C") : QStringLiteral("A"));
+        form->Free();
+        form = nullptr;
     }
-    EXPECT_EQ(script.Pending(), 0);
-    EXPECT_TRUE(form->BtnCancelaIntegral->Enabled());
-    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")), QStringLiteral("A"));
 }
 
 } // namespace edoc_layout_nota_test
