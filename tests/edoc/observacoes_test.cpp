@@ -40,7 +40,7 @@ protected:
     {
         test::ManagerFixture::SetUp();
         // NF-e 1 in typing, the body text of its outgoing invoice 9062; NF-e 9071 that of an incoming invoice.
-        run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal IN (1, 9071)"));
+        run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'D', codigo_empresa = 1 WHERE id_nota_fiscal IN (1, 9071)"));
         run(QStringLiteral("UPDATE KORVEL_MAT.nota_entrada SET id_nota_fiscal = NULL WHERE id_nota_fiscal IN (1, 9071)"));
         run(QStringLiteral("UPDATE KORVEL_MAT.nota_saida SET id_nota_fiscal = NULL WHERE id_nota_fiscal IN (1, 9071)"));
         run(QStringLiteral("UPDATE KORVEL_MAT.nota_saida SET id_nota_fiscal = 1, observacoes_corpo = 'Entrega no dock 3'"
@@ -120,8 +120,8 @@ TEST_F(ObservacoesNota, AFailingUpdateIsShownAndRolledBack)
 {
     // A text longer than the column takes.
     UiScript script;
-    script.ExpectMessage(QStringLiteral("Problemas ao gravar Observações!"), mrOk);
-    observacoes(1, script, [](edoc::TF_eDocObservacao* d) {
+    observacoes(1, script, [&script](edoc::TF_eDocObservacao* d) {
+        script.ExpectMessage(QStringLiteral("Problemas ao gravar Observações!"), mrOk);
         d->DBMemo1->SetText(QString(2100, QLatin1Char('x')));
         RunHandler(d, [d] { d->B_Grava->Click(); });
         EXPECT_NE(d->ModalResult(), mrNone) << "the editor stayed open";
