@@ -26,8 +26,8 @@ void TF_eDoc::observacoes()
 void TF_eDoc::abreObservacoes(const QString& parametro, double id)
 {
     Q_Observacoes->Close();
-    // The incoming and the outgoing branch each name the invoice: both get its id, or an outgoing
-    // invoice's text would be read with a null key and never found. The other kinds' keys stay null.
+    // The incoming and the outgoing branch each name the invoice: every parameter of that name gets
+    // its id, or an outgoing invoice's text would be read with a null key. Other kinds' keys stay null.
     TParams& params = Q_Observacoes->Params();
     for (int i = 0; i < params.Count(); ++i) {
         TParam* p = params[i];

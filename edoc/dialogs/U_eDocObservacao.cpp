@@ -67,7 +67,7 @@ TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* manager, QWidget* owner) : TF_Deta
     Label1->SetBounds(8, 8, 200, 18);
     DBMemo1 = new TMemoObservacao(corpo);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->SetBounds(8, 28, 604, 250);
+    DBMemo1->SetBounds(8, 28, 604, 212);
     DBMemo1->SetDataSource(manager_->DS_Observacoes);
     DBMemo1->SetDataField(QStringLiteral("OBSERVACOES"));
 
