@@ -106,6 +106,18 @@ TEST_F(ObservacoesNota, AnIncomingInvoicesAdditionalTextLoadsAndIsSaved)
     EXPECT_EQ(corpo(), QStringLiteral("Entrega no dock 3"));
 }
 
+TEST_F(ObservacoesNota, ACancelledInvoicesTextIsOnlyReadAndGravaWritesItUnchanged)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'C' WHERE id_nota_fiscal = 1"));
+    UiScript script;
+    observacoes(1, script, [](edoc::TF_eDocObservacao* d) {
+        EXPECT_TRUE(d->DBMemo1->ReadOnly());
+        digita(d, QStringLiteral(" alterado"));
+        RunHandler(d, [d] { d->B_Grava->Click(); });
+    });
+    EXPECT_EQ(corpo(), QStringLiteral("Entrega no dock 3\r\n"));
+}
+
 TEST_F(ObservacoesNota, AnAuthorisedInvoiceIsRefusedAndTheEditorNeverOpens)
 {
     run(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 1"));
