@@ -843,6 +843,16 @@ public:
     TQuery* qryImpressaocartaFrete = nullptr;
     report::TppReport* ppCartaFrete = nullptr;
 
+    // Observations (U_eDoc_Observacoes.cpp, dialogs/U_eDocObservacao.cpp)
+    void observacoes();
+    void btnObservacoesRomaneioClick(QObject* Sender);
+    void btnObservacoesCompraGadoClick(QObject* Sender);
+    // Opens the observations query on one document: the parameters of that name get its id.
+    void abreObservacoes(const QString& parametro, double id);
+    // The editor on the current row of the opened observations query, shown modally and released.
+    void mostraObservacoes();
+    TDataSource* DS_Observacoes = nullptr;
+
 private:
     void montaVisoesCTe();
     void montaConsultasCTe();

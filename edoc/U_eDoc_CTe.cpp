@@ -171,7 +171,17 @@ void TF_eDoc::montaConsultasCTe()
     Q_VerificaControle->BeforeOpen = [this](TDataSet*) { Q_VerificaControleBeforeOpen(Q_VerificaControle); };
 
     Q_Observacoes = consultaCTe(this, QStringLiteral("Q_Observacoes"),
-                                QStringLiteral("SELECT o.* FROM KORVEL_FIS.CTE_OBSERVACAO o WHERE o.id_cte = :id_cte ORDER BY o.id_cte_observacao"));
+                                QStringLiteral(
+        "SELECT 'ne' TIPO, e.OBSERVACOES_ADICIONAIS OBSERVACOES, e.ID_NOTA_FISCAL FROM KORVEL_MAT.NOTA_ENTRADA e\n"
+        " WHERE e.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+        "UNION ALL\n"
+        "SELECT 'ns' TIPO, s.OBSERVACOES_CORPO OBSERVACOES, s.ID_NOTA_FISCAL FROM KORVEL_MAT.NOTA_SAIDA s\n"
+        " WHERE s.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+        "UNION ALL\n"
+        "SELECT 'ct' TIPO, c.OBSERVACOES_GERAIS OBSERVACOES, c.ID_CTE ID_NOTA_FISCAL FROM KORVEL_FIS.CTE c WHERE c.ID_CTE = :ID_CTE\n"
+        "UNION ALL\n"
+        "SELECT 'mdf' TIPO, m.INFORMACAO_COMPLEMENTAR OBSERVACOES, m.ID_MDFE ID_NOTA_FISCAL FROM KORVEL_FIS.MDFE m\n"
+        " WHERE m.ID_MDFE = :ID_MDFE"));
 
     Q_CTeSelecionado->SQL().SetText(QStringLiteral(
         "SELECT c.id_cte, c.id_cte id_nota_fiscal, c.numero_documento, c.serie, c.especie, c.situacao, c.situacao Situacao,\n"

@@ -147,11 +147,8 @@ void TF_eDoc::btnObservacoesViagemClick(QObject*)
 {
     TQuery* selecao = selecionarCTe();
     verificaSelecaoObservacoesCTe(selecao);
-    Q_Observacoes->Close();
-    Q_Observacoes->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat());
-    Q_Observacoes->Open();
-    // The observations editor of the manager's satellites is not part of this version.
-    throw Exception(txt::NaoDisponivel);
+    abreObservacoes(QStringLiteral("id_cte"), selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat());
+    mostraObservacoes();
 }
 
 void TF_eDoc::desfazerFaturamentoCTe(double id_viagem, double id_cte)

@@ -173,15 +173,12 @@ TEST_F(VisaoCTe, TripObservationsAreRefusedUnlessEverySelectedCTeIsInTyping)
         marca(f->Q_Viagem, 9601, 0);
         EXPECT_THROW(f->btnObservacoesViagem->OnClick(f), EAbort);
         marca(f->Q_Viagem, 9601, 1);
-        try {
-            f->btnObservacoesViagem->OnClick(f);
-            ADD_FAILURE() << "the observations editor opened";
-        } catch (const EAbort&) {
-            ADD_FAILURE() << "a typing CT-e was refused";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), edoc::txt::NaoDisponivel);
-        }
+        // A typing CT-e opens the editor on its own observations.
+        script.ExpectModal(QStringLiteral("F_eDocObservacao"), [](TForm* d) { d->SetModalResult(mrCancel); });
+        f->btnObservacoesViagem->OnClick(f);
         EXPECT_TRUE(f->Q_Observacoes->Active());
+        EXPECT_EQ(f->Q_Observacoes->FieldByName(QStringLiteral("TIPO"))->AsString(), QStringLiteral("ct"));
+        EXPECT_EQ(f->Q_Observacoes->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger(), 9601);
     }, [&] {
         script.ExpectMessage(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"), mrOk);
         script.ExpectMessage(QStringLiteral("Selecione um conhecimento para prosseguir!"), mrOk);
