@@ -371,8 +371,7 @@ void TF_eDoc::tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado)
     else if (s == QLatin1String("G"))
         setarSituacaoCTeDenegado(retorno.id_documento);
     else if (s == QLatin1String("C"))
-        // The cancelled state is written by the cancellation's flow.
-        throw Exception(txt::NaoDisponivel);
+        setarSituacaoCTeCancelado(retorno.id_documento, retorno.chaveAcesso, QStringLiteral("R"));
     else if (s == QLatin1String("P"))
         setarSituacaoCTeProcessamento(retorno.id_documento);
     else if (s == QLatin1String("D") && descartarDigitado) {

@@ -359,12 +359,10 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
                                          "  END;\n"
                                          "  COMMIT;\n"
                                          "END;"));
-        if (xml.isEmpty())
-            {
+        if (xml.isEmpty()) {
             q->ParamByName(QStringLiteral("xmlCancelamento"))->SetDataType(ftMemo);
             q->ParamByName(QStringLiteral("xmlCancelamento"))->Clear();
-        }
-        else
+        } else
             q->ParamByName(QStringLiteral("xmlCancelamento"))->SetAsMemo(xml);
         q->ParamByName(QStringLiteral("numero_protocolo"))->SetAsString(protocolo);
         q->ParamByName(QStringLiteral("data_cancelamento"))->SetAsString(data_cancelamento);

@@ -200,7 +200,7 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
     } else if (s == QLatin1String("G")) {
         setarSituacaoNFeDenegada(id);
     } else if (s == QLatin1String("C")) {
-        throw Exception(txt::NaoDisponivel);
+        setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, retorno.id_documento);
     } else if (s == QLatin1String("P")) {
         setarSituacaoNFeProcessamento(id);
         validarRegraTransportadora(id);

@@ -51,4 +51,19 @@ TEST_F(CancelaCTe, ACTeNotAuthorisedIsRefusedBeforeTheQuestion)
     EXPECT_TRUE(manager.Requests().size() <= 2) << "nothing but the opening reached the manager";
 }
 
+// A send's or resolve's reply that finds the CT-e cancelled at the manager settles it cancelled.
+TEST_F(CancelaCTe, ASettlementThatFindsTheCTeCancelledMarksItCancelled)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = 9601"));
+    preparaManager();
+    manager.Reply(200, "<cteProc versao=\"4.00\"><CTe/></cteProc>", "text/xml");
+    manager.Reply(200, "012345678<procEventoCTe versao=\"4.00\"><evento/></procEventoCTe>", "text/plain");
+    edoc::TRetornoManager r;
+    r.id_documento = 9601;
+    r.chaveAcesso = test::kChave3601;
+    r.situacao = QStringLiteral("C");
+    form->tratarRetornoCTe(r, false);
+    EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("C"));
+}
+
 } // namespace edoc_cte_cancelamento_test

@@ -191,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDesfecho{"Authorised_but_the_xml_is_an_exception", "A", "", "EXCEPTION|EArquivo|Nao encontrado", "A",
                                    "/ManagerAPIWeb/nfe/xml", "-"},
                       CasoDesfecho{"Denied", "G", "", {}, "G", "", "-"},
+                      // Cancelled at the manager: cancelled in the database too, with its cancellation XML fetched.
+                      CasoDesfecho{"Cancelled_is_written_cancelled", "C", "", "012345678<procCancNFe versao=\"4.00\"/></procCancNFe>", "C",
+                                   "/ManagerAPIWeb/nfe/consulta", "-"},
                       CasoDesfecho{"Processing", "P", "", {}, "P", "", "-"},
                       CasoDesfecho{"Rejected_is_discarded_and_typed_again", "D", "", "OK", "D", "/ManagerAPIWeb/nfe/descarta", "-"},
                       CasoDesfecho{"Unknown_state_writes_nothing", "X", "", {}, "P", "", "-"}),
