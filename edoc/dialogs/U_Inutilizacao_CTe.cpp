@@ -1,6 +1,7 @@
 #include "edoc/dialogs/U_Inutilizacao_CTe.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -289,22 +290,12 @@ void TF_Inutilizacao_CTe::inutiliza()
     const QString inicial = DBEdit2->Text().trimmed();
     const QString final_ = DBEdit3->Text().trimmed();
     const QString serie = DBEdit1->Text().trimmed();
-    auto recusa = [](const QString& texto, TMsgDlgType tipo) {
-        MessageDlg(texto, tipo, {mbOK});
-        Abort();
-    };
-    if (inicial.isEmpty())
-        recusa(QStringLiteral("O Campo faixa inicial deve ser preenchido!"), mtError);
-    if (final_.isEmpty())
-        recusa(QStringLiteral("O Campo faixa final deve ser preenchido!"), mtError);
-    if (serie.isEmpty())
-        recusa(QStringLiteral("O Campo Série deve ser preenchido!"), mtError);
-    if (idEntidadeEmit.IsNull())
-        recusa(QStringLiteral("O Emitente deve ser preenchido!"), mtError);
-    if (final_.toLongLong() < inicial.toLongLong())
-        recusa(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), mtWarning);
-    if (DBEdit4->Text().size() < 15)
-        recusa(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"), mtError);
+    validaFaixaInutilizacao(inicial, final_, serie, DBEdit4->Text(), [this] {
+        if (idEntidadeEmit.IsNull()) {
+            MessageDlg(QStringLiteral("O Emitente deve ser preenchido!"), mtError, {mbOK});
+            Abort();
+        }
+    });
     try {
         enviarInutilizacao(inicial, final_, empresaEscolhida(), serie, DBEdit4->Text());
     } catch (const EAbort&) {

@@ -153,6 +153,27 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(TF_eDoc* manager, QWidget* owner) : T
 
 TF_Inutilizacao_eDoc::~TF_Inutilizacao_eDoc() = default;
 
+void validaFaixaInutilizacao(const QString& inicial, const QString& final_, const QString& serie, const QString& motivo,
+                             const std::function<void()>& depoisDaSerie)
+{
+    auto recusa = [](const QString& texto, TMsgDlgType tipo) {
+        MessageDlg(texto, tipo, {mbOK});
+        Abort();
+    };
+    if (inicial.isEmpty())
+        recusa(QStringLiteral("O Campo faixa inicial deve ser preenchido!"), mtError);
+    if (final_.isEmpty())
+        recusa(QStringLiteral("O Campo faixa final deve ser preenchido!"), mtError);
+    if (serie.isEmpty())
+        recusa(QStringLiteral("O Campo Série deve ser preenchido!"), mtError);
+    if (depoisDaSerie)
+        depoisDaSerie();
+    if (final_.toLongLong() < inicial.toLongLong())
+        recusa(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), mtWarning);
+    if (motivo.size() < 15)
+        recusa(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"), mtError);
+}
+
 void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica) { gNotaServicoEletronica = pnota_servico_eletronica; }
 double TF_Inutilizacao_eDoc::tipoInutilizacao() { return gNotaServicoEletronica; }
 void TF_Inutilizacao_eDoc::setarProtocolo(const QString& numero_protocolo) { gProtocolo = numero_protocolo; }
@@ -196,20 +217,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
     const QString inicial = DBEdit2->Text().trimmed();
     const QString final_ = DBEdit3->Text().trimmed();
     const QString serie = DBEdit1->Text().trimmed();
-    auto recusa = [](const QString& texto, TMsgDlgType tipo) {
-        MessageDlg(texto, tipo, {mbOK});
-        Abort();
-    };
-    if (inicial.isEmpty())
-        recusa(QStringLiteral("O Campo faixa inicial deve ser preenchido!"), mtError);
-    if (final_.isEmpty())
-        recusa(QStringLiteral("O Campo faixa final deve ser preenchido!"), mtError);
-    if (serie.isEmpty())
-        recusa(QStringLiteral("O Campo Série deve ser preenchido!"), mtError);
-    if (final_.toLongLong() < inicial.toLongLong())
-        recusa(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), mtWarning);
-    if (DBEdit4->Text().size() < 15)
-        recusa(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"), mtError);
+    validaFaixaInutilizacao(inicial, final_, serie, DBEdit4->Text());
     try {
         Variant empresa;
         codigoEmpresa = double(RetornaEmpresaAtual(empresa));

@@ -4,6 +4,8 @@
 // listed below the entry fields.
 #include "framework/bases/C_DetailGrid5.h"
 
+#include <functional>
+
 namespace korvel {
 class TDataSource;
 class TQuery;
@@ -64,5 +66,10 @@ private:
     void abreLista();
     TF_eDoc* manager_;
 };
+
+// The checks of a range to disable, the same for every kind of document: a refusal shows its
+// message and ends the step silently. `depoisDaSerie` runs the kind's own check in its place.
+void validaFaixaInutilizacao(const QString& inicial, const QString& final_, const QString& serie, const QString& motivo,
+                             const std::function<void()>& depoisDaSerie = {});
 
 } // namespace korvel::edoc
