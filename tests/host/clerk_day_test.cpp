@@ -1,6 +1,7 @@
 // A clerk's day through korvel-host as the main job starts it: the module loaded with dlopen on
 // the demo database the main job makes (in a home folder of its own), driven with real key and
 // mouse events on the real windows, with a screenshot at every step.
+#include "fake_service.h"
 #include "host_fixture.h"
 #include "test_support.h"
 
@@ -392,6 +393,91 @@ TEST_F(ClerkDay, AnOpenInvoiceIsClosedFromItsForm)
     // The list of open invoices no longer holds it.
     clica(em(l, "btnLocaliza"));
     EXPECT_FALSE(coluna(t, QStringLiteral("Documento")).contains(QStringLiteral("48211")));
+}
+
+// The manager of an invoice's NF-e: the open entry invoice 2001 the company issued itself and its
+// "eDoc" button. As the demo comes, no manager is configured: the clerk is told so and the
+// manager still shows the NF-e; once the company's manager address is set (a manager on this
+// machine), it opens on that NF-e with its key without a word, and Esc leaves it.
+TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("2001")));
+    ASSERT_GE(linha, 0);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 5)).center());
+
+    // What the clerk meets after the button: each message's text (answered with its OK) and the
+    // manager's name, its page and whether the NF-e's key is on it (left with Esc).
+    auto percorre = [l]() {
+        QStringList vistos;
+        QList<QPointer<QWidget>> tratadas;
+        auto* poll = new QTimer(l);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, &tratadas] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || tratadas.contains(QPointer<QWidget>(q)))
+                return;
+            tratadas << q;
+            if (q->objectName() != QLatin1String("F_eDoc")) {
+                auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                vistos << (texto ? texto->text() : q->objectName());
+                shots->Take(q, QStringLiteral("gerenciador-mensagem"));
+                for (auto* b : q->findChildren<QAbstractButton*>())
+                    if (b->text().remove('&') == QStringLiteral("OK")) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+                q->close();
+                return;
+            }
+            vistos << q->objectName();
+            shots->Take(q, QStringLiteral("gerenciador-nfe"));
+            EXPECT_EQ(korvel::test::cutTexts(q), QStringList());
+            if (auto* paginas = q->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+                vistos << paginas->tabText(paginas->currentIndex()).remove('&').trimmed();
+            bool chave = false;
+            for (QLabel* r : q->findChildren<QLabel*>())
+                chave = chave || (r->isVisible() && r->text() == QStringLiteral("52261247382916000117550010000020011000020015"));
+            vistos << (chave ? QStringLiteral("chave") : QStringLiteral("sem chave"));
+            QTest::keyClick(foco(q), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == q)
+                q->close();
+        });
+        poll->start(20);
+        clica(em(l, "BtneDoc"));
+        korvel::test::pumpEvents(100);
+        delete poll;
+        return vistos;
+    };
+
+    const QStringList semManager = percorre();
+    ASSERT_EQ(semManager.size(), 5) << semManager.join('|').toStdString();
+    EXPECT_TRUE(semManager[0].contains(QStringLiteral("Host não configurado"))) << semManager[0].toStdString();
+    EXPECT_TRUE(semManager[1].contains(QStringLiteral("Host não configurado"))) << semManager[1].toStdString();
+    EXPECT_EQ(semManager.mid(2), QStringList({"F_eDoc", "NFe", "chave"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+
+    korvel::test::FakeService manager;
+    manager.SetDefaultReply(korvel::test::CannedReply{200, "", "text/plain"});
+    oracle::Session* s = module->Session();
+    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
+                              " EDOC_DELIMITADOR) VALUES (1, '127.0.0.1', :PORTA, 'frigorifico', 'fiscal', 'segredo', '|')"),
+               {{QStringLiteral("PORTA"), QString::number(manager.Port())}});
+    s->commit();
+    // The list was read again after the manager: the clerk selects the invoice once more.
+    const int again = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("2001")));
+    ASSERT_GE(again, 0);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(again, 5)).center());
+    const QStringList comManager = percorre();
+    EXPECT_EQ(comManager, QStringList({"F_eDoc", "NFe", "chave"}));
+    // It asked the manager on this machine for the certificate's validity and its mode.
+    EXPECT_GE(manager.RequestCount(), 1);
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    // The list is read again and still holds the open invoice.
+    EXPECT_TRUE(coluna(t, QStringLiteral("Documento")).contains(QStringLiteral("2001")));
+    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    s->commit();
 }
 
 // The payables of a closed invoice: "Fechadas" ticked, the invoice opened, its financial tab, its
