@@ -174,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"},
     CasoTexto{"sale on a sealed trip to a delivery place, a batch's weight, ICMS 00 and 10 with ST, below the fiscal price, two titles of three",
               9731, "F"},
-    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"}),
+    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"},
+    CasoTexto{"cattle purchase from a rancher's property: species and weighed lines, the settlement's ICMS of origin, receipt carrier,"
+              " weighings, producer invoices and payment split", 9751, "FE"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -427,14 +429,8 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
     CasoEmissor{"web emitter: answered Yes opens the emitter", 1, 1, mrYes, true},
     CasoEmissor{"another emitter type reads the entries and writes nothing", 3, 0, 0, false}));
 
-TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
+TEST_F(TextoNFe, AnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"FE"}) {
-        erros.clear();
-        gera({9701}, QString::fromLatin1(tipo));
-        EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
-    }
-    erros.clear();
     gera({9701}, QStringLiteral("XX"));
     EXPECT_EQ(erros, QStringList{QStringLiteral("Tipo de nota fiscal XX desconhecido.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
