@@ -4,7 +4,7 @@
 
 ALTER TABLE KORVEL_NFE.NOTA_FISCAL ADD (
   CHAVE_ACESSO                   VARCHAR2(44),
-  ORIGEM                         VARCHAR2(2),
+  ORIGEM                         VARCHAR2(3),
   ESPECIE                        VARCHAR2(10),
   ID_ENTIDADE_DEST               NUMBER(10),
   NOME_DEST                      VARCHAR2(100),

@@ -12,34 +12,47 @@ using korvel::Variant;
 using oracle::Session;
 
 // The nature of operation of the invoice's first item; an invoice without items or whose
-// items carry none has none.
+// items carry none has none, unless it is a cattle purchase.
 Variant naturezaOperacao(Session& session, const std::vector<Variant>& args) {
     if (args.empty() || args[0].IsNull())
         return Variant();
     return session.selectValue(
-        QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO FROM ("
+        QStringLiteral("SELECT NVL((SELECT CODIGO_NATUREZA_OPERACAO FROM ("
                        " SELECT CODIGO_NATUREZA_OPERACAO FROM KORVEL_MAT.ITEM_ENTRADA"
                        " WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_NATUREZA_OPERACAO IS NOT NULL"
-                       " ORDER BY SEQUENCIAL_ITEM_ENTRADA) WHERE ROWNUM = 1"),
+                       " ORDER BY SEQUENCIAL_ITEM_ENTRADA) WHERE ROWNUM = 1),"
+                       // A cattle purchase's lines carry no nature: it has its tax rows' nature.
+                       " (SELECT MAX(TE.CODIGO_NATUREZA_OPERACAO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                       "   AND (EXISTS (SELECT 1 FROM KORVEL_PEC.ITEM_ESPECIE_NOTA IE WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"
+                       "        OR EXISTS (SELECT 1 FROM KORVEL_PEC.ITEM_DESCRICAO_NOTA ID WHERE ID.SEQUENCIAL_NOTA_ENTRADA = :NOTA))))"
+                       " FROM DUAL"),
         {{QStringLiteral("NOTA"), args[0]}});
 }
 
-// The items' ICMS base, whole.
+// The livestock lines of a cattle purchase, summed over a column both tables have.
+QString linhasGado(const char* coluna) {
+    return QStringLiteral(" + NVL((SELECT SUM(%1) FROM KORVEL_PEC.ITEM_ESPECIE_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), 0)"
+                          " + NVL((SELECT SUM(%1) FROM KORVEL_PEC.ITEM_DESCRICAO_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), 0)")
+        .arg(QLatin1String(coluna));
+}
+
+// The items' ICMS base, whole (a cattle purchase's livestock lines are its items).
 Variant baseIcms(Session& session, const std::vector<Variant>& args) {
     if (args.empty() || args[0].IsNull())
         return Variant();
     return session.selectValue(
-        QStringLiteral("SELECT NVL(SUM(BASE_CALCULO_ICMS), 0) FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        QStringLiteral("SELECT NVL(SUM(BASE_CALCULO_ICMS), 0)") + linhasGado("BASE_CALCULO_ICMS")
+            + QStringLiteral(" FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{QStringLiteral("NOTA"), args[0]}});
 }
 
-// Each item's ICMS, rounded to the cent, summed.
+// Each item's ICMS, rounded to the cent, summed, with a cattle purchase's livestock lines' ICMS.
 Variant valorIcms(Session& session, const std::vector<Variant>& args) {
     if (args.empty() || args[0].IsNull())
         return Variant();
     return session.selectValue(
-        QStringLiteral("SELECT NVL(SUM(ROUND(NVL(BASE_CALCULO_ICMS, 0) * NVL(ICMS, 0) / 100, 2)), 0)"
-                       " FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        QStringLiteral("SELECT NVL(SUM(ROUND(NVL(BASE_CALCULO_ICMS, 0) * NVL(ICMS, 0) / 100, 2)), 0)") + linhasGado("VALOR_ICMS_NFE")
+            + QStringLiteral(" FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{QStringLiteral("NOTA"), args[0]}});
 }
 

@@ -1,7 +1,6 @@
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 
 #include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
@@ -253,9 +252,8 @@ void TF_eDocContingenciaEPEC::processarNotas(bool resolver)
     for (Q_Nota->First(); !Q_Nota->Eof(); Q_Nota->Next()) {
         if (Q_Nota->FieldByName(QStringLiteral("SEL"))->AsInteger() != 1)
             continue;
-        // Regenerating a document from its origin is the database's, not part of this version.
         if (resolver)
-            throw Exception(txt::NaoDisponivel);
+            regerarNotaFiscal(int(Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger()));
         const Variant id(Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat());
         U_Rotinas_BD::InsereClausulaIn(1, id);
         U_Rotinas_BD::InsereClausulaIn(2, id);
@@ -277,6 +275,78 @@ void TF_eDocContingenciaEPEC::processarNotas(bool resolver)
     const int total = Q_Nota->IsEmpty() ? 0 : int(Q_Nota->FieldByName(QStringLiteral("QTD_TOTAL"))->AsInteger());
     qtdEnvio = qMin(marcadas, total);
     atualizaContadores();
+}
+
+// The NF-e is built again from its originating document, header and then every line of it, and
+// committed on its own; the replication mode is switched off again however the block ends.
+void TF_eDocContingenciaEPEC::regerarNotaFiscal(int idNotaFiscal)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral(
+        "BEGIN\n"
+        "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+        "  BEGIN\n"
+        "    FOR n IN (SELECT sequencial_nota, origem FROM KORVEL_NFE.NOTA_FISCAL WHERE id_nota_fiscal = :p_id_nota_fiscal) LOOP\n"
+        "      KORVEL_NFE.PKG_NOTA_FISCAL.GERAR_NFE(n.sequencial_nota, n.origem, 1);\n"
+        "      IF n.origem = 'F' THEN\n"
+        "        FOR i IN (SELECT sequencial_item_saida item FROM KORVEL_VEN.ITEM_SAIDA_PRODUTO\n"
+        "                   WHERE sequencial_nota_saida = n.sequencial_nota ORDER BY sequencial_item_saida) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      ELSIF n.origem = 'A' THEN\n"
+        "        FOR i IN (SELECT sequencial_item_nota_servico item FROM KORVEL_MAT.ITEM_NOTA_SERVICO\n"
+        "                   WHERE sequencial_nota_saida = n.sequencial_nota ORDER BY sequencial_item_nota_servico) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      ELSIF n.origem = 'ES' THEN\n"
+        "        FOR i IN (SELECT sequencial_item_entrada item FROM KORVEL_MAT.ITEM_ENTRADA\n"
+        "                   WHERE sequencial_nota_entrada = n.sequencial_nota ORDER BY sequencial_item_entrada) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      ELSIF n.origem = 'DS' THEN\n"
+        "        FOR i IN (SELECT di.id_devolucao_cliente_item item FROM KORVEL_VEN.DEVOLUCAO_CLIENTE dc, KORVEL_VEN.DEVOLUCAO_CLIENTE_ITEM di\n"
+        "                   WHERE dc.sequencial_nota_entrada = n.sequencial_nota\n"
+        "                     AND di.id_devolucao_cliente = dc.id_devolucao_cliente\n"
+        "                     AND EXISTS (SELECT 1 FROM KORVEL_VEN.DEVOLUCAO_CLIENTE_NOTA dn WHERE dn.id_devolucao_cliente = dc.id_devolucao_cliente)\n"
+        "                   ORDER BY di.id_devolucao_cliente_item) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      ELSIF n.origem = 'DE' THEN\n"
+        "        FOR i IN (SELECT it.id_item_nota_devolucao item\n"
+        "                    FROM KORVEL_MAT.NOTA_DEVOLUCAO nd, KORVEL_MAT.ENTRADA_NOTA_DEVOLUCAO en, KORVEL_PEC.ITEM_NOTA_DEVOLUCAO it\n"
+        "                   WHERE nd.sequencial_nota_saida = n.sequencial_nota\n"
+        "                     AND en.id_nota_devolucao = nd.id_nota_devolucao\n"
+        "                     AND it.id_nota_devolucao = en.id_nota_devolucao\n"
+        "                     AND it.sequencial_nota_entrada = en.sequencial_nota_entrada\n"
+        "                   ORDER BY it.id_item_nota_devolucao) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      END IF;\n"
+        // A settlement's NF-e ('FE') carries the lines of both livestock tables.
+        "      IF n.origem IN ('FEA', 'FE') THEN\n"
+        "        FOR i IN (SELECT id_item_especie_nota item FROM KORVEL_PEC.ITEM_ESPECIE_NOTA\n"
+        "                   WHERE sequencial_nota_entrada = n.sequencial_nota ORDER BY id_item_especie_nota) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      END IF;\n"
+        "      IF n.origem IN ('FEM', 'FE') THEN\n"
+        "        FOR i IN (SELECT id_item_descricao_nota item FROM KORVEL_PEC.ITEM_DESCRICAO_NOTA\n"
+        "                   WHERE sequencial_nota_entrada = n.sequencial_nota ORDER BY id_item_descricao_nota) LOOP\n"
+        "          KORVEL_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(i.item, n.origem, 1);\n"
+        "        END LOOP;\n"
+        "      END IF;\n"
+        "      COMMIT;\n"
+        "    END LOOP;\n"
+        "    KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+        "  EXCEPTION\n"
+        "    WHEN OTHERS THEN\n"
+        "      KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+        "      RAISE;\n"
+        "  END;\n"
+        "END;"));
+    q.ParamByName(QStringLiteral("p_id_nota_fiscal"))->SetAsInteger(idNotaFiscal);
+    q.ExecSQL();
 }
 
 void TF_eDocContingenciaEPEC::copiarLogGerenciador()

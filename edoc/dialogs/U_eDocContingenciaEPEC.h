@@ -32,6 +32,8 @@ public:
     void Q_NotaAfterOpen();
     void Q_NotaAfterScroll();
     void processarNotas(bool resolver);
+    // Builds the NF-e again from its originating document, in the database; commits.
+    void regerarNotaFiscal(int idNotaFiscal);
     // 0 unmarks, 1 marks, 2 inverts the rows shown.
     void marcarNotas(int modo);
     void habilitarComponentes(bool habilitar);

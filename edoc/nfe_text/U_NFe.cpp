@@ -43,7 +43,6 @@ const QString ErroArquivo = QStringLiteral(" - Erro ao salvar o arquivo: ");
 const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acessível.");
 const QString Sucesso = QStringLiteral("Arquivo %1 gerado com sucesso!\nSalvo em: %2");
 const QString Transmitir = QStringLiteral("NF-e(s) gerada(s) com sucesso!\nDeseja transmití-la(s)?");
-const QString NaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
 const QString TipoDesconhecido = QStringLiteral("Tipo de nota fiscal %1 desconhecido.");
 } // namespace txt
 
@@ -82,13 +81,6 @@ QString semProibidos(QString texto)
     for (QChar c : QStringLiteral("\\/:*?\"<>|"))
         texto.remove(c);
     return texto;
-}
-
-// The kinds this generator knows; those whose records are not built here say so.
-bool tipoConstruido(const QString& tpnf)
-{
-    return tpnf == QLatin1String("ES") || tpnf == QLatin1String("EC") || tpnf == QLatin1String("DS") || tpnf == QLatin1String("DE")
-           || tpnf == QLatin1String("F") || tpnf == QLatin1String("A");
 }
 
 // The kinds whose keys are outgoing invoices keep their texts in the outgoing log table.
@@ -176,6 +168,14 @@ TF_NFe::TF_NFe(QWidget* owner) : TForm(owner)
     copia(Q_NFItem_Avulsa, nfe_sql::Q_NFItem_Avulsa());
     Q_NF_ReferenciadasAvulsa = novaConsulta(this, "Q_NF_ReferenciadasAvulsa");
     copia(Q_NF_ReferenciadasAvulsa, nfe_sql::Q_NF_ReferenciadasAvulsa());
+    Q_NF_FaturamentoEntrada = novaConsulta(this, "Q_NF_FaturamentoEntrada");
+    copia(Q_NF_FaturamentoEntrada, nfe_sql::Q_NF_FaturamentoEntrada());
+    Q_NFItem_FaturamentoEntrada = novaConsulta(this, "Q_NFItem_FaturamentoEntrada");
+    copia(Q_NFItem_FaturamentoEntrada, nfe_sql::Q_NFItem_FaturamentoEntrada());
+    Q_TotalNFP = novaConsulta(this, "Q_TotalNFP");
+    copia(Q_TotalNFP, nfe_sql::Q_TotalNFP());
+    Q_NPR = novaConsulta(this, "Q_NPR");
+    copia(Q_NPR, nfe_sql::Q_NPR());
     Q_Relatorio = novaConsulta(this, "Q_Relatorio");
     copia(Q_Relatorio, nfe_sql::Q_Relatorio());
     Q_RelatorioItens = novaConsulta(this, "Q_RelatorioItens");
@@ -271,6 +271,9 @@ void TF_NFe::preparaConsultas(const QString& tpnf)
     } else if (tpnf == QLatin1String("F")) {
         Q_NF->SetSQL(Q_NF_Faturamento->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Faturamento->SQL());
+    } else if (tpnf == QLatin1String("FE")) {
+        Q_NF->SetSQL(Q_NF_FaturamentoEntrada->SQL());
+        Q_NFItem->SetSQL(Q_NFItem_FaturamentoEntrada->SQL());
     } else {
         Q_NF->SetSQL(Q_NF_Cooperados->SQL());
         Q_NFItem->SetSQL(Q_NFItem_Cooperados->SQL());
@@ -318,6 +321,8 @@ QString TF_NFe::textoAdicional(const QString& tpnf)
             texto += Q_infCpl->FieldByName(QStringLiteral("OBSERVACAO"))->AsString() + QLatin1Char(' ');
         Q_infCpl->Close();
     }
+    if (tpnf == QLatin1String("FE"))
+        texto += textoGado(chave);
     texto = texto.left(kLimiteAdicional);
     if (Q_NF_Referenciadas->SQL().Count() == 0)
         return texto;
@@ -343,6 +348,30 @@ QString TF_NFe::textoAdicional(const QString& tpnf)
     return (texto.trimmed() + QLatin1Char(' ') + referencia.trimmed()).trimmed().left(kLimiteAdicional);
 }
 
+QString TF_NFe::textoGado(const Variant& chave)
+{
+    QString texto;
+    etapaComPrefixo(txt::ErroAdicionais, [&] {
+        Q_TotalNFP->Close();
+        Q_TotalNFP->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(chave.AsInteger());
+        Q_TotalNFP->Open();
+        Q_NPR->Close();
+        Q_NPR->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(chave.AsInteger());
+        Q_NPR->Open();
+    });
+    if (!Q_TotalNFP->IsEmpty() && !Q_TotalNFP->FieldByName(QStringLiteral("TOTAL"))->IsNull())
+        texto += QStringLiteral("Total NFP.: ") + Q_TotalNFP->FieldByName(QStringLiteral("TOTAL_TEXTO"))->AsString() + QLatin1Char(';');
+    if (!Q_NPR->IsEmpty()) {
+        texto += QStringLiteral(" Desdobramento da(s) NPR(s).:");
+        for (Q_NPR->First(); !Q_NPR->Eof(); Q_NPR->Next())
+            texto += QStringLiteral(" Vlr.: ") + Q_NPR->FieldByName(QStringLiteral("VALOR"))->AsString() + QStringLiteral(" Venc.: ")
+                     + Q_NPR->FieldByName(QStringLiteral("VENCIMENTO"))->AsString() + QLatin1Char(';');
+    }
+    Q_TotalNFP->Close();
+    Q_NPR->Close();
+    return texto;
+}
+
 // The substitute taxpayer's registration goes to the NF-e row of the invoice itself: keyed on an
 // id the generator never registers, the update would change no row.
 void TF_NFe::atualizaInscricaoSubstituto(const Variant& idNotaFiscal)
@@ -362,10 +391,6 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
     ArquivoGerado.clear();
     if (!tipoConhecido(tpnf))
         throw Exception(txt::TipoDesconhecido.arg(tpnf));
-    // The sales side, standalone invoices, returns of purchases and cattle settlements are not
-    // composed here yet.
-    if (!tipoConstruido(tpnf))
-        throw Exception(txt::NaoDisponivel);
 
     // 1. Start.
     GaugeProgressao->SetMax(count);

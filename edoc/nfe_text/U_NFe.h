@@ -72,6 +72,11 @@ public:
     TQuery* Q_NF_Avulsa;
     TQuery* Q_NFItem_Avulsa;
     TQuery* Q_NF_ReferenciadasAvulsa;
+    // Cattle purchases the company enters itself
+    TQuery* Q_NF_FaturamentoEntrada;
+    TQuery* Q_NFItem_FaturamentoEntrada;
+    TQuery* Q_TotalNFP;
+    TQuery* Q_NPR;
 
     // The conference copy.
     std::unique_ptr<report::TppReport> Relatorio;
@@ -107,6 +112,8 @@ private:
     // with referenced invoices it opens Q_NF_Referenciadas, which the block then writes.
     QString textoAdicional(const QString& tpnf);
     void atualizaInscricaoSubstituto(const Variant& idNotaFiscal);
+    // A cattle entry's producer invoices total and the split of its settlement's payments.
+    QString textoGado(const Variant& chave);
     QString registrosItens(const QString& tpnf);
     QString registrosFechamento(const QString& tpnf, const QString& textoAdicional, const QString& nNF);
     // Sales billing: the delivery place, and the bill's titles.

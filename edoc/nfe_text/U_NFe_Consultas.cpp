@@ -630,6 +630,16 @@ QStringList Q_infCpl()
         << "   AND TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
         << "   AND TS.CODIGO_TIPO_IMPOSTO IN (1, 3, 4)"
         << "   AND TS.TIPO_TRIBUTACAO = 1";
+    // A cattle entry: the notes of the ICMS group the company's cattle parameters name, for the
+    // entry's operation nature.
+    sql << " UNION"
+        << "SELECT DISTINCT REPLACE(REPLACE(IG.OBSERVACAO, CHR(13), ''), CHR(10), '') || '; ' OBSERVACAO"
+        << "  FROM KORVEL_MAT.NOTA_ENTRADA NE, KORVEL_PEC.PARAMETROS PP, KORVEL_VEN.ITEM_GRUPO_ICMS IG"
+        << " WHERE :TIPO = 'FE'"
+        << "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+        << "   AND PP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+        << "   AND IG.SEQUENCIAL_GRUPO_ICMS = PP.SEQUENCIAL_GRUPO_ICMS"
+        << "   AND IG.CODIGO_NATUREZA_OPERACAO = KORVEL_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)";
     sql << " ORDER BY 1";
     return sql;
 }

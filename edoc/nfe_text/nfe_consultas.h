@@ -24,6 +24,11 @@ QStringList SelecaoNotaSaidaCliente();
 QStringList Q_NF_Avulsa();
 QStringList Q_NFItem_Avulsa();
 QStringList Q_NF_ReferenciadasAvulsa();
+QStringList Q_NF_FaturamentoEntrada();
+QStringList Q_NFItem_FaturamentoEntrada();
+// A cattle entry's producer invoices total and its settlement's payments (`:SEQUENCIAL_NOTA`).
+QStringList Q_TotalNFP();
+QStringList Q_NPR();
 // The invoice's additional observations (`:SEQUENCIAL_NOTA`, `:TIPO`).
 QStringList Q_infCpl();
 // Key, number, series and counterpart of an incoming invoice (`:SEQUENCIAL_NOTA`): its supplier

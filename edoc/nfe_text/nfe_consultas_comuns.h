@@ -9,6 +9,8 @@ namespace korvel::edoc::nfe_sql {
 // the same read from an outgoing invoice NS, issued as an exit.
 QStringList colunasIdentificacao(const QString& letraChave);
 QStringList colunasIdentificacaoSaida();
+// The totals of an incoming invoice NE, with the kind's IPI total.
+QStringList colunasTotais(const QString& ipi);
 // The item's tax columns over an item T with the common tax columns; the invoice's ICMS base
 // expression decides whether the item's base is kept.
 QStringList colunasImpostosDevolucao(const QString& baseNota, const QString& qBCProd, const QString& qBCProdCofins);

@@ -1,7 +1,7 @@
 // The EPEC contingency dialog: which documents it lists (EPEC, not authorised, of the companies the
 // user may see, and those processed since it opened), its marks and counters, the manager's button
-// that opens it only in the Normal mode, its transmit through the manager's resolve, and its resolve, which
-// needs the database's regeneration of the documents that this version does not have.
+// that opens it only in the Normal mode, its transmit through the manager's resolve, and its resolve,
+// which first regenerates every marked document from its originating document.
 #include "edoc_fixture.h"
 
 #include "edoc/U_eDoc_Textos.h"
@@ -68,6 +68,76 @@ protected:
     void restringeEmpresa1()
     {
         run(QStringLiteral("INSERT INTO KORVEL.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)"));
+    }
+
+    struct Caso {
+        const char* origem;
+        int documento;
+        const char* tabela;  // where the document's total is
+        const char* linhas;  // "code:quantity" of the lines regenerated
+        int primeiraLinha;   // the key of the document's first line
+    };
+    // Each case: the EPEC document 9101 made the NF-e of the document, marked alone and resolved.
+    void resolveCadaOrigem(std::initializer_list<Caso> casos)
+    {
+        preparaManager();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.origem);
+            const QString chave = QLatin1String(c.tabela) == QLatin1String("NOTA_SAIDA") ? QStringLiteral("SEQUENCIAL_NOTA_SAIDA")
+                                                                                           : QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
+            const QString total = valor(QStringLiteral("SELECT TO_CHAR(VALOR_TOTAL) FROM KORVEL_MAT.%1 WHERE %2 = %3")
+                                            .arg(QLatin1String(c.tabela), chave, QString::number(c.documento)));
+            ASSERT_FALSE(total.isEmpty());
+            run(QStringLiteral("DELETE FROM KORVEL_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 9101"));
+            run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'P', VALOR_TOTAL = 1, SEQUENCIAL_NOTA = %1, ORIGEM = '%2'"
+                               " WHERE ID_NOTA_FISCAL = 9101")
+                    .arg(c.documento)
+                    .arg(QLatin1String(c.origem)));
+            // A line generated before from the document's first line is written over, in its place;
+            // a line of no document line stays.
+            run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, QUANTIDADE, ORIGEM_ITEM, SEQUENCIAL_ITEM_ORIGEM)"
+                               " VALUES (1, 9101, 1, 999, '%1', %2)")
+                    .arg(QLatin1String(c.origem))
+                    .arg(c.primeiraLinha));
+            run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, QUANTIDADE) VALUES (2, 9101, 0, 7)"));
+            dialogo = CreateForm<TF_eDocContingenciaEPEC>(form, form);
+            dialogo->Show();
+            dialogo->b_DesmarcarTodos->Click();
+            dialogo->Q_Nota->Locate(QStringLiteral("ID_NOTA_FISCAL"), Variant(9101.0));
+            dialogo->Q_Nota->Edit();
+            dialogo->Q_Nota->FieldByName(QStringLiteral("SEL"))->SetAsInteger(1);
+            dialogo->Q_Nota->Post();
+            dialogo->b_Resolver->Click();
+            EXPECT_EQ(linhasNFe(9101), QStringLiteral("-:7 ") + QLatin1String(c.linhas));
+            EXPECT_EQ(valor(QStringLiteral("SELECT TO_CHAR(VALOR_TOTAL) FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101")), total);
+            EXPECT_FALSE(session->replicationEnabled());
+            // Without an access key the manager resolves it back to typing.
+            EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101")), QStringLiteral("D"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 9104")), QStringLiteral("0"));
+            const QString progresso = dialogo->RichProgresso->toPlainText();
+            EXPECT_TRUE(progresso.contains(QStringLiteral("NFe Resolvida!!"))) << progresso.toStdString();
+            EXPECT_TRUE(progresso.endsWith(QStringLiteral("Processo Concluído"))) << progresso.toStdString();
+            if (QLatin1String(c.origem) == QLatin1String("FE"))
+                screenshot(dialogo, QStringLiteral("contingencia_epec_resolvida.png"));
+            dialogo->Free();
+            dialogo = nullptr;
+        }
+    }
+
+    // "code:quantity" of the NF-e's lines in their order.
+    QString linhasNFe(int id)
+    {
+        QStringList r;
+        for (const QString& l : valor(QStringLiteral("SELECT LISTAGG(LPAD(TO_CHAR(NUMERO_ITEM), 4, '0') || NVL(CODIGO_PRODUTO, '-') || ':'"
+                                                     " || TO_CHAR(QUANTIDADE), ' ') WITHIN GROUP (ORDER BY NUMERO_ITEM)"
+                                                     "  FROM KORVEL_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = %1")
+                                          .arg(id))
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            r << l;
+        r.sort();  // by the line number each starts with
+        for (QString& l : r)
+            l = l.mid(4);
+        return r.join(QLatin1Char(' '));
     }
 
     TF_eDocContingenciaEPEC* dialogo = nullptr;
@@ -157,17 +227,51 @@ TEST_F(ContingenciaEPEC, TransmitResolvesTheMarkedDocumentsAtTheManagerAndKeepsT
     screenshot(dialogo, QStringLiteral("contingencia_epec_transmitida.png"));
 }
 
-TEST_F(ContingenciaEPEC, ResolveNeedsTheDatabasesRegenerationAndSendsNothing)
+TEST_F(ContingenciaEPEC, ResolveRegeneratesAnOutgoingDocumentFromItsOriginBeforeTheManagerResolvesIt)
 {
+    // A cattle return line of the demo's return of purchases (its material lines are not regenerated).
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_ENTRADA, DESCRICAO,"
+                       " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) VALUES (97211, 9721, 9701, 'Novilhas', 'CB', 2, 3100, 6200)"));
+    resolveCadaOrigem({{"F", 9731, "NOTA_SAIDA", "9711:210,4 9712:60", 97311},
+                       {"A", 9741, "NOTA_SAIDA", "-:1 9711:12", 97411},
+                       {"DE", 9721, "NOTA_SAIDA", "-:2", 97211}});
+}
+
+TEST_F(ContingenciaEPEC, ResolveRegeneratesAnIncomingDocumentFromItsOriginBeforeTheManagerResolvesIt)
+{
+    resolveCadaOrigem({{"ES", 2, "NOTA_ENTRADA", "1002:20000 1003:1500", 2},
+                       {"DS", 9711, "NOTA_ENTRADA", "9711:240,5 9712:60,2", 97111},
+                       {"FE", 9751, "NOTA_ENTRADA", "9751:12 9752:3 97513:380", 97511},
+                       {"FEA", 9751, "NOTA_ENTRADA", "9751:12 9752:3", 97511},
+                       {"FEM", 9751, "NOTA_ENTRADA", "97513:380", 97513}});
+}
+
+TEST_F(ContingenciaEPEC, AFailedRegenerationStopsAtItsDocumentAndTheManagerIsNotCalled)
+{
+    // In list order 9102 comes first and regenerates; 9101 names an entry that does not exist.
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 2, ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 9102"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 99999, ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 9101"));
     abre();
     try {
         dialogo->b_Resolver->Click();
-        ADD_FAILURE() << "no refusal";
+        ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), edoc::txt::NaoDisponivel);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Documento de origem não encontrado: 99999"))) << e.what();
     }
+    // What was regenerated before the failure stays in the key lists, and is committed.
+    EXPECT_EQ(valor(QStringLiteral("SELECT LISTAGG(TO_CHAR(NUMERO), ',') WITHIN GROUP (ORDER BY CHAVE) FROM KORVEL.CLAUSULA_IN"
+                                   " WHERE CHAVE IN (1, 2)")),
+              QStringLiteral("9102,9102"));
+    session->rollback();
+    EXPECT_EQ(linhasNFe(9102), QStringLiteral("1002:20000 1003:1500"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL IN (9101, 9104)")), QStringLiteral("0"));
+    EXPECT_FALSE(session->replicationEnabled());
     EXPECT_EQ(manager.RequestCount(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9102")), QStringLiteral("R"))
+        << "the manager resolves nothing";
     EXPECT_TRUE(dialogo->B_Grava->Enabled()) << "the buttons come back after a failure";
+    EXPECT_TRUE(dialogo->b_Resolver->Enabled());
+    EXPECT_FALSE(dialogo->vEnviandoSefaz);
 }
 
 TEST_F(ContingenciaEPEC, TheManagersButtonOpensItOnlyInTheNormalMode)

@@ -174,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(NFe, TextoDaNota, ::testing::Values(
     CasoTexto{"return of purchased strap to its maker, by the company's carrier; the purchase without access key", 9721, "DE"},
     CasoTexto{"sale on a sealed trip to a delivery place, a batch's weight, ICMS 00 and 10 with ST, below the fiscal price, two titles of three",
               9731, "F"},
-    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"}),
+    CasoTexto{"price complement of that sale: a line under its nature, one by weight with discount, the invoice's plate", 9741, "A"},
+    CasoTexto{"cattle purchase from a rancher's property: species and weighed lines, the settlement's ICMS of origin, receipt carrier,"
+              " weighings, producer invoices and payment split", 9751, "FE"}),
     [](const ::testing::TestParamInfo<CasoTexto>& i) { return std::to_string(i.param.chave); });
 
 TEST_F(TextoNFe, AMilkEntryWritesOneLinePerMilkTypeAndPriceWhateverItsTaxRows)
@@ -427,14 +429,8 @@ INSTANTIATE_TEST_SUITE_P(NFe, EmissorDaEmpresa, ::testing::Values(
     CasoEmissor{"web emitter: answered Yes opens the emitter", 1, 1, mrYes, true},
     CasoEmissor{"another emitter type reads the entries and writes nothing", 3, 0, 0, false}));
 
-TEST_F(TextoNFe, KindsWhoseRecordsAreNotBuiltSaySoAndAnUnknownKindIsRefused)
+TEST_F(TextoNFe, AnUnknownKindIsRefused)
 {
-    for (const char* tipo : {"FE"}) {
-        erros.clear();
-        gera({9701}, QString::fromLatin1(tipo));
-        EXPECT_EQ(erros, QStringList{QStringLiteral("não disponível nesta versão do módulo")}) << tipo;
-    }
-    erros.clear();
     gera({9701}, QStringLiteral("XX"));
     EXPECT_EQ(erros, QStringList{QStringLiteral("Tipo de nota fiscal XX desconhecido.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
@@ -778,6 +774,99 @@ INSTANTIATE_TEST_SUITE_P(NFe, Faturamento, ::testing::Values(
         "UPDATE KORVEL_VEN.TRANSPORTADORA SET CGC = NULL WHERE SEQUENCIAL_TRANSPORTADORA = 9711",
         "UPDATE KORVEL_MAT.NOTA_SAIDA SET TIPO_FRETE = 'F' WHERE SEQUENCIAL_NOTA_SAIDA = 9731"}, "X03", {
         "X03|Distribuidora de Carnes Paulista Ltda|111222333444|Avenida Mercurio 800|SP|Sao Paulo|"}}),
+    [](const ::testing::TestParamInfo<CasoFaturamento>& i) { return std::to_string(i.index); });
+
+// --- cattle purchases ---------------------------------------------------------------------------
+
+// The demo cattle purchase's text after a change to its data, the lines of one record.
+class CompraGado : public TextoNFe, public ::testing::WithParamInterface<CasoFaturamento> {};
+
+
+TEST_P(CompraGado, WritesTheRecordAsItsDataSays)
+{
+    const CasoFaturamento& c = GetParam();
+    for (const char* sql : c.sql)
+        run(QString::fromUtf8(sql));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+        gera({9751}, QStringLiteral("FE"));
+    }
+    ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    QStringList esperado;
+    for (const char* l : c.linhas)
+        esperado << QString::fromUtf8(l);
+    EXPECT_EQ(comTag(log(9751), QString::fromLatin1(c.tag)), esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(NFe, CompraGado, ::testing::Values(
+    CasoFaturamento{"a settlement paid at sight", {
+        "UPDATE KORVEL_MAT.FORMA_PAGAMENTO SET DIAS = 0 WHERE ID_FORMA_PAGAMENTO = 9751"}, "B", {
+        "B|52|000009751|1101 Compra para industrializacao|0|55|1|7151|2026-08-22|2026-08-23|0|5221403|1|1|3|2|1|3|Korvel 2.0|"}},
+    CasoFaturamento{"a settlement without payments", {
+        "DELETE FROM KORVEL_PEC.ACERTO_FORMA_PAGAMENTO WHERE ID_ACERTO = 9751"}, "B", {
+        "B|52|000009751|1101 Compra para industrializacao|2|55|1|7151|2026-08-22|2026-08-23|0|5221403|1|1|3|2|1|3|Korvel 2.0|"}},
+    CasoFaturamento{"two settlements, one at sight and one on credit", {
+        "INSERT INTO KORVEL_MAT.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, DESCRICAO, DIAS) VALUES (9752, 'A vista', 0)",
+        "INSERT INTO KORVEL_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (9752, 9751)",
+        "INSERT INTO KORVEL_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9752, 9751)",
+        "INSERT INTO KORVEL_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO, SEQUENCIAL_TITULO_PAGAR, ID_FORMA_PAGAMENTO, VALOR, DATA_VENCIMENTO)"
+        " VALUES (9752, 97521, 9752, 100, DATE '2026-09-01')"}, "B", {
+        "B|52|000009751|1101 Compra para industrializacao|2|55|1|7151|2026-08-22|2026-08-23|0|5221403|1|1|3|2|1|3|Korvel 2.0|"}},
+    CasoFaturamento{"without settlement the payment condition's installments, and the entry's own carrier", {
+        "DELETE FROM KORVEL_PEC.ACERTO_NOTA_FISCAL WHERE SEQUENCIAL_NOTA_ENTRADA = 9751",
+        "INSERT INTO KORVEL_VEN.PARCELA_CONDICAO (CODIGO_CONDICAO_PAGAMENTO, NUMERO, QUANTIDADE_DIAS) VALUES (9751, 1, 0)",
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET SEQUENCIAL_TRANSPORTADORA = 9101, SEQUENCIAL_CONDICAO_PAGAMENTO = 9751 WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "B", {
+        "B|52|000009751|1101 Compra para industrializacao|0|55|1|7151|2026-08-22|2026-08-23|0|5221403|1|1|3|2|1|3|Korvel 2.0|"}},
+    CasoFaturamento{"a receipt without carrier leaves the payment as other", {
+        "UPDATE KORVEL_PEC.RECEBIMENTO_GADO SET SEQUENCIAL_TRANSPORTADORA = NULL WHERE ID_RECEBIMENTO_GADO = 9751"}, "B", {
+        "B|52|000009751|1101 Compra para industrializacao|2|55|1|7151|2026-08-22|2026-08-23|0|5221403|1|1|3|2|1|3|Korvel 2.0|"}},
+    CasoFaturamento{"a receipt without carrier writes an X05 line with a blank", {
+        "UPDATE KORVEL_PEC.RECEBIMENTO_GADO SET SEQUENCIAL_TRANSPORTADORA = NULL WHERE ID_RECEBIMENTO_GADO = 9751"}, "X05", {"X05| |"}},
+    CasoFaturamento{"receipts by two carriers name neither", {
+        "INSERT INTO KORVEL_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO, SEQUENCIAL_TRANSPORTADORA) VALUES (9752, 9751, 9102)"}, "X03", {
+        "X03| | | | | |"}},
+    CasoFaturamento{"a rancher with a company's tax number", {
+        "UPDATE KORVEL_PEC.PECUARISTA SET POSSUI_CNPJ = 1, CNPJ = '12345678000195' WHERE ID_PECUARISTA = 9751"}, "E02", {
+        "E02|12345678000195|"}},
+    CasoFaturamento{"a foreign supplier at its own address abroad", {
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET UF = 'EX' WHERE SEQUENCIAL_NOTA_ENTRADA = 9751",
+        "UPDATE KORVEL_MAT.FORNECEDOR SET ENDERECO = 'Ruta 7 km 12', BAIRRO = 'Centro', UF = 'EX', CEP = '1234' WHERE CODIGO_FORNECEDOR = 14",
+        "UPDATE KORVEL_VEN.ENTIDADE SET ID_PAIS = 2 WHERE ID_ENTIDADE = 5",
+        "UPDATE KORVEL_FIS.PAIS SET CODIGO_BACEN = 5860, DESCRICAO = 'Paraguai' WHERE ID_PAIS = 2"}, "E05", {
+        "E05|Ruta 7 km 12|SN| |Centro|9999999|Exterior|EX|1234|5860|PARAGUAI|6436291180|"}},
+    CasoFaturamento{"without weighings the entry's own plate", {
+        "DELETE FROM KORVEL_PEC.PESAGEM_GADO WHERE ID_ORDEM_COMPRA_GADO = 9751",
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET PLACA_VEICULO = 'ABC-1D23', UF_PLACA = 'MT' WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "X18", {
+        "X18|ABC1D23|MT| |"}},
+    CasoFaturamento{"without weighings the entry's own weights", {
+        "DELETE FROM KORVEL_PEC.PESAGEM_GADO WHERE ID_ORDEM_COMPRA_GADO = 9751",
+        "UPDATE KORVEL_MAT.NOTA_ENTRADA SET PESO_LIQUIDO = 9000, PESO_BRUTO = 9500 WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "X26", {
+        "X26|15|BOVINOS| | |9000.000|9500.000|"}},
+    CasoFaturamento{"without species lines the described lines' quantities and no group", {
+        "DELETE FROM KORVEL_PEC.ITEM_ESPECIE_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "X26", {
+        "X26|0| | | |9900.000|23650.000|"}},
+    CasoFaturamento{"without ICMS of origin no settlement line", {
+        "UPDATE KORVEL_PEC.ACERTO SET ICMS_ORIGEM = 0 WHERE ID_ACERTO = 9751"}, "H", {"H|1| |", "H|2| |", "H|3| |"}},
+    CasoFaturamento{"one producer invoice gives the settlement line its rate", {
+        "DELETE FROM KORVEL_PEC.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL_PRODUTOR = 97512"}, "N02", {"N02|0|00|3|1200.00|7.00|84.00|"}},
+    CasoFaturamento{"one producer invoice is named alone", {
+        "DELETE FROM KORVEL_PEC.NOTA_FISCAL_PRODUTOR WHERE ID_NOTA_FISCAL_PRODUTOR = 97512"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 de 20/08/2026; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 40.000,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
+    CasoFaturamento{"three producer invoices are named from the lowest to the highest", {
+        "INSERT INTO KORVEL_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_RECEPCAO_GADO, NUMERO_NOTA, ID_ORDEM_COMPRA_GADO, DATA_EMISSAO,"
+        " VALOR_TOTAL, ID_ENTIDADE, ID_PROPRIEDADE_RURAL, ALIQUOTA_ICMS) VALUES (97513, 9751, 4415, 9751, DATE '2026-08-22', 1000, 5, 9751, 7)"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 a 4415 de 22/08/2026; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 67.550,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
+    CasoFaturamento{"a rancher who does not show the Funrural, and an entry of another nature takes that nature's ICMS note", {
+        "UPDATE KORVEL_PEC.PECUARISTA SET DESTACA_FUNRURAL = 0 WHERE ID_PECUARISTA = 9751",
+        "UPDATE KORVEL_MAT.TRIBUTACAO_ENTRADA SET CODIGO_NATUREZA_OPERACAO = '2.101' WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 e 4412 de 21/08/2026; Compra conforme ordem 751. Gado de outra unidade da federacao;  Total NFP.: 66.550,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}}),
     [](const ::testing::TestParamInfo<CasoFaturamento>& i) { return std::to_string(i.index); });
 
 TEST_F(TextoNFe, ABillingRunInHomologationIsNumberedFromTheGivenNumberAndNamedByItsTrip)
