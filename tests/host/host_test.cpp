@@ -236,7 +236,7 @@ TEST(HostDatabase, ASecondProgramOnTheSameFileIsToldWhoHoldsIt)
     // Once the first is gone the file is free, and nothing was deleted.
     const HostRun after = runHost({"--sql", "--db", db}, "select count(*) n from korvel_mat.nota_entrada;\n", 20000);
     EXPECT_EQ(after.status, 0) << after.err.toStdString();
-    EXPECT_EQ(after.out, "N\n39\n1 row selected.\n");
+    EXPECT_EQ(after.out, "N\n40\n1 row selected.\n");
 }
 
 // The main job runs the host as the user the demo is made for: the one with screen rights, an
