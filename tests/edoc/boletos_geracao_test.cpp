@@ -1,0 +1,245 @@
+// The boleto run of the manager's dialog on the demo titles: every selected title gets its boleto
+// composed by its bank's rules (the account that uses the outside component included), stored with
+// its typed line and instruction lines, e-mailed with the PDF and merged into one file printed
+// through lp on the chosen printer, whose bar codes read back; a stored boleto reused; a refused
+// or failed run that says why and leaves nothing of itself; the direct laser print that stores
+// nothing; and the boletos of an authorised batch after the send.
+#include "boletos_apoio.h"
+#include "impressao_fixture.h"
+
+#include "boleto/beBancoClasse.h"
+#include "boleto/U_MensagemNossoNumero.h"
+#include "boleto/beTitulo.h"
+#include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/ui/controls.h"
+
+
+using namespace korvel;
+using namespace korvel::ui;
+
+namespace edoc_boletos_geracao_test {
+
+using Linhas = std::vector<std::vector<QString>>;
+
+// Titles of banks 1 (its account renders through the outside component), 237 and 341.
+const QList<int> kTitulos{7601, 7609, 7613};
+
+class BoletosGeracao : public test::ImpressaoFixture {
+protected:
+    static void SetUpTestSuite() { RegistrarClassesBanco(); }
+    void SetUp() override
+    {
+        test::ImpressaoFixture::SetUp();
+        DefinirRelogioBoleto([] { return QDate(2026, 1, 15); });
+        DefinirExibicaoMensagemNossoNumero([](const QString&, const Variant&) {});
+        run(QStringLiteral("UPDATE KORVEL_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1, NUMERO_CONTA = '45671', DIGITO = '9'"
+                           " WHERE SEQUENCIAL_CONTA_CORRENTE = 7601"));
+        run(QStringLiteral("UPDATE KORVEL_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = 'C:\\CobreBemX\\Imagens' WHERE CODIGO_EMPRESA = 1"));
+        run(QStringLiteral("INSERT INTO KORVEL.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO, REMETENTE_DEFAULT)"
+                           " VALUES (1, 'Boletos', 'cobranca@serraalta.com.br')"));
+        run(QStringLiteral("INSERT INTO KORVEL.AUTO_TEXTO (ID_AUTO_TEXTO, ID_PROCESSO_NOTIFICACAO, ASSUNTO, MENSAGEM) VALUES (702, 1,"
+                           " 'Boleto da nota <TITULO_NUMERO_NOTA>', 'Segue <LISTA_ANEXO>.')"));
+        run(QStringLiteral("UPDATE KORVEL_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 702 WHERE CODIGO_EMPRESA = 1"));
+        run(QStringLiteral("UPDATE KORVEL_FIN.CLIENTE SET ID_ENTIDADE = 20 WHERE CODIGO_CLIENTE = 7651"));
+        run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)"
+                           " VALUES (9301, 20, 'FI', 'financeiro@bompreco.com.br')"));
+    }
+    void TearDown() override
+    {
+        if (dialogo)
+            dialogo->Free();
+        edoc::F_eDoc = nullptr;
+        DefinirExibicaoMensagemNossoNumero({});
+        DefinirRelogioBoleto({});
+        test::ImpressaoFixture::TearDown();
+    }
+    // The manager on its NF-e view with the laser printer chosen, and the dialog it creates.
+    void abreDialogo(const QList<int>& notas)
+    {
+        preparaManager();
+        edoc::F_eDoc = form;
+        escolheImpressora(QStringLiteral("Fiscal 01;Boletos Laser"), QStringLiteral("Boletos Laser"));
+        U_Rotinas_BD::LimpaClausulaIn(9);
+        for (int n : notas)
+            U_Rotinas_BD::InsereClausulaIn(9, Variant(double(n)));
+        dialogo = CreateForm<edoc::TF_eDocImpressaoBoleto>(nullptr);
+        dialogo->Empresa = 1;
+    }
+    Linhas armazenados()
+    {
+        return Rows(QStringLiteral("SELECT B.SEQUENCIAL_TITULO_RECEBER, B.ORIGEM, B.VALOR_BOLETO, B.USUARIO_CRIACAO,"
+                                   " CASE WHEN B.NOME_ARQUIVO LIKE 'Tit%.pdf' THEN 'Tit.pdf' ELSE B.NOME_ARQUIVO END,"
+                                   " CASE WHEN T.LINHA_DIGITAVEL_BOLETO IS NULL THEN 'sem linha' ELSE 'linha' END, T.NUMERO_TITULO_BANCO"
+                                   "  FROM KORVEL_FIN.TITULO_RECEBER_BOLETO B, KORVEL_FIN.TITULO_RECEBER T"
+                                   " WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER ORDER BY B.ID_TITULO_RECEBER_BOLETO"));
+    }
+    int contagem(const QString& tabela) { return valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt(); }
+    edoc::TF_eDocImpressaoBoleto* dialogo = nullptr;
+};
+
+TEST_F(BoletosGeracao, EveryTitleOfTheBatchIsStoredEmailedAndPrintedOnTheChosenPrinter)
+{
+    abreDialogo({7601, 7609, 7613});
+    EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false));
+
+    EXPECT_EQ(armazenados(), (Linhas{{"7601", "A", "1234,56", "KORVEL", "Tit.pdf", "linha", "1"},
+                                     {"7609", "A", "1234,56", "KORVEL", "Tit.pdf", "linha", "1"},
+                                     {"7613", "A", "1234,56", "KORVEL", "Tit.pdf", "linha", "1"}}));
+    // Each e-mail carries its title's own stored PDF.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT N.CHAVE, N.DESTINATARIO, N.REMETENTE, CASE WHEN A.NOME_ARQUIVO = B.NOME_ARQUIVO THEN 'nome' END,"
+                                  " CASE WHEN A.ANEXO = B.BOLETO_IMPRESSO THEN 'pdf' END"
+                                  "  FROM KORVEL.NOTIFICACAO N, KORVEL.NOTIFICACAO_ANEXO A, KORVEL_FIN.TITULO_RECEBER_BOLETO B"
+                                  " WHERE A.ID_NOTIFICACAO = N.ID_NOTIFICACAO AND B.SEQUENCIAL_TITULO_RECEBER = N.CHAVE ORDER BY N.CHAVE")),
+              (Linhas{{"7601", "financeiro@bompreco.com.br", "cobranca@serraalta.com.br", "nome", "pdf"},
+                      {"7609", "financeiro@bompreco.com.br", "cobranca@serraalta.com.br", "nome", "pdf"},
+                      {"7613", "financeiro@bompreco.com.br", "cobranca@serraalta.com.br", "nome", "pdf"}}));
+
+    ASSERT_EQ(chamadas().size(), 1);
+    EXPECT_TRUE(chamadas().first().startsWith(QStringLiteral("lp|-d|Boletos Laser|"))) << chamadas().first().toStdString();
+    // One page per title in the run's order, each showing its title's typed line.
+    ASSERT_EQ(paginas(copia(0)), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kTitulos[i]);
+        const QString linha = valor(
+            QStringLiteral("SELECT LINHA_DIGITAVEL_BOLETO FROM KORVEL_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(kTitulos[i]));
+        EXPECT_EQ(linha.left(3), QStringList({"001", "237", "341"})[i]);
+        const QString pagina = test::executa(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                                             {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1),
+                                              copia(0), QStringLiteral("-")});
+        EXPECT_TRUE(pagina.simplified().contains(linha)) << linha.toStdString() << "\n" << pagina.toStdString();
+    }
+    EXPECT_TRUE(textoPDF(copia(0)).contains(QStringLiteral("Juros ao dia"))) << "the component's slip is part of the run";
+}
+
+TEST_F(BoletosGeracao, AStoredBoletoIsReusedShownAgainWithoutMailOrMailedAgainWithoutPrint)
+{
+    abreDialogo({7609, 7613});
+    ASSERT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false));
+    const Linhas antes = armazenados();
+    ASSERT_EQ(antes.size(), 2U);
+    ASSERT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 2);
+
+    // Viewing: the stored boletos, no new row, no e-mail, the same bytes printed.
+    EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opVisualizar, true, false));
+    EXPECT_EQ(armazenados(), antes);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 2);
+    ASSERT_EQ(chamadas().size(), 2);
+    EXPECT_EQ(paginas(copia(1)), paginas(copia(0)));
+
+    // Only when missing: nothing is listed or printed, the e-mails go again.
+    dialogo->EnviaBoletoApenasSeNaoExistir = 1;
+    EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opReenviar, true, false));
+    EXPECT_EQ(armazenados(), antes);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 4);
+    EXPECT_EQ(chamadas().size(), 2);
+}
+
+struct CasoFalha {
+    const char* nome;
+    QList<int> notas;
+    const char* preparo;   // SQL run before, or empty
+    const char* mensagem;
+};
+
+class FalhasGeracao : public BoletosGeracao, public ::testing::WithParamInterface<CasoFalha> {};
+
+// A refused run says why in a box and stops; no title of it keeps a boleto or a drawn number.
+TEST_P(FalhasGeracao, TheRunIsRefusedWithItsMessageAndLeavesNothing)
+{
+    const CasoFalha& c = GetParam();
+    for (const QString& sql : QString::fromUtf8(c.preparo).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        run(sql);
+    abreDialogo(c.notas);
+    UiScript script;
+    script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+    EXPECT_THROW(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false), EAbort);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 0);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_RECEBER WHERE NUMERO_TITULO_BANCO IS NOT NULL"
+                                   " AND SEQUENCIAL_TITULO_RECEBER BETWEEN 7601 AND 7632")).toInt(), 0);
+    EXPECT_TRUE(chamadas().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geracao, FalhasGeracao,
+    ::testing::Values(CasoFalha{"No_title_selected", {}, "", "Não há boletos a serem impressos!"},
+                      CasoFalha{"A_title_not_approved_after_approved_ones",
+                                {7609, 7613},
+                                "UPDATE KORVEL_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 7613",
+                                "Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"},
+                      CasoFalha{"A_title_without_its_bank",
+                                {7609},
+                                "UPDATE KORVEL_FIN.BANCO SET SEQUENCIAL_CONTA_CORRENTE = NULL WHERE CODIGO_BANCO = 237; "
+                                "UPDATE KORVEL_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 7609",
+                                "Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"}),
+    [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
+
+TEST_F(BoletosGeracao, AScreensErrorStyleRaisesTheMessageInstead)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 7609"));
+    abreDialogo({7609});
+    dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
+    try {
+        dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false);
+        ADD_FAILURE() << "an unapproved title generated";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
+    }
+    // Only the typed line is asked for: the approval does not stop it.
+    dialogo->ImpressaoBoletoPelaTelaTituloReceber = false;
+    dialogo->Faturamento = 1;
+    EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, false, true));
+    EXPECT_EQ(armazenados().size(), 1U);
+    EXPECT_TRUE(chamadas().isEmpty()) << "a billing run prints nothing at the end";
+}
+
+// A boleto that cannot be stored ends the run with the reason in the manager's log: no row, no
+// e-mail, no print, and no PDF left in the temporary folder.
+TEST_F(BoletosGeracao, ABoletoThatCannotBeStoredEndsTheRunSayingWhy)
+{
+    abreDialogo({7609, 7613});
+    dialogo->ID_SERASA_PEFIN_ITEM = 999;
+    EXPECT_FALSE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Falha ao gravar o boleto do título NF87609/1: Item de negativação 999 não encontrado")))
+        << logText().toStdString();
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_RECEBER WHERE LINHA_DIGITAVEL_BOLETO IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 0);
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_TRUE(temporarios().filter(QStringLiteral(".pdf")).isEmpty()) << temporarios().join(QLatin1Char(' ')).toStdString();
+
+    // Onto an existing protest-register item the boleto and its typed line are written.
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER) VALUES (999, 7609)"));
+    U_Rotinas_BD::LimpaClausulaIn(9);
+    U_Rotinas_BD::InsereClausulaIn(9, Variant(7609.0));
+    dialogo->Faturamento = 1;
+    EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, false, false));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CASE WHEN NOME_ARQUIVO LIKE 'Tit%.pdf' THEN 'Tit.pdf' END, LENGTH(LINHA_DIGITAVEL),"
+                                  " CASE WHEN BOLETO_IMPRESSO IS NULL THEN 'sem pdf' ELSE 'pdf' END, LOCAL_PAGAMENTO"
+                                  "  FROM KORVEL_FIN.SERASA_PEFIN_ITEM")),
+              (Linhas{{"Tit.pdf", "54", "pdf", "Campo Verde"}}));
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 0);
+}
+
+TEST_F(BoletosGeracao, TheLaserPrintSendsEachSlipToTheChosenPrinterAndStoresNothing)
+{
+    abreDialogo({7609, 7613});
+    dialogo->B_ImpressaoLaserClick(nullptr);
+    ASSERT_EQ(chamadas().size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(chamadas().at(i).startsWith(QStringLiteral("lp|-d|Boletos Laser|"))) << chamadas().at(i).toStdString();
+    EXPECT_EQ(test::boletos::LeCodigoBarras(copia(0), QStringLiteral("laser_237")).left(3), QStringLiteral("237"));
+    EXPECT_EQ(test::boletos::LeCodigoBarras(copia(1), QStringLiteral("laser_341")).left(3), QStringLiteral("341"));
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 0);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL.NOTIFICACAO")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM KORVEL_FIN.TITULO_RECEBER"
+                                  " WHERE SEQUENCIAL_TITULO_RECEBER IN (7609, 7613) ORDER BY 1")),
+              (Linhas{{"7609", "1"}, {"7613", "1"}}))
+        << "the our-numbers advance";
+    EXPECT_TRUE(temporarios().filter(QStringLiteral(".pdf")).isEmpty()) << temporarios().join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace edoc_boletos_geracao_test
