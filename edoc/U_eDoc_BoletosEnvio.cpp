@@ -81,6 +81,9 @@ void TF_eDoc::gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao)
         }
     } encerra{dialogo};
     try {
+        // Read first: reading it reopens the registration's titles, which refill key lists of their own.
+        QString tipo;
+        retornaTipoRemessaPlugBoleto(tipo);
         U_Rotinas_BD::LimpaClausulaIn(kListaAutorizadas);
         for (query->First(); !query->Eof(); query->Next())
             if (query->FieldByName(QStringLiteral("situacao"))->AsString().startsWith(QLatin1Char('A')))
@@ -94,8 +97,6 @@ void TF_eDoc::gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao)
                 U_Rotinas_BD::InsereClausulaIn(kListaBoletos, Q_Documentos_Financeiros->FieldByName(QStringLiteral("sequencial_nota_saida"))->Value());
                 boletos = true;
             }
-        QString tipo;
-        retornaTipoRemessaPlugBoleto(tipo);
         if (tipo != QLatin1String("SM") || !boletos)
             return;
         dialogo = CreateForm<TF_eDocImpressaoBoleto>(nullptr);

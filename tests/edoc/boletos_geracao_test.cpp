@@ -242,4 +242,72 @@ TEST_F(BoletosGeracao, TheLaserPrintSendsEachSlipToTheChosenPrinterAndStoresNoth
     EXPECT_TRUE(temporarios().filter(QStringLiteral(".pdf")).isEmpty()) << temporarios().join(QLatin1Char(' ')).toStdString();
 }
 
+// The boletos of an authorised batch: NF-e 2101 carries the invoices of the titles of banks 237 and
+// 341; once the manager authorises it the boletos follow, as far as the accounts allow.
+struct CasoEnvio {
+    const char* nome;
+    const char* preparo;      // SQL run before the send, statements separated by "; "
+    const char* aviso;        // the warning the send shows, or empty
+    int armazenados;
+    const char* noLog;        // the last boleto line of the progress log, or empty for none
+};
+
+class BoletosAposEnvio : public BoletosGeracao, public ::testing::WithParamInterface<CasoEnvio> {};
+
+TEST_P(BoletosAposEnvio, TheAuthorisedInvoicesGetTheirBoletosWhenTheirAccountsAllowIt)
+{
+    const CasoEnvio& c = GetParam();
+    const QString chave = QStringLiteral("52261247382916000117550010000021011000147207");
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9801 WHERE SEQUENCIAL_NOTA_SAIDA IN (7609, 7613)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO)"
+                       " SELECT T.SEQUENCIAL_TITULO_RECEBER, T.ID_ESPECIE_COBRANCA, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE), 1"
+                       "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.BANCO B"
+                       " WHERE B.CODIGO_BANCO = T.CODIGO_BANCO AND T.SEQUENCIAL_TITULO_RECEBER IN (7609, 7613)"));
+    for (const QString& sql : QString::fromUtf8(c.preparo).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        run(sql);
+    preparaManager(9801);
+    edoc::F_eDoc = form;
+    escolheImpressora(QStringLiteral("Fiscal 01;Boletos Laser"), QStringLiteral("Boletos Laser"));
+    form->Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(1);
+    form->Q_ParametrosVendas->Open();
+    form->lblAmbiente->SetCaption(QStringLiteral("Homologação"));
+    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    const auto texto = [](const QByteArray& corpo) { return test::CannedReply{200, corpo, "text/plain", {}, 0}; };
+    manager.Reply(texto("[Config]\r\nNumeroAutomatico=0\r\n"));
+    manager.Reply(texto("OK|Lote recebido"));
+    manager.Reply(texto(QStringLiteral("152260000009801|%1|100|Autorizado o uso da NF-e|Autorizada|0||||15/01/2026 10:15:30|2101|1|")
+                            .arg(chave)
+                            .toUtf8()));
+    manager.Reply(texto("<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>"));
+    UiScript script;
+    if (*c.aviso)
+        script.ExpectMessage(QString::fromUtf8(c.aviso), IDOK);
+    form->btnEnvia->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9801")), QStringLiteral("A"));
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), c.armazenados);
+    EXPECT_EQ(chamadas().size(), c.armazenados > 0 ? 1 : 0);
+    const QString log = logText();
+    if (*c.noLog) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Iniciando geração e envio dos Boletos..."))) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QString::fromUtf8(c.noLog))) << log.toStdString();
+    } else {
+        EXPECT_FALSE(log.contains(QStringLiteral("Boletos"))) << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("não disponível"))) << log.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE IN (7, 9)")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Envio, BoletosAposEnvio,
+    ::testing::Values(
+        CasoEnvio{"Homologated_accounts", "", "", 2, "Geração dos Boletos Concluída..."},
+        CasoEnvio{"An_account_not_homologated", "DELETE FROM KORVEL_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 7613",
+                  "ATENÇÃO: Não está homologada a impressão de boleto para a conta", 0, ""},
+        CasoEnvio{"Card_collection_kinds_take_no_boleto",
+                  "UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET TIPO = 'CA' WHERE ID_ESPECIE_COBRANCA IN"
+                  " (SELECT P.ID_ESPECIE_COBRANCA FROM KORVEL_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO IN (7609, 7613))",
+                  "", 0, ""}),
+    [](const ::testing::TestParamInfo<CasoEnvio>& i) { return std::string(i.param.nome); });
+
 } // namespace edoc_boletos_geracao_test
