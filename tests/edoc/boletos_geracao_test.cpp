@@ -242,6 +242,40 @@ TEST_F(BoletosGeracao, TheLaserPrintSendsEachSlipToTheChosenPrinterAndStoresNoth
     EXPECT_TRUE(temporarios().filter(QStringLiteral(".pdf")).isEmpty()) << temporarios().join(QLatin1Char(' ')).toStdString();
 }
 
+// From the receivables screen the account's homologation is checked: in homologation the key is
+// stored and the boleto made; once homologated, a changed setting shows the divergences and the
+// title gets no boleto.
+TEST_F(BoletosGeracao, AHomologatedAccountWhoseSettingsChangedGetsNoBoleto)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE)"
+                       " VALUES (7601, 7609, 7629)"));
+    abreDialogo({7631});
+    dialogo->ImpressaoBoletoPelaTelaTituloReceber = true;
+    dialogo->Faturamento = 1;
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"), IDOK);
+        EXPECT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, false, false));
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    ASSERT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 1);
+    EXPECT_FALSE(dialogo->VDivergenciaHomologacao);
+
+    const QStringList arquivos = temporarios();
+    run(QStringLiteral("DELETE FROM KORVEL_FIN.TITULO_RECEBER_BOLETO"));
+    run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 7631"));
+    run(QStringLiteral("UPDATE KORVEL_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 7601"));
+    run(QStringLiteral("UPDATE KORVEL_FIN.ESPECIE_COBRANCA SET MULTA = 3 WHERE ID_ESPECIE_COBRANCA = 7609"));
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"), mrOk);
+    script.ExpectModal(QStringLiteral("F_Preview"), [](TForm* f) { f->SetModalResult(mrOk); });
+    dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, false, false);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(dialogo->VDivergenciaHomologacao);
+    EXPECT_EQ(contagem(QStringLiteral("KORVEL_FIN.TITULO_RECEBER_BOLETO")), 0);
+    EXPECT_EQ(temporarios(), arquivos) << "the slip not stored is not left behind";
+}
+
 // The boletos of an authorised batch: NF-e 2101 carries the invoices of the titles of banks 237 and
 // 341; once the manager authorises it the boletos follow, as far as the accounts allow.
 struct CasoEnvio {
