@@ -276,6 +276,34 @@ TEST_F(BoletosGeracao, AHomologatedAccountWhoseSettingsChangedGetsNoBoleto)
     EXPECT_EQ(temporarios(), arquivos) << "the slip not stored is not left behind";
 }
 
+// "Reenvia Email" on the NF-e view mails the stored boletos of its invoices again, without making
+// or printing any.
+TEST_F(BoletosGeracao, TheResendMailsTheStoredBoletosOfTheSelectedInvoiceAgain)
+{
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 1 WHERE SEQUENCIAL_NOTA_SAIDA IN (7609, 7613)"));
+    run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO)"
+                       " SELECT T.SEQUENCIAL_TITULO_RECEBER, T.ID_ESPECIE_COBRANCA, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE), 1"
+                       "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.BANCO B"
+                       " WHERE B.CODIGO_BANCO = T.CODIGO_BANCO AND T.SEQUENCIAL_TITULO_RECEBER IN (7609, 7613)"));
+    abreDialogo({7609, 7613});
+    ASSERT_TRUE(dialogo->GerenciarGeracaoBoleto(edoc::opEnviar, true, false));
+    const Linhas antes = armazenados();
+    ASSERT_EQ(antes.size(), 2U);
+    ASSERT_EQ(chamadas().size(), 1);
+    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mrNo);
+    script.ExpectMessage(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), mrYes);
+    form->btnReenvia->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Geração dos Boletos Concluída..."))) << logText().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CHAVE, COUNT(*) FROM KORVEL.NOTIFICACAO GROUP BY CHAVE ORDER BY CHAVE")),
+              (Linhas{{"7609", "2"}, {"7613", "2"}}));
+    EXPECT_EQ(armazenados(), antes);
+    EXPECT_EQ(chamadas().size(), 1) << "nothing printed again";
+    EXPECT_TRUE(form->btnReenvia->Enabled());
+}
+
 // The boletos of an authorised batch: NF-e 2101 carries the invoices of the titles of banks 237 and
 // 341; once the manager authorises it the boletos follow, as far as the accounts allow.
 struct CasoEnvio {
