@@ -111,6 +111,10 @@ TEST_F(BoletosGeracao, EveryTitleOfTheBatchIsStoredEmailedAndPrintedOnTheChosenP
         EXPECT_TRUE(pagina.simplified().contains(linha)) << linha.toStdString() << "\n" << pagina.toStdString();
     }
     EXPECT_TRUE(textoPDF(copia(0)).contains(QStringLiteral("Juros ao dia"))) << "the component's slip is part of the run";
+    const QString imagem = test::binaryDir() + QStringLiteral("/screenshots/edoc_boletos_lote");
+    test::executa(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), copia(0), imagem});
+    EXPECT_TRUE(QFileInfo::exists(imagem + QStringLiteral("-1.png")));
 }
 
 TEST_F(BoletosGeracao, AStoredBoletoIsReusedShownAgainWithoutMailOrMailedAgainWithoutPrint)
