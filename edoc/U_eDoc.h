@@ -9,8 +9,9 @@
 // action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
 // (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
 // (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp) and
-// the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp).
+// the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp),
+// the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send
+// (U_eDoc_BoletosEnvio.cpp).
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -60,6 +61,8 @@ class TcxGridDBTableView;
 } // namespace korvel::ui
 
 namespace korvel::edoc {
+
+enum TOperacaoBoleto : int;
 
 // One document's state as the manager reports it.
 struct TRetornoManager {
@@ -852,6 +855,14 @@ public:
     // The editor on the current row of the opened observations query, shown modally and released.
     void mostraObservacoes();
     TDataSource* DS_Observacoes = nullptr;
+
+    // Boletos after sending (U_eDoc_BoletosEnvio.cpp): the authorised invoices' boletos made by the
+    // boleto dialog or registered at the collection service, as the default account's remittance
+    // kind says; the resend of their e-mails.
+    TQuery* Q_Documentos_Financeiros = nullptr;
+    void gerarBoletosAposEnvio(TQuery* query);
+    void gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao);
+    bool verificaHomologacaoBoletos();
 
 private:
     void montaVisoesCTe();

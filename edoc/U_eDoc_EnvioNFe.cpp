@@ -56,9 +56,9 @@ QString chaveDaLinha(const QString& linha, const QString& d)
     return (b < 0 ? linha.mid(a + d.size()) : linha.mid(a + d.size(), b - a - d.size())).trimmed();
 }
 
-// Steps of other concerns that act only when the sent invoices need them: their boletos, a card
-// capture and a romaneio's trip monitoring come with later versions of the module.
-void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos)
+// Steps of other concerns that act only when the sent invoices need them: a card capture and a
+// romaneio's trip monitoring come with later versions of the module.
+void exigeSemCartaoOuRomaneio(TQuery* selecao)
 {
     QStringList ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -69,12 +69,10 @@ void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos)
                           "SELECT COUNT(*) FROM KORVEL_MAT.nota_saida s\n"
                           " WHERE s.id_nota_fiscal IN (%1)\n"
                           "   AND (s.sequencial_romaneio IS NOT NULL\n"
-                          "     OR (%2 = 1 AND EXISTS (SELECT 1 FROM KORVEL_FIN.relacionamento_titulo_receber r\n"
-                          "                            WHERE r.sequencial_nota_saida = s.sequencial_nota_saida))\n"
                           "     OR EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
                           "                 WHERE p.sequencial_pedido = s.sequencial_pedido AND e.id_especie_cobranca = p.id_especie_cobranca\n"
                           "                   AND e.tipo = 'CT'))")
-                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0")));
+                          .arg(ids.join(QLatin1Char(','))));
     q->Open();
     if (q->Fields(0)->AsInteger() > 0)
         throw Exception(txt::NaoDisponivel);
@@ -133,8 +131,9 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
         RichProgresso->clear();
         TRetornoManager retorno;
         enviarLoteNFe(selecao, retorno);
+        exigeSemCartaoOuRomaneio(selecao);
         exibirLog(QString(), QColor(Qt::black));
-        exigeSemBoletosCartaoOuRomaneio(selecao, true);
+        gerarBoletosAposEnvio(selecao);
         remarcarSelecaoNFe(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
@@ -252,7 +251,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
             exibirLog(QString(), QColor(Qt::black));
         }
         remarcarSelecaoNFe(selecao);
-        exigeSemBoletosCartaoOuRomaneio(selecao, false);
+        exigeSemCartaoOuRomaneio(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // picks, their e-mail resent by the manager to the recipient's invoice addresses, and the e-mail
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
 #include "edoc/U_eDoc.h"
+#include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -126,8 +127,7 @@ void TF_eDoc::reenviarEmailFacade()
                == mrYes) {
         RichProgresso->clear();
         habilitaBotoes(false, false);
-        // The boletos of the selected invoices come with the boleto generation.
-        throw Exception(txt::NaoDisponivel);
+        gerarBoletosNotas(selecionarNFe(), opReenviar);
     }
 }
 

@@ -1,8 +1,8 @@
 // The boleto dialog of the manager: the stored boletos of titles loaded, merged and printed or
-// shown, their e-mail queued to the client's financial addresses, and the duplicate report. The
-// run that generates the boletos reads its titles from the boleto selection query.
+// shown, their e-mail queued to the client's financial addresses, and the duplicate report.
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 
+#include "boleto/beTitulo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -115,6 +115,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner) : TFilter(owner)
     b_Sair->SetCaption(QStringLiteral("&Sair"));
     b_Sair->OnClick = [this](QObject* s) { b_SairClick(s); };
     criaDuplicata();
+    criaGeracao();
 }
 
 TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() = default;
@@ -135,19 +136,6 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
     const QString origem = nfse && Operacao == opVisualizar ? QStringLiteral("M") : QStringLiteral("A");
     const QString operacao = Operacao == opVisualizar ? QStringLiteral("I") : QStringLiteral("N");
     return GerarBoleto(origem, operacao, 0, DateOf(ui::Now()), QString(), false, Enviar, SomenteLinhaDigitavel);
-}
-
-bool TF_eDocImpressaoBoleto::GerarBoleto(const QString&, const QString&, int, TDateTime, const QString&, bool, bool, bool)
-{
-    // The titles of the run come from the boleto selection query, which comes with the boleto
-    // composition's selection.
-    throw Exception(txt::NaoDisponivel);
-}
-
-void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(QObject*)
-{
-    // The direct print reads the same selection as the generation.
-    throw Exception(txt::NaoDisponivel);
 }
 
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)

@@ -7,8 +7,15 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace korvel {
 class TQuery;
+class TbeTitulo;
+}
+namespace korvel::edoc::boletos {
+class TLinhaBoleto;
+struct TComposicaoBoleto;
 }
 namespace korvel::report {
 class TppReport;
@@ -21,7 +28,7 @@ namespace korvel::edoc {
 
 class TF_eDoc;
 
-enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+enum TOperacaoBoleto : int { opEnviar, opReenviar, opVisualizar };
 
 class TF_eDocImpressaoBoleto : public framework::TFilter {
     Q_OBJECT
@@ -37,6 +44,8 @@ public:
     int Imprimir = 1;
     int Faturamento = 0;
     bool VDivergenciaHomologacao = false;
+    // Agency data and observation of the current title, as the homologation check reads them.
+    QString V_DadosAgenciaBoleto, V_PostoAgencia, V_ObservacaoBoleto;
 
     bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
     bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, TDateTime DataBase, const QString& Justificativa,
@@ -56,6 +65,19 @@ public:
     // Reopens the duplicates of the invoices of key list 8 and previews the report when it has rows.
     void visualizarDuplicatas();
 
+    // Generation (U_EdocImpressaoBoleto_Geracao.cpp): the run's selection and parameters, the
+    // engine's slip and what the run keeps of the current title.
+    TQuery* Q_Impressao_Boleto_Laser;
+    TQuery* Q_Parametros;
+    TQuery* Q_ParametrosFinanceiro;
+    std::unique_ptr<TbeTitulo> beBoleto;
+    // The title's our-number drawn by the database.
+    QString GerarNossoNumero();
+    // Stores the generated PDF with the title (or onto the protest-register item) together with
+    // its typed line and instruction lines, all or nothing.
+    void GravarBoletoGerado(const QString& ArquivoPDF, const boletos::TComposicaoBoleto& Composicao, const QStringList& Mensagem,
+                            const QString& Origem, const QString& Justificativa);
+
     TQuery* Q_Duplicata;
     report::TppReport* ppRpDuplicata;
     ui::TSpeedButton* B_ImpressaoLaser;
@@ -64,6 +86,23 @@ public:
 private:
     void erro(const QString& texto);
     void criaDuplicata();
+    void criaGeracao();
+    // The selection opened for the run; false when the dialog's error style refused it.
+    void abreSelecao(const QString& desenho, bool notas, int OpcaoValor, TDateTime DataBase);
+    void confereBancoEConta();
+    void abreParametros();
+    // The current row composed on beBoleto (and, for the component's accounts, as its slip);
+    // the PDF written when pdf is not null.
+    boletos::TComposicaoBoleto comporTitulo(const boletos::TLinhaBoleto& titulo, int OpcaoValor, bool direta, const QString& Origem,
+                                            QString* pdf, QStringList* mensagem);
+
+    QString Metodo_Faturamento, Calculo_Mora, Calculo_Multa;
+    QString NumeroBoletoTitulo;
+    double Seq_Titulo = 0, Codigo_Banco = 0;
+    Variant Banco_Correspondente, conta_correspondente;
+    double banco_NN = 0, sequencial_conta = 0;
+    int ObservacaoValorAbatimento = 0, ObservacaoDiasProtesto = 0;
+    QString sql_boleto_laser, sql_boleto_avulso;
 };
 
 // Set while the run has reported missing e-mail addresses once.

@@ -176,7 +176,7 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     cedente.Nome = t.Texto(QStringLiteral("nome_cedente"));
     if (cedente.Nome.isEmpty())
         cedente.Nome = ced.Texto(QStringLiteral("CEDENTE"));
-    if (codigoBanco == 604)
+    if (codigoBanco == 604 && !p.ImpressaoDireta)
         cedente.Nome = t.Texto(QStringLiteral("nome_beneficiario"));
     if (Inteiro(t, QStringLiteral("IMPRIME_ENDERECO_CEDENTE")) == 1)
         cedente.Adicionais->EnderecoCedente = t.Texto(QStringLiteral("ENDERECO_CEDENTE"));
@@ -184,7 +184,11 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     cedente.CodigoEmpresaBanco = t.Texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
     // 6-7
     const QString codigoCedente = t.Texto(QStringLiteral("CODIGO_CEDENTE"));
-    if (codigoBanco == 707) {
+    if (p.ImpressaoDireta) {
+        cedente.CodigoCedente = NumeroFormatado(t, QStringLiteral("CODIGO_CEDENTE"), QStringLiteral("000000000"));
+        cedente.DigitoCodigoCedente = t.Texto(QStringLiteral("DIGITO_CEDENTE"));
+        cedente.CodigoConvenio = t.Texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
+    } else if (codigoBanco == 707) {
         cedente.CodigoCedente = NumeroFormatado(t, QStringLiteral("CODIGO_CEDENTE_DAYCOVAL"), QStringLiteral("000000000"));
         cedente.DigitoCodigoCedente = t.Texto(QStringLiteral("DIGITO_CEDENTE_DAYCOVAL"));
         cedente.CodigoConvenio = t.Texto(QStringLiteral("OPERACAO_DAYCOVAL"));
@@ -199,7 +203,7 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         cedente.DigitoCodigoCedente = t.Texto(QStringLiteral("DIGITO_CEDENTE"));
         cedente.CodigoConvenio = t.Texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
     }
-    cedente.Cedente7posicoes = codigoBanco == 104 && codigoCedente.size() == 7;
+    cedente.Cedente7posicoes = !p.ImpressaoDireta && codigoBanco == 104 && codigoCedente.size() == 7;
     // 8-9
     conta.NumeroConta = t.Texto(QStringLiteral("CONTA_CORRENTE_DEFAULT"));
     conta.DigitoConta = t.Texto(QStringLiteral("DIGITO_CONTA_CORRENTE_DEFAULT"));
@@ -318,11 +322,12 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     // 22
     const QString multa = FloatToStr(t.Numero(QStringLiteral("MULTA")));
     if (metodo == QLatin1String("METODO_B") && Inteiro(t, QStringLiteral("EMPRESA_LOCAL")) == 1) {
-        instrucoes << QStringLiteral("  ")
-                   << (valor > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
-                                   : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
-                   << QStringLiteral("  ") << QStringLiteral("C.N.P.J./CEDENTE - ") + ced.Texto(QStringLiteral("CGC"))
-                   << QStringLiteral("  ");
+        instrucoes << QStringLiteral("  ");
+        if (!p.ImpressaoDireta)
+            instrucoes << (valor > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
+                                       : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
+                       << QStringLiteral("  ");
+        instrucoes << QStringLiteral("C.N.P.J./CEDENTE - ") + ced.Texto(QStringLiteral("CGC")) << QStringLiteral("  ");
         if (!linhaObservacao)
             instrucoes << QStringLiteral("  ") << QStringLiteral("  ");
         instrucoes << QStringLiteral("(") + t.Texto(QStringLiteral("codigo_cliente_representante")) + QStringLiteral(") (NF: ") +
@@ -335,7 +340,13 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
             instrucoes << QStringLiteral("Sujeito a protesto apos 05 dias do vencimento");
         } else if (!correspondente320) {
             b.EspecieDocumento = edFatura;
-            if (codigoBanco != 1) {
+            if (p.ImpressaoDireta) {
+                if (!semValores)
+                    instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%");
+                if (saida.ObservacaoDiasProtesto == 0)
+                    instrucoes << QStringLiteral("Sujeito a protesto apos 03 dias do vencimento");
+                instrucoes << QStringLiteral("***Ordem de pagamento nao quita o boleto***");
+            } else if (codigoBanco != 1) {
                 if (!semValores)
                     instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%");
                 instrucoes << QStringLiteral("***Ordem de pagamento nao quita o boleto***");

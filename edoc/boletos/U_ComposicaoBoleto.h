@@ -21,6 +21,9 @@ struct TParametrosComposicao {
     Variant DescontoAbatimentoBoleto;  // parameters' DESCONTO_ABATIMENTO_BOLETO
     bool TemParametrosFinanceiro = false;
     Variant ImprimeComprovanteEntrega; // financial parameters' IMPRIME_COMPROVANTE_ENTREGA
+    // The direct laser print: one beneficiary-code rule for every bank, no protest line in the
+    // local company's lines, and the fixed lines of METODO_E for bank 1 too, protest first.
+    bool ImpressaoDireta = false;
 };
 
 // The title's related documents the observation's placeholders name.

@@ -265,6 +265,7 @@ TEST_F(BoletosComposicao, InstructionLinesFollowTheMethodAndTheObservation)
         int empresa;
         QStringList instrucoes;
         std::array<QString, 8> guardadas;
+        bool direta = false;   // the direct laser print
     };
     const QString protesto = "Sujeito a protesto apos 03 dias do vencimento";
     const Caso casos[] = {
@@ -282,6 +283,13 @@ TEST_F(BoletosComposicao, InstructionLinesFollowTheMethodAndTheObservation)
          {"Multa de 2,00% após o vencimento.", "Protesto em 5 dias.", "Pedido 7001.", "", "", "", "", ""}},
         {"observação sem ponto", "METODO_A", "237", "Não receber após 30 dias", 2,
          {"  ", "Não receber após 30 dias"}, {"", "", "", "", "", "", "", ""}},
+        {"metodo E, banco 1", "METODO_E", "1", "", 2, {}, {"", "", "", "", "", "", "", ""}},
+        {"impressão direta, metodo B, empresa 1: sem protesto", "METODO_B", "237", "", 1,
+         {"  ", "C.N.P.J./CEDENTE - 12345678000190", "  ", "  ", "  ", "(4711/88) (NF: 88123)"},
+         {"  ", "C.N.P.J./CEDENTE - 12345678000190", "  ", "  ", "  ", "(4711/88) (NF: 88123)", "", ""}, true},
+        {"impressão direta, metodo E, banco 1: o protesto antes da ordem", "METODO_E", "1", "", 2,
+         {"Apos o vencimento cobrar 2%", protesto, "***Ordem de pagamento nao quita o boleto***"},
+         {"Apos o vencimento cobrar 2%", protesto, "***Ordem de pagamento nao quita o boleto***", "", "", "", "", ""}, true},
     };
     TbeTitulo beBoleto;   // one component for the run, as the dialog has
     for (const Caso& c : casos) {
@@ -299,6 +307,7 @@ TEST_F(BoletosComposicao, InstructionLinesFollowTheMethodAndTheObservation)
         cedente.Definir("CGC", "12345678000190");
         TParametrosComposicao p;
         p.Metodo_Faturamento = c.metodo;
+        p.ImpressaoDireta = c.direta;
         TDadosObservacao dados;
         dados.NumeroPedido = "7001";
         const TComposicaoBoleto r =
