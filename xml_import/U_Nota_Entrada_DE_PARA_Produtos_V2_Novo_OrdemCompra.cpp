@@ -104,7 +104,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_OrdemCompraClick(QObject*)
     QStringList linhas = Memo_OrdemCompra->Lines();
     linhas << escolhida.AsString().trimmed();
     if (tiposDasOrdens(linhas).size() > 1) {
-        MessageDlg(nNF + QStringLiteral(" - ") + kOrdensMisturadas, mtWarning, {mbOK});
+        MessageDlg(prefixoMensagem() + kOrdensMisturadas, mtWarning, {mbOK});
         Abort();
     }
     Memo_OrdemCompra->SetLines(linhas);
@@ -117,7 +117,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaOrdemCompraDireta()
 {
     const QSet<int> tipos = tiposDasOrdens(Memo_OrdemCompra->Lines());
     if (tipos.size() > 1) {
-        MessageDlg(nNF + QStringLiteral(" - ") + kOrdensMisturadas, mtWarning, {mbOK});
+        MessageDlg(prefixoMensagem() + kOrdensMisturadas, mtWarning, {mbOK});
         Abort();
     }
     ordemCompraDireta = tipos.contains(1) ? 1 : 0;
