@@ -53,8 +53,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
         RxMemoryData->Post();
     // 4.
     confereCamposPara();
-    // 5. The titles against the invoice's total, by their amounts.
-    confereTitulos();
+    // 5. The titles against the invoice's total, by their amounts, to the cent.
+    confereTitulos(2);
     // 6, 7.
     verificaEntidadeNota();
     // 8.

@@ -382,7 +382,8 @@ protected:
     void gravaNaTransacao();
     void confereLinhas();
     void confereDistribuicao();
-    void confereTitulos();
+    // The titles' sum against the invoice's total, both rounded to `casas` decimals.
+    void confereTitulos(int casas = 0);
     void verificaEntidadeNota();
     void insereNotaEntrada();
     // A check of the save: its message (kept for the import's error), then the silent end.

@@ -272,7 +272,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereDistribuicao()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos()
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos(int casas)
 {
     if (RxMTitulos->IsEmpty())
         return;
@@ -284,7 +284,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos()
             throw Exception(QStringLiteral("Título a Pagar sem valor: informe o valor de cada título ou exclua o título."));
         soma += Valor::De(valor);
     }
-    if (soma.ArredondaPar(0) != Valor::De(numero(ValorTotal)).ArredondaPar(0))
+    if (soma.ArredondaPar(casas) != Valor::De(numero(ValorTotal)).ArredondaPar(casas))
         recusa(prefixoMensagem() + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 

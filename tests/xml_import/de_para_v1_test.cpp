@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <optional>
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::xml_import::TF_Dados_XML_Novo;
@@ -307,6 +309,134 @@ TEST_F(DeParaV1, ACTe104IsImportedFromItsFileWithItsComponentsCarriedDocumentsAn
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(kChaveCTe)), QStringList{"1041-1|12|15/08/2012|1675,4"});
     // The CT-e's rows have no supplier code: none is learnt from them.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 12")), 0);
+}
+
+// --- what the save mends --------------------------------------------------------------------------------
+
+TEST_F(DeParaV1, TheSuccessIsToldOnlyOnceTheInvoiceIsCommitted)
+{
+    std::optional<bool> emTransacao;
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        completaNFe(m);
+        TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+        // While the success message is up: is the invoice's work still uncommitted?
+        QTimer espia;
+        espia.setInterval(0);
+        QObject::connect(&espia, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!emTransacao && w && w != m && w != dialogo)
+                emTransacao = db->InTransaction();
+        });
+        espia.start();
+        UiScript script;
+        script.ShowDialogs();
+        script.ExpectMessage(QStringLiteral("Dados Importados com sucesso."), mrOk);
+        grava(m, script);
+        espia.stop();
+    });
+    ASSERT_TRUE(emTransacao.has_value()) << "the success message was seen";
+    EXPECT_FALSE(*emTransacao) << "committed before the clerk is told";
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(kChaveNFe)), 1);
+}
+
+struct CasoTitulos {
+    const char* what;
+    double primeiro;     // the first title's amount as the clerk leaves it
+    bool aceito;
+};
+
+class TitulosV1 : public DeParaV1, public ::testing::WithParamInterface<CasoTitulos> {};
+
+// The titles' amounts against the invoice's total (2972.50: goods 2840.00, IPI 125.00, freight
+// 15.00, other 2.50, discount 10.00), not against the goods alone.
+TEST_P(TitulosV1, TheTitlesAreComparedWithTheInvoicesTotalByTheirAmounts)
+{
+    const CasoTitulos& c = GetParam();
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        completaNFe(m);
+        RunHandler(m, [&] {
+            m->RxMTitulos->First();
+            m->RxMTitulos->Edit();
+            m->RxMTitulos->FieldByName("Valor")->SetAsFloat(c.primeiro);
+            m->RxMTitulos->Post();
+        });
+        UiScript script;
+        script.ExpectMessage(c.aceito ? QStringLiteral("Dados Importados com sucesso.") : QStringLiteral("Valor dos Títulos não confere com os itens da nota."),
+                             mrOk);
+        grava(m, script);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(kChaveNFe)),
+              c.aceito ? QStringList({QStringLiteral("2150-1|11|13/09/2012|%1").arg(QString::number(c.primeiro).replace('.', ',')),
+                                      QStringLiteral("2150-2|11|13/10/2012|1486,25")})
+                       : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Total, TitulosV1, ::testing::Values(
+    CasoTitulos{"the document's titles, whose sum is the total", 1486.25, true},
+    CasoTitulos{"one cent short of the total", 1486.24, false},
+    CasoTitulos{"the goods' value alone (2840.00) is not the total", 1353.75, false}));
+
+struct CasoAprendizado {
+    const char* what;
+    const char* categoria;
+    QStringList aprendido;  // the bags' supplier-code rows for the trays after the save
+};
+
+class AprendizadoV1 : public DeParaV1, public ::testing::WithParamInterface<CasoAprendizado> {};
+
+// The bags mapped to the trays, which Minuano never sold: an entry invoice learns Minuano's code
+// for them under Minuano's supplier code with the material's whole name; a return, whose partner
+// is a customer, learns nothing.
+TEST_P(AprendizadoV1, ASupplierCodeIsLearntOnlyUnderTheSupplierWithTheMaterialsWholeName)
+{
+    const CasoAprendizado& c = GetParam();
+    const QString nome = QStringLiteral("Bandeja de poliestireno expandido EPS 20x15 branca para cortes resfriados");
+    run(QStringLiteral("UPDATE KORVEL_MAT.MATERIAL SET NOME = '%1' WHERE CODIGO_MATERIAL = 5302").arg(nome));
+    run("INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL, CGC, UF, CONSUMIDOR_FINAL)"
+        " VALUES (880, 2, 'Embalagens Plásticas Minuano Ltda', '61590328000108', 'RS', 0)");
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        preenche(m, QString::fromLatin1(c.categoria));
+        digita(m, "ProdutoDe", QStringLiteral("EMB-AÇÚ-01"), "ProdutoPara", QStringLiteral("5302"));
+        // A return category has no learnt mappings: the clerk types each code.
+        for (const char* codigo : {"PLT-0450", "EMB-AÇÚ-01"}) {
+            const QString de = QString::fromUtf8(codigo);
+            digita(m, "ProdutoDe", de, "CfopPara", QStringLiteral("2.101"));
+            digita(m, "ProdutoDe", de, "IcmsPara", QStringLiteral("000"));
+            digita(m, "ProdutoDe", de, "IpiPara", QStringLiteral("03"));
+            digita(m, "ProdutoDe", de, "CofinsPara", QStringLiteral("50"));
+        }
+        EXPECT_TRUE(linhas(m->RxMemoryData, {"ProdutoDe", "DescricaoProdutoPara"}).contains(QStringLiteral("EMB-AÇÚ-01|") + nome))
+            << "the material's whole name in the grid";
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Dados Importados com sucesso."), mrOk);
+        grava(m, script);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR, DESCRICAO FROM KORVEL_MAT.MATERIAL_FORNECEDOR"
+                                       " WHERE CODIGO_MATERIAL = 5302")),
+              c.aprendido);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parceiro, AprendizadoV1, ::testing::Values(
+    CasoAprendizado{"an entry invoice", "2",
+                    {QStringLiteral("11|EMB-AÇÚ-01|Bandeja de poliestireno expandido EPS 20x15 branca para cortes resfriados")}},
+    CasoAprendizado{"a return", "4", {}}));
+
+TEST_F(DeParaV1, ADocumentTextLongerThanItsFieldIsRefusedNotCut)
+{
+    const QString codigo = QString(61, QLatin1Char('7'));
+    QString xml = fixture("minuano_nfe200_2150.xml");
+    xml.replace(QStringLiteral("<cProd>PLT-0450</cProd>"), QStringLiteral("<cProd>%1</cProd>").arg(codigo));
+    int linhasGrade = -1;
+    importa(true, xml, [&](FormV1* m) {
+        preenche(m, QStringLiteral("2"));
+        linhasGrade = m->RxMemoryData->RecordCount();
+    });
+    EXPECT_EQ(erros, QStringList{QStringLiteral("O texto \"%1\" do documento tem 61 caracteres, mais que os 60 do campo ProdutoDe: importação "
+                                                "não realizada.")
+                                     .arg(codigo)});
+    EXPECT_EQ(linhasGrade, 0) << "no half grid is left";
 }
 
 } // namespace de_para_v1_test
