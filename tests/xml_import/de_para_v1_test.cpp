@@ -439,4 +439,75 @@ TEST_F(DeParaV1, ADocumentTextLongerThanItsFieldIsRefusedNotCut)
     EXPECT_EQ(linhasGrade, 0) << "no half grid is left";
 }
 
+// --- the grid's own checks and the linked orders' items ------------------------------------------------
+
+struct CasoCfop {
+    const char* what;
+    const char* cfop;
+    const char* mensagem;  // nullptr: taken
+    const char* cfopDepois;
+    const char* ipiDepois;  // the film's IPI code afterwards
+};
+
+class CfopV1 : public DeParaV1, public ::testing::WithParamInterface<CasoCfop> {};
+
+// Minuano is out of the company's state: its entry natures are the 'FE' ones; a nature's default
+// IPI code replaces the row's.
+TEST_P(CfopV1, AnEntryCfopIsANatureOfTheSuppliersStateAndBringsItsDefaultIpiCode)
+{
+    const CasoCfop& c = GetParam();
+    run("UPDATE KORVEL_MAT.NATUREZA_OPERACAO SET CST_PADRAO_IPI = '03' WHERE CODIGO_NATUREZA_OPERACAO = '2.556'");
+    QStringList antes, depois;
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        preenche(m, QStringLiteral("2"));
+        antes = linhas(m->RxMemoryData, {"ProdutoDe", "CfopPara", "IpiPara"});
+        UiScript script;
+        if (c.mensagem)
+            script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        digita(m, "ProdutoDe", QStringLiteral("PLT-0450"), "CfopPara", QString::fromLatin1(c.cfop));
+        EXPECT_EQ(script.Pending(), 0);
+        if (m->RxMemoryData->State() != dsBrowse)
+            m->RxMemoryData->Cancel();
+        depois = linhas(m->RxMemoryData, {"ProdutoDe", "CfopPara", "IpiPara"});
+    });
+    EXPECT_EQ(antes.value(1), QStringLiteral("PLT-0450|2.101|"));
+    EXPECT_EQ(depois.value(1), QStringLiteral("PLT-0450|%1|%2").arg(QString::fromLatin1(c.cfopDepois), QString::fromLatin1(c.ipiDepois)));
+    EXPECT_EQ(depois.value(0), antes.value(0)) << "the other row untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Naturezas, CfopV1, ::testing::Values(
+    CasoCfop{"an out-of-state nature without a default IPI code", "2.101", nullptr, "2.101", ""},
+    CasoCfop{"an out-of-state nature with a default IPI code", "2.556", nullptr, "2.556", "03"},
+    CasoCfop{"a same-state nature is refused without a digit message", "1.101", "CFOP inválido.", "2.101", ""}));
+
+TEST_F(DeParaV1, TheLinkedOrdersItemsFillTheirTabAndLimparEmptiesBoth)
+{
+    session->execute("INSERT INTO KORVEL_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, DATA_EMISSAO, CODIGO_EMPRESA,"
+                     " CODIGO_FORNECEDOR, ENVIADA, APROVADO, VALOR_TOTAL, DIRETA, ANO_PROCESSO, NUMERO_PROCESSO)"
+                     " VALUES (2012, 77, 'OC-77', DATE '2012-08-01', 1, 11, 1, 'S', 2500, 0, 2012, 77)");
+    session->execute("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, ID_ITEM_COMPRA,"
+                     " CODIGO_MATERIAL, TIPO_APLICACAO, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO)"
+                     " VALUES (2012, 77, 1, 9077, 5301, NULL, 40, 0, 62.5, 2500, 1)");
+    session->commit();
+    QStringList itens, chaves, limpo;
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        // A line typed with spaces around the order is listed without them.
+        m->Memo_OrdemCompra->SetLines({QStringLiteral("  2012/77 "), QStringLiteral("   ")});
+        RunHandler(m, [m] { m->carregaItensCompra(); });
+        itens = linhas(m->qryItensCompra, {"ORDEM_COMPRA", "CODIGO_MATERIAL", "DESCRICAO_MATERIAL", "QUANTIDADE", "CODIGO_UNIDADE_MEDIDA",
+                                           "VALOR_UNITARIO", "VALOR_TOTAL"});
+        chaves = linhasSql(QStringLiteral("SELECT '[' || CARACTER || ']' FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 0"));
+        m->resize(1280, 720);
+        m->pgcItens->SetActivePage(m->tabItensCompra);
+        SaveScreenshot(m, QStringLiteral("screenshots/de_para_v1_itens_compra.png"));
+        RunHandler(m, [m] { m->B_LimpaOC->Click(); });
+        limpo = linhas(m->qryItensCompra, {"ORDEM_COMPRA"});
+        EXPECT_TRUE(m->Memo_OrdemCompra->Text().isEmpty());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(itens, QStringList{"2012/77|5301|Filme stretch 500 mm|40|RL|62.5|2500"});
+    EXPECT_EQ(chaves, QStringList{"[2012/77]"});
+    EXPECT_TRUE(limpo.isEmpty());
+}
+
 } // namespace de_para_v1_test
