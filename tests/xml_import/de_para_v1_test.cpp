@@ -510,4 +510,79 @@ TEST_F(DeParaV1, TheLinkedOrdersItemsFillTheirTabAndLimparEmptiesBoth)
     EXPECT_TRUE(limpo.isEmpty());
 }
 
+// --- loading and matching of the layouts' particular cases ------------------------------------------------
+
+struct CasoCarga {
+    const char* what;
+    bool nfe;
+    std::vector<std::pair<const char*, const char*>> trocas;  // texts of the fixture and what replaces them
+    const char* categoria;
+    std::function<QString(FormV1*)> visto;
+    const char* esperado;
+};
+
+class CargaV1 : public DeParaV1, public ::testing::WithParamInterface<CasoCarga> {};
+
+TEST_P(CargaV1, TheDocumentIsLoadedAndMatchedAsItsLayoutSays)
+{
+    const CasoCarga& c = GetParam();
+    QString xml = fixture(c.nfe ? "minuano_nfe200_2150.xml" : "rodosul_cte104_1041.xml");
+    for (const auto& [de, para] : c.trocas) {
+        ASSERT_TRUE(xml.contains(QString::fromUtf8(de))) << de;
+        xml.replace(QString::fromUtf8(de), QString::fromUtf8(para));
+    }
+    QString visto;
+    importa(c.nfe, xml, [&](FormV1* m) {
+        if (c.categoria)
+            preenche(m, QString::fromLatin1(c.categoria));
+        visto = c.visto(m);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(visto, QString::fromUtf8(c.esperado));
+}
+
+QString gradeCte(FormV1* m)
+{
+    TDataSet* t = m->RxMemoryData;
+    QStringList r;
+    for (t->First(); !t->Eof(); t->Next())
+        r << t->FieldByName("ProdutoDescricao")->AsString() + QLatin1Char('|') + t->FieldByName("ProdutoQtde")->AsString() + QLatin1Char('|')
+                 + t->FieldByName("ProdutoUnitario")->AsString() + QLatin1Char('|') + t->FieldByName("ProdutoValor")->AsString();
+    return r.join(QLatin1Char(';'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CargaV1, ::testing::Values(
+    CasoCarga{"an NF-e without dEmi leaves the emission date to the clerk", true, {{"<dEmi>2012-08-14</dEmi>", ""}}, nullptr,
+              [](FormV1* m) { return QStringLiteral("%1|%2").arg(m->edt_DataEmi->Enabled()).arg(m->edt_DataEmi->IsEmpty()); }, "1|1"},
+    CasoCarga{"an item without an ICMS rate keeps its rate empty", true, {{"<pICMS>12.00</pICMS><vICMS>300.00</vICMS>", "<vICMS>300.00</vICMS>"}}, "2",
+              [](FormV1* m) {
+                  QStringList r;
+                  for (m->RxMemoryData->First(); !m->RxMemoryData->Eof(); m->RxMemoryData->Next())
+                      r << m->RxMemoryData->FieldByName("AliquotaIcms")->AsString();
+                  return r.join(QLatin1Char('|'));
+              },
+              "12|"},
+    CasoCarga{"the titles carry the supplier code, the form the entity's id", true, {}, nullptr,
+              [](FormV1* m) {
+                  return QStringLiteral("%1|%2|%3").arg(m->codFornec).arg(m->CodigoFornecedorEmitente).arg(m->RxMTitulos->FieldByName("Fornecedor")->AsString());
+              },
+              "2|11|11"},
+    CasoCarga{"a CT-e without components is one freight row of the prestation", false,
+              {{"<Comp><xNome>FRETE PESO</xNome><vComp>1450.40</vComp></Comp><Comp><xNome>PEDÁGIO</xNome><vComp>225.00</vComp></Comp>", ""}}, "3",
+              gradeCte, "FRETE|1|1675,4|1675,4"},
+    CasoCarga{"paper invoices carried in infCTeNorm when rem has none", false,
+              {{"<infNF><mod>01</mod><serie>2</serie><nDoc>7734</nDoc>", "<infOutros><tpDoc>99</tpDoc></infOutros><xRem><serie>2</serie><nDoc>7734</nDoc>"},
+               {"<nCFOP>6101</nCFOP></infNF>", "<nCFOP>6101</nCFOP></xRem>"},
+               {"<infCTeNorm>", "<infCTeNorm><infNF><mod>04</mod><serie>1</serie><nDoc>88</nDoc><dEmi>2012-08-10</dEmi><vNF>55.00</vNF></infNF>"}},
+              nullptr,
+              [](FormV1* m) {
+                  QStringList r;
+                  for (m->RxMemoryDocRelacionados->First(); !m->RxMemoryDocRelacionados->Eof(); m->RxMemoryDocRelacionados->Next())
+                      r << m->RxMemoryDocRelacionados->FieldByName("especie")->AsString() + QLatin1Char('|')
+                               + m->RxMemoryDocRelacionados->FieldByName("Nota")->AsString() + QLatin1Char('|')
+                               + m->RxMemoryDocRelacionados->FieldByName("DataEmissao")->AsString();
+                  return r.join(QLatin1Char(';'));
+              },
+              "NFP|88|10/08/2012;NFe||"}));
+
 } // namespace de_para_v1_test
