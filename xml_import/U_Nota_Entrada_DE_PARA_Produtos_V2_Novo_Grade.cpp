@@ -81,7 +81,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataFatorConversaoChange(
     editaItem();
     TRxMemoryData* t = RxMemoryData;
     const Valor quantidade = Valor::De(t->FieldByName(QStringLiteral("ProdutoQtde")));
-    t->FieldByName(QStringLiteral("QuantidadeCompra"))->SetValue(quantidade.AsVariant());
+    if (!versao1_)
+        t->FieldByName(QStringLiteral("QuantidadeCompra"))->SetValue(quantidade.AsVariant());
     t->FieldByName(QStringLiteral("QuantidadeConvertida"))->SetValue((quantidade * Valor::De(Sender)).ArredondaPar(3).AsVariant());
     postaItem();
 }
@@ -106,11 +107,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaLinha(bool todasAsLinhas)
         return;
     }
     editaItem();
-    comum::poeTexto(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
-    f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
-    f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
-    if (!f("UnidadeMaterial")->AsString().isEmpty())
-        AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
+    if (versao1_) {
+        // The material's whole name and its main unit; the factor comes from the document's unit below.
+        comum::poeTextoInteiro(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
+        f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
+    } else {
+        comum::poeTexto(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
+        f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
+        f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
+        if (!f("UnidadeMaterial")->AsString().isEmpty())
+            AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
+    }
 
     // The purchase orders linked to the import decide the direct application and the warehouse.
     verificaOrdemCompraDireta();

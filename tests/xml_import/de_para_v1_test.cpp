@@ -167,13 +167,14 @@ protected:
         EXPECT_EQ(script.Pending(), 0) << erros.join('\n').toStdString();
     }
     // Minuano's NF-e as the clerk completes it: the film's IPI code, which the category has no
-    // mapping for, typed.
+    // mapping for, and the bags' factor, which no conversion of their pieces gives, typed.
     void completaNFe(FormV1* m)
     {
         preenche(m, QStringLiteral("2"));
         digita(m, "ProdutoDe", QStringLiteral("PLT-0450"), "IpiPara", QStringLiteral("00"));
+        digita(m, "ProdutoDe", QStringLiteral("EMB-AÇÚ-01"), "FatorConversao", QStringLiteral("1"));
     }
-    // Rodosul's CT-e: each component given a material and the company's codes.
+    // Rodosul's CT-e: each component given a material, the company's codes and its factor.
     void completaCTe(FormV1* m)
     {
         preenche(m, QStringLiteral("3"));
@@ -184,6 +185,7 @@ protected:
             digita(m, "ProdutoDescricao", QString::fromUtf8(c), "IcmsPara", QStringLiteral("000"));
             digita(m, "ProdutoDescricao", QString::fromUtf8(c), "IpiPara", QStringLiteral("03"));
             digita(m, "ProdutoDescricao", QString::fromUtf8(c), "CofinsPara", QStringLiteral("50"));
+            digita(m, "ProdutoDescricao", QString::fromUtf8(c), "FatorConversao", QStringLiteral("1"));
         }
     }
     static QStringList linhas(TDataSet* t, const QStringList& campos)
@@ -261,11 +263,12 @@ TEST_F(DeParaV1, AnNFe200IsImportedThroughTheDialogIntoAnOpenInvoiceWithItsItems
     // weights | freight kind | volumes | state | plate | imported | category | checked | status (open) | freight origin | XML
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlNota).arg(kChaveNFe)),
               QStringList{"2150|1|NFe|11|-|14/08/2012|2972,5|2840|0|10|2,5|15|125|455,5|431|F|CAIXA|RS|BRA2E19|1|2|N|A|-|XML"});
-    // The film's IPI credited (no IPI value on the item's cost, the document's 125 kept apart), the
+    // The film in its material's main unit (40 boxes of 6 rolls); its IPI credited (no IPI value on
+    // the item's cost, the document's 125 kept apart), the
     // bags' code 03 not (its base the item's value net of the discount); the freight on the film's item.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlItens).arg(kChaveNFe)),
               QStringList({"1002|8|UN|330|2.101|000|340|12|40,8|1|03|330|0|0|0|340|5,61|25,84|10|2,5|0|1",
-                           "5301|240|CX|2500|2.101|000|2500|12|300|1|00|2500|0|125|1|2500|41,25|190|0|0|15|1"}));
+                           "5301|240|RL|2500|2.101|000|2500|12|300|1|00|2500|0|125|1|2500|41,25|190|0|0|15|1"}));
     // The titles by their amounts, whose sum is the invoice's total with its IPI, freight and discount.
     EXPECT_EQ(linhasSql(QString::fromLatin1(kSqlTitulos).arg(kChaveNFe)),
               QStringList({"2150-1|11|13/09/2012|1486,25", "2150-2|11|13/10/2012|1486,25"}));
@@ -398,6 +401,7 @@ TEST_P(AprendizadoV1, ASupplierCodeIsLearntOnlyUnderTheSupplierWithTheMaterialsW
     importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
         preenche(m, QString::fromLatin1(c.categoria));
         digita(m, "ProdutoDe", QStringLiteral("EMB-AÇÚ-01"), "ProdutoPara", QStringLiteral("5302"));
+        digita(m, "ProdutoDe", QStringLiteral("EMB-AÇÚ-01"), "FatorConversao", QStringLiteral("1"));
         // A return category has no learnt mappings: the clerk types each code.
         for (const char* codigo : {"PLT-0450", "EMB-AÇÚ-01"}) {
             const QString de = QString::fromUtf8(codigo);
