@@ -11,6 +11,7 @@
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 
+#include "framework/bases/U_PesquisaGlobal5.h"
 #include "platform/data/database.h"
 #include "platform/ui/screenshot.h"
 
@@ -588,5 +589,55 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CargaV1, ::testing::Values(
                   return r.join(QLatin1Char(';'));
               },
               "NFP|88|10/08/2012;NFe||"}));
+
+// The search window's answer: the row whose first column holds `escolha`.
+void pesquisa(UiScript& script, const QString& escolha)
+{
+    script.ExpectModal(QStringLiteral("F_PesquisaGlobal5"), [=](TForm*) {
+        auto* p = framework::F_PesquisaGlobal5;
+        ASSERT_TRUE(p->Query->Locate(p->Query->Fields(0)->FieldName(), Variant(escolha))) << escolha.toStdString();
+        p->B_OK->Click();
+    });
+}
+
+// The film's boxes convert into its rolls: the row takes the material's main unit and the boxes'
+// factor; the unit button changes the unit alone; the material button sets the material, whose
+// change completes the row with its main unit.
+TEST_F(DeParaV1, TheRowsUnitIsTheMaterialsMainOneAndItsButtonsChangeOnlyWhatTheyName)
+{
+    const QStringList campos = {"ProdutoDe", "ProdutoPara", "DescricaoProdutoPara", "UnidadeMaterial", "FatorConversao", "QuantidadeConvertida"};
+    QStringList carregado, unidade, material;
+    importa(true, fixture("minuano_nfe200_2150.xml"), [&](FormV1* m) {
+        preenche(m, QStringLiteral("2"));
+        carregado = linhas(m->RxMemoryData, campos);
+        auto vaiPara = [m](const char* codigo) {
+            TDataSet* t = m->RxMemoryData;
+            for (t->First(); !t->Eof() && t->FieldByName("ProdutoDe")->AsString() != QString::fromUtf8(codigo);)
+                t->Next();
+        };
+        {
+            UiScript s;
+            pesquisa(s, QStringLiteral("CX"));
+            vaiPara("PLT-0450");
+            RunHandler(m, [m] { m->cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(m->cxGrid1); });
+            EXPECT_EQ(s.Pending(), 0);
+        }
+        unidade = linhas(m->RxMemoryData, campos);
+        {
+            UiScript s;
+            pesquisa(s, QStringLiteral("5302"));
+            vaiPara("EMB-AÇÚ-01");
+            RunHandler(m, [m] { m->cxGrid1DBBandedTableView1Column2PropertiesButtonClick(m->cxGrid1); });
+            EXPECT_EQ(s.Pending(), 0);
+        }
+        if (m->RxMemoryData->State() != dsBrowse)
+            m->RxMemoryData->Post();
+        material = linhas(m->RxMemoryData, campos);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(carregado, QStringList({QStringLiteral("EMB-AÇÚ-01|1002|Embalagem a vácuo 30x40 cm|UN||"), "PLT-0450|5301|Filme stretch 500 mm|RL|6|240"}));
+    EXPECT_EQ(unidade.value(1), QStringLiteral("PLT-0450|5301|Filme stretch 500 mm|CX|6|240")) << "the factor stays";
+    EXPECT_EQ(material, QStringList({"PLT-0450|5301|Filme stretch 500 mm|CX|6|240", QStringLiteral("EMB-AÇÚ-01|5302|Bandeja EPS 20x15|UN||")}));
+}
 
 } // namespace de_para_v1_test
