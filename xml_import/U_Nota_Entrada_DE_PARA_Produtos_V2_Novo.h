@@ -226,7 +226,8 @@ public:
     void ValidaDigitoCFOP();
 
     // --- the tax readers: each clears its outputs, then the first variant present gives its texts --------
-    static TributoLido RetornaImpostoICMS(const Ref<IXMLNode>& ICMS);
+    // `layout200`: the item is of an NF-e 2.00, whose ICMS40 names its relieved value vICMS.
+    static TributoLido RetornaImpostoICMS(const Ref<IXMLNode>& ICMS, bool layout200 = false);
     static TributoLido RetornaImpostoICMSCTe(const Ref<IXMLNode>& imp);
     static TributoLido RetornaImpostoIPI(const Ref<IXMLNode>& IPI);
     static TributoLido RetornaImpostoPIS(const Ref<IXMLNode>& PIS);

@@ -209,7 +209,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
     }
     abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
 
-    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS"))));
+    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS")), versao1_));
     f("IcmsDe")->SetAsString(formaDe(CstICMS));
     abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
     if (vImpostoEntradaAutomatico) {

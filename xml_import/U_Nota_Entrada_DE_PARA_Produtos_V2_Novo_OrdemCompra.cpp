@@ -108,7 +108,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_OrdemCompraClick(QObject*)
         Abort();
     }
     Memo_OrdemCompra->SetLines(linhas);
-    atualizaDadosMateriais();
+    // The oldest form refreshes the row the clerk stands on alone.
+    if (versao1_)
+        RxMemoryDataProdutoParaChange(RxMemoryData->FieldByName(QStringLiteral("ProdutoPara")));
+    else
+        atualizaDadosMateriais();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_LimpaOCClick(QObject*) { Memo_OrdemCompra->SetLines({}); }

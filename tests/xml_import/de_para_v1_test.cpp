@@ -567,6 +567,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CargaV1, ::testing::Values(
                   return r.join(QLatin1Char('|'));
               },
               "12|"},
+    CasoCarga{"an NF-e 2.00 item's relieved ICMS (ICMS40) is its vICMS", true,
+              {{"<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>2500.00</vBC><pICMS>12.00</pICMS><vICMS>300.00</vICMS></ICMS00>",
+                "<ICMS40><orig>0</orig><CST>40</CST><vICMS>300.00</vICMS><motDesICMS>9</motDesICMS></ICMS40>"}},
+              "2",
+              [](FormV1* m) {
+                  QStringList r;
+                  for (m->RxMemoryData->First(); !m->RxMemoryData->Eof(); m->RxMemoryData->Next())
+                      r << m->RxMemoryData->FieldByName("IcmsDe")->AsString() + QLatin1Char(':') + m->RxMemoryData->FieldByName("ValorIcms")->AsString();
+                  return r.join(QLatin1Char('|'));
+              },
+              "000:40,8|040:300"},
     CasoCarga{"the titles carry the supplier code, the form the entity's id", true, {}, nullptr,
               [](FormV1* m) {
                   return QStringLiteral("%1|%2|%3").arg(m->codFornec).arg(m->CodigoFornecedorEmitente).arg(m->RxMTitulos->FieldByName("Fornecedor")->AsString());
