@@ -25,6 +25,8 @@ using namespace korvel::ui;
 using comum::componente;
 using invoices::detalhe::abre;
 
+TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
+
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner)
     : TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(owner, Versao1{})
 {
@@ -32,9 +34,14 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     SetCaption(QStringLiteral("Importação de XML"));
     criaTelaV1();
     ligaEventosV1();
+    F_Nota_Entrada_DE_PARA_Produtos = this;
 }
 
-TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos() = default;
+TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos()
+{
+    if (F_Nota_Entrada_DE_PARA_Produtos == this)
+        F_Nota_Entrada_DE_PARA_Produtos = nullptr;
+}
 
 TF_Dados_XML_Novo* TF_Nota_Entrada_DE_PARA_Produtos::dialogo() const
 {

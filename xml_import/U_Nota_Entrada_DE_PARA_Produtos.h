@@ -82,4 +82,6 @@ private:
     void gravaNaTransacaoV1();
 };
 
+extern TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos;
+
 } // namespace korvel::xml_import

@@ -651,4 +651,23 @@ TEST_F(DeParaV1, TheRowsUnitIsTheMaterialsMainOneAndItsButtonsChangeOnlyWhatThey
     EXPECT_EQ(material, QStringList({"PLT-0450|5301|Filme stretch 500 mm|CX|6|240", QStringLiteral("EMB-AÇÚ-01|5302|Bandeja EPS 20x15|UN||")}));
 }
 
+// A document of 5000 characters or more is stored with its invoice all the same, whole.
+TEST_F(DeParaV1, TheXmlIsStoredWholeWhateverItsLength)
+{
+    const QString observacao = QStringLiteral("Pedido 4412 conferido no recebimento. ").repeated(60);
+    QString xml = fixture("minuano_nfe200_2150.xml");
+    xml.replace(QStringLiteral("</cobr>"), QStringLiteral("</cobr><infAdic><infCpl>%1</infCpl></infAdic>").arg(observacao));
+    ASSERT_GT(xml.size(), 5000);
+    importa(true, xml, [&](FormV1* m) {
+        completaNFe(m);
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Dados Importados com sucesso."), mrOk);
+        grava(m, script);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const QStringList guardado = linhasSql(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(kChaveNFe));
+    ASSERT_EQ(guardado.size(), 1);
+    EXPECT_EQ(guardado.first(), xml);
+}
+
 } // namespace de_para_v1_test
