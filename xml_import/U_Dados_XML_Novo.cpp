@@ -2,6 +2,7 @@
 // file, or from a folder by the key in its file name; the layout version read from the document's
 // root routes it to the mapping form of that version, which is shown and released.
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_de_para.h"
@@ -418,16 +419,16 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         try {
             const QString xml = buscaXmlManager(comando);
             versao = retornaVersao({xml}, QString());
-            // The oldest layout has its own form, which this version does not bring.
-            if (versao == QLatin1String("2.00") || versao == QLatin1String("2.0"))
-                versaoNaoDisponivel(QStringLiteral("NFe"), versao);
-            if (versao != QLatin1String("4.00") && versao != QLatin1String("3.10")) {
+            const bool versao1 = versao == QLatin1String("2.00") || versao == QLatin1String("2.0");
+            if (!versao1 && versao != QLatin1String("4.00") && versao != QLatin1String("3.10")) {
                 MessageDlg(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"),
                            mtWarning, {mbOK});
                 Abort();
             }
             sXML = QStringList{xml};
-            if (versao == QLatin1String("3.10"))
+            if (versao1)
+                dePara_ = criaDeParaV1(xml);
+            else if (versao == QLatin1String("3.10"))
                 dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(xml, QStringLiteral("NFE"));
             else
                 dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(xml, QStringLiteral("NFE"));
@@ -453,7 +454,11 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
             Q_CNPJDestinatario->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(codEmpresa);
             Q_CNPJDestinatario->Open();
             // Compared by their digits: the company's number may be stored with its punctuation.
-            if (U_Utilitarios_Texto::SoNumeros(doDePara(dePara_, [](auto& m) { return m.CNPJDestinatario; }))
+            // The oldest form reports the recipient on the dialog.
+            const QString destinatario = qobject_cast<TF_Nota_Entrada_DE_PARA_Produtos*>(dePara_)
+                                             ? CNPJDestinatario
+                                             : doDePara(dePara_, [](auto& m) { return m.CNPJDestinatario; });
+            if (U_Utilitarios_Texto::SoNumeros(destinatario)
                 != U_Utilitarios_Texto::SoNumeros(Q_CNPJDestinatario->FieldByName(QStringLiteral("CGC"))->AsString())) {
                 MessageBox(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), QStringLiteral("Erro"),
                            MB_ICONERROR);
@@ -537,8 +542,10 @@ void TF_Dados_XML_Novo::versaoNaoDisponivel(const QString& documento, const QStr
 void TF_Dados_XML_Novo::inicializaDePara(const QStringList& lista, const QString& sEspecie)
 {
     const QString versao = retornaVersao(lista, QString());
-    if (versao == QLatin1String("1.04"))
-        versaoNaoDisponivel(QStringLiteral("CTe"), versao);
+    if (versao == QLatin1String("1.04")) {
+        dePara_ = criaDeParaV1(lista.join(QLatin1Char('\n')));
+        return;
+    }
     if (versao == QLatin1String("2.00")) {
         dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
         return;
@@ -558,6 +565,22 @@ Form* TF_Dados_XML_Novo::criaDePara(const QString& xml, const QString& especie)
     f->XMLDocument1->SetActive(false);
     f->XMLDocument1->SetXML(xml);
     f->ExecutaWS(especie);
+    return f;
+}
+
+framework::TF_DetailGrid5* TF_Dados_XML_Novo::criaDeParaV1(const QString& xml)
+{
+    auto* f = CreateForm<TF_Nota_Entrada_DE_PARA_Produtos>(this);
+    if (!cte())
+        f->ChaveNFe = edt_ChaveAcesso->Text().trimmed();
+    f->XMLDocument1->SetActive(false);
+    f->XMLDocument1->SetXML(xml);
+    try {
+        f->ExecutaWS();
+    } catch (...) {
+        f->Free();
+        throw;
+    }
     return f;
 }
 

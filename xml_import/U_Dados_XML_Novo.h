@@ -90,6 +90,8 @@ private:
     QString buscaXmlManager(const QString& chave);
     template <class Form>
     Form* criaDePara(const QString& xml, const QString& especie);
+    // The oldest layouts' form (NF-e 2.00, CT-e 1.04), bound to the document.
+    framework::TF_DetailGrid5* criaDeParaV1(const QString& xml);
     void versaoNaoDisponivel(const QString& documento, const QString& versao);
     void mostraDePara();
 };

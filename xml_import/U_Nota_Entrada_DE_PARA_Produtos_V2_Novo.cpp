@@ -35,16 +35,22 @@ namespace {
 
 const QString kTituloV2 = QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10");
 
-// The item table's fields, the document's amounts shown with two decimals.
-std::vector<CampoDef> camposItensV2()
+// The item table's fields, the document's amounts shown with two decimals. The oldest form keeps
+// the layout's whole supplier code (60) and description (120) and the material's whole name (100).
+std::vector<CampoDef> camposItensV2(bool versao1 = false)
 {
     static const QByteArrayList valores = {"BaseCalculoIcms", "BaseCalculoIcmsST", "ValorIcmsST", "BaseCalculoIPI", "ValorIPI",
                                            "BaseCalculoPIS", "BaseCalculoCofins", "ValorPIS", "ValorCofins", "ValorIcms",
                                            "DescontoItem", "ValorFrete", "DespesasAcessorias"};
-    std::vector<CampoDef> campos = comum::camposItem(60);
-    for (CampoDef& c : campos)
+    std::vector<CampoDef> campos = comum::camposItem(versao1 ? 100 : 60);
+    for (CampoDef& c : campos) {
         if (valores.contains(QByteArray(c.nome)))
             c.formato = "###,###,###,##0.00";
+        if (versao1 && QByteArray(c.nome) == "ProdutoDe")
+            c.tamanho = 60;
+        if (versao1 && QByteArray(c.nome) == "ProdutoDescricao")
+            c.tamanho = 120;
+    }
     return campos;
 }
 
@@ -59,7 +65,17 @@ qint64 categoriaDoTexto(const QString& texto)
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner)
-    : TF_DetailGrid5(owner), XMLDocument1(NewXMLDocument())
+    : TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(owner, false)
+{
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner, Versao1)
+    : TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(owner, true)
+{
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner, bool versao1)
+    : TF_DetailGrid5(owner), XMLDocument1(NewXMLDocument()), versao1_(versao1)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     SetCaption(kTituloV2);
@@ -79,7 +95,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
         exibicaoBase(s);
         FormShow(s);
     };
-    F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = this;
+    if (!versao1_)
+        F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = this;
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo()
@@ -94,16 +111,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaTabelas()
     using comum::novaFonte;
     using comum::novaTabela;
     RxMemoryData = novaTabela(this, "RxMemoryData");
-    defineCampos(RxMemoryData, camposItensV2());
+    defineCampos(RxMemoryData, camposItensV2(versao1_));
     RxMemoryDataAux = novaTabela(this, "RxMemoryDataAux");
-    defineCampos(RxMemoryDataAux, camposItensV2());
+    defineCampos(RxMemoryDataAux, camposItensV2(versao1_));
     DataSource = novaFonte(this, "DataSource", RxMemoryData);
 
     RxMTitulos = novaTabela(this, "RxMTitulos");
     defineCampos(RxMTitulos, {
                                  {"Fornecedor", ftFloat, 0, nullptr},
                                  {"RazaoSocial", ftString, 100, nullptr},
-                                 {"NumeroDuplicata", ftString, 7, nullptr},
+                                 // The oldest form keeps the billing's whole duplicate number.
+                                 {"NumeroDuplicata", ftString, versao1_ ? 60 : 7, nullptr},
                                  {"Valor", ftFloat, 0, "###,###,###,##0.00"},
                                  {"Sequencial", ftInteger, 0, nullptr},
                                  {"DataVencimento", ftDate, 0, nullptr},
@@ -260,6 +278,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::HabilitaDesabilitaImpostoEntradaA
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::AtualizaColunasImpostoEntradaAutomatico()
 {
+    // The oldest form has no automatic entry taxes and shows no rate column.
+    if (versao1_)
+        return;
     for (TcxGridColumn* c : {cxGrid1DBBandedTableView1CfopPara, cxGrid1DBBandedTableView1IcmsPara, cxGrid1DBBandedTableView1AliquotaIcms,
                              cxGrid1DBBandedTableView1IpiPara, cxGrid1DBBandedTableView1AliquotaIPI, cxGrid1DBBandedTableView1CofinsPara,
                              cxGrid1DBBandedTableView1AliquotaPis, cxGrid1DBBandedTableView1AliquotaCofins, cxGrid1DBBandedTableView1CfopDe,
@@ -271,6 +292,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::AtualizaColunasImpostoEntradaAuto
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaDicaPreenchimento()
 {
+    // The oldest form has no hint.
+    if (versao1_)
+        return;
     lbPreenchimento->SetVisible(edt_Data->IsEmpty() || categoriaDoTexto(edt_CategoriaEntrada->Text()) == 0);
 }
 
@@ -302,7 +326,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::edt_CategoriaEntradaExit(QObject*
             q_CategoriaEntrada->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetAsInteger(categoria);
             q_CategoriaEntrada->Open();
             if (q_CategoriaEntrada->IsEmpty()) {
-                MessageBox(nNF + QStringLiteral(" - ") + txt::CategoriaNaoCadastrada, QStringLiteral(".:: Informação ::."),
+                MessageBox(prefixoMensagem() + txt::CategoriaNaoCadastrada, QStringLiteral(".:: Informação ::."),
                            MB_ICONINFORMATION);
                 if (edt_CategoriaEntrada->CanFocus())
                     edt_CategoriaEntrada->SetFocus();
@@ -323,7 +347,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::edt_CategoriaEntradaExit(QObject*
                 SetSeqCategoriaEntrada(Variant());
                 throw;
             }
-            if (!RxMemoryOrdemCompra->IsEmpty())
+            if (!versao1_ && !RxMemoryOrdemCompra->IsEmpty())
                 CarregaOrdensCompraXML();
         }
         geraTitulosAutomaticos();

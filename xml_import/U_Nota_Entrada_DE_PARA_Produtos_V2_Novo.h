@@ -6,6 +6,7 @@
 // imports taught, the freight parameters of a CT-e or the entry-tax rules.
 #include "framework/bases/C_DetailGrid5.h"
 #include "platform/core/variant.h"
+#include "invoices/valores_decimais.h"
 #include "platform/xml/xmldom.h"
 
 #include <exception>
@@ -198,8 +199,8 @@ public:
     int ShowModal();
     // Binds the document held in XMLDocument1: "NFE" as an NF-e 3.10, anything else as a CT-e.
     void ExecutaWS(const QString& sEspecie);
-    void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
+    virtual void FormCreate(QObject* Sender);
+    virtual void FormShow(QObject* Sender);
     void edt_CategoriaEntradaExit(QObject* Sender);
     void B_GravaClick(QObject* Sender);
 
@@ -220,12 +221,13 @@ public:
     QString RetornaNumeroOrdemCompra(const QString& Ordem);
 
     // --- the item matching -----------------------------------------------------------------------------
-    void buscaDeParaCategoria();
+    virtual void buscaDeParaCategoria();
     void MontaRegraCFOP();
     void ValidaDigitoCFOP();
 
     // --- the tax readers: each clears its outputs, then the first variant present gives its texts --------
-    static TributoLido RetornaImpostoICMS(const Ref<IXMLNode>& ICMS);
+    // `layout200`: the item is of an NF-e 2.00, whose ICMS40 names its relieved value vICMS.
+    static TributoLido RetornaImpostoICMS(const Ref<IXMLNode>& ICMS, bool layout200 = false);
     static TributoLido RetornaImpostoICMSCTe(const Ref<IXMLNode>& imp);
     static TributoLido RetornaImpostoIPI(const Ref<IXMLNode>& IPI);
     static TributoLido RetornaImpostoPIS(const Ref<IXMLNode>& PIS);
@@ -316,7 +318,52 @@ public:
     // The unit values of the items of the invoice given, valued on that invoice's header.
     void atualizaDadosCustoMedioUnitario(double nota);
 
-private:
+protected:
+    // One item of the new invoice: the grid rows of one material folded together.
+    struct ItemAgrupado {
+        Variant idItem;
+        QString material, descricao;
+        Variant fator, quantidadeCompra, regraIcms, regraIpi, regraPisCofins;
+        int aplicacaoDireta = 0;
+        invoices::Valor valor, quantidade, convertida, frete;
+        double almoxarifado = 0;
+        QString unidadeMedida, unidadeMaterial, unidadeEstoque, cfop, icms, ipi, cofins;
+        invoices::Valor aliquotaIpi, aliquotaPis, aliquotaCofins, aliquotaIcms, aliquotaIcmsST;
+        invoices::Valor reducaoIcms, baseIcmsST, valorIcmsST, baseIpi, valorIpi, basePis, baseCofins, valorPis, valorCofins, baseIcms,
+            valorIcms, desconto, despesas;
+        // The document's names of the rows folded in: each CT-e component teaches its own parameter.
+        QStringList descricoesDocumento;
+        invoices::Valor unitario() const { return quantidade > invoices::Valor() ? valor / quantidade : invoices::Valor(); }
+    };
+    // The oldest layouts' form is this form with its differences: it builds on it with the flag set.
+    struct Versao1 {};
+    TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner, Versao1);
+    const bool versao1_ = false;
+    // The oldest form keeps the document's IPI total in ValorIPI; an item's IPI is read into this text.
+    QString ValorIPIItem;
+    QString& textoIPIItem() { return versao1_ ? ValorIPIItem : ValorIPI; }
+    // What the save's and the grid's refusals start with: this form names the document, the
+    // oldest one does not.
+    virtual QString prefixoMensagem() const { return nNF + QStringLiteral(" - "); }
+    // The supplier of the titles the form proposes, and the CT-e's infCte they are read from.
+    virtual double fornecedorTitulos() const;
+    virtual Ref<IXMLNode> infCteDocumento() const;
+    // The document's freight mode (transp/modFrete) for the header.
+    virtual QString modalidadeFrete() const;
+    // One item row from an NF-e det, or one from a CT-e component, of either binding.
+    template <class Det>
+    void associaItemNFe(const Det& det);
+    template <class InfCte>
+    void associaComponenteCTe(const InfCte& inf, int indice, int componentes);
+    // The proposed titles from the document's infNFe (duplicates) or infCte (bill), each carrying the
+    // supplier given.
+    void carregaTitulos(const Ref<IXMLNode>& infDocumento, double fornecedor, bool esvaziaDocumentos);
+    // A CT-e's carried documents: paper invoices (infNF) among the children of `notas`, NF-e (infNFe)
+    // among those of `nfes`.
+    void carregaDocumentosRelacionados(const Ref<IXMLNode>& notas, const Ref<IXMLNode>& nfes);
+    // An item of the new invoice with the columns given; `liberado` fills the five release flags.
+    void insereItemEntrada(const ValoresItem& v, int liberado);
+
     Variant FSeqCategoriaEntrada;
     // The divergence report ("&Imprimir Divergencias"), made the first time it is asked for.
     std::shared_ptr<comum::RelatorioDivergencia> relatorioDivergencia_;
@@ -336,7 +383,8 @@ private:
     void gravaNaTransacao();
     void confereLinhas();
     void confereDistribuicao();
-    void confereTitulos();
+    // The titles' sum against the invoice's total, both rounded to `casas` decimals.
+    void confereTitulos(int casas = 0);
     void verificaEntidadeNota();
     void insereNotaEntrada();
     // A check of the save: its message (kept for the import's error), then the silent end.
@@ -345,7 +393,6 @@ private:
     QString ultimaRecusa_;
     void gravaItensDoDocumento();
     void aprendeMateriaisFornecedor();
-    struct ItemAgrupado;
     std::vector<ItemAgrupado> agrupaItens();
     void aprendeConversoesEDePara();
     void gravaItens(std::vector<ItemAgrupado>& itens);
@@ -365,10 +412,9 @@ private:
     void carregaFornecedor();
     void carregaTransporte();
     void carregaTitulos();
-    void insereTitulo(const Variant& valor, const QString& numero, const Variant& vencimento, int aprovado, int& sequencia);
+    void insereTitulo(const Variant& valor, const QString& numero, const Variant& vencimento, int aprovado, int& sequencia,
+                      double fornecedor);
     void carregaDocumentosRelacionados();
-    void associaItemNFe(int indice);
-    void associaComponenteCTe(int indice, int componentes);
     void leImpostoICMS(const TributoLido& t);
     void leImpostoIPI(const TributoLido& t);
     void leImpostoPIS(const TributoLido& t);
@@ -382,6 +428,9 @@ private:
     void postaItem();
     void refrescaMaterial();
     QString candidatasCfop();
+
+private:
+    TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner, bool versao1);
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo;

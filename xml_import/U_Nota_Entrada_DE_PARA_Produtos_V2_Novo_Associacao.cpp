@@ -5,7 +5,9 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
 
+#include "bindings/procCTe_v104.h"
 #include "bindings/procCTe_v200.h"
+#include "bindings/procNFe_v200.h"
 #include "bindings/procNFe_v310.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -93,7 +95,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::buscaDeParaCategoria()
         auto comp = DocXMLCTe->Get_CTe()->Get_infCte()->Get_vPrest()->Get_Comp();
         const int componentes = comp->Count();
         for (int i = 0; i < (componentes == 0 ? 1 : componentes); ++i)
-            associaComponenteCTe(i, componentes);
+            associaComponenteCTe(DocXMLCTe->Get_CTe()->Get_infCte(), i, componentes);
         return;
     }
     auto flag = invoices::detalhe::abre({QStringLiteral("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
@@ -102,7 +104,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::buscaDeParaCategoria()
     calcula_qtd = flag->IsEmpty() ? 0 : flag->Fields(0)->AsFloat();
     auto itens = DocXML->Get_NFe()->Get_infNFe()->Get_det();
     for (int i = 0; i < itens->Count(); ++i)
-        associaItemNFe(i);
+        associaItemNFe(itens->Get_Item(i));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoICMS(const TributoLido& t)
@@ -122,7 +124,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t
     CstIPI = t.CST;
     AliquotaIPI = t.Aliquota;
     BaseIPI = t.Base;
-    ValorIPI = t.Valor;
+    textoIPIItem() = t.Valor;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t)
@@ -141,11 +143,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoCOFINS(const TributoLido
     ValorCOFINS = t.Valor;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
+template <class Det>
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    auto det = DocXML->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(indice);
+    // The oldest form keeps the document's texts whole or refuses them; this one keeps what fits.
+    auto poeTexto = [this](TField* campo, const QString& texto) {
+        if (versao1_)
+            comum::poeTextoInteiro(campo, texto);
+        else
+            comum::poeTexto(campo, texto);
+    };
     auto prod = det->Get_prod();
     const Ref<IXMLNode> imposto(det->Get_imposto());
     // The supplier's codes, units and CFOPs stay the Unicode text the parser read: re-encoding
@@ -156,10 +165,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
     t->Append();
     poeTexto(f("ProdutoDe"), codigoProduto);
     poeTexto(f("ProdutoDescricao"), prod->Get_xProd());
-    const double item = numeroExigido(det->Get_nItem());
-    if (item != double(qint64(item)))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
-    f("id_item")->SetAsInteger(qint64(item));
+    if (!versao1_) {
+        const double item = numeroExigido(det->Get_nItem());
+        if (item != double(qint64(item)))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
+        f("id_item")->SetAsInteger(qint64(item));
+    }
     f("ProdutoQtde")->SetAsFloat(numeroExigido(prod->Get_qCom()));
     poeTexto(f("UnidadeMedida"), prod->Get_uCom());
     f("ProdutoUnitario")->SetAsFloat(numeroExigido(prod->Get_vUnCom()));
@@ -172,8 +183,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
         liquido -= Valor::De(f("DescontoItem"));
     if (Valor::De(f("DespesasAcessorias")) > Valor(0))
         liquido += Valor::De(f("DespesasAcessorias"));
-    f("ProdutoValorLiquido")->SetValue(liquido.AsVariant());
-    if (!prod->Get_xPed().isEmpty()) {
+    if (!versao1_)
+        f("ProdutoValorLiquido")->SetValue(liquido.AsVariant());
+    if (!versao1_ && !prod->Get_xPed().isEmpty()) {
         RxMemoryOrdemCompra->Append();
         poeTexto(RxMemoryOrdemCompra->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")), prod->Get_xPed());
         RxMemoryOrdemCompra->Post();
@@ -186,7 +198,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
     Q_MaterialFornecedor->ParamByName(QStringLiteral("CGC"))->SetAsString(CNPJEmitente);
     Q_MaterialFornecedor->Open();
     if (!Q_MaterialFornecedor->IsEmpty()) {
-        IdClassificacaoFiscal = int(Q_MaterialFornecedor->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"))->AsInteger());
+        if (!versao1_)
+            IdClassificacaoFiscal = int(Q_MaterialFornecedor->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"))->AsInteger());
         f("ProdutoPara")->SetAsString(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString());
         editaItem();
     } else {
@@ -196,7 +209,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
     }
     abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
 
-    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS"))));
+    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS")), versao1_));
     f("IcmsDe")->SetAsString(formaDe(CstICMS));
     abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
     if (vImpostoEntradaAutomatico) {
@@ -245,22 +258,32 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(int indice)
     poeNumero(f("BaseCalculoIPI"), BaseIPI);
     poeNumero(f("ValorIcms"), ValorICMS);
     poeNumero(f("ValorIcmsST"), ValorICMSST);
-    poeNumero(f("ValorIPI"), ValorIPI);
+    poeNumero(f("ValorIPI"), textoIPIItem());
     postaItem();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, int componentes)
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Ref<procNFe_v310::IXMLDet>&);
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Ref<procNFe_v200::IXMLDet>&);
+
+template <class InfCte>
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte& inf, int indice, int componentes)
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
+    auto poeTexto = [this](TField* campo, const QString& texto) {
+        if (versao1_)
+            comum::poeTextoInteiro(campo, texto);
+        else
+            comum::poeTexto(campo, texto);
+    };
     const Ref<IXMLNode> imp(inf->Get_imp());
     // The row before is stored when the next one starts.
     postaItem();
 
     t->Append();
     f("ProdutoDe")->Clear();
-    f("id_item")->SetAsInteger(indice);
+    if (!versao1_)
+        f("id_item")->SetAsInteger(indice);
     if (componentes == 0) {
         f("ProdutoDescricao")->SetAsString(QStringLiteral("FRETE"));
         const double prestacao = numeroExigido(inf->Get_vPrest()->Get_vTPrest());
@@ -274,7 +297,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
         f("ProdutoUnitario")->SetAsFloat(valor);
         f("ProdutoValor")->SetAsFloat(valor);
     }
-    f("ProdutoValorLiquido")->SetValue(f("ProdutoValor")->Value());
+    if (!versao1_)
+        f("ProdutoValorLiquido")->SetValue(f("ProdutoValor")->Value());
 
     // The parameter is keyed on the name upper-cased, accented letters included.
     const QString descricao = f("ProdutoDescricao")->AsString();
@@ -287,7 +311,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
     if (!Q_BuscaParametroImport->IsEmpty()) {
         TQuery* p = Q_BuscaParametroImport;
         auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
-        IdClassificacaoFiscal = int(par("ID_CLASSIFICACAO_FISCAL")->AsInteger());
+        if (!versao1_)
+            IdClassificacaoFiscal = int(par("ID_CLASSIFICACAO_FISCAL")->AsInteger());
         f("ProdutoQtde")->SetAsFloat(1);
         f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
         f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
@@ -356,7 +381,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
         editaItem();
         f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
         editaItem();
-        AliquotaIPI = BaseIPI = ValorIPI = QStringLiteral("0");
+        AliquotaIPI = BaseIPI = textoIPIItem() = QStringLiteral("0");
         if (!Q_IPIPara->IsEmpty())
             f("IpiPara")->SetAsString(primeiraColuna(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
         editaItem();
@@ -376,7 +401,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
         poeNumero(f("BaseCalculoIPI"), BaseIPI);
         poeNumero(f("ValorIcms"), ValorICMS);
         poeNumero(f("ValorIcmsST"), ValorICMSST);
-        poeNumero(f("ValorIPI"), ValorIPI);
+        poeNumero(f("ValorIPI"), textoIPIItem());
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
     editaItem();
@@ -385,6 +410,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(int indice, 
     f("UnidadeMedida")->Clear();
     postaItem();
 }
+
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v200::IXMLInfCte>&, int, int);
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v104::IXMLInfCte>&, int, int);
 
 // --- the entry-tax rules of one row -----------------------------------------------------------------
 

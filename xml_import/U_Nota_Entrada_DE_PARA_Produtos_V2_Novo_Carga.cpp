@@ -116,14 +116,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTransporte()
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereTitulo(const Variant& valor, const QString& numero, const Variant& vencimento,
-                                                            int aprovado, int& sequencia)
+                                                            int aprovado, int& sequencia, double fornecedor)
 {
     RxMTitulos->Append();
     RxMTitulos->FieldByName(QStringLiteral("Valor"))->SetValue(valor);
     comum::poeTexto(RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata")), numero);
     RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))->SetValue(vencimento);
     // The supplier's check runs here: an issuer that is no supplier stops the fill.
-    RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(codFornec);
+    RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(fornecedor);
     RxMTitulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(L_Remetente->Caption());
     RxMTitulos->FieldByName(QStringLiteral("Sequencial"))->SetAsInteger(sequencia++);
     RxMTitulos->FieldByName(QStringLiteral("Aprovado"))->SetAsInteger(aprovado);
@@ -132,6 +132,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereTitulo(const Variant& valor
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos()
 {
+    const Ref<IXMLNode> inf = vEspecieXML == QLatin1String("NFe") ? Ref<IXMLNode>(DocXML->Get_NFe()->Get_infNFe())
+                                                                  : Ref<IXMLNode>(DocXMLCTe->Get_CTe()->Get_infCte());
+    carregaTitulos(inf, codFornec, true);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos(const Ref<IXMLNode>& infDocumento, double fornecedor, bool esvaziaDocumentos)
+{
     propondoTitulos_ = true;
     struct Fim {
         bool& f;
@@ -139,22 +146,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos()
     } fim{propondoTitulos_};
     titulosAlterados_ = false;
     for (TRxMemoryData* t : {RxMTitulos, RxMemoryDocRelacionados}) {
+        if (t == RxMemoryDocRelacionados && !esvaziaDocumentos)
+            continue;
         t->Close();
         t->Open();
     }
     int sequencia = 1;
     if (vEspecieXML == QLatin1String("NFe")) {
-        const Ref<IXMLNode> cobr = comum::filho(Ref<IXMLNode>(DocXML->Get_NFe()->Get_infNFe()), QStringLiteral("cobr"));
+        const Ref<IXMLNode> cobr = comum::filho(infDocumento, QStringLiteral("cobr"));
         for (Ref<IXMLNode> dup = comum::filho(cobr, QStringLiteral("dup")); dup; dup = dup->NextSibling()) {
             const QString vencimento = comum::textoFilho(dup, QStringLiteral("dVenc"));
             insereTitulo(NumeroDocumento(comum::textoFilho(dup, QStringLiteral("vDup"))), comum::textoFilho(dup, QStringLiteral("nDup")),
-                         comum::dataDeTexto(comum::dataBrasileira(vencimento)), 0, sequencia);
+                         comum::dataDeTexto(comum::dataBrasileira(vencimento)), 0, sequencia, fornecedor);
         }
         return;
     }
 
     Q_VerificaTransportadora->Close();
-    Q_VerificaTransportadora->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetAsFloat(codFornec);
+    Q_VerificaTransportadora->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetAsFloat(fornecedor);
     const Variant categoria = SeqCategoriaEntrada();
     Q_VerificaTransportadora->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(categoria.IsNull() ? Variant(0) : categoria);
     Q_VerificaTransportadora->Open();
@@ -163,10 +172,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos()
     auto campo = [this](const char* nome) { return Q_VerificaTransportadora->FieldByName(QString::fromLatin1(nome)); };
     const Variant emissao = comum::dataDeTexto(DataEmissao);
     if (Q_VerificaTransportadora->IsEmpty() || campo("GERA_TITULO_FRETE_AUTO")->AsInteger() != 1) {
-        const Ref<IXMLNode> inf(DocXMLCTe->Get_CTe()->Get_infCte());
-        const Ref<IXMLNode> cobr = comum::filho(comum::filho(inf, QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
+        const Ref<IXMLNode> cobr = comum::filho(comum::filho(infDocumento, QStringLiteral("infCTeNorm")), QStringLiteral("cobr"));
         for (Ref<IXMLNode> no = comum::filho(cobr, QStringLiteral("fat")); no; no = no->NextSibling())
-            insereTitulo(NumeroDocumento(comum::textoFilho(no, QStringLiteral("vOrig"))), NumeroNota, emissao, 0, sequencia);
+            insereTitulo(NumeroDocumento(comum::textoFilho(no, QStringLiteral("vOrig"))), NumeroNota, emissao, 0, sequencia, fornecedor);
         return;
     }
     sbInserirTitulo->SetEnabled(false);
@@ -175,7 +183,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaTitulos()
     const Valor total = Valor::De(totalDocumento.IsNull() ? 0.0 : totalDocumento.AsFloat());
     for (const comum::Parcela& p : comum::parcelasDoPlano(Q_VerificaTransportadora, total)) {
         const Variant vencimento = emissao.IsNull() ? Variant() : Variant::FromDate(emissao.AsDateTime() + p.diasVencimento);
-        insereTitulo(p.valor.AsVariant(), NumeroNota, vencimento, p.aprovado, sequencia);
+        insereTitulo(p.valor.AsVariant(), NumeroNota, vencimento, p.aprovado, sequencia, fornecedor);
     }
 }
 
@@ -183,11 +191,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados()
 {
     const Ref<IXMLNode> inf(DocXMLCTe->Get_CTe()->Get_infCte());
     const Ref<IXMLNode> infDoc = comum::filho(comum::filho(inf, QStringLiteral("infCTeNorm")), QStringLiteral("infDoc"));
+    carregaDocumentosRelacionados(infDoc, infDoc);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados(const Ref<IXMLNode>& notas, const Ref<IXMLNode>& nfes)
+{
     TRxMemoryData* d = RxMemoryDocRelacionados;
     auto campo = [d](const char* nome) { return d->FieldByName(QString::fromLatin1(nome)); };
     // Each kind by its own elements: the paper invoices' walk does not run on into the NF-e that
     // follow them, which would add a document of empty texts.
-    for (Ref<IXMLNode> no = comum::filho(infDoc, QStringLiteral("infNF")); no; no = no->NextSibling()) {
+    for (Ref<IXMLNode> no = comum::filho(notas, QStringLiteral("infNF")); no; no = no->NextSibling()) {
         if (no->NodeName() != QLatin1String("infNF"))
             continue;
         d->Append();
@@ -204,7 +217,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::carregaDocumentosRelacionados()
             campo("especie")->SetAsString(QStringLiteral("NFP"));
         d->Post();
     }
-    for (Ref<IXMLNode> no = comum::filho(infDoc, QStringLiteral("infNFe")); no; no = no->NextSibling()) {
+    for (Ref<IXMLNode> no = comum::filho(nfes, QStringLiteral("infNFe")); no; no = no->NextSibling()) {
         if (no->NodeName() != QLatin1String("infNFe"))
             continue;
         const QString chave = comum::textoFilho(no, QStringLiteral("chave"));

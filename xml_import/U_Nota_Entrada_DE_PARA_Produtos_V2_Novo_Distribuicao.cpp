@@ -52,7 +52,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMDistribuicaoCustoCodigoContaCo
         return;
     const Variant descricao = comum::descricaoContaContabil(Sender->AsString(), CodigoEmpresa);
     if (descricao.IsNull()) {
-        MessageBox(nNF + QStringLiteral(" - Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo"), MB_ICONINFORMATION);
+        MessageBox(prefixoMensagem() + QStringLiteral("Conta Contábil não existe!"), QStringLiteral("Distribuição de Custo"), MB_ICONINFORMATION);
         Abort();
     }
     RxMDistribuicaoCusto->FieldByName(QStringLiteral("ContaContabil"))->SetValue(descricao);
@@ -64,7 +64,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMDistribuicaoCustoCodigoObjetoC
         return;
     const Variant descricao = comum::descricaoObjetoCusto(Sender->AsString());
     if (descricao.IsNull()) {
-        MessageBox(nNF + QStringLiteral(" - Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo"), MB_ICONINFORMATION);
+        MessageBox(prefixoMensagem() + QStringLiteral("Objeto de Custo não existe!"), QStringLiteral("Distribuição de Custo"), MB_ICONINFORMATION);
         Abort();
     }
     RxMDistribuicaoCusto->FieldByName(QStringLiteral("ObjetoCusto"))->SetValue(descricao);

@@ -81,7 +81,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataFatorConversaoChange(
     editaItem();
     TRxMemoryData* t = RxMemoryData;
     const Valor quantidade = Valor::De(t->FieldByName(QStringLiteral("ProdutoQtde")));
-    t->FieldByName(QStringLiteral("QuantidadeCompra"))->SetValue(quantidade.AsVariant());
+    if (!versao1_)
+        t->FieldByName(QStringLiteral("QuantidadeCompra"))->SetValue(quantidade.AsVariant());
     t->FieldByName(QStringLiteral("QuantidadeConvertida"))->SetValue((quantidade * Valor::De(Sender)).ArredondaPar(3).AsVariant());
     postaItem();
 }
@@ -99,18 +100,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::refrescaLinha(bool todasAsLinhas)
         return;
     auto m = comum::materialAtivo(Variant(material), f("UnidadeMedida")->AsString());
     if (m->IsEmpty()) {
-        MessageBox(nNF + QStringLiteral(" - Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
+        MessageBox(prefixoMensagem() + QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
         editaItem();
         f("ProdutoPara")->Clear();
         f("DescricaoProdutoPara")->Clear();
         return;
     }
     editaItem();
-    comum::poeTexto(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
-    f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
-    f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
-    if (!f("UnidadeMaterial")->AsString().isEmpty())
-        AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
+    if (versao1_) {
+        // The material's whole name and its main unit; the factor comes from the document's unit below.
+        comum::poeTextoInteiro(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
+        f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
+    } else {
+        comum::poeTexto(f("DescricaoProdutoPara"), m->FieldByName(QStringLiteral("NOME"))->AsString());
+        f("UnidadeEstoque")->SetAsString(m->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
+        f("UnidadeMaterial")->SetAsString(m->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
+        if (!f("UnidadeMaterial")->AsString().isEmpty())
+            AtualizaFatorConversao(material, f("UnidadeMaterial")->AsString());
+    }
 
     // The purchase orders linked to the import decide the direct application and the warehouse.
     verificaOrdemCompraDireta();
@@ -128,7 +135,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaDadosMateriais()
     for (t->First(); !t->Eof(); t->Next()) {
         const int linha = t->RecNo();
         if (t->FieldByName(QStringLiteral("ProdutoPara"))->AsString().isEmpty()) {
-            MessageBox(nNF + QStringLiteral(" - Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
+            MessageBox(prefixoMensagem() + QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"), MB_ICONINFORMATION);
             continue;
         }
         refrescaLinha(true);
@@ -144,9 +151,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaDadosMateriais()
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::candidatasCfop()
 {
-    MontaRegraCFOP();
-    if (ExisteRegraNFE)
-        return SQLRegraCFOPNFE;
+    // The oldest form has no entry-CFOP rule.
+    if (!versao1_) {
+        MontaRegraCFOP();
+        if (ExisteRegraNFE)
+            return SQLRegraCFOPNFE;
+    }
     auto fornecedor = abre({QStringLiteral("SELECT UF FROM KORVEL_MAT.FORNECEDOR WHERE CGC = :CGC ORDER BY CODIGO_FORNECEDOR")},
                            {{QStringLiteral("CGC"), Variant(CNPJEmitente)}});
     auto empresa = abre({QStringLiteral("SELECT UF FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")},
@@ -181,13 +191,13 @@ struct TabelaCodigo {
     const char* titulo;
 };
 const TabelaCodigo kICMS = {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO",
-                            " - ICMS inválido.", "ICMS"};
+                            "ICMS inválido.", "ICMS"};
 const TabelaCodigo kIPI = {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE OPERACAO = 'E'"
                            " AND CODIGO_SITUACAO_IPI = :CODIGO",
-                           " - IPI inválido.", "IPI"};
+                           "IPI inválido.", "IPI"};
 const TabelaCodigo kPisCofins = {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E'"
                                  " AND CODIGO_SITUACAO_PIS_COFINS = :CODIGO",
-                                 " - PIS/Cofins inválido.", "PIS/Cofins"};
+                                 "PIS/Cofins inválido.", "PIS/Cofins"};
 
 // The code's taxation type; refused with its message when the code is not in its table.
 QString confereCodigo(const TabelaCodigo& tabela, const QString& codigo, const QString& prefixo)
@@ -213,19 +223,19 @@ QString tipoTributacao(const TabelaCodigo& tabela, const QString& codigo)
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataIcmsParaValidate(TField* Sender)
 {
     if (Confere && !Sender->AsString().isEmpty())
-        confereCodigo(kICMS, Sender->AsString(), nNF);
+        confereCodigo(kICMS, Sender->AsString(), prefixoMensagem());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataIpiParaValidate(TField* Sender)
 {
     if (Confere && !Sender->AsString().isEmpty())
-        confereCodigo(kIPI, Sender->AsString(), nNF);
+        confereCodigo(kIPI, Sender->AsString(), prefixoMensagem());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataCofinsParaValidate(TField* Sender)
 {
     if (Confere && !Sender->AsString().isEmpty())
-        confereCodigo(kPisCofins, Sender->AsString(), nNF);
+        confereCodigo(kPisCofins, Sender->AsString(), prefixoMensagem());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataIcmsParaChange(TField* Sender)
@@ -246,7 +256,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataIpiParaChange(TField*
         return;
     QString tipo;
     if (!Sender->AsString().isEmpty())
-        tipo = confereCodigo(kIPI, Sender->AsString(), nNF);
+        tipo = confereCodigo(kIPI, Sender->AsString(), prefixoMensagem());
     if (vEspecieXML == QLatin1String("NFe")) {
         cxGrid1DBBandedTableView1AliquotaIPI->SetReadOnly(true);
         return;

@@ -127,20 +127,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::validaEditores()
     };
     if (edt_Data->IsEmpty()) {
         focaEm(edt_Data);
-        recusa(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"), kInformacao);
+        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), kInformacao);
     }
     if (dia(edt_Data->Date()) > hoje) {
         focaEm(edt_Data);
-        recusa(nNF + QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."), kInformacao);
+        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), kInformacao);
     }
     if (edt_DataEmi->IsEmpty() || dia(edt_DataEmi->Date()) > hoje) {
         focaEm(edt_DataEmi);
-        recusa(nNF + QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
+        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
                kInformacao);
     }
     if (inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0) {
         focaEm(edt_CategoriaEntrada);
-        recusa(nNF + QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."), kInformacao);
+        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."), kInformacao);
     }
 }
 
@@ -198,7 +198,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereLinhas()
         esperadas = std::max(1, DocXMLCTe->Get_CTe()->Get_infCte()->Get_vPrest()->Get_Comp()->Count());
     }
     if (t->RecordCount() != esperadas)
-        recusa(nNF + QStringLiteral(" - A grade tem %1 de %2 itens do documento. Confirme a Categoria de Entrada novamente para associar todos "
+        recusa(prefixoMensagem() + QStringLiteral("A grade tem %1 de %2 itens do documento. Confirme a Categoria de Entrada novamente para associar todos "
                                     "os itens.")
                          .arg(t->RecordCount())
                          .arg(esperadas));
@@ -208,23 +208,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereLinhas()
         if (marcado(t))
             continue;
         const std::pair<const char*, const char*> exigidos[] = {
-            {"ProdutoPara", " - Existe campo Para do produto que deve ser informado."},
-            {"CfopPara", " - Existe campo Para do CFOP que deve ser informado."},
-            {"IcmsPara", " - Existe campo Para do ICMS que deve ser informado."},
-            {"IpiPara", " - Existe campo Para do IPI que deve ser informado."},
-            {"CofinsPara", " - Existe campo Para do Pis/Cofins que deve ser informado."},
+            {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
+            {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
+            {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
+            {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
+            {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
         };
         for (const auto& [campo, mensagem] : exigidos)
             if (t->FieldByName(QString::fromLatin1(campo))->AsString().trimmed().isEmpty()) {
                 t->EnableControls();
-                recusa(nNF + QString::fromUtf8(mensagem),
+                recusa(prefixoMensagem() + QString::fromUtf8(mensagem),
                        QLatin1String(campo) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
             }
         ValidaDigitoCFOP();
         const QString cfop = t->FieldByName(QStringLiteral("CfopPara"))->AsString();
         if (cfop.size() < 4) {
             t->EnableControls();
-            recusaDialogo(nNF + QStringLiteral(" - O Campo CFOP Para ") + cfop + QStringLiteral(" não pode ser menor que 4 dígitos."), mtWarning);
+            recusaDialogo(prefixoMensagem() + QStringLiteral("O Campo CFOP Para ") + cfop + QStringLiteral(" não pode ser menor que 4 dígitos."), mtWarning);
         }
     }
     t->EnableControls();
@@ -272,7 +272,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereDistribuicao()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos()
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos(int casas)
 {
     if (RxMTitulos->IsEmpty())
         return;
@@ -284,8 +284,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos()
             throw Exception(QStringLiteral("Título a Pagar sem valor: informe o valor de cada título ou exclua o título."));
         soma += Valor::De(valor);
     }
-    if (soma.ArredondaPar(0) != Valor::De(numero(ValorTotal)).ArredondaPar(0))
-        recusa(nNF + QStringLiteral(" - Valor dos Títulos não confere com os itens da nota."));
+    if (soma.ArredondaPar(casas) != Valor::De(numero(ValorTotal)).ArredondaPar(casas))
+        recusa(prefixoMensagem() + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaEntidadeNota()
@@ -297,14 +297,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaEntidadeNota()
         auto q = nd::abre({QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE")}, entidade);
         if (q->IsEmpty()) {
             codFornec = 0;
-            recusa(nNF + QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
+            recusa(prefixoMensagem() + QStringLiteral("Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
         codFornec = q->Fields(0)->AsFloat();
         codigo_fornecedor = codFornec;
     } else {
         auto q = nd::abre({QStringLiteral("SELECT CODIGO_CLIENTE FROM KORVEL_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")}, entidade);
         if (q->IsEmpty())
-            recusa(nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
+            recusa(prefixoMensagem() + QStringLiteral("Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
         CodigoClienteDevolucao = q->Fields(0)->AsFloat();
     }
     if (U_Rotinas_BD::EntidadeAtiva(IdEntidade) == 0) {
@@ -325,7 +325,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
                             : Especie == QLatin1String("57") || Especie == QLatin1String("CTe") ? QStringLiteral("CTe")
                                                                                                : QStringLiteral("NF");
     QString tipoFrete = QStringLiteral("C");
-    if (!cte && DocXML->Get_NFe()->Get_infNFe()->Get_transp()->Get_modFrete() != QLatin1String("0"))
+    if (!cte && modalidadeFrete() != QLatin1String("0"))
         tipoFrete = QStringLiteral("F");
     auto modelo = nd::abre({QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO")},
                            {{QStringLiteral("CODIGO"), Variant(Especie)}});
@@ -398,6 +398,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
          {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
          {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)}})
         ->ExecSQL();
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::modalidadeFrete() const
+{
+    return DocXML->Get_NFe()->Get_infNFe()->Get_transp()->Get_modFrete();
 }
 
 // --- the stored document --------------------------------------------------------------------------------

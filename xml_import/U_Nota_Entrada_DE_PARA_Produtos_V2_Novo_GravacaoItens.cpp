@@ -64,22 +64,6 @@ void aprendeDePara(const char* tabela, const char* colunaId, const char* sequenc
 
 } // namespace
 
-// One item of the new invoice: the grid rows of one material folded together.
-struct TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado {
-    Variant idItem;
-    QString material, descricao;
-    Variant fator, quantidadeCompra, regraIcms, regraIpi, regraPisCofins;
-    int aplicacaoDireta = 0;
-    Valor valor, quantidade, convertida, frete;
-    double almoxarifado = 0;
-    QString unidadeMedida, unidadeMaterial, unidadeEstoque, cfop, icms, ipi, cofins;
-    Valor aliquotaIpi, aliquotaPis, aliquotaCofins, aliquotaIcms, aliquotaIcmsST;
-    Valor reducaoIcms, baseIcmsST, valorIcmsST, baseIpi, valorIpi, basePis, baseCofins, valorPis, valorCofins, baseIcms, valorIcms,
-        desconto, despesas;
-    // The document's names of the rows folded in: each CT-e component teaches its own parameter.
-    QStringList descricoesDocumento;
-    Valor unitario() const { return quantidade > Valor() ? valor / quantidade : Valor(); }
-};
 
 // --- checks the items call --------------------------------------------------------------------------
 
@@ -104,7 +88,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::validaUnidadeMedida(const QString
     auto q = nd::abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")}, {{QStringLiteral("U"), Variant(unidade)}});
     if (!q->IsEmpty())
         return;
-    recusa(nNF + QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada"));
+    recusa(prefixoMensagem() + QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"), QStringLiteral("Nota Entrada"));
 }
 
 double TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::retornaQtd(const QString& unidade, double material, double quantidade, double quantidadeConvertida)
@@ -132,6 +116,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItensDoDocumento()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aprendeMateriaisFornecedor()
 {
+    // A return's partner is a customer, and an issuer with no supplier code has none to learn
+    // under: a code row of supplier 0 or of a customer's number would name someone else.
+    const bool devolucao = !q_CategoriaEntrada->IsEmpty() && nd::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))) == 1;
+    if (devolucao || codFornec == 0)
+        return;
     TRxMemoryData* t = RxMemoryData;
     for (t->First(); !t->Eof(); t->Next()) {
         // Stored as the matching looks it up (trimmed, upper case), so the next document finds it.
@@ -179,7 +168,7 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
     while (!t->Eof()) {
         const qint64 material = comum::inteiroDistribuicao(texto(t, "ProdutoPara"));
         if (!complemento && valor(t, "QuantidadeConvertida").Zero() && !marcado(t))
-            recusa(nNF + QStringLiteral(" - Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a quantidade "
+            recusa(prefixoMensagem() + QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a quantidade "
                                         "esteja preenchida! Por Favor Verifique os itens!"));
         ItemAgrupado g;
         g.idItem = campo(t, "id_item")->Value();
@@ -248,7 +237,7 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
         }
         // Marked rows only: the item would carry no CFOP and no tax code.
         if (!algumNaoMarcado)
-            recusa(nNF + QStringLiteral(" - O material ") + (g.material.isEmpty() ? QStringLiteral("(não informado)") : g.material)
+            recusa(prefixoMensagem() + QStringLiteral("O material ") + (g.material.isEmpty() ? QStringLiteral("(não informado)") : g.material)
                    + QStringLiteral(" só tem itens marcados em \"Agrupar Qtde\": ao menos um item do material deve ficar sem a marca, "
                                     "com o seu CFOP e os códigos de ICMS, IPI e PIS/COFINS."));
         UltimoAlmoxarifado = g.almoxarifado;
@@ -443,31 +432,36 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
         poe("ID_PARAMETRO_IMP_ENT_IPI", vImpostoEntradaAutomatico ? g.regraIpi : Variant());
         poe("ID_PARAMETRO_IMP_ENT_PISCOFINS", vImpostoEntradaAutomatico ? g.regraPisCofins : Variant());
 
-        QStringList colunas, marcadores;
-        for (const auto& [nome, valor] : v) {
-            colunas << nome;
-            marcadores << QLatin1Char(':') + nome;
-        }
-        Valores todos = v;
-        todos.emplace_back(QStringLiteral("AUTOMATICO"), Variant(automatico));
-        executa({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
-                 QStringLiteral("  , PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO, PERCENTUAL_DESCONTO_ITEM,"),
-                 QStringLiteral("  ACRESCIMO_NOTA, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS,"),
-                 QStringLiteral("  ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM,"),
-                 QStringLiteral("  DESTACA_IPI_BASE_CALCULO_ICMS, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF,"),
-                 QStringLiteral("  LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE,"),
-                 QStringLiteral("  LIBERADO_VALOR_ISS)"),
-                 QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(", 0, 0, 0, 0, 0, 0,"),
-                 QStringLiteral("  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVEL_FIS.TIPO_CREDITO_CFOP T"),
-                 QStringLiteral("    WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
-                 QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
-                 QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
-                 QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO FROM DUAL")},
-                todos);
+        insereItemEntrada(v, automatico);
         if (cte)
             for (const QString& descricao : g.descricoesDocumento)
                 gravaParametrosCte(descricao, v);
     }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereItemEntrada(const ValoresItem& v, int liberado)
+{
+    QStringList colunas, marcadores;
+    for (const auto& [nome, valor] : v) {
+        colunas << nome;
+        marcadores << QLatin1Char(':') + nome;
+    }
+    Valores todos = v;
+    todos.emplace_back(QStringLiteral("AUTOMATICO"), Variant(liberado));
+    executa({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
+             QStringLiteral("  , PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO, PERCENTUAL_DESCONTO_ITEM,"),
+             QStringLiteral("  ACRESCIMO_NOTA, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS,"),
+             QStringLiteral("  ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM,"),
+             QStringLiteral("  DESTACA_IPI_BASE_CALCULO_ICMS, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF,"),
+             QStringLiteral("  LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE,"),
+             QStringLiteral("  LIBERADO_VALOR_ISS)"),
+             QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(", 0, 0, 0, 0, 0, 0,"),
+             QStringLiteral("  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVEL_FIS.TIPO_CREDITO_CFOP T"),
+             QStringLiteral("    WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
+             QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
+             QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
+             QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO FROM DUAL")},
+            todos);
 }
 
 // --- 18 to 20: cost rows, delivered orders, titles --------------------------------------------------

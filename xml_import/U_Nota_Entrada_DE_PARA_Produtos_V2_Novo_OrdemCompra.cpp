@@ -104,11 +104,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_OrdemCompraClick(QObject*)
     QStringList linhas = Memo_OrdemCompra->Lines();
     linhas << escolhida.AsString().trimmed();
     if (tiposDasOrdens(linhas).size() > 1) {
-        MessageDlg(nNF + QStringLiteral(" - ") + kOrdensMisturadas, mtWarning, {mbOK});
+        MessageDlg(prefixoMensagem() + kOrdensMisturadas, mtWarning, {mbOK});
         Abort();
     }
     Memo_OrdemCompra->SetLines(linhas);
-    atualizaDadosMateriais();
+    // The oldest form refreshes the row the clerk stands on alone.
+    if (versao1_)
+        RxMemoryDataProdutoParaChange(RxMemoryData->FieldByName(QStringLiteral("ProdutoPara")));
+    else
+        atualizaDadosMateriais();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_LimpaOCClick(QObject*) { Memo_OrdemCompra->SetLines({}); }
@@ -117,7 +121,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaOrdemCompraDireta()
 {
     const QSet<int> tipos = tiposDasOrdens(Memo_OrdemCompra->Lines());
     if (tipos.size() > 1) {
-        MessageDlg(nNF + QStringLiteral(" - ") + kOrdensMisturadas, mtWarning, {mbOK});
+        MessageDlg(prefixoMensagem() + kOrdensMisturadas, mtWarning, {mbOK});
         Abort();
     }
     ordemCompraDireta = tipos.contains(1) ? 1 : 0;

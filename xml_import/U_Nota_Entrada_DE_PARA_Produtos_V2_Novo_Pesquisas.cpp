@@ -213,7 +213,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1UnidadeM
     TRxMemoryData* t = RxMemoryData;
     t->FieldByName(QStringLiteral("UnidadeMaterial"))->SetAsString(unidade);
     const QString material = t->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
-    if (!material.isEmpty())
+    // The oldest form keeps the factor the row had.
+    if (!versao1_ && !material.isEmpty())
         AtualizaFatorConversao(material, unidade);
     postaItem();
 }
@@ -228,6 +229,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cxGrid1DBBandedTableView1Column2P
     TRxMemoryData* t = RxMemoryData;
     editaItem();
     t->FieldByName(QStringLiteral("ProdutoPara"))->SetAsString(codigo);
+    // The oldest form's button stops at the material: its change completes the row.
+    if (versao1_)
+        return;
     editaItem();
     auto m = abre({QStringLiteral("SELECT APLICACAO_DIRETA FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO")},
                   {{QStringLiteral("CODIGO"), Variant(codigo)}});

@@ -51,12 +51,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::geraTitulosAutomaticos()
     } fim{propondoTitulos_};
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->Text().trimmed().toLongLong(&ok);
-    const bool editaveis = comum::propoeTitulosCTe({Q_VerificaTransportadora, RxMTitulos, codFornec, ok ? categoria : 0, NumeroNota,
-                                                    DataEmissao, ValorTotal, Ref<IXMLNode>(DocXMLCTe->Get_CTe()->Get_infCte())});
+    const bool editaveis = comum::propoeTitulosCTe({Q_VerificaTransportadora, RxMTitulos, fornecedorTitulos(), ok ? categoria : 0, NumeroNota,
+                                                    DataEmissao, ValorTotal, infCteDocumento()});
     sbInserirTitulo->SetEnabled(editaveis);
     sbExcluirTitulo->SetEnabled(editaveis);
     cxGrid2DBTableView1->SetEditing(editaveis);
     titulosAlterados_ = false;
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::fornecedorTitulos() const { return codFornec; }
+
+Ref<IXMLNode> TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::infCteDocumento() const
+{
+    return Ref<IXMLNode>(DocXMLCTe->Get_CTe()->Get_infCte());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::sbInserirTituloClick(QObject*)
@@ -67,7 +74,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::sbInserirTituloClick(QObject*)
     RxMTitulos->FieldByName(QStringLiteral("Valor"))->SetAsFloat(0);
     RxMTitulos->FieldByName(QStringLiteral("NumeroDuplicata"))->SetAsString(QStringLiteral("0"));
     RxMTitulos->FieldByName(QStringLiteral("DataVencimento"))->SetValue(comum::dataDeTexto(DataEmissao));
-    RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(codFornec);
+    RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->SetAsFloat(fornecedorTitulos());
     RxMTitulos->FieldByName(QStringLiteral("RazaoSocial"))->SetAsString(L_Remetente->Caption());
     RxMTitulos->Post();
 }
@@ -101,7 +108,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMTitulosfornecedorChange(TField
     auto q = invoices::detalhe::abre({QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO")},
                                      {{QStringLiteral("CODIGO"), Sender->Value()}});
     if (q->IsEmpty()) {
-        MessageBox(nNF + QStringLiteral(" - Fornecedor não existe!"), QStringLiteral("Títulos"), MB_ICONINFORMATION);
+        MessageBox(prefixoMensagem() + QStringLiteral("Fornecedor não existe!"), QStringLiteral("Títulos"), MB_ICONINFORMATION);
         Abort();
     }
     if (RxMTitulos->State() != dsEdit && RxMTitulos->State() != dsInsert)

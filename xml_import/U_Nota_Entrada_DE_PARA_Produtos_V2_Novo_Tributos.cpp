@@ -52,7 +52,7 @@ QString textoDoElemento(const Ref<IXMLNode>& grupo, const char* elemento)
 
 } // namespace
 
-TributoLido TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaImpostoICMS(const Ref<IXMLNode>& ICMS)
+TributoLido TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaImpostoICMS(const Ref<IXMLNode>& ICMS, bool layout200)
 {
     TributoLido r;
     const VarianteICMS* escolhida = nullptr;
@@ -74,7 +74,9 @@ TributoLido TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaImpostoICMS(const R
     r.AliquotaST = textoDoElemento(no, escolhida->aliquotaST);
     r.Base = textoDoElemento(no, escolhida->base);
     r.BaseST = textoDoElemento(no, escolhida->baseST);
-    r.Valor = textoDoElemento(no, escolhida->valor);
+    // Layout 2.00's ICMS40 holds the relieved ICMS as vICMS; 3.10 calls it vICMSDeson.
+    const bool relievedEm200 = layout200 && QByteArray(escolhida->grupo) == "ICMS40";
+    r.Valor = textoDoElemento(no, relievedEm200 ? "vICMS" : escolhida->valor);
     r.ValorST = textoDoElemento(no, escolhida->valorST);
     return r;
 }

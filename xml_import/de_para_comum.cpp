@@ -411,6 +411,17 @@ void excluiLinha(TDataSet* t)
 
 void poeTexto(TField* f, const QString& texto) { f->SetAsString(f->Size() > 0 ? texto.left(f->Size()) : texto); }
 
+void poeTextoInteiro(TField* f, const QString& texto)
+{
+    if (f->Size() > 0 && texto.size() > f->Size())
+        throw Exception(QStringLiteral("O texto \"%1\" do documento tem %2 caracteres, mais que os %3 do campo %4: importação não realizada.")
+                            .arg(texto)
+                            .arg(texto.size())
+                            .arg(f->Size())
+                            .arg(f->FieldName()));
+    f->SetAsString(texto);
+}
+
 bool propoeTitulosCTe(const TitulosCTe& t)
 {
     using invoices::Valor;

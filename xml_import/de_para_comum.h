@@ -97,7 +97,11 @@ void leCabecalhoNFe(Form& f, const InfNFe& inf)
     auto ide = inf->Get_ide();
     auto tot = inf->Get_total()->Get_ICMSTot();
     f.ChaveAcessoNFe = inf->Get_Id();
-    f.DataEmissao = dataBrasileira(ide->Get_dhEmi());
+    // Layout 2.00 dates its invoice in dEmi; later layouts in dhEmi.
+    if constexpr (requires { ide->Get_dhEmi(); })
+        f.DataEmissao = dataBrasileira(ide->Get_dhEmi());
+    else
+        f.DataEmissao = dataBrasileira(ide->Get_dEmi());
     f.NumeroNota = ide->Get_nNF();
     f.Serie = ide->Get_serie();
     f.Especie = ide->Get_mod();
@@ -217,6 +221,9 @@ bool propoeTitulosCTe(const TitulosCTe& t);
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
 // A text into a memory table's field, cut to the field's size as the table keeps it.
 void poeTexto(TField* f, const QString& texto);
+// A text into a memory table's field whole: one longer than the field is refused with a message
+// that names the field, never cut.
+void poeTextoInteiro(TField* f, const QString& texto);
 
 // The purchase orders linked to an import ("year/number" lines, blank ones skipped) as the
 // markers of an IN list, each line bound as a value added to `valores`; empty when there are none.

@@ -5,6 +5,7 @@
 #include "documentos_v2.h"
 #include "fixture_de_para.h"
 
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "xml_import/U_Dados_XML_Novo.h"
@@ -162,6 +163,7 @@ struct CasoVersao {
     const char* infCpl;  // the document's free text
     bool abre;           // the mapping form is shown
     const char* mensagem;
+    const char* formulario = "F_Nota_Entrada_DE_PARA_Produtos_V3_Novo";  // the form it opens
 };
 
 class VersaoNFe : public DialogoXml, public ::testing::WithParamInterface<CasoVersao> {};
@@ -179,7 +181,15 @@ TEST_P(VersaoNFe, TheRootsVersionDecidesWhetherTheDocumentIsImported)
     QString recebido;
     abre([&](TF_Dados_XML_Novo*) {
         UiScript interno;
-        if (c.abre)
+        if (c.abre && QByteArray(c.formulario) != "F_Nota_Entrada_DE_PARA_Produtos_V3_Novo")
+            interno.ExpectModal(QString::fromLatin1(c.formulario), [&](TForm* t) {
+                auto* m = qobject_cast<xml_import::TF_Nota_Entrada_DE_PARA_Produtos*>(t);
+                ASSERT_NE(m, nullptr);
+                aberto = true;
+                recebido = m->XMLDocument1->XML();
+                m->SetModalResult(mrCancel);
+            });
+        else if (c.abre)
             esperaDePara(interno, aberto, [&](MapeamentoForm* m) { recebido = m->XMLDocument1->XML(); });
         else
             interno.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
@@ -199,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VersaoNFe, ::testing::Values(
                nullptr},
     CasoVersao{"a free text with the delimiter and the word exception is a document", "4.00",
                "Pedido 44|11 - Exception de frete | isento", true, nullptr},
-    CasoVersao{"2.00 likewise", "2.00", "Pedido 4411/2026", false, "Importação do layout 2.00 da NFe: não disponível"},
+    CasoVersao{"2.00 opens the oldest layouts' form", "2.00", "Pedido 4411/2026", true, nullptr, "F_Nota_Entrada_DE_PARA_Produtos"},
     CasoVersao{"another version is not supported", "5.00", "Pedido 4411/2026", false, "Versão de XML não suportada!"},
     CasoVersao{"no version is not supported", nullptr, "Pedido 4411/2026", false, "Versão de XML não suportada!"}));
 
@@ -402,18 +412,29 @@ TEST_F(DialogoXml, ThePopupItemImportsAsTheButtonDoes)
     });
 }
 
-TEST_F(DialogoXml, ACteOfAnOlderLayoutIsNotAvailable)
+TEST_F(DialogoXml, ACte104OpensTheOldestLayoutsMappingFormOwnedByTheDialog)
 {
     doc::CTe cte;
     cte.versao = QStringLiteral("1.04");
     const QString arquivo = grava(QStringLiteral("antigo.xml"), cte.xml());
-    abre([&](TF_Dados_XML_Novo*) {
+    bool aberto = false;
+    abre([&](TF_Dados_XML_Novo* d) {
         escolheCte(false);
         UiScript interno;
-        interno.ExpectMessage(QStringLiteral("Importação do layout 1.04 da CTe: não disponível"), mrOk);
+        interno.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"), [&](TForm* t) {
+            auto* m = qobject_cast<xml_import::TF_Nota_Entrada_DE_PARA_Produtos*>(t);
+            ASSERT_NE(m, nullptr);
+            aberto = true;
+            EXPECT_EQ(m->dialogo(), d);
+            EXPECT_EQ(xml_import::vEspecieXML, QStringLiteral("CTe"));
+            EXPECT_EQ(m->NumeroNota, QString::number(cte.numero));
+            EXPECT_EQ(m->Caption(), QStringLiteral("Importação de XML"));
+            m->SetModalResult(mrCancel);
+        });
         importa(arquivo);
-        EXPECT_EQ(interno.Pending(), 0);
+        EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
     });
+    EXPECT_TRUE(aberto) << erros.join('\n').toStdString();
 }
 
 // The older layouts go to the version-2 mapping form, shown modally with the document loaded.

@@ -1,0 +1,342 @@
+// "&Grava" of the oldest layouts' form: the checks before any write, then one unit of work with
+// the invoice header, the learnt codes and mappings, the items folded by material with this
+// form's own tax rules, the cost objects of direct-application items, the tax rows, the delivered
+// orders, the titles, the related documents, the XML and the unit values; the success is told only
+// once all of it is committed, and the invoice stays open.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/de_para_comum.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "invoices/valores_decimais.h"
+#include "platform/data/database.h"
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/services.h"
+
+#include <cmath>
+
+namespace korvel::xml_import {
+
+using namespace korvel::ui;
+using invoices::Valor;
+namespace nd = invoices::detalhe;
+
+namespace {
+
+// The savepoint of a save that runs inside work its caller has not committed yet.
+const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V1");
+
+TField* campo(TDataSet* t, const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); }
+QString texto(TDataSet* t, const char* nome) { return campo(t, nome)->AsString(); }
+Valor valor(TDataSet* t, const char* nome) { return Valor::De(campo(t, nome)); }
+QString tresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
+{
+    CodigoEmpresa = empresaDoDialogo();
+    // 1.
+    geraCustoMedio = false;
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->Text().trimmed().toLongLong(&ok);
+    if (ok && categoria != 0)
+        SetSeqCategoriaEntrada(Variant(categoria));
+    ultimaRecusa_.clear();
+    // 2.
+    validaEditores();
+    // 3.
+    if (RxMemoryData->State() == dsEdit || RxMemoryData->State() == dsInsert)
+        RxMemoryData->Post();
+    // 4.
+    confereCamposPara();
+    // 5. The titles against the invoice's total, by their amounts, to the cent.
+    confereTitulos(2);
+    // 6, 7.
+    verificaEntidadeNota();
+    // 8.
+    RxMemoryData->SetIndexFieldNames(QStringLiteral("ProdutoPara"));
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    else
+        nd::consulta({QStringLiteral("SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
+    bool direta = false;
+    try {
+        gravaNaTransacaoV1();
+        TRxMemoryData* t = RxMemoryData;
+        for (t->First(); !t->Eof(); t->Next())
+            direta = direta || campo(t, "AplicacaoDireta")->AsInteger() == 1;
+        // 20. Committed before the clerk is told it is done.
+        if (propria)
+            db->Commit();
+    } catch (...) {
+        if (propria) {
+            if (db->InTransaction())
+                db->Rollback();
+        } else {
+            nd::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
+        }
+        SequencialNotaImportada = 0;
+        RxMemoryData->EnableControls();
+        throw;
+    }
+    MessageBox(QStringLiteral("Dados Importados com sucesso."), QStringLiteral("Informação"), MB_OK | MB_ICONINFORMATION);
+    if (direta)
+        MessageBox(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta nota de entrada deverá ser "
+                                  "informado a distribuição de custos do item."),
+                   QStringLiteral("Importação XML"), MB_OK | MB_ICONINFORMATION);
+    dialogo()->edt_ChaveAcesso->SetText(QString());
+    Close();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::confereCamposPara()
+{
+    static const std::pair<const char*, const char*> exigidos[] = {
+        {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
+        {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
+        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
+        {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
+        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
+    };
+    TRxMemoryData* t = RxMemoryData;
+    // Column by column, the first empty one in the table's order.
+    for (const auto& [nome, mensagem] : exigidos) {
+        t->DisableControls();
+        for (t->First(); !t->Eof(); t->Next()) {
+            if (!texto(t, nome).isEmpty())
+                continue;
+            t->EnableControls();
+            recusa(QString::fromUtf8(mensagem),
+                   QLatin1String(nome) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
+        }
+        t->EnableControls();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::gravaNaTransacaoV1()
+{
+    // 9.
+    ValorIPINota = ValorIPI;
+    insereNotaEntrada();
+    const double nota = SequencialNotaImportada;
+    // 10.
+    verificaOrdemCompraDireta();
+    // 11.
+    aprendeMateriaisFornecedor();
+    // 12.
+    std::vector<ItemAgrupado> itens = agrupaItensV1();
+    // 13.
+    aprendeConversoesEDePara();
+    // 14.
+    if (!gravaItensV1(itens))
+        Abort();
+    // 15. The direct-application items' cost objects from the listed orders' shares.
+    RxMDistribuicaoCusto->SetFiltered(false);
+    RxMDistribuicaoCusto->EmptyTable();
+    propoeDistribuicaoCusto();
+    gravaDistribuicaoCusto();
+    // 16.
+    nd::consulta({QStringLiteral("BEGIN KORVEL_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:NOTA); END;")},
+                 {{QStringLiteral("NOTA"), Variant(nota)}})
+        ->ExecSQL();
+    // 17 to 19.
+    gravaOrdensCompraEntregues();
+    gravaTitulosPagar();
+    gravaDocumentosRelacionados(nota);
+    // 21, in the same unit of work: the XML whole and the unit values, so that a failure of either
+    // leaves no invoice the clerk was told is imported.
+    gravaXMLNotaEntrada(nota);
+    atualizaDadosCustoMedioUnitario(nota);
+}
+
+std::vector<TF_Nota_Entrada_DE_PARA_Produtos::ItemAgrupado> TF_Nota_Entrada_DE_PARA_Produtos::agrupaItensV1()
+{
+    TRxMemoryData* t = RxMemoryData;
+    t->SetIndexFieldNames(QStringLiteral("ProdutoPara"));
+    RxMemoryDataAux->EmptyTable();
+    const bool complemento = !q_CategoriaEntrada->IsEmpty() && nd::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("NOTA_COMPLEMENTO"))) == 1;
+    std::vector<ItemAgrupado> itens;
+    t->First();
+    while (!t->Eof()) {
+        const qint64 material = comum::inteiroDistribuicao(texto(t, "ProdutoPara"));
+        TField* convertida = campo(t, "QuantidadeConvertida");
+        if (convertida->IsNull() || (!complemento && valor(t, "QuantidadeConvertida").Zero()))
+            recusa(QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a quantidade esteja "
+                                  "preenchida! Por Favor Verifique os itens!"));
+        // Codes, units, warehouse and rates of the run's first row.
+        ItemAgrupado g;
+        g.material = texto(t, "ProdutoPara");
+        g.descricao = texto(t, "DescricaoProdutoPara");
+        g.cfop = texto(t, "CfopPara");
+        g.icms = texto(t, "IcmsPara");
+        g.cofins = texto(t, "CofinsPara");
+        g.ipi = texto(t, "IpiPara");
+        g.unidadeMedida = texto(t, "UnidadeMedida");
+        g.unidadeMaterial = texto(t, "UnidadeMaterial");
+        g.fator = campo(t, "FatorConversao")->Value();
+        g.almoxarifado = campo(t, "CodigoAlmoxarifado")->AsFloat();
+        g.aplicacaoDireta = int(campo(t, "AplicacaoDireta")->AsInteger());
+        g.aliquotaIpi = valor(t, "AliquotaIPI");
+        g.aliquotaPis = valor(t, "AliquotaPis");
+        g.aliquotaCofins = valor(t, "AliquotaCofins");
+        g.aliquotaIcms = valor(t, "AliquotaIcms");
+        g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
+        while (!t->Eof() && comum::inteiroDistribuicao(texto(t, "ProdutoPara")) == material) {
+            g.descricoesDocumento << texto(t, "ProdutoDescricao");
+            g.valor += valor(t, "ProdutoValor");
+            g.quantidade += valor(t, "ProdutoQtde");
+            g.convertida += valor(t, "QuantidadeConvertida");
+            g.reducaoIcms += valor(t, "ReducaoIcms");
+            g.baseIcms += valor(t, "BaseCalculoIcms");
+            g.valorIcms += valor(t, "ValorIcms");
+            g.baseIcmsST += valor(t, "BaseCalculoIcmsST");
+            g.valorIcmsST += valor(t, "ValorIcmsST");
+            g.baseIpi += valor(t, "BaseCalculoIPI");
+            g.valorIpi += valor(t, "ValorIPI");
+            g.basePis += valor(t, "BaseCalculoPIS");
+            g.baseCofins += valor(t, "BaseCalculoCofins");
+            g.valorPis += valor(t, "ValorPIS");
+            g.valorCofins += valor(t, "ValorCofins");
+            g.desconto += valor(t, "DescontoItem");
+            g.despesas += valor(t, "DespesasAcessorias");
+            g.frete += valor(t, "ValorFrete");
+            t->Next();
+        }
+        itens.push_back(std::move(g));
+    }
+    return itens;
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& itens)
+{
+    const bool cte = vEspecieXML == QLatin1String("CTe");
+    const double nota = SequencialNotaImportada;
+    for (ItemAgrupado& g : itens) {
+        const double material = double(comum::inteiroDistribuicao(g.material));
+        const Variant sequencial(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_ITEM_ENTRADA")));
+        if (!verificaAlmoxarifadoMaterial(material, g.almoxarifado))
+            return false;
+        validaUnidadeMedida(g.unidadeMaterial);
+        const Valor soma = g.valor.ArredondaPar(2) - g.desconto.ArredondaPar(2) + g.despesas.ArredondaPar(2) + g.frete.ArredondaPar(2);
+        const Valor liquido = g.valor - g.desconto;
+        ValoresItem v;
+        auto poe = [&v](const char* nome, const Variant& x) { v.emplace_back(QString::fromLatin1(nome), x); };
+        poe("SEQUENCIAL_ITEM_ENTRADA", sequencial);
+        poe("CODIGO_MATERIAL", Variant(material));
+        poe("CODIGO_ALMOXARIFADO", Variant(g.almoxarifado));
+        poe("APLICACAO_DIRETA", Variant(g.aplicacaoDireta));
+        poe("CODIGO_UNIDADE_MEDIDA", Variant(g.unidadeMaterial));
+        poe("SEQUENCIAL_NOTA_ENTRADA", Variant(nota));
+        poe("QUANTIDADE", g.convertida.AsVariant());
+        poe("QUANTIDADE_CONVERSAO", g.quantidade.AsVariant());
+        poe("UNIDADE_ENTRADA", Variant(g.unidadeMaterial));
+        poe("QUANTIDADE_UND", g.convertida.AsVariant());
+        poe("VALOR_MERCADORIA", liquido.AsVariant());
+        poe("VALOR_TOTAL", liquido.AsVariant());
+        poe("VALOR_UNITARIO", (g.convertida > Valor() ? g.valor / g.convertida : g.valor).AsVariant());
+        poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
+
+        // IPI: a credited one keeps its value out of the item's cost.
+        // The code as the company's table holds it ("03") or padded ("003"): the padded form alone
+        // misses the table's codes and would credit every item.
+        auto ipi = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
+                             QStringLiteral(" WHERE CODIGO_SITUACAO_IPI IN (:C, :C3) ORDER BY CODIGO_SITUACAO_IPI")},
+                            {{QStringLiteral("C"), Variant(g.ipi)}, {QStringLiteral("C3"), Variant(tresDigitos(g.ipi))}});
+        if (!ipi->IsEmpty() && ipi->Fields(0)->AsString() != QLatin1String("1")) {
+            poe("VALOR_IPI", g.valorIpi.AsVariant());
+            poe("CREDITA_IPI", Variant(0));
+            poe("ALIQUOTA_IPI_NFE", Variant(0));
+            // 13. A base still 0 is the item's value net of its discount.
+            poe("BASE_CALCULO_IPI", liquido.AsVariant());
+        } else {
+            poe("VALOR_IPI", Variant(0));
+            poe("CREDITA_IPI", Variant(1));
+            poe("ALIQUOTA_IPI_NFE", g.aliquotaIpi.AsVariant());
+            if (g.baseIpi.Zero())
+                g.baseIpi = soma;
+            poe("BASE_CALCULO_IPI", (g.baseIpi.Zero() ? liquido : g.baseIpi).AsVariant());
+            geraCustoMedio = true;
+        }
+        poe("IPI", g.aliquotaIpi.AsVariant());
+        poe("VALOR_IPI_NFE", g.valorIpi.AsVariant());
+
+        // ICMS.
+        auto icms = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
+                              QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA IN (:C, :C3) ORDER BY CODIGO_SITUACAO_TRIBUTARIA")},
+                             {{QStringLiteral("C"), Variant(g.icms)}, {QStringLiteral("C3"), Variant(tresDigitos(g.icms))}});
+        if (!icms->IsEmpty() && icms->Fields(0)->AsString() != QLatin1String("1")) {
+            for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
+                poe(c, Variant(0));
+        } else {
+            // Every row of a CT-e carries the whole document's ICMS: an item's own is its own sum's.
+            if (cte) {
+                g.baseIcms = soma;
+                g.valorIcms = (soma * g.aliquotaIcms / Valor(100)).ArredondaPar(2);
+            }
+            poe("ICMS", g.aliquotaIcms.AsVariant());
+            poe("ALIQUOTA_ICMS_NFE", g.aliquotaIcms.AsVariant());
+            poe("VALOR_ICMS_NFE", g.valorIcms.AsVariant());
+            poe("CREDITA_ICMS", Variant(1));
+            geraCustoMedio = true;
+        }
+        const bool st = !icms->IsEmpty() && icms->Fields(1)->AsInteger() == 1;
+        poe("CREDITA_ICMS_ST", Variant(st ? 1 : 0));
+        if (st)
+            geraCustoMedio = true;
+        poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
+        poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
+        poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(g.icms));
+        poe("SITUACAO_TRIBUTARIA_ICMS", Variant(g.icms));
+        if (g.baseIcms.Zero())
+            g.baseIcms = soma;
+        auto base = [&liquido](const Valor& b) { return (b.Zero() ? liquido : b).AsVariant(); };
+        poe("BASE_CALCULO_ICMS", base(g.baseIcms));
+        poe("BASE_CALCULO_ICMS_ST", base(g.baseIcmsST));
+        poe("ALIQUOTA_ICMS_ST", g.aliquotaIcmsST.AsVariant());
+        poe("VALOR_ICMS_ST", g.valorIcmsST.AsVariant());
+        poe("SITUACAO_TRIBUTARIA_IPI", Variant(g.ipi));
+        poe("SITUACAO_TRIBUTARIA_PIS", Variant(g.cofins));
+        poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
+
+        // PIS/COFINS.
+        auto pis = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+                             QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
+                            {{QStringLiteral("C"), Variant(g.cofins)}});
+        const bool credita = pis->IsEmpty() || (pis->Fields(0)->AsString() == QLatin1String("1") && pis->Fields(1)->AsInteger() != 1);
+        if (credita)
+            geraCustoMedio = true;
+        const Valor zero;
+        poe("ALIQUOTA_PIS", (credita ? g.aliquotaPis : zero).AsVariant());
+        poe("ALIQUOTA_PERCENTUAL_PIS", (credita ? g.aliquotaPis : zero).AsVariant());
+        poe("ALIQUOTA_COFINS", (credita ? g.aliquotaCofins : zero).AsVariant());
+        poe("ALIQUOTA_PERCENTUAL_COFINS", (credita ? g.aliquotaCofins : zero).AsVariant());
+        poe("VALOR_PIS_NFE", (credita ? g.valorPis : zero).AsVariant());
+        poe("VALOR_COFINS_NFE", (credita ? g.valorCofins : zero).AsVariant());
+        poe("CREDITA_PIS", Variant(credita ? 1 : 0));
+        poe("CREDITA_COFINS", Variant(credita ? 1 : 0));
+        if (g.basePis.Zero()) {
+            g.basePis = soma;
+            g.baseCofins = soma;
+        }
+        poe("BASE_CALCULO_PIS", base(g.basePis));
+        poe("BASE_CALCULO_COFINS", base(g.baseCofins));
+
+        poe("VALOR_DESCONTO_ITEM", g.desconto.AsVariant());
+        poe("DESCONTO_NOTA", Variant(0));
+        poe("ALIQUOTA_REDUCAO_ICMS_ST", g.reducaoIcms.AsVariant());
+        poe("DESPESAS_ACESSORIAS", g.despesas.AsVariant());
+        poe("VALOR_FRETE", g.frete.AsVariant());
+        insereItemEntrada(v, 1);
+        if (cte)
+            for (const QString& descricao : g.descricoesDocumento)
+                gravaParametrosCte(descricao, v);
+    }
+    return true;
+}
+
+} // namespace korvel::xml_import
