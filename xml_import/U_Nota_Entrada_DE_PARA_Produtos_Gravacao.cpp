@@ -3,6 +3,7 @@
 // form's own tax rules, the cost objects of direct-application items, the tax rows, the delivered
 // orders, the titles, the related documents, the XML and the unit values; the success is told only
 // once all of it is committed, and the invoice stays open.
+#include "xml_import/campos_gravacao.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
@@ -29,10 +30,10 @@ namespace {
 // The savepoint of a save that runs inside work its caller has not committed yet.
 const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V1");
 
-TField* campo(TDataSet* t, const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); }
-QString texto(TDataSet* t, const char* nome) { return campo(t, nome)->AsString(); }
-Valor valor(TDataSet* t, const char* nome) { return Valor::De(campo(t, nome)); }
-QString tresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
+using campos::campo;
+using campos::texto;
+using campos::valor;
+using campos::tresDigitos;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // What the version-2 save writes for the new invoice besides its own rows: the documents a CT-e
 // carries, the freight parameter each CT-e component teaches, and the unit values of the items
 // recomputed on the new invoice's header.
+#include "xml_import/campos_gravacao.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 void executa(const QStringList& linhas, const Valores& valores) { invoices::detalhe::consulta(linhas, valores)->ExecSQL(); }
 
-QString texto(TDataSet* t, const char* nome) { return t->FieldByName(QString::fromLatin1(nome))->AsString(); }
+using campos::texto;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // and stored XML and learns the confirmed mappings, then the hand-over of the invoice to the
 // invoice list and its detail form. This source holds the order of the steps, the checks, the
 // header and what follows the commit.
+#include "xml_import/campos_gravacao.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
@@ -53,11 +54,7 @@ qint64 inteiroDoTexto(const QString& texto)
     return ok ? v : 0;
 }
 
-bool marcado(TDataSet* t)
-{
-    const QString m = t->FieldByName(QStringLiteral("AgruparMaterial"))->AsString().trimmed();
-    return !m.isEmpty() && m != QLatin1String("0") && m.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-}
+using campos::marcado;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The version-2 save from the grid on: the rows folded into one item per material, the items with
 // their entry taxes, the mappings the clerk confirmed learnt for the next import, and the cost
 // rows, delivered orders and payable titles of the new invoice.
+#include "xml_import/campos_gravacao.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
 
@@ -25,17 +26,13 @@ using nd::Valores;
 
 namespace {
 
-TField* campo(TDataSet* t, const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); }
-QString texto(TDataSet* t, const char* nome) { return campo(t, nome)->AsString(); }
-Valor valor(TDataSet* t, const char* nome) { return Valor::De(campo(t, nome)); }
+using campos::campo;
+using campos::texto;
+using campos::valor;
+using campos::marcado;
+using campos::tresDigitos;
 
-bool marcado(TDataSet* t)
-{
-    const QString m = texto(t, "AgruparMaterial").trimmed();
-    return !m.isEmpty() && m != QLatin1String("0") && m.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-}
 
-QString tresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
 
 void executa(const QStringList& linhas, const Valores& valores) { nd::consulta(linhas, valores)->ExecSQL(); }
 

@@ -2,6 +2,7 @@
 // the invoice's items with their tax columns and credits, the distribution rows the company's
 // rules add by themselves, the check of each direct-application product's distribution and the
 // distribution rows of the invoice.
+#include "xml_import/campos_gravacao.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_gravacao.h"
 
@@ -32,11 +33,7 @@ Valor valorItem(TDataSet* t, const char* nome) { return Valor::De(campoItem(t, n
 double numeroItem(TDataSet* t, const char* nome) { return campoItem(t, nome)->AsFloat(); }
 QString textoItem(TDataSet* t, const char* nome) { return campoItem(t, nome)->AsString(); }
 
-bool marcadoAgrupar(TDataSet* t)
-{
-    const QString m = textoItem(t, "AgruparMaterial").trimmed();
-    return !m.isEmpty() && m != QLatin1String("0") && m.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-}
+using campos::tresDigitos;
 
 double materialItem(TDataSet* t)
 {
@@ -45,7 +42,6 @@ double materialItem(TDataSet* t)
     return ok ? v : 0;
 }
 
-QString tresDigitos(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, QLatin1Char('0')); }
 
 // The platform's float text of a number, as the distribution message shows it.
 QString textoFloat(double v) { return FloatToStr(v); }
@@ -81,7 +77,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agregaItens()
     while (!t->Eof()) {
         const double material = materialItem(t);
         const double notaSaida = numeroItem(t, "SequencialNotaSaida");
-        if (exigeQuantidade && !marcadoAgrupar(t)
+        if (exigeQuantidade && !campos::marcado(t)
             && (campoItem(t, "QuantidadeConvertida")->IsNull() || numeroItem(t, "QuantidadeConvertida") == 0))
             throw Exception(tg::SemQuantidade);
         w->Append();
@@ -104,7 +100,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agregaItens()
         Variant formatoUltimo;
         while (!t->Eof() && materialItem(t) == material && numeroItem(t, "SequencialNotaSaida") == notaSaida) {
             valor += valorItem(t, "ProdutoValor");
-            if (marcadoAgrupar(t)) {
+            if (campos::marcado(t)) {
                 quantidade = valorItem(t, "ProdutoQtde");
                 convertida = valorItem(t, "QuantidadeConvertida");
                 if (numeroItem(t, "CodigoAlmoxarifado") > 0) {
