@@ -41,6 +41,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerTx2NFe(registry);
     standins::registerCupomPdv(registry);
     standins::registerCartasFrete(registry);
+    standins::registerServicosFaturamento(registry);
 }
 
 } // namespace korvel::database

@@ -853,6 +853,44 @@ public:
     void mostraObservacoes();
     TDataSource* DS_Observacoes = nullptr;
 
+    // Billing-side services (U_eDoc_ServicosFaturamento.cpp): the customers' credit service, the
+    // billing-date control, the retained ICMS-ST units and the reclassification web hook.
+    void revalidarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay();
+    void solicitarBoletosSupplierPay();
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    // An error box and a silent abort unless the invoice's exit date is the open billing date.
+    void validarDataFaturamento(QObject* owner, const QString& dataFaturamento, const QString& dataSaida, double empresa);
+    // Gives the purchased units the invoice used back to the other invoices' rows; no commit of its
+    // own, the caller's transaction holds it.
+    void controleICMSSTRetido(const QString& sequencial_nota_saida);
+    void excluirControleICMSSTRetido(double sequencial_nota_saida);
+    void enviarReclassificacaoWebHook(const QString& sequencial_romaneio, const QString& operacao);
+    bool existeReclassificacaoRomaneio(double sequencial_romaneio);
+    // Whether the web hook would announce the romaneio (reclassified items and the API active).
+    bool webHookReclassificacaoAtivo(const QString& sequencial_romaneio);
+    TQuery* Q_SupplierPayClientes = nullptr;
+    TQuery* Q_SupplierNotaCancelamento = nullptr;
+
+    // Undo billing of a romaneio (U_eDoc_DesfazerFaturamento.cpp)
+    void montaDesfazerFaturamento();
+    // The marked rows of the romaneio view into key list 1, the marked re-delivery rows counted.
+    void selecionarNFeRomaneio();
+    void btnDesfazerClick(QObject* Sender);
+    ui::TSpeedButton* btnDesfazer = nullptr;
+
+    // Card-sale checks around the NF-e send (U_eDoc_VendasCartao.cpp)
+    void verificarPagamentosCartao();
+    void capturarTransacoesCartao();
+    // The invoices the check before the send put into processing, kept out of the batch.
+    QList<double> vNotasCartaoRecusadas;
+    TQuery* Q_VendasCartao = nullptr;
+    TQuery* Q_HistoricoTransacaoCartao = nullptr;
+
+    // Documents and certificates buttons (U_eDoc_Documentos.cpp)
+    void btnDocumentosClick(QObject* Sender);
+    void BtnCertificadosClick(QObject* Sender);
+
 private:
     void montaVisoesCTe();
     void montaConsultasCTe();

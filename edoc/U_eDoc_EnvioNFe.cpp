@@ -57,8 +57,8 @@ QString chaveDaLinha(const QString& linha, const QString& d)
 }
 
 // Steps of other concerns that act only when the sent invoices need them: their boletos, a card
-// capture and a romaneio's trip monitoring come with later versions of the module.
-void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos)
+// capture after a resolve and a romaneio's trip monitoring come with later versions of the module.
+void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos, bool cartao)
 {
     QStringList ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -71,10 +71,11 @@ void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos)
                           "   AND (s.sequencial_romaneio IS NOT NULL\n"
                           "     OR (%2 = 1 AND EXISTS (SELECT 1 FROM KORVEL_FIN.relacionamento_titulo_receber r\n"
                           "                            WHERE r.sequencial_nota_saida = s.sequencial_nota_saida))\n"
-                          "     OR EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
+                          "     OR (%3 = 1 AND EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
                           "                 WHERE p.sequencial_pedido = s.sequencial_pedido AND e.id_especie_cobranca = p.id_especie_cobranca\n"
-                          "                   AND e.tipo = 'CT'))")
-                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0")));
+                          "                   AND e.tipo = 'CT')))")
+                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0"),
+                               cartao ? QStringLiteral("1") : QStringLiteral("0")));
     q->Open();
     if (q->Fields(0)->AsInteger() > 0)
         throw Exception(txt::NaoDisponivel);
@@ -131,10 +132,26 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
         return;
     try {
         RichProgresso->clear();
+        // A card-paid invoice its pre-authorisation does not cover waits in processing, out of the batch.
+        verificarPagamentosCartao();
+        for (double id : vNotasCartaoRecusadas) {
+            auto fora = consulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
+            fora->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
+            fora->ExecSQL();
+        }
+        if (!vNotasCartaoRecusadas.isEmpty()) {
+            selecao->Close();
+            selecao->Open();
+            if (selecao->IsEmpty()) {
+                remarcarSelecaoNFe(selecao);
+                return;
+            }
+        }
         TRetornoManager retorno;
         enviarLoteNFe(selecao, retorno);
         exibirLog(QString(), QColor(Qt::black));
-        exigeSemBoletosCartaoOuRomaneio(selecao, true);
+        capturarTransacoesCartao();
+        exigeSemBoletosCartaoOuRomaneio(selecao, true, false);
         remarcarSelecaoNFe(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
@@ -252,7 +269,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
             exibirLog(QString(), QColor(Qt::black));
         }
         remarcarSelecaoNFe(selecao);
-        exigeSemBoletosCartaoOuRomaneio(selecao, false);
+        exigeSemBoletosCartaoOuRomaneio(selecao, false, true);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {

@@ -215,9 +215,13 @@ QString TF_eDoc::impressoraEDocSelecionada() const
 
 void TF_eDoc::verificaDataFaturamentoRomaneio()
 {
-    // The billing-date control of the romaneio's invoices comes with a later version.
-    if (vParametroDataFaturamento == 1)
-        throw Exception(txt::NaoDisponivel);
+    if (vParametroDataFaturamento != 1 || !Q_Romaneio->Active())
+        return;
+    for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
+        if (Q_Romaneio->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1)
+            validarDataFaturamento(this, vDataFaturamento, Q_Romaneio->FieldByName(QStringLiteral("DATA_SAIDA_ENTRADA"))->AsString(),
+                                   vCodigoEmpresa);
+    Q_Romaneio->First();
 }
 
 } // namespace korvel::edoc

@@ -37,6 +37,7 @@ void registerCteEdoc(oracle::Registry& registry);
 void registerTx2NFe(oracle::Registry& registry);
 void registerCupomPdv(oracle::Registry& registry);
 void registerCartasFrete(oracle::Registry& registry);
+void registerServicosFaturamento(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.
