@@ -91,11 +91,15 @@ void TF_eDoc::montaDesfazerFaturamento()
         "   AND h.operacao = 'F'\n"
         " ORDER BY h.data DESC, h.id_historico_transacao_cartao DESC"));
 
-    btnDesfazer = new TSpeedButton(TabSheetRomaneio);
+    auto* barra = new TPanel(TabSheetRomaneio);
+    barra->setObjectName(QStringLiteral("pnlBotoesRomaneio"));
+    barra->SetCaption(QString());
+    barra->SetAlign(alTop);
+    barra->SetHeight(32);
+    btnDesfazer = new TSpeedButton(barra);
     btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
     btnDesfazer->SetCaption(QStringLiteral("Desfazer Faturamento"));
-    btnDesfazer->SetAlign(alTop);
-    btnDesfazer->SetHeight(28);
+    btnDesfazer->SetBounds(4, 3, 150, 26);
     btnDesfazer->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnDesfazer->OnClick = [this](QObject* s) { btnDesfazerClick(s); };
     TabSheetRomaneio->AlignControls();
@@ -144,7 +148,7 @@ void TF_eDoc::btnDesfazerClick(QObject*)
             marcados.append({lista->FieldByName(QStringLiteral("Sequencial_romaneio"))->AsFloat(),
                              lista->FieldByName(QStringLiteral("sequencial_pedido"))->AsFloat(),
                              lista->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat(),
-                             lista->FieldByName(QStringLiteral("REENTREGA"))->AsString() != QLatin1String("Não")});
+                             lista->FieldByName(QStringLiteral("REENTREGA"))->AsString() != QStringLiteral("Não")});
 
     // The romaneios to announce are known before their orders leave them.
     QStringList avisos;

@@ -228,7 +228,7 @@ bool TF_eDoc::existeReclassificacaoRomaneio(double sequencial_romaneio)
         "                 FROM KORVEL_VEN.PEDIDO p\n"
         "                 JOIN KORVEL_VEN.ITEM_PEDIDO ip ON ip.SEQUENCIAL_PEDIDO = p.SEQUENCIAL_PEDIDO\n"
         "                 JOIN KORVEL_VEN.CONTA_CORRENTE_PRODUTO cc ON cc.SEQUENCIAL_CONTA_CORRENTE = ip.SEQ_CONTA_CORRENTE_ENTRADA\n"
-        "                 JOIN KORVEL_VEN.PRODUTO pr ON pr.CODIGO_PRODUTO = ip.CODIGO_PRODUTO\n"
+        "                 JOIN KORVEL_VEN.PRODUTO pr ON pr.CODIGO_PRODUTO = cc.CODIGO_PRODUTO\n"
         "                 JOIN KORVEL_MAT.MATERIAL m ON m.CODIGO_MATERIAL = pr.CODIGO_MATERIAL\n"
         "                 JOIN KORVEL_FIS.TIPO_ITEM_EFD t ON t.ID_TIPO_ITEM_EFD = m.ID_TIPO_ITEM_EFD\n"
         "                 JOIN KORVEL_VEN.ITEM_PEDIDO_LOTE l ON l.SEQUENCIAL_ITEM_PEDIDO = ip.SEQUENCIAL_ITEM_PEDIDO\n"
