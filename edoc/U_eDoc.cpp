@@ -292,6 +292,7 @@ void TF_eDoc::montaTela()
     ligaBotoesNaoDisponiveis();
     montaImpressao();
     montaDesfazerFaturamento();
+    montaDocumentos();
 }
 
 void TF_eDoc::montaPainelGerenciador()

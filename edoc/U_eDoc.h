@@ -887,9 +887,28 @@ public:
     TQuery* Q_VendasCartao = nullptr;
     TQuery* Q_HistoricoTransacaoCartao = nullptr;
 
-    // Documents and certificates buttons (U_eDoc_Documentos.cpp)
+    // Documents and certificates buttons (U_eDoc_Documentos.cpp, their papers in
+    // U_eDoc_DocumentosRelatorios.cpp)
     void btnDocumentosClick(QObject* Sender);
     void BtnCertificadosClick(QObject* Sender);
+    void montaDocumentos();
+    void montaRelatoriosDocumentos();
+    // A paper previewed in the preview window when its query has rows.
+    void previewDocumento(TQuery* dados, report::TppReport* relatorio);
+    TQuery* Q_Documentos_Financeiros = nullptr;
+    TQuery* Q_VerificaMarchant = nullptr;
+    // The duplicate texts an outside duplicate routine reads in sql_impressao_duplicata.
+    TQuery* Q_Impressao_Duplicata = nullptr;
+    TQuery* Q_Impressao_Duplicata_MetodoC = nullptr;
+    TQuery* Q_DuplicataSemTitulo = nullptr;
+    TQuery* Q_Duplicata_Marchant = nullptr;
+    QString sql_impressao_duplicata;
+    TQuery* QVoucher = nullptr;
+    TQuery* Q_Relatorio = nullptr;
+    TQuery* Q_ValePallet = nullptr;
+    report::TppReport* ppVoucher = nullptr;
+    report::TppReport* ppRelatorio = nullptr;
+    report::TppReport* ValePallet = nullptr;
 
 private:
     void montaVisoesCTe();

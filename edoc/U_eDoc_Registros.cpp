@@ -134,11 +134,12 @@ void TF_eDoc::cancelarCTeBanco(double id_cte, const QString& data_cancelamento)
 
 bool TF_eDoc::semTitulosEmAberto()
 {
+    // Key list 9 holds the outgoing invoices (sequencial_nota_saida) that get boletos.
     auto q = consulta(QStringLiteral("SELECT COUNT(*) qtd\n"
                                      "  FROM KORVEL_FIN.TITULO_RECEBER t, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER r, KORVEL_MAT.NOTA_SAIDA s\n"
                                      " WHERE r.sequencial_titulo_receber = t.sequencial_titulo_receber\n"
                                      "   AND s.sequencial_nota_saida = r.sequencial_nota_saida\n"
-                                     "   AND s.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
+                                     "   AND s.sequencial_nota_saida IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
                                      "   AND t.data_baixa IS NULL"));
     q->Open();
     return q->Fields(0)->AsInteger() == 0;

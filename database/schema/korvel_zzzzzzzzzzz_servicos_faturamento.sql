@@ -45,3 +45,17 @@ ALTER TABLE KORVEL_VEN.CONTROLE_ICMSST_RETIDO ADD (
   UNIDADES_UTILIZADAS      NUMBER(15,4),
   UNIDADES_DISPONIVEIS     NUMBER(15,4)
 );
+
+-- The papers of a billed invoice: whether the romaneio is distributed ('C' by the customer), the
+-- invoice's own charge species, the day its signed delivery stub came back, the pallets it left
+-- on, and after how many days a missing stub is listed at the next billing.
+ALTER TABLE KORVEL_VEN.ROMANEIO ADD (DISTRIBUIR VARCHAR2(1));
+ALTER TABLE KORVEL_MAT.NOTA_SAIDA ADD (
+  ID_ESPECIE_COBRANCA   NUMBER(10),
+  DATA_RETORNO_CANHOTO  DATE,
+  QUANTIDADE_PALLET     NUMBER(6)
+);
+ALTER TABLE KORVEL_VEN.PARAMETROS ADD (
+  CANHOTO_PENDENTE_DIAS         NUMBER(4),
+  IMPRIME_CANHOTO_PENDENTE_FAT  NUMBER(1) DEFAULT 0
+);
