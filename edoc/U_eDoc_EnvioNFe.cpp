@@ -56,9 +56,9 @@ QString chaveDaLinha(const QString& linha, const QString& d)
     return (b < 0 ? linha.mid(a + d.size()) : linha.mid(a + d.size(), b - a - d.size())).trimmed();
 }
 
-// Steps of other concerns that act only when the sent invoices need them: their boletos, a card
-// capture after a resolve and a romaneio's trip monitoring come with later versions of the module.
-void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos, bool cartao)
+// Steps of other concerns that act only when the sent invoices need them: their boletos and a
+// romaneio's trip monitoring come with later versions of the module.
+void exigeSemBoletosOuRomaneio(TQuery* selecao, bool boletos)
 {
     QStringList ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -70,12 +70,8 @@ void exigeSemBoletosCartaoOuRomaneio(TQuery* selecao, bool boletos, bool cartao)
                           " WHERE s.id_nota_fiscal IN (%1)\n"
                           "   AND (s.sequencial_romaneio IS NOT NULL\n"
                           "     OR (%2 = 1 AND EXISTS (SELECT 1 FROM KORVEL_FIN.relacionamento_titulo_receber r\n"
-                          "                            WHERE r.sequencial_nota_saida = s.sequencial_nota_saida))\n"
-                          "     OR (%3 = 1 AND EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
-                          "                 WHERE p.sequencial_pedido = s.sequencial_pedido AND e.id_especie_cobranca = p.id_especie_cobranca\n"
-                          "                   AND e.tipo = 'CT')))")
-                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0"),
-                               cartao ? QStringLiteral("1") : QStringLiteral("0")));
+                          "                            WHERE r.sequencial_nota_saida = s.sequencial_nota_saida)))")
+                          .arg(ids.join(QLatin1Char(',')), boletos ? QStringLiteral("1") : QStringLiteral("0")));
     q->Open();
     if (q->Fields(0)->AsInteger() > 0)
         throw Exception(txt::NaoDisponivel);
@@ -100,9 +96,15 @@ void TF_eDoc::btnEnviaClick(QObject*)
         return;
     }
     // The other views' sends come with those views.
-    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
+    TTabSheet* pagina = PageControl1->ActivePage();
+    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio))
         throw Exception(txt::NaoDisponivel);
-    enviarNFeFacade(selecionarNFe());
+    TQuery* selecao = selecionarNFe();
+    enviarNFeFacade(selecao);
+    // A romaneio's carriers get their e-mail of the invoices sent (then the customers their
+    // shipping files), which comes with trip monitoring.
+    if (pagina == TabSheetRomaneio && selecao->Active() && !selecao->IsEmpty())
+        throw Exception(txt::NaoDisponivel);
 }
 
 void TF_eDoc::btnResolveClick(QObject*)
@@ -132,8 +134,13 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
         return;
     try {
         RichProgresso->clear();
-        // A card-paid invoice its pre-authorisation does not cover waits in processing, out of the batch.
-        verificarPagamentosCartao();
+        const bool romaneio = PageControl1->ActivePage() == TabSheetRomaneio;
+        vNotasCartaoRecusadas.clear();
+        if (romaneio) {
+            revalidarPreAutorizacoesSupplierPay();
+            // A card-paid invoice its pre-authorisation does not cover waits in processing, out of the batch.
+            verificarPagamentosCartao();
+        }
         for (double id : vNotasCartaoRecusadas) {
             auto fora = consulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
             fora->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
@@ -149,9 +156,13 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
         }
         TRetornoManager retorno;
         enviarLoteNFe(selecao, retorno);
+        if (romaneio) {
+            enviarFaturamentoSupplierPay();
+            solicitarBoletosSupplierPay();
+            capturarTransacoesCartao();
+        }
         exibirLog(QString(), QColor(Qt::black));
-        capturarTransacoesCartao();
-        exigeSemBoletosCartaoOuRomaneio(selecao, true, false);
+        exigeSemBoletosOuRomaneio(selecao, true);
         remarcarSelecaoNFe(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
@@ -269,7 +280,12 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
             exibirLog(QString(), QColor(Qt::black));
         }
         remarcarSelecaoNFe(selecao);
-        exigeSemBoletosCartaoOuRomaneio(selecao, false, true);
+        enviarFaturamentoSupplierPay();
+        solicitarBoletosSupplierPay();
+        capturarTransacoesCartao();
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            cancelarFaturamentoSupplierPay(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+        exigeSemBoletosOuRomaneio(selecao, false);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {

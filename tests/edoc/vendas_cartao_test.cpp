@@ -154,9 +154,9 @@ TEST_F(VendasCartao, TheAuthorisedInvoicesPaymentIsCapturedAfterTheSend)
 
 namespace edoc_vendas_cartao_test {
 
-// The send of the NF-e view: a card-paid invoice its pre-authorisation does not cover waits in
-// processing and never reaches the manager.
-TEST_F(VendasCartao, ARefusedCardInvoiceStaysOutOfTheBatch)
+// The send of the romaneio view: a card-paid invoice its pre-authorisation does not cover waits
+// in processing and never reaches the manager.
+TEST_F(VendasCartao, ARefusedCardInvoiceStaysOutOfTheRomaneiosBatch)
 {
     test::FakeService manager;
     session->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
@@ -166,15 +166,13 @@ TEST_F(VendasCartao, ARefusedCardInvoiceStaysOutOfTheBatch)
                      {{QStringLiteral("P"), QString::number(manager.Port())}});
     session->commit();
     form->Free();
-    form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
-    form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-    form->Q_NFe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(9571);
-    form->Q_NFe->Open();
-    ASSERT_FALSE(form->Q_NFe->IsEmpty());
-    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    form = nullptr;
+    abreRomaneio();
+    desmarca(5702);
+    desmarca(5703);
     cartao.Reply(200, pagamento("Authorized", 100000, QDateTime::currentDateTime()));
     UiScript script;
-    form->enviarNFeFacade(form->selecionarNFe());
+    form->btnEnvia->Click();
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(cartao.RequestCount(), 1);
     EXPECT_EQ(manager.RequestCount(), 0);
@@ -182,6 +180,7 @@ TEST_F(VendasCartao, ARefusedCardInvoiceStaysOutOfTheBatch)
     EXPECT_TRUE(logText().contains(QStringLiteral("ultrapassa o valor Pré Autorizado"))) << logText().toStdString();
     // The selection the batch would be built from no longer holds it.
     EXPECT_TRUE(form->Q_NFeSelecionada->IsEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace edoc_vendas_cartao_test
