@@ -126,7 +126,8 @@ void TF_eDoc::cancelarFaturamentoSupplierPay(double id_nota_fiscal)
         if (propria)
             db->StartTransaction();
         executaSupplierPay("cancelarfaturamento", id_nota_fiscal);
-        if (propria)
+        // What the credit service confirmed is kept whatever the caller does next.
+        if (db && db->InTransaction())
             db->Commit();
     } catch (const std::exception& e) {
         const QString texto = mensagemUsuario(e);
