@@ -184,3 +184,40 @@ TEST_F(VendasCartao, ARefusedCardInvoiceStaysOutOfTheRomaneiosBatch)
 }
 
 } // namespace edoc_vendas_cartao_test
+
+namespace edoc_vendas_cartao_test {
+
+// The resolve that finds the card-paid invoice authorised captures its payment.
+TEST_F(VendasCartao, TheResolveCapturesTheInvoiceItFindsAuthorised)
+{
+    const QString chave = QStringLiteral("52260147382916000117550010000057011000057010");
+    test::FakeService manager;
+    session->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    session->execute(QStringLiteral("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_SENHA, EDOC_GRUPO,"
+                                    " EDOC_USUARIO, EDOC_DELIMITADOR, QTD_DIAS_NOTIFICACAO, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"
+                                    " VALUES (1, '127.0.0.1', :P, 's3nha', 'trindade', 'fiscal', '|', 30, 0, 0)"),
+                     {{QStringLiteral("P"), QString::number(manager.Port())}});
+    session->execute(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'P', CHAVE_ACESSO = :C WHERE ID_NOTA_FISCAL = 9571"),
+                     {{QStringLiteral("C"), chave}});
+    session->commit();
+    historico(990003, 7, 1200.5, QStringLiteral("SYSDATE + 5"));
+    form->Free();
+    form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
+    form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
+    form->Q_NFe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(9571);
+    form->Q_NFe->Open();
+    form->setarParametrosEDoc(Variant());
+    form->PageControl1->SetActivePage(form->TabSheetNFe);
+    manager.Reply(200,
+                  QStringLiteral("152260000005701|%1|100|Autorizado o uso da NF-e|Autorizada|0|||15/01/2026 10:15:30|5701|1|").arg(chave).toUtf8(),
+                  "text/plain");
+    manager.Reply(200, "<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>", "text/plain");
+    cartao.Reply(200, R"({"status":2})");
+    form->resolverNFeFacade(form->selecionarNFe());
+    EXPECT_EQ(situacao(9571), QStringLiteral("A")) << logText().toStdString();
+    ASSERT_EQ(cartao.RequestCount(), 1);
+    EXPECT_EQ(cartao.Requests().back().path, QStringLiteral("/api/public/v2/orders/ON-97501/capture"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Integração Vendas Cartão - Transação OK"))) << logText().toStdString();
+}
+
+} // namespace edoc_vendas_cartao_test
