@@ -42,6 +42,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerCupomPdv(registry);
     standins::registerCartasFrete(registry);
     standins::registerRegeneracaoNfe(registry);
+    standins::registerServicosFaturamento(registry);
 }
 
 } // namespace korvel::database

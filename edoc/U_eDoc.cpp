@@ -291,6 +291,8 @@ void TF_eDoc::montaTela()
     comboModo->OnSelect = [this](QObject* s) { comboModoCloseUp(s); };
     ligaBotoesNaoDisponiveis();
     montaImpressao();
+    montaDesfazerFaturamento();
+    montaDocumentos();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -482,8 +484,8 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
-             BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
+             btnImprime, btnPreview, btnReenvia, btnExporta,
+             btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
@@ -494,6 +496,8 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
     btnObservacoesRomaneio->OnClick = [this](QObject* s) { btnObservacoesRomaneioClick(s); };
     btnObservacoesCompraGado->OnClick = [this](QObject* s) { btnObservacoesCompraGadoClick(s); };
+    btnDocumentos->OnClick = [this](QObject* s) { btnDocumentosClick(s); };
+    BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
 }
 
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)

@@ -863,6 +863,61 @@ public:
     void gerarBoletosAposEnvio(TQuery* query);
     void gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao);
     bool verificaHomologacaoBoletos();
+    // Billing-side services (U_eDoc_ServicosFaturamento.cpp): the customers' credit service, the
+    // billing-date control, the retained ICMS-ST units and the reclassification web hook.
+    void revalidarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay();
+    void solicitarBoletosSupplierPay();
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    // An error box and a silent abort unless the invoice's exit date is the open billing date.
+    void validarDataFaturamento(QObject* owner, const QString& dataFaturamento, const QString& dataSaida, double empresa);
+    // Gives the purchased units the invoice used back to the other invoices' rows; no commit of its
+    // own, the caller's transaction holds it.
+    void controleICMSSTRetido(const QString& sequencial_nota_saida);
+    void excluirControleICMSSTRetido(double sequencial_nota_saida);
+    void enviarReclassificacaoWebHook(const QString& sequencial_romaneio, const QString& operacao);
+    bool existeReclassificacaoRomaneio(double sequencial_romaneio);
+    // Whether the web hook would announce the romaneio (reclassified items and the API active).
+    bool webHookReclassificacaoAtivo(const QString& sequencial_romaneio);
+    TQuery* Q_SupplierPayClientes = nullptr;
+    TQuery* Q_SupplierNotaCancelamento = nullptr;
+
+    // Undo billing of a romaneio (U_eDoc_DesfazerFaturamento.cpp)
+    void montaDesfazerFaturamento();
+    // The marked rows of the romaneio view into key list 1, the marked re-delivery rows counted.
+    void selecionarNFeRomaneio();
+    void btnDesfazerClick(QObject* Sender);
+    ui::TSpeedButton* btnDesfazer = nullptr;
+
+    // Card-sale checks around the NF-e send (U_eDoc_VendasCartao.cpp)
+    void verificarPagamentosCartao();
+    void capturarTransacoesCartao();
+    // The invoices the check before the send put into processing, kept out of the batch.
+    QList<double> vNotasCartaoRecusadas;
+    TQuery* Q_VendasCartao = nullptr;
+    TQuery* Q_HistoricoTransacaoCartao = nullptr;
+
+    // Documents and certificates buttons (U_eDoc_Documentos.cpp, their papers in
+    // U_eDoc_DocumentosRelatorios.cpp)
+    void btnDocumentosClick(QObject* Sender);
+    void BtnCertificadosClick(QObject* Sender);
+    void montaDocumentos();
+    void montaRelatoriosDocumentos();
+    // A paper previewed in the preview window when its query has rows.
+    void previewDocumento(TQuery* dados, report::TppReport* relatorio);
+    TQuery* Q_VerificaMarchant = nullptr;
+    // The duplicate texts an outside duplicate routine reads in sql_impressao_duplicata.
+    TQuery* Q_Impressao_Duplicata = nullptr;
+    TQuery* Q_Impressao_Duplicata_MetodoC = nullptr;
+    TQuery* Q_DuplicataSemTitulo = nullptr;
+    TQuery* Q_Duplicata_Marchant = nullptr;
+    QString sql_impressao_duplicata;
+    TQuery* QVoucher = nullptr;
+    TQuery* Q_Relatorio = nullptr;
+    TQuery* Q_ValePallet = nullptr;
+    report::TppReport* ppVoucher = nullptr;
+    report::TppReport* ppRelatorio = nullptr;
+    report::TppReport* ValePallet = nullptr;
 
 private:
     void montaVisoesCTe();

@@ -46,26 +46,6 @@ void TF_eDoc::gerarBoletosAposEnvio(TQuery* query)
 
 void TF_eDoc::gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao)
 {
-    if (!Q_Documentos_Financeiros) {
-        Q_Documentos_Financeiros = new TQuery(this);
-        Q_Documentos_Financeiros->setObjectName(QStringLiteral("Q_Documentos_Financeiros"));
-        Q_Documentos_Financeiros->SetDatabaseName(QStringLiteral("Data_Base"));
-        // A card collection kind of the order (else of the title) makes the invoice's financial
-        // documents duplicates rather than boletos.
-        Q_Documentos_Financeiros->SQL().SetText(QStringLiteral(
-            "SELECT s.codigo_empresa, s.sequencial_romaneio,\n"
-            "       CASE WHEN NVL(ep.tipo, (SELECT MAX(et.tipo) FROM KORVEL_FIN.relacionamento_titulo_receber r, KORVEL_FIN.titulo_receber t,\n"
-            "                                      KORVEL_FIN.especie_cobranca et\n"
-            "                                WHERE r.sequencial_nota_saida = s.sequencial_nota_saida\n"
-            "                                  AND t.sequencial_titulo_receber = r.sequencial_titulo_receber\n"
-            "                                  AND et.id_especie_cobranca = t.id_especie_cobranca)) = 'CA' THEN 'S' ELSE 'N' END duplicata,\n"
-            "       s.sequencial_nota_saida\n"
-            "  FROM KORVEL_MAT.nota_saida s, KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca ep\n"
-            " WHERE p.sequencial_pedido (+) = s.sequencial_pedido\n"
-            "   AND ep.id_especie_cobranca (+) = p.id_especie_cobranca\n"
-            "   AND s.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 7)\n"
-            " ORDER BY s.sequencial_nota_saida DESC"));
-    }
     TF_eDocImpressaoBoleto* dialogo = nullptr;
     struct Encerra {
         TF_eDocImpressaoBoleto*& d;

@@ -156,11 +156,15 @@ void TF_eDoc::montaConsultasCTe()
         "SELECT 1 sel, s.sequencial_romaneio, s.sequencial_nota_saida, n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
         "       n.situacao, SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
         "       SUBSTR(KORVEL_NFE.descricao_forma_emissao(n.forma_emissao), 1, 100) modo, n.forma_emissao, n.chave_acesso,\n"
-        "       cl.razao_social nome_dest, s.valor_total, s.codigo_empresa\n"
-        "  FROM KORVEL_MAT.nota_saida s, KORVEL_NFE.nota_fiscal n, KORVEL_FIN.cliente cl\n"
+        "       cl.razao_social nome_dest, s.valor_total, s.codigo_empresa, s.sequencial_pedido,\n"
+        "       DECODE(pd.reentrega, 1, 'Sim', 'Não') reentrega,\n"
+        "       (SELECT COUNT(*) FROM KORVEL_VEN.pedido r WHERE r.sequencial_romaneio = s.sequencial_romaneio AND r.reentrega = 1) qtde_reentrega,\n"
+        "       TO_CHAR(n.data_saida_entrada, 'DD/MM/YYYY') data_saida_entrada\n"
+        "  FROM KORVEL_MAT.nota_saida s, KORVEL_NFE.nota_fiscal n, KORVEL_FIN.cliente cl, KORVEL_VEN.pedido pd\n"
         " WHERE s.sequencial_romaneio = :sequencial_romaneio\n"
         "   AND n.id_nota_fiscal (+) = s.id_nota_fiscal\n"
         "   AND cl.codigo_cliente (+) = s.codigo_cliente\n"
+        "   AND pd.sequencial_pedido (+) = s.sequencial_pedido\n"
         " ORDER BY s.nota_saida"));
     Q_Romaneio->SetCachedUpdates(true);
     Q_Romaneio->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_Romaneio); };

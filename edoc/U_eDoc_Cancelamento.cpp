@@ -373,18 +373,7 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
     }
 }
 
-void TF_eDoc::solicitarCancelamentoSupplierPay(double id_nota_fiscal)
-{
-    auto q = consulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.nota_saida s, KORVEL_VEN.pedido p\n"
-                                     " WHERE s.id_nota_fiscal = :id_nota_fiscal\n"
-                                     "   AND p.sequencial_pedido = s.sequencial_pedido\n"
-                                     "   AND p.supplier_codigo_transacao IS NOT NULL"));
-    q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
-    q->Open();
-    // The billing at the customers' credit service is cancelled by a later version.
-    if (q->Fields(0)->AsInteger() > 0)
-        throw Exception(txt::NaoDisponivel);
-}
+void TF_eDoc::solicitarCancelamentoSupplierPay(double id_nota_fiscal) { cancelarFaturamentoSupplierPay(id_nota_fiscal); }
 
 bool TF_eDoc::verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal)
 {

@@ -56,9 +56,9 @@ QString chaveDaLinha(const QString& linha, const QString& d)
     return (b < 0 ? linha.mid(a + d.size()) : linha.mid(a + d.size(), b - a - d.size())).trimmed();
 }
 
-// Steps of other concerns that act only when the sent invoices need them: a card capture and a
-// romaneio's trip monitoring come with later versions of the module.
-void exigeSemCartaoOuRomaneio(TQuery* selecao)
+// Steps of other concerns that act only when the sent invoices need them: a romaneio's trip
+// monitoring comes with a later version of the module.
+void exigeSemRomaneio(TQuery* selecao)
 {
     QStringList ids;
     for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -68,10 +68,7 @@ void exigeSemCartaoOuRomaneio(TQuery* selecao)
     auto q = consulta(QStringLiteral(
                           "SELECT COUNT(*) FROM KORVEL_MAT.nota_saida s\n"
                           " WHERE s.id_nota_fiscal IN (%1)\n"
-                          "   AND (s.sequencial_romaneio IS NOT NULL\n"
-                          "     OR EXISTS (SELECT 1 FROM KORVEL_VEN.pedido p, KORVEL_FIN.especie_cobranca e\n"
-                          "                 WHERE p.sequencial_pedido = s.sequencial_pedido AND e.id_especie_cobranca = p.id_especie_cobranca\n"
-                          "                   AND e.tipo = 'CT'))")
+                          "   AND s.sequencial_romaneio IS NOT NULL")
                           .arg(ids.join(QLatin1Char(','))));
     q->Open();
     if (q->Fields(0)->AsInteger() > 0)
@@ -97,9 +94,15 @@ void TF_eDoc::btnEnviaClick(QObject*)
         return;
     }
     // The other views' sends come with those views.
-    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
+    TTabSheet* pagina = PageControl1->ActivePage();
+    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio))
         throw Exception(txt::NaoDisponivel);
-    enviarNFeFacade(selecionarNFe());
+    TQuery* selecao = selecionarNFe();
+    enviarNFeFacade(selecao);
+    // A romaneio's carriers get their e-mail of the invoices sent (then the customers their
+    // shipping files), which comes with trip monitoring.
+    if (pagina == TabSheetRomaneio && selecao->Active() && !selecao->IsEmpty())
+        throw Exception(txt::NaoDisponivel);
 }
 
 void TF_eDoc::btnResolveClick(QObject*)
@@ -129,10 +132,35 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
         return;
     try {
         RichProgresso->clear();
+        const bool romaneio = PageControl1->ActivePage() == TabSheetRomaneio;
+        vNotasCartaoRecusadas.clear();
+        if (romaneio) {
+            revalidarPreAutorizacoesSupplierPay();
+            // A card-paid invoice its pre-authorisation does not cover waits in processing, out of the batch.
+            verificarPagamentosCartao();
+        }
+        for (double id : vNotasCartaoRecusadas) {
+            auto fora = consulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
+            fora->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
+            fora->ExecSQL();
+        }
+        if (!vNotasCartaoRecusadas.isEmpty()) {
+            selecao->Close();
+            selecao->Open();
+            if (selecao->IsEmpty()) {
+                remarcarSelecaoNFe(selecao);
+                return;
+            }
+        }
         TRetornoManager retorno;
         enviarLoteNFe(selecao, retorno);
-        exigeSemCartaoOuRomaneio(selecao);
+        if (romaneio) {
+            enviarFaturamentoSupplierPay();
+            solicitarBoletosSupplierPay();
+            capturarTransacoesCartao();
+        }
         exibirLog(QString(), QColor(Qt::black));
+        exigeSemRomaneio(selecao);
         gerarBoletosAposEnvio(selecao);
         remarcarSelecaoNFe(selecao);
     } catch (const EAbort&) {
@@ -251,7 +279,12 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
             exibirLog(QString(), QColor(Qt::black));
         }
         remarcarSelecaoNFe(selecao);
-        exigeSemCartaoOuRomaneio(selecao);
+        enviarFaturamentoSupplierPay();
+        solicitarBoletosSupplierPay();
+        capturarTransacoesCartao();
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            cancelarFaturamentoSupplierPay(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+        exigeSemRomaneio(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {

@@ -134,11 +134,12 @@ void TF_eDoc::cancelarCTeBanco(double id_cte, const QString& data_cancelamento)
 
 bool TF_eDoc::semTitulosEmAberto()
 {
+    // Key list 9 holds the outgoing invoices (sequencial_nota_saida) that get boletos.
     auto q = consulta(QStringLiteral("SELECT COUNT(*) qtd\n"
                                      "  FROM KORVEL_FIN.TITULO_RECEBER t, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER r, KORVEL_MAT.NOTA_SAIDA s\n"
                                      " WHERE r.sequencial_titulo_receber = t.sequencial_titulo_receber\n"
                                      "   AND s.sequencial_nota_saida = r.sequencial_nota_saida\n"
-                                     "   AND s.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
+                                     "   AND s.sequencial_nota_saida IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
                                      "   AND t.data_baixa IS NULL"));
     q->Open();
     return q->Fields(0)->AsInteger() == 0;
@@ -215,9 +216,13 @@ QString TF_eDoc::impressoraEDocSelecionada() const
 
 void TF_eDoc::verificaDataFaturamentoRomaneio()
 {
-    // The billing-date control of the romaneio's invoices comes with a later version.
-    if (vParametroDataFaturamento == 1)
-        throw Exception(txt::NaoDisponivel);
+    if (vParametroDataFaturamento != 1 || !Q_Romaneio->Active())
+        return;
+    for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
+        if (Q_Romaneio->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1)
+            validarDataFaturamento(this, vDataFaturamento, Q_Romaneio->FieldByName(QStringLiteral("DATA_SAIDA_ENTRADA"))->AsString(),
+                                   vCodigoEmpresa);
+    Q_Romaneio->First();
 }
 
 } // namespace korvel::edoc

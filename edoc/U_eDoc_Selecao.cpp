@@ -41,7 +41,9 @@ TQuery* TF_eDoc::selecionarNFe()
     if (p == TabSheetNFe) {
         if (Q_NFe->Active() && !Q_NFe->IsEmpty())
             U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
-    } else if (p == TabSheetNFSe || p == TabSheetOrdemCompra || p == TabSheetRomaneio) {
+    } else if (p == TabSheetRomaneio) {
+        selecionarNFeRomaneio();
+    } else if (p == TabSheetNFSe || p == TabSheetOrdemCompra) {
         // Those views' grids come with a later version of the module.
         throw Exception(txt::NaoDisponivel);
     }

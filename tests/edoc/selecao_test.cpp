@@ -251,8 +251,8 @@ TEST_F(Selecao, TheNFeViewSelectsItsDocument)
     EXPECT_EQ(q->FieldByName(QStringLiteral("cidade"))->AsString().right(5), QStringLiteral(" - GO"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("Reentrega"))->AsString(), QStringLiteral("Não"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1")), QStringLiteral("1"));
-    // The other views' selections come with their grids.
-    form->PageControl1->SetActivePage(form->TabSheetRomaneio);
+    // The purchase-order view's selection comes with its grid.
+    form->PageControl1->SetActivePage(form->TabSheetOrdemCompra);
     EXPECT_THROW(form->selecionarNFe(), Exception);
 }
 
