@@ -253,6 +253,7 @@ void TF_eDoc::montaTela()
 
     montaVisoes();
     montaVisoesCTe();
+    montaAverbacao();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));

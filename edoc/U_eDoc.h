@@ -59,6 +59,10 @@ class TcxGrid;
 class TcxGridDBTableView;
 } // namespace korvel::ui
 
+namespace korvel::edoc::U_AverbacaoSeguro {
+struct TXMLAverbacao;
+}
+
 namespace korvel::edoc {
 
 // One document's state as the manager reports it.
@@ -852,6 +856,17 @@ public:
     // The editor on the current row of the opened observations query, shown modally and released.
     void mostraObservacoes();
     TDataSource* DS_Observacoes = nullptr;
+
+    // Cargo-insurance endorsement (U_eDoc_Averbacao.cpp)
+    void montaAverbacao();
+    void btnAverbarSeguroClick(QObject* Sender);
+    void averbarSeguroCTe(TQuery* query, bool consultarStatus);
+    void processarAverbacaoCTe(TQuery* query);
+    // Kind 0 endorsement, 1 its cancellation.
+    void gravarRetornoAverbacao(const U_AverbacaoSeguro::TXMLAverbacao& retorno, int tipo, double id_cte);
+    TQuery* selecionarCTeAverbacaoPendente();
+    ui::TSpeedButton* btnAverbarSeguro = nullptr;
+    ui::TSpeedButton* btnAverbarSeguroManual = nullptr;
 
 private:
     void montaVisoesCTe();
