@@ -868,6 +868,11 @@ public:
     ui::TSpeedButton* btnAverbarSeguro = nullptr;
     ui::TSpeedButton* btnAverbarSeguroManual = nullptr;
 
+    // Trips: carrier e-mail (U_eDoc_Viagens.cpp)
+    // The selected invoices (situacao, id_nota_fiscal, CODIGO_EMPRESA): the authorised ones' carriers
+    // get one e-mail per romaneio, ten invoices at most each.
+    void EnviarEmailTransportadora(TQuery* notas);
+
 private:
     void montaVisoesCTe();
     void montaConsultasCTe();
