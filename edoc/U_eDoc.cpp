@@ -484,7 +484,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
              btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
-             BtnCertificados, btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
+             btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
@@ -493,6 +493,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
     btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
+    BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
     btnObservacoesRomaneio->OnClick = [this](QObject* s) { btnObservacoesRomaneioClick(s); };
     btnObservacoesCompraGado->OnClick = [this](QObject* s) { btnObservacoesCompraGadoClick(s); };
 }

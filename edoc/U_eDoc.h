@@ -873,6 +873,9 @@ public:
     // get one e-mail per romaneio, ten invoices at most each.
     void EnviarEmailTransportadora(TQuery* notas);
 
+    // Sanitary certificates and transit guides (U_eDoc_Certificados.cpp)
+    void BtnCertificadosClick(QObject* Sender);
+
 private:
     void montaVisoesCTe();
     void montaConsultasCTe();
