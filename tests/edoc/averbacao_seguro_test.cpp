@@ -282,6 +282,7 @@ TEST_F(Averbacao, WithoutTheManagerTheButtonWarnsAndEndorsesNothing)
     UiScript script;
     abreCTe({9601}, script, [&](edoc::TF_eDoc* f) {
         marca(f->Q_Cte, 9601, 1);
+        screenshot(f, QStringLiteral("edoc_cte_averbar_seguro.png"));
         f->FSemControle = true;
         RunHandler(f, [f] { f->btnAverbarSeguroManual->Click(); });
     }, [&] {

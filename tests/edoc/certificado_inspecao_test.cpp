@@ -1,0 +1,176 @@
+// The sanitary certificate and transit guide dialog on an outgoing invoice: its fields from the
+// company's parameters, the products it hands to the print routine, the printer set up by the
+// routine's name, and the print dispatched to the routine registered under the configured name.
+#include "edoc_fixture.h"
+
+#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "platform/data/query.h"
+#include "platform/dotmatrix/rdprint.h"
+
+using namespace korvel;
+using namespace korvel::ui;
+using edoc::TF_Rel_Nota_Avulsa_Certificado_Inspecao;
+
+namespace edoc_certificado_inspecao_test {
+
+class CertificadoInspecao : public test::ManagerFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        for (const char* sql : {
+                 "UPDATE KORVEL_VEN.PARAMETROS SET SERIE_CERTIFICADO = 'A', GRAUS_CERTIFICADO = 2, VIAS_CERTIFICADO = NULL, INFORMAR_NUMERO_SIF = 1"
+                 " WHERE CODIGO_EMPRESA = 1",
+                 "UPDATE KORVEL_FIS.EMPRESA SET SIF = '1234', ESTABELECIMENTO_ORIGEM = 'FRIGORIFICO TRINDADE' WHERE CODIGO_EMPRESA = 1",
+                 "UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_CERTIFICADO_INSPECAO = '  ex_impressao_certificado_sanitario_marvesca ',"
+                 " IMPRIME_GUIA_TRANSITO = 'ex_impressao_guia_transito_inexistente'",
+                 "INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, DESCRICAO_CERTIFICADO, ESPECIE_VOLUME, COMESTIVEL)"
+                 " VALUES (88101, 'Costela bovina congelada', 'CARNE BOVINA CONGELADA', 'CAIXAS', 1)",
+                 "INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SITUACAO, CODIGO_CLIENTE, MARCA,"
+                 " DATA_EMISSAO) VALUES (88101, 1, 6001, 'I', 500, 'TRINDADE', TO_DATE('17/12/2026', 'DD/MM/YYYY'))",
+                 "INSERT INTO KORVEL_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, DESCRICAO,"
+                 " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO) VALUES (88101, 88101, 88101, 'Costela bovina', 'CX', 10, 250.5)",
+                 "INSERT INTO KORVEL_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, DESCRICAO,"
+                 " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO) VALUES (88102, 88101, 88101, 'Costela bovina', 'CX', 4, 100)",
+                 "INSERT INTO KORVEL_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, DESCRICAO,"
+                 " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO) VALUES (88103, 88101, NULL, 'Sebo industrial', 'KG', 1, 80)",
+             })
+            run(QString::fromUtf8(sql));
+        dialogo = CreateForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(nullptr);
+        dialogo->vSequencialNotaSaida = 88101;
+        dialogo->vNotaSaida = 6001;
+        dialogo->vCodigoEmpresa = 1;
+        saida = std::make_shared<dotmatrix::TRDprintRecorder>();
+        dialogo->RDprint1->SetSaida(saida);
+    }
+    void TearDown() override
+    {
+        edoc::RegistraRotinaImpressaoCertificado(QStringLiteral("ex_impressao_certificado_sanitario_marvesca"), {});
+        if (dialogo)
+            dialogo->Free();
+        ManagerFixture::TearDown();
+    }
+    void imprime()
+    {
+        RunHandler(dialogo, [this] { dialogo->B_Imprime->Click(); });
+    }
+
+    TF_Rel_Nota_Avulsa_Certificado_Inspecao* dialogo = nullptr;
+    std::shared_ptr<dotmatrix::TRDprintRecorder> saida;
+};
+
+TEST_F(CertificadoInspecao, TheFieldsComeFromTheCompanysParametersAndTheSifIsShownWhenAsked)
+{
+    dialogo->Show();
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Parâmetros de Impressão do Certificado / Guia"));
+    EXPECT_EQ(dialogo->rgTipoDocumento->Items(), (QStringList{QStringLiteral("Guia Trânsito"), QStringLiteral("Certificado Sanitário")}));
+    EXPECT_EQ(dialogo->rgTipoDocumento->ItemIndex(), -1);
+    EXPECT_EQ(dialogo->edSerie->Text(), QStringLiteral("A"));
+    EXPECT_EQ(dialogo->edGrau1->Text(), QStringLiteral("2"));
+    EXPECT_EQ(dialogo->edGrau2->Text(), QStringLiteral("GRAUS"));
+    EXPECT_EQ(dialogo->edVias->Text(), QStringLiteral("3")) << "copies default to 3";
+    EXPECT_TRUE(dialogo->EdtSif->isVisibleTo(dialogo));
+    EXPECT_EQ(dialogo->EdtSif->Text(), QStringLiteral("1234"));
+    dialogo->edMeioTransporte->SetText(QStringLiteral("CAMINHÃO BAÚ"));
+    dialogo->edPlaca->SetText(QStringLiteral("ABC1D23"));
+    dialogo->Memo1->setPlainText(QStringLiteral("Carga lacrada na expedição."));
+    screenshot(dialogo, QStringLiteral("edoc_certificado_inspecao.png"));
+    dialogo->Close();
+
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET INFORMAR_NUMERO_SIF = 0 WHERE CODIGO_EMPRESA = 1"));
+    dialogo->Show();
+    EXPECT_FALSE(dialogo->EdtSif->isVisibleTo(dialogo));
+    EXPECT_FALSE(dialogo->LblSIF->isVisibleTo(dialogo));
+    EXPECT_TRUE(dialogo->EdtSif->Text().isEmpty());
+    screenshot(dialogo, QStringLiteral("edoc_certificado_inspecao_sem_sif.png"));
+    dialogo->Close();
+}
+
+// The configured name, blanks around it, finds the registered routine; it gets the dialog with its
+// products and a printer opened and set up for that routine, which is closed after it.
+TEST_F(CertificadoInspecao, ThePrintGoesToTheRoutineRegisteredUnderTheConfiguredName)
+{
+    int chamadas = 0;
+    QStringList produtos;
+    edoc::RegistraRotinaImpressaoCertificado(
+        QStringLiteral("ex_impressao_certificado_sanitario_marvesca"), [&](TF_Rel_Nota_Avulsa_Certificado_Inspecao*& d) {
+            ++chamadas;
+            EXPECT_EQ(d, dialogo);
+            EXPECT_EQ(&d, &edoc::F_Rel_Nota_Avulsa_Certificado_Inspecao) << "the routine gets the global that holds the dialog";
+            EXPECT_TRUE(d->RDprint1->Aberto());
+            EXPECT_EQ(d->RDprint1->TamanhoQteLinhas, 64);
+            EXPECT_EQ(d->RDprint1->TamanhoQteColunas, 160);
+            EXPECT_EQ(d->RDprint1->TamanhoQteLPP, dotmatrix::Oito);
+            EXPECT_EQ(d->RDprint1->FonteTamanhoPadrao, dotmatrix::S17cpp);
+            TQuery* q = d->Q_Relatorio;
+            for (q->First(); !q->Eof(); q->Next())
+                produtos << q->FieldByName(QStringLiteral("DESCRICAO"))->AsString() + QLatin1Char('|') + q->FieldByName(QStringLiteral("NATUREZA_VOLUME"))->AsString()
+                                + QLatin1Char('|') + q->FieldByName(QStringLiteral("QUANTIDADE"))->AsString() + QLatin1Char('|')
+                                + q->FieldByName(QStringLiteral("PESO"))->AsString() + QLatin1Char('|') + q->FieldByName(QStringLiteral("NOTAS"))->AsString()
+                                + QLatin1Char('|') + q->FieldByName(QStringLiteral("CONSIGNATARIO"))->AsString() + QLatin1Char('|')
+                                + q->FieldByName(QStringLiteral("QUANTIDADE_TOTAL"))->AsString() + QLatin1Char('|')
+                                + q->FieldByName(QStringLiteral("PESO_TOTAL"))->AsString();
+            q->First();
+            d->RDprint1->Imp(5, 10, d->Q_Relatorio->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
+        });
+    dialogo->Show();
+    dialogo->rgTipoDocumento->SetItemIndex(1);
+    imprime();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(produtos, (QStringList{QStringLiteral("CARNE BOVINA CONGELADA|CAIXAS|14|350,5|6001|Supermercados Planalto Ltda|2|430,5"),
+                                     QStringLiteral("Sebo industrial|KG|1|80|6001|Supermercados Planalto Ltda|2|430,5")}));
+    EXPECT_FALSE(dialogo->RDprint1->Aberto());
+    ASSERT_EQ(saida->Documents.size(), 1u);
+    EXPECT_TRUE(saida->Documents.at(0).Text(0).contains(QStringLiteral("CARNE BOVINA CONGELADA")));
+}
+
+// A name that no routine of this module answers to says which name and which setting; the
+// printer job is closed all the same.
+TEST_F(CertificadoInspecao, AnUnknownOrMissingRoutineNameGivesAClearMessage)
+{
+    struct Caso {
+        int tipo;
+        const char* sql;
+        QString mensagem;
+    };
+    const QList<Caso> casos{
+        {0, "UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_GUIA_TRANSITO = 'ex_impressao_guia_transito_inexistente'",
+         QStringLiteral("Não foi possível executar a impressão da(s) guia(s) de transito!\rA rotina de impressão "
+                        "\"ex_impressao_guia_transito_inexistente\" (imprime_guia_transito) não existe neste módulo.")},
+        {1, "UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_CERTIFICADO_INSPECAO = NULL",
+         QStringLiteral("Não foi possível executar a impressão do(s) certificado(s) sanitário!\rNenhuma rotina de impressão configurada em "
+                        "imprime_certificado_inspecao.")},
+    };
+    dialogo->Show();
+    for (const Caso& c : casos) {
+        run(QString::fromUtf8(c.sql));
+        UiScript script;
+        script.ExpectMessage(c.mensagem, mrOk);
+        dialogo->rgTipoDocumento->SetItemIndex(c.tipo);
+        imprime();
+        EXPECT_EQ(script.Pending(), 0) << c.mensagem.toStdString();
+        EXPECT_FALSE(dialogo->RDprint1->Aberto());
+    }
+}
+
+TEST_F(CertificadoInspecao, WithoutATypeOrWithoutProductsNothingIsPrinted)
+{
+    dialogo->Show();
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Informe o tipo de Documento para imprimir!"), mrOk);
+        imprime();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    run(QStringLiteral("UPDATE KORVEL_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_SAIDA = 88101"));
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Não há produtos para imprimir!"), mrOk);
+        dialogo->rgTipoDocumento->SetItemIndex(1);
+        imprime();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_TRUE(saida->Documents.empty());
+}
+
+} // namespace edoc_certificado_inspecao_test
