@@ -254,6 +254,7 @@ void TF_eDoc::montaTela()
     montaVisoes();
     montaVisoesCTe();
     montaAverbacao();
+    montaViagens();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -484,7 +485,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
              btnImprime, btnPreview, btnReenvia, btnExporta, btnDocumentos,
-             btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
+             btnComprovante, btnEncerra, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
@@ -494,6 +495,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
     BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
+    BtnMonitoramento->OnClick = [this](QObject* s) { BtnMonitoramentoClick(s); };
     btnObservacoesRomaneio->OnClick = [this](QObject* s) { btnObservacoesRomaneioClick(s); };
     btnObservacoesCompraGado->OnClick = [this](QObject* s) { btnObservacoesCompraGadoClick(s); };
 }

@@ -872,6 +872,20 @@ public:
     // The selected invoices (situacao, id_nota_fiscal, CODIGO_EMPRESA): the authorised ones' carriers
     // get one e-mail per romaneio, ten invoices at most each.
     void EnviarEmailTransportadora(TQuery* notas);
+    // Trip monitoring and traceability calls after a send or a cancellation; each romaneio goes
+    // with its own company and fails on its own.
+    void integrarMonitoramentoViagem();
+    void enviarXMLMonitoramento();
+    void cancelarIntegracaoMonitoramento();
+    void enviarXMLSafeTrace();
+    void BtnMonitoramentoClick(QObject* Sender);
+    // The mark column of the trip grid and of the single-CT-e grid edited.
+    void cxGridDBTViagemSelPropertiesEditValueChanged(QObject* Sender);
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(QObject* Sender);
+    void habilitaBotoesCTeMarcado();
+    void montaViagens();
+    TQuery* romaneiosMonitoramentoXML();
+    TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
     // Sanitary certificates and transit guides (U_eDoc_Certificados.cpp)
     void BtnCertificadosClick(QObject* Sender);

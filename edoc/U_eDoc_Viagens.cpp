@@ -1,12 +1,20 @@
-// Around a romaneio once its invoices are authorised: the carrier's e-mail listing the invoices of
-// each of its romaneios, queued in the system's e-mail queue.
+// Around a romaneio once its invoices are authorised or cancelled: the carrier's e-mail listing the
+// invoices of each of its romaneios, the trip handed to trip monitoring (its form, or the SOAP
+// service directly) or cancelled there, the romaneio sent to meat traceability, and the buttons
+// the marked CT-e of the trip and single-CT-e grids allow.
 #include "edoc/U_eDoc.h"
+#include "integrations/U_IntegracaoMonitoramento.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoSafeTrace.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
 
 namespace korvel::edoc {
 
@@ -158,6 +166,245 @@ void TF_eDoc::EnviarEmailTransportadora(TQuery* notas)
                       QColor(Qt::black));
     }
     exibirLog(QStringLiteral("Envio de email para Transportadora finalizado."), QColor(Qt::black));
+}
+
+namespace {
+
+// The columns the monitoring walks read: the master romaneio of a transhipped load, the counts of
+// its pending and approved invoices, and its monitoring state (pending when none).
+const char* const kColunasRomaneio =
+    "       DECODE(R.TRANSBORDO_CARGA, 1, NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO), R.SEQUENCIAL_ROMANEIO) SEQUENCIAL_ROMANEIO,\n"
+    "       R.POSSUI_ROMANEIO_TRANSBORDO,\n"
+    "       (SELECT COUNT(*) FROM KORVEL_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+    "           AND NVL(S.SITUACAO, 'G') = 'G') POSSUI_NOTA_PENDENTES,\n"
+    "       (SELECT COUNT(*) FROM KORVEL_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+    "           AND S.SITUACAO = 'I') POSSUI_NOTA_APROVADAS,\n"
+    "       NVL(R.STATUS_MONITORAMENTO, 'P') STATUS_MONITORAMENTO,\n"
+    "       R.CODIGO_EMPRESA\n";
+
+} // namespace
+
+void TF_eDoc::integrarMonitoramentoViagem()
+{
+    auto q = consultaViagens(QStringLiteral("SELECT P.UTILIZA_MONITORAMENTO_VIAGEM,\n") + QString::fromLatin1(kColunasRomaneio)
+                             + QStringLiteral("  FROM KORVEL_VEN.ROMANEIO R, KORVEL_VEN.PARAMETROS P\n"
+                                              " WHERE P.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                                              "   AND P.UTILIZA_MONITORAMENTO_VIAGEM = 1\n"
+                                              "   AND P.LAYOUT_INTEGRACAO IN ('T', 'A')\n"
+                                              "   AND R.SEQUENCIAL_ROMANEIO IN (SELECT K.NUMERO FROM KORVEL.CLAUSULA_IN K WHERE K.CHAVE = 14)\n"
+                                              " ORDER BY R.SEQUENCIAL_ROMANEIO"));
+    q->Open();
+    if (!q->IsEmpty())
+        exibirLog(QStringLiteral("Iniciando Integração"), QColor(Qt::black));
+    for (; !q->Eof(); q->Next()) {
+        const QString status = q->FieldByName(QStringLiteral("STATUS_MONITORAMENTO"))->AsString();
+        if (q->FieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM"))->AsInteger() != 1
+            || q->FieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES"))->AsInteger() > 0
+            || (status != QLatin1String("P") && status != QLatin1String("0")))
+            continue;
+        const QString romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsString();
+        exibirLog(QString(), QColor(Qt::black));
+        try {
+            auto* monitoramento = CreateForm<U_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens>(this);
+            struct Libera {
+                ui::TForm* f;
+                ~Libera() { f->Free(); }
+            } libera{monitoramento};
+            monitoramento->vCodigoEmpresa = q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger();
+            monitoramento->vSequencialRomaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat();
+            monitoramento->FormShow(monitoramento);
+            monitoramento->btn_EnviaClick(monitoramento);
+            const QString retorno = monitoramento->memoRetorno->toPlainText();
+            if (monitoramento->vViagemFaturada) {
+                exibirLog(QStringLiteral("Envio da Integração Concluída!"), QColor(Qt::darkGreen));
+                exibirLog(retorno, QColor(Qt::darkGreen));
+            } else {
+                exibirLog(QStringLiteral("Erro: ") + retorno, QColor(Qt::red));
+            }
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QStringLiteral("Falha ao enviar o integração da Viagem Monitoramento do Romaneio: ") + romaneio + QStringLiteral(". Erro: ")
+                          + ExceptionMessage(e),
+                      QColor(Qt::red));
+        }
+    }
+}
+
+TQuery* TF_eDoc::romaneiosMonitoramentoXML()
+{
+    if (!Q_RomaneioEnvioXMLMonitoramento) {
+        Q_RomaneioEnvioXMLMonitoramento = new TQuery(this);
+        Q_RomaneioEnvioXMLMonitoramento->setObjectName(QStringLiteral("Q_RomaneioEnvioXMLMonitoramento"));
+        Q_RomaneioEnvioXMLMonitoramento->SetDatabaseName(QStringLiteral("Data_Base"));
+        Q_RomaneioEnvioXMLMonitoramento->SQL().SetText(
+            QStringLiteral("SELECT NVL(T.UTILIZA_SISTEMA_MONITORAMENTO, 0) UTILIZA_SISTEMA_MONITORAMENTO,\n") + QString::fromLatin1(kColunasRomaneio)
+            + QStringLiteral("     , R.PROTOCOLO_ENVIO_MONI\n"
+                             "  FROM KORVEL_VEN.ROMANEIO R, KORVEL_VEN.TRANSPORTADORA T\n"
+                             " WHERE T.SEQUENCIAL_TRANSPORTADORA(+) = R.SEQUENCIAL_TRANSPORTADORA\n"
+                             "   AND R.SEQUENCIAL_ROMANEIO IN (SELECT S.SEQUENCIAL_ROMANEIO FROM KORVEL_MAT.NOTA_SAIDA S\n"
+                             "                                  WHERE S.ID_NOTA_FISCAL IN (SELECT K.NUMERO FROM KORVEL.CLAUSULA_IN K WHERE K.CHAVE = 1))\n"
+                             " ORDER BY R.SEQUENCIAL_ROMANEIO"));
+    }
+    Q_RomaneioEnvioXMLMonitoramento->Close();
+    Q_RomaneioEnvioXMLMonitoramento->Open();
+    return Q_RomaneioEnvioXMLMonitoramento;
+}
+
+void TF_eDoc::enviarXMLMonitoramento()
+{
+    TQuery* q = romaneiosMonitoramentoXML();
+    for (; !q->Eof(); q->Next()) {
+        if (q->FieldByName(QStringLiteral("UTILIZA_SISTEMA_MONITORAMENTO"))->AsInteger() != 1
+            || q->FieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES"))->AsInteger() > 0
+            || q->FieldByName(QStringLiteral("STATUS_MONITORAMENTO"))->AsString() != QLatin1String("P"))
+            continue;
+        const QString romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsString();
+        try {
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QString(), QColor(Qt::black));
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(
+                RichProgresso, QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: ") + romaneio, QColor(Qt::black));
+            QString envio, retorno, mensagem;
+            int status = 0;
+            U_IntegracaoMonitoramento::EnviaViagemMonitoramento(q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat(),
+                                                                q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat(), true, envio,
+                                                                retorno, status, mensagem);
+            if (status <= 0) {
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QStringLiteral("Erro: ") + mensagem, QColor(Qt::red));
+            } else {
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QStringLiteral("Envio do XML Concluído!"), QColor(Qt::darkGreen));
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, mensagem, QColor(Qt::darkGreen));
+            }
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(
+                RichProgresso,
+                QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: ") + romaneio + QStringLiteral(". Erro: ") + ExceptionMessage(e),
+                QColor(Qt::red));
+        }
+    }
+}
+
+void TF_eDoc::cancelarIntegracaoMonitoramento()
+{
+    TQuery* q = romaneiosMonitoramentoXML();
+    for (; !q->Eof(); q->Next()) {
+        const QString status = q->FieldByName(QStringLiteral("STATUS_MONITORAMENTO"))->AsString();
+        if (q->FieldByName(QStringLiteral("UTILIZA_SISTEMA_MONITORAMENTO"))->AsInteger() != 1
+            || q->FieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES"))->AsInteger() > 0
+            || (status != QLatin1String("A") && status != QLatin1String("M"))
+            || q->FieldByName(QStringLiteral("POSSUI_NOTA_APROVADAS"))->AsInteger() != 0)
+            continue;
+        const QString romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsString();
+        try {
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QString(), QColor(Qt::black));
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QStringLiteral("Iniciando o cancelamento da Integração da Viagem..."),
+                                                               QColor(Qt::black));
+            QString retorno, mensagem;
+            int situacao = 0;
+            U_IntegracaoMonitoramento::CancelaViagemMonitoramento(q->FieldByName(QStringLiteral("PROTOCOLO_ENVIO_MONI"))->AsInteger(), romaneio,
+                                                                  QString(), q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat(), true,
+                                                                  retorno, situacao, mensagem);
+            if (situacao <= 0) {
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QStringLiteral("Erro: ") + mensagem, QColor(Qt::red));
+            } else {
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, QStringLiteral("Integração Viagem Cancelada! ") + mensagem,
+                                                                   QColor(Qt::darkGreen));
+                U_IntegracaoMonitoramento::EscreveLogMonitoramento(RichProgresso, mensagem, QColor(Qt::darkGreen));
+            }
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            U_IntegracaoMonitoramento::EscreveLogMonitoramento(
+                RichProgresso,
+                QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: ") + romaneio + QStringLiteral(". Erro: ") + ExceptionMessage(e),
+                QColor(Qt::red));
+        }
+    }
+}
+
+void TF_eDoc::enviarXMLSafeTrace()
+{
+    auto q = consultaViagens(QStringLiteral(
+        "SELECT DISTINCT S.SEQUENCIAL_ROMANEIO, S.CODIGO_EMPRESA\n"
+        "  FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE C\n"
+        " WHERE C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+        "   AND S.SITUACAO = 'I'\n"
+        "   AND C.ATIVO_SAFE_TRACE = 1\n"
+        "   AND S.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
+        "   AND S.ID_NOTA_FISCAL IN (SELECT K.NUMERO FROM KORVEL.CLAUSULA_IN K WHERE K.CHAVE = 1)\n"
+        " ORDER BY S.SEQUENCIAL_ROMANEIO"));
+    q->Open();
+    for (; !q->Eof(); q->Next()) {
+        try {
+            const QString romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsString();
+            U_IntegracaoSafeTrace::EscreveLogSafeTrace(RichProgresso, QString(), QColor(Qt::black));
+            U_IntegracaoSafeTrace::EscreveLogSafeTrace(RichProgresso, QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: ") + romaneio,
+                                                       QColor(Qt::black));
+            U_IntegracaoSafeTrace::EnviaRomaneioSafeTrace(q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat(),
+                                                          q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat(), true);
+            U_IntegracaoSafeTrace::EscreveLogSafeTrace(RichProgresso, QStringLiteral("Envio do XML Concluído!"), QColor(Qt::darkGreen));
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // The traceability routine queues its own failure notice.
+        }
+    }
+}
+
+void TF_eDoc::BtnMonitoramentoClick(QObject*)
+{
+    if (!BtnMonitoramento->Enabled())
+        return;
+    if (MessageDlg(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        enviarXMLMonitoramento();
+}
+
+void TF_eDoc::habilitaBotoesCTeMarcado()
+{
+    Q_CTeSelecionado->Close();
+    Q_CTeSelecionado->Open();
+    Q_CTeSelecionado->Last();
+    const QString especie = Q_CTeSelecionado->IsEmpty() ? QString() : Q_CTeSelecionado->FieldByName(QStringLiteral("especie"))->AsString();
+    if (especie == QLatin1String("CTe")) {
+        habilitaBotoes(true, true);
+    } else if (especie == QLatin1String("CT")) {
+        // A manual document only prints.
+        habilitaBotoes(false, false);
+        btnImprime->SetEnabled(true);
+        btnPreview->SetEnabled(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnEnvia, btnResolve, btnCancela, btnEncerra, btnReenvia, btnExporta, btnInutiliza,
+                                                            btnDocumentos, BtnCertificados})
+            b->SetEnabled(false);
+        btnTermoCompromisso->SetVisible(false);
+    } else {
+        habilitaBotoes(false, false);
+    }
+    if (!Q_CTeSelecionado->IsEmpty() && Q_CTeSelecionado->FieldByName(QStringLiteral("documento_emitido_fora_sistema"))->AsInteger() == 1)
+        btnCancela->SetEnabled(true);
+}
+
+void TF_eDoc::montaViagens()
+{
+    if (TcxGridColumn* c = cxGridDBTViagem->GetColumnByFieldName(QStringLiteral("SEL")))
+        c->OnEditValueChanged = [this](TcxGridColumn* col) { cxGridDBTViagemSelPropertiesEditValueChanged(col); };
+    if (TcxGridColumn* c = cxGridDBTCTeAvulso->GetColumnByFieldName(QStringLiteral("SEL")))
+        c->OnEditValueChanged = [this](TcxGridColumn* col) { cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(col); };
+}
+
+void TF_eDoc::cxGridDBTViagemSelPropertiesEditValueChanged(QObject*)
+{
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    selecionarCTeViagem();
+    habilitaBotoesCTeMarcado();
+}
+
+void TF_eDoc::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(QObject*)
+{
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    selecionarCTeAvulso();
+    habilitaBotoesCTeMarcado();
 }
 
 } // namespace korvel::edoc
