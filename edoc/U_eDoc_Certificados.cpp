@@ -34,6 +34,8 @@ void TF_eDoc::BtnCertificadosClick(QObject*)
         } libera;
         TF_Rel_Nota_Avulsa_Certificado_Inspecao* d = F_Rel_Nota_Avulsa_Certificado_Inspecao;
         d->vCodigoEmpresa = selecao->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+        d->vCidadeEmpresa = selecao->FieldByName(QStringLiteral("cidade"))->AsString();
+        d->vNomeEmpresa = selecao->FieldByName(QStringLiteral("nome_empresa"))->AsString();
         if (!saida.IsEmpty()) {
             d->vSequencialNotaSaida = saida.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat();
             d->vNotaSaida = saida.FieldByName(QStringLiteral("NOTA_SAIDA"))->AsFloat();

@@ -1,6 +1,9 @@
 #include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/text/U_Utilitarios_Texto.h"
+#include "platform/core/datetime.h"
+#include "platform/core/settings.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
@@ -388,6 +391,61 @@ int TF_Rel_Nota_Avulsa_Certificado_Inspecao::VerificaProdutoComestivelNaoComesti
         Abort();
     }
     return q.FieldByName(QStringLiteral("COMESTIVEL"))->AsInteger();
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario()
+{
+    using dotmatrix::TFonte;
+    Variant calculo;
+    U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("calculo_faturamento"), calculo);
+    const bool m = VarToStr(calculo).trimmed() == QLatin1String("METODO_C");
+    const bool dados = Q_Verifica_Imprime_Dados->Active() && !Q_Verifica_Imprime_Dados->IsEmpty()
+                       && Q_Verifica_Imprime_Dados->FieldByName(QStringLiteral("IMPRIME_DADOS_CERTIFICADO"))->AsInteger() == 1;
+    const QString inspecao = InstallationSetting(QStringLiteral("CERTIFICADO_TEXTO_INSPECAO"));
+    const TFonte condensada{dotmatrix::comp17};
+    auto imp = [&](int linha, int coluna, const QString& texto) { RDprint1->ImpF(linha, Col + coluna, texto, condensada); };
+    auto campo = [this](const char* nome) { return Q_Relatorio->FieldByName(QString::fromLatin1(nome))->AsString(); };
+
+    imp(23, m ? 24 : 32, campo("NOTAS"));
+    imp(23, m ? 44 : 60, edSerie->Text());
+    imp(23, m ? 66 : 76, U_Utilitarios_Texto::PreencheEspacosEsquerda(FormatFloat(QStringLiteral(",0.000"), Total_Peso), 15));
+    imp(23, m ? 87 : 97, U_Utilitarios_Texto::PreencheEspacosEsquerda(FormatFloat(QStringLiteral(",0.00"), Total_Quantidade), 10));
+    imp(23, m ? 103 : 113, edGrau1->Text() + QLatin1Char(' ') + edGrau2->Text());
+    if (m) {
+        imp(26, 31, campo("PONTO_EMBARQUE"));
+        imp(26, 95, campo("REMETENTE"));
+        imp(28, 97, campo("EMBARCADOR"));
+    }
+    if (dados) {
+        imp(26, 37, vCidadeEmpresa);
+        imp(26, 103, vNomeEmpresa);
+    }
+    imp(27, m ? 25 : 33, QStringLiteral("TUSQUEL"));
+    if (ImprimeDiversos)
+        imp(27, m ? 89 : 103, QStringLiteral("DIVERSOS"));
+    else if (m)
+        imp(27, 99, Consignatario_Ini);
+    else
+        imp(26, 95, Consignatario_Ini);
+    if (dados) {
+        imp(28, 47, inspecao);
+        imp(28, 103, vNomeEmpresa);
+        imp(29, 39, QStringLiteral("Rodoviário - ") + edMeioTransporte->Text());
+    } else {
+        imp(29, m ? 28 : 35, edMeioTransporte->Text());
+    }
+    if (ImprimeDiversos)
+        imp(29, 96, QStringLiteral("DIVERSOS"));
+    else
+        imp(29, m ? 92 : 96, campo("DESTINO"));
+    imp(30, m ? 38 : 47, AdrockDateTimeEdit3->Text());
+    imp(30, m ? 89 : 100, edNumeroLacre->Text());
+    imp(31, m ? 79 : 87, QStringLiteral("%1").arg(edVias->Text().trimmed().toInt(), 2, 10, QLatin1Char('0')));
+    int ano = 0, mes = 0, dia = 0;
+    DecodeDate(U_Rotinas_BD::RetornaDataServidor(), ano, mes, dia);
+    RDprint1->Imp(34, Col + (m ? 87 : 94), QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
+    RDprint1->Imp(34, Col + (m ? 97 : 106), U_Utilitarios_Texto::RetornaNomeMes(mes));
+    RDprint1->Imp(34, Col + (m ? 122 : 135), QString::number(ano));
 }
 
 } // namespace korvel::edoc

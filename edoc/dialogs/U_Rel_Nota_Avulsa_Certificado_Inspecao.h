@@ -47,6 +47,10 @@ public:
     double vSequencialNotaSaida = 0;
     double vNotaSaida = 0;
     double vCodigoEmpresa = 0;
+    // The manager's selected document's company city and name, printed when the company asks for
+    // its data on the forms.
+    QString vCidadeEmpresa;
+    QString vNomeEmpresa;
 
     ui::TRadioGroup* rgTipoDocumento;
     ui::TEdit* edSerie;
@@ -87,6 +91,9 @@ public:
     void VerificaDiversos();
     static QString RemoveChar(const QString& Line);
     int VerificaProdutoComestivelNaoComestivel();
+    // The generic sanitary certificate's footer block, at absolute lines and at columns from Col;
+    // the fixed inspection text is the installation setting CERTIFICADO_TEXTO_INSPECAO.
+    void ImprimeTotaisCertificadoSanitario();
 
 private:
     void configuraImpressora(bool guia, const QString& rotina);

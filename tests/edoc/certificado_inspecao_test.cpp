@@ -173,4 +173,62 @@ TEST_F(CertificadoInspecao, WithoutATypeOrWithoutProductsNothingIsPrinted)
     EXPECT_TRUE(saida->Documents.empty());
 }
 
+// The generic certificate footer offered to the routines: each value at its line and column (from
+// Col) in either billing variant; the loading place, sender and shipper only in METODO_C.
+TEST_F(CertificadoInspecao, TheGenericFooterPrintsEachValueAtItsPlaceInEitherVariant)
+{
+    struct Caso {
+        const char* calculo;
+        QList<std::tuple<int, int, QString>> celulas;
+        QStringList ausentes;
+    };
+    const QList<Caso> casos{
+        {"METODO_C",
+         {{23, 26, QStringLiteral("6001")}, {23, 46, QStringLiteral("A")}, {23, 68, QStringLiteral("        430,500")},
+          {23, 89, QStringLiteral("     15,00")}, {23, 105, QStringLiteral("2 GRAUS")}, {26, 33, QStringLiteral("Goiânia - GO")},
+          {27, 27, QStringLiteral("TUSQUEL")}, {27, 101, QStringLiteral("Supermercados Planalto Ltda")}, {29, 30, QStringLiteral("CAMINHAO")},
+          {30, 40, QStringLiteral("08:30")}, {30, 91, QStringLiteral("L-991")}, {31, 81, QStringLiteral("03")}},
+         {}},
+        {"METODO_A",
+         {{23, 34, QStringLiteral("6001")}, {23, 62, QStringLiteral("A")}, {23, 78, QStringLiteral("        430,500")},
+          {23, 99, QStringLiteral("     15,00")}, {23, 115, QStringLiteral("2 GRAUS")}, {27, 35, QStringLiteral("TUSQUEL")},
+          {26, 97, QStringLiteral("Supermercados Planalto Ltda")}, {29, 37, QStringLiteral("CAMINHAO")}, {30, 49, QStringLiteral("08:30")},
+          {30, 102, QStringLiteral("L-991")}, {31, 89, QStringLiteral("03")}},
+         {QStringLiteral("Goiânia - GO")}},
+    };
+    run(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CIDADE = 'Goiânia', UF = 'GO' WHERE CODIGO_EMPRESA = 1"));
+    edoc::RegistraRotinaImpressaoCertificado(QStringLiteral("ex_impressao_certificado_sanitario_marvesca"),
+                                             [](TF_Rel_Nota_Avulsa_Certificado_Inspecao*& d) {
+                                                 d->Col = 2;
+                                                 d->Total_Peso = 430.5;
+                                                 d->Total_Quantidade = 15;
+                                                 d->Consignatario_Ini = d->Q_Relatorio->FieldByName(QStringLiteral("CONSIGNATARIO"))->AsString();
+                                                 d->ImprimeTotaisCertificadoSanitario();
+                                             });
+    dialogo->Show();
+    dialogo->rgTipoDocumento->SetItemIndex(1);
+    dialogo->edMeioTransporte->SetText(QStringLiteral("CAMINHAO"));
+    dialogo->AdrockDateTimeEdit3->SetText(QStringLiteral("08:30"));
+    dialogo->edNumeroLacre->SetText(QStringLiteral("L-991"));
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CALCULO_FATURAMENTO = '%1'").arg(QLatin1String(c.calculo)));
+        saida->Documents.clear();
+        imprime();
+        ASSERT_EQ(saida->Documents.size(), 1u) << c.calculo;
+        const auto& celulas = saida->Documents.at(0).Pages.at(0).Cells;
+        auto texto = [&](int linha, int coluna) {
+            for (const auto& cel : celulas)
+                if (cel.Linha == linha && cel.Coluna == coluna)
+                    return cel.Texto;
+            return QStringLiteral("<nada>");
+        };
+        for (const auto& [linha, coluna, esperado] : c.celulas)
+            EXPECT_EQ(texto(linha, coluna), esperado) << c.calculo << " " << linha << "," << coluna;
+        for (const QString& a : c.ausentes)
+            for (const auto& cel : celulas)
+                EXPECT_NE(cel.Texto, a) << c.calculo;
+        EXPECT_EQ(texto(34, c.calculo == QLatin1String("METODO_C") ? 89 : 96).size(), 2) << "the day";
+    }
+}
+
 } // namespace edoc_certificado_inspecao_test
