@@ -277,6 +277,17 @@ TEST_F(Averbacao, ThePasswordTravelsOnlyOverTheConfiguredTransport)
     EXPECT_TRUE(log.contains(QStringLiteral("307"))) << log.toStdString();
 }
 
+// No address of the insurer is built in: without the setting the run says which one is missing.
+TEST_F(Averbacao, WithoutTheServicesAddressTheRunNamesTheSetting)
+{
+    qunsetenv("KORVEL_ATM_AVERBACAO_HOST");
+    test::InstallationFile semArquivo(QByteArray("[installation]\n"));
+    const QString log = averba({9601});
+    EXPECT_TRUE(log.contains(QStringLiteral("Endereço do serviço de averbação não configurado (ATM_AVERBACAO_HOST)."))) << log.toStdString();
+    EXPECT_EQ(seguradora.RequestCount(), 0);
+    EXPECT_TRUE(seguro("SITUACAO_AVERBACAO").isEmpty());
+}
+
 TEST_F(Averbacao, WithoutTheManagerTheButtonWarnsAndEndorsesNothing)
 {
     UiScript script;
