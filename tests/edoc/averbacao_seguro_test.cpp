@@ -103,6 +103,8 @@ TEST_F(Averbacao, TheEnvelopeIsTheFixtureAndAnAcceptedAnswerRecordsTheEndorsemen
 {
     seguradora.Reply(200, envelope(averbado(kProtocolo)), "text/xml; charset=utf-8");
     const QString log = averba({9601});
+    // What the insurer recorded stays recorded whatever the connection's transaction does next.
+    session->rollback();
 
     ASSERT_EQ(seguradora.RequestCount(), 1);
     const test::RecordedRequest pedido = seguradora.Requests().at(0);
