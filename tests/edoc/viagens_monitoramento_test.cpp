@@ -76,6 +76,26 @@ TEST_F(MonitoramentoViagem, TheButtonAsksFirstAndANoSendsNothing)
     EXPECT_FALSE(logText().contains(QStringLiteral("Iniciando")));
 }
 
+// The trip handed to the monitoring form: only a romaneio without pending invoices and not yet
+// sent; the form's outcome (here: no provider configured) is the romaneio's own line.
+TEST_F(MonitoramentoViagem, TheMonitoringFormRunsOnlyForARomaneioReadyToGo)
+{
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'T' WHERE CODIGO_EMPRESA = 1"));
+    U_Rotinas_BD::LimpaClausulaIn(14);
+    U_Rotinas_BD::InsereClausulaIn(14, Variant(9812.0));
+    form->integrarMonitoramentoViagem();
+    EXPECT_EQ(logText().trimmed(), QStringLiteral("Iniciando Integração")) << "a romaneio with a pending invoice waits";
+
+    form->RichProgresso->clear();
+    U_Rotinas_BD::InsereClausulaIn(14, Variant(9811.0));
+    form->integrarMonitoramentoViagem();
+    const QString log = logText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Iniciando Integração"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Erro: ")) || log.contains(QStringLiteral("Falha ao enviar o integração da Viagem Monitoramento do Romaneio: 9811")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("9812")));
+}
+
 class GradeCTe : public test::CTeFixture {};
 
 // What the CT-e marked last allows: an electronic CT-e every operation, a manual document only its
