@@ -393,17 +393,44 @@ int TF_Rel_Nota_Avulsa_Certificado_Inspecao::VerificaProdutoComestivelNaoComesti
     return q.FieldByName(QStringLiteral("COMESTIVEL"))->AsInteger();
 }
 
+bool TF_Rel_Nota_Avulsa_Certificado_Inspecao::imprimeDadosEmpresa() const
+{
+    return Q_Verifica_Imprime_Dados->Active() && !Q_Verifica_Imprime_Dados->IsEmpty()
+           && Q_Verifica_Imprime_Dados->FieldByName(QStringLiteral("IMPRIME_DADOS_CERTIFICADO"))->AsInteger() == 1;
+}
+
+QString TF_Rel_Nota_Avulsa_Certificado_Inspecao::origemSif() const
+{
+    return Q_Relatorio->FieldByName(QStringLiteral("ESTABELECIMENTO_ORIGEM"))->AsString() + QStringLiteral("- S.I.F ") + EdtSif->Text();
+}
+
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario()
+{
+    imprimeTotaisBase(0, false, false);
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTusquel()
+{
+    imprimeTotaisBase(0, true, false);
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTusquelCadrelo()
+{
+    imprimeTotaisBase(1, true, true);
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::imprimeTotaisBase(int deslocamento, bool tusquel, bool anoCurto)
 {
     using dotmatrix::TFonte;
     Variant calculo;
     U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("calculo_faturamento"), calculo);
     const bool m = VarToStr(calculo).trimmed() == QLatin1String("METODO_C");
-    const bool dados = Q_Verifica_Imprime_Dados->Active() && !Q_Verifica_Imprime_Dados->IsEmpty()
-                       && Q_Verifica_Imprime_Dados->FieldByName(QStringLiteral("IMPRIME_DADOS_CERTIFICADO"))->AsInteger() == 1;
+    const bool dados = imprimeDadosEmpresa();
     const QString inspecao = InstallationSetting(QStringLiteral("CERTIFICADO_TEXTO_INSPECAO"));
     const TFonte condensada{dotmatrix::comp17};
-    auto imp = [&](int linha, int coluna, const QString& texto) { RDprint1->ImpF(linha, Col + coluna, texto, condensada); };
+    auto imp = [&](int linha, int coluna, const QString& texto) {
+        RDprint1->ImpF(linha + deslocamento, Col + coluna, texto, condensada);
+    };
     auto campo = [this](const char* nome) { return Q_Relatorio->FieldByName(QString::fromLatin1(nome))->AsString(); };
 
     imp(23, m ? 24 : 32, campo("NOTAS"));
@@ -434,6 +461,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
     } else {
         imp(29, m ? 28 : 35, edMeioTransporte->Text());
     }
+    if (tusquel && m)
+        imp(28, 25, origemSif());
     if (ImprimeDiversos)
         imp(29, 96, QStringLiteral("DIVERSOS"));
     else
@@ -443,9 +472,76 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
     imp(31, m ? 79 : 87, QStringLiteral("%1").arg(edVias->Text().trimmed().toInt(), 2, 10, QLatin1Char('0')));
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(U_Rotinas_BD::RetornaDataServidor(), ano, mes, dia);
+    if (tusquel && m)
+        RDprint1->Imp(34, Col + 60, U_Utilitarios_Texto::PreencheEspacosEsquerda(campo("CIDADE"), 24) + QLatin1Char(','));
     RDprint1->Imp(34, Col + (m ? 87 : 94), QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
     RDprint1->Imp(34, Col + (m ? 97 : 106), U_Utilitarios_Texto::RetornaNomeMes(mes));
-    RDprint1->Imp(34, Col + (m ? 122 : 135), QString::number(ano));
+    RDprint1->Imp(34, Col + (m ? 122 : 135),
+                  anoCurto && m ? QStringLiteral("%1").arg(ano % 100, 2, 10, QLatin1Char('0')) : QString::number(ano));
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioMarvesca()
+{
+    using dotmatrix::TFonte;
+    const bool dados = imprimeDadosEmpresa();
+    const TFonte condensada{dotmatrix::comp17};
+    auto imp = [&](int linha, int coluna, const QString& texto) { RDprint1->ImpF(linha, Col + coluna, texto, condensada); };
+    auto campo = [this](const char* nome) { return Q_Relatorio->FieldByName(QString::fromLatin1(nome))->AsString(); };
+    imp(38, 20, campo("NOTAS"));
+    imp(38, 60, edSerie->Text());
+    imp(40, 20, edGrau1->Text() + QLatin1Char(' ') + edGrau2->Text());
+    imp(42, 20, campo("PONTO_EMBARQUE"));
+    imp(42, 90, campo("REMETENTE"));
+    imp(44, 20, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
+    if (dados) {
+        imp(45, 20, InstallationSetting(QStringLiteral("CERTIFICADO_TEXTO_INSPECAO")));
+        imp(45, 90, vNomeEmpresa);
+    } else {
+        imp(45, 20, origemSif());
+    }
+    imp(46, 20, ImprimeDiversos ? QStringLiteral("DIVERSOS") : campo("DESTINO"));
+    imp(47, 20, (dados ? QStringLiteral("Rodoviário - ") : QString()) + edMeioTransporte->Text());
+    imp(48, 20, AdrockDateTimeEdit3->Text());
+    imp(48, 60, edNumeroLacre->Text());
+    imp(48, 100, QStringLiteral("%1").arg(edVias->Text().trimmed().toInt(), 2, 10, QLatin1Char('0')));
+    int ano = 0, mes = 0, dia = 0;
+    DecodeDate(U_Rotinas_BD::RetornaDataServidor(), ano, mes, dia);
+    RDprint1->Imp(51, Col + 60, U_Utilitarios_Texto::PreencheEspacosEsquerda(campo("CIDADE"), 24) + QLatin1Char(','));
+    RDprint1->Imp(51, Col + 87, QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
+    RDprint1->Imp(51, Col + 97, U_Utilitarios_Texto::RetornaNomeMes(mes));
+    RDprint1->Imp(51, Col + 122, QString::number(ano));
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoMarvesca()
+{
+    ImprimeTotaisCertificadoSanitarioMarvesca();
+}
+
+void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoLindorpe()
+{
+    using dotmatrix::TFonte;
+    const TFonte condensada{dotmatrix::comp17};
+    auto imp = [&](int linha, int coluna, const QString& texto) { RDprint1->ImpF(linha, Col + coluna, texto, condensada); };
+    auto campo = [this](const char* nome) { return Q_Relatorio->FieldByName(QString::fromLatin1(nome))->AsString(); };
+    imp(24, 25, campo("NOTAS"));
+    imp(24, 60, edSerie->Text());
+    imp(24, 76, U_Utilitarios_Texto::PreencheEspacosEsquerda(FormatFloat(QStringLiteral(",0.000"), Total_Peso), 15));
+    imp(24, 97, U_Utilitarios_Texto::PreencheEspacosEsquerda(FormatFloat(QStringLiteral(",0.00"), Total_Quantidade), 10));
+    imp(24, 113, edGrau1->Text() + QLatin1Char(' ') + edGrau2->Text());
+    imp(26, 30, QStringLiteral("LINDORPE - S.I.F.: ") + InstallationSetting(QStringLiteral("CERTIFICADO_TEXTO_INSPECAO")));
+    imp(27, 30, edtEstabelecimentoOrigem->Text().trimmed().isEmpty() ? origemSif() : edtEstabelecimentoOrigem->Text());
+    imp(28, 30, ImprimeDiversos ? QStringLiteral("DIVERSOS") : Consignatario_Ini);
+    imp(29, 30, ImprimeDiversos ? QStringLiteral("DIVERSOS") : campo("DESTINO"));
+    imp(30, 30, (imprimeDadosEmpresa() ? QStringLiteral("Rodoviário - ") : QString()) + edMeioTransporte->Text());
+    imp(31, 30, AdrockDateTimeEdit3->Text());
+    imp(31, 90, edNumeroLacre->Text());
+    imp(32, 30, QStringLiteral("%1").arg(edVias->Text().trimmed().toInt(), 2, 10, QLatin1Char('0')));
+    // This form carries the invoice's own date.
+    int ano = 0, mes = 0, dia = 0;
+    DecodeDate(Q_Relatorio->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsDateTime(), ano, mes, dia);
+    RDprint1->Imp(35, Col + 94, QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
+    RDprint1->Imp(35, Col + 106, U_Utilitarios_Texto::RetornaNomeMes(mes));
+    RDprint1->Imp(35, Col + 135, QString::number(ano));
 }
 
 } // namespace korvel::edoc

@@ -94,10 +94,21 @@ public:
     // The generic sanitary certificate's footer block, at absolute lines and at columns from Col;
     // the fixed inspection text is the installation setting CERTIFICADO_TEXTO_INSPECAO.
     void ImprimeTotaisCertificadoSanitario();
+    // The other customers' forms: the same values at their own places.
+    void ImprimeTotaisCertificadoSanitarioMarvesca();
+    void ImprimeTotaisGuiaTransitoMarvesca();
+    void ImprimeTotaisGuiaTransitoTusquel();
+    void ImprimeTotaisGuiaTransitoTusquelCadrelo();
+    void ImprimeTotaisGuiaTransitoLindorpe();
 
 private:
     void configuraImpressora(bool guia, const QString& rotina);
     void executaRotina(const char* configuracao, const QString& falha);
+    // The generic block, moved down by deslocamento lines (the date line stays), with the Tusquel
+    // forms' origin line and city before the date, and a two-digit year when asked.
+    void imprimeTotaisBase(int deslocamento, bool tusquel, bool anoCurto);
+    bool imprimeDadosEmpresa() const;
+    QString origemSif() const;
     QString sqlRelatorio_;
     QString sqlRelatorioTusquel_;
 };

@@ -231,4 +231,58 @@ TEST_F(CertificadoInspecao, TheGenericFooterPrintsEachValueAtItsPlaceInEitherVar
     }
 }
 
+// The other customers' footers: each form's own places for the origin with its SIF, the city
+// before the date, the year's digits and the invoice's date.
+TEST_F(CertificadoInspecao, EachCustomersFooterPutsItsOwnValuesInPlace)
+{
+    using Membro = void (TF_Rel_Nota_Avulsa_Certificado_Inspecao::*)();
+    struct Caso {
+        const char* nome;
+        Membro membro;
+        const char* calculo;
+        QList<std::tuple<int, int, QString>> celulas;
+    };
+    const QString cidade = QStringLiteral("                 Goiânia,");
+    const QString origem = QStringLiteral("FRIGORIFICO TRINDADE- S.I.F 1234");
+    const QList<Caso> casos{
+        {"marvesca", &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioMarvesca, "METODO_A",
+         {{38, 22, QStringLiteral("6001")}, {45, 22, origem}, {51, 62, cidade}}},
+        {"guia marvesca", &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoMarvesca, "METODO_A", {{45, 22, origem}}},
+        {"tusquel", &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTusquel, "METODO_C",
+         {{23, 26, QStringLiteral("6001")}, {28, 27, origem}, {34, 62, cidade}, {34, 124, QStringLiteral("2026")}}},
+        {"tusquel cadrelo", &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTusquelCadrelo, "METODO_C",
+         {{24, 26, QStringLiteral("6001")}, {29, 27, origem}, {34, 124, QStringLiteral("26")}}},
+        {"lindorpe", &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoLindorpe, "METODO_A",
+         {{24, 27, QStringLiteral("6001")}, {26, 32, QStringLiteral("LINDORPE - S.I.F.: ")}, {27, 32, origem},
+          {35, 96, QStringLiteral("17")}, {35, 108, QStringLiteral("Dezembro")}, {35, 137, QStringLiteral("2026")}}},
+    };
+    run(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CIDADE = 'Goiânia', UF = 'GO' WHERE CODIGO_EMPRESA = 1"));
+    Membro atual = nullptr;
+    edoc::RegistraRotinaImpressaoCertificado(QStringLiteral("ex_impressao_certificado_sanitario_marvesca"),
+                                             [&atual](TF_Rel_Nota_Avulsa_Certificado_Inspecao*& d) {
+                                                 d->Col = 2;
+                                                 (d->*atual)();
+                                             });
+    dialogo->Show();
+    dialogo->rgTipoDocumento->SetItemIndex(1);
+    for (const Caso& c : casos) {
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CALCULO_FATURAMENTO = '%1'").arg(QLatin1String(c.calculo)));
+        atual = c.membro;
+        saida->Documents.clear();
+        imprime();
+        ASSERT_EQ(saida->Documents.size(), 1u) << c.nome;
+        const auto& celulas = saida->Documents.at(0).Pages.at(0).Cells;
+        for (const auto& [linha, coluna, esperado] : c.celulas) {
+            QString achado = QStringLiteral("<nada>");
+            for (const auto& cel : celulas)
+                if (cel.Linha == linha && cel.Coluna == coluna)
+                    achado = cel.Texto;
+            if (esperado.endsWith(QLatin1String(": ")))
+                EXPECT_TRUE(achado.startsWith(esperado)) << c.nome << " " << linha << "," << coluna << " " << achado.toStdString();
+            else
+                EXPECT_EQ(achado, esperado) << c.nome << " " << linha << "," << coluna;
+        }
+    }
+}
+
 } // namespace edoc_certificado_inspecao_test
