@@ -253,6 +253,8 @@ void TF_eDoc::montaTela()
 
     montaVisoes();
     montaVisoesCTe();
+    montaAverbacao();
+    montaViagens();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -485,7 +487,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
              btnImprime, btnPreview, btnReenvia, btnExporta,
-             btnComprovante, btnEncerra, BtnMonitoramento, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
+             btnComprovante, btnEncerra, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
@@ -494,10 +496,11 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
     btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
+    BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
+    BtnMonitoramento->OnClick = [this](QObject* s) { BtnMonitoramentoClick(s); };
     btnObservacoesRomaneio->OnClick = [this](QObject* s) { btnObservacoesRomaneioClick(s); };
     btnObservacoesCompraGado->OnClick = [this](QObject* s) { btnObservacoesCompraGadoClick(s); };
     btnDocumentos->OnClick = [this](QObject* s) { btnDocumentosClick(s); };
-    BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
 }
 
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)

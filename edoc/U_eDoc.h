@@ -60,6 +60,10 @@ class TcxGrid;
 class TcxGridDBTableView;
 } // namespace korvel::ui
 
+namespace korvel::edoc::U_AverbacaoSeguro {
+struct TXMLAverbacao;
+}
+
 namespace korvel::edoc {
 
 enum TOperacaoBoleto : int;
@@ -898,7 +902,7 @@ public:
     TQuery* Q_HistoricoTransacaoCartao = nullptr;
 
     // Documents and certificates buttons (U_eDoc_Documentos.cpp, their papers in
-    // U_eDoc_DocumentosRelatorios.cpp)
+    // U_eDoc_DocumentosRelatorios.cpp; the certificates in U_eDoc_Certificados.cpp)
     void btnDocumentosClick(QObject* Sender);
     void BtnCertificadosClick(QObject* Sender);
     void montaDocumentos();
@@ -918,6 +922,36 @@ public:
     report::TppReport* ppVoucher = nullptr;
     report::TppReport* ppRelatorio = nullptr;
     report::TppReport* ValePallet = nullptr;
+    // Cargo-insurance endorsement (U_eDoc_Averbacao.cpp)
+    void montaAverbacao();
+    void btnAverbarSeguroClick(QObject* Sender);
+    void averbarSeguroCTe(TQuery* query, bool consultarStatus);
+    void processarAverbacaoCTe(TQuery* query);
+    // Kind 0 endorsement, 1 its cancellation.
+    void gravarRetornoAverbacao(const U_AverbacaoSeguro::TXMLAverbacao& retorno, int tipo, double id_cte);
+    TQuery* selecionarCTeAverbacaoPendente();
+    ui::TSpeedButton* btnAverbarSeguro = nullptr;
+    ui::TSpeedButton* btnAverbarSeguroManual = nullptr;
+
+    // Trips: carrier e-mail (U_eDoc_Viagens.cpp)
+    // The selected invoices (situacao, id_nota_fiscal, CODIGO_EMPRESA): the authorised ones' carriers
+    // get one e-mail per romaneio, ten invoices at most each.
+    void EnviarEmailTransportadora(TQuery* notas);
+    // Trip monitoring and traceability calls after a send or a cancellation; each romaneio goes
+    // with its own company and fails on its own.
+    void integrarMonitoramentoViagem();
+    void enviarXMLMonitoramento();
+    void cancelarIntegracaoMonitoramento();
+    void enviarXMLSafeTrace();
+    void BtnMonitoramentoClick(QObject* Sender);
+    // The mark column of the trip grid and of the single-CT-e grid edited.
+    void cxGridDBTViagemSelPropertiesEditValueChanged(QObject* Sender);
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(QObject* Sender);
+    void habilitaBotoesCTeMarcado();
+    void montaViagens();
+    TQuery* romaneiosMonitoramentoXML();
+    TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
+
 
 private:
     void montaVisoesCTe();

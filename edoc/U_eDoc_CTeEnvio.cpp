@@ -139,10 +139,7 @@ void TF_eDoc::enviarCTeFacade(TQuery* selecao)
 void TF_eDoc::processarAposOperacaoCTe(TQuery* selecao, bool status)
 {
     try {
-        if (status && selecao->Active() && !selecao->IsEmpty())
-            consultarStatusCTe();
-        // The cargo-insurance endorsement of the CT-e sent comes with a later version.
-        throw Exception(txt::NaoDisponivel);
+        averbarSeguroCTe(selecao, status);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -110,11 +110,8 @@ void TF_eDoc::cancelarFacade()
             exibirLog(QString(), QColor(Qt::red));
             exibirLog(ExceptionMessage(e), QColor(Qt::red));
         }
-        if (!falhou && utilizaSistemaMonitoramento) {
-            // The trip's monitoring integration is cancelled by a later version.
-            exibirLog(QString(), QColor(Qt::red));
-            exibirLog(txt::NaoDisponivel, QColor(Qt::red));
-        }
+        if (!falhou && utilizaSistemaMonitoramento)
+            cancelarIntegracaoMonitoramento();
     }
     if (cancelamento.cancelamento_nota && TabSheetNFe->TabVisible())
         GroupCancelamento->SetVisible(true);

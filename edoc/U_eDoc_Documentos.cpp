@@ -271,13 +271,4 @@ void TF_eDoc::btnDocumentosClick(QObject*)
     }
 }
 
-void TF_eDoc::BtnCertificadosClick(QObject*)
-{
-    TQuery* selecao = selecionarNFe();
-    verificaSelecaoAutorizada(selecao);
-    // The sanitary-certificate and transit-guide dialog comes with a later version of the module.
-    if (!selecao->IsEmpty())
-        throw Exception(txt::NaoDisponivel);
-}
-
 } // namespace korvel::edoc

@@ -1,5 +1,5 @@
 // The CT-e view's "Cancela" as a clerk presses it: the question, the cancellation dialog, the run
-// against the fake manager and the after-operation step, with the CT-e's row after it.
+// against the fake manager and the after-operation endorsement, with the CT-e's row after it.
 #include "cte_fixture.h"
 
 #include "edoc/dialogs/U_eDocCancelamento.h"
@@ -11,7 +11,7 @@ namespace edoc_cte_cancelamento_test {
 
 class CancelaCTe : public test::CTeFixture {};
 
-TEST_F(CancelaCTe, TheTickedAuthorisedCTeIsCancelledThroughTheDialogAndTheAfterStepSaysWhatIsMissing)
+TEST_F(CancelaCTe, TheTickedAuthorisedCTeIsCancelledThroughTheDialogAndTheEndorsementStepRuns)
 {
     run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = 9601"));
     UiScript script;
@@ -24,7 +24,7 @@ TEST_F(CancelaCTe, TheTickedAuthorisedCTeIsCancelledThroughTheDialogAndTheAfterS
         manager.Reply(200, "012345678<procEventoCTe versao=\"4.00\"><evento/></procEventoCTe>", "text/plain");
         RunHandler(f, [f] { f->btnCancela->Click(); });
         const QString log = f->RichProgresso->toPlainText();
-        EXPECT_TRUE(log.contains(edoc::txt::NaoDisponivel)) << "the endorsement after the run says it is not in this version";
+        EXPECT_FALSE(log.contains(edoc::txt::NaoDisponivel)) << "the endorsement after the run is there (no insurer: no line)";
     }, [&] {
         script.ExpectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mrYes);
         script.ExpectModal(QStringLiteral("F_eDocCancelamento"), [](TForm* f) {

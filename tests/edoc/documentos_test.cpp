@@ -194,13 +194,11 @@ TEST_F(Documentos, TheCertificatesNeedAnAuthorisedInvoice)
         EXPECT_EQ(script.Pending(), 0);
     }
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1"));
-    // The certificate dialog itself comes with a later version.
-    try {
-        form->BtnCertificadosClick(nullptr);
-        ADD_FAILURE() << "no dialog to show";
-    } catch (const Exception& e) {
-        EXPECT_EQ(ExceptionMessage(e), QStringLiteral("não disponível nesta versão do módulo"));
-    }
+    // Authorised, the invoice gets the certificate dialog.
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Rel_Nota_Avulsa_Certificado_Inspecao"), [](TForm* f) { f->SetModalResult(mrCancel); });
+    form->BtnCertificadosClick(nullptr);
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 } // namespace edoc_documentos_test
