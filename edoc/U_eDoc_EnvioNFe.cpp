@@ -98,6 +98,10 @@ void TF_eDoc::btnEnviaClick(QObject*)
         enviarCTeFacade(selecionarCTe());
         return;
     }
+    if (abaNFSeAtiva()) {
+        enviarNFSeFacade(selecionarNFSe());
+        return;
+    }
     // The other views' sends come with those views.
     if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
         throw Exception(txt::NaoDisponivel);
@@ -118,6 +122,10 @@ void TF_eDoc::btnResolveClick(QObject*)
     } reabilita{this};
     if (abaCTeAtiva()) {
         resolverCTeFacade(selecionarCTe());
+        return;
+    }
+    if (abaNFSeAtiva()) {
+        resolverNFSeFacade(selecionarNFSe());
         return;
     }
     if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)

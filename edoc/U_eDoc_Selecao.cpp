@@ -41,7 +41,13 @@ TQuery* TF_eDoc::selecionarNFe()
     if (p == TabSheetNFe) {
         if (Q_NFe->Active() && !Q_NFe->IsEmpty())
             U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
-    } else if (p == TabSheetNFSe || p == TabSheetOrdemCompra || p == TabSheetRomaneio) {
+    } else if (p == TabSheetNFSe) {
+        if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
+            U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+            if (!Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->IsNull())
+                U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
+        }
+    } else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio) {
         // Those views' grids come with a later version of the module.
         throw Exception(txt::NaoDisponivel);
     }
