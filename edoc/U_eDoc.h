@@ -880,6 +880,8 @@ public:
     void gerenciaReenvioemailsNFSe(TQuery* query);
     void verificaSelecaoReenviarEmailNFSe(TQuery* query);
     void enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade);
+    // The NFS-e's XML as the manager exports it, saved as its RPS number in the folder.
+    void exportarXmlNFSe(const QString& pasta, double id_nota_fiscal);
     ui::TcxGrid* cxGridNFSe = nullptr;
     ui::TcxGridDBTableView* cxGridNFSeDBTb = nullptr;
     TDataSource* DS_NFSe = nullptr;

@@ -8,11 +8,20 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
+#include "platform/net/download.h"
+#include "platform/net/http.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace korvel::edoc {
 
@@ -411,6 +420,57 @@ void TF_eDoc::enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const 
         habilitaBotoes(true, false);
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
+}
+
+} // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
+{
+    Q_cancelamento->Close();
+    Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+    Q_cancelamento->Open();
+    if (Q_cancelamento->IsEmpty())
+        throw Exception(QStringLiteral("NFSe não encontrada: ") + QString::number(qint64(id_nota_fiscal)));
+    // The RPS number names the file: only a number may, so nothing else picks the path.
+    const QString numero = Q_cancelamento->FieldByName(QStringLiteral("numero_documento"))->AsString().trimmed();
+    if (numero.isEmpty() || !std::all_of(numero.cbegin(), numero.cend(), [](QChar c) { return c.isDigit(); }))
+        throw Exception(QStringLiteral("Número de RPS inválido: ") + numero);
+    const QString emissao = FormatDateTime(QStringLiteral("dd/mm/yyyy"), Q_cancelamento->FieldByName(QStringLiteral("data_emissao"))->AsDateTime());
+    // The range is the invoice's own RPS number, and the town the company's.
+    const QString resposta = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                                                 {{QStringLiteral("DtInicial"), emissao},
+                                                  {QStringLiteral("DtFinal"), emissao},
+                                                  {QStringLiteral("NInicial"), numero},
+                                                  {QStringLiteral("NFinal"), numero},
+                                                  {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
+                                                  {QStringLiteral("NomeCidade"), cidadeNFSe()},
+                                                  {QStringLiteral("URL"), QStringLiteral("1")},
+                                                  {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()}})
+                                 .trimmed();
+    validaException(resposta);
+    // Only an address on the manager's own server is fetched.
+    const QUrl endereco(resposta, QUrl::StrictMode);
+    const QString esquema = endereco.scheme().toLower();
+    if (resposta.isEmpty() || !endereco.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
+        || endereco.host().compare(QUrl(ServerURL).host(), Qt::CaseInsensitive) != 0)
+        throw Exception(QStringLiteral("O Manager eDoc indicou para a NFSe ") + numero + QStringLiteral(" um endereço que não é do seu servidor: ")
+                        + semSegredos(resposta.left(200)));
+    const QString arquivo = QDir(pasta).filePath(numero + QStringLiteral(".xml"));
+    net::HttpOptions opcoes = net::DownloadOptions();
+    opcoes.followRedirects = false;
+    opcoes.timeoutMs = IdHTTP1->Options().timeoutMs;
+    opcoes.connectTimeoutMs = IdHTTP1->Options().connectTimeoutMs;
+    net::DownloadToFile(endereco.toString(), arquivo, opcoes);
+    QFile lido(arquivo);
+    if (!lido.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Não foi possível ler ") + arquivo);
+    const QString texto = QString::fromUtf8(lido.readAll());
+    lido.close();
+    QSaveFile gravado(arquivo);
+    if (!gravado.open(QIODevice::WriteOnly) || gravado.write(texto.toUtf8()) < 0 || !gravado.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo);
 }
 
 } // namespace korvel::edoc

@@ -9,6 +9,7 @@
 #include "platform/ui/cxgrid_db.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 using namespace korvel;
@@ -460,6 +461,53 @@ TEST_F(NFSe, NoNFSeUnderTheKeyWarnsAndShowsNothing)
     form = CreateForm<edoc::TF_eDoc>(nullptr);
     form->gerenciarNFSe(test::kChaveNFSe);
     EXPECT_EQ(manager.RequestCount(), 0);
+}
+
+} // namespace edoc_nfse_test
+
+namespace edoc_nfse_test {
+
+TEST_F(NFSe, TheXmlExportAsksForTheInvoicesOwnRPSInTheCompanysTownAndSavesItUnderItsNumber)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CompNfse><Numero>298</Numero><Tomador>Cooperativa dos Criadores do Vale &amp; Cia</Tomador></CompNfse>";
+    UiScript script;
+    abreNFSe({kNFSe298, kNFSe301}, script, [&](edoc::TF_eDoc* f) {
+        ASSERT_TRUE(f->Q_NFSe->Locate(QStringLiteral("ID_NOTA_FISCAL"), Variant(double(kNFSe298))));
+        manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/arquivos/298.xml")).toUtf8(), "text/plain");
+        manager.Reply(200, xml, "text/xml");
+        f->btnExporta->Click();
+        EXPECT_EQ(pedidos(), (QStringList{QStringLiteral("POST /ManagerAPIWeb/nfse/exportaxml"), QStringLiteral("GET /arquivos/298.xml")}));
+        const QStringList campos = QUrl::fromPercentEncoding(QByteArray(pedido(0).body).replace('+', ' ')).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(campos, (QStringList{QStringLiteral("DtInicial=16/12/2025"), QStringLiteral("DtFinal=16/12/2025"), QStringLiteral("NInicial=298"),
+                                       QStringLiteral("NFinal=298"), QStringLiteral("Tipo=EMISSAO"), QStringLiteral("NomeCidade=Trindade"),
+                                       QStringLiteral("URL=1"), QStringLiteral("CNPJ=47382916000117")}));
+        EXPECT_TRUE(f->RichProgresso->toPlainText().contains(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta.path()));
+    }, [&] {
+        script.ExpectMessage(QStringLiteral("Deseja realmente Exportar o XML?"), mrYes);
+        script.ExpectFolder(pasta.path());
+    });
+    QFile f(pasta.filePath(QStringLiteral("298.xml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), xml);
+}
+
+TEST_F(NFSe, AnXmlAddressOffTheManagersServerIsNeverFetched)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    UiScript script;
+    abreNFSe({kNFSe298}, script, [&](edoc::TF_eDoc* f) {
+        manager.Reply(200, "http://arquivos.exemplo.invalid/298.xml", "text/plain");
+        f->btnExporta->Click();
+        EXPECT_EQ(pedidos(), QStringList{QStringLiteral("POST /ManagerAPIWeb/nfse/exportaxml")});
+    }, [&] {
+        script.ExpectMessage(QStringLiteral("Deseja realmente Exportar o XML?"), mrYes);
+        script.ExpectFolder(pasta.path());
+        script.ExpectMessage(QStringLiteral("um endereço que não é do seu servidor"), mrOk);
+    });
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("298.xml"))));
 }
 
 } // namespace edoc_nfse_test
