@@ -2,7 +2,7 @@
 -- service of a cooperative's carcasses billed in two titles (typing), the cold storage of a
 -- filling station's goods in one title (typing), and an authorised one of the month before.
 -- Birigui, with its postal code, is there for the company that takes its own layout.
-INSERT INTO KORVEL_FIN.CIDADE (CODIGO_CIDADE, NOME, UF, CODIGO_MUNICIPIO_IBGE) VALUES (3506508, 'Birigui', 'SP', '3506508');
+INSERT INTO KORVEL_FIN.CIDADE (CODIGO_CIDADE, NOME, UF, CODIGO_MUNICIPIO_IBGE, ID_CIDADE, DESCRICAO) VALUES (3506508, 'Birigui', 'SP', '3506508', 3506508, 'Birigui');
 INSERT INTO KORVEL_FIN.CEP (CEP, CODIGO_CIDADE, LOGRADOURO) VALUES ('16200000', 3506508, 'Centro');
 
 INSERT INTO KORVEL_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO_MODELO_DOCUMENTO, CODIGO, DESCRICAO, ELETRONICO, ESPECIE_PADRAO, SERIE_PADRAO)
@@ -11,12 +11,12 @@ INSERT INTO KORVEL_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO,
   VALUES (9851, 'Prestação de serviços', 'SE');
 
 INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, FANTASIA, TIPO_ENTIDADE, CPF_CNPJ, CIDADE, UF, E_MAIL, ATIVA, ID_PAIS)
-  VALUES (9851, 9851, 'Cooperativa dos Criadores do Vale & Cia', 'Coopervale', 'J', '34567890000195', 'Goiânia', 'GO', 'contato@coopervale.coop.br', 1, 1);
+  VALUES (9851, 9851, 'Cooperativa dos Criadores do Vale & Cia', 'Coopervale', 'J', '34567890000130', 'Goiânia', 'GO', 'contato@coopervale.coop.br', 1, 1);
 INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (9851, 9851, 'FA', 'fiscal@coopervale.coop.br');
 INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (9852, 9851, 'FA', 'financeiro@coopervale.coop.br');
 INSERT INTO KORVEL_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL, CGC, UF, CONSUMIDOR_FINAL, TIPO_PESSOA, ENDERECO, NUMERO, BAIRRO, CIDADE, CEP, FONE,
        INSCRICAO_ESTADUAL, INSCRICAO_MUNICIPAL, ENDERECO_COBRANCA)
-  VALUES (9851, 9851, 'Cooperativa dos Criadores do Vale & Cia', '34.567.890/0001-95', 'GO', 0, 'J', 'Avenida Anhanguera', '5100', 'Setor Campinas',
+  VALUES (9851, 9851, 'Cooperativa dos Criadores do Vale & Cia', '34.567.890/0001-30', 'GO', 0, 'J', 'Avenida Anhanguera', '5100', 'Setor Campinas',
           'Goiânia', '74535-010', '(62) 3233-9010', '10.234.567-8', '1122334', 'Caixa Postal 410, Goiânia');
 
 INSERT INTO KORVEL_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, EMITENTE, FORMA_EMISSAO, USUARIO_CRIACAO, DATA_CRIACAO, TIPO_DOCUMENTO, CODIGO_EMPRESA,
