@@ -243,8 +243,12 @@ TEST_F(NFSe, TheSendCarriesTheCompanysTownAndEachNFSeInItsBlockAndAsksTheKeyOfEa
         EXPECT_TRUE(corpo.contains(QStringLiteral("RAZAOSOCIALTOMADOR=Cooperativa dos Criadores do Vale & Cia")));
         EXPECT_TRUE(corpo.contains(QStringLiteral("|Observacao=Desossa de 42 carcaças; lote 17/12 = 9.800 kg + 210 kg de recortes")));
         EXPECT_FALSE(QString::fromUtf8(pedido(0).body).contains(QLatin1Char('&'))) << "one form field only";
+        f->resize(980, 605);
+        screenshot(f, QStringLiteral("nfse_envio.png"));
     });
     EXPECT_EQ(numeros, (QStringList{QStringLiteral("301"), QStringLiteral("302")}));
+    // What the clerk saw: the send's progress and the view afterwards.
+    EXPECT_TRUE(QFile::exists(test::binaryDir() + QStringLiteral("/screenshots/nfse_envio.png")));
     EXPECT_EQ(nota(kNFSe301, "SITUACAO"), QStringLiteral("A"));
     EXPECT_EQ(nota(kNFSe302, "SITUACAO"), QStringLiteral("P"));
     EXPECT_EQ(manager.UnexpectedCount(), 0);
@@ -508,6 +512,49 @@ TEST_F(NFSe, AnXmlAddressOffTheManagersServerIsNeverFetched)
         script.ExpectMessage(QStringLiteral("um endereço que não é do seu servidor"), mrOk);
     });
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("298.xml"))));
+}
+
+} // namespace edoc_nfse_test
+
+namespace edoc_nfse_test {
+
+// The printer line: the user's saved printer goes into the block unless it is the manager's
+// default (the list's first) or the user does not print through the manager.
+TEST_F(NFSe, TheBlockNamesTheUsersPrinterUnlessItIsTheManagersDefault)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ID_ENTIDADE, CODIGO_EMPRESA)"
+                       " SELECT 199, 'Sessão de teste', USER, 77, 1 FROM DUAL"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Fiscal 01;Expedição Laser' WHERE CODIGO_EMPRESA = 1"));
+    struct Caso {
+        int usa;
+        const char* impressora;
+        const char* linha;  // "" when none
+    };
+    for (const Caso c : {Caso{1, "Expedição Laser", "IMPRESSORA=Expedição Laser"}, Caso{1, "Fiscal 01", ""}, Caso{0, "Expedição Laser", ""}}) {
+        SCOPED_TRACE(c.impressora);
+        run(QStringLiteral("DELETE FROM KORVEL.USUARIO_PREFERENCIAS"));
+        run(QStringLiteral("INSERT INTO KORVEL.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE)"
+                           " VALUES (KORVEL.SQ_USUARIO_PREFERENCIAS.NEXTVAL, %1, '%2', 77)")
+                .arg(c.usa)
+                .arg(QString::fromUtf8(c.impressora)));
+        UiScript script;
+        abreNFSe({kNFSe302}, script, [&](edoc::TF_eDoc* f) {
+            edoc::TNFe nfe;
+            nfe.id_nota = kNFSe302;
+            f->gerarNFSe(nfe);
+            QStringList linhas;
+            for (const QString& l : nfe.NFe)
+                if (l.startsWith(QLatin1String("IMPRESSORA=")))
+                    linhas << l;
+            EXPECT_EQ(linhas, *c.linha ? QStringList{QString::fromUtf8(c.linha)} : QStringList());
+            if (*c.linha) {
+                // Before the e-mail lines and the record's end.
+                EXPECT_EQ(nfe.NFe.indexOf(QString::fromUtf8(c.linha)), nfe.NFe.indexOf(QStringLiteral("IDINTEGRACAO=9852")) + 2);
+            }
+        });
+        form->Free();
+        form = nullptr;
+    }
 }
 
 } // namespace edoc_nfse_test
