@@ -880,6 +880,9 @@ public:
     void gerenciaReenvioemailsNFSe(TQuery* query);
     void verificaSelecaoReenviarEmailNFSe(TQuery* query);
     void enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade);
+    // The manager's rendering of an NFS-e of the selection (printer or PDF), and the NFS-e preview.
+    QString requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const;
+    void previewNFSe();
     // The NFS-e's XML as the manager exports it, saved as its RPS number in the folder.
     void exportarXmlNFSe(const QString& pasta, double id_nota_fiscal);
     ui::TcxGrid* cxGridNFSe = nullptr;

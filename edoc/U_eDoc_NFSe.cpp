@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/files/U_Rotinas_BD_Arquivos.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 #include "printing/Extenso.h"
+
+#include <QFile>
 
 namespace korvel::edoc {
 
@@ -375,6 +378,70 @@ void TF_eDoc::gerarNFSe(TNFe& rNFe)
         adicionarEmailTX2NFSe(rNFe);
     }
     gravarTX2NFe(rNFe);
+}
+
+} // namespace korvel::edoc
+
+namespace korvel::edoc {
+
+QString TF_eDoc::requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const
+{
+    auto valor = [&](const char* campo) { return CodificaURL(selecao->FieldByName(QString::fromLatin1(campo))->AsString()); };
+    const QString base = QStringLiteral("/ManagerAPIWeb/nfse/imprime?NomeCidade=") + CodificaURL(cidadeNFSe()) + QStringLiteral("&NumRPS=")
+                         + valor("numero_documento") + QStringLiteral("&SerieRPS=") + valor("serie") + QStringLiteral("&ChaveNota=")
+                         + valor("chave_acesso");
+    if (pdf)
+        return base + QStringLiteral("&url=1");
+    return base + QStringLiteral("&Impressora=") + CodificaURL(impressoraEDocSelecionada())
+           + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0");
+}
+
+void TF_eDoc::previewNFSe()
+{
+    U_Rotinas_BD::LimpaClausulaIn(5);
+    habilitaBotoes(false, false);
+    QStringList arquivos;
+    QString falha;
+    try {
+        TQuery* selecao = selecionarNFe();
+        if (selecao->IsEmpty()) {
+            MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), mtWarning, {mbOK});
+            Abort();
+        }
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            if (selecao->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("A")
+                || selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() != 1)
+                arquivos << baixarPDFManager(requisicaoImpressaoNFSe(selecao, true),
+                                             QStringLiteral("NFS-e ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString());
+            else
+                U_Rotinas_BD::InsereClausulaIn(5, Variant(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+        }
+        if (!arquivos.isEmpty()) {
+            const QString juntado = juntarPDFs(arquivos, QStringLiteral("Danfe"));
+            arquivos.clear();
+            if (!U_Rotinas_BD::AbreArquivo(juntado))
+                throw Exception(QStringLiteral("Não foi possível abrir o arquivo ") + juntado);
+        }
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        falha = semSegredos(ExceptionMessage(e));
+    }
+    for (const QString& a : arquivos)
+        QFile::remove(a);
+    habilitaBotoes(true, false);
+    if (!falha.isEmpty()) {
+        exibirLog(falha, QColor(Qt::red));
+        MessageDlg(QStringLiteral("Não foi possível visualizar os documentos.\r") + falha, mtError, {mbOK});
+        return;
+    }
+    // An NFS-e the manager does not render yet is shown by the local conference copy, which this
+    // version of the module does not have.
+    TQuery conferencia(nullptr);
+    conferencia.SetDatabaseName(QStringLiteral("Data_Base"));
+    conferencia.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 5"));
+    conferencia.Open();
+    if (conferencia.Fields(0)->AsInteger() > 0)
+        throw Exception(txt::NaoDisponivel);
 }
 
 } // namespace korvel::edoc

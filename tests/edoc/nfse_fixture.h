@@ -32,13 +32,14 @@ inline QByteArray linhaNFSe(const char* protocolo, int id, const char* motivo, c
         .toUtf8();
 }
 
-class NFSeFixture : public ManagerFixture {
+template <class Base>
+class NFSeFixtureOn : public Base {
 protected:
     // The replies of the opening: the certificate's expiry and the emission mode at show.
     void respostasAbertura()
     {
-        manager.Reply(200, "04/02/2027 10:00:00", "text/plain");
-        manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n", "text/plain");
+        this->manager.Reply(200, "04/02/2027 10:00:00", "text/plain");
+        this->manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n", "text/plain");
     }
     // gerenciarNFSe on these invoices; the steps run on the shown form, which then closes.
     void abreNFSe(const QList<int>& ids, ui::UiScript& script, const std::function<void(edoc::TF_eDoc*)>& passos,
@@ -48,15 +49,15 @@ protected:
         for (int id : ids)
             U_Rotinas_BD::InsereClausulaIn(kChaveNFSe, Variant(double(id)));
         respostasAbertura();
-        form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
-        script.ExpectModal(QStringLiteral("F_eDoc"), [&, passos](ui::TForm* f) {
-            inicio = manager.RequestCount();
-            passos(form);
+        this->form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
+        script.ExpectModal(QStringLiteral("F_eDoc"), [this, passos](ui::TForm* f) {
+            inicio = this->manager.RequestCount();
+            passos(this->form);
             f->SetModalResult(ui::mrCancel);
         });
         if (mensagens)
             mensagens();
-        form->gerenciarNFSe(kChaveNFSe);
+        this->form->gerenciarNFSe(kChaveNFSe);
     }
     // Ticks (or unticks) an NFS-e's row, as the clerk's click posts it.
     static void marca(TQuery* q, int id, int sel)
@@ -68,18 +69,18 @@ protected:
     }
     QString nota(int id, const char* coluna)
     {
-        return valor(QStringLiteral("SELECT %1 FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %2").arg(QLatin1String(coluna)).arg(id));
+        return this->valor(QStringLiteral("SELECT %1 FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %2").arg(QLatin1String(coluna)).arg(id));
     }
     // The requests of the steps, as "METHOD path".
     QStringList pedidos() const
     {
         QStringList r;
-        const auto todos = manager.Requests();
+        const auto todos = this->manager.Requests();
         for (int i = inicio; i < todos.size(); ++i)
             r << todos.at(i).method + QLatin1Char(' ') + todos.at(i).path;
         return r;
     }
-    RecordedRequest pedido(int i) const { return manager.Requests().at(inicio + i); }
+    RecordedRequest pedido(int i) const { return this->manager.Requests().at(inicio + i); }
     // A form body's fields, decoded.
     static QUrlQuery formulario(const RecordedRequest& r)
     {
@@ -89,5 +90,7 @@ protected:
     }
     int inicio = 0;
 };
+
+using NFSeFixture = NFSeFixtureOn<ManagerFixture>;
 
 } // namespace korvel::test
