@@ -139,4 +139,29 @@ TEST_F(ChaveNFSe, TheDialogAsTheClerkSeesIt)
     d->Free();
 }
 
+TEST_F(ChaveNFSe, TheClerksKeyDuringASendIsWrittenBeforeTheManagerIsAskedToResolveTheNFSe)
+{
+    UiScript script;
+    abreNFSe({test::kNFSe301}, script, [&](edoc::TF_eDoc* f) {
+        manager.Reply(200, "4711|9851|RPS recebido\r\n", "text/plain");
+        script.ExpectModal(QStringLiteral("F_eDocSetaChaveNFSe"), [&](TForm* d) {
+            auto* chave = static_cast<edoc::TF_eDocSetaChaveNFSe*>(d);
+            EXPECT_EQ(chave->edNFSe->Text(), QStringLiteral("301"));
+            chave->edChave->SetText(QStringLiteral("qwer-tyui"));
+            chave->B_OK->Click();
+            // Written when the resolve has not been asked for yet.
+            EXPECT_EQ(linha("301").value(0), QStringLiteral("ENVIADA"));
+            EXPECT_EQ(pedidos().size(), 1);
+        });
+        script.ExpectMessage(QStringLiteral("Ok, chave aplicada!"), mrOk);
+        manager.Reply(200, "OK", "text/plain");
+        manager.Reply(200, test::linhaNFSe("2026000301", 9851, "NFS-e autorizada", "AUTORIZADA", "301", "15/01/2026 09:40:00"), "text/plain");
+        f->btnEnvia->Click();
+        EXPECT_EQ(pedidos().size(), 3);
+    });
+    EXPECT_EQ(linha("301").value(1), QStringLiteral("QWER-TYUI_") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                         + QStringLiteral(" 00:00:00_1_2705101"));
+    EXPECT_EQ(nota(test::kNFSe301, "SITUACAO"), QStringLiteral("A"));
+}
+
 } // namespace edoc_nfse_chave_test
