@@ -187,6 +187,7 @@ void TF_eDoc::montaConsultas()
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
     montaConsultasCTe();
+    montaConsultasNFSe();
 }
 
 void TF_eDoc::montaTela()
@@ -255,6 +256,7 @@ void TF_eDoc::montaTela()
     montaVisoesCTe();
     montaAverbacao();
     montaViagens();
+    montaVisaoNFSe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));

@@ -952,9 +952,52 @@ public:
     TQuery* romaneiosMonitoramentoXML();
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
+    // NFS-e view, request, send, consult, resolve, discard and e-mail (U_eDoc_NFSe.cpp, U_eDoc_NFSeEnvio.cpp)
+    // Entry point: the NFS-e listed under that key of the key list, shown modally.
+    void gerenciarNFSe(int id_nota_fiscal);
+    // The NFS-e ticked in the grid into key list 1, read back by Q_NFeSelecionada.
+    TQuery* selecionarNFSe();
+    // The request block of one NFS-e in its company's city layout, stored on the invoice.
+    void gerarNFSe(TNFe& rNFe);
+    void adicionarImpressoraTX2(QStringList& lista);
+    // The company's city, which names its layout ("BIRIGUI" has one of its own) in every request.
+    QString cidadeNFSe() const;
+    void enviarNFSeFacade(TQuery* query);
+    void enviarLoteNFSe(TQuery* query);
+    void resolverNFSeFacade(TQuery* query);
+    void resolverNFSe(TQuery* query);
+    QString consultarNFSeHandle(const QString& handle);
+    QString consultarNFSeIntegracao(double id_nota_fiscal);
+    QString consultarNFSeRps(const QString& cnpj, const QString& rps, const QString& serie);
+    QString consultarNFSeExistente(const QString& linha);
+    static bool nfseEncontrada(const QString& retorno);
+    void lerRetornoNFSe(const QString& linha, TRetornoManager& retorno);
+    void aplicarRetornoNFSe(const TRetornoManager& retorno);
+    QString buscarHandleNFSe(double id_nota_fiscal);
+    void descartarNFSe(double id_nota_fiscal);
+    void atualizaStatusNFSe();
+    void gerenciaReenvioemailsNFSe(TQuery* query);
+    void verificaSelecaoReenviarEmailNFSe(TQuery* query);
+    void enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade);
+    // The manager's rendering of an NFS-e of the selection (printer or PDF), and the NFS-e preview.
+    QString requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const;
+    void previewNFSe();
+    // The NFS-e's XML as the manager exports it, saved as its RPS number in the folder.
+    void exportarXmlNFSe(const QString& pasta, double id_nota_fiscal);
+    ui::TcxGrid* cxGridNFSe = nullptr;
+    ui::TcxGridDBTableView* cxGridNFSeDBTb = nullptr;
+    TDataSource* DS_NFSe = nullptr;
+    TQuery* Q_DadosImpressaoNFSe = nullptr;
+    TQuery* Q_TagsNFSe = nullptr;
+    TQuery* Q_TagsNFSeBirigui = nullptr;
+    TQuery* Q_FaturaNFSe = nullptr;
+    TQuery* Q_ItensNFSeBirigui = nullptr;
 
 private:
     void montaVisoesCTe();
+    // NFS-e
+    void montaVisaoNFSe();
+    void montaConsultasNFSe();
     void montaConsultasCTe();
     void montaTela();
     void montaPainelGerenciador();

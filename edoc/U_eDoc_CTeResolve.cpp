@@ -132,9 +132,11 @@ void TF_eDoc::consultarStatusFacade()
     if (codigoPais() == 5860)
         return;
     try {
-        if (abaMDFeAtiva() || abaNFSeAtiva())
+        if (abaMDFeAtiva())
             throw Exception(txt::NaoDisponivel);
-        if (abaCTeAtiva())
+        if (abaNFSeAtiva())
+            atualizaStatusNFSe();
+        else if (abaCTeAtiva())
             consultarStatusCTe();
         else
             consultarStatusNFe();

@@ -332,7 +332,8 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
             Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
             Q_cancelamento->Open();
         }
-        const QString xml = retornaXmlCancelamentoNFe(chave_acesso);
+        // An NFS-e has no NF-e cancellation XML at the manager (its key is the integration id).
+        const QString xml = abaNFSeAtiva() ? QString() : retornaXmlCancelamentoNFe(chave_acesso);
         // The database cancellation gives the invoice's stock and titles back: it runs once. The
         // cancellation request ran it already; a settlement that finds the manager's copy
         // cancelled runs it only for an invoice the database has not cancelled yet.

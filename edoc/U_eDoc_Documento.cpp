@@ -96,12 +96,12 @@ void TF_eDoc::enviarEmailDocumento(const EmailDocumento& d, const QString& chave
 
 void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota_fiscal)
 {
-    Q_UNUSED(id_nota_fiscal);
     exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
     try {
-        // The NFS-e's XML comes with the NFS-e view of a later version.
-        if (abaNFSeAtiva())
-            throw Exception(txt::NaoDisponivel);
+        if (abaNFSeAtiva()) {
+            exportarXmlNFSe(pasta, id_nota_fiscal);
+            return;
+        }
         // The key names the file: only a key of digits may, so a reply never picks the path.
         if (chave.isEmpty() || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); }))
             throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);

@@ -93,6 +93,10 @@ void TF_eDoc::btnEnviaClick(QObject*)
         enviarCTeFacade(selecionarCTe());
         return;
     }
+    if (abaNFSeAtiva()) {
+        enviarNFSeFacade(selecionarNFSe());
+        return;
+    }
     // The other views' sends come with those views.
     TTabSheet* pagina = PageControl1->ActivePage();
     if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio))
@@ -119,6 +123,10 @@ void TF_eDoc::btnResolveClick(QObject*)
     } reabilita{this};
     if (abaCTeAtiva()) {
         resolverCTeFacade(selecionarCTe());
+        return;
+    }
+    if (abaNFSeAtiva()) {
+        resolverNFSeFacade(selecionarNFSe());
         return;
     }
     if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)

@@ -112,8 +112,12 @@ void TF_eDoc::reenviarEmailFacade()
         TF_eDoc* f;
         ~Reabilita() { f->habilitaBotoes(true, false); }
     } reabilita{this};
-    // The MDF-e, CT-e and NFS-e selections come with those views.
-    if (abaMDFeAtiva() || abaCTeAtiva() || abaNFSeAtiva())
+    if (abaNFSeAtiva()) {
+        gerenciaReenvioemailsNFSe(selecionarNFSe());
+        return;
+    }
+    // The MDF-e and CT-e selections come with those views.
+    if (abaMDFeAtiva() || abaCTeAtiva())
         throw Exception(txt::NaoDisponivel);
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {

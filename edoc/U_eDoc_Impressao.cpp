@@ -209,8 +209,8 @@ void TF_eDoc::imprimeFacade()
         }
         return;
     }
-    // The MDF-e, CT-e and NFS-e selections come with those views.
-    if (abaMDFeAtiva() || abaCTeAtiva() || abaNFSeAtiva())
+    // The MDF-e and CT-e selections come with those views.
+    if (abaMDFeAtiva() || abaCTeAtiva())
         throw Exception(txt::NaoDisponivel);
 
     ReabilitaBotoes reabilita{this};
@@ -236,7 +236,8 @@ void TF_eDoc::imprimeFacade()
             const double id = selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
             if (!viaPDF) {
                 if (renderiza) {
-                    imprimirNoManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), false));
+                    imprimirNoManager(abaNFSeAtiva() ? requisicaoImpressaoNFSe(selecao, false)
+                                                     : requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), false));
                     impresso = true;
                 } else if (situacao == QLatin1String("C") && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
                     U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
@@ -245,7 +246,8 @@ void TF_eDoc::imprimeFacade()
                     naoImpressos << numero;
                 }
             } else if (renderiza) {
-                arquivos << baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero);
+                arquivos << (abaNFSeAtiva() ? baixarPDFManager(requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
+                                            : baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero));
             } else {
                 U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
             }
@@ -278,7 +280,7 @@ void TF_eDoc::imprimeFacade()
         MessageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), mtInformation, {mbOK});
 
     // The last selected invoice, cancelled and printed with the mark, goes out as the local copy.
-    if (temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C")
+    if (!abaNFSeAtiva() && temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C")
         && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();
@@ -303,8 +305,12 @@ void TF_eDoc::previewFacade()
             processarDocumentoImportado();
             return;
         }
-        // The CT-e, MDF-e and NFS-e selections come with those views.
-        if (abaCTeAtiva() || abaMDFeAtiva() || abaNFSeAtiva())
+        if (abaNFSeAtiva()) {
+            previewNFSe();
+            return;
+        }
+        // The CT-e and MDF-e selections come with those views.
+        if (abaCTeAtiva() || abaMDFeAtiva())
             throw Exception(txt::NaoDisponivel);
         previewNFe();
     } catch (const std::exception& e) {

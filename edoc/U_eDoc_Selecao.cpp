@@ -43,7 +43,13 @@ TQuery* TF_eDoc::selecionarNFe()
             U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
     } else if (p == TabSheetRomaneio) {
         selecionarNFeRomaneio();
-    } else if (p == TabSheetNFSe || p == TabSheetOrdemCompra) {
+    } else if (p == TabSheetNFSe) {
+        if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
+            U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+            if (!Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->IsNull())
+                U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
+        }
+    } else if (p == TabSheetOrdemCompra) {
         // Those views' grids come with a later version of the module.
         throw Exception(txt::NaoDisponivel);
     }
