@@ -303,8 +303,12 @@ void TF_eDoc::previewFacade()
             processarDocumentoImportado();
             return;
         }
-        // The CT-e, MDF-e and NFS-e selections come with those views.
-        if (abaCTeAtiva() || abaMDFeAtiva() || abaNFSeAtiva())
+        if (abaMDFeAtiva()) {
+            previewMDFe();
+            return;
+        }
+        // The CT-e and NFS-e selections come with those views.
+        if (abaCTeAtiva() || abaNFSeAtiva())
             throw Exception(txt::NaoDisponivel);
         previewNFe();
     } catch (const std::exception& e) {
