@@ -86,6 +86,8 @@ void TF_eDoc::configurarAbaAtiva()
             b->SetVisible(false);
         LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
         posicionaImpressao(LblDanfeDacte, btnImprime);
+        btnEncerra->SetLeft(11);
+        btnEncerra->SetTop(84);
         carregarModosMDFe();
         consultarStatusMDFe();
     }

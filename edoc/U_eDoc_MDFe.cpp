@@ -180,6 +180,10 @@ void TF_eDoc::gerenciarMDFe()
                                                          BtnCertificados})
         c->SetVisible(false);
     LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    // The close button sits among the extras, where the hidden NF-e buttons leave room; on the
+    // operations row the certificate panel covers it.
+    btnEncerra->SetLeft(11);
+    btnEncerra->SetTop(84);
     LblDanfeDacte->SetLeft(350);
     btnPreview->SetLeft(351);
     btnImprime->SetLeft(429);
