@@ -310,7 +310,7 @@ Variant TF_eDoc::pesquisarCondutor()
                                            "  FROM KORVEL_RH.FUNCIONARIO f, KORVEL_VEN.ENTIDADE e, KORVEL.CONFIG_KORVEL c\n"
                                            " WHERE e.ID_ENTIDADE (+) = f.ID_ENTIDADE\n"
                                            "   AND f.CODIGO_FUNCAO = c.CODIGO_FUNCAO_MOTORISTA"),
-                            1, codigo, QStringLiteral("1"), framework::pgWordSearch, Variant(2), Variant(3));
+                            1, codigo, QStringLiteral("Código"), framework::pgWordSearch, Variant(2), Variant(3));
     return codigo;
 }
 
