@@ -224,29 +224,41 @@ TQuery* TF_eDoc::selecionarMDFe()
     return Q_MDFeSelecionado;
 }
 
+namespace {
+
+// Each record the grid's view holds (its groups expanded first), by its MDF-e number: the query row
+// of that number gets the mark the function gives its current one; a number not found is skipped.
+void marcaVisao(TQuery* q, TcxGridDBTableView* v, const std::function<int(int)>& marca)
+{
+    v->ViewData()->Expand(true);
+    TcxGridColumn* numero = v->GetColumnByFieldName(QStringLiteral("NUMERO_MDFE"));
+    if (!numero)
+        return;
+    QList<Variant> numeros;
+    for (int i = 0; i < v->DataController()->RecordCount(); ++i)
+        numeros << v->DataController()->Values(i, numero->Index());
+    for (const Variant& n : numeros) {
+        if (!q->Locate(QStringLiteral("NUMERO_MDFE"), n))
+            continue;
+        const int atual = q->FieldByName(QStringLiteral("SEL"))->AsInteger();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(atual));
+        q->Post();
+    }
+}
+
+} // namespace
+
 void TF_eDoc::marcarTodosMDFe(int valor)
 {
     Q_MDFe->Close();
     Q_MDFe->Open();
-    cxGridDBTVMDFe->ViewData()->Expand(true);
-    for (Q_MDFe->First(); !Q_MDFe->Eof(); Q_MDFe->Next()) {
-        Q_MDFe->Edit();
-        Q_MDFe->FieldByName(QStringLiteral("SEL"))->SetAsInteger(valor);
-        Q_MDFe->Post();
-    }
-    Q_MDFe->First();
+    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [valor](int) { return valor; });
 }
 
 void TF_eDoc::inverterSelecaoMDFe()
 {
-    cxGridDBTVMDFe->ViewData()->Expand(true);
-    for (Q_MDFe->First(); !Q_MDFe->Eof(); Q_MDFe->Next()) {
-        const int atual = Q_MDFe->FieldByName(QStringLiteral("SEL"))->AsInteger();
-        Q_MDFe->Edit();
-        Q_MDFe->FieldByName(QStringLiteral("SEL"))->SetAsInteger(atual == 1 ? 0 : 1);
-        Q_MDFe->Post();
-    }
-    Q_MDFe->First();
+    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [](int atual) { return atual == 1 ? 0 : 1; });
 }
 
 void TF_eDoc::verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem)

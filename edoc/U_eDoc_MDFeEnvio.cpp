@@ -180,9 +180,12 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
             const QString chave = antesDoDelimitador(resto, delimitador).trimmed();
             if (chave.isEmpty())
                 continue;
+            // The reply's code is asked for too: the line is read field by field in the consult's
+            // layout (protocol, key, code, reason, state ...), and without it every field after the
+            // key would be read one place off.
             consultas << requisicaoGet(
-                QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
-                               "nmdf,serie,nprotcanc,dtEncerramento,nprotenc,nlote&Filtro=chave=")
+                QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
+                               "dtAutorizacao,nmdf,serie,nprotcanc,dtEncerramento,nprotenc,nlote&Filtro=chave=")
                 + CodificaURL(chave));
             Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
                                  (QStringLiteral("Consulta MDFE - ") + ultimoNumero + QStringLiteral(" - ")
@@ -376,6 +379,7 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
             xml.clear();
         }
     }
+    // A manager exception, or nothing, never takes the place of the XML the MDF-e holds.
     if (xml.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
         xml = QStringLiteral("  ");
     if (xml.trimmed().isEmpty())

@@ -67,6 +67,10 @@ TEST_P(EnvioMDFe, TheBatchGoesAndEachReplySettlesItsMDFe)
     ASSERT_GE(pedidos.size(), 3);
     EXPECT_EQ(pedidos.at(2).path, QStringLiteral("/ManagerAPIWeb/mdfe/envia"));
     EXPECT_EQ(campo(pedidos.at(2).body, "arquivo"), QStringLiteral("Formato=tx2\r\n") + mdfe(9701, "ARQUIVO_TX2"));
+    // The consult asks for the fields in the order its line is read: protocol, key, code, reason, state.
+    EXPECT_TRUE(pedidos.at(3).target.startsWith(
+        QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=nprotenvio,chave,cstat,motivo,situacao,")))
+        << pedidos.at(3).target.toStdString();
     EXPECT_EQ(manager.UnexpectedCount(), 0);
 }
 
@@ -314,6 +318,26 @@ TEST_F(PreviewMDFe, ThePDFComesOnlyFromTheManagersHostAndMustBeAPDF)
     QFile f(form->vUltimoPDFMDFe);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << form->vUltimoPDFMDFe.toStdString();
     EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+}
+
+} // namespace edoc_mdfe_envio_test
+
+namespace edoc_mdfe_envio_test {
+
+// The XML stored with an earlier reply stays when the manager answers the XML consult with an
+// exception.
+TEST_F(MDFeEnvio, AManagerExceptionNeverReplacesTheStoredXML)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', ARQUIVO_MDFE = '<mdfeProc>anterior</mdfeProc>' WHERE ID_MDFE = 9701"));
+    preparaMDFe({9701});
+    manager.Reply(200, test::linhaMDFe(test::kChave9701, "100", "Autorizado o uso do MDF-e", "AUTORIZADA", "701", "952260000007011",
+                                       "15/01/2026 08:00:00"),
+                  "text/plain");
+    manager.Reply(200, "EXCEPTION|EspdManMDFeException|XML indisponivel", "text/plain");
+    edoc::TRetornoManager r;
+    form->resolverMDFe(9701, test::kChave9701, r);
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("A")) << logText().toStdString();
+    EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>anterior</mdfeProc>"));
 }
 
 } // namespace edoc_mdfe_envio_test
