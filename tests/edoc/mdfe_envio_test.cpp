@@ -341,3 +341,79 @@ TEST_F(MDFeEnvio, AManagerExceptionNeverReplacesTheStoredXML)
 }
 
 } // namespace edoc_mdfe_envio_test
+
+namespace edoc_mdfe_envio_test {
+
+struct CasoNotaRomaneio {
+    const char* nome;
+    const char* situacao;  // of the romaneio's invoice
+    int forma;
+    bool recusado;
+};
+
+class NotaDoRomaneio : public MDFeEnvio, public ::testing::WithParamInterface<CasoNotaRomaneio> {};
+
+// The romaneio's invoices go first: authorised, cancelled, in contingency or typed for FS-DA let
+// the manifest go; any other state keeps it back with nothing sent.
+TEST_P(NotaDoRomaneio, TheRomaneiosInvoicesDecideWhetherTheManifestMayGo)
+{
+    const CasoNotaRomaneio& c = GetParam();
+    run(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SEQUENCIAL_ROMANEIO,"
+                       " ID_NOTA_FISCAL) VALUES (99011, 1, 99011, '1', 9901, 1)"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = '%1', FORMA_EMISSAO = %2 WHERE ID_NOTA_FISCAL = 1")
+            .arg(QLatin1String(c.situacao))
+            .arg(c.forma));
+    preparaMDFe({9701});
+    UiScript script;
+    if (c.recusado) {
+        script.ExpectMessage(QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento 701\rPossui nota(s) em que a situação não "
+                                            "está Autorizada, Cancelada ou Contingência."),
+                             mrOk);
+        EXPECT_THROW(form->enviarMDFeFacade(form->selecionarMDFe()), EAbort);
+        EXPECT_EQ(manager.RequestCount(), 0);
+        EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("D"));
+        return;
+    }
+    manager.Reply(200, kStatus, "text/plain");
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
+    manager.Reply(200, "EXCEPTION|EspdManMDFeException|Lote recusado", "text/plain");
+    form->enviarMDFeFacade(form->selecionarMDFe());
+    EXPECT_EQ(manager.RequestCount(), 3);
+    // The batch left: the MDF-e waits in processing for the resolve.
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("P"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Situacoes, NotaDoRomaneio,
+                         ::testing::Values(CasoNotaRomaneio{"Authorised", "A", 1, false},
+                                           CasoNotaRomaneio{"Typed_for_FSDA", "D", 2, false},
+                                           CasoNotaRomaneio{"In_processing", "P", 1, true},
+                                           CasoNotaRomaneio{"Typed_in_normal_mode", "D", 1, true}),
+                         [](const ::testing::TestParamInfo<CasoNotaRomaneio>& i) { return std::string(i.param.nome); });
+
+// The manager's answer to the batch names the keys it took: a contingency line ("999") has the key
+// first; a key that is not among the selected changes nothing.
+TEST_F(MDFeEnvio, TheKeysOfTheBatchReplyAreConsultedAndOnlySelectedOnesSettled)
+{
+    preparaMDFe({9701});
+    manager.Reply(200, kStatus, "text/plain");
+    manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
+    manager.Reply(200, test::kChave9701.toUtf8() + "|999|Emitido em Contingência\r\nRecebido|" + test::kChave9702.toUtf8() + "|Lote 41\r\n",
+                  "text/plain");
+    manager.Reply(200, test::linhaMDFe(test::kChave9701, "100", "Autorizado o uso do MDF-e", "AUTORIZADA", "701", "952260000007011",
+                                       "15/01/2026 08:00:00"),
+                  "text/plain");
+    manager.Reply(200, test::linhaMDFe(test::kChave9702, "100", "Autorizado o uso do MDF-e", "AUTORIZADA", "702", "952260000007022",
+                                       "15/01/2026 08:00:00"),
+                  "text/plain");
+    manager.Reply(200, kXml, "text/plain");
+    form->enviarMDFeFacade(form->selecionarMDFe());
+    const auto pedidos = manager.Requests();
+    ASSERT_EQ(pedidos.size(), 6) << logText().toStdString();
+    EXPECT_TRUE(pedidos.at(3).target.endsWith(QStringLiteral("Filtro=chave=") + test::kChave9701)) << pedidos.at(3).target.toStdString();
+    EXPECT_TRUE(pedidos.at(4).target.endsWith(QStringLiteral("Filtro=chave=") + test::kChave9702));
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("A"));
+    EXPECT_EQ(mdfe(9702, "SITUACAO_MDFE"), QStringLiteral("D"));
+    EXPECT_EQ(mdfe(9702, "NUMERO_PROTOCOLO"), QString());
+}
+
+} // namespace edoc_mdfe_envio_test
