@@ -101,8 +101,12 @@ void TF_eDoc::cancelarMDFeFacade()
         return;
     habilitaBotoes(false, false);
     try {
-        if (Q_ParametrosVendas && !Q_ParametrosVendas->Active())
-            Q_ParametrosVendas->Open();
+        // The sales parameters of the selected MDF-e's company.
+        TQuery* selecao = selecionarMDFe();
+        Q_ParametrosVendas->Close();
+        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+            ->SetAsFloat(selecao->IsEmpty() ? vCodigoEmpresa : selecao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+        Q_ParametrosVendas->Open();
         F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
         struct Libera {
             ~Libera()

@@ -417,3 +417,46 @@ TEST_F(MDFeEnvio, TheKeysOfTheBatchReplyAreConsultedAndOnlySelectedOnesSettled)
 }
 
 } // namespace edoc_mdfe_envio_test
+
+#include "edoc/dialogs/U_eDocCancelamento.h"
+#include "platform/ui/forms.h"
+
+namespace edoc_mdfe_envio_test {
+
+// "Cancela" pressed on the MDF-e view as the clerk does: the question, the justification typed in
+// the cancellation dialog, the service status, the event; the MDF-e ends cancelled.
+TEST_F(MDFeEnvio, CancelaOnTheMDFeViewTakesTheDialogsJustificationToTheManager)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'A', NUMERO_PROTOCOLO = '952260000007011' WHERE ID_MDFE = 9701"));
+    preparaMDFe({9701});
+    const QString justificativa = QStringLiteral("Viagem cancelada: carga & nota=refeitas + ajuste");
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), mrYes);
+    script.ExpectModal(QStringLiteral("F_eDocCancelamento"), [&](TForm* f) {
+        auto* d = static_cast<edoc::TF_eDocCancelamento*>(f);
+        d->MemoJustificativaCancelamento->setPlainText(justificativa);
+        RunHandler(d, [d] { d->B_Sair->Click(); });
+    });
+    manager.Reply(200, "952260000009999|135|Evento registrado e vinculado a MDF-e", "text/plain");
+    RunHandler(form, [this] { form->btnCancela->Click(); });
+    EXPECT_EQ(script.Pending(), 0) << logText().toStdString() << erros.join(QLatin1Char('|')).toStdString();
+    // The buttons are off during the run, so the status (asked only while its button is on) is not.
+    ASSERT_EQ(caminhos(), (QStringList{QStringLiteral("POST /ManagerAPIWeb/mdfe/cancela")}));
+    EXPECT_EQ(campo(manager.Requests().at(0).body, "Justificativa"), justificativa) << manager.Requests().at(0).body.toStdString();
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("C"));
+    EXPECT_EQ(mdfe(9701, "JUSTIFICATIVA_CANCELAMENTO"), justificativa);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Evento registrado e vinculado a MDF-e"))) << logText().toStdString();
+}
+
+TEST_F(MDFeEnvio, CancelaRefusesAnMDFeInTypingBeforeTheQuestion)
+{
+    preparaMDFe({9701});
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) 701 pois somente é permitido o cancelamento de MDFe "
+                                        "Autorizadas! "),
+                         mrOk);
+    EXPECT_THROW(form->cancelarFacade(), EAbort);
+    EXPECT_EQ(manager.RequestCount(), 0);
+}
+
+} // namespace edoc_mdfe_envio_test
