@@ -334,8 +334,6 @@ void TF_eDoc::gerenciarViagem()
     carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
     carregarModosCTe();
-    // The trip's MDF-e part comes with the MDF-e view, which this version of the module does not
-    // have (no MDF-e is stored for a trip).
     F_eDoc = this;
     ShowModal();
 }

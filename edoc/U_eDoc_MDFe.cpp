@@ -155,6 +155,8 @@ void TF_eDoc::montaVisaoMDFe()
                                  {"ID_MDFE", "ID", 60}},
                                 cxGridMDFe);
     TabSheetMDFe->AlignControls();
+    // A trip's row brings up the MDF-e that carry it.
+    Q_Viagem->AfterScroll = [this](TDataSet*) { Q_ViagemAfterScroll(Q_Viagem); };
     btnEncerra->OnClick = [this](QObject* s) { btnEncerraClick(s); };
 }
 

@@ -96,3 +96,40 @@ TEST_F(TelasMDFe, ARomaneioWithAMasterShowsTheMastersMDFeAndATripItsOwn)
 }
 
 } // namespace edoc_mdfe_telas_test
+
+#include "cte_fixture.h"
+
+namespace edoc_mdfe_telas_test {
+
+class ViagemComMDFe : public test::CTeFixture {};
+
+// Opening a trip whose CT-e an MDF-e carries brings up the MDF-e tab with it.
+TEST_F(ViagemComMDFe, TheTripsMDFeTabAppears)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET ID_CTE_VIAGEM = 9611 WHERE ID_MDFE = 9702"));
+    UiScript script;
+    abreViagem({9611}, script, [&](edoc::TF_eDoc* f) {
+        EXPECT_TRUE(f->TabSheetMDFe->TabVisible());
+        ASSERT_EQ(f->Q_MDFe->RecordCount(), 1);
+        EXPECT_EQ(f->Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsInteger(), 702);
+        // The clerk's click on the tab: the MDF-e buttons, modes and service status.
+        f->PageControl1->SetActivePage(f->TabSheetMDFe);
+        manager.Reply(200, test::statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação"), "text/plain");
+        f->configurarAbaAtiva();
+        EXPECT_TRUE(f->abaMDFeAtiva());
+        EXPECT_EQ(f->LblDanfeDacte->Caption(), QStringLiteral("DAMDFE"));
+        EXPECT_TRUE(f->btnEncerra->isVisibleTo(f));
+        EXPECT_FALSE(f->btnInutiliza->isVisibleTo(f));
+        EXPECT_EQ(f->comboModo->Items(), (QStringList{QStringLiteral("Normal"), QStringLiteral("Contingência")}));
+        EXPECT_EQ(f->lblAmbiente->Caption(), QStringLiteral("Homologação"));
+        screenshot(f, QStringLiteral("edoc_viagem_mdfe.png"));
+    });
+}
+
+TEST_F(ViagemComMDFe, ATripWithoutMDFeKeepsTheTabHidden)
+{
+    UiScript script;
+    abreViagem({9611}, script, [&](edoc::TF_eDoc* f) { EXPECT_FALSE(f->TabSheetMDFe->TabVisible()); });
+}
+
+} // namespace edoc_mdfe_telas_test
