@@ -6,7 +6,9 @@
 
 #include "impressao_fixture.h"
 
+#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "platform/data/database.h"
+#include "platform/ui/forms.h"
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -320,9 +322,6 @@ TEST_F(PreviewMDFe, ThePDFComesOnlyFromTheManagersHostAndMustBeAPDF)
     EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
 }
 
-} // namespace edoc_mdfe_envio_test
-
-namespace edoc_mdfe_envio_test {
 
 // The XML stored with an earlier reply stays when the manager answers the XML consult with an
 // exception.
@@ -340,9 +339,6 @@ TEST_F(MDFeEnvio, AManagerExceptionNeverReplacesTheStoredXML)
     EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>anterior</mdfeProc>"));
 }
 
-} // namespace edoc_mdfe_envio_test
-
-namespace edoc_mdfe_envio_test {
 
 struct CasoNotaRomaneio {
     const char* nome;
@@ -416,12 +412,6 @@ TEST_F(MDFeEnvio, TheKeysOfTheBatchReplyAreConsultedAndOnlySelectedOnesSettled)
     EXPECT_EQ(mdfe(9702, "NUMERO_PROTOCOLO"), QString());
 }
 
-} // namespace edoc_mdfe_envio_test
-
-#include "edoc/dialogs/U_eDocCancelamento.h"
-#include "platform/ui/forms.h"
-
-namespace edoc_mdfe_envio_test {
 
 // "Cancela" pressed on the MDF-e view as the clerk does: the question, the justification typed in
 // the cancellation dialog, the service status, the event; the MDF-e ends cancelled.
@@ -457,6 +447,42 @@ TEST_F(MDFeEnvio, CancelaRefusesAnMDFeInTypingBeforeTheQuestion)
                          mrOk);
     EXPECT_THROW(form->cancelarFacade(), EAbort);
     EXPECT_EQ(manager.RequestCount(), 0);
+}
+
+
+TEST_F(MDFeEnvio, ClosingAMixClosesTheAuthorisedAndWarnsForTheOther)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'A', NUMERO_PROTOCOLO = '952260000007011' WHERE ID_MDFE = 9701"));
+    preparaMDFe({9701, 9702});
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"), mrOk);
+    manager.Reply(200, kStatus, "text/plain");
+    manager.Reply(200, "952260000008888|135|Evento registrado", "text/plain");
+    manager.Reply(200, test::linhaMDFe(test::kChave9701, "132", "Encerramento de MDF-e homologado", "ENCERRADA", "701", "952260000007011",
+                                       "15/01/2026 08:00:00", "", "16/01/2026 18:30:00", "952260000008888"),
+                  "text/plain");
+    form->gerenciaEncerramentoMDFe(form->selecionarMDFe());
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(caminhos(), (QStringList{QStringLiteral("GET /ManagerAPIWeb/mdfe/status"), QStringLiteral("POST /ManagerAPIWeb/mdfe/encerra"),
+                                       QStringLiteral("GET /ManagerAPIWeb/mdfe/consulta")}));
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("E"));
+    EXPECT_EQ(mdfe(9702, "SITUACAO_MDFE"), QStringLiteral("D"));
+    // The grid comes back with both still ticked.
+    EXPECT_EQ(form->selecionarMDFe()->RecordCount(), 2);
+}
+
+TEST_F(MDFeEnvio, AClosedMDFePassesTheSelectionButItsCancellationIsRefused)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'E' WHERE ID_MDFE = 9701"));
+    preparaMDFe({9701});
+    form->verificaSelecaoCancelamentoMDFe(form->selecionarMDFe());
+    form->cancelamento.cancelamento_nota = true;
+    form->cancelamento.justificativa = QStringLiteral("Encerrado por engano na origem");
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"), mrOk);
+    form->cancelarMDFe(9701);
+    EXPECT_EQ(manager.RequestCount(), 0);
+    EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("E"));
 }
 
 } // namespace edoc_mdfe_envio_test

@@ -2,6 +2,8 @@
 // the MDF-e a romaneio (its master's) or a trip brings up in the other views.
 #include "mdfe_fixture.h"
 
+#include "cte_fixture.h"
+
 using namespace korvel;
 using namespace korvel::ui;
 
@@ -95,11 +97,6 @@ TEST_F(TelasMDFe, ARomaneioWithAMasterShowsTheMastersMDFeAndATripItsOwn)
     EXPECT_EQ(form->Q_MDFe->FieldByName(QStringLiteral("ID_MDFE"))->AsInteger(), 9702);
 }
 
-} // namespace edoc_mdfe_telas_test
-
-#include "cte_fixture.h"
-
-namespace edoc_mdfe_telas_test {
 
 class ViagemComMDFe : public test::CTeFixture {};
 
