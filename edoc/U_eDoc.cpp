@@ -257,6 +257,7 @@ void TF_eDoc::montaTela()
     montaAverbacao();
     montaViagens();
     montaVisaoNFSe();
+    montaVisaoMDFe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -489,7 +490,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
              btnImprime, btnPreview, btnReenvia, btnExporta,
-             btnComprovante, btnEncerra, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
+             btnComprovante, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
@@ -733,7 +734,7 @@ void TF_eDoc::Q_NFeAfterOpen(TQuery* q)
         f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
-// The selection buttons mark the CT-e and trip views; the purchase-order, romaneio and MDF-e
+// The selection buttons mark the CT-e, trip and MDF-e views; the purchase-order and romaneio
 // views' marking comes with a later version; on the NF-e and DF-e views they do nothing.
 void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
@@ -742,7 +743,9 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
         marcarViagem(1);
     else if (p == TabSheetCTe)
         marcarCTe(1);
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+    else if (p == TabSheetMDFe)
+        marcarTodosMDFe(1);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
         throw Exception(txt::NaoDisponivel);
 }
 
@@ -753,7 +756,9 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
         marcarViagem(0);
     else if (p == TabSheetCTe)
         marcarCTe(0);
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+    else if (p == TabSheetMDFe)
+        marcarTodosMDFe(0);
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
         throw Exception(txt::NaoDisponivel);
 }
 
@@ -764,7 +769,9 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
         inverterViagem();
     else if (p == TabSheetCTe)
         inverterCTe();
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio || p == TabSheetMDFe)
+    else if (p == TabSheetMDFe)
+        inverterSelecaoMDFe();
+    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
         throw Exception(txt::NaoDisponivel);
 }
 

@@ -2,6 +2,7 @@
 // prepare and show them, the CT-e selection gathered from the active grid into key list 1, the
 // marks kept over a refresh, and the statements that move a CT-e between its states.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -47,13 +48,9 @@ void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, co
     }
 }
 
-// The columns the CT-e and trip grids share: a tick, the document and its state.
-struct ColunaGrade {
-    const char* campo;
-    const char* titulo;
-    int largura;
-};
+} // namespace
 
+// The columns the CT-e, trip and MDF-e grids share: a tick, the document and its state.
 TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
                                std::initializer_list<ColunaGrade> colunas, TcxGrid*& grade)
 {
@@ -80,8 +77,6 @@ TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome,
     grade->SetView(v);
     return v;
 }
-
-} // namespace
 
 void TF_eDoc::montaConsultasCTe()
 {
@@ -343,8 +338,6 @@ void TF_eDoc::gerenciarViagem()
     carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
     carregarModosCTe();
-    // The trip's MDF-e part comes with the MDF-e view, which this version of the module does not
-    // have (no MDF-e is stored for a trip).
     F_eDoc = this;
     ShowModal();
 }

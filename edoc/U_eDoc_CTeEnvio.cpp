@@ -47,8 +47,11 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
 
 void TF_eDoc::enviarFacade()
 {
-    if (abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaMDFeAtiva()) {
+        verificaDataFaturamentoRomaneio();
+        enviarMDFeFacade(selecionarMDFe());
+        return;
+    }
     if (abaCTeAtiva()) {
         enviarCTeFacade(selecionarCTe());
         return;
@@ -310,8 +313,8 @@ void TF_eDoc::consultarCTePorChave(const QString& chave, TRetornoManager& retorn
 void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
 {
     if (abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
-    if (abaCTeAtiva())
+        consultarMDFe(chave, retorno, id);
+    else if (abaCTeAtiva())
         consultarCTePorChave(chave, retorno, id);
     else
         consultarNFePorChave(chave, retorno, id);

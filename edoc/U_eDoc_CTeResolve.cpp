@@ -40,8 +40,11 @@ QString antesDe(const QString& texto, const QString& marca)
 
 void TF_eDoc::resolverFacade()
 {
-    if (abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaMDFeAtiva()) {
+        verificaDataFaturamentoRomaneio();
+        resolverMDFeFacade(selecionarMDFe());
+        return;
+    }
     if (abaCTeAtiva()) {
         resolverCTeFacade(selecionarCTe());
         return;
@@ -132,10 +135,10 @@ void TF_eDoc::consultarStatusFacade()
     if (codigoPais() == 5860)
         return;
     try {
-        if (abaMDFeAtiva())
-            throw Exception(txt::NaoDisponivel);
         if (abaNFSeAtiva())
             atualizaStatusNFSe();
+        else if (abaMDFeAtiva())
+            consultarStatusMDFe();
         else if (abaCTeAtiva())
             consultarStatusCTe();
         else
@@ -202,8 +205,10 @@ void TF_eDoc::alterarModoFacade()
         alterarModoCTe(retornaFormaEmissaoCTe().descricao);
         return;
     }
-    if (abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaMDFeAtiva()) {
+        alterarModoMDFe(retornaModoMDFe().descricao);
+        return;
+    }
     alterarModoNFe(retornaFormaEmissaoNFe().descricao);
     HabilitarControleContingenciaEPEC(true);
 }

@@ -79,8 +79,17 @@ void TF_eDoc::configurarAbaAtiva()
         setarParametrosEDoc(Variant());
         carregarModosNFe();
     } else if (aba == TabSheetMDFe) {
-        // The MDF-e view is not part of this version of the module.
-        throw Exception(txt::NaoDisponivel);
+        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
+                                                            btnTermoCompromisso, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        btnEncerra->SetLeft(11);
+        btnEncerra->SetTop(84);
+        carregarModosMDFe();
+        consultarStatusMDFe();
     }
 }
 
@@ -115,7 +124,7 @@ void TF_eDoc::Q_RomaneioAfterScroll(TQuery* q)
         return;
     v_sequencial_romaneio_selecionado = romaneio;
     selecionarRomaneio(romaneio);
-    // The romaneio's MDF-e page comes with the MDF-e view, which this version does not have.
+    verificaMDFeViagem(romaneio, 0);
 }
 
 void TF_eDoc::Q_VerificaControleBeforeOpen(TQuery* q)

@@ -70,9 +70,10 @@ void TF_eDoc::btnCancelaClick(QObject*)
 
 void TF_eDoc::cancelarFacade()
 {
-    // The MDF-e view, with its selection and after-steps, comes with a later version.
-    if (abaMDFeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaMDFeAtiva()) {
+        cancelarMDFeFacade();
+        return;
+    }
     struct Reabilita {
         TF_eDoc* f;
         ~Reabilita() { f->habilitaBotoes(true, false); }

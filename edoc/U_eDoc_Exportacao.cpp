@@ -44,16 +44,19 @@ void TF_eDoc::exportarXmlFacade()
         return;
     }
     try {
-        // The MDF-e and CT-e selections come with those views.
-        if (abaMDFeAtiva() || abaCTeAtiva())
+        // The CT-e selection comes with that view.
+        if (abaCTeAtiva())
             throw Exception(txt::NaoDisponivel);
-        verificaSelecaoExportaXml(selecionarNFe());
+        if (abaMDFeAtiva())
+            verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+        else
+            verificaSelecaoExportaXml(selecionarNFe());
         if (MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
             habilitaBotoes(false, false);
             QString pasta;
             if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
                 RichProgresso->clear();
-                gerenciaExportacao(selecionarNFe(), pasta);
+                gerenciaExportacao(abaMDFeAtiva() ? selecionarMDFe() : selecionarNFe(), pasta);
                 exibirLog(QString(), QColor(Qt::darkGreen));
                 exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
             }
@@ -70,8 +73,8 @@ void TF_eDoc::gerenciaExportacao(TQuery* query, const QString& caminho)
     for (query->First(); !query->Eof(); query->Next()) {
         const QString chave = query->FieldByName(QStringLiteral("chave_acesso"))->AsString();
         if (abaMDFeAtiva())
-            throw Exception(txt::NaoDisponivel);
-        if (abaCTeAtiva())
+            exportarXMLMDFe(chave, caminho);
+        else if (abaCTeAtiva())
             exportarXmlCTe(chave, caminho);
         else
             exportarXmlNFe(chave, caminho, query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
@@ -116,8 +119,15 @@ void TF_eDoc::reenviarEmailFacade()
         gerenciaReenvioemailsNFSe(selecionarNFSe());
         return;
     }
-    // The MDF-e and CT-e selections come with those views.
-    if (abaMDFeAtiva() || abaCTeAtiva())
+    if (abaMDFeAtiva()) {
+        verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+        RichProgresso->clear();
+        habilitaBotoes(false, false);
+        gerenciaReenvioEmailsMDFe(selecionarMDFe());
+        return;
+    }
+    // The CT-e selection comes with that view.
+    if (abaCTeAtiva())
         throw Exception(txt::NaoDisponivel);
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {

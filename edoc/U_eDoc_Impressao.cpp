@@ -309,8 +309,12 @@ void TF_eDoc::previewFacade()
             previewNFSe();
             return;
         }
-        // The CT-e and MDF-e selections come with those views.
-        if (abaCTeAtiva() || abaMDFeAtiva())
+        if (abaMDFeAtiva()) {
+            previewMDFe();
+            return;
+        }
+        // The CT-e selection comes with that view.
+        if (abaCTeAtiva())
             throw Exception(txt::NaoDisponivel);
         previewNFe();
     } catch (const std::exception& e) {

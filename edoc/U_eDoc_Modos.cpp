@@ -112,7 +112,8 @@ void TF_eDoc::alterarModoNFe(const QString& modo)
 
 void TF_eDoc::comboModoCloseUp(QObject*)
 {
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    // The MDF-e list's second item is its contingency, not FS-DA.
+    if (!abaMDFeAtiva() && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
         comboModo->SetItemIndex(0);
         MessageDlg(txt::FsdaDesabilitado, mtWarning, {mbOK});
         Abort();

@@ -102,8 +102,7 @@ void TF_eDocObservacao::gravaObservacoes()
     else if (tipo == QLatin1String("ns"))
         gravarObservacaoSaida(manager_->selecionarNFe());
     else if (tipo == QLatin1String("mdf"))
-        // The MDF-e view's own observations come with that view.
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        gravarObservacaoMDFe(manager_->selecionarMDFe());
 }
 
 QString TF_eDocObservacao::textoGravado() const
@@ -137,13 +136,20 @@ void TF_eDocObservacao::gravarObservacaoCTe(TQuery* Q_Notas)
           QStringLiteral("id_cte"));
 }
 
+void TF_eDocObservacao::gravarObservacaoMDFe(TQuery* Q_Notas)
+{
+    grava(Q_Notas, false,
+          QStringLiteral("BEGIN\n  UPDATE KORVEL_FIS.mdfe SET informacao_complementar = :observacoes WHERE id_mdfe = :id_mdfe;\nEND;"),
+          QStringLiteral("id_mdfe"));
+}
+
 void TF_eDocObservacao::grava(TQuery* Q_Notas, bool nfe, const QString& sql, const QString& chave)
 {
     if (nfe)
         Q_Notas->Last();
     if (Q_Notas->RecordCount() > 1) {
-        const QString texto = nfe ? QStringLiteral("Atenção! Existe mais de uma NFe selecionada. Esta observação será aplicada em todas NFe´s selecionadas.")
-                                  : QStringLiteral("Atenção! Existe mais de uma CTe selecionada. Esta observação será aplicada em todas CTe´s selecionadas.");
+        const QString sigla = nfe ? QStringLiteral("NFe") : chave == QLatin1String("id_mdfe") ? QStringLiteral("MDFe") : QStringLiteral("CTe");
+        const QString texto = QStringLiteral("Atenção! Existe mais de uma %1 selecionada. Esta observação será aplicada em todas %1´s selecionadas.").arg(sigla);
         if (MessageBox(texto + QLatin1Char('\r') + QStringLiteral("Cofirma a operação?"), QStringLiteral("Atenção"),
                        MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING)
             != IDYES)

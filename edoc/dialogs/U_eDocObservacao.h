@@ -26,6 +26,8 @@ public:
     void gravarObservacaoEntrada(TQuery* Q_Notas);
     void gravarObservacaoSaida(TQuery* Q_Notas);
     void gravarObservacaoCTe(TQuery* Q_Notas);
+    // The MDF-e view's text, written to every selected MDF-e like a CT-e's.
+    void gravarObservacaoMDFe(TQuery* Q_Notas);
 
     ui::TLabel* Label1;
     ui::TDBMemo* DBMemo1;

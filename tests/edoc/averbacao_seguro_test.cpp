@@ -93,7 +93,8 @@ protected:
     {
         return valor(QStringLiteral("SELECT %1 FROM KORVEL_FIS.CTE_SEGURO WHERE ID_CTE_SEGURO = %2").arg(QLatin1String(coluna)).arg(id));
     }
-    int averbacoesMDFe() { return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.MDFE_SEGURO_AVERBACAO")).toInt(); }
+    // The endorsements of the test's MDF-e (the demo's MDF-e carry their own).
+    int averbacoesMDFe() { return valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.MDFE_SEGURO_AVERBACAO WHERE ID_MDFE_SEGURO = 7101")).toInt(); }
 
     test::FakeService seguradora;
     QList<int> selecionadosDepois;

@@ -1,0 +1,238 @@
+-- The electronic cargo manifest (MDF-e) the company issues for a romaneio or a trip: its header,
+-- states and stored documents, the towns and states of the route, the documents it carries by
+-- unloading town, seals, vehicles, CIOT, drivers, toll vouchers, contractors, insurance with its
+-- endorsements and the freight payment with components and instalments.
+ALTER TABLE KORVEL_FIS.MDFE ADD (
+  SERIE                          NUMBER(3),
+  MODELO                         VARCHAR2(2) DEFAULT '58',
+  CHAVE_ACESSO                   VARCHAR2(44),
+  CHAVE_ACESSO_DIGITO            NUMBER(1),
+  TIPO_AMBIENTE                  NUMBER(1),
+  TIPO_EMITENTE                  NUMBER(1),
+  TIPO_TRANSPORTADOR             VARCHAR2(3),
+  MODALIDADE_TRANSPORTE          NUMBER(1) DEFAULT 1,
+  DATA_EMISSAO                   DATE,
+  FORMA_EMISSAO                  NUMBER(1) DEFAULT 1,
+  PROCESSO_EMISSAO               NUMBER(1) DEFAULT 0,
+  PROCESSO_EMISSAO_VERSAO        VARCHAR2(20),
+  QUANTIDADE_CTE                 NUMBER(6) DEFAULT 0,
+  QUANTIDADE_CT                  NUMBER(6) DEFAULT 0,
+  QUANTIDADE_NFE                 NUMBER(6) DEFAULT 0,
+  QUANTIDADE_NF                  NUMBER(6) DEFAULT 0,
+  TOTAL_VALOR_MERCADORIA_TRANSP  NUMBER(15,2),
+  TOTAL_UNIDADE_MEDIDA_CARGA     VARCHAR2(2),
+  TOTAL_PESO_BRUTO_CARGA         NUMBER(15,4),
+  INFORMACAO_ADICIONAL_FISCO     VARCHAR2(2000),
+  TIPO_CARGA                     NUMBER(2),
+  PRODUTO_PREDOMINANTE           VARCHAR2(120),
+  PRODUTO_EAN                    VARCHAR2(14),
+  ID_CLASSIFICACAO_FISCAL        NUMBER(10),
+  CEP_CARREGAMENTO               VARCHAR2(9),
+  CEP_DESCARREGAMENTO            VARCHAR2(9),
+  RNTRC                          VARCHAR2(8),
+  SITUACAO_FECHAMENTO            VARCHAR2(1) DEFAULT 'F',
+  SEQUENCIAL_ROMANEIO            NUMBER(12),
+  ID_CTE_VIAGEM                  NUMBER(12),
+  USUARIO_TRANSMISSAO            VARCHAR2(30),
+  CONTINGENCIA_DATA              DATE,
+  CONTINGENCIA_JUSTIFICATIVA     VARCHAR2(255),
+  DATA_AUTORIZACAO               DATE,
+  NUMERO_PROTOCOLO               VARCHAR2(20),
+  DATA_CANCELAMENTO              DATE,
+  NUMERO_PROTOCOLO_CANCELAMENTO  VARCHAR2(20),
+  JUSTIFICATIVA_CANCELAMENTO     VARCHAR2(255),
+  USUARIO_CANCELAMENTO           VARCHAR2(30),
+  XML_CANCELAMENTO               CLOB,
+  DATA_ENCERRAMENTO              DATE,
+  NUMERO_PROTOCOLO_ENCERRAMENTO  VARCHAR2(20),
+  USUARIO_ENCERRAMENTO           VARCHAR2(30),
+  ARQUIVO_MDFE                   CLOB,
+  ARQUIVO_TX2                    CLOB
+);
+
+-- A carried document: 1 CT-e, 2 paper CT, 3 NF-e, 4 paper NF, in its unloading town.
+ALTER TABLE KORVEL_FIS.MDFE_DOCUMENTO ADD (
+  MODELO_TIPO                    NUMBER(1),
+  CHAVE_ACESSO                   VARCHAR2(44),
+  MUNICIPIO_DESCARREGAMENTO_ID   NUMBER(10),
+  NUMERO_DOCUMENTO               NUMBER(10),
+  SERIE                          VARCHAR2(3),
+  DATA_EMISSAO                   DATE,
+  VALOR                          NUMBER(15,2),
+  EMITENTE_CNPJ                  VARCHAR2(14),
+  PIN_SUFRAMA                    VARCHAR2(9),
+  ID_ENTIDADE_DESTINATARIO       NUMBER(10)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_LOCAL_CARREGAMENTO (
+  ID_MDFE_LOCAL_CARREGAMENTO  NUMBER(12) NOT NULL,
+  ID_MDFE                     NUMBER(12) NOT NULL,
+  CODIGO_MUNICIPIO_IBGE       VARCHAR2(7),
+  NOME_MUNICIPIO              VARCHAR2(100),
+  UF                          VARCHAR2(2),
+  CONSTRAINT PK_MDFE_LOCAL_CARREGAMENTO PRIMARY KEY (ID_MDFE_LOCAL_CARREGAMENTO)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_UF_PERCURSO (
+  ID_MDFE_UF_PERCURSO  NUMBER(12) NOT NULL,
+  ID_MDFE              NUMBER(12) NOT NULL,
+  UF                   VARCHAR2(2),
+  CONSTRAINT PK_MDFE_UF_PERCURSO PRIMARY KEY (ID_MDFE_UF_PERCURSO)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_LACRE (
+  ID_MDFE_LACRE  NUMBER(12) NOT NULL,
+  ID_MDFE        NUMBER(12) NOT NULL,
+  NUMERO_LACRE   VARCHAR2(20),
+  CONSTRAINT PK_MDFE_LACRE PRIMARY KEY (ID_MDFE_LACRE)
+);
+
+-- Vehicle 1 pulls; 2 to 4 are its trailers. An owner other than the issuer is named by entity.
+CREATE TABLE KORVEL_FIS.MDFE_VEICULO (
+  ID_MDFE_VEICULO           NUMBER(12) NOT NULL,
+  ID_MDFE                   NUMBER(12) NOT NULL,
+  ORDEM                     NUMBER(1) NOT NULL,
+  CODIGO_INTERNO            VARCHAR2(10),
+  PLACA                     VARCHAR2(7),
+  TARA                      NUMBER(6),
+  CAPACIDADE_KG             NUMBER(6),
+  CAPACIDADE_M3             NUMBER(3),
+  TIPO_RODADO               VARCHAR2(2),
+  TIPO_CARROCERIA           VARCHAR2(2),
+  UF                        VARCHAR2(2),
+  PROPRIETARIO_ID_ENTIDADE  NUMBER(10),
+  PROPRIETARIO_RNTRC        VARCHAR2(8),
+  PROPRIETARIO_IE           VARCHAR2(20),
+  PROPRIETARIO_UF           VARCHAR2(2),
+  CONSTRAINT PK_MDFE_VEICULO PRIMARY KEY (ID_MDFE_VEICULO)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_CIOT (
+  ID_MDFE_CIOT   NUMBER(12) NOT NULL,
+  ID_MDFE        NUMBER(12) NOT NULL,
+  REGISTRO_CIOT  VARCHAR2(12),
+  CPF_CNPJ       VARCHAR2(14),
+  CONSTRAINT PK_MDFE_CIOT PRIMARY KEY (ID_MDFE_CIOT)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_MOTORISTA (
+  ID_MDFE_MOTORISTA  NUMBER(12) NOT NULL,
+  ID_MDFE            NUMBER(12) NOT NULL,
+  ID_ENTIDADE        NUMBER(10),
+  NOME               VARCHAR2(60),
+  CPF                VARCHAR2(11),
+  CONSTRAINT PK_MDFE_MOTORISTA PRIMARY KEY (ID_MDFE_MOTORISTA)
+);
+CREATE SEQUENCE KORVEL_FIS.SQ_MDFE_MOTORISTA START WITH 100 INCREMENT BY 1 NOCACHE;
+
+CREATE TABLE KORVEL_FIS.MDFE_VALE_PEDAGIO (
+  ID_MDFE_VALE_PEDAGIO  NUMBER(12) NOT NULL,
+  ID_MDFE               NUMBER(12) NOT NULL,
+  CNPJ_FORNECEDOR       VARCHAR2(14),
+  CNPJ_PAGADOR          VARCHAR2(14),
+  NUMERO_COMPROVANTE    VARCHAR2(20),
+  VALOR                 NUMBER(15,2),
+  TIPO_VALE_PEDAGIO     VARCHAR2(2),
+  COMBINACAO_VEICULAR   NUMBER(2),
+  CONSTRAINT PK_MDFE_VALE_PEDAGIO PRIMARY KEY (ID_MDFE_VALE_PEDAGIO)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_CONTRATANTE (
+  ID_MDFE_CONTRATANTE  NUMBER(12) NOT NULL,
+  ID_MDFE              NUMBER(12) NOT NULL,
+  CPF                  VARCHAR2(11),
+  CNPJ                 VARCHAR2(14),
+  NOME                 VARCHAR2(60),
+  ID_ESTRANGEIRO       VARCHAR2(20),
+  NUMERO_CONTRATO      VARCHAR2(20),
+  VALOR_CONTRATO       NUMBER(15,2),
+  CONSTRAINT PK_MDFE_CONTRATANTE PRIMARY KEY (ID_MDFE_CONTRATANTE)
+);
+
+-- The responsible party: 1 issuer, 2 contractor; 4 and 5 are stored for 1 and 2 by older screens.
+-- The MDF-e's insurance rows and their endorsements are created with the cargo-insurance
+-- endorsement; the MDF-e block adds who is responsible and the insurer as the document names it.
+ALTER TABLE KORVEL_FIS.MDFE_SEGURO ADD (
+  RESPONSAVEL_SEGURO    NUMBER(1),
+  CNPJ_RESPONSAVEL      VARCHAR2(14),
+  NOME_SEGURADORA       VARCHAR2(30),
+  CNPJ_SEGURADORA       VARCHAR2(14)
+);
+
+-- Payment kind 0 at sight, 1 in instalments.
+CREATE TABLE KORVEL_FIS.MDFE_PAGAMENTO_FRETE (
+  ID_MDFE_PAGAMENTO_FRETE  NUMBER(12) NOT NULL,
+  ID_MDFE                  NUMBER(12) NOT NULL,
+  ID_ENTIDADE_RESPONSAVEL  NUMBER(10),
+  VALOR_CONTRATO           NUMBER(15,2),
+  ALTO_DESEMPENHO          NUMBER(1) DEFAULT 0,
+  TIPO_PAGAMENTO           NUMBER(1),
+  CHAVE_PIX                VARCHAR2(60),
+  CODIGO_BANCO             NUMBER(3),
+  CODIGO_AGENCIA           VARCHAR2(10),
+  CNPJ_IPEF                VARCHAR2(14),
+  VALOR_ADIANTAMENTO       NUMBER(15,2),
+  ANTECIPA_ADIANTAMENTO    NUMBER(1),
+  TIPO_ANTECIPACAO         NUMBER(1),
+  CONSTRAINT PK_MDFE_PAGAMENTO_FRETE PRIMARY KEY (ID_MDFE_PAGAMENTO_FRETE)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_COMPONENTES_PAG_FRETE (
+  ID_MDFE_COMPONENTE_PAG_FRETE  NUMBER(12) NOT NULL,
+  ID_MDFE_PAGAMENTO_FRETE       NUMBER(12) NOT NULL,
+  TIPO_COMPONENTE               NUMBER(2),
+  VALOR                         NUMBER(15,2),
+  DESCRICAO                     VARCHAR2(100),
+  CONSTRAINT PK_MDFE_COMPONENTES_PAG_FRETE PRIMARY KEY (ID_MDFE_COMPONENTE_PAG_FRETE)
+);
+
+CREATE TABLE KORVEL_FIS.MDFE_PAGAMENTO_PRAZO (
+  ID_MDFE_PAGAMENTO_PRAZO  NUMBER(12) NOT NULL,
+  ID_MDFE_PAGAMENTO_FRETE  NUMBER(12) NOT NULL,
+  DATA_VENCIMENTO          DATE,
+  VALOR                    NUMBER(15,2),
+  CONSTRAINT PK_MDFE_PAGAMENTO_PRAZO PRIMARY KEY (ID_MDFE_PAGAMENTO_PRAZO)
+);
+
+-- The freight-payment component kinds the authority knows.
+CREATE TABLE KORVEL_FIS.TIPO_COMPONENTE_FRETE (
+  CODIGO     NUMBER(2) NOT NULL,
+  DESCRICAO  VARCHAR2(60),
+  CONSTRAINT PK_TIPO_COMPONENTE_FRETE PRIMARY KEY (CODIGO)
+);
+CREATE VIEW KORVEL_FIS.V_TIPO_COMPONENTE_FRETE AS SELECT t.CODIGO, t.DESCRICAO FROM KORVEL_FIS.TIPO_COMPONENTE_FRETE t;
+
+-- The batch numbers of the MDF-e sent to the manager together.
+CREATE SEQUENCE KORVEL_FIS.SQ_MDFE_NUMERO_LOTE START WITH 1 INCREMENT BY 1 NOCACHE;
+
+-- The MDF-e with its issuer (the company) and the first loading and last unloading states.
+CREATE VIEW KORVEL_FIS.V_MDFE AS
+SELECT m.*,
+       KORVEL.so_numero(em.cgc) EMITENTE_CNPJ, em.inscricao_estadual EMITENTE_IE, em.razao_social EMITENTE_RAZAO_SOCIAL,
+       em.nome_fantasia EMITENTE_FANTASIA, em.endereco EMITENTE_LOGRADOURO, em.numero EMITENTE_NUMERO,
+       em.complemento_endereco EMITENTE_COMPLEMENTO, em.bairro EMITENTE_BAIRRO,
+       em.codigo_municipio_ibge EMITENTE_MUNICIPIO_CODIGO, em.cidade EMITENTE_MUNICIPIO, em.cep EMITENTE_CEP,
+       em.uf EMITENTE_UF, KORVEL.so_numero(em.fone) EMITENTE_FONE, em.email_financeiro EMITENTE_EMAIL,
+       es.codigo_orgao_sefaz EMITENTE_UF_CODIGO_IBGE,
+       (SELECT MIN(c.uf) FROM KORVEL_FIS.MDFE_LOCAL_CARREGAMENTO c
+         WHERE c.id_mdfe = m.id_mdfe
+           AND c.id_mdfe_local_carregamento = (SELECT MIN(c2.id_mdfe_local_carregamento) FROM KORVEL_FIS.MDFE_LOCAL_CARREGAMENTO c2
+                                                WHERE c2.id_mdfe = m.id_mdfe)) UF_CARREGAMENTO,
+       (SELECT MAX(ci.uf) FROM KORVEL_FIS.MDFE_DOCUMENTO d, KORVEL_FIN.CIDADE ci
+         WHERE d.id_mdfe = m.id_mdfe AND ci.codigo_cidade = d.municipio_descarregamento_id
+           AND d.id_mdfe_documento = (SELECT MAX(d2.id_mdfe_documento) FROM KORVEL_FIS.MDFE_DOCUMENTO d2
+                                       WHERE d2.id_mdfe = m.id_mdfe)) UF_DESCARREGAMENTO
+  FROM KORVEL_FIS.MDFE m, KORVEL_FIS.EMPRESA em, KORVEL_MAT.ESTADO es
+ WHERE em.codigo_empresa (+) = m.codigo_empresa
+   AND es.uf (+) = em.uf
+;
+
+-- The employee's function, by which the drivers are told from the other staff.
+ALTER TABLE KORVEL_RH.FUNCIONARIO ADD (CODIGO_FUNCAO NUMBER(6));
+
+-- The second key an NF-e issued in paper contingency (FS-DA) prints as its bar code.
+CREATE TABLE KORVEL_NFE.CHAVE_ACESSO_CONTINGENCIA (
+  ID_NOTA_FISCAL             NUMBER(12) NOT NULL,
+  CHAVE_ACESSO_CONTINGENCIA  VARCHAR2(36),
+  CONSTRAINT PK_CHAVE_ACESSO_CONTINGENCIA PRIMARY KEY (ID_NOTA_FISCAL)
+);

@@ -1,0 +1,475 @@
+// The MDF-e view of the manager form: its queries and grid, the entry point that shows the MDF-e of
+// key list 16, the MDF-e of a romaneio or trip shown in the other views, the marks gathered into
+// key list 1, and the view's observations, e-mail, XML export and DAMDFE preview.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
+#include "edoc/U_eDoc_MDFe_Interno.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/files/U_Rotinas_BD_Arquivos.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+using mdfe::consulta;
+
+namespace {
+
+TQuery* consultaMDFe(QObject* dono, const QString& nome, const QString& sql)
+{
+    auto* q = new TQuery(dono);
+    q->setObjectName(nome);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetText(sql);
+    return q;
+}
+
+bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
+
+const QString kColunasGrade = QStringLiteral(
+    "SELECT %1 SEL, m.ID_MDFE, m.CODIGO_EMPRESA, m.NUMERO_MDFE, m.SERIE, m.DATA_EMISSAO, m.SITUACAO_MDFE, m.FORMA_EMISSAO,\n"
+    "       m.CHAVE_ACESSO, m.SEQUENCIAL_ROMANEIO, m.ID_CTE_VIAGEM, m.TOTAL_VALOR_MERCADORIA_TRANSP, m.TOTAL_PESO_BRUTO_CARGA,\n"
+    "       m.QUANTIDADE_CTE + m.QUANTIDADE_CT + m.QUANTIDADE_NFE + m.QUANTIDADE_NF TOTAL_QUANTIDADE_DOC,\n"
+    "       KORVEL.so_numero(em.cgc) EMITENTE_CNPJ,\n"
+    "       SUBSTR(KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(m.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,\n"
+    "       CASE m.FORMA_EMISSAO WHEN 2 THEN 'Contingência' ELSE 'Normal' END DESCRICAO_FORMA_EMISSAO,\n"
+    "       m.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(m.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO\n"
+    "  FROM KORVEL_FIS.MDFE m, KORVEL_FIS.EMPRESA em\n"
+    " WHERE em.codigo_empresa (+) = m.codigo_empresa\n"
+    "   AND m.SITUACAO_FECHAMENTO = 'F'\n");
+
+// The MDF-e of a romaneio (its master's when it has one) and those of a trip CT-e.
+const QString kDaViagem = QStringLiteral(
+    "   AND (m.SEQUENCIAL_ROMANEIO = (SELECT NVL(r.SEQUENCIAL_ROMANEIO_MESTRE, r.SEQUENCIAL_ROMANEIO) FROM KORVEL_VEN.ROMANEIO r\n"
+    "                                  WHERE r.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)\n"
+    "        OR m.ID_CTE_VIAGEM = :ID_CTE_VIAGEM)\n");
+
+// The numbers of the selected MDF-e whose state is not among the allowed, joined.
+QString numerosFora(TQuery* q, const QStringList& permitidos, const QString& separador, int& total)
+{
+    QStringList fora;
+    total = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        ++total;
+        if (!permitidos.contains(q->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString()))
+            fora << q->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
+    }
+    q->First();
+    return fora.join(separador);
+}
+
+bool soDigitos(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TF_eDoc::montaVisaoMDFe()
+{
+    sqlMDFe_ = kColunasGrade.arg(QStringLiteral("1"))
+               + QStringLiteral("   AND m.ID_MDFE IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 16)\n ORDER BY m.NUMERO_MDFE");
+    Q_MDFe->SQL().SetText(sqlMDFe_);
+    Q_MDFe->SetCachedUpdates(true);
+    Q_MDFe->AfterOpen = [this](TDataSet*) { Q_MDFeAfterOpen(Q_MDFe); };
+    Q_MDFeRomaneioViagem = consultaMDFe(this, QStringLiteral("Q_MDFeRomaneioViagem"),
+                                        kColunasGrade.arg(QStringLiteral("0")) + kDaViagem + QStringLiteral(" ORDER BY m.NUMERO_MDFE"));
+    Q_VerificaFatVia_MDFe = consultaMDFe(this, QStringLiteral("Q_VerificaFatVia_MDFe"),
+                                         QStringLiteral("SELECT m.ID_MDFE FROM KORVEL_FIS.MDFE m WHERE m.SITUACAO_FECHAMENTO = 'F'\n") + kDaViagem);
+    Q_MDFeSelecionado = consultaMDFe(this, QStringLiteral("Q_MDFeSelecionado"), QStringLiteral(
+        "SELECT m.*, m.CHAVE_ACESSO chave_acesso_mdfe,\n"
+        "       SUBSTR(KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(m.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,\n"
+        "       CASE m.FORMA_EMISSAO WHEN 2 THEN 'Contingência' ELSE 'Normal' END DESCRICAO_FORMA_EMISSAO,\n"
+        "       CASE m.TIPO_EMITENTE WHEN 1 THEN 'Prestador de serviço de transporte' WHEN 2 THEN 'Carga própria' END DESCRICAO_TIPO_EMITENTE,\n"
+        "       m.QUANTIDADE_CTE + m.QUANTIDADE_CT + m.QUANTIDADE_NFE + m.QUANTIDADE_NF TOTAL_QUANTIDADE_DOC,\n"
+        "       TO_CHAR(m.DATA_AUTORIZACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(m.DATA_AUTORIZACAO, 'HH24:MI:SS') DATA_HORA_EVENTO\n"
+        "  FROM KORVEL_FIS.MDFE m\n"
+        " WHERE m.ID_MDFE IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
+        " ORDER BY m.NUMERO_MDFE"));
+    Q_MDFeEmail = consultaMDFe(this, QStringLiteral("Q_MDFeEmail"), QStringLiteral(
+        "SELECT DISTINCT ee.EMAIL\n"
+        "  FROM KORVEL_VEN.ENTIDADE_EMAIL ee\n"
+        " WHERE ee.TIPO_MAIL = 'FA'\n"
+        "   AND ee.ID_ENTIDADE IN (SELECT c.DESTINATARIO_ID_ENTIDADE FROM KORVEL_FIS.MDFE_DOCUMENTO d, KORVEL_FIS.CTE c\n"
+        "                           WHERE d.ID_MDFE = :ID_MDFE AND c.ID_CTE = d.ID_CTE\n"
+        "                          UNION\n"
+        "                          SELECT n.ID_ENTIDADE_DEST FROM KORVEL_FIS.MDFE_DOCUMENTO d, KORVEL_NFE.NOTA_FISCAL n\n"
+        "                           WHERE d.ID_MDFE = :ID_MDFE AND n.ID_NOTA_FISCAL = d.ID_NOTA_FISCAL\n"
+        "                          UNION\n"
+        "                          SELECT d.ID_ENTIDADE_DESTINATARIO FROM KORVEL_FIS.MDFE_DOCUMENTO d\n"
+        "                           WHERE d.ID_MDFE = :ID_MDFE AND d.ID_CTE IS NULL AND d.ID_NOTA_FISCAL IS NULL\n"
+        "                          UNION\n"
+        "                          SELECT e.ID_ENTIDADE FROM KORVEL_FIS.MDFE m, KORVEL_FIS.EMPRESA em, KORVEL_VEN.ENTIDADE e\n"
+        "                           WHERE m.ID_MDFE = :ID_MDFE AND em.CODIGO_EMPRESA = m.CODIGO_EMPRESA\n"
+        "                             AND KORVEL.so_numero(e.CPF_CNPJ) = KORVEL.so_numero(em.CGC))\n"
+        " ORDER BY ee.EMAIL"));
+
+    DS_MDFe = new TDataSource(this);
+    DS_MDFe->setObjectName(QStringLiteral("DS_MDFe"));
+    DS_MDFe->SetDataSet(Q_MDFe);
+    auto* barra = new TPanel(TabSheetMDFe);
+    barra->setObjectName(QStringLiteral("pnlBotoesMDFe"));
+    barra->SetCaption(QString());
+    barra->SetAlign(alTop);
+    barra->SetHeight(32);
+    btnObservacaoMDFe = new TSpeedButton(barra);
+    btnObservacaoMDFe->setObjectName(QStringLiteral("btnObservacaoMDFe"));
+    btnObservacaoMDFe->SetCaption(QStringLiteral("Observações"));
+    btnObservacaoMDFe->SetBounds(4, 3, 100, 26);
+    btnObservacaoMDFe->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnObservacaoMDFe->OnClick = [this](QObject* s) { btnObservacaoMDFeClick(s); };
+    btnInserirCondutor = new TSpeedButton(barra);
+    btnInserirCondutor->setObjectName(QStringLiteral("btnInserirCondutor"));
+    btnInserirCondutor->SetCaption(QStringLiteral("Inserir Condutor"));
+    btnInserirCondutor->SetBounds(108, 3, 120, 26);
+    btnInserirCondutor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnInserirCondutor->OnClick = [this](QObject* s) { btnInserirCondutorClick(s); };
+    btnInserirCondutor->SetVisible(false);
+    cxGridDBTVMDFe = montaGrade(TabSheetMDFe, this, QStringLiteral("cxGridMDFe"), DS_MDFe,
+                                {{"SEL", "", 24},
+                                 {"NUMERO_MDFE", "Número", 70},
+                                 {"SERIE", "Série", 40},
+                                 {"DATA_EMISSAO", "Emissão", 135},
+                                 {"DESCRICAO_SITUACAO", "Situação", 95},
+                                 {"DESCRICAO_FORMA_EMISSAO", "Modo", 85},
+                                 {"TOTAL_QUANTIDADE_DOC", "Documentos", 75},
+                                 {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
+                                 {"CHAVE_ACESSO", "Chave de Acesso", 300},
+                                 {"PROTOCOLO", "Protocolo", 200},
+                                 {"SEQUENCIAL_ROMANEIO", "Romaneio", 70},
+                                 {"ID_MDFE", "ID", 60}},
+                                cxGridMDFe);
+    TabSheetMDFe->AlignControls();
+    // A trip's row brings up the MDF-e that carry it.
+    Q_Viagem->AfterScroll = [this](TDataSet*) { Q_ViagemAfterScroll(Q_Viagem); };
+    btnEncerra->OnClick = [this](QObject* s) { btnEncerraClick(s); };
+}
+
+void TF_eDoc::Q_MDFeAfterOpen(TQuery* q)
+{
+    if (TField* f = q->FindField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+        f->SetDisplayFormat(QStringLiteral("#,0.00"));
+    if (TField* f = q->FindField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+        f->SetDisplayFormat(QStringLiteral("#,0"));
+}
+
+void TF_eDoc::gerenciarMDFe()
+{
+    PageControl1->SetActivePage(TabSheetMDFe);
+    for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem, TabSheetDFe})
+        t->SetTabVisible(false);
+    TabSheetMDFe->SetTabVisible(true);
+    btnExportaRomaneioExcel->SetVisible(false);
+    Panel4->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
+        c->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
+                                                         BtnCertificados})
+        c->SetVisible(false);
+    LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    // The close button sits among the extras, where the hidden NF-e buttons leave room; on the
+    // operations row the certificate panel covers it.
+    btnEncerra->SetLeft(11);
+    btnEncerra->SetTop(84);
+    LblDanfeDacte->SetLeft(350);
+    btnPreview->SetLeft(351);
+    btnImprime->SetLeft(429);
+
+    Q_MDFe->Close();
+    Q_MDFe->SQL().SetText(sqlMDFe_);
+    Q_MDFe->Open();
+    if (!temLinhas(Q_MDFe)) {
+        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
+        return;
+    }
+    vCodigoEmpresa = Q_MDFe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+    setarParametrosEDoc(Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value());
+    VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                        : QString());
+    carregarModosMDFe();
+    F_eDoc = this;
+    ShowModal();
+}
+
+TQuery* TF_eDoc::selecionarMDFe()
+{
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    TcxGridDBTableView* v = cxGridDBTVMDFe;
+    TcxGridColumn* marca = v->GetColumnByFieldName(QStringLiteral("SEL"));
+    TcxGridColumn* id = v->GetColumnByFieldName(QStringLiteral("ID_MDFE"));
+    if (Q_MDFe->Active() && marca && id) {
+        QList<Variant> marcados;
+        for (int i = 0; i < v->DataController()->RecordCount(); ++i)
+            if (VarToStr(v->DataController()->Values(i, marca->Index())) == QLatin1String("1"))
+                marcados << v->DataController()->Values(i, id->Index());
+        for (const Variant& m : marcados)
+            U_Rotinas_BD::InsereClausulaIn(1, Variant(m.AsFloat()));
+    }
+    Q_MDFeSelecionado->Close();
+    Q_MDFeSelecionado->Open();
+    return Q_MDFeSelecionado;
+}
+
+namespace {
+
+// Each record the grid's view holds (its groups expanded first), by its MDF-e number: the query row
+// of that number gets the mark the function gives its current one; a number not found is skipped.
+void marcaVisao(TQuery* q, TcxGridDBTableView* v, const std::function<int(int)>& marca)
+{
+    v->ViewData()->Expand(true);
+    TcxGridColumn* numero = v->GetColumnByFieldName(QStringLiteral("NUMERO_MDFE"));
+    if (!numero)
+        return;
+    QList<Variant> numeros;
+    for (int i = 0; i < v->DataController()->RecordCount(); ++i)
+        numeros << v->DataController()->Values(i, numero->Index());
+    for (const Variant& n : numeros) {
+        if (!q->Locate(QStringLiteral("NUMERO_MDFE"), n))
+            continue;
+        const int atual = q->FieldByName(QStringLiteral("SEL"))->AsInteger();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(atual));
+        q->Post();
+    }
+}
+
+} // namespace
+
+void TF_eDoc::marcarTodosMDFe(int valor)
+{
+    Q_MDFe->Close();
+    Q_MDFe->Open();
+    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [valor](int) { return valor; });
+}
+
+void TF_eDoc::inverterSelecaoMDFe()
+{
+    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [](int atual) { return atual == 1 ? 0 : 1; });
+}
+
+void TF_eDoc::verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem)
+{
+    Q_VerificaFatVia_MDFe->Close();
+    Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
+    Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
+    Q_VerificaFatVia_MDFe->Open();
+    if (!Q_VerificaFatVia_MDFe->IsEmpty())
+        habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
+}
+
+void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, double id_cte_viagem)
+{
+    Q_MDFe->Close();
+    Q_MDFe->SQL().SetText(Q_MDFeRomaneioViagem->SQL().Text());
+    Q_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
+    Q_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
+    Q_MDFe->Open();
+    if (!Q_MDFe->IsEmpty())
+        TabSheetMDFe->SetTabVisible(true);
+}
+
+void TF_eDoc::Q_ViagemAfterScroll(TQuery* q)
+{
+    if (TabSheetRomaneio->TabVisible() || !q->Active() || q->IsEmpty())
+        return;
+    const double viagem = q->FieldByName(QStringLiteral("id_cte_viagem"))->AsFloat();
+    if (viagem == v_sequencial_viagem_selecionada)
+        return;
+    v_sequencial_viagem_selecionada = viagem;
+    verificaMDFeViagem(0, viagem);
+}
+
+// Observations.
+
+void TF_eDoc::verificaSelecaoObservacaoMDFe(TQuery* q)
+{
+    int total = 0;
+    const QString fora = numerosFora(q, {QStringLiteral("D")}, QStringLiteral(","), total);
+    if (total == 0) {
+        MessageDlg(QStringLiteral("Selecione um mdfe para prosseguir!"), mtWarning, {mbOK});
+        Abort();
+    }
+    if (!fora.isEmpty()) {
+        MessageDlg(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"), mtWarning, {mbOK});
+        Abort();
+    }
+}
+
+void TF_eDoc::btnObservacaoMDFeClick(QObject*)
+{
+    TQuery* selecao = selecionarMDFe();
+    verificaSelecaoObservacaoMDFe(selecao);
+    abreObservacoes(QStringLiteral("ID_MDFE"), selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
+    mostraObservacoes();
+}
+
+// E-mail.
+
+void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* q)
+{
+    int total = 0;
+    const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
+    if (!fora.isEmpty()) {
+        MessageDlg(QStringLiteral("Para a(s) mdfe(s) ") + fora
+                       + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes "
+                                        "Autorizadas ou Canceladas! "),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    if (total == 0) {
+        MessageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), mtWarning, {mbOK});
+        Abort();
+    }
+}
+
+void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* q)
+{
+    for (q->First(); !q->Eof(); q->Next())
+        enviarEmailMDFe(q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), q->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat(),
+                        q->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString());
+}
+
+void TF_eDoc::enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero)
+{
+    const QString assunto = QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais");
+    const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais");
+    try {
+        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
+        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+        Q_MDFeEmail->Close();
+        Q_MDFeEmail->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
+        Q_MDFeEmail->Open();
+        for (Q_MDFeEmail->First(); !Q_MDFeEmail->Eof(); Q_MDFeEmail->Next()) {
+            const QString endereco = Q_MDFeEmail->FieldByName(QStringLiteral("EMAIL"))->AsString();
+            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
+            // One recipient per form; the form's lines travel encoded as one piece.
+            const QString resposta = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
+                                                         {{QStringLiteral("EmailDestinatario"), endereco},
+                                                          {QStringLiteral("ChaveNota"), chave},
+                                                          {QStringLiteral("EmailCCo"), QString()},
+                                                          {QStringLiteral("EmailCC"), QString()},
+                                                          {QStringLiteral("Assunto"), assunto},
+                                                          {QStringLiteral("Texto"), texto},
+                                                          {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
+            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
+            validaException(resposta);
+            exibirLog(resposta + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, QColor(Qt::darkGreen));
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        habilitaBotoes(true, false);
+        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+    }
+}
+
+// XML export.
+
+void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* q)
+{
+    int total = 0;
+    const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
+    if (!fora.isEmpty()) {
+        MessageDlg(QStringLiteral("O(s) MDFe(s) ") + fora
+                       + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes Autorizados ou "
+                                        "Cancelados! "),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    if (total == 0) {
+        MessageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), mtWarning, {mbOK});
+        Abort();
+    }
+}
+
+void TF_eDoc::exportarXMLMDFe(const QString& chave, const QString& pasta)
+{
+    try {
+        exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
+        // The key names the file: only a key of digits may.
+        if (!soDigitos(chave))
+            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + CodificaURL(chave));
+        validaException(retorno);
+        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
+            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
+        MessageDlg(msg, mtError, {mbOK});
+        habilitaBotoes(true, false);
+        throw Exception(msg);
+    }
+}
+
+// Preview.
+
+void TF_eDoc::previewMDFe()
+{
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaBotoes(true, false); }
+    } reabilita{this};
+    habilitaBotoes(false, false);
+    TQuery* selecao = selecionarMDFe();
+    if (selecao->IsEmpty()) {
+        MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), mtWarning, {mbOK});
+        Abort();
+    }
+    QStringList pulados;
+    QStringList arquivos;
+    try {
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            const QString s = selecao->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
+            const QString numero = selecao->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
+            if (!(s == QLatin1String("E") || s == QLatin1String("A") || s == QLatin1String("C")
+                  || selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() != 1)) {
+                pulados << numero;
+                continue;
+            }
+            const QString chave = selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
+            // The manager names the PDF; only one on its own host, and a PDF indeed, is taken.
+            arquivos << baixarPDFManager(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + CodificaURL(chave)
+                                             + QStringLiteral("&Url=1"),
+                                         QStringLiteral("MDFe ") + numero);
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        for (const QString& a : arquivos)
+            QFile::remove(a);
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        return;
+    }
+    const QString aviso = QStringLiteral("Os Documentos ") + pulados.join(QStringLiteral(", "))
+                          + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
+    if (arquivos.isEmpty()) {
+        MessageDlg(aviso, mtWarning, {mbOK});
+        return;
+    }
+    if (!pulados.isEmpty())
+        MessageDlg(aviso + QStringLiteral("\rOS outros Documentos Selecionados foram impressos!"), mtWarning, {mbOK});
+    vUltimoPDFMDFe = juntarPDFs(arquivos, QStringLiteral("MDFe"));
+    if (!U_Rotinas_BD::AbreArquivo(vUltimoPDFMDFe))
+        exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
+}
+
+} // namespace korvel::edoc

@@ -1,0 +1,632 @@
+// The MDF-e send: the selection's checks, the batch built from each MDF-e's tx2 block, the consult
+// of every key the manager accepted, and the state setters that keep KORVEL_FIS.MDFE in step with
+// the manager; then the resolve of MDF-e left in processing, the MDF-e service status and the
+// emission mode at the manager.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe_Interno.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+#include "platform/ui/timers.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+using mdfe::consulta;
+using mdfe::executaBloco;
+
+namespace {
+
+// The text after the first delimiter; the whole line without one.
+QString depoisDoDelimitador(const QString& linha, const QString& d)
+{
+    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
+    return p < 0 ? linha : linha.mid(p + d.size());
+}
+
+QString antesDoDelimitador(const QString& linha, const QString& d)
+{
+    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
+    return p < 0 ? linha : linha.left(p);
+}
+
+QStringList linhas(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString depoisDe(const QString& texto, const QString& marca)
+{
+    const int p = int(texto.indexOf(marca));
+    return p < 0 ? texto : texto.mid(p + marca.size());
+}
+
+QString antesDe(const QString& texto, const QString& marca)
+{
+    const int p = int(texto.indexOf(marca));
+    return p < 0 ? texto : texto.left(p);
+}
+
+QString limpaStatus(QString s)
+{
+    s.replace(QLatin1Char('|'), QLatin1Char(' '));
+    s.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+} // namespace
+
+TFormaEmissao TF_eDoc::retornaModoMDFe() const
+{
+    TFormaEmissao f;
+    f.MotivoContingencia = retornaJustificativaContingencia();
+    if (comboModo->ItemIndex() == 1) {
+        f.codigo = 2;
+        f.descricao = QStringLiteral("CONTINGENCIA");
+    } else {
+        f.codigo = 1;
+        f.descricao = QStringLiteral("NORMAL");
+    }
+    return f;
+}
+
+bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
+{
+    bool resultado = true;
+    if (!Q_MDFeSelecionado->Active() || Q_MDFeSelecionado->IsEmpty()) {
+        MessageDlg(QStringLiteral("Atenção! Selecione um MDFe para prosseguir! "), mtWarning, {mbOK});
+        resultado = false;
+    }
+    auto fora = consulta(QStringLiteral("SELECT m.id_mdfe FROM KORVEL_FIS.MDFE m\n"
+                                        " WHERE m.id_mdfe IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
+                                        "   AND ((:OPERACAO = 'E' AND NVL(m.situacao_mdfe, ' ') <> 'D')\n"
+                                        "     OR (:OPERACAO = 'R' AND NVL(m.situacao_mdfe, ' ') <> 'P'))"));
+    fora->ParamByName(QStringLiteral("OPERACAO"))->SetAsString(operacao);
+    fora->Open();
+    if (!fora->IsEmpty()) {
+        MessageDlg(operacao == QLatin1String("E")
+                       ? QStringLiteral("Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão resolver caso tenha MDFe em "
+                                        "Processamento.")
+                       : QStringLiteral("Atenção! Somente é permitido resolver MDFe em Processamento!\rUtilize o botão enviar caso tenha "
+                                        "MDFe em Digitação."),
+                   mtWarning, {mbOK});
+        resultado = false;
+    }
+    if (operacao == QLatin1String("E") && retornaModoMDFe().codigo == 2 && retornaJustificativaContingencia().trimmed().isEmpty()) {
+        MessageDlg(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "), mtWarning, {mbOK});
+        resultado = false;
+    }
+    return resultado;
+}
+
+void TF_eDoc::enviarMDFeFacade(TQuery* selecao)
+{
+    // The romaneio's invoices go before its manifest.
+    if (selecao->Active() && !selecao->IsEmpty()) {
+        auto nota = consulta(QStringLiteral(
+            "SELECT n.situacao\n"
+            "  FROM KORVEL_FIS.MDFE m, KORVEL_MAT.NOTA_SAIDA s, KORVEL_NFE.NOTA_FISCAL n\n"
+            " WHERE m.id_mdfe = :ID_MDFE\n"
+            "   AND s.sequencial_romaneio = :SEQUENCIAL_ROMANEIO\n"
+            "   AND n.id_nota_fiscal = s.id_nota_fiscal\n"
+            "   AND NVL(n.situacao, ' ') NOT IN ('A', 'T', 'C')\n"
+            "   AND NOT (n.situacao = 'D' AND n.forma_emissao = 2)"));
+        nota->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
+        nota->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsFloat(selecao->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat());
+        nota->Open();
+        if (!nota->IsEmpty()) {
+            MessageDlg(QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento ")
+                           + selecao->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
+                           + QStringLiteral("\rPossui nota(s) em que a situação não está Autorizada, Cancelada ou Contingência."),
+                       mtWarning, {mbOK});
+            Abort();
+        }
+    }
+    if (!validaSelecaoMDFe(QStringLiteral("E")))
+        return;
+    try {
+        if (!selecao->IsEmpty())
+            consultarStatusMDFe();
+        RichProgresso->clear();
+        enviarLoteMDFe(selecao);
+        exibirLog(QString(), QColor(Qt::black));
+        reselecionarMDFe(selecao);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        reselecionarMDFe(selecao);
+        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+    }
+}
+
+TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
+{
+    TRetornoManager ultimo;
+    try {
+        verificaNumeracaoAutomatica(QStringLiteral("MDFE"));
+        exibirLog(QStringLiteral("Montando lote de envio MDFe..."), QColor(Qt::black));
+        const double lote = gerarNumeroLoteMDFe();
+        QStringList texto{QStringLiteral("Formato=tx2")};
+        QString ultimoNumero;
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            TMDFe m;
+            m.id_mdfe = selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat();
+            ultimoNumero = selecao->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
+            setarFormaEmissaoMDFe(m);
+            setarSituacaoMDFeProcessamento(m.id_mdfe);
+            montarTX2MDFe(m, lote);
+            texto << m.MDFe;
+            exibirLog(QStringLiteral("MDFe ") + ultimoNumero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
+        }
+        exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
+        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/envia"),
+                                                {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
+        Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+                             (QStringLiteral("Retorno MDFE - ") + ultimoNumero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
+        validaException(resposta);
+
+        QStringList consultas;
+        for (const QString& linha : linhas(resposta)) {
+            QString resto = linha;
+            if (!linha.contains(QLatin1String("999")) && !linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA")))
+                resto = depoisDoDelimitador(linha, delimitador);
+            const QString chave = antesDoDelimitador(resto, delimitador).trimmed();
+            if (chave.isEmpty())
+                continue;
+            // The reply's code is asked for too: the line is read field by field in the consult's
+            // layout (protocol, key, code, reason, state ...), and without it every field after the
+            // key would be read one place off.
+            consultas << requisicaoGet(
+                QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
+                               "dtAutorizacao,nmdf,serie,nprotcanc,dtEncerramento,nprotenc,nlote&Filtro=chave=")
+                + CodificaURL(chave));
+            Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+                                 (QStringLiteral("Consulta MDFE - ") + ultimoNumero + QStringLiteral(" - ")
+                                  + consultas.join(QStringLiteral("\r\n")).left(1800))
+                                     .trimmed());
+        }
+
+        const TFormaEmissao forma = retornaModoMDFe();
+        for (const QString& linha : linhas(consultas.join(QStringLiteral("\n")))) {
+            const QString chave = antesDoDelimitador(depoisDoDelimitador(linha, delimitador), delimitador).trimmed();
+            if (chave.isEmpty() || !selecao->Locate(QStringLiteral("CHAVE_ACESSO"), Variant(chave)))
+                continue;
+            const double id = selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat();
+            try {
+                TRetornoManager r;
+                aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
+                aplicarRetornoMDFe(r, false);
+                exibirRetornoMDFe(r);
+                ultimo = r;
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                try {
+                    TMDFe m;
+                    m.id_mdfe = id;
+                    setarFormaEmissaoMDFe(m);
+                } catch (const std::exception&) {
+                }
+                exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+            }
+        }
+        return ultimo;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(ExceptionMessage(e));
+    }
+}
+
+void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& mdfe)
+{
+    const TFormaEmissao forma = retornaModoMDFe();
+    mdfe.descricaoFormaEmissao = forma.descricao;
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE\n"
+                                "     SET FORMA_EMISSAO = :FORMA,\n"
+                                "         CONTINGENCIA_DATA = CASE WHEN :FORMA = 2 THEN :DATA END,\n"
+                                "         CONTINGENCIA_JUSTIFICATIVA = CASE WHEN :FORMA = 2 THEN :JUSTIFICATIVA END\n"
+                                "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) {
+                     q.ParamByName(QStringLiteral("FORMA"))->SetAsInteger(forma.codigo);
+                     q.ParamByName(QStringLiteral("DATA"))->SetAsDateTime(U_Rotinas_BD::RetornaDataServidor());
+                     q.ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(retornaJustificativaContingencia());
+                     q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(mdfe.id_mdfe);
+                 },
+                 QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! "), false);
+}
+
+void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe)
+{
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) { q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe); },
+                 QStringLiteral("Problemas ao setar a MDFe em processamento"));
+}
+
+void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& retorno)
+{
+    if (retorno.situacao != QLatin1String("A"))
+        return;
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE\n"
+                                "     SET SITUACAO_MDFE = 'A', DATA_AUTORIZACAO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO\n"
+                                "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) {
+                     q.ParamByName(QStringLiteral("DATA"))->SetAsString(retorno.dataAutorizacao.trimmed());
+                     q.ParamByName(QStringLiteral("PROTOCOLO"))->SetAsString(retorno.protocolo.trimmed());
+                     q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(retorno.id_documento);
+                 },
+                 QStringLiteral("Problemas ao setar a MDFe para Autorizada"));
+}
+
+void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& retorno)
+{
+    if (retorno.situacao != QLatin1String("E"))
+        return;
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE\n"
+                                "     SET SITUACAO_MDFE = 'E', DATA_ENCERRAMENTO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                                "         NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = TRIM(USER)\n"
+                                "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) {
+                     q.ParamByName(QStringLiteral("DATA"))->SetAsString(retorno.dataEncerramento.trimmed());
+                     q.ParamByName(QStringLiteral("PROTOCOLO"))->SetAsString(retorno.protocoloEncerramento.trimmed());
+                     q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(retorno.id_documento);
+                 },
+                 QStringLiteral("Problemas ao setar a MDFe para Encerrada"));
+}
+
+void TF_eDoc::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe)
+{
+    TRetornoManager consultado;
+    consultarMDFe(chave, consultado, id_mdfe);
+    const QString xml = buscarXMLCancelamentoMDFe(chave);
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                                "  BEGIN\n"
+                                "    UPDATE KORVEL_FIS.MDFE\n"
+                                "       SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = TRIM(USER), XML_CANCELAMENTO = :XML,\n"
+                                "           DATA_CANCELAMENTO = TO_DATE(:DATA, 'DD/MM/YYYY HH24:MI:SS')\n"
+                                "     WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  EXCEPTION WHEN OTHERS THEN\n"
+                                "    KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                "    RAISE;\n"
+                                "  END;\n"
+                                "  KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) {
+                     q.ParamByName(QStringLiteral("XML"))->SetAsMemo(xml);
+                     q.ParamByName(QStringLiteral("DATA"))->SetAsString(consultado.dataCancelamento.trimmed());
+                     q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
+                 },
+                 QStringLiteral("Problemas ao setar a MDFe Cancelado"));
+}
+
+void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe)
+{
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                                "  BEGIN\n"
+                                "    UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  EXCEPTION WHEN OTHERS THEN\n"
+                                "    KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                "    RAISE;\n"
+                                "  END;\n"
+                                "  KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) { q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe); }, QString());
+}
+
+void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe)
+{
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) { q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe); },
+                 QStringLiteral("Problemas ao setar a MDFe em digitação"));
+}
+
+void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo)
+{
+    gravarXMLMDFe(retorno);
+    const QString& s = retorno.situacao;
+    if (s == QLatin1String("E"))
+        setarSituacaoMDFeEncerrado(retorno);
+    else if (s == QLatin1String("A"))
+        setarSituacaoMDFeAutorizado(retorno);
+    else if (s == QLatin1String("G"))
+        setarSituacaoMDFeDenegado(retorno.id_documento);
+    else if (s == QLatin1String("C"))
+        setarSituacaoMDFeCancelado(retorno.chaveAcesso, retorno.id_documento);
+    else if (s == QLatin1String("P"))
+        setarSituacaoMDFeProcessamento(retorno.id_documento);
+    else if (s == QLatin1String("D") && resolvendo) {
+        setarSituacaoMDFeDigitacao(retorno.id_documento);
+        descartarMDFe(retorno.chaveAcesso);
+    }
+}
+
+void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
+{
+    QString xml = retorno.xmlDestinatario;
+    if (xml.isEmpty()) {
+        try {
+            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=")
+                                + CodificaURL(retorno.chaveAcesso));
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            xml.clear();
+        }
+    }
+    // A manager exception, or nothing, never takes the place of the XML the MDF-e holds.
+    if (xml.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
+        xml = QStringLiteral("  ");
+    if (xml.trimmed().isEmpty())
+        return;
+    executaBloco(QStringLiteral("BEGIN\n"
+                                "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE;\n"
+                                "  COMMIT;\n"
+                                "END;"),
+                 [&](TQuery& q) {
+                     q.ParamByName(QStringLiteral("XML"))->SetAsMemo(xml);
+                     q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(retorno.id_documento);
+                 },
+                 QStringLiteral("Problemas ao setar o XML no MDFe!"));
+}
+
+void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& retorno)
+{
+    const QString& s = retorno.situacao;
+    const QString inicio = QStringLiteral("MDFe: ") + retorno.numero_documento + QStringLiteral(" : Resultado: ");
+    const QString comCodigo = inicio + retorno.codigoRetorno.trimmed() + QStringLiteral("  ") + retorno.descricaoRetorno;
+    if (s == QLatin1String("C") || (s == QLatin1String("P") && retorno.descricaoFormaEmissao == QLatin1String("CONTINGENCIA")))
+        exibirLog(inicio + retorno.descricaoRetorno, QColor(Qt::darkGreen));
+    else if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
+        exibirLog(comCodigo, QColor(Qt::red));
+    else if (s == QLatin1String("A") || s == QLatin1String("E"))
+        exibirLog(comCodigo, QColor(Qt::darkGreen));
+    else
+        exibirLog(comCodigo, QColor(Qt::black));
+}
+
+void TF_eDoc::consultarMDFe(const QString& chave, TRetornoManager& retorno, double id_mdfe)
+{
+    setarParametrosEDoc(Variant());
+    const QString resposta = requisicaoGet(
+        QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
+                       "dtAutorizacao,nmdf,serie,nprotcanc,dtencerramento,nprotenc&Filtro=chave=")
+        + CodificaURL(chave));
+    interpretarRetornoManager(resposta, retorno, id_mdfe);
+}
+
+QString TF_eDoc::buscarXMLCancelamentoMDFe(const QString& chave)
+{
+    try {
+        const QString r = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
+                                        + CodificaURL(chave));
+        validaException(r);
+        const QString marca = QStringLiteral("</procCancMDFe>");
+        const QString texto = r.mid(9);
+        const int fim = int(texto.indexOf(marca));
+        // A reply cut before its closing tag is no cancellation XML.
+        return fim < 0 ? QString() : texto.left(fim + marca.size());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void TF_eDoc::descartarMDFe(const QString& chave)
+{
+    try {
+        validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Problemas ao descartar MDFe do Manager e-Doc!") + semSegredos(ExceptionMessage(e)));
+    }
+}
+
+void TF_eDoc::reselecionarMDFe(TQuery* conjunto)
+{
+    // Only the grid is refreshed: a transaction is the business of whoever opened it, and each
+    // step of this view commits or rolls back its own.
+    try {
+        TQuery* ativa = Q_MDFe;
+        ativa->Close();
+        ativa->Open();
+        try {
+            for (conjunto->First(); !conjunto->Eof(); conjunto->Next())
+                if (ativa->Locate(QStringLiteral("ID_MDFE"), conjunto->FieldByName(QStringLiteral("ID_MDFE"))->Value())) {
+                    ativa->Edit();
+                    ativa->FieldByName(QStringLiteral("SEL"))->SetAsInteger(1);
+                    ativa->Post();
+                }
+        } catch (const std::exception&) {
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(ExceptionMessage(e), QColor(Qt::black));
+    }
+}
+
+// Resolve.
+
+void TF_eDoc::resolverMDFeFacade(TQuery* selecao)
+{
+    RichProgresso->clear();
+    if (retornaModoMDFe().codigo != 1) {
+        MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
+        return;
+    }
+    try {
+        if (!validaSelecaoMDFe(QStringLiteral("R")))
+            return;
+        if (!selecao->IsEmpty())
+            consultarStatusMDFe();
+        QList<QPair<double, QString>> documentos;
+        for (; !selecao->Eof(); selecao->Next())
+            documentos.append({selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat(),
+                               selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString()});
+        for (const auto& [id, chave] : documentos) {
+            TRetornoManager r;
+            resolverMDFe(id, chave, r);
+            exibirLog(QString(), QColor(Qt::black));
+        }
+        reselecionarMDFe(selecao);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        reselecionarMDFe(selecao);
+        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno)
+{
+    try {
+        exibirLog(QStringLiteral("Consultando MDFe ..."), QColor(Qt::black));
+        consultarMDFe(chave, retorno, id_mdfe);
+        const QString s = retorno.situacao;
+        if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
+            || s == QLatin1String("REJEITADA")) {
+            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            exibirLog(QStringLiteral("Resolvendo MDFe..."), QColor(Qt::black));
+            QString resposta;
+            try {
+                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                const QString numero = Q_MDFe->Active() && !Q_MDFe->IsEmpty()
+                                           ? Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
+                                           : retorno.numero_documento;
+                Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+                                     (QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
+                validaException(resposta);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                const QString falha = ExceptionMessage(e);
+                setarSituacaoMDFeDigitacao(id_mdfe);
+                if (!falha.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
+                    descartarMDFe(chave);
+                throw Exception(falha);
+            }
+            aplicarRegrasContingencia(id_mdfe, chave, retorno, true, QString(), resposta);
+        } else if (retorno.descricaoRetorno.isEmpty()) {
+            retorno.descricaoRetorno = QStringLiteral("MDFe Resolvido, faça as correções e transmita novamente");
+        }
+        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        aplicarRetornoMDFe(retorno, true);
+        exibirRetornoMDFe(retorno);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+    }
+}
+
+// Service status and mode.
+
+void TF_eDoc::consultarStatusMDFe()
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    try {
+        btnAtualizaStatus->SetEnabled(false);
+        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
+        if (TrataCertificadoVencido(retorno)) {
+            btnAtualizaStatus->SetEnabled(false);
+            return;
+        }
+        validaException(retorno);
+        interpretarStatusMDFe(retorno);
+        RichProgresso->clear();
+        TimerAtualizaStatus->SetEnabled(false);
+        TimerAtualizaStatus->SetEnabled(true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(semSegredos(ExceptionMessage(e)));
+    }
+}
+
+void TF_eDoc::interpretarStatusMDFe(const QString& retorno)
+{
+    QString s = depoisDe(retorno, QStringLiteral("AMBIENTE="));
+    lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
+    s = depoisDe(s, QStringLiteral("MODOATUAL="));
+    const QString inicio = s.left(10);
+    const QString modo = (inicio.toUpper().contains(QLatin1String("NORMAL")) ? s.left(6) : s.left(12)).trimmed();
+    comboModo->SetItemIndex(modo == QLatin1String("Normal") ? 0 : 1);
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+    const int normal = int(s.indexOf(QLatin1String("NORMAL=")));
+    if (normal >= 0) {
+        const QString resto = s.mid(normal + 7 + 4);
+        lblSefaz->SetCaption(limpaStatus(antesDe(resto, QStringLiteral("[Estatística]"))));
+    }
+}
+
+void TF_eDoc::alterarModoMDFe(const QString& modo)
+{
+    try {
+        RichProgresso->clear();
+        exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
+        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/modo") + montaConsulta({{QStringLiteral("Modo"), modo}}));
+        exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
+        validaException(retorno);
+        validarModo(retorno);
+        if (modo.toUpper() != QLatin1String("NORMAL")) {
+            GroupBoxMotivoContingencia->SetVisible(true);
+            MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência."),
+                       mtInformation, {mbOK});
+        } else {
+            GroupBoxMotivoContingencia->SetVisible(false);
+            MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"), mtInformation, {mbOK});
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
+                       + semSegredos(ExceptionMessage(e)),
+                   mtError, {mbOK});
+        try {
+            consultarStatusMDFe();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& f) {
+            exibirLog(ExceptionMessage(f), QColor(Qt::red));
+        }
+    }
+}
+
+void TF_eDoc::carregarModosMDFe()
+{
+    comboModo->clear();
+    comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("Contingência")});
+    comboModo->SetItemIndex(0);
+}
+
+} // namespace korvel::edoc
