@@ -568,15 +568,41 @@ void toSlow(SumState& st)
     st.exact = false;
 }
 
-void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
+// Adds coef / 10^k (signed) to the exact sum when it stays within its limit; false when the sum
+// must go on in the general decimal.
+bool addExact(SumState& st, i128 coef, int k)
 {
-    if (isNullArg(v)) return;
+    if (!st.exact || k > 36 || coef > kSumLimit || coef < -kSumLimit) return false;
+    if (k > st.scale) {
+        const i128 f = pow10i(k - st.scale);
+        if (st.sum > kSumLimit / f || st.sum < -kSumLimit / f) return false;
+        st.sum *= f;
+        st.scale = k;
+    }
+    const int up = st.scale - k;
+    if (up > 0 && (coef > kSumLimit / pow10i(up) || coef < -kSumLimit / pow10i(up))) return false;
+    const i128 add = coef * pow10i(up);
+    if (st.sum + add > kSumLimit || st.sum + add < -kSumLimit) return false;
+    st.sum += add;
+    return true;
+}
+
+SumState* sumStateOrError(sqlite3_context* ctx)
+{
     SumState* st = nullptr;
     try {
         st = sumState(ctx, true);
     } catch (const std::bad_alloc&) {
     }
-    if (!st) return sqlite3_result_error_nomem(ctx);
+    if (!st) sqlite3_result_error_nomem(ctx);
+    return st;
+}
+
+void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    if (isNullArg(v)) return;
+    SumState* st = sumStateOrError(ctx);
+    if (!st) return;
     try {
         st->count += sign;
         qint64 c;
@@ -590,25 +616,7 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
                 return;
             }
         }
-        if (st->exact && fastOperand(v, c, k)) {
-            if (k > st->scale) {
-                const i128 f = pow10i(k - st->scale);
-                if (st->sum > kSumLimit / f || st->sum < -kSumLimit / f) {
-                    toSlow(*st);
-                } else {
-                    st->sum *= f;
-                    st->scale = k;
-                }
-            }
-            if (st->exact) {
-                const i128 add = i128(c) * pow10i(st->scale - k) * sign;
-                if (st->sum + add > kSumLimit || st->sum + add < -kSumLimit) toSlow(*st);
-                else {
-                    st->sum += add;
-                    return;
-                }
-            }
-        }
+        if (st->exact && fastOperand(v, c, k) && addExact(*st, i128(c) * sign, k)) return;
         toSlow(*st);
         const Decimal d = valueDecimal(v, nlsOf(ctx));
         *st->slow = sign > 0 ? add(*st->slow, d) : subtract(*st->slow, d);
@@ -617,8 +625,45 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
     }
 }
 
+// SUM(a * b) and AVG(a * b) as one step: the product of two amounts goes into the exact sum as
+// its scaled integer, without a call of ORA_MUL and its double in between. A row where either
+// factor is Null adds nothing, as its product is Null; other factors take ORA_MUL's decimal path.
+void accumulateProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int sign)
+{
+    if (isNullArg(a) || isNullArg(b)) return;
+    SumState* st = sumStateOrError(ctx);
+    if (!st) return;
+    try {
+        qint64 ca, cb;
+        int sa, sb;
+        const bool fast = fastOperand(a, ca, sa) && fastOperand(b, cb, sb);
+        if (fast && addExact(*st, i128(ca) * cb * sign, sa + sb)) {
+            st->count += sign;
+            return;
+        }
+        Decimal product;
+        if (fast) {
+            Decimal x = Decimal::fromInteger(ca), y = Decimal::fromInteger(cb);
+            x.point -= sa;
+            y.point -= sb;
+            product = multiply(x, y);
+        } else {
+            const NlsSettings& nls = nlsOf(ctx);
+            product = multiply(valueDecimal(a, nls), valueDecimal(b, nls));
+        }
+        if (product.point > 125) throwError(1426, "numeric overflow");
+        st->count += sign;
+        toSlow(*st);
+        *st->slow = sign > 0 ? add(*st->slow, product) : subtract(*st->slow, product);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+}
+
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], 1); }
 void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], -1); }
+void sumProductStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulateProduct(ctx, argv[0], argv[1], 1); }
+void sumProductInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulateProduct(ctx, argv[0], argv[1], -1); }
 
 template <bool average>
 void sumValue(sqlite3_context* ctx)
@@ -851,6 +896,8 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_FIT_TEXT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitTextFn, nullptr, nullptr, nullptr);
     sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_SUM_MUL", 2, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumProductStep, sumFinal<false>, sumValue<false>, sumProductInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG_MUL", 2, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumProductStep, sumFinal<true>, sumValue<true>, sumProductInverse, nullptr);
 }
 
 } // namespace oracle::detail
