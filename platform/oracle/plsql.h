@@ -13,4 +13,9 @@ void installPlsql(Database& db);
 // exception the block does not handle.
 void runPlsqlBlock(Session& session, const QString& text, std::vector<std::pair<QString, korvel::Variant>>& binds);
 
+// Whether table-free expressions of blocks (literals, variables, arithmetic, ||, comparisons...)
+// are evaluated without a statement; on by default. Off, each runs as its SELECT ... FROM DUAL,
+// the answer the evaluator must give.
+void setFastExpressions(bool on);
+
 } // namespace oracle
