@@ -427,14 +427,21 @@ Val eval(const Node& n, const Context& cx)
             if (b.i == 0) throw GiveUp{};   // ORA-01476, raised by the statement
             if (b.i != -1 && a.i % b.i == 0) return intVal(a.i / b.i);
         }
-        if (n.op != Op::Div) {
+        {
             qint64 ca, cb;
             int sa, sb;
             if (scaled(a, ca, sa) && scaled(b, cb, sb)) {
-                if (n.op == Op::Mul) return resultScaled(i128(ca) * cb, sa + sb);
-                const int k = std::max(sa, sb);
-                const i128 x = i128(ca) * pow10(k - sa), y = i128(cb) * pow10(k - sb);
-                return resultScaled(n.op == Op::Add ? x + y : x - y, k);
+                if (n.op == Op::Div) {
+                    qint64 q;
+                    int k;
+                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k);
+                } else if (n.op == Op::Mul) {
+                    return resultScaled(i128(ca) * cb, sa + sb);
+                } else {
+                    const int k = std::max(sa, sb);
+                    const i128 x = i128(ca) * pow10(k - sa), y = i128(cb) * pow10(k - sb);
+                    return resultScaled(n.op == Op::Add ? x + y : x - y, k);
+                }
             }
         }
         const Decimal x = decimalOf(a), y = decimalOf(b);

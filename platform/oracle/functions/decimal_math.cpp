@@ -253,6 +253,38 @@ bool scaledInteger(double value, qint64& coef, int& scale)
     return true;
 }
 
+bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scale)
+{
+    if (cb == 0) return false;
+    using u128 = unsigned __int128;
+    const bool negative = (ca < 0) != (cb < 0);
+    u128 n = u128(ca < 0 ? -(ca + 1) + u128(1) : u128(ca));
+    const u128 d = u128(cb < 0 ? -(cb + 1) + u128(1) : u128(cb));
+    // a / b = (n / d) / 10^(sa - sb)
+    int s = sa - sb;
+    if (s < 0) {
+        if (s < -18) return false;
+        n *= u128(pow10i(-s));
+        s = 0;
+    }
+    constexpr u128 kLimit = u128(1) << 100;   // n times 10 stays in 128 bits
+    for (int k = 0; k <= 15; ++k, ++s) {
+        // 64-bit division where both fit: a 128-bit one is a library call.
+        const bool small = n <= u128(std::numeric_limits<quint64>::max()) && d <= u128(std::numeric_limits<quint64>::max());
+        const u128 r = small ? u128(quint64(n) % quint64(d)) : n % d;
+        if (r == 0) {
+            const u128 q = small ? u128(quint64(n) / quint64(d)) : n / d;
+            if (q > u128(kMaxExactCoef)) return false;
+            coef = negative ? -qint64(q) : qint64(q);
+            scale = s;
+            return true;
+        }
+        if (n >= kLimit) return false;
+        n *= 10;
+    }
+    return false;
+}
+
 Decimal add(const Decimal& a, const Decimal& b) { return addSigned(a, b, false); }
 Decimal subtract(const Decimal& a, const Decimal& b) { return addSigned(a, b, true); }
 
@@ -517,6 +549,11 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
             const qint64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
             if (y == 0) throwError(1476, "divisor is equal to zero");
             if (y != -1 && x % y == 0) return sqlite3_result_int64(ctx, x / y);
+        }
+        if (op == Op::Div && fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+            qint64 q;
+            int k;
+            if (exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(ctx, q, k);
         }
         const NlsSettings& nls = nlsOf(ctx);
         const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);

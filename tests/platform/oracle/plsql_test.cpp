@@ -223,6 +223,9 @@ TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
          "A=2:0,3 B=2:123456912469129 C=2:3E-14 D=1:1005 E=1:0 F=1:100000000000000000"},
         {"beyond the integers", "DECLARE v NUMBER := 4611686018427387904; BEGIN :a := v * 4; :b := 999999999999999999 * 10; END;",
          {{"a", null}, {"b", null}}, "A=2:1,84467440737096E+19 B=2:1E+19"},
+        {"exact and long quotients", "DECLARE n NUMBER := 12345; BEGIN :a := n / 100; :b := -7.5 / 2.5; :c := 0.03 / 4; :d := 10 / 7; :e := 5 / -0.5;"
+         " :f := 1 / 0.25; END;", {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
+         "A=2:123,45 B=1:-3 C=2:0,0075 D=2:1,42857142857143 E=1:-10 F=1:4"},
         {"MOD", "BEGIN :a := MOD(-7, 3); :b := MOD(7, 0); :c := MOD(5.3, 1); :d := MOD(NULL, 2); END;",
          {{"a", null}, {"b", null}, {"c", null}, {"d", null}}, "A=1:-1 B=1:7 C=2:0,3 D=0:<null>"},
         {"typed variables round", "DECLARE v NUMBER(15,2); w NUMBER(5,1) := 2.25; i INTEGER := 7 / 2; BEGIN v := 100 / 3; :a := v * 3; :b := w; :c := i; END;",

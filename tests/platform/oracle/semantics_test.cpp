@@ -536,3 +536,22 @@ TEST_F(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
     EXPECT_EQ(error(QStringLiteral("SELECT SUM(A * T) FROM KORVEL_MAT.FATOR")).left(9), QStringLiteral("ORA-01722"));
     EXPECT_EQ(error(QStringLiteral("SELECT SUM(A * T) FROM KORVEL_MAT.FATOR WHERE GRUPO = 6")).left(9), QStringLiteral("ORA-01722"));
 }
+
+// A quotient that is a short decimal is found in machine integers; it must be the long
+// division's, sign, scale and type included, and one that is not short still takes Oracle's digits.
+TEST_F(Semantics, QuotientsAreExactDecimals)
+{
+    runCases(*this, {
+        {"an integer over a power of ten", "SELECT TO_CHAR(12345 / 100), TO_CHAR(-7 / 1000), TO_CHAR(0 / 0.5) FROM DUAL", {}, {"123,45|-,007|0"}},
+        {"amounts over amounts", "SELECT TO_CHAR(12.5 / 0.25), TO_CHAR(-7.5 / 2.5), TO_CHAR(5 / -0.5), TO_CHAR(0.03 / 4) FROM DUAL", {}, {"50|-3|-10|,0075"}},
+        {"scales apart", "SELECT TO_CHAR(0.0000001 / 10000000), TO_CHAR(123456789012345 / 0.001), TO_CHAR(1 / 0.0000008) FROM DUAL", {},
+         {",00000000000001|123456789012345000|1250000"}},
+        {"no short quotient", "SELECT TO_CHAR(0.01 / 3), TO_CHAR(10 / 7), TO_CHAR(-2 / 3) FROM DUAL", {},
+         {",003333333333333333333333333333333333333333|1,42857142857142857142857142857142857143|-,6666666666666666666666666666666666666667"}},
+        {"whole quotients are integers", "SELECT 7.5 / 2.5 + 0, 1 / 0.25 FROM DUAL", {}, {"3|4"}},
+        {"a third's digits reach the next operator", "SELECT TO_CHAR(1 / 3 * 3), TO_CHAR(0.3 / 3 * 3) FROM DUAL", {}, {",9999999999999999999999999999999999999999|,3"}},
+    });
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 12345 / 100 FROM DUAL")).AsFloat(), 123.45);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 1 / 0.25 FROM DUAL")).type(), Variant::Type::Integer);
+    runErrors(*this, {{"a zero divisor of places", "SELECT 1.5 / 0.0 FROM DUAL", {}, "ORA-01476"}});
+}
