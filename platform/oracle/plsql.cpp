@@ -1,7 +1,8 @@
 // The PL/SQL interpreter. A block is parsed into a tree of statements; every expression and SQL
 // statement in it is kept as SQL text in which the block's variables have become binds named
 // KRV$V_<name> (record fields KRV$V_<record>$<field>, cursor attributes KRV$V_<cursor>$$<attr>),
-// and is run by the session's SQL engine when the statement executes.
+// and is run by the session's SQL engine when the statement executes (a simple table-free
+// expression by the evaluator of plsql_eval.h, which gives the statement's value).
 #include "platform/oracle/plsql.h"
 
 #include "platform/oracle/plsql_eval.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The PL/SQL interpreter for anonymous blocks. Expressions and SQL inside a block run through the
 // SQL engine of the block's session, with the block's variables passed as binds, so every function,
-// NLS rule and Oracle semantic of SQL holds in PL/SQL too.
+// NLS rule and Oracle semantic of SQL holds in PL/SQL too; a table-free expression of the simple
+// kinds is evaluated without a statement, to the same value (plsql_eval.h).
 #include "platform/oracle/engine.h"
 
 namespace oracle {

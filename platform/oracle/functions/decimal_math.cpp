@@ -495,8 +495,32 @@ void resultScaled(sqlite3_context* ctx, i128 coef, int scale)
     resultDecimal(ctx, toOraclePrecision(decimalOf(s)));
 }
 
+// The last double read as a scaled integer: SUM, AVG and a product over one row read the same
+// amount one after another.
+struct LastScaled {
+    quint64 bits = 0;
+    bool valid = false, ok = false;
+    qint64 coef = 0;
+    int scale = 0;
+};
+
+bool scaledIntegerOnce(double value, qint64& coef, int& scale, LastScaled* last)
+{
+    if (!last) return scaledInteger(value, coef, scale);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (last->valid && last->bits == bits) {
+        coef = last->coef;
+        scale = last->scale;
+        return last->ok;
+    }
+    const bool ok = scaledInteger(value, coef, scale);
+    *last = {bits, true, ok, ok ? coef : 0, ok ? scale : 0};
+    return ok;
+}
+
 // An operand as an exact scaled integer, when it is one (the common case of amounts).
-bool fastOperand(sqlite3_value* v, qint64& coef, int& scale)
+bool fastOperand(sqlite3_value* v, qint64& coef, int& scale, LastScaled* last = nullptr)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
@@ -507,7 +531,7 @@ bool fastOperand(sqlite3_value* v, qint64& coef, int& scale)
         return true;
     }
     case SQLITE_FLOAT:
-        return sqlite3_value_subtype(v) == 0 && scaledInteger(sqlite3_value_double(v), coef, scale);
+        return sqlite3_value_subtype(v) == 0 && scaledIntegerOnce(sqlite3_value_double(v), coef, scale, last);
     default:
         return false;
     }
@@ -520,6 +544,15 @@ bool isNullArg(sqlite3_value* v)
 }
 
 const NlsSettings& nlsOf(sqlite3_context* ctx) { return *static_cast<const NlsSettings*>(sqlite3_user_data(ctx)); }
+
+// What the aggregates of one connection share (SQLite steps a connection on one thread at a
+// time): the NLS settings and the amount read last.
+struct AggregateShared {
+    const NlsSettings* nls;
+    LastScaled last;
+};
+
+AggregateShared& sharedOf(sqlite3_context* ctx) { return *static_cast<AggregateShared*>(sqlite3_user_data(ctx)); }
 
 void reportError(sqlite3_context* ctx, const OracleError& e)
 {
@@ -635,27 +668,44 @@ SumState* sumStateOrError(sqlite3_context* ctx)
     return st;
 }
 
+// value * 10^scale as a whole number, when the value has no more than `scale` places.
+bool sumScaled(double value, int scale, qint64& coef, LastScaled* last)
+{
+    qint64 c;
+    int k;
+    if (scaledIntegerOnce(value, c, k, last)) {
+        if (k > scale) return false;
+        const i128 r = i128(c) * pow10i(scale - k);
+        if (r > kMaxExactCoef || r < -kMaxExactCoef) return scaledAt(value, scale, coef);
+        coef = qint64(r);
+        return true;
+    }
+    return scaledAt(value, scale, coef);
+}
+
 void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
 {
     if (isNullArg(v)) return;
     SumState* st = sumStateOrError(ctx);
     if (!st) return;
+    AggregateShared& shared = sharedOf(ctx);
     try {
         st->count += sign;
         qint64 c;
         int k;
         // After the first amounts the sum has their scale: a value of no more places is added as is.
+        // The amount's own scale (read once for the row's aggregates) tells whether it has no more places.
         if (st->exact && st->scale > 0 && sqlite3_value_type(v) == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0
-            && scaledAt(sqlite3_value_double(v), st->scale, c)) {
+            && sumScaled(sqlite3_value_double(v), st->scale, c, &shared.last)) {
             const i128 add = i128(c) * sign;
             if (st->sum + add <= kSumLimit && st->sum + add >= -kSumLimit) {
                 st->sum += add;
                 return;
             }
         }
-        if (st->exact && fastOperand(v, c, k) && addExact(*st, i128(c) * sign, k)) return;
+        if (st->exact && fastOperand(v, c, k, &shared.last) && addExact(*st, i128(c) * sign, k)) return;
         toSlow(*st);
-        const Decimal d = valueDecimal(v, nlsOf(ctx));
+        const Decimal d = valueDecimal(v, *shared.nls);
         *st->slow = sign > 0 ? add(*st->slow, d) : subtract(*st->slow, d);
     } catch (const OracleError& e) {
         reportError(ctx, e);
@@ -670,10 +720,11 @@ void accumulateProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b,
     if (isNullArg(a) || isNullArg(b)) return;
     SumState* st = sumStateOrError(ctx);
     if (!st) return;
+    AggregateShared& shared = sharedOf(ctx);
     try {
         qint64 ca, cb;
         int sa, sb;
-        const bool fast = fastOperand(a, ca, sa) && fastOperand(b, cb, sb);
+        const bool fast = fastOperand(a, ca, sa, &shared.last) && fastOperand(b, cb, sb, &shared.last);
         if (fast && addExact(*st, i128(ca) * cb * sign, sa + sb)) {
             st->count += sign;
             return;
@@ -685,8 +736,7 @@ void accumulateProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b,
             y.point -= sb;
             product = multiply(x, y);
         } else {
-            const NlsSettings& nls = nlsOf(ctx);
-            product = multiply(valueDecimal(a, nls), valueDecimal(b, nls));
+            product = multiply(valueDecimal(a, *shared.nls), valueDecimal(b, *shared.nls));
         }
         if (product.point > 125) throwError(1426, "numeric overflow");
         st->count += sign;
@@ -931,10 +981,14 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);
     sqlite3_create_function_v2(db, "ORA_FIT_NUMBER", 3, flags, nls, fitNumberFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_FIT_TEXT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitTextFn, nullptr, nullptr, nullptr);
-    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
-    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
-    sqlite3_create_window_function(db, "ORA_SUM_MUL", 2, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumProductStep, sumFinal<false>, sumValue<false>, sumProductInverse, nullptr);
-    sqlite3_create_window_function(db, "ORA_AVG_MUL", 2, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumProductStep, sumFinal<true>, sumValue<true>, sumProductInverse, nullptr);
+    // The aggregates' shared part lives as long as their registrations: the last one frees it.
+    auto* shared = new AggregateShared{static_cast<const NlsSettings*>(nls), {}};
+    const int aggregate = SQLITE_UTF8 | SQLITE_SUBTYPE;
+    sqlite3_create_window_function(db, "ORA_SUM", 1, aggregate, shared, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, aggregate, shared, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_SUM_MUL", 2, aggregate, shared, sumProductStep, sumFinal<false>, sumValue<false>, sumProductInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG_MUL", 2, aggregate, shared, sumProductStep, sumFinal<true>, sumValue<true>, sumProductInverse,
+                                   [](void* p) { delete static_cast<AggregateShared*>(p); });
 }
 
 } // namespace oracle::detail
