@@ -224,11 +224,22 @@ bool scaledInteger(double value, qint64& coef, int& scale)
     // Amounts, quantities and rates have a few places: the first scale at which the double is that
     // decimal's is its shortest one, found without the division loop below.
     if (mag < 1e11) {
-        for (int k = 1; k <= 4; ++k)
-            if (scaledAt(value, k, coef)) {
+        // Read at four places once; the whole number's trailing zeros give the shortest scale.
+        const double v = value * 1e4;
+        const double r = (v + 6755399441055744.0) - 6755399441055744.0;
+        if (std::fabs(v - r) <= std::fabs(v) * 1e-14) {
+            qint64 c = qint64(r);
+            int k = 4;
+            while (k > 0 && c % 10 == 0) {
+                c /= 10;
+                --k;
+            }
+            if (k > 0 && double(c) / kPow10[k] == value) {
+                coef = c;
                 scale = k;
                 return true;
             }
+        }
     }
     // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
     // decimal's digits exactly (the product's error is far below one half); its trailing zeros

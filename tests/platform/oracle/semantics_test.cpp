@@ -2,10 +2,12 @@
 // dates through the session's NLS settings, atomic statements and blocks, savepoints, comments,
 // deep statements and the smaller functions the module's searches use.
 #include "platform/oracle/engine.h"
+#include "platform/oracle/functions/format_internal.h"
 
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -554,4 +556,36 @@ TEST_F(Semantics, QuotientsAreExactDecimals)
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 12345 / 100 FROM DUAL")).AsFloat(), 123.45);
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 1 / 0.25 FROM DUAL")).type(), Variant::Type::Integer);
     runErrors(*this, {{"a zero divisor of places", "SELECT 1.5 / 0.0 FROM DUAL", {}, "ORA-01476"}});
+}
+
+// The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
+// the double stands for, for amounts of every scale, sign and size, and refuses doubles that
+// stand for no short decimal.
+TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
+{
+    using oracle::detail::Decimal;
+    int read = 0;
+    quint32 seed = 777;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int places = int(seed % 8);
+        const qint64 magnitude = qint64(seed >> 3) * ((seed & 4) ? 1000003 : 1) % 100000000000000LL;
+        const double value = (seed & 1 ? -1.0 : 1.0) * double(magnitude) / std::pow(10.0, places);
+        qint64 coef = 0;
+        int scale = 0;
+        if (!oracle::detail::scaledInteger(value, coef, scale)) continue;
+        ++read;
+        const Decimal expected = oracle::detail::decimalOfDouble(value);
+        Decimal got = Decimal::fromInteger(coef);
+        got.point -= scale;
+        ASSERT_EQ(oracle::detail::compare(got, expected), 0) << value << " read as " << coef << "e-" << scale;
+        ASSERT_TRUE(scale == 0 || coef % 10 != 0) << value;
+    }
+    EXPECT_GT(read, 150000);
+    // Doubles of no short decimal: a sum's binary noise.
+    for (double noisy : {0.1 + 0.2, 1.1 * 1.1, 0.7 + 0.1 + 0.1}) {
+        qint64 coef;
+        int scale;
+        EXPECT_FALSE(oracle::detail::scaledInteger(noisy, coef, scale)) << noisy;
+    }
 }
