@@ -329,6 +329,60 @@ void BM_DirectSqliteInsertLoop(benchmark::State& state)
 }
 BENCHMARK(BM_DirectSqliteInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same loop on a database file, beside the bare connection's prepared INSERT on a file with
+// the engine's journal settings and the table as the engine creates it.
+void BM_EnginePlsqlFileInsertLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = benchFile();
+        {
+            auto db = oracle::Database::open(path);
+            auto s = db->openSession();
+            s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
+            s->commit();
+            state.ResumeTiming();
+            s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
+                           .arg(kLoopRows));
+            s->commit();
+            state.PauseTiming();
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EnginePlsqlFileInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DirectSqliteFileInsertLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = benchFile();
+        sqlite3* h = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &h);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 1; i <= kLoopRows; ++i) {
+            sqlite3_reset(st);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_double(st, 2, i / 100.0);
+            sqlite3_bind_int(st, 3, i % 7);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(h);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DirectSqliteFileInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_EnginePlsqlComputeLoop(benchmark::State& state)
 {
     auto db = oracle::Database::open(":memory:");

@@ -1,12 +1,16 @@
 // The PL/SQL interpreter. A block is parsed into a tree of statements; every expression and SQL
 // statement in it is kept as SQL text in which the block's variables have become binds named
 // KRV$V_<name> (record fields KRV$V_<record>$<field>, cursor attributes KRV$V_<cursor>$$<attr>),
-// and is run by the session's SQL engine when the statement executes.
+// and is run by the session's SQL engine when the statement executes (a simple table-free
+// expression by the evaluator of plsql_eval.h, which gives the statement's value).
 #include "platform/oracle/plsql.h"
+
+#include "platform/oracle/plsql_eval.h"
 
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/functions/format_internal.h"
 
+#include <atomic>
 #include <cmath>
 #include <QHash>
 #include <QSet>
@@ -22,6 +26,8 @@ namespace {
 using sql::Token;
 
 const QString kVarPrefix = QStringLiteral("KRV$V_");
+
+std::atomic<bool> fastExpressions{true};
 
 struct PStmt;
 using PStmtP = std::shared_ptr<PStmt>;
@@ -669,6 +675,8 @@ private:
     Variant fitted(const QString& type, const Variant& v) const
     {
         if (v.IsNull()) return v;
+        // A NUMBER without precision keeps any number as it is.
+        if (type == QLatin1String("NUMBER") && v.type() != Variant::Type::String && v.type() != Variant::Type::Date) return v;
         const QString base = type.section(QLatin1Char('('), 0, 0);
         const QString inside = type.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
         static const QSet<QString> numbers = {QStringLiteral("NUMBER"), QStringLiteral("INTEGER"), QStringLiteral("PLS_INTEGER"),
@@ -770,7 +778,26 @@ private:
         return st;
     }
 
+    // A variable's bind read by the key it is kept under (the bind's name without KRV$V_), as read() does.
+    static Variant readBind(void* self, const QString& name, const QString& key)
+    {
+        auto* in = static_cast<Interpreter*>(self);
+        if (key.isEmpty() || key.endsWith(QLatin1String("$$ROWID"))) return in->read(name);
+        if (Variant* v = in->findVar(key)) return *v;
+        return Variant();
+    }
+
+    // A table-free expression is evaluated here; anything else runs as the statement.
     Variant eval(const QString& sql)
+    {
+        if (const plsql::FastExpr* f = fastExpressions.load(std::memory_order_relaxed) ? plsql::fastExpression(sql) : nullptr) {
+            Variant v;
+            if (plsql::evaluate(*f, &Interpreter::readBind, this, s_.nls(), v)) return v;
+        }
+        return evalStatement(sql);
+    }
+
+    Variant evalStatement(const QString& sql)
     {
         auto st = prepare(sql);
         st->execute();
@@ -1070,6 +1097,8 @@ void runPlsqlBlock(Session& session, const QString& text, std::vector<std::pair<
     }
     Interpreter(session, binds).run(*tree);
 }
+
+void setFastExpressions(bool on) { fastExpressions = on; }
 
 void installPlsql(Database& db)
 {

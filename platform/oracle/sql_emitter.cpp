@@ -343,6 +343,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
     else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
     else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
+    // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
+    if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
+        && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
+        && argSql.size() == 1 && argSql[0].startsWith(QLatin1String("ORA_MUL("))) {
+        fn += QStringLiteral("_MUL");
+        argSql[0] = argSql[0].mid(8).chopped(1);
+    }
     else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
     else if (name == QLatin1String("LISTAGG")) {
         // Without a separator Oracle joins the values with nothing between them.

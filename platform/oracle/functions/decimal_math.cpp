@@ -224,11 +224,22 @@ bool scaledInteger(double value, qint64& coef, int& scale)
     // Amounts, quantities and rates have a few places: the first scale at which the double is that
     // decimal's is its shortest one, found without the division loop below.
     if (mag < 1e11) {
-        for (int k = 1; k <= 4; ++k)
-            if (scaledAt(value, k, coef)) {
+        // Read at four places once; the whole number's trailing zeros give the shortest scale.
+        const double v = value * 1e4;
+        const double r = (v + 6755399441055744.0) - 6755399441055744.0;
+        if (std::fabs(v - r) <= std::fabs(v) * 1e-14) {
+            qint64 c = qint64(r);
+            int k = 4;
+            while (k > 0 && c % 10 == 0) {
+                c /= 10;
+                --k;
+            }
+            if (k > 0 && double(c) / kPow10[k] == value) {
+                coef = c;
                 scale = k;
                 return true;
             }
+        }
     }
     // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
     // decimal's digits exactly (the product's error is far below one half); its trailing zeros
@@ -251,6 +262,38 @@ bool scaledInteger(double value, qint64& coef, int& scale)
     coef = c;
     scale = k;
     return true;
+}
+
+bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scale)
+{
+    if (cb == 0) return false;
+    using u128 = unsigned __int128;
+    const bool negative = (ca < 0) != (cb < 0);
+    u128 n = u128(ca < 0 ? -(ca + 1) + u128(1) : u128(ca));
+    const u128 d = u128(cb < 0 ? -(cb + 1) + u128(1) : u128(cb));
+    // a / b = (n / d) / 10^(sa - sb)
+    int s = sa - sb;
+    if (s < 0) {
+        if (s < -18) return false;
+        n *= u128(pow10i(-s));
+        s = 0;
+    }
+    constexpr u128 kLimit = u128(1) << 100;   // n times 10 stays in 128 bits
+    for (int k = 0; k <= 15; ++k, ++s) {
+        // 64-bit division where both fit: a 128-bit one is a library call.
+        const bool small = n <= u128(std::numeric_limits<quint64>::max()) && d <= u128(std::numeric_limits<quint64>::max());
+        const u128 r = small ? u128(quint64(n) % quint64(d)) : n % d;
+        if (r == 0) {
+            const u128 q = small ? u128(quint64(n) / quint64(d)) : n / d;
+            if (q > u128(kMaxExactCoef)) return false;
+            coef = negative ? -qint64(q) : qint64(q);
+            scale = s;
+            return true;
+        }
+        if (n >= kLimit) return false;
+        n *= 10;
+    }
+    return false;
 }
 
 Decimal add(const Decimal& a, const Decimal& b) { return addSigned(a, b, false); }
@@ -463,8 +506,32 @@ void resultScaled(sqlite3_context* ctx, i128 coef, int scale)
     resultDecimal(ctx, toOraclePrecision(decimalOf(s)));
 }
 
+// The last double read as a scaled integer: SUM, AVG and a product over one row read the same
+// amount one after another.
+struct LastScaled {
+    quint64 bits = 0;
+    bool valid = false, ok = false;
+    qint64 coef = 0;
+    int scale = 0;
+};
+
+bool scaledIntegerOnce(double value, qint64& coef, int& scale, LastScaled* last)
+{
+    if (!last) return scaledInteger(value, coef, scale);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (last->valid && last->bits == bits) {
+        coef = last->coef;
+        scale = last->scale;
+        return last->ok;
+    }
+    const bool ok = scaledInteger(value, coef, scale);
+    *last = {bits, true, ok, ok ? coef : 0, ok ? scale : 0};
+    return ok;
+}
+
 // An operand as an exact scaled integer, when it is one (the common case of amounts).
-bool fastOperand(sqlite3_value* v, qint64& coef, int& scale)
+bool fastOperand(sqlite3_value* v, qint64& coef, int& scale, LastScaled* last = nullptr)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
@@ -475,7 +542,7 @@ bool fastOperand(sqlite3_value* v, qint64& coef, int& scale)
         return true;
     }
     case SQLITE_FLOAT:
-        return sqlite3_value_subtype(v) == 0 && scaledInteger(sqlite3_value_double(v), coef, scale);
+        return sqlite3_value_subtype(v) == 0 && scaledIntegerOnce(sqlite3_value_double(v), coef, scale, last);
     default:
         return false;
     }
@@ -488,6 +555,15 @@ bool isNullArg(sqlite3_value* v)
 }
 
 const NlsSettings& nlsOf(sqlite3_context* ctx) { return *static_cast<const NlsSettings*>(sqlite3_user_data(ctx)); }
+
+// What the aggregates of one connection share (SQLite steps a connection on one thread at a
+// time): the NLS settings and the amount read last.
+struct AggregateShared {
+    const NlsSettings* nls;
+    LastScaled last;
+};
+
+AggregateShared& sharedOf(sqlite3_context* ctx) { return *static_cast<AggregateShared*>(sqlite3_user_data(ctx)); }
 
 void reportError(sqlite3_context* ctx, const OracleError& e)
 {
@@ -517,6 +593,11 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
             const qint64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
             if (y == 0) throwError(1476, "divisor is equal to zero");
             if (y != -1 && x % y == 0) return sqlite3_result_int64(ctx, x / y);
+        }
+        if (op == Op::Div && fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+            qint64 q;
+            int k;
+            if (exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(ctx, q, k);
         }
         const NlsSettings& nls = nlsOf(ctx);
         const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
@@ -568,50 +649,110 @@ void toSlow(SumState& st)
     st.exact = false;
 }
 
-void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
+// Adds coef / 10^k (signed) to the exact sum when it stays within its limit; false when the sum
+// must go on in the general decimal.
+bool addExact(SumState& st, i128 coef, int k)
 {
-    if (isNullArg(v)) return;
+    if (!st.exact || k > 36 || coef > kSumLimit || coef < -kSumLimit) return false;
+    if (k > st.scale) {
+        const i128 f = pow10i(k - st.scale);
+        if (st.sum > kSumLimit / f || st.sum < -kSumLimit / f) return false;
+        st.sum *= f;
+        st.scale = k;
+    }
+    const int up = st.scale - k;
+    if (up > 0 && (coef > kSumLimit / pow10i(up) || coef < -kSumLimit / pow10i(up))) return false;
+    const i128 add = coef * pow10i(up);
+    if (st.sum + add > kSumLimit || st.sum + add < -kSumLimit) return false;
+    st.sum += add;
+    return true;
+}
+
+SumState* sumStateOrError(sqlite3_context* ctx)
+{
     SumState* st = nullptr;
     try {
         st = sumState(ctx, true);
     } catch (const std::bad_alloc&) {
     }
-    if (!st) return sqlite3_result_error_nomem(ctx);
+    if (!st) sqlite3_result_error_nomem(ctx);
+    return st;
+}
+
+// value * 10^scale as a whole number, when the value has no more than `scale` places.
+bool sumScaled(double value, int scale, qint64& coef, LastScaled* last)
+{
+    qint64 c;
+    int k;
+    if (scaledIntegerOnce(value, c, k, last)) {
+        if (k > scale) return false;
+        const i128 r = i128(c) * pow10i(scale - k);
+        if (r > kMaxExactCoef || r < -kMaxExactCoef) return scaledAt(value, scale, coef);
+        coef = qint64(r);
+        return true;
+    }
+    return scaledAt(value, scale, coef);
+}
+
+void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    if (isNullArg(v)) return;
+    SumState* st = sumStateOrError(ctx);
+    if (!st) return;
+    AggregateShared& shared = sharedOf(ctx);
     try {
         st->count += sign;
         qint64 c;
         int k;
         // After the first amounts the sum has their scale: a value of no more places is added as is.
+        // The amount's own scale (read once for the row's aggregates) tells whether it has no more places.
         if (st->exact && st->scale > 0 && sqlite3_value_type(v) == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0
-            && scaledAt(sqlite3_value_double(v), st->scale, c)) {
+            && sumScaled(sqlite3_value_double(v), st->scale, c, &shared.last)) {
             const i128 add = i128(c) * sign;
             if (st->sum + add <= kSumLimit && st->sum + add >= -kSumLimit) {
                 st->sum += add;
                 return;
             }
         }
-        if (st->exact && fastOperand(v, c, k)) {
-            if (k > st->scale) {
-                const i128 f = pow10i(k - st->scale);
-                if (st->sum > kSumLimit / f || st->sum < -kSumLimit / f) {
-                    toSlow(*st);
-                } else {
-                    st->sum *= f;
-                    st->scale = k;
-                }
-            }
-            if (st->exact) {
-                const i128 add = i128(c) * pow10i(st->scale - k) * sign;
-                if (st->sum + add > kSumLimit || st->sum + add < -kSumLimit) toSlow(*st);
-                else {
-                    st->sum += add;
-                    return;
-                }
-            }
-        }
+        if (st->exact && fastOperand(v, c, k, &shared.last) && addExact(*st, i128(c) * sign, k)) return;
         toSlow(*st);
-        const Decimal d = valueDecimal(v, nlsOf(ctx));
+        const Decimal d = valueDecimal(v, *shared.nls);
         *st->slow = sign > 0 ? add(*st->slow, d) : subtract(*st->slow, d);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+}
+
+// SUM(a * b) and AVG(a * b) as one step: the product of two amounts goes into the exact sum as
+// its scaled integer, without a call of ORA_MUL and its double in between. A row where either
+// factor is Null adds nothing, as its product is Null; other factors take ORA_MUL's decimal path.
+void accumulateProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int sign)
+{
+    if (isNullArg(a) || isNullArg(b)) return;
+    SumState* st = sumStateOrError(ctx);
+    if (!st) return;
+    AggregateShared& shared = sharedOf(ctx);
+    try {
+        qint64 ca, cb;
+        int sa, sb;
+        const bool fast = fastOperand(a, ca, sa, &shared.last) && fastOperand(b, cb, sb, &shared.last);
+        if (fast && addExact(*st, i128(ca) * cb * sign, sa + sb)) {
+            st->count += sign;
+            return;
+        }
+        Decimal product;
+        if (fast) {
+            Decimal x = Decimal::fromInteger(ca), y = Decimal::fromInteger(cb);
+            x.point -= sa;
+            y.point -= sb;
+            product = multiply(x, y);
+        } else {
+            product = multiply(valueDecimal(a, *shared.nls), valueDecimal(b, *shared.nls));
+        }
+        if (product.point > 125) throwError(1426, "numeric overflow");
+        st->count += sign;
+        toSlow(*st);
+        *st->slow = sign > 0 ? add(*st->slow, product) : subtract(*st->slow, product);
     } catch (const OracleError& e) {
         reportError(ctx, e);
     }
@@ -619,6 +760,8 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], 1); }
 void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], -1); }
+void sumProductStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulateProduct(ctx, argv[0], argv[1], 1); }
+void sumProductInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulateProduct(ctx, argv[0], argv[1], -1); }
 
 template <bool average>
 void sumValue(sqlite3_context* ctx)
@@ -849,8 +992,14 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);
     sqlite3_create_function_v2(db, "ORA_FIT_NUMBER", 3, flags, nls, fitNumberFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_FIT_TEXT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitTextFn, nullptr, nullptr, nullptr);
-    sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
-    sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
+    // The aggregates' shared part lives as long as their registrations: the last one frees it.
+    auto* shared = new AggregateShared{static_cast<const NlsSettings*>(nls), {}};
+    const int aggregate = SQLITE_UTF8 | SQLITE_SUBTYPE;
+    sqlite3_create_window_function(db, "ORA_SUM", 1, aggregate, shared, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, aggregate, shared, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_SUM_MUL", 2, aggregate, shared, sumProductStep, sumFinal<false>, sumValue<false>, sumProductInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG_MUL", 2, aggregate, shared, sumProductStep, sumFinal<true>, sumValue<true>, sumProductInverse,
+                                   [](void* p) { delete static_cast<AggregateShared*>(p); });
 }
 
 } // namespace oracle::detail

@@ -55,6 +55,9 @@ Decimal implicitDecimal(const QString& text, const NlsSettings& nls);
 // value = coef / 10^scale with at most 15 digits, when the double is the nearest one of such a
 // decimal (every amount the system keeps); false otherwise.
 bool scaledInteger(double value, qint64& coef, int& scale);
+// a / b for a = ca / 10^sa and b = cb / 10^sb, when it is exactly coef / 10^scale with at most 15
+// digits (amounts divided by counts, rates, powers of ten); false otherwise (and for a zero b).
+bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scale);
 // The decimal a double stands for: its shortest reading of at most 15 significant digits.
 Decimal decimalOfDouble(double value);
 // A SQLite value as a decimal (text by the NLS settings; ORA-01722 when it is no number), and a

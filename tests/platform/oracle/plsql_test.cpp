@@ -1,4 +1,5 @@
 #include "platform/oracle/engine.h"
+#include "platform/oracle/plsql.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,104 @@ TEST_F(Plsql, LockBlockHoldsTheTableUntilCommit)
     s->commit();
     EXPECT_NO_THROW(other->execute("Begin lock table korvel_mat.nota_saida_sequencia in exclusive mode; End; "));
     EXPECT_EQ(other->selectValue("SELECT SEQUENCIA_NOTA FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA").AsInteger(), 42);
+}
+
+namespace {
+
+// A block's outcome: each bind's type and text after the run, or the error it raised.
+QString outcome(Session& s, const QString& block, const Binds& binds)
+{
+    try {
+        auto st = s.prepare(block);
+        for (const auto& [n, v] : binds) st->bind(n, v);
+        st->execute();
+        QStringList out;
+        for (const auto& n : st->parameterNames()) {
+            const Variant v = st->parameterValue(n);
+            out << QStringLiteral("%1=%2:%3").arg(n).arg(int(v.type())).arg(v.IsNull() ? QStringLiteral("<null>") : v.AsString());
+        }
+        return out.join(QLatin1Char(' '));
+    } catch (const OracleError& e) {
+        return e.message();
+    }
+}
+
+struct FastCase {
+    const char* what;
+    const char* block;
+    Binds binds;
+    const char* expected;   // the outcome, or the start of the error
+};
+
+} // namespace
+
+// Table-free expressions are evaluated without a statement; each case runs both ways (the
+// evaluator, and every expression as its SELECT ... FROM DUAL) and must give the same binds, types
+// and errors, and the answer Oracle gives.
+TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
+{
+    const Variant null;
+    const std::vector<FastCase> cases = {
+        // Null arithmetic
+        {"Null operand", "DECLARE v NUMBER; BEGIN :a := v + 1; :b := 2 * v - 1; :c := -v; :d := NVL(v, 0) * 2; :e := v / 0; END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}}, "A=0:<null> B=0:<null> C=0:<null> D=1:0 E=0:<null>"},
+        {"'' is Null", "DECLARE s VARCHAR2(10) := ''; BEGIN IF s IS NULL THEN :a := 'nulo'; END IF; :b := NVL(s, 'x') || s; END;",
+         {{"a", null}, {"b", null}}, "A=4:nulo B=4:x"},
+        // Decimal precision and rounding
+        {"thirds", "BEGIN :a := 1/3; :b := 1/3*3; :c := 2/3 + 1/3; :d := 10/4; :e := 9/3; :f := 7/-1; END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
+         "A=2:0,333333333333333 B=2:1 C=1:1 D=2:2,5 E=1:3 F=1:-7"},
+        {"a third's digits reach the next operator", "DECLARE t NUMBER; BEGIN IF 1/3*3 = 1 THEN :a := 'um'; ELSE :a := 'outro'; END IF;"
+         " t := 1/3; IF t*3 = 1 THEN :b := 'um'; ELSE :b := 'outro'; END IF; END;", {{"a", null}, {"b", null}}, nullptr},
+        {"amounts", "BEGIN :a := 0.1 + 0.2; :b := 123456789012.34 * 1000.001; :c := 0.0000001 * 0.0000003; :d := 1.005 * 1000;"
+         " :e := 12730.4 - 0.3 - 12730.1; :f := 99999999999999999 + 1; END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
+         "A=2:0,3 B=2:123456912469129 C=2:3E-14 D=1:1005 E=1:0 F=1:100000000000000000"},
+        {"beyond the integers", "DECLARE v NUMBER := 4611686018427387904; BEGIN :a := v * 4; :b := 999999999999999999 * 10; END;",
+         {{"a", null}, {"b", null}}, "A=2:1,84467440737096E+19 B=2:1E+19"},
+        {"exact and long quotients", "DECLARE n NUMBER := 12345; BEGIN :a := n / 100; :b := -7.5 / 2.5; :c := 0.03 / 4; :d := 10 / 7; :e := 5 / -0.5;"
+         " :f := 1 / 0.25; END;", {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
+         "A=2:123,45 B=1:-3 C=2:0,0075 D=2:1,42857142857143 E=1:-10 F=1:4"},
+        {"MOD", "BEGIN :a := MOD(-7, 3); :b := MOD(7, 0); :c := MOD(5.3, 1); :d := MOD(NULL, 2); END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}}, "A=1:-1 B=1:7 C=2:0,3 D=0:<null>"},
+        {"typed variables round", "DECLARE v NUMBER(15,2); w NUMBER(5,1) := 2.25; i INTEGER := 7 / 2; BEGIN v := 100 / 3; :a := v * 3; :b := w; :c := i; END;",
+         {{"a", null}, {"b", null}, {"c", null}}, "A=2:99,99 B=2:2,3 C=1:4"},
+        // Text and numbers
+        {"numbers in ||", "DECLARE n NUMBER := 2.5; BEGIN :a := 'abc' || n; :b := 'x' || 10 || NULL || -3; :c := 1/3 || ''; END;",
+         {{"a", null}, {"b", null}, {"c", null}}, "A=4:abc2,5 B=4:x10-3 C=4:,3333333333333333333333333333333333333333"},
+        {"text in arithmetic", "DECLARE s VARCHAR2(10) := '12,5'; BEGIN :a := s + 1; :b := -s; :c := s * 2; END;",
+         {{"a", null}, {"b", null}, {"c", null}}, "A=2:13,5 B=2:-12,5 C=1:25"},
+        {"text against a number", "DECLARE s VARCHAR2(10) := '5'; n NUMBER := 5; BEGIN IF s = 5 THEN :a := 'sim'; END IF; IF n = '5' THEN :b := 'sim'; END IF;"
+         " IF n = '5' OR n > 10 THEN :c := 'sim'; END IF; END;", {{"a", null}, {"b", null}, {"c", null}}, "A=4:sim B=4:sim C=4:sim"},
+        {"a text that is no number", "DECLARE s VARCHAR2(10) := 'abc'; BEGIN :a := s + 1; END;", {{"a", null}}, "ORA-01722"},
+        {"texts compare case-sensitively", "DECLARE a VARCHAR2(5) := 'B'; b VARCHAR2(5) := 'a'; BEGIN IF a < b THEN :r := 'B<a'; END IF;"
+         " IF a || 'x' = 'Bx' THEN :s := 'igual'; END IF; END;", {{"r", null}, {"s", null}}, "R=4:B<a S=4:igual"},
+        {"a block's bind", "BEGIN :r := :n * 2 + 0.5; IF :t = 'x' THEN :s := :t || :n; END IF; END;",
+         {{"r", null}, {"n", 21}, {"t", "x"}, {"s", null}}, "R=2:42,5 N=1:21 T=4:x S=4:x21"},
+        // Division by zero
+        {"zero divisor", "DECLARE i NUMBER := 3; BEGIN :r := 1 / (i - i); END;", {{"r", null}}, "ORA-01476"},
+        {"zero divisor handled", "BEGIN :r := 1 / 0; EXCEPTION WHEN ZERO_DIVIDE THEN :r := SQLCODE; END;", {{"r", null}}, "R=1:-1476"},
+        {"zero divisor in a condition", "DECLARE z NUMBER := 0; BEGIN IF 1 = 1 OR 1 / z > 0 THEN :r := 'sim'; END IF; END;", {{"r", null}}, nullptr},
+        // Null in conditions
+        {"IF on Null", "DECLARE v NUMBER; BEGIN IF v > 1 THEN :r := 'sim'; ELSIF NOT (v > 1) THEN :r := 'nao'; ELSE :r := 'nulo'; END IF; END;",
+         {{"r", null}}, "R=4:nulo"},
+        {"three-valued AND, OR, NOT", "DECLARE v NUMBER; BEGIN IF v = 1 OR 1 = 1 THEN :a := 'or'; END IF; IF NOT (v = 1 AND 1 = 0) THEN :b := 'not-and'; END IF;"
+         " IF NOT (v = 1 OR 1 = 0) THEN :c := 'errado'; ELSE :c := 'nulo'; END IF; IF TRUE AND v IS NULL THEN :d := 'is-null'; END IF; END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}}, "A=4:or B=4:not-and C=4:nulo D=4:is-null"},
+        {"WHILE and EXIT on Null", "DECLARE v NUMBER; n NUMBER := 0; BEGIN WHILE v < 3 LOOP n := n + 1; END LOOP; :a := n;"
+         " LOOP n := n + 1; EXIT WHEN n >= 3 OR v > 0; END LOOP; :b := n; END;", {{"a", null}, {"b", null}}, "A=1:0 B=1:3"},
+        {"a loop that computes", "DECLARE t NUMBER := 0; s VARCHAR2(100); BEGIN FOR i IN 1 .. 20 LOOP t := t + MOD(i, 7) * 1.5 - i / 8;"
+         " IF MOD(i, 5) = 0 THEN s := s || i || ';'; END IF; END LOOP; :t := t; :s := s; END;", {{"t", null}, {"s", null}}, "T=2:68,25 S=4:5;10;15;20;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFastExpressions(false);
+        const QString statements = outcome(*s, QString::fromUtf8(c.block), c.binds);
+        setFastExpressions(true);
+        const QString fast = outcome(*s, QString::fromUtf8(c.block), c.binds);
+        EXPECT_EQ(fast, statements) << c.block;
+        if (c.expected) {
+            EXPECT_TRUE(fast.startsWith(QString::fromUtf8(c.expected))) << c.block << "\n gave " << fast.toStdString();
+        }
+    }
 }

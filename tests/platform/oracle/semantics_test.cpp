@@ -2,10 +2,12 @@
 // dates through the session's NLS settings, atomic statements and blocks, savepoints, comments,
 // deep statements and the smaller functions the module's searches use.
 #include "platform/oracle/engine.h"
+#include "platform/oracle/functions/format_internal.h"
 
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -485,4 +487,105 @@ TEST_F(Semantics, SumsOfManyAmountsAreExact)
     // A constant of full precision keeps its digits on every row, among many others.
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(DISTINCT TO_CHAR(1/3 + VALOR * 0)) || '/' || MIN(LENGTH(TO_CHAR(1/3 + VALOR * 0))) || '/' || COUNT(TO_CHAR(VALOR / 7)) FROM KORVEL_MAT.LANCAMENTO")).AsString(),
               QStringLiteral("1/41/2000"));
+}
+
+// SUM(a * b) and AVG(a * b) add each product in one step; they must give what the products
+// added one by one give (a * b + 0 takes the general path), Nulls, text and huge values included.
+TEST_F(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.FATOR (ID NUMBER, GRUPO NUMBER, A NUMBER, B NUMBER, T VARCHAR2(30))"));
+    const char* const rowsSql[] = {
+        // group 1: amounts times quantities
+        "1, 1, 12.34, 0.125, NULL", "2, 1, 0.01, 3, NULL", "3, 1, 99999.99, 1.001, NULL",
+        // group 2: Null factors add nothing and are not counted
+        "4, 2, NULL, 2, NULL", "5, 2, 1.5, NULL, NULL", "6, 2, 2.5, 4, NULL",
+        // group 3: only Nulls
+        "7, 3, NULL, NULL, NULL",
+        // group 4: beyond the exact sum (1E20 * 1E20), then amounts again
+        "8, 4, 100000000000000000000, 100000000000000000000, NULL", "9, 4, 0.1, 0.2, NULL", "10, 4, -0.3, 3, NULL",
+        // group 5: many places and signs
+        "11, 5, 0.0000001, 0.0000003, NULL", "12, 5, -7.25, 0.04, NULL", "13, 5, 123456789.123, 1000.001, NULL",
+        // group 6: text factors by the session's NLS
+        "14, 6, 2, NULL, '1,5'", "15, 6, 0.1, NULL, ' 3 '",
+        // group 7: equal products of different factors (DISTINCT)
+        "16, 7, 2, 3, NULL", "17, 7, 3, 2, NULL", "18, 7, 1.5, 4, NULL",
+    };
+    for (const char* r : rowsSql) s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FATOR VALUES (%1)").arg(QString::fromLatin1(r)));
+    auto both = [&](const char* fused) {
+        const QString f = QString::fromLatin1(fused);
+        QString general = f;
+        general.replace(QStringLiteral("A * B)"), QStringLiteral("A * B + 0)")).replace(QStringLiteral("A * T)"), QStringLiteral("A * T + 0)"));
+        const QString sql = QStringLiteral("SELECT GRUPO, TO_CHAR(%1) FROM KORVEL_MAT.FATOR GROUP BY GRUPO ORDER BY GRUPO");
+        const QStringList a = rows(sql.arg(f)), b = rows(sql.arg(general));
+        EXPECT_EQ(a, b) << fused;
+        return a;
+    };
+    EXPECT_EQ(both("SUM(A * B)"), (QStringList{"1|100101,56249", "2|10", "3|<null>", "4|9999999999999999999999999999999999999999",
+                                             "5|123456912579,49912300000003", "6|<null>", "7|18"}));
+    EXPECT_EQ(both("AVG(A * B)"), (QStringList{"1|33367,1874966666666666666666666666666667", "2|10", "3|<null>",
+                                             "4|3333333333333333333333333333333333333333", "5|41152304193,1663743333333433333333333333",
+                                             "6|<null>", "7|6"}));
+    EXPECT_EQ(both("SUM(A * T)").at(5), QStringLiteral("6|3,3"));
+    EXPECT_EQ(both("SUM(DISTINCT A * B)").at(6), QStringLiteral("7|6"));
+    // As an analytic function over a moving frame, whose rows leave the sum again.
+    const QString moving = QStringLiteral("SELECT ID, TO_CHAR(SUM(A * B%1) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW))"
+                                          " FROM KORVEL_MAT.FATOR WHERE GRUPO IN (1, 5) ORDER BY ID");
+    EXPECT_EQ(rows(moving.arg(QString())), rows(moving.arg(QStringLiteral(" + 0"))));
+    EXPECT_EQ(rows(moving.arg(QString())).at(3), QStringLiteral("11|100099,98999000000003"));
+    EXPECT_EQ(rows(moving.arg(QString())).at(5), QStringLiteral("13|123456912579,499123"));
+    // A text that is no number fails as the product alone fails.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FATOR VALUES (19, 6, 1, NULL, 'abc')"));
+    EXPECT_EQ(error(QStringLiteral("SELECT SUM(A * T) FROM KORVEL_MAT.FATOR")).left(9), QStringLiteral("ORA-01722"));
+    EXPECT_EQ(error(QStringLiteral("SELECT SUM(A * T) FROM KORVEL_MAT.FATOR WHERE GRUPO = 6")).left(9), QStringLiteral("ORA-01722"));
+}
+
+// A quotient that is a short decimal is found in machine integers; it must be the long
+// division's, sign, scale and type included, and one that is not short still takes Oracle's digits.
+TEST_F(Semantics, QuotientsAreExactDecimals)
+{
+    runCases(*this, {
+        {"an integer over a power of ten", "SELECT TO_CHAR(12345 / 100), TO_CHAR(-7 / 1000), TO_CHAR(0 / 0.5) FROM DUAL", {}, {"123,45|-,007|0"}},
+        {"amounts over amounts", "SELECT TO_CHAR(12.5 / 0.25), TO_CHAR(-7.5 / 2.5), TO_CHAR(5 / -0.5), TO_CHAR(0.03 / 4) FROM DUAL", {}, {"50|-3|-10|,0075"}},
+        {"scales apart", "SELECT TO_CHAR(0.0000001 / 10000000), TO_CHAR(123456789012345 / 0.001), TO_CHAR(1 / 0.0000008) FROM DUAL", {},
+         {",00000000000001|123456789012345000|1250000"}},
+        {"no short quotient", "SELECT TO_CHAR(0.01 / 3), TO_CHAR(10 / 7), TO_CHAR(-2 / 3) FROM DUAL", {},
+         {",003333333333333333333333333333333333333333|1,42857142857142857142857142857142857143|-,6666666666666666666666666666666666666667"}},
+        {"whole quotients are integers", "SELECT 7.5 / 2.5 + 0, 1 / 0.25 FROM DUAL", {}, {"3|4"}},
+        {"a third's digits reach the next operator", "SELECT TO_CHAR(1 / 3 * 3), TO_CHAR(0.3 / 3 * 3) FROM DUAL", {}, {",9999999999999999999999999999999999999999|,3"}},
+    });
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 12345 / 100 FROM DUAL")).AsFloat(), 123.45);
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 1 / 0.25 FROM DUAL")).type(), Variant::Type::Integer);
+    runErrors(*this, {{"a zero divisor of places", "SELECT 1.5 / 0.0 FROM DUAL", {}, "ORA-01476"}});
+}
+
+// The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
+// the double stands for, for amounts of every scale, sign and size, and refuses doubles that
+// stand for no short decimal.
+TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
+{
+    using oracle::detail::Decimal;
+    int read = 0;
+    quint32 seed = 777;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int places = int(seed % 8);
+        const qint64 magnitude = qint64(seed >> 3) * ((seed & 4) ? 1000003 : 1) % 100000000000000LL;
+        const double value = (seed & 1 ? -1.0 : 1.0) * double(magnitude) / std::pow(10.0, places);
+        qint64 coef = 0;
+        int scale = 0;
+        if (!oracle::detail::scaledInteger(value, coef, scale)) continue;
+        ++read;
+        const Decimal expected = oracle::detail::decimalOfDouble(value);
+        Decimal got = Decimal::fromInteger(coef);
+        got.point -= scale;
+        ASSERT_EQ(oracle::detail::compare(got, expected), 0) << value << " read as " << coef << "e-" << scale;
+        ASSERT_TRUE(scale == 0 || coef % 10 != 0) << value;
+    }
+    EXPECT_GT(read, 150000);
+    // Doubles of no short decimal: a sum's binary noise.
+    for (double noisy : {0.1 + 0.2, 1.1 * 1.1, 0.7 + 0.1 + 0.1}) {
+        qint64 coef;
+        int scale;
+        EXPECT_FALSE(oracle::detail::scaledInteger(noisy, coef, scale)) << noisy;
+    }
 }

@@ -1,0 +1,581 @@
+// The evaluator follows what the statement does, step by step: an operand is the SQLite value the
+// statement would hold (an integer, a double carrying its full decimal when it has more than 15
+// digits, a text, Null), each operator gives the value the engine's function for it gives, and the
+// result is read as a statement's column is. Where the statement would convert a value by a
+// bind's type (a number met as text) or raise an error, the evaluator gives up and the statement
+// runs, so its answer and its error are the ones the block gets.
+#include "platform/oracle/plsql_eval.h"
+
+#include "platform/oracle/functions/format_internal.h"
+#include "platform/oracle/sql_parser.h"
+
+#include <QHash>
+#include <algorithm>
+#include <QSet>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+using korvel::Variant;
+
+namespace oracle::plsql {
+
+using detail::Decimal;
+
+namespace {
+
+enum class Op { Null, Int, Real, Text, Bind, Neg, Add, Sub, Mul, Div, Terms, Concat, Mod, Nvl, Cmp, And, Or, Not, IsNull, IsNotNull };
+enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct Node {
+    Op op = Op::Null;
+    qint64 i = 0;
+    double d = 0;
+    QString text;             // Text literal, Bind name
+    QString key;              // Bind: a block variable's name
+    Cmp cmp = Cmp::Eq;
+    QString signs;            // Terms: the sign of each term
+    std::vector<Node> args;
+};
+
+// Thrown when the statement must answer.
+struct GiveUp {};
+
+} // namespace
+
+struct FastExpr {
+    Node root;
+};
+
+namespace {
+
+using sql::Expr;
+
+// Significant digits of a literal's mantissa.
+int literalDigits(const QString& text)
+{
+    int digits = 0;
+    bool seen = false;
+    for (QChar c : text) {
+        if (!c.isDigit()) continue;
+        if (c != QLatin1Char('0')) seen = true;
+        if (seen) ++digits;
+    }
+    return digits;
+}
+
+class Compiler {
+public:
+    // Binds compared with a text: the statement binds them as text wherever they appear.
+    QHash<QString, int> uses;
+    QSet<QString> textHinted;
+
+    Node compile(const Expr& e)
+    {
+        Node n;
+        switch (e.k) {
+        case Expr::K::Number: {
+            if (e.text.contains(QLatin1Char('E'), Qt::CaseInsensitive)) throw GiveUp{};
+            bool ok = false;
+            if (!e.text.contains(QLatin1Char('.'))) {
+                if (literalDigits(e.text) > 18) throw GiveUp{};
+                n.op = Op::Int;
+                n.i = e.text.toLongLong(&ok);
+            } else {
+                if (literalDigits(e.text) > 15) throw GiveUp{};
+                n.op = Op::Real;
+                n.d = e.text.toDouble(&ok);
+            }
+            if (!ok) throw GiveUp{};
+            return n;
+        }
+        case Expr::K::String:
+            n.op = e.text.isEmpty() ? Op::Null : Op::Text;
+            n.text = e.text;
+            return n;
+        case Expr::K::Null:
+            return n;
+        case Expr::K::Bind:
+            // DUAL's column DUMMY wins over a variable of that name.
+            if (e.text == QLatin1String("KRV$V_DUMMY")) throw GiveUp{};
+            n.op = Op::Bind;
+            n.text = e.text;
+            if (e.text.startsWith(QLatin1String("KRV$V_"))) n.key = e.text.mid(6);
+            ++uses[e.text];
+            return n;
+        case Expr::K::Unary:
+            if (e.args.size() != 1) throw GiveUp{};
+            if (e.text == QLatin1String("+")) return compile(*e.args[0]);
+            if (e.text != QLatin1String("-")) throw GiveUp{};
+            n.op = Op::Neg;
+            n.args.push_back(compile(*e.args[0]));
+            return n;
+        case Expr::K::Binary: {
+            if (e.text == QLatin1String("||")) {
+                n.op = Op::Concat;
+            } else if (e.args.size() > 2) {
+                if (int(e.parts.size()) != int(e.args.size()) - 1) throw GiveUp{};
+                n.op = Op::Terms;
+                n.signs = QStringLiteral("+");
+                for (const QString& p : e.parts) {
+                    if (p != QLatin1String("+") && p != QLatin1String("-")) throw GiveUp{};
+                    n.signs += p;
+                }
+            } else if (e.args.size() == 2) {
+                if (e.text == QLatin1String("+")) n.op = Op::Add;
+                else if (e.text == QLatin1String("-")) n.op = Op::Sub;
+                else if (e.text == QLatin1String("*")) n.op = Op::Mul;
+                else if (e.text == QLatin1String("/")) n.op = Op::Div;
+                else throw GiveUp{};
+            } else {
+                throw GiveUp{};
+            }
+            for (const auto& a : e.args) n.args.push_back(compile(*a));
+            return n;
+        }
+        case Expr::K::Func: {
+            if (!e.hasParens || e.over || e.distinct || e.starArg || !e.dbLink.isEmpty() || e.args.size() != 2) throw GiveUp{};
+            if (e.text == QLatin1String("MOD")) n.op = Op::Mod;
+            else if (e.text == QLatin1String("NVL")) n.op = Op::Nvl;
+            else throw GiveUp{};
+            for (const auto& a : e.args) n.args.push_back(compile(*a));
+            return n;
+        }
+        case Expr::K::Compare: {
+            if (e.args.size() != 2) throw GiveUp{};
+            static const QHash<QString, Cmp> ops = {
+                {QStringLiteral("="), Cmp::Eq}, {QStringLiteral("<>"), Cmp::Ne}, {QStringLiteral("!="), Cmp::Ne}, {QStringLiteral("^="), Cmp::Ne},
+                {QStringLiteral("<"), Cmp::Lt}, {QStringLiteral(">"), Cmp::Gt}, {QStringLiteral("<="), Cmp::Le}, {QStringLiteral(">="), Cmp::Ge}};
+            auto it = ops.find(e.text);
+            if (it == ops.end()) throw GiveUp{};
+            const Expr& l = *e.args[0];
+            const Expr& r = *e.args[1];
+            // Two text literals compare blank-padded; the statement knows that rule.
+            if (l.k == Expr::K::String && r.k == Expr::K::String) throw GiveUp{};
+            auto isText = [](const Expr& x) { return (x.k == Expr::K::String && !x.text.isEmpty()) || (x.k == Expr::K::Binary && x.text == QLatin1String("||")); };
+            if (l.k == Expr::K::Bind && isText(r)) textHinted.insert(l.text);
+            if (r.k == Expr::K::Bind && isText(l)) textHinted.insert(r.text);
+            n.op = Op::Cmp;
+            n.cmp = *it;
+            n.args.push_back(compile(l));
+            n.args.push_back(compile(r));
+            return n;
+        }
+        case Expr::K::And:
+        case Expr::K::Or:
+            n.op = e.k == Expr::K::And ? Op::And : Op::Or;
+            for (const auto& a : e.args) n.args.push_back(compile(*a));
+            if (n.args.empty()) throw GiveUp{};
+            return n;
+        case Expr::K::Not:
+            if (e.args.size() != 1) throw GiveUp{};
+            n.op = Op::Not;
+            n.args.push_back(compile(*e.args[0]));
+            return n;
+        case Expr::K::IsNull:
+            if (e.args.size() != 1) throw GiveUp{};
+            n.op = e.negated ? Op::IsNotNull : Op::IsNull;
+            n.args.push_back(compile(*e.args[0]));
+            return n;
+        default:
+            throw GiveUp{};
+        }
+    }
+};
+
+std::unique_ptr<FastExpr> compileText(const QString& sqlText)
+{
+    // Only the texts the interpreter writes: SELECT <expr> FROM DUAL.
+    if (!sqlText.startsWith(QLatin1String("SELECT ")) || !sqlText.endsWith(QLatin1String(" FROM DUAL"))) return nullptr;
+    std::shared_ptr<sql::Statement> st;
+    try {
+        st = sql::parseStatement(sqlText);
+    } catch (...) {
+        return nullptr;
+    }
+    if (!st || st->k != sql::Statement::K::Select || !st->query) return nullptr;
+    const sql::Query& q = *st->query;
+    if (q.cores.size() != 1 || !q.orderBy.empty() || q.forUpdate) return nullptr;
+    const sql::SelectCore& c = q.cores[0];
+    if (c.distinct || c.items.size() != 1 || c.where || !c.groupBy.empty() || c.having || c.connectBy || c.from.size() != 1) return nullptr;
+    const sql::TableRef& t = *c.from[0];
+    if (t.k != sql::TableRef::K::Table || t.name != QStringList{QStringLiteral("DUAL")} || !t.dbLink.isEmpty() || !t.alias.isEmpty()) return nullptr;
+    if (!c.items[0].expr) return nullptr;
+    auto f = std::make_unique<FastExpr>();
+    try {
+        Compiler comp;
+        const Expr& e = *c.items[0].expr;
+        // A condition: CASE WHEN <c> THEN 1 ELSE 0 END, the truth of <c> as SQLite's CASE takes it.
+        if (e.k == Expr::K::Case && e.args.size() == 4 && !e.args[0] && e.args[2] && e.args[3] && e.args[2]->k == Expr::K::Number
+            && e.args[2]->text == QLatin1String("1") && e.args[3]->k == Expr::K::Number && e.args[3]->text == QLatin1String("0")) {
+            Node test;
+            test.op = Op::And;   // AND of one operand: its truth, Null as false below
+            test.args.push_back(comp.compile(*e.args[1]));
+            f->root = std::move(test);
+            f->root.text = QStringLiteral("CASE");
+        } else {
+            f->root = comp.compile(e);
+        }
+        for (const QString& b : comp.textHinted)
+            if (comp.uses.value(b) > 1) return nullptr;
+    } catch (const GiveUp&) {
+        return nullptr;
+    }
+    return f;
+}
+
+// ---- values as the statement holds them
+
+struct Val {
+    enum class K { Null, Int, Real, Text } k = K::Null;
+    qint64 i = 0;
+    double d = 0;
+    QString s;
+    std::optional<Decimal> exact;   // a double's full digits (more than 15), as a function's result carries them
+};
+
+Val nullVal() { return Val{}; }
+Val intVal(qint64 v) { Val r; r.k = Val::K::Int; r.i = v; return r; }
+Val realVal(double v) { Val r; r.k = Val::K::Real; r.d = v; return r; }
+
+Val ofVariant(const Variant& v)
+{
+    switch (v.type()) {
+    case Variant::Type::Null: return nullVal();
+    case Variant::Type::Integer: return intVal(v.AsInteger());
+    case Variant::Type::Double: return realVal(v.AsFloat());
+    case Variant::Type::String: {
+        // An empty text is bound as Null.
+        if (v.AsString().isEmpty()) return nullVal();
+        Val r;
+        r.k = Val::K::Text;
+        r.s = v.AsString();
+        return r;
+    }
+    default:
+        // Dates, booleans and the rest take the statement's conversions.
+        throw GiveUp{};
+    }
+}
+
+Variant toVariant(const Val& v)
+{
+    switch (v.k) {
+    case Val::K::Null: return Variant();
+    case Val::K::Int: return Variant(v.i);
+    case Val::K::Real: return Variant(v.d);
+    case Val::K::Text: return v.s.isEmpty() ? Variant() : Variant(v.s);
+    }
+    return Variant();
+}
+
+// The decimal an arithmetic function reads (text would be converted by NLS: the statement does it).
+Decimal decimalOf(const Val& v)
+{
+    switch (v.k) {
+    case Val::K::Int: return Decimal::fromInteger(v.i);
+    case Val::K::Real: return v.exact ? *v.exact : detail::decimalOfDouble(v.d);
+    default: throw GiveUp{};
+    }
+}
+
+// The value a decimal function's result is: an integer when whole (of up to 18 digits), else the
+// double, with its full digits when it has more than 15.
+Val resultOf(const Decimal& d)
+{
+    if (d.isZero()) return intVal(0);
+    if (d.point > 125) throw GiveUp{};   // ORA-01426, raised by the statement
+    if (d.point >= int(d.digits.size())) {
+        // Whole numbers of 19 digits come back as integers from some paths and doubles from others.
+        if (d.point > 18) throw GiveUp{};
+        const qint64 v = qint64(std::stoll(d.integerDigits()));
+        return intVal(d.negative ? -v : v);
+    }
+    Val r = realVal(d.toDouble());
+    if (d.digits.size() > 15) r.exact = d;
+    return r;
+}
+
+using i128 = __int128;
+
+i128 pow10(int n)
+{
+    i128 r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+// An operand as the arithmetic functions take it on their exact path: an integer of up to 2^62,
+// or a double that is the nearest one of a decimal of up to 15 digits.
+bool scaled(const Val& v, qint64& coef, int& scale)
+{
+    if (v.k == Val::K::Int) {
+        if (v.i > (qint64(1) << 62) || v.i < -(qint64(1) << 62)) return false;
+        coef = v.i;
+        scale = 0;
+        return true;
+    }
+    return v.k == Val::K::Real && !v.exact && detail::scaledInteger(v.d, coef, scale);
+}
+
+// coef / 10^scale as that path gives it: an integer when whole, a double of up to 15 digits, or
+// the full decimal.
+Val resultScaled(i128 coef, int scale)
+{
+    while (scale > 0 && coef % 10 == 0) {
+        coef /= 10;
+        --scale;
+    }
+    const i128 mag = coef < 0 ? -coef : coef;
+    if (scale == 0 && mag <= i128(std::numeric_limits<qint64>::max())) return intVal(qint64(coef));
+    constexpr qint64 kMaxExactCoef = 999999999999999;
+    if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / double(pow10(scale)));
+    std::string digits;
+    for (i128 m = mag; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
+    std::reverse(digits.begin(), digits.end());
+    Decimal d;
+    d.negative = coef < 0;
+    d.point = int(digits.size()) - scale;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    d.digits = digits;
+    // Oracle's precision, as the general path rounds it.
+    return resultOf(detail::multiply(d, Decimal::fromInteger(1)));
+}
+
+bool isNumber(const Val& v) { return v.k == Val::K::Int || v.k == Val::K::Real; }
+
+// SQLite's comparison of two values of one class; Null for a Null operand.
+std::optional<int> compareVals(const Val& a, const Val& b)
+{
+    if (a.k == Val::K::Null || b.k == Val::K::Null) return std::nullopt;
+    if (a.k == Val::K::Text && b.k == Val::K::Text) {
+        const QByteArray x = a.s.toUtf8(), y = b.s.toUtf8();
+        const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+        if (c != 0) return c < 0 ? -1 : 1;
+        return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    }
+    if (!isNumber(a) || !isNumber(b)) throw GiveUp{};   // a number met by text converts by the bind's type
+    if (a.k == Val::K::Int && b.k == Val::K::Int) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    if (a.k == Val::K::Real && b.k == Val::K::Real) {
+        if (std::isnan(a.d) || std::isnan(b.d)) throw GiveUp{};
+        return a.d < b.d ? -1 : a.d > b.d ? 1 : 0;
+    }
+    // An integer against a double, exactly.
+    const bool intFirst = a.k == Val::K::Int;
+    const qint64 i = intFirst ? a.i : b.i;
+    const double r = intFirst ? b.d : a.d;
+    if (std::isnan(r)) throw GiveUp{};
+    int c;
+    if (r >= 9223372036854775808.0) c = -1;
+    else if (r < -9223372036854775808.0) c = 1;
+    else {
+        const double t = std::trunc(r);
+        const qint64 ti = qint64(t);
+        if (i != ti) c = i < ti ? -1 : 1;
+        else c = r > t ? -1 : r < t ? 1 : 0;
+    }
+    return intFirst ? c : -c;
+}
+
+// Truth as SQLite takes it in AND, OR, NOT and CASE WHEN: Null stays unknown, a number is true
+// when it is not zero.
+std::optional<bool> truthOf(const Val& v)
+{
+    switch (v.k) {
+    case Val::K::Null: return std::nullopt;
+    case Val::K::Int: return v.i != 0;
+    case Val::K::Real: return v.d != 0;
+    default: throw GiveUp{};
+    }
+}
+
+struct Context {
+    BindReader read;
+    void* context;
+    const NlsSettings& nls;
+};
+
+Val eval(const Node& n, const Context& cx)
+{
+    switch (n.op) {
+    case Op::Null: return nullVal();
+    case Op::Int: return intVal(n.i);
+    case Op::Real: return realVal(n.d);
+    case Op::Text: {
+        Val r;
+        r.k = Val::K::Text;
+        r.s = n.text;
+        return r;
+    }
+    case Op::Bind: return ofVariant(cx.read(cx.context, n.text, n.key));
+    case Op::Neg: {
+        const Val a = eval(n.args[0], cx);
+        if (a.k == Val::K::Null) return a;
+        // SQLite's own negation: an integer stays one, a double loses the digits it carried.
+        if (a.k == Val::K::Int && a.i != std::numeric_limits<qint64>::min()) return intVal(-a.i);
+        if (a.k == Val::K::Real) return realVal(-a.d);
+        throw GiveUp{};
+    }
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div: {
+        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+        if (a.k == Val::K::Null || b.k == Val::K::Null) return nullVal();
+        if (n.op == Op::Div && a.k == Val::K::Int && b.k == Val::K::Int) {
+            if (b.i == 0) throw GiveUp{};   // ORA-01476, raised by the statement
+            if (b.i != -1 && a.i % b.i == 0) return intVal(a.i / b.i);
+        }
+        {
+            qint64 ca, cb;
+            int sa, sb;
+            if (scaled(a, ca, sa) && scaled(b, cb, sb)) {
+                if (n.op == Op::Div) {
+                    qint64 q;
+                    int k;
+                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k);
+                } else if (n.op == Op::Mul) {
+                    return resultScaled(i128(ca) * cb, sa + sb);
+                } else {
+                    const int k = std::max(sa, sb);
+                    const i128 x = i128(ca) * pow10(k - sa), y = i128(cb) * pow10(k - sb);
+                    return resultScaled(n.op == Op::Add ? x + y : x - y, k);
+                }
+            }
+        }
+        const Decimal x = decimalOf(a), y = decimalOf(b);
+        switch (n.op) {
+        case Op::Add: return resultOf(detail::add(x, y));
+        case Op::Sub: return resultOf(detail::subtract(x, y));
+        case Op::Mul: return resultOf(detail::multiply(x, y));
+        default:
+            if (y.isZero()) throw GiveUp{};
+            return resultOf(detail::divide(x, y));
+        }
+    }
+    case Op::Terms: {
+        std::vector<Val> terms;
+        terms.reserve(n.args.size());
+        bool null = false;
+        for (const Node& a : n.args) {
+            terms.push_back(eval(a, cx));
+            null = null || terms.back().k == Val::K::Null;
+        }
+        if (null) return nullVal();
+        Decimal total;
+        for (size_t i = 0; i < terms.size(); ++i) {
+            const Decimal d = decimalOf(terms[i]);
+            total = n.signs[int(i)] == QLatin1Char('-') ? detail::subtract(total, d) : detail::add(total, d);
+        }
+        return resultOf(total);
+    }
+    case Op::Concat: {
+        QString out;
+        for (const Node& a : n.args) {
+            const Val v = eval(a, cx);
+            switch (v.k) {
+            case Val::K::Null: break;
+            case Val::K::Int: out += QString::number(v.i); break;
+            case Val::K::Real: out += detail::numberText(decimalOf(v), cx.nls); break;
+            case Val::K::Text: out += v.s; break;
+            }
+            if (out.size() > (1 << 20)) throw GiveUp{};   // the statement bounds long texts
+        }
+        if (out.isEmpty()) return nullVal();
+        Val r;
+        r.k = Val::K::Text;
+        r.s = out;
+        return r;
+    }
+    case Op::Mod: {
+        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+        if (a.k == Val::K::Null || b.k == Val::K::Null) return nullVal();
+        if (a.k != Val::K::Int || b.k != Val::K::Int) throw GiveUp{};
+        return intVal(b.i == 0 ? a.i : b.i == -1 ? 0 : a.i % b.i);
+    }
+    case Op::Nvl: {
+        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+        // Of two classes, one of them takes the other's type by the statement's conversions.
+        if (a.k != Val::K::Null && b.k != Val::K::Null && isNumber(a) != isNumber(b)) throw GiveUp{};
+        const Val& r = a.k == Val::K::Null ? b : a;
+        if (r.exact) throw GiveUp{};
+        return r;
+    }
+    case Op::Cmp: {
+        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+        const std::optional<int> c = compareVals(a, b);
+        if (!c) return nullVal();
+        switch (n.cmp) {
+        case Cmp::Eq: return intVal(*c == 0);
+        case Cmp::Ne: return intVal(*c != 0);
+        case Cmp::Lt: return intVal(*c < 0);
+        case Cmp::Gt: return intVal(*c > 0);
+        case Cmp::Le: return intVal(*c <= 0);
+        case Cmp::Ge: return intVal(*c >= 0);
+        }
+        return nullVal();
+    }
+    case Op::And:
+    case Op::Or: {
+        // Every operand is evaluated: one the statement would have to answer gives the whole up.
+        bool unknown = false, decided = false;
+        for (const Node& a : n.args) {
+            const std::optional<bool> t = truthOf(eval(a, cx));
+            if (!t) unknown = true;
+            else if (*t == (n.op == Op::Or)) decided = true;
+        }
+        if (decided) return intVal(n.op == Op::Or ? 1 : 0);
+        if (unknown) return nullVal();
+        return intVal(n.op == Op::And ? 1 : 0);
+    }
+    case Op::Not: {
+        const std::optional<bool> t = truthOf(eval(n.args[0], cx));
+        return t ? intVal(*t ? 0 : 1) : nullVal();
+    }
+    case Op::IsNull:
+    case Op::IsNotNull: {
+        const Val a = eval(n.args[0], cx);
+        const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s.isEmpty());
+        return intVal((n.op == Op::IsNull) == null);
+    }
+    }
+    throw GiveUp{};
+}
+
+} // namespace
+
+const FastExpr* fastExpression(const QString& sql)
+{
+    thread_local QHash<QString, std::shared_ptr<FastExpr>> cache;
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd()) return it->get();
+    if (cache.size() > 4000) cache.clear();
+    std::shared_ptr<FastExpr> f = compileText(sql);
+    cache.insert(sql, f);
+    return f.get();
+}
+
+bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+{
+    const Context cx{read, context, nls};
+    try {
+        Val v = eval(e.root, cx);
+        if (e.root.text == QLatin1String("CASE")) {
+            // CASE WHEN <c> THEN 1 ELSE 0 END: unknown is not true.
+            const std::optional<bool> t = truthOf(v);
+            v = intVal(t && *t ? 1 : 0);
+        }
+        out = toVariant(v);
+        return true;
+    } catch (const GiveUp&) {
+        return false;
+    } catch (const OracleError&) {
+        // The statement raises it, with its own text.
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace oracle::plsql
