@@ -10,6 +10,7 @@
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/functions/format_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <QHash>
@@ -713,10 +714,11 @@ private:
             if (d.point >= int(d.digits.size()) && d.point <= 18) return Variant(qint64(std::stoll((d.negative ? "-" : "") + d.integerDigits())));
             return Variant(d.toDouble());
         }
-        int size = 0;
+        // A length past anything a text can hold is as good as none, and never overflows.
+        qint64 size = 0;
         for (QChar c : inside) {
             if (!c.isDigit()) break;
-            size = size * 10 + c.digitValue();
+            size = std::min<qint64>(size * 10 + c.digitValue(), qint64(1) << 40);
         }
         if (texts.contains(base) && size > 0 && v.type() == Variant::Type::String && v.AsString().size() > size)
             raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));

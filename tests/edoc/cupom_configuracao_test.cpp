@@ -321,10 +321,13 @@ TEST_F(CupomConfiguracao, SmallServicesOfTheSalesPointsConnection)
     EXPECT_EQ(form->retornaModeloCupom(999), QString());
     EXPECT_EQ(form->retornaDescricaoSituacaoNFCe(QStringLiteral("B")), QStringLiteral("Não Transmitida"));
     EXPECT_DOUBLE_EQ(form->fDataServidor(), test::kHoje + 0.4);
-    const std::pair<void (edoc::TF_eDoc::*)(double), const char*> escritas[] = {
-        {&edoc::TF_eDoc::setarNFCeDenegada, "G"}, {&edoc::TF_eDoc::setarNFCeDigitacao, "D"}, {&edoc::TF_eDoc::setarNFCeProcessamento, "P"}};
+    edoc::TF_eDoc* f = form;
+    const std::pair<std::function<void()>, const char*> escritas[] = {
+        {[f] { f->setarNFCeDenegada(test::kCupomAnonimo); }, "G"},
+        {[f] { f->setarNFCeDigitacao(test::kCupomAnonimo); }, "D"},
+        {[f] { f->setarNFCeProcessamento(test::kCupomAnonimo); }, "P"}};
     for (const auto& [escrita, estado] : escritas) {
-        (form->*escrita)(test::kCupomAnonimo);
+        escrita();
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAnonimo), QLatin1String(estado));
     }
 }

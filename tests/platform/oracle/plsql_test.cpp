@@ -269,3 +269,12 @@ TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
         }
     }
 }
+
+// A declared length of more digits than any number holds is read without overflowing (a fuzzed
+// block found it): the text is held as it is.
+TEST_F(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
+{
+    const Binds out = run(QStringLiteral("DECLARE s VARCHAR2(020000000000000000001452) := 'ok'; BEGIN :r := s; END;"), {{"r", Variant()}});
+    ASSERT_EQ(out.size(), 1U);
+    EXPECT_EQ(out[0].second, Variant("ok"));
+}
