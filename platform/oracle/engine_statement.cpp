@@ -674,6 +674,14 @@ bool Statement::next()
     return false;
 }
 
+bool Statement::reusable() const
+{
+    if (!d->stmt || d->tr->kind != Translation::Kind::Dml) return false;
+    Database::Impl& di = d->session->impl().db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    return d->tr->catalogVersion == di.catalogVersion;
+}
+
 bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }
 int Statement::columnCount() const { return int(d->tr->columns.size()); }
 const ColumnInfo& Statement::column(int i) const { return d->tr->columns.at(i); }
