@@ -593,6 +593,8 @@ void Database::addDatabaseLink(const QString& name, const QString& path)
         d->links.insert(link, QStringLiteral("main"));
     } else {
         const QString alias = QStringLiteral("LINK_") + link;
+        // SQLite attaches no file inside a transaction: a block's shared one in memory ends first.
+        if (!d->closeMemoryGroup()) raiseOra(14552, QStringLiteral("cannot add the database link %1 while a statement is writing").arg(link));
         d->exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(QString(path).replace(QLatin1Char('\''), QLatin1String("''")), quoteId(alias)));
         // SQLite commits a transaction over several files atomically (through its super-journal)
         // only in rollback-journal mode, never in WAL: a commit that writes both files must land

@@ -227,6 +227,9 @@ public:
 
     // Runs the statement. For a query the cursor stands before the first row; call next().
     void execute();
+    // A DML statement whose translation still fits the catalogue (no DDL since it was prepared):
+    // it may be bound and executed again instead of being prepared anew.
+    bool reusable() const;
     bool next();
     bool isQuery() const;
     int columnCount() const;

@@ -508,6 +508,17 @@ struct Database::Impl : public Catalog {
         groupSessions.clear();
         sequenceDrawn = false;
     }
+    // In memory, the SQLite transaction a PL/SQL block's statements share (see MemoryGroup).
+    bool memoryGroup = false;
+    // Ends it; false when a statement still writing keeps it open.
+    bool closeMemoryGroup()
+    {
+        if (!memoryGroup) return true;
+        if (writing > 0) return false;
+        if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        memoryGroup = false;
+        return true;
+    }
     // A sequence value is durable when the statement that drew it ends, as without the group:
     // no later run may draw it again.
     bool sequenceDrawn = false;
@@ -559,6 +570,34 @@ struct Database::Impl : public Catalog {
     void storeSequence(const QString& name, const Sequence& seq);
     void writeSequence(const QString& name, const Sequence& seq);
     void saveSequences();
+};
+
+// Opens the shared SQLite transaction of a block in memory for its lifetime, unless one is open
+// already, a statement is writing (the block runs inside it) or a linked file takes part (its
+// lock would be held for the whole block).
+class MemoryGroup {
+public:
+    explicit MemoryGroup(Database::Impl& d) : d_(d)
+    {
+        std::lock_guard<std::recursive_mutex> g(d.mutex);
+        if (d.persistUndo || d.memoryGroup || d.writing > 0 || !sqlite3_get_autocommit(d.db)) return;
+        for (const auto& alias : d.links)
+            if (alias != QLatin1String("main")) return;
+        if (sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        d.memoryGroup = owner_ = true;
+    }
+    ~MemoryGroup()
+    {
+        if (!owner_) return;
+        std::lock_guard<std::recursive_mutex> g(d_.mutex);
+        d_.closeMemoryGroup();
+    }
+    MemoryGroup(const MemoryGroup&) = delete;
+    MemoryGroup& operator=(const MemoryGroup&) = delete;
+
+private:
+    Database::Impl& d_;
+    bool owner_ = false;
 };
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).

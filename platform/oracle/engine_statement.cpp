@@ -410,6 +410,8 @@ void Statement::execute()
         // DDL commits the session's transaction first, as on Oracle.
         d->session->commit();
         std::lock_guard<std::recursive_mutex> g(di.mutex);
+        // A block's shared transaction in memory ends first: some DDL cannot run inside one.
+        di.closeMemoryGroup();
         CurrentSession cs(di, &s);
         di.runDdl(s, *tr.ast, d->sql);
         return;
@@ -422,6 +424,10 @@ void Statement::execute()
         // (since its last COMMIT), and the work done before it stays pending.
         const size_t mark = s.undo.size();
         const quint64 transaction = s.transactionNo;
+        // In memory the block's statements share one SQLite transaction, as a file's group does,
+        // rather than each being one. The engine's undo log keeps the sessions' transactions, so
+        // ending that SQLite transaction changes nothing anyone sees.
+        MemoryGroup group(di);
         try {
             di.runner(*d->session, d->sql, binds);
         } catch (...) {
@@ -666,6 +672,14 @@ bool Statement::next()
     sqlite3_reset(d->stmt);
     di.flushDrawnSequences();
     return false;
+}
+
+bool Statement::reusable() const
+{
+    if (!d->stmt || d->tr->kind != Translation::Kind::Dml) return false;
+    Database::Impl& di = d->session->impl().db->impl();
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    return d->tr->catalogVersion == di.catalogVersion;
 }
 
 bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }

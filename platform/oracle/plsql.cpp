@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 
 using korvel::Variant;
@@ -649,8 +650,15 @@ public:
     Interpreter(Session& s, std::vector<std::pair<QString, Variant>>& binds) : s_(s), binds_(binds)
     {
         scopes_.emplace_back();
+        scopes_.back().reserve(64);
         scopes_.back().insert(QStringLiteral("SQLCODE"), Variant(0));
         scopes_.back().insert(QStringLiteral("SQLERRM"), Variant());
+        scopes_.back().insert(QStringLiteral("SQL$$ROWCOUNT"), Variant());
+        scopes_.back().insert(QStringLiteral("SQL$$FOUND"), Variant());
+        scopes_.back().insert(QStringLiteral("SQL$$NOTFOUND"), Variant());
+        rowCount_ = &scopes_.back()[QStringLiteral("SQL$$ROWCOUNT")];
+        found_ = &scopes_.back()[QStringLiteral("SQL$$FOUND")];
+        notFound_ = &scopes_.back()[QStringLiteral("SQL$$NOTFOUND")];
     }
 
     void run(const PStmt& block) { exec(block); }
@@ -775,9 +783,30 @@ private:
     std::unique_ptr<Statement> prepare(const QString& sql)
     {
         auto st = s_.prepare(sql);
-        const QStringList& names = st->parameterNames();
-        for (int i = 0; i < names.size(); ++i) st->bind(i, read(names[i]));
+        bindAll(*st);
         return st;
+    }
+
+    void bindAll(Statement& st)
+    {
+        const QStringList& names = st.parameterNames();
+        for (int i = 0; i < names.size(); ++i) st.bind(i, read(names[i]));
+    }
+
+    // The DML statements of the block, kept prepared across a loop's iterations while the
+    // catalogue stays as it was.
+    std::unordered_map<const PStmt*, std::unique_ptr<Statement>> dml_;
+
+    Statement& prepareDml(const PStmt& st)
+    {
+        auto& slot = dml_[&st];
+        if (slot && slot->reusable()) {
+            bindAll(*slot);
+            return *slot;
+        }
+        slot.reset();
+        slot = prepare(st.sql);
+        return *slot;
     }
 
     // A variable's bind read by the key it is kept under (the bind's name without KRV$V_), as read() does.
@@ -809,11 +838,17 @@ private:
 
     bool test(const QString& sql) { return eval(sql).AsInteger() == 1; }
 
+    // SQL%ROWCOUNT, %FOUND and %NOTFOUND: the outermost scope holds them from the start and gets
+    // no other names, so their places stay where they are.
+    Variant* rowCount_ = nullptr;
+    Variant* found_ = nullptr;
+    Variant* notFound_ = nullptr;
+
     void setRowCount(int n, bool found)
     {
-        scopes_.front().insert(QStringLiteral("SQL$$ROWCOUNT"), Variant(n));
-        scopes_.front().insert(QStringLiteral("SQL$$FOUND"), Variant(found ? 1 : 0));
-        scopes_.front().insert(QStringLiteral("SQL$$NOTFOUND"), Variant(found ? 0 : 1));
+        *rowCount_ = Variant(n);
+        *found_ = Variant(found ? 1 : 0);
+        *notFound_ = Variant(found ? 0 : 1);
     }
 
     // `columns` leaves out a cursor's hidden ROWID.
@@ -987,9 +1022,9 @@ private:
             prepare(st.sql)->execute();
             return Flow::Normal;
         case PStmt::K::Sql: {
-            auto q = prepare(st.sql);
-            q->execute();
-            setRowCount(q->rowsAffected(), q->rowsAffected() > 0);
+            Statement& q = prepareDml(st);
+            q.execute();
+            setRowCount(q.rowsAffected(), q.rowsAffected() > 0);
             return Flow::Normal;
         }
         case PStmt::K::SelectInto: {

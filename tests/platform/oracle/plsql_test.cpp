@@ -1,6 +1,8 @@
 #include "platform/oracle/engine.h"
 #include "platform/oracle/plsql.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -277,4 +279,62 @@ TEST_F(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
     const Binds out = run(QStringLiteral("DECLARE s VARCHAR2(020000000000000000001452) := 'ok'; BEGIN :r := s; END;"), {{"r", Variant()}});
     ASSERT_EQ(out.size(), 1U);
     EXPECT_EQ(out[0].second, Variant("ok"));
+// A loop of INSERTs keeps every transaction rule while its statements share one SQLite
+// transaction: a failing INSERT leaves nothing of itself, a handler inside the loop goes on with
+// the rest, another session cannot take a key the open transaction holds, a failed block leaves
+// only what came before it, ROLLBACK (after the loop or inside the block) takes the rows away,
+// and nothing of that shared transaction is left open when the block ends.
+TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
+{
+    s->execute("CREATE TABLE KORVEL.LOTE (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2) NOT NULL)");
+    s->execute("INSERT INTO KORVEL.LOTE VALUES (5, 0.5)");
+    s->commit();
+    const QString loop = QStringLiteral(
+        "BEGIN FOR i IN 1 .. 10 LOOP BEGIN INSERT INTO KORVEL.LOTE VALUES (i, i / 4);"
+        " EXCEPTION WHEN DUP_VAL_ON_INDEX THEN INSERT INTO KORVEL.LOG_KORVEL (USUARIO, ACTION) VALUES ('X', 'dup ' || i); END; END LOOP; END;");
+    auto other = db->openSession();
+
+    run(loop);
+    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "the block left its SQLite transaction open";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE"), 10);
+    EXPECT_EQ(s->selectValue("SELECT VALOR FROM KORVEL.LOTE WHERE ID = 5"), Variant(0.5));
+    EXPECT_EQ(s->selectValue("SELECT ACTION FROM KORVEL.LOG_KORVEL"), Variant("dup 5"));
+    EXPECT_EQ(s->selectValue("SELECT VALOR FROM KORVEL.LOTE WHERE ID = 10"), Variant(2.5));
+    // The rows are the open transaction's: another session can neither change nor take them.
+    for (const char* sql : {"UPDATE KORVEL.LOTE SET VALOR = 1 WHERE ID = 3", "DELETE FROM KORVEL.LOTE WHERE ID = 7"}) {
+        try {
+            other->execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "another session changed a held row: " << sql;
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 54) << sql;
+        }
+    }
+    s->rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"), 0);
+    other->execute("INSERT INTO KORVEL.LOTE VALUES (3, 3)");
+    other->commit();
+
+    // Unhandled in mid-loop (a NOT NULL column): the block leaves nothing, the work before it stays pending.
+    s->execute("INSERT INTO KORVEL.LOTE VALUES (100, 1)");
+    try {
+        run("BEGIN FOR i IN 20 .. 30 LOOP INSERT INTO KORVEL.LOTE VALUES (i, CASE WHEN i = 25 THEN NULL ELSE i END); END LOOP; END;");
+        ADD_FAILURE() << "no exception";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 1400);
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 20"), 1);
+    EXPECT_TRUE(s->inTransaction());
+
+    // ROLLBACK inside the block, after a loop, and the loop after it committed.
+    run("BEGIN FOR i IN 40 .. 44 LOOP INSERT INTO KORVEL.LOTE VALUES (i, i); END LOOP; ROLLBACK;"
+        " FOR i IN 50 .. 52 LOOP INSERT INTO KORVEL.LOTE VALUES (i, i); END LOOP; COMMIT; END;");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 40 AND ID < 50"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 50"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID = 100"), 0) << "the block's ROLLBACK ends the transaction from before it too";
+    EXPECT_FALSE(s->inTransaction());
+    s->rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 50"), 3);
+    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
 }
