@@ -5,6 +5,8 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 
+#include "framework/core/U_Rotinas_BD.h"
+
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -56,23 +58,42 @@ QString chaveDaLinha(const QString& linha, const QString& d)
     return (b < 0 ? linha.mid(a + d.size()) : linha.mid(a + d.size(), b - a - d.size())).trimmed();
 }
 
-// Steps of other concerns that act only when the sent invoices need them: a romaneio's trip
-// monitoring comes with a later version of the module.
-void exigeSemRomaneio(TQuery* selecao)
+// The romaneios of the sent invoices (key list 1) under key list 14, for the trip-monitoring
+// integration, which walks that list.
+void listaRomaneiosEnviados()
 {
-    QStringList ids;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        ids << QString::number(qint64(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
-    if (ids.isEmpty())
-        return;
+    U_Rotinas_BD::LimpaClausulaIn(14);
     auto q = consulta(QStringLiteral(
-                          "SELECT COUNT(*) FROM KORVEL_MAT.nota_saida s\n"
-                          " WHERE s.id_nota_fiscal IN (%1)\n"
-                          "   AND s.sequencial_romaneio IS NOT NULL")
-                          .arg(ids.join(QLatin1Char(','))));
+        "SELECT DISTINCT s.sequencial_romaneio FROM KORVEL_MAT.nota_saida s\n"
+        " WHERE s.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 1)\n"
+        "   AND s.sequencial_romaneio IS NOT NULL"));
     q->Open();
-    if (q->Fields(0)->AsInteger() > 0)
-        throw Exception(txt::NaoDisponivel);
+    for (; !q->Eof(); q->Next())
+        U_Rotinas_BD::InsereClausulaIn(14, q->Fields(0)->Value());
+}
+
+// The trip-monitoring integration follows a send only for a company that uses it with layout "T"
+// or "A"; the company is that of the view the invoices were sent from.
+void integrarMonitoramentoAposEnvio(TF_eDoc& f)
+{
+    TQuery* ativa = f.retornaQueryAtiva();
+    if (!ativa)
+        return;
+    auto Q_ValidaMonitoramentoInegracao = consulta(QStringLiteral(
+        "SELECT NVL(p.utiliza_monitoramento_viagem, 0) utiliza_monitoramento_viagem, p.layout_integracao\n"
+        "  FROM KORVEL_VEN.parametros p\n"
+        " WHERE p.codigo_empresa = :codigo_empresa"));
+    Q_ValidaMonitoramentoInegracao->ParamByName(QStringLiteral("codigo_empresa"))
+        ->SetAsFloat(ativa->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat());
+    Q_ValidaMonitoramentoInegracao->Open();
+    if (Q_ValidaMonitoramentoInegracao->IsEmpty()
+        || Q_ValidaMonitoramentoInegracao->FieldByName(QStringLiteral("utiliza_monitoramento_viagem"))->AsInteger() != 1)
+        return;
+    const QString layout = Q_ValidaMonitoramentoInegracao->FieldByName(QStringLiteral("layout_integracao"))->AsString();
+    if (layout != QLatin1String("T") && layout != QLatin1String("A"))
+        return;
+    listaRomaneiosEnviados();
+    f.integrarMonitoramentoViagem();
 }
 
 } // namespace
@@ -103,10 +124,15 @@ void TF_eDoc::btnEnviaClick(QObject*)
         throw Exception(txt::NaoDisponivel);
     TQuery* selecao = selecionarNFe();
     enviarNFeFacade(selecao);
-    // A romaneio's carriers get their e-mail of the invoices sent (then the customers their
-    // shipping files), which comes with trip monitoring.
-    if (pagina == TabSheetRomaneio && selecao->Active() && !selecao->IsEmpty())
-        throw Exception(txt::NaoDisponivel);
+    // A romaneio's carriers get their e-mail of the invoices authorised, then the customers their
+    // shipping files: the batch's selection (a refused card invoice left it), read again for the
+    // states the send left.
+    if (pagina == TabSheetRomaneio) {
+        selecao->Close();
+        selecao->Open();
+        EnviarEmailTransportadora(selecao);
+        enviarArquivosExpedicao(selecao);
+    }
 }
 
 void TF_eDoc::btnResolveClick(QObject*)
@@ -168,9 +194,20 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
             capturarTransacoesCartao();
         }
         exibirLog(QString(), QColor(Qt::black));
-        exigeSemRomaneio(selecao);
         gerarBoletosAposEnvio(selecao);
+        try {
+            Q_ValePallet->ParamByName(QStringLiteral("P_ID_NOTA_FISCAL"))
+                ->SetAsFloat(selecao->IsEmpty() ? 0 : selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+            previewDocumento(Q_ValePallet, ValePallet);
+        } catch (const std::exception&) {
+            // The pallet voucher never stops what follows the send.
+        }
         remarcarSelecaoNFe(selecao);
+        if (utilizaSistemaMonitoramento)
+            enviarXMLMonitoramento();
+        if (utilizaIntegracaoSafeTrace)
+            enviarXMLSafeTrace();
+        integrarMonitoramentoAposEnvio(*this);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {
@@ -292,7 +329,6 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
         capturarTransacoesCartao();
         for (selecao->First(); !selecao->Eof(); selecao->Next())
             cancelarFaturamentoSupplierPay(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
-        exigeSemRomaneio(selecao);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {

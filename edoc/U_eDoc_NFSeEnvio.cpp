@@ -97,14 +97,7 @@ void TF_eDoc::enviarNFSeFacade(TQuery* query)
         RichProgresso->clear();
         enviarLoteNFSe(query);
         exibirLog(QString(), QColor(Qt::black));
-        // The boletos of the authorised NFS-e come with the boleto generation of a later version.
-        auto titulos = consulta(QStringLiteral(
-            "SELECT COUNT(*) FROM KORVEL_NFE.nota_fiscal n, KORVEL_MAT.nota_saida s, KORVEL_FIN.relacionamento_titulo_receber r\n"
-            " WHERE n.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 1)\n"
-            "   AND n.situacao = 'A' AND s.id_nota_fiscal = n.id_nota_fiscal AND r.sequencial_nota_saida = s.sequencial_nota_saida"));
-        titulos->Open();
-        if (titulos->Fields(0)->AsInteger() > 0)
-            throw Exception(txt::NaoDisponivel);
+        gerarBoletosAposEnvio(query);
         remarcarSelecaoNFe(query);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(query);

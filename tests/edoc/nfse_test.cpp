@@ -254,18 +254,42 @@ TEST_F(NFSe, TheSendCarriesTheCompanysTownAndEachNFSeInItsBlockAndAsksTheKeyOfEa
     EXPECT_EQ(manager.UnexpectedCount(), 0);
 }
 
-TEST_F(NFSe, AnAuthorisedNFSeWithTitlesSaysItsBoletosAreNotInThisVersion)
+// The authorised NFS-e's titles (bank 237's, as in the demo NF-e's) go on to their boletos: an account
+// whose boleto print is not homologated is warned about and gets none; a homologated one starts the run.
+TEST_F(NFSe, AnAuthorisedNFSeWithTitlesGoesOnToItsBoletos)
 {
-    UiScript script;
-    abreNFSe({kNFSe301}, script, [&](edoc::TF_eDoc* f) {
-        manager.Reply(200, "4711|9851|RPS recebido\r\n", "text/plain");
-        script.ExpectModal(QStringLiteral("F_eDocSetaChaveNFSe"), [](TForm* d) { d->SetModalResult(mrCancel); });
-        manager.Reply(200, "OK", "text/plain");
-        manager.Reply(200, linhaNFSe("2026000301", 9851, "NFS-e autorizada", "AUTORIZADA", "301", "15/01/2026 09:40:00"), "text/plain");
-        f->btnEnvia->Click();
-        EXPECT_TRUE(f->RichProgresso->toPlainText().contains(edoc::txt::NaoDisponivel)) << f->RichProgresso->toPlainText().toStdString();
-    });
-    EXPECT_EQ(nota(kNFSe301, "SITUACAO"), QStringLiteral("A"));
+    for (const char* coluna : {"CODIGO_BANCO", "SEQUENCIAL_CONTA_CORRENTE", "ID_ESPECIE_COBRANCA"})
+        run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_RECEBER SET %1 = (SELECT T.%1 FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = 7609)"
+                           " WHERE SEQUENCIAL_TITULO_RECEBER IN (9851, 9852)")
+                .arg(QLatin1String(coluna)));
+    for (const bool homologada : {false, true}) {
+        SCOPED_TRACE(homologada ? "homologated" : "not homologated");
+        run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = %1").arg(kNFSe301));
+        if (homologada)
+            run(QStringLiteral("INSERT INTO KORVEL_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO)"
+                               " SELECT T.SEQUENCIAL_TITULO_RECEBER, T.ID_ESPECIE_COBRANCA, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE), 1"
+                               "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.BANCO B"
+                               " WHERE B.CODIGO_BANCO = T.CODIGO_BANCO AND T.SEQUENCIAL_TITULO_RECEBER = 9851"));
+        UiScript script;
+        QString log;
+        abreNFSe({kNFSe301}, script, [&](edoc::TF_eDoc* f) {
+            manager.Reply(200, "4711|9851|RPS recebido\r\n", "text/plain");
+            script.ExpectModal(QStringLiteral("F_eDocSetaChaveNFSe"), [](TForm* d) { d->SetModalResult(mrCancel); });
+            manager.Reply(200, "OK", "text/plain");
+            manager.Reply(200, linhaNFSe("2026000301", 9851, "NFS-e autorizada", "AUTORIZADA", "301", "15/01/2026 09:40:00"), "text/plain");
+            if (!homologada)
+                script.ExpectMessage(QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta"), IDOK);
+            f->btnEnvia->Click();
+            EXPECT_EQ(script.Pending(), 0);
+            log = f->RichProgresso->toPlainText();
+        });
+        EXPECT_EQ(nota(kNFSe301, "SITUACAO"), QStringLiteral("A"));
+        EXPECT_FALSE(log.contains(edoc::txt::NaoDisponivel)) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Iniciando geração e envio dos Boletos...")), homologada) << log.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE IN (7, 9)")).toInt(), 0);
+        form->Free();
+        form = nullptr;
+    }
 }
 
 TEST_F(NFSe, ABlockThatCannotBeBuiltSendsNothingAndLeavesTheBatchInTyping)
