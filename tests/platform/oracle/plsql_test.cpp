@@ -279,6 +279,8 @@ TEST_F(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
     const Binds out = run(QStringLiteral("DECLARE s VARCHAR2(020000000000000000001452) := 'ok'; BEGIN :r := s; END;"), {{"r", Variant()}});
     ASSERT_EQ(out.size(), 1U);
     EXPECT_EQ(out[0].second, Variant("ok"));
+}
+
 // A loop of INSERTs keeps every transaction rule while its statements share one SQLite
 // transaction: a failing INSERT leaves nothing of itself, a handler inside the loop goes on with
 // the rest, another session cannot take a key the open transaction holds, a failed block leaves
