@@ -174,15 +174,24 @@ TQuery::~TQuery()
     if (updateObject_ && updateObject_->DataSet() == this)
         updateObject_->SetDataSet(nullptr);
     sql_.OnChange = nullptr;
+    recycleStatement();
+}
+
+void TQuery::recycleStatement()
+{
+    if (statement_ && statementAtRest_ && aheadRow_.empty() && statementDatabase_ && statementDatabase_ == AttachedDatabase()
+        && statementDatabase_->Connected())
+        statementDatabase_->GiveBackStatement(statementText_, std::move(statement_));
     statement_.reset();
+    statementDatabase_ = nullptr;
+    statementAtRest_ = false;
 }
 
 void TQuery::sqlChanged()
 {
     // A new text closes the query; parameters of the same names keep their values.
     Close();
-    statement_.reset();
-    statementDatabase_ = nullptr;
+    recycleStatement();
     parsed_ = false;
 }
 
@@ -220,15 +229,20 @@ oracle::Statement& TQuery::statement()
     TDatabase* db = ConnectedDatabase();
     if (!statement_ || statementDatabase_ != db) {
         statement_.reset();
+        statementAtRest_ = false;
         parsedParams();
         if (parsedText_.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name()));
-        try {
-            statement_ = db->EngineSession()->prepare(parsedText_);
-        } catch (const oracle::OracleError& e) {
-            throw EDBEngineError(e.code(), e.message());
+        statement_ = db->TakeStatement(parsedText_);
+        if (!statement_) {
+            try {
+                statement_ = db->EngineSession()->prepare(parsedText_);
+            } catch (const oracle::OracleError& e) {
+                throw EDBEngineError(e.code(), e.message());
+            }
         }
         statementDatabase_ = db;
+        statementText_ = parsedText_;
     }
     return *statement_;
 }
@@ -242,6 +256,7 @@ void TQuery::UnPrepare()
 {
     statement_.reset();
     statementDatabase_ = nullptr;
+    statementAtRest_ = false;
 }
 
 void TQuery::bindParams(oracle::Statement& st)
@@ -298,6 +313,7 @@ void TQuery::InternalOpen()
     std::vector<std::vector<Variant>> rows;
     bool more = false;
     aheadRow_.clear();
+    statementAtRest_ = false;
     try {
         bindParams(st);
         st.execute();
@@ -350,6 +366,7 @@ void TQuery::InternalOpen()
     for (auto& r : rows)
         AppendRow(std::move(r));
     SetMoreRowsPending(more);
+    statementAtRest_ = !more;
 }
 
 bool TQuery::InternalFetch(int maxRows)
@@ -361,11 +378,15 @@ bool TQuery::InternalFetch(int maxRows)
         aheadRow_.clear();
         std::vector<Variant> row;
         for (int n = 1; n < maxRows; ++n) {
-            if (!readRow(*statement_, row))
+            if (!readRow(*statement_, row)) {
+                statementAtRest_ = true;
                 return false;
+            }
             AppendRow(std::move(row));
         }
-        return readRow(*statement_, aheadRow_);
+        const bool more = readRow(*statement_, aheadRow_);
+        statementAtRest_ = !more;
+        return more;
     } catch (const oracle::OracleError& e) {
         aheadRow_.clear();
         throw EDBEngineError(e.code(), e.message());
@@ -385,12 +406,15 @@ void TQuery::ExecSQL()
 {
     oracle::Statement& st = statement();
     TDatabase* db = Database();
+    statementAtRest_ = false;
     try {
         bindParams(st);
         st.execute();
         rowsAffected_ = st.rowsAffected();
         db->StatementExecuted();
         readOutParams(st);
+        // A query run as a statement keeps its cursor before the first row.
+        statementAtRest_ = !st.isQuery();
     } catch (const oracle::OracleError& e) {
         db->StatementExecuted();
         throw EDBEngineError(e.code(), e.message());

@@ -74,6 +74,8 @@ private:
     TParams& parsedParams() const;
     oracle::Statement& statement();
     void bindParams(oracle::Statement& st);
+    // Hands a statement at rest back to its connection for the next query of the same text.
+    void recycleStatement();
     void readOutParams(oracle::Statement& st);
 
     TStrings sql_;
@@ -83,6 +85,9 @@ private:
     mutable bool parsed_ = true;
     std::unique_ptr<oracle::Statement> statement_;
     TDatabase* statementDatabase_ = nullptr;
+    QString statementText_;
+    // The statement has read every row of its last run (or ran no query): no cursor is open.
+    bool statementAtRest_ = false;
     int rowsAffected_ = 0;
     TUpdateSQL* updateObject_ = nullptr;
     bool requestLive_ = false;
