@@ -118,9 +118,6 @@ void TDatabase::release()
     const std::vector<TDBDataSet*> sets = dataSets_;
     for (TDBDataSet* ds : sets)
         ds->ConnectionClosing();
-    // Spare statements belong to the session that goes.
-    spareStatements_.clear();
-    spareCount_ = 0;
     // Our own session ends with its handle; an adopted one stays the host's.
     if (ownHandle_)
         korvel_ora_close(static_cast<korvel_ora_session*>(ownHandle_));
@@ -221,37 +218,6 @@ void TDatabase::StatementExecuted()
         sawChanges_ = true;
     else if (sawChanges_)
         explicitTransaction_ = false;
-}
-
-std::unique_ptr<oracle::Statement> TDatabase::TakeStatement(const QString& text)
-{
-    const auto it = spareStatements_.find(text);
-    if (it == spareStatements_.end() || it->second.empty())
-        return nullptr;
-    std::unique_ptr<oracle::Statement> st = std::move(it->second.back());
-    it->second.pop_back();
-    if (it->second.empty())
-        spareStatements_.erase(it);
-    --spareCount_;
-    return st;
-}
-
-void TDatabase::GiveBackStatement(const QString& text, std::unique_ptr<oracle::Statement> statement)
-{
-    if (!statement || !session_)
-        return;
-    // The program's texts are few; a bound keeps an unusual run from holding statements without end.
-    constexpr int kMaxSpare = 512, kMaxSpareOfText = 4;
-    if (spareCount_ >= kMaxSpare) {
-        spareStatements_.clear();
-        spareCount_ = 0;
-    }
-    auto& spare = spareStatements_[text];
-    if (int(spare.size()) >= kMaxSpareOfText)
-        return;
-    statement->clearBindings();
-    spare.push_back(std::move(statement));
-    ++spareCount_;
 }
 
 void TDatabase::attach(TDBDataSet* ds)

@@ -3,16 +3,12 @@
 // engine session of its own, or adopts one that the host opened and passes as an opaque handle.
 #include "platform/data/db.h"
 
-#include <QHash>
 #include <QObject>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace oracle {
 class Database;
 class Session;
-class Statement;
 }
 
 namespace korvel {
@@ -80,11 +76,6 @@ public:
     oracle::Session* EngineSession() const { return session_; }
     // Told by the datasets after each statement, to follow the session's transaction.
     void StatementExecuted();
-    // Statements of this session that queries no longer need, kept by their text for the next
-    // query of the same text: forms open the same short lookups again and again, each through a
-    // new query. Only statements at rest (every row read, nothing pending) are given back.
-    std::unique_ptr<oracle::Statement> TakeStatement(const QString& text);
-    void GiveBackStatement(const QString& text, std::unique_ptr<oracle::Statement> statement);
 
 private:
     friend class TDBDataSet;
@@ -104,8 +95,6 @@ private:
     bool explicitTransaction_ = false;
     bool sawChanges_ = false;
     std::vector<TDBDataSet*> dataSets_;
-    std::unordered_map<QString, std::vector<std::unique_ptr<oracle::Statement>>> spareStatements_;
-    int spareCount_ = 0;
 };
 
 // A dataset on a connection named by DatabaseName; it connects the database when it opens.
@@ -125,8 +114,6 @@ protected:
     // The connected database, opened when needed.
     TDatabase* ConnectedDatabase();
     oracle::Session& Session();
-    // The connection this dataset is attached to (it hears of its closing), or nullptr.
-    TDatabase* AttachedDatabase() const { return attached_; }
 
 private:
     friend class TDatabase;

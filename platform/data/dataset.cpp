@@ -107,59 +107,6 @@ TField* TDataSet::Fields(int index) const
     return fields_[index].get();
 }
 
-namespace {
-
-// A hash equal for names equal without regard to ASCII case; false in `ascii` for a name with
-// any other character, which the table does not hold.
-quint32 asciiNameHash(const QString& name, bool& ascii)
-{
-    quint32 h = 2166136261u;
-    for (const QChar ch : name) {
-        char16_t c = ch.unicode();
-        if (c >= 128) {
-            ascii = false;
-            return 0;
-        }
-        if (c >= u'A' && c <= u'Z')
-            c |= 0x20;
-        h = (h ^ c) * 16777619u;
-    }
-    ascii = true;
-    return h;
-}
-
-} // namespace
-
-void TDataSet::buildFieldIndex() const
-{
-    size_t cap = 64;
-    while (cap < fields_.size() * 2)
-        cap *= 2;
-    fieldTable_.assign(cap, -1);
-    nonAsciiFields_.clear();
-    const size_t mask = cap - 1;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        const QString& n = fields_[i]->fieldName_;
-        bool ascii = false;
-        const quint32 h = asciiNameHash(n, ascii);
-        if (!ascii) {
-            nonAsciiFields_.push_back(int(i));
-            continue;
-        }
-        // The first field of a name keeps it; a later one of the same name is never found by it.
-        for (size_t at = h & mask;; at = (at + 1) & mask) {
-            const int f = fieldTable_[at];
-            if (f < 0) {
-                fieldTable_[at] = int(i);
-                break;
-            }
-            if (SameName(fields_[size_t(f)]->fieldName_, n))
-                break;
-        }
-    }
-    fieldIndexValid_ = true;
-}
-
 TField* TDataSet::FindField(const QString& name) const
 {
     // The first field whose name is equal without regard to case. A form looks the fields of a
@@ -171,37 +118,22 @@ TField* TDataSet::FindField(const QString& name) const
                 return f.get();
         return nullptr;
     }
-    if (!fieldIndexValid_)
-        buildFieldIndex();
-    bool ascii = false;
-    const quint32 h = asciiNameHash(name, ascii);
-    if (!ascii) {
-        for (const auto& f : fields_)
-            if (SameName(f->fieldName_, name))
-                return f.get();
-        return nullptr;
-    }
-    int found = -1;
-    const size_t mask = fieldTable_.size() - 1;
-    for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const int f = fieldTable_[at];
-        if (f < 0)
-            break;
-        if (SameName(fields_[size_t(f)]->fieldName_, name)) {
-            found = f;
-            break;
+    if (!fieldIndexValid_) {
+        fieldIndex_.clear();
+        foldedFieldIndex_.clear();
+        for (const auto& f : fields_) {
+            const QString folded = f->fieldName_.toCaseFolded();
+            if (!foldedFieldIndex_.contains(folded))
+                foldedFieldIndex_.insert(folded, f.get());
+            fieldIndex_.insert(f->fieldName_, nullptr);
         }
+        for (auto it = fieldIndex_.begin(); it != fieldIndex_.end(); ++it)
+            it.value() = foldedFieldIndex_.value(it.key().toCaseFolded());
+        fieldIndexValid_ = true;
     }
-    // A name of other characters may still fold to this one; the earlier field wins.
-    for (const int i : nonAsciiFields_) {
-        if (found >= 0 && i > found)
-            break;
-        if (SameName(fields_[size_t(i)]->fieldName_, name)) {
-            found = i;
-            break;
-        }
-    }
-    return found < 0 ? nullptr : fields_[size_t(found)].get();
+    if (const auto it = fieldIndex_.constFind(name); it != fieldIndex_.cend())
+        return it.value();
+    return foldedFieldIndex_.value(name.toCaseFolded());
 }
 
 TField* TDataSet::FieldByName(const QString& name) const

@@ -550,13 +550,10 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    // Field lookup by name: an open-addressed table of field positions keyed by the ASCII
-    // case-blind hash of each name, rebuilt after the field list changes. Names with other
-    // characters are kept apart and compared one by one.
+    // Field lookup by name: the name as written and its case-folded form, each to the first
+    // field of that name regardless of case; rebuilt after the field list changes.
     void fieldsChanged() { fieldIndexValid_ = false; }
-    void buildFieldIndex() const;
-    mutable std::vector<int> fieldTable_;
-    mutable std::vector<int> nonAsciiFields_;
+    mutable QHash<QString, TField*> fieldIndex_, foldedFieldIndex_;
     mutable bool fieldIndexValid_ = false;
     std::vector<std::shared_ptr<detail::Row>> rows_;   // every row, deleted ones still cached
     std::vector<detail::Row*> view_;                   // rows that pass the filter, in order

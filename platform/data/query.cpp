@@ -174,24 +174,15 @@ TQuery::~TQuery()
     if (updateObject_ && updateObject_->DataSet() == this)
         updateObject_->SetDataSet(nullptr);
     sql_.OnChange = nullptr;
-    recycleStatement();
-}
-
-void TQuery::recycleStatement()
-{
-    if (statement_ && statementAtRest_ && aheadRow_.empty() && statementDatabase_ && statementDatabase_ == AttachedDatabase()
-        && statementDatabase_->Connected())
-        statementDatabase_->GiveBackStatement(statementText_, std::move(statement_));
     statement_.reset();
-    statementDatabase_ = nullptr;
-    statementAtRest_ = false;
 }
 
 void TQuery::sqlChanged()
 {
     // A new text closes the query; parameters of the same names keep their values.
     Close();
-    recycleStatement();
+    statement_.reset();
+    statementDatabase_ = nullptr;
     parsed_ = false;
 }
 
@@ -229,20 +220,15 @@ oracle::Statement& TQuery::statement()
     TDatabase* db = ConnectedDatabase();
     if (!statement_ || statementDatabase_ != db) {
         statement_.reset();
-        statementAtRest_ = false;
         parsedParams();
         if (parsedText_.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name()));
-        statement_ = db->TakeStatement(parsedText_);
-        if (!statement_) {
-            try {
-                statement_ = db->EngineSession()->prepare(parsedText_);
-            } catch (const oracle::OracleError& e) {
-                throw EDBEngineError(e.code(), e.message());
-            }
+        try {
+            statement_ = db->EngineSession()->prepare(parsedText_);
+        } catch (const oracle::OracleError& e) {
+            throw EDBEngineError(e.code(), e.message());
         }
         statementDatabase_ = db;
-        statementText_ = parsedText_;
     }
     return *statement_;
 }
@@ -256,7 +242,6 @@ void TQuery::UnPrepare()
 {
     statement_.reset();
     statementDatabase_ = nullptr;
-    statementAtRest_ = false;
 }
 
 void TQuery::bindParams(oracle::Statement& st)
@@ -313,7 +298,6 @@ void TQuery::InternalOpen()
     std::vector<std::vector<Variant>> rows;
     bool more = false;
     aheadRow_.clear();
-    statementAtRest_ = false;
     try {
         bindParams(st);
         st.execute();
@@ -366,7 +350,6 @@ void TQuery::InternalOpen()
     for (auto& r : rows)
         AppendRow(std::move(r));
     SetMoreRowsPending(more);
-    statementAtRest_ = !more;
 }
 
 bool TQuery::InternalFetch(int maxRows)
@@ -378,15 +361,11 @@ bool TQuery::InternalFetch(int maxRows)
         aheadRow_.clear();
         std::vector<Variant> row;
         for (int n = 1; n < maxRows; ++n) {
-            if (!readRow(*statement_, row)) {
-                statementAtRest_ = true;
+            if (!readRow(*statement_, row))
                 return false;
-            }
             AppendRow(std::move(row));
         }
-        const bool more = readRow(*statement_, aheadRow_);
-        statementAtRest_ = !more;
-        return more;
+        return readRow(*statement_, aheadRow_);
     } catch (const oracle::OracleError& e) {
         aheadRow_.clear();
         throw EDBEngineError(e.code(), e.message());
@@ -406,15 +385,12 @@ void TQuery::ExecSQL()
 {
     oracle::Statement& st = statement();
     TDatabase* db = Database();
-    statementAtRest_ = false;
     try {
         bindParams(st);
         st.execute();
         rowsAffected_ = st.rowsAffected();
         db->StatementExecuted();
         readOutParams(st);
-        // A query run as a statement keeps its cursor before the first row.
-        statementAtRest_ = !st.isQuery();
     } catch (const oracle::OracleError& e) {
         db->StatementExecuted();
         throw EDBEngineError(e.code(), e.message());
@@ -460,32 +436,64 @@ TQuery* TUpdateSQL::Query(TUpdateKind kind)
     return q.get();
 }
 
+TUpdateSQL::Reading& TUpdateSQL::reading(TUpdateKind kind)
+{
+    Reading& r = readings_[int(kind)];
+    const TStrings& sql = SQL(kind);
+    if (!r.read || r.lines != sql.Lines()) {
+        r.lines = sql.Lines();
+        r.verb = leadingText(sql.Text(), 6).toUpper();
+        r.bindings.clear();
+        r.boundNames.clear();
+        r.bound = false;
+        r.read = true;
+    }
+    return r;
+}
+
 void TUpdateSQL::SetParams(TUpdateKind kind)
 {
     if (!dataSet_)
         throw EDatabaseError(QStringLiteral("%1: the update object has no dataset").arg(objectName()));
     TQuery* q = Query(kind);
-    for (int i = 0; i < q->ParamCount(); ++i) {
+    Reading& r = reading(kind);
+    const int count = q->ParamCount();
+    const int fields = dataSet_->FieldCount();
+    bool same = r.bound && int(r.bindings.size()) == count && r.boundNames.size() == fields;
+    for (int i = 0; same && i < fields; ++i)
+        same = r.boundNames[i] == dataSet_->Fields(i)->FieldName();
+    if (!same) {
+        r.bindings.assign(size_t(count), {});
+        for (int i = 0; i < count; ++i) {
+            QString name = q->Params()[i]->Name();
+            Reading::Binding& b = r.bindings[size_t(i)];
+            b.old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+            if (b.old)
+                name = name.mid(4);
+            const TField* f = dataSet_->FindField(name);
+            b.at = f ? f->Index() : -1;
+        }
+        r.boundNames = dataSet_->FieldNames();
+        r.bound = true;
+    }
+    for (int i = 0; i < count; ++i) {
         TParam* p = q->Params()[i];
-        QString name = p->Name();
-        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        if (old)
-            name = name.mid(4);
-        const TField* f = dataSet_->FindField(name);
-        if (!f) {
+        const Reading::Binding& b = r.bindings[size_t(i)];
+        if (b.at < 0) {
             p->SetDataType(ftString);
             p->Clear();
             continue;
         }
+        const TField* f = dataSet_->Fields(b.at);
         p->SetDataType(f->DataType() == ftUnknown ? ftString : f->DataType());
-        p->SetValue(old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
+        p->SetValue(b.old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
     }
 }
 
 void TUpdateSQL::ExecSQL(TUpdateKind kind)
 {
     // A statement of comments only is there to let rows change without writing anything.
-    const QString verb = leadingText(SQL(kind).Text(), 6).toUpper();
+    const QString verb = reading(kind).verb;
     if (verb.isEmpty())
         return;
     TQuery* q = Query(kind);
@@ -498,7 +506,7 @@ void TUpdateSQL::ExecSQL(TUpdateKind kind)
 
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
-    if (leadingText(SQL(kind).Text(), 1).isEmpty())
+    if (reading(kind).verb.isEmpty())
         return;
     SetParams(kind);
     ExecSQL(kind);
