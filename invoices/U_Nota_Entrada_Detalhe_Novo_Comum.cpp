@@ -21,7 +21,7 @@ std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valor
     auto q = std::make_unique<TQuery>();
     q->SetDatabaseName(QStringLiteral("Data_Base"));
     // The whole text at once: its parameters are read once, not again for every line added.
-    q->SQL().SetText(linhas.join(QLatin1Char('\n')));
+    q->SQL().SetLines(linhas);
     for (const auto& [nome, valor] : valores)
         q->ParamByName(nome)->SetValue(valor);
     return q;

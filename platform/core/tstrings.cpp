@@ -71,6 +71,10 @@ void TStrings::SetLines(const QStringList& lines)
 QString TStrings::Text() const
 {
     QString out;
+    qsizetype size = 0;
+    for (const QString& l : lines_)
+        size += l.size() + 2;
+    out.reserve(size);
     for (const QString& l : lines_) {
         out += l;
         out += QLatin1String("\r\n");

@@ -436,32 +436,64 @@ TQuery* TUpdateSQL::Query(TUpdateKind kind)
     return q.get();
 }
 
+TUpdateSQL::Reading& TUpdateSQL::reading(TUpdateKind kind)
+{
+    Reading& r = readings_[int(kind)];
+    const TStrings& sql = SQL(kind);
+    if (!r.read || r.lines != sql.Lines()) {
+        r.lines = sql.Lines();
+        r.verb = leadingText(sql.Text(), 6).toUpper();
+        r.bindings.clear();
+        r.boundNames.clear();
+        r.bound = false;
+        r.read = true;
+    }
+    return r;
+}
+
 void TUpdateSQL::SetParams(TUpdateKind kind)
 {
     if (!dataSet_)
         throw EDatabaseError(QStringLiteral("%1: the update object has no dataset").arg(objectName()));
     TQuery* q = Query(kind);
-    for (int i = 0; i < q->ParamCount(); ++i) {
+    Reading& r = reading(kind);
+    const int count = q->ParamCount();
+    const int fields = dataSet_->FieldCount();
+    bool same = r.bound && int(r.bindings.size()) == count && r.boundNames.size() == fields;
+    for (int i = 0; same && i < fields; ++i)
+        same = r.boundNames[i] == dataSet_->Fields(i)->FieldName();
+    if (!same) {
+        r.bindings.assign(size_t(count), {});
+        for (int i = 0; i < count; ++i) {
+            QString name = q->Params()[i]->Name();
+            Reading::Binding& b = r.bindings[size_t(i)];
+            b.old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+            if (b.old)
+                name = name.mid(4);
+            const TField* f = dataSet_->FindField(name);
+            b.at = f ? f->Index() : -1;
+        }
+        r.boundNames = dataSet_->FieldNames();
+        r.bound = true;
+    }
+    for (int i = 0; i < count; ++i) {
         TParam* p = q->Params()[i];
-        QString name = p->Name();
-        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        if (old)
-            name = name.mid(4);
-        const TField* f = dataSet_->FindField(name);
-        if (!f) {
+        const Reading::Binding& b = r.bindings[size_t(i)];
+        if (b.at < 0) {
             p->SetDataType(ftString);
             p->Clear();
             continue;
         }
+        const TField* f = dataSet_->Fields(b.at);
         p->SetDataType(f->DataType() == ftUnknown ? ftString : f->DataType());
-        p->SetValue(old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
+        p->SetValue(b.old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
     }
 }
 
 void TUpdateSQL::ExecSQL(TUpdateKind kind)
 {
     // A statement of comments only is there to let rows change without writing anything.
-    const QString verb = leadingText(SQL(kind).Text(), 6).toUpper();
+    const QString verb = reading(kind).verb;
     if (verb.isEmpty())
         return;
     TQuery* q = Query(kind);
@@ -474,7 +506,7 @@ void TUpdateSQL::ExecSQL(TUpdateKind kind)
 
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
-    if (leadingText(SQL(kind).Text(), 1).isEmpty())
+    if (reading(kind).verb.isEmpty())
         return;
     SetParams(kind);
     ExecSQL(kind);

@@ -117,9 +117,27 @@ public:
     void Apply(TUpdateKind kind);
 
 private:
+    // What a statement's text says, read again only when its lines change: its leading verb and,
+    // for each parameter, the position of the field it takes, found again whenever the dataset's
+    // field names are not those they were found among.
+    struct Reading {
+        QStringList lines;
+        bool read = false;
+        QString verb;
+        struct Binding {
+            int at = -1;
+            bool old = false;
+        };
+        std::vector<Binding> bindings;
+        // The names of the fields, in order, that the bindings were found among.
+        QStringList boundNames;
+        bool bound = false;
+    };
+    Reading& reading(TUpdateKind kind);
     TStrings modifySQL_, insertSQL_, deleteSQL_;
     TQuery* dataSet_ = nullptr;
     std::unique_ptr<TQuery> queries_[3];
+    Reading readings_[3];
 };
 
 // A stored procedure (or function, with a ptResult parameter) called with its parameters in the

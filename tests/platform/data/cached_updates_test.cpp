@@ -341,4 +341,38 @@ TEST_F(Lista, FilterAndMultiFieldLocateOnTheList)
     EXPECT_FALSE(q.BookmarkValid(bm));
 }
 
+// The update statements take each row's values by field name: after the list is reopened with
+// its columns in another order, or without a column a statement names, or after a statement's
+// text changed, each parameter still takes the field of its name (none: Null).
+TEST_F(Lista, ParametersFollowTheFieldsOfTheirNamesAcrossReopensAndNewTexts)
+{
+    auto altera = [&](int chave, const char* serie, double valor) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)));
+        q.Edit();
+        f("SERIE")->SetAsString(QString::fromUtf8(serie));
+        if (q.FindField(QStringLiteral("VALOR_TOTAL")))
+            f("VALOR_TOTAL")->SetAsFloat(valor);
+        grava();
+    };
+    altera(1, "5", 10);
+    EXPECT_EQ(stored(), (QStringList{"1|100|5|10|A", "2|101|1|20|F", "3|7|U|<null>|A"}));
+    q.Close();
+    q.SQL().SetText(QStringLiteral("SELECT VALOR_TOTAL, SITUACAO, SERIE, DATA_ENTRADA, NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 6"));
+    q.Open();
+    altera(2, "6", 30);
+    EXPECT_EQ(stored(), (QStringList{"1|100|5|10|A", "2|101|6|30|F", "3|7|U|<null>|A"}));
+    // Without VALOR_TOTAL the statement's parameter is Null: NVL writes 0.
+    q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, SERIE, NOTA_ENTRADA, SITUACAO, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 1"));
+    q.Open();
+    altera(3, "7", 0);
+    EXPECT_EQ(stored(), (QStringList{"1|100|5|10|A", "2|101|6|30|F", "3|7|7|0|A"}));
+    // A new modify text: its own parameters, and a statement of comments only writes nothing.
+    upd.ModifySQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = :SERIE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
+    altera(1, "X", 0);
+    EXPECT_EQ(stored(), (QStringList{"1|100|5|10|X", "2|101|6|30|F", "3|7|7|0|A"}));
+    upd.ModifySQL().SetText(QStringLiteral("/* nada */"));
+    altera(2, "Y", 0);
+    EXPECT_EQ(stored(), (QStringList{"1|100|5|10|X", "2|101|6|30|F", "3|7|7|0|A"}));
+}
+
 } // namespace

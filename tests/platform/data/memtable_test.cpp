@@ -370,4 +370,15 @@ TEST(DataSetFields, AWideRowFindsEachFieldByNameInAnyCase)
     TField* novo = t.AddFieldDef(QStringLiteral("Valor_Unitario"), ftFloat);
     EXPECT_EQ(t.FindField(QStringLiteral("VALOR_UNITARIO")), novo);
     EXPECT_EQ(t.FieldCount(), 40);
+
+    // Names beyond ASCII are found in any case too, and a name that only looks like another's
+    // (a letter more, an accent less) is not that field.
+    TField* descricao = t.AddFieldDef(QStringLiteral("Descrição"), ftString, 20);
+    TField* acao = t.AddFieldDef(QStringLiteral("AÇÃO"), ftString, 20);
+    const struct { const char* nome; TField* campo; } casos[] = {
+        {"DESCRIÇÃO", descricao}, {"descrição", descricao}, {"Descricao", nullptr}, {"ação", acao}, {"AÇÃ", nullptr},
+        {"valor_unitario", novo}, {"VALOR_UNITARIO_", nullptr}, {"", nullptr},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(t.FindField(QString::fromUtf8(c.nome)), c.campo) << c.nome;
 }

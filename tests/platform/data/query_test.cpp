@@ -286,4 +286,78 @@ TEST_F(Notas, DecimalAmountsReachTheFieldsExactly)
     }
 }
 
+// Forms open the same short lookup through a new query each time: every one reads the rows as
+// they are then, with its own values, whatever query of that text came before; queries of one
+// text open at once keep their own rows; and a connection released and adopted again still runs them.
+TEST_F(Notas, QueriesOfTheSameTextEachReadTheirOwnRowsAsTheyAreNow)
+{
+    const QString texto = QStringLiteral("SELECT SERIE, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA >= :S ORDER BY 1, 2");
+    auto consulta = [&](int de) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetText(texto);
+        q->ParamByName(QStringLiteral("S"))->SetAsInteger(de);
+        q->Open();
+        QStringList out;
+        for (; !q->Eof(); q->Next())
+            out << q->Fields(0)->AsString() + QLatin1Char('/') + q->Fields(1)->AsString();
+        return out;
+    };
+    EXPECT_EQ(consulta(1), (QStringList{"1/20", "1/150,5", "U/"}));
+    // Another session's commit is seen by the next query of the text.
+    auto outra = host->database().openSession();
+    outra->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 99 WHERE SEQUENCIAL_NOTA_ENTRADA = 3"));
+    outra->execute(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SERIE) VALUES (4, 'Z')"));
+    outra->commit();
+    EXPECT_EQ(consulta(2), (QStringList{"1/20", "U/99", "Z/"}));
+
+    // Two at once, the first still between its rows.
+    TQuery primeira;
+    primeira.SetDatabaseName(QStringLiteral("Data_Base"));
+    primeira.SetFetchRows(1);
+    primeira.SQL().SetText(texto);
+    primeira.ParamByName(QStringLiteral("S"))->SetAsInteger(1);
+    primeira.Open();
+    EXPECT_EQ(consulta(3), (QStringList{"U/99", "Z/"}));
+    EXPECT_EQ(primeira.RecordCount(), 4);
+    primeira.Last();
+    EXPECT_EQ(primeira.Fields(0)->AsString(), QStringLiteral("Z"));
+    primeira.Close();
+
+    // A statement run for its effect, then the same text again: each run writes.
+    for (int valor : {7, 8}) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = :V WHERE SEQUENCIAL_NOTA_ENTRADA = 4"));
+        q->ParamByName(QStringLiteral("V"))->SetAsInteger(valor);
+        q->ExecSQL();
+        EXPECT_EQ(q->RowsAffected(), 1);
+        EXPECT_EQ(rows("SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4"), QStringList{QString::number(valor)});
+    }
+    db.Rollback();
+
+    db.SetHandle(nullptr);
+    db.SetHandle(handle);
+    EXPECT_EQ(consulta(4), QStringList{"Z/"});
+}
+
+// Reopened with other columns, a query has the new fields and none of the old; a column of the
+// same name and type keeps its field object.
+TEST_F(Notas, ReopenedWithOtherColumnsAQueryHasTheNewFields)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT SERIE, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    q.Open();
+    TField* serie = q.FieldByName(QStringLiteral("SERIE"));
+    q.SQL().SetText(QStringLiteral("SELECT SITUACAO, SERIE, DATA_EMISSAO VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    q.Open();
+    EXPECT_EQ(q.FieldNames(), (QStringList{"SITUACAO", "SERIE", "VALOR_TOTAL"}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("serie")), serie);
+    EXPECT_EQ(q.Fields(1), serie);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("A"));
+    EXPECT_NE(dynamic_cast<TDateTimeField*>(q.FieldByName(QStringLiteral("VALOR_TOTAL"))), nullptr);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsDateTime(), EncodeDate(2024, 1, 10));
+}
+
 } // namespace
