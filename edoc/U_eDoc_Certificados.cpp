@@ -1,7 +1,7 @@
 // The certificates button: the sanitary certificate and transit guide dialog once for each
 // selected authorised invoice, told which outgoing invoice and company it prints for.
 #include "edoc/U_eDoc.h"
-#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Sanitario.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"

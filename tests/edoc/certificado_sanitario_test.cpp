@@ -3,7 +3,7 @@
 // routine's name, and the print dispatched to the routine registered under the configured name.
 #include "edoc_fixture.h"
 
-#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Sanitario.h"
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
 
@@ -11,7 +11,7 @@ using namespace korvel;
 using namespace korvel::ui;
 using edoc::TF_Rel_Nota_Avulsa_Certificado_Inspecao;
 
-namespace edoc_certificado_inspecao_test {
+namespace edoc_certificado_sanitario_test {
 
 class CertificadoInspecao : public test::ManagerFixture {
 protected:
@@ -74,7 +74,7 @@ TEST_F(CertificadoInspecao, TheFieldsComeFromTheCompanysParametersAndTheSifIsSho
     dialogo->edMeioTransporte->SetText(QStringLiteral("CAMINHÃO BAÚ"));
     dialogo->edPlaca->SetText(QStringLiteral("ABC1D23"));
     dialogo->Memo1->setPlainText(QStringLiteral("Carga lacrada na expedição."));
-    screenshot(dialogo, QStringLiteral("edoc_certificado_inspecao.png"));
+    screenshot(dialogo, QStringLiteral("edoc_certificado_sanitario.png"));
     dialogo->Close();
 
     run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET INFORMAR_NUMERO_SIF = 0 WHERE CODIGO_EMPRESA = 1"));
@@ -82,7 +82,7 @@ TEST_F(CertificadoInspecao, TheFieldsComeFromTheCompanysParametersAndTheSifIsSho
     EXPECT_FALSE(dialogo->EdtSif->isVisibleTo(dialogo));
     EXPECT_FALSE(dialogo->LblSIF->isVisibleTo(dialogo));
     EXPECT_TRUE(dialogo->EdtSif->Text().isEmpty());
-    screenshot(dialogo, QStringLiteral("edoc_certificado_inspecao_sem_sif.png"));
+    screenshot(dialogo, QStringLiteral("edoc_certificado_sanitario_sem_sif.png"));
     dialogo->Close();
 }
 
@@ -285,4 +285,4 @@ TEST_F(CertificadoInspecao, EachCustomersFooterPutsItsOwnValuesInPlace)
     }
 }
 
-} // namespace edoc_certificado_inspecao_test
+} // namespace edoc_certificado_sanitario_test

@@ -1,4 +1,4 @@
-#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Sanitario.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
