@@ -110,7 +110,9 @@ void bindValue(sqlite3_stmt* st, int i, const Variant& v)
     case Variant::Type::String: {
         const QString s = v.AsString();
         if (s.isEmpty()) { sqlite3_bind_null(st, i); break; }
-        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // The database keeps UTF-8: text handed over in it is stored without SQLite converting it.
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         break;
     }
     case Variant::Type::Bytes: {
@@ -717,7 +719,7 @@ Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nl
         if (t == ColumnType::Date) return Variant::FromDate(sqlite3_column_double(st, i));
         return Variant(sqlite3_column_double(st, i));
     case SQLITE_TEXT: {
-        const QString s = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)), sqlite3_column_bytes16(st, i) / 2);
+        const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
         if (s.isEmpty()) return Variant();
         if (t == ColumnType::Date) {
             try {

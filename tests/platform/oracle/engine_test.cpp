@@ -316,6 +316,35 @@ TEST_F(Engine, DmlOfTheModule)
     EXPECT_EQ(oraError("SELECT * FROM KORVEL.AUDITORIA"), "ORA-00942: table or view \"KORVEL\".\"AUDITORIA\" does not exist");
 }
 
+// Text keeps every character on its way in and out: accents, symbols outside the basic plane,
+// an embedded NUL; SQL functions count characters, not bytes.
+TEST_F(Engine, TextComesBackAsItWasBound)
+{
+    const QString textos[] = {
+        QStringLiteral("José & Filhos = Transporte + Cia"),
+        QStringLiteral("Ação, maçã, pêssego, ñandú"),
+        QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x90\x84 boi"),   // an emoji takes two UTF-16 units
+        QString(QStringLiteral("antes")) + QChar(0) + QStringLiteral("depois"),
+        QStringLiteral("€ 1.500,50 — ½"),
+    };
+    int id = 0;
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        s->execute("INSERT INTO KORVEL_MAT.MATERIAL VALUES (:ID, :D)", {{"ID", 100 + id}, {"D", t}});
+        auto st = s->prepare("SELECT DESCRICAO, LENGTH(DESCRICAO), UPPER(DESCRICAO), :D || '' FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :ID");
+        st->bind("ID", 100 + id);
+        st->bind("D", t);
+        st->execute();
+        ASSERT_TRUE(st->next());
+        EXPECT_EQ(st->value(0).AsString(), t);
+        EXPECT_EQ(st->value(3).AsString(), t);
+        EXPECT_EQ(st->value(2).AsString(), t.toUpper());
+        if (!t.contains(QChar(0)) && t.size() == t.toUcs4().size())
+            EXPECT_EQ(st->value(1).AsInteger(), t.size());
+        ++id;
+    }
+}
+
 // A column added to an empty table (made again with it) and to a table with rows (SQLite's own
 // ALTER) ends the same: after the columns before it, with the keys, indexes and rows kept.
 TEST_F(Engine, AddedColumnsKeepTheTablesKeysIndexesAndRows)
