@@ -71,6 +71,10 @@ TEST_F(ItemGridPlan, EveryTableAnItemRowReadsIsSearchedByIndex)
             lidasPorInteiro << l;
     }
     EXPECT_TRUE(lidasPorInteiro.isEmpty()) << lidasPorInteiro.join('\n').toStdString();
+    // The supplier's code of an item is the highest of its material and supplier: found in that
+    // range, not by walking every code the supplier has.
+    const QString codigo = linhas.filter(QStringLiteral("SEARCH MF ")).value(0);
+    EXPECT_TRUE(codigo.contains(QStringLiteral("CODIGO_MATERIAL=? AND CODIGO_FORNECEDOR=?"))) << codigo.toStdString();
 }
 
 } // namespace
