@@ -382,6 +382,9 @@ public:
     void exportarXmlFacade();
     void gerenciaExportacao(TQuery* query, const QString& caminho);
     void exportarXmlCTe(const QString& chave, const QString& pasta);
+    // The export of one document's XML: the manager's copy saved under its key, a failure shown.
+    void salvaXmlDoGerenciador(const QString& chave, const QString& pasta, const QString& rota);
+    [[noreturn]] void falhaNaExportacao(const std::exception& e);
     void reenviarEmailFacade();
     void gerenciaReenvioemails(TQuery* query);
     // The path and texts of one kind of document's e-mail.

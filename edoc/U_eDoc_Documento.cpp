@@ -10,11 +10,8 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
-#include <algorithm>
 
 namespace korvel::edoc {
 
@@ -102,21 +99,11 @@ void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double 
             exportarXmlNFSe(pasta, id_nota_fiscal);
             return;
         }
-        // The key names the file: only a key of digits may, so a reply never picks the path.
-        if (chave.isEmpty() || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); }))
-            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml") + montaConsulta({{QStringLiteral("ChaveNota"), chave}}));
-        validaException(retorno);
-        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
-            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+        salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/nfe/xml") + montaConsulta({{QStringLiteral("ChaveNota"), chave}}));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
-        MessageDlg(msg, mtError, {mbOK});
-        habilitaBotoes(true, false);
-        throw Exception(msg);
+        falhaNaExportacao(e);
     }
 }
 

@@ -20,15 +20,6 @@ namespace korvel::edoc {
 
 using namespace korvel::ui;
 
-namespace {
-
-bool soDigitos(const QString& chave)
-{
-    return !chave.isEmpty() && std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); });
-}
-
-} // namespace
-
 void TF_eDoc::exportarXmlFacade()
 {
     const bool importado = Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty()
@@ -87,26 +78,37 @@ void TF_eDoc::exportarXmlCTe(const QString& chave, const QString& pasta)
         exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
         if (!Q_Parametros->Active())
             Q_Parametros->Open();
-        // The key names the file: only a key of digits may.
-        if (!soDigitos(chave))
-            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
-        const QString retorno = requisicaoGet(
-            QStringLiteral("/ManagerAPIWeb/cte/xml")
-            + montaConsulta({{QStringLiteral("Grupo"), Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString()},
-                             {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()},
-                             {QStringLiteral("chavenota"), chave}}));
+        salvaXmlDoGerenciador(chave, pasta,
+                              QStringLiteral("/ManagerAPIWeb/cte/xml")
+                                  + montaConsulta({{QStringLiteral("Grupo"), Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString()},
+                                                   {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()},
+                                                   {QStringLiteral("chavenota"), chave}}));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        falhaNaExportacao(e);
+    }
+}
+
+// The XML the manager keeps for the key, saved as <key>.xml in the folder.
+void TF_eDoc::salvaXmlDoGerenciador(const QString& chave, const QString& pasta, const QString& rota)
+{
+    // The key names the file: only a key of digits may, so a reply never picks the path.
+    if (chave.isEmpty() || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c.isDigit(); }))
+        throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
+    const QString retorno = requisicaoGet(rota);
         validaException(retorno);
         QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
             throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
-        MessageDlg(msg, mtError, {mbOK});
-        habilitaBotoes(true, false);
-        throw Exception(msg);
-    }
+}
+
+void TF_eDoc::falhaNaExportacao(const std::exception& e)
+{
+    const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
+    MessageDlg(msg, mtError, {mbOK});
+    habilitaBotoes(true, false);
+    throw Exception(msg);
 }
 
 void TF_eDoc::reenviarEmailFacade()

@@ -15,8 +15,6 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QDir>
-#include <QSaveFile>
 
 namespace korvel::edoc {
 
@@ -66,16 +64,6 @@ QString numerosFora(TQuery* q, const QStringList& permitidos, const QString& sep
     }
     q->First();
     return fora.join(separador);
-}
-
-bool soDigitos(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (!c.isDigit())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -402,21 +390,11 @@ void TF_eDoc::exportarXMLMDFe(const QString& chave, const QString& pasta)
 {
     try {
         exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
-        // The key names the file: only a key of digits may.
-        if (!soDigitos(chave))
-            throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + CodificaURL(chave));
-        validaException(retorno);
-        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
-            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+        salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + CodificaURL(chave));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString msg = QStringLiteral("Problemas ao exportar XML!\r") + semSegredos(ExceptionMessage(e));
-        MessageDlg(msg, mtError, {mbOK});
-        habilitaBotoes(true, false);
-        throw Exception(msg);
+        falhaNaExportacao(e);
     }
 }
 

@@ -475,9 +475,13 @@ TEST_F(Manager, TheXmlIsSavedUnderItsKeyAndAnErrorSavesNothing)
     const QString outra = QStringLiteral("52260147382916000117550010000020021000020025");
     EXPECT_THROW(form->exportarXmlNFe(outra, pasta, 1), Exception);
     EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(outra + QStringLiteral(".xml"))));
-    // A key that is no key never names a file.
-    script.ExpectMessage(QStringLiteral("Problemas ao exportar XML!\rChave de acesso inválida: ../x"), mrOk);
+    // A key that is no key never names a file, whichever document it is said to be.
+    for (int k = 0; k < 3; ++k)
+        script.ExpectMessage(QStringLiteral("Problemas ao exportar XML!\rChave de acesso inválida: ../x"), mrOk);
     EXPECT_THROW(form->exportarXmlNFe(QStringLiteral("../x"), pasta, 1), Exception);
+    EXPECT_THROW(form->exportarXmlCTe(QStringLiteral("../x"), pasta), Exception);
+    EXPECT_THROW(form->exportarXMLMDFe(QStringLiteral("../x"), pasta), Exception);
+    EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(manager.RequestCount(), 2);
 }
 
