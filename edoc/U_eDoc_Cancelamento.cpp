@@ -20,13 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 TDatabase* bancoDados() { return TDatabase::FindDatabase(QStringLiteral("Data_Base")); }
 
@@ -46,11 +40,11 @@ QString semPecas(QString texto, const QString& delimitador, int n)
 // request only marks a cancellation under way.
 void voltaParaAutorizada(double id_nota_fiscal)
 {
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'A'\n"
-                                     "   WHERE id_nota_fiscal = :id_nota AND situacao = 'P';\n"
-                                     "  COMMIT;\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'A'\n"
+                                         "   WHERE id_nota_fiscal = :id_nota AND situacao = 'P';\n"
+                                         "  COMMIT;\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota_fiscal);
     q->ExecSQL();
 }
@@ -338,26 +332,26 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
         // The database cancellation gives the invoice's stock and titles back: it runs once. The
         // cancellation request ran it already; a settlement that finds the manager's copy
         // cancelled runs it only for an invoice the database has not cancelled yet.
-        auto estado = consulta(QStringLiteral("SELECT situacao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
+        auto estado = NovaConsulta(QStringLiteral("SELECT situacao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
         estado->ParamByName(QStringLiteral("id"))->SetAsFloat(id_nota_fiscal);
         estado->Open();
         if (estado->IsEmpty() || estado->Fields(0)->AsString() != QLatin1String("C"))
             cancelarNFeBanco(id_nota_fiscal, Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime());
-        auto q = consulta(QStringLiteral("BEGIN\n"
-                                         "  BEGIN\n"
-                                         "    KORVEL.pkg_rpl.enable_replication_mode;\n"
-                                         "    UPDATE KORVEL_NFE.nota_fiscal SET xml_cancelamento = :xmlCancelamento,\n"
-                                         "           numero_protocolo_cancelamento = :numero_protocolo, situacao = 'C',\n"
-                                         "           data_cancelamento = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
-                                         "     WHERE id_nota_fiscal = :id_nota_fiscal;\n"
-                                         "    KORVEL.pkg_rpl.disable_replication_mode;\n"
-                                         "  EXCEPTION\n"
-                                         "    WHEN OTHERS THEN\n"
-                                         "      KORVEL.pkg_rpl.disable_replication_mode;\n"
-                                         "      RAISE;\n"
-                                         "  END;\n"
-                                         "  COMMIT;\n"
-                                         "END;"));
+        auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                             "  BEGIN\n"
+                                             "    KORVEL.pkg_rpl.enable_replication_mode;\n"
+                                             "    UPDATE KORVEL_NFE.nota_fiscal SET xml_cancelamento = :xmlCancelamento,\n"
+                                             "           numero_protocolo_cancelamento = :numero_protocolo, situacao = 'C',\n"
+                                             "           data_cancelamento = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
+                                             "     WHERE id_nota_fiscal = :id_nota_fiscal;\n"
+                                             "    KORVEL.pkg_rpl.disable_replication_mode;\n"
+                                             "  EXCEPTION\n"
+                                             "    WHEN OTHERS THEN\n"
+                                             "      KORVEL.pkg_rpl.disable_replication_mode;\n"
+                                             "      RAISE;\n"
+                                             "  END;\n"
+                                             "  COMMIT;\n"
+                                             "END;"));
         if (xml.isEmpty()) {
             q->ParamByName(QStringLiteral("xmlCancelamento"))->SetDataType(ftMemo);
             q->ParamByName(QStringLiteral("xmlCancelamento"))->Clear();

@@ -2,6 +2,7 @@
 // cancellation in the same transaction, the manager's reply read, and the CT-e facts the request
 // needs (its category, its settled titles, its state at the manager and its cancellation event).
 #include "edoc/U_eDoc.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 
@@ -19,13 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 // The piece before the delimiter, taken out with it; without the delimiter the piece is empty and
 // the text stays.
@@ -41,10 +36,10 @@ QString cortaPeca(QString& texto, const QString& delimitador)
 
 void voltaCTeParaAutorizado(double id_cte)
 {
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  UPDATE KORVEL_FIS.cte SET situacao = 'A' WHERE id_cte = :id_cte AND situacao = 'P';\n"
-                                     "  COMMIT;\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  UPDATE KORVEL_FIS.cte SET situacao = 'A' WHERE id_cte = :id_cte AND situacao = 'P';\n"
+                                         "  COMMIT;\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->ExecSQL();
 }
@@ -176,11 +171,11 @@ QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_
     vUltimaMensagemCancelamentoCTe = resto;
     if (codigo != QLatin1String("101") && codigo != QLatin1String("135"))
         throw Exception(resto);
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  UPDATE KORVEL_FIS.cte SET numero_protocolo_cancelamento = :protocolo,\n"
-                                     "         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao = 'C'\n"
-                                     "   WHERE id_cte = :id_cte;\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  UPDATE KORVEL_FIS.cte SET numero_protocolo_cancelamento = :protocolo,\n"
+                                         "         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao = 'C'\n"
+                                         "   WHERE id_cte = :id_cte;\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("protocolo"))->SetAsString(protocolo);
     q->ParamByName(QStringLiteral("justificativa"))->SetAsString(cancelamento.justificativa);
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
@@ -214,7 +209,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave_aces
         if (tipo == QLatin1String("R"))
             sql += QStringLiteral("  KORVEL_FIS.pkg_cte.cancelar_cte(:id_cte2, SYSDATE, 'C');\n  COMMIT;\n");
         sql += QStringLiteral("END;");
-        auto q = consulta(sql);
+        auto q = NovaConsulta(sql);
         if (xml.isEmpty())
             {
             q->ParamByName(QStringLiteral("xml_cancelamento"))->SetDataType(ftMemo);
@@ -234,9 +229,9 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave_aces
 
 bool TF_eDoc::cteComTituloRecebido(double id_cte)
 {
-    auto q = consulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.cte_titulo_receber t\n"
-                                     " WHERE t.id_cte = :id_cte\n"
-                                     "   AND KORVEL_FIN.pkg_titulo_receber.valor_recebido_todos(t.sequencial_titulo_receber) > 0"));
+    auto q = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.cte_titulo_receber t\n"
+                                         " WHERE t.id_cte = :id_cte\n"
+                                         "   AND KORVEL_FIN.pkg_titulo_receber.valor_recebido_todos(t.sequencial_titulo_receber) > 0"));
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->Open();
     return q->Fields(0)->AsInteger() > 0;
@@ -244,9 +239,9 @@ bool TF_eDoc::cteComTituloRecebido(double id_cte)
 
 double TF_eDoc::verificarCTeEmitidoForaSistema(double id_cte)
 {
-    auto q = consulta(QStringLiteral("SELECT NVL(cc.documento_emitido_fora_sistema, 0)\n"
-                                     "  FROM KORVEL_FIS.cte c, KORVEL_FIS.categoria_cte cc\n"
-                                     " WHERE c.id_cte = :id_cte AND cc.id_categoria_cte = c.id_categoria_cte"));
+    auto q = NovaConsulta(QStringLiteral("SELECT NVL(cc.documento_emitido_fora_sistema, 0)\n"
+                                         "  FROM KORVEL_FIS.cte c, KORVEL_FIS.categoria_cte cc\n"
+                                         " WHERE c.id_cte = :id_cte AND cc.id_categoria_cte = c.id_categoria_cte"));
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->Open();
     return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();

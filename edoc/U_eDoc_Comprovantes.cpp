@@ -74,13 +74,7 @@ TQRLabel* achado(TppReport* r, const QString& nome)
     throw Exception(QStringLiteral("Rótulo do comprovante não encontrado: ") + nome);
 }
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 // The item's position within its invoice, in the order of its key.
 const char* const kPosicao =
@@ -331,10 +325,10 @@ void TF_eDoc::ppDetailBand9BeforePrint()
 
 int TF_eDoc::geraDocSemValidadeFiscal(double id_nota_fiscal)
 {
-    auto q = consulta(QStringLiteral("SELECT NVL(C.GERA_DOC_SEM_VALIDADE_FISCAL, 0)\n"
-                                     "  FROM KORVEL_VEN.CATEGORIA_PEDIDO C, KORVEL_MAT.NOTA_SAIDA S\n"
-                                     " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-                                     "   AND S.ID_NOTA_FISCAL = :id_nota_fiscal"));
+    auto q = NovaConsulta(QStringLiteral("SELECT NVL(C.GERA_DOC_SEM_VALIDADE_FISCAL, 0)\n"
+                                         "  FROM KORVEL_VEN.CATEGORIA_PEDIDO C, KORVEL_MAT.NOTA_SAIDA S\n"
+                                         " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+                                         "   AND S.ID_NOTA_FISCAL = :id_nota_fiscal"));
     q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
     q->Open();
     return q->IsEmpty() ? 0 : int(q->Fields(0)->AsInteger());

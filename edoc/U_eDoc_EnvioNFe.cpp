@@ -19,13 +19,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 QString textoLote(double numero) { return QString::number(numero, 'g', 15); }
 
@@ -63,7 +57,7 @@ QString chaveDaLinha(const QString& linha, const QString& d)
 void listaRomaneiosEnviados()
 {
     U_Rotinas_BD::LimpaClausulaIn(14);
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT DISTINCT s.sequencial_romaneio FROM KORVEL_MAT.nota_saida s\n"
         " WHERE s.id_nota_fiscal IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 1)\n"
         "   AND s.sequencial_romaneio IS NOT NULL"));
@@ -79,7 +73,7 @@ void integrarMonitoramentoAposEnvio(TF_eDoc& f)
     TQuery* ativa = f.retornaQueryAtiva();
     if (!ativa)
         return;
-    auto Q_ValidaMonitoramentoInegracao = consulta(QStringLiteral(
+    auto Q_ValidaMonitoramentoInegracao = NovaConsulta(QStringLiteral(
         "SELECT NVL(p.utiliza_monitoramento_viagem, 0) utiliza_monitoramento_viagem, p.layout_integracao\n"
         "  FROM KORVEL_VEN.parametros p\n"
         " WHERE p.codigo_empresa = :codigo_empresa"));
@@ -174,7 +168,7 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
             verificarPagamentosCartao();
         }
         for (double id : vNotasCartaoRecusadas) {
-            auto fora = consulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
+            auto fora = NovaConsulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
             fora->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
             fora->ExecSQL();
         }

@@ -26,13 +26,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 bool numerico(TField* f)
 {
@@ -111,7 +105,7 @@ void gravaTexto(const QString& arquivo, const QByteArray& conteudo)
 
 QString TF_eDoc::formatarDataMascara(const QString& valor, const QString& mascara)
 {
-    auto q = consulta(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"));
+    auto q = NovaConsulta(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"));
     q->ParamByName(QStringLiteral("VALOR"))->SetAsString(valor);
     q->ParamByName(QStringLiteral("MASCARA"))->SetAsString(QString(mascara).replace(QLatin1Char(','), QLatin1Char('.')));
     q->Open();
@@ -123,7 +117,7 @@ QString TF_eDoc::formatarNumeroMascara(const QString& mascara, const Variant& nu
     QString m2 = mascara;
     m2.replace(QLatin1Char(','), QLatin1Char('.'));
     m2.remove(QStringLiteral("FM"));
-    auto q = consulta(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"));
+    auto q = NovaConsulta(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"));
     TParam* valor = q->ParamByName(QStringLiteral("VALOR"));
     valor->SetAsFloat(numero.IsNull() ? 0 : numero.AsFloat());
     if (numero.IsNull())
@@ -138,7 +132,7 @@ QString TF_eDoc::formatarNumeroMascara(const QString& mascara, const Variant& nu
 
 QString TF_eDoc::preencherDireita(const QString& formato, const QString& valor, QString& resultado)
 {
-    auto q = consulta(QStringLiteral("SELECT RPAD(:VALOR, :TAMANHO) FROM DUAL"));
+    auto q = NovaConsulta(QStringLiteral("SELECT RPAD(:VALOR, :TAMANHO) FROM DUAL"));
     q->ParamByName(QStringLiteral("VALOR"))->SetAsString(valor.isEmpty() ? QStringLiteral(" ") : valor);
     q->ParamByName(QStringLiteral("TAMANHO"))->SetAsInteger(qMax(1, int(formato.size())));
     q->Open();
@@ -148,7 +142,7 @@ QString TF_eDoc::preencherDireita(const QString& formato, const QString& valor, 
 
 QString TF_eDoc::retornaFormatoLayoutExpedicao(double idLayout, QString& formato)
 {
-    auto q = consulta(QStringLiteral("SELECT FORMATO FROM KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC WHERE ID_LAYOUT_ARQUIVO_EXP_REC = :PARAMETRO"));
+    auto q = NovaConsulta(QStringLiteral("SELECT FORMATO FROM KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC WHERE ID_LAYOUT_ARQUIVO_EXP_REC = :PARAMETRO"));
     q->ParamByName(QStringLiteral("PARAMETRO"))->SetAsFloat(idLayout);
     q->Open();
     formato = q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed().toUpper();
@@ -160,11 +154,11 @@ namespace {
 // The layout's field formats by position (1-based), as the layout registry numbers its fields.
 QStringList formatosLayout(double idLayout)
 {
-    auto q = consulta(QStringLiteral("SELECT C.CAMPO, C.FORMATO, C.ORDEM, C.DESCRICAO, D.PERMITE_EDICAO\n"
-                                     "  FROM KORVEL_VEN.LAYOUT_EXP_REC_CAMPOS C, KORVEL_VEN.V_EXP_EXPEDICAO_CAMPOS_DISP D\n"
-                                     " WHERE D.CAMPO = C.CAMPO\n"
-                                     "   AND C.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT\n"
-                                     " ORDER BY C.ORDEM"));
+    auto q = NovaConsulta(QStringLiteral("SELECT C.CAMPO, C.FORMATO, C.ORDEM, C.DESCRICAO, D.PERMITE_EDICAO\n"
+                                         "  FROM KORVEL_VEN.LAYOUT_EXP_REC_CAMPOS C, KORVEL_VEN.V_EXP_EXPEDICAO_CAMPOS_DISP D\n"
+                                         " WHERE D.CAMPO = C.CAMPO\n"
+                                         "   AND C.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT\n"
+                                         " ORDER BY C.ORDEM"));
     q->ParamByName(QStringLiteral("ID_LAYOUT"))->SetAsFloat(idLayout);
     q->Open();
     QStringList formatos;
@@ -263,11 +257,11 @@ void TF_eDoc::gravarArquivoLayoutExpedicao(TQuery* dados, const QString& tipo, d
 void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroNota, double empresa, const QString&, double idLayout,
                                           double idNotaFiscal, double idEntidade)
 {
-    auto emails = consulta(QStringLiteral("SELECT e.id_entidade, e.email, e.tipo_mail\n"
-                                          "  FROM KORVEL_VEN.entidade_email e\n"
-                                          " WHERE e.tipo_mail = 'FA'\n"
-                                          "   AND e.id_entidade = :id_entidade\n"
-                                          " GROUP BY e.id_entidade, e.email, e.tipo_mail"));
+    auto emails = NovaConsulta(QStringLiteral("SELECT e.id_entidade, e.email, e.tipo_mail\n"
+                                              "  FROM KORVEL_VEN.entidade_email e\n"
+                                              " WHERE e.tipo_mail = 'FA'\n"
+                                              "   AND e.id_entidade = :id_entidade\n"
+                                              " GROUP BY e.id_entidade, e.email, e.tipo_mail"));
     emails->ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(idEntidade);
     auto vermelho = [this](const QString& texto) {
         FcontrolaExibicaoMSGExpedicao = 0;
@@ -280,7 +274,7 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroN
         // layout's titles stay on this side and never reach the statement's text.
         QSet<QString> catalogo;
         {
-            auto c = consulta(QStringLiteral("SELECT CAMPO FROM KORVEL_VEN.V_EXP_EXPEDICAO_CAMPOS_DISP"));
+            auto c = NovaConsulta(QStringLiteral("SELECT CAMPO FROM KORVEL_VEN.V_EXP_EXPEDICAO_CAMPOS_DISP"));
             c->Open();
             for (c->First(); !c->Eof(); c->Next())
                 catalogo.insert(c->Fields(0)->AsString().trimmed().toUpper());
@@ -300,7 +294,7 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroN
         }
         linhas << QStringLiteral("  FROM (SELECT V.*") << QStringLiteral("          FROM KORVEL_VEN.V_DADOS_LAYOUT_ARQUIVO_EXP_REC V")
                << QStringLiteral("         WHERE V.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) TMP");
-        auto dados = consulta(linhas.join(QLatin1Char('\n')));
+        auto dados = NovaConsulta(linhas.join(QLatin1Char('\n')));
         dados->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetAsFloat(idNotaFiscal);
         dados->Open();
         for (int i = 0; i < titulos.size() && i < dados->FieldCount(); ++i)
@@ -415,12 +409,12 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroN
 void TF_eDoc::enviarEmailArquivoExpedicao(const QString& arquivo, const QString& destinatarios, double empresa, const QString&,
                                           const QString& chave)
 {
-    auto texto = consulta(QStringLiteral("SELECT AT.MENSAGEM, AT.ASSUNTO, PN.REMETENTE_DEFAULT\n"
-                                         "  FROM KORVEL_VEN.PARAMETROS P, KORVEL.AUTO_TEXTO AT, KORVEL.PROCESSO_NOTIFICACAO PN\n"
-                                         " WHERE AT.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO_EXPED_FAT_EMAIL\n"
-                                         "   AND PN.ID_PROCESSO_NOTIFICACAO (+) = AT.ID_PROCESSO_NOTIFICACAO\n"
-                                         "   AND AT.ID_PROCESSO_NOTIFICACAO = 7\n"
-                                         "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    auto texto = NovaConsulta(QStringLiteral("SELECT AT.MENSAGEM, AT.ASSUNTO, PN.REMETENTE_DEFAULT\n"
+                                             "  FROM KORVEL_VEN.PARAMETROS P, KORVEL.AUTO_TEXTO AT, KORVEL.PROCESSO_NOTIFICACAO PN\n"
+                                             " WHERE AT.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO_EXPED_FAT_EMAIL\n"
+                                             "   AND PN.ID_PROCESSO_NOTIFICACAO (+) = AT.ID_PROCESSO_NOTIFICACAO\n"
+                                             "   AND AT.ID_PROCESSO_NOTIFICACAO = 7\n"
+                                             "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     texto->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(empresa);
     texto->Open();
     vExisteAutoTexto = !texto->IsEmpty();
@@ -435,7 +429,7 @@ void TF_eDoc::enviarEmailArquivoExpedicao(const QString& arquivo, const QString&
     if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty() && Q_Romaneio->FindField(QStringLiteral("numero_pedido")))
         pedido = Q_Romaneio->FieldByName(QStringLiteral("numero_pedido"))->AsString();
     else {
-        auto p = consulta(QStringLiteral("SELECT MAX(S.SEQUENCIAL_PEDIDO) FROM KORVEL_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = :ID"));
+        auto p = NovaConsulta(QStringLiteral("SELECT MAX(S.SEQUENCIAL_PEDIDO) FROM KORVEL_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = :ID"));
         p->ParamByName(QStringLiteral("ID"))->SetAsFloat(chave.toDouble());
         p->Open();
         pedido = p->Fields(0)->AsString();
@@ -457,7 +451,7 @@ void TF_eDoc::enviarEmailArquivoExpedicao(const QString& arquivo, const QString&
         if (propria)
             db->StartTransaction();
         const double id = U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL.SQ_NOTIFICACAO"));
-        auto n = consulta(QStringLiteral(
+        auto n = NovaConsulta(QStringLiteral(
             "INSERT INTO KORVEL.NOTIFICACAO (ID_NOTIFICACAO, ID_PROCESSO_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO, TIPO, REMETENTE,\n"
             "                                DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)\n"
             "VALUES (:ID, 7, SYSDATE, TRIM(USER), 'E', :REMETENTE, :DESTINATARIO, :ASSUNTO, :MENSAGEM, 0, 'KORVEL_NFE.NOTA_FISCAL', :CHAVE,\n"
@@ -470,8 +464,8 @@ void TF_eDoc::enviarEmailArquivoExpedicao(const QString& arquivo, const QString&
         n->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
         n->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresa);
         n->ExecSQL();
-        auto a = consulta(QStringLiteral("INSERT INTO KORVEL.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
-                                         "VALUES (:ID_ANEXO, :ID, :ANEXO, :NOME)"));
+        auto a = NovaConsulta(QStringLiteral("INSERT INTO KORVEL.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
+                                             "VALUES (:ID_ANEXO, :ID, :ANEXO, :NOME)"));
         a->ParamByName(QStringLiteral("ID_ANEXO"))->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL.SQ_NOTIFICACAO_ANEXO")));
         a->ParamByName(QStringLiteral("ID"))->SetAsFloat(id);
         a->ParamByName(QStringLiteral("ANEXO"))->SetAsBlob(anexo);
@@ -493,18 +487,18 @@ void TF_eDoc::enviarArquivosExpedicao(TQuery* query)
     for (query->First(); !query->Eof(); query->Next()) {
         FcontrolaExibicaoMSGExpedicao = 0;
         const double entidade = query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat();
-        auto cliente = consulta(QStringLiteral("SELECT NVL(C.ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, 0) ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, C.ID_LAYOUT_ARQUIVO_EXP_REC\n"
-                                               "  FROM KORVEL_FIN.CLIENTE C\n"
-                                               " WHERE C.ID_ENTIDADE = :ID_ENTIDADE_DEST"));
+        auto cliente = NovaConsulta(QStringLiteral("SELECT NVL(C.ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, 0) ENVIAR_ARQUIVO_EXPEDICAO_EMAIL, C.ID_LAYOUT_ARQUIVO_EXP_REC\n"
+                                                   "  FROM KORVEL_FIN.CLIENTE C\n"
+                                                   " WHERE C.ID_ENTIDADE = :ID_ENTIDADE_DEST"));
         cliente->ParamByName(QStringLiteral("ID_ENTIDADE_DEST"))->SetAsFloat(entidade);
         cliente->Open();
         if (cliente->IsEmpty())
             continue;
         const Variant layout = cliente->FieldByName(QStringLiteral("ID_LAYOUT_ARQUIVO_EXP_REC"))->Value();
         if (!layout.IsNull()) {
-            auto verifica = consulta(QStringLiteral("SELECT CASE WHEN NVL(L.ATIVO, 0) = 0 THEN 'A' WHEN NVL(L.EXPEDICAO, 0) = 0 THEN 'B' END\n"
-                                                    "  FROM KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC L\n"
-                                                    " WHERE L.ID_LAYOUT_ARQUIVO_EXP_REC = :id_layout_parameto"));
+            auto verifica = NovaConsulta(QStringLiteral("SELECT CASE WHEN NVL(L.ATIVO, 0) = 0 THEN 'A' WHEN NVL(L.EXPEDICAO, 0) = 0 THEN 'B' END\n"
+                                                        "  FROM KORVEL_VEN.LAYOUT_ARQUIVO_EXP_REC L\n"
+                                                        " WHERE L.ID_LAYOUT_ARQUIVO_EXP_REC = :id_layout_parameto"));
             verifica->ParamByName(QStringLiteral("id_layout_parameto"))->SetAsFloat(layout.AsFloat());
             verifica->Open();
             const QString situacao = verifica->IsEmpty() ? QString() : verifica->Fields(0)->AsString();

@@ -19,7 +19,7 @@
 namespace korvel::edoc {
 
 using namespace korvel::ui;
-using mdfe::consulta;
+using U_Rotinas_BD::NovaConsulta;
 
 namespace {
 

@@ -16,7 +16,7 @@
 namespace korvel::edoc {
 
 using namespace korvel::ui;
-using mdfe::consulta;
+using U_Rotinas_BD::NovaConsulta;
 using mdfe::executaBloco;
 
 namespace {
@@ -84,10 +84,10 @@ bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
         MessageDlg(QStringLiteral("Atenção! Selecione um MDFe para prosseguir! "), mtWarning, {mbOK});
         resultado = false;
     }
-    auto fora = consulta(QStringLiteral("SELECT m.id_mdfe FROM KORVEL_FIS.MDFE m\n"
-                                        " WHERE m.id_mdfe IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
-                                        "   AND ((:OPERACAO = 'E' AND NVL(m.situacao_mdfe, ' ') <> 'D')\n"
-                                        "     OR (:OPERACAO = 'R' AND NVL(m.situacao_mdfe, ' ') <> 'P'))"));
+    auto fora = NovaConsulta(QStringLiteral("SELECT m.id_mdfe FROM KORVEL_FIS.MDFE m\n"
+                                            " WHERE m.id_mdfe IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
+                                            "   AND ((:OPERACAO = 'E' AND NVL(m.situacao_mdfe, ' ') <> 'D')\n"
+                                            "     OR (:OPERACAO = 'R' AND NVL(m.situacao_mdfe, ' ') <> 'P'))"));
     fora->ParamByName(QStringLiteral("OPERACAO"))->SetAsString(operacao);
     fora->Open();
     if (!fora->IsEmpty()) {
@@ -110,7 +110,7 @@ void TF_eDoc::enviarMDFeFacade(TQuery* selecao)
 {
     // The romaneio's invoices go before its manifest.
     if (selecao->Active() && !selecao->IsEmpty()) {
-        auto nota = consulta(QStringLiteral(
+        auto nota = NovaConsulta(QStringLiteral(
             "SELECT n.situacao\n"
             "  FROM KORVEL_FIS.MDFE m, KORVEL_MAT.NOTA_SAIDA s, KORVEL_NFE.NOTA_FISCAL n\n"
             " WHERE m.id_mdfe = :ID_MDFE\n"

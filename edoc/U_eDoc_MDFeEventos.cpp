@@ -18,7 +18,7 @@
 namespace korvel::edoc {
 
 using namespace korvel::ui;
-using mdfe::consulta;
+using U_Rotinas_BD::NovaConsulta;
 
 namespace {
 
@@ -191,8 +191,8 @@ QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id
     vUltimaMensagemCancelamento = partes.mid(2).join(delimitador).trimmed();
     if (codigo != QLatin1String("135"))
         throw Exception(vUltimaMensagemCancelamento.isEmpty() ? retorno : vUltimaMensagemCancelamento);
-    auto q = consulta(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA,"
-                                     " USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C' WHERE ID_MDFE = :ID_MDFE"));
+    auto q = NovaConsulta(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA,"
+                                         " USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C' WHERE ID_MDFE = :ID_MDFE"));
     q->ParamByName(QStringLiteral("PROTOCOLO"))->SetAsString(protocolo);
     q->ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(cancelamento.justificativa);
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
@@ -374,8 +374,8 @@ void TF_eDoc::inserirCondutorMDFe()
 
 void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id_mdfe)
 {
-    auto q = consulta(QStringLiteral("INSERT INTO KORVEL_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
-                                     "VALUES (KORVEL_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF)"));
+    auto q = NovaConsulta(QStringLiteral("INSERT INTO KORVEL_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
+                                         "VALUES (KORVEL_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF)"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
     q->ParamByName(QStringLiteral("ID_ENTIDADE"))->SetAsFloat(condutor->FieldByName(QStringLiteral("ID_ENTIDADE"))->AsFloat());
     q->ParamByName(QStringLiteral("NOME"))->SetAsString(condutor->FieldByName(QStringLiteral("NOME"))->AsString());

@@ -13,7 +13,7 @@
 
 namespace korvel::edoc {
 
-using mdfe::consulta;
+using U_Rotinas_BD::NovaConsulta;
 
 namespace {
 
@@ -293,7 +293,7 @@ QList<Grupo> gruposDepois()
 
 bool TF_eDoc::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)
 {
-    auto q = consulta(QStringLiteral("SELECT codigo_empresa, modelo FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
+    auto q = NovaConsulta(QStringLiteral("SELECT codigo_empresa, modelo FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
     q->Open();
     if (q->IsEmpty())
@@ -327,10 +327,10 @@ void TF_eDoc::gravarTX2MDFe(const TMDFe& mdfe)
 {
     // The stored copy only helps to read a send again; it never stops one.
     try {
-        auto q = consulta(QStringLiteral("BEGIN\n"
-                                         "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n"
-                                         "  COMMIT;\n"
-                                         "END;"));
+        auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                             "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n"
+                                             "  COMMIT;\n"
+                                             "END;"));
         q->ParamByName(QStringLiteral("TX2"))->SetAsMemo(mdfe.MDFe.join(QStringLiteral("\r\n")));
         q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(mdfe.id_mdfe);
         q->ExecSQL();
@@ -349,7 +349,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
     // The technical responsible's hash covers this MDF-e's own key, read before the header.
     QString hash;
     if (Q_Parametros->Active() && !Q_Parametros->IsEmpty() && Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
-        auto chave = consulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
+        auto chave = NovaConsulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
         chave->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id);
         chave->Open();
         // The CSRT is the installation's secret: never a column, never a built-in value.
@@ -358,7 +358,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
             hash = hashCSRT(csrt, chave->Fields(0)->AsString().trimmed());
     }
 
-    auto cabecalho = consulta(kCabecalho);
+    auto cabecalho = NovaConsulta(kCabecalho);
     cabecalho->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id);
     cabecalho->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
     cabecalho->Open();
@@ -387,7 +387,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
     // One group per row; inside, the groups a row holds.
     std::function<void(const Grupo&, const std::function<void(TQuery&)>&, const std::function<void(TQuery&)>&)> escreve =
         [&](const Grupo& g, const std::function<void(TQuery&)>& valores, const std::function<void(TQuery&)>& dentro) {
-            auto q = consulta(g.sql);
+            auto q = NovaConsulta(g.sql);
             valores(*q);
             q->Open();
             for (; !q->Eof(); q->Next()) {

@@ -1,7 +1,8 @@
 #pragma once
-// Helpers the MDF-e sources share: a query on the module's connection and a PL/SQL block run with
-// its values bound, a failure raised with the caller's prefix.
+// Helpers the MDF-e sources share: a PL/SQL block run with its values bound, a failure raised
+// with the caller's prefix.
 #include "platform/core/exceptions.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace korvel::edoc::mdfe {
-
-inline std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 // Binds the parameter when the statement names it (group queries share one set of values).
 inline void liga(TQuery& q, const QString& nome, const Variant& valor)
@@ -34,7 +27,7 @@ inline void liga(TQuery& q, const QString& nome, const Variant& valor)
 inline void executaBloco(const QString& sql, const std::function<void(TQuery&)>& valores, const QString& prefixo, bool quebra = true)
 {
     try {
-        auto q = consulta(sql);
+        auto q = U_Rotinas_BD::NovaConsulta(sql);
         valores(*q);
         q->ExecSQL();
     } catch (const EAbort&) {

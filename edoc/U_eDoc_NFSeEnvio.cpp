@@ -3,6 +3,7 @@
 // the city hall left without one, the resolve of NFS-e still processing, the discard of rejected
 // ones at the manager, the service-status display and the e-mail through the manager.
 #include "edoc/U_eDoc.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 
@@ -56,13 +57,7 @@ QString entre(const QString& texto, const QString& marca, int& desde)
     return (b < 0 ? texto.mid(inicio) : texto.mid(inicio, b - inicio)).trimmed();
 }
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 } // namespace
 
@@ -379,9 +374,9 @@ void TF_eDoc::enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const 
     try {
         exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
         exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
-        auto email = consulta(QStringLiteral("SELECT e.email FROM KORVEL_VEN.entidade_email e\n"
-                                             " WHERE e.id_entidade = :id_entidade AND e.tipo_mail = 'FA'\n"
-                                             " GROUP BY e.email"));
+        auto email = NovaConsulta(QStringLiteral("SELECT e.email FROM KORVEL_VEN.entidade_email e\n"
+                                                 " WHERE e.id_entidade = :id_entidade AND e.tipo_mail = 'FA'\n"
+                                                 " GROUP BY e.email"));
         email->ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(id_entidade);
         email->Open();
         if (email->IsEmpty()) {

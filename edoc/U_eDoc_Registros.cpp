@@ -15,13 +15,7 @@ namespace korvel::edoc {
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 } // namespace
 
@@ -29,7 +23,7 @@ void TF_eDoc::gravarTX2NFe(const TNFe& nfe)
 {
     // The stored block only helps a later look at what was sent: a failure never stops a send.
     try {
-        auto q = consulta(QStringLiteral("update KORVEL_NFE.NOTA_FISCAL set arquivo_tx2 = :tx2 where id_nota_fiscal = :id_nota_fiscal"));
+        auto q = NovaConsulta(QStringLiteral("update KORVEL_NFE.NOTA_FISCAL set arquivo_tx2 = :tx2 where id_nota_fiscal = :id_nota_fiscal"));
         q->ParamByName(QStringLiteral("tx2"))->SetAsMemo(nfe.NFe.join(QStringLiteral("\r\n")));
         q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(nfe.id_nota);
         q->ExecSQL();
@@ -40,7 +34,7 @@ void TF_eDoc::gravarTX2NFe(const TNFe& nfe)
 void TF_eDoc::gravarTX2CTe(const TCTe& cte)
 {
     try {
-        auto q = consulta(QStringLiteral("update KORVEL_FIS.CTE set ARQUIVO_TX2 = :tx2 where id_cte = :id_cte"));
+        auto q = NovaConsulta(QStringLiteral("update KORVEL_FIS.CTE set ARQUIVO_TX2 = :tx2 where id_cte = :id_cte"));
         q->ParamByName(QStringLiteral("tx2"))->SetAsMemo(cte.CTe.join(QStringLiteral("\r\n")));
         q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(cte.id_cte);
         q->ExecSQL();
@@ -83,11 +77,11 @@ void TF_eDoc::cancelarNFeBanco(double id_nota_fiscal, TDateTime data_cancelament
             return Variant();
         return Variant(cancelamento.vVariosDocumentosComLeitor ? daNota : resposta);
     };
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  KORVEL.PKG_KORVEL.SET_USUARIO(USER);\n"
-                                     "  KORVEL_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota_fiscal, :reimprime_nota, :justificativa, :data_cancelamento,\n"
-                                     "                                          :motivo_cancelamento, :id_recepcao_fisica, :sequencia_pedido_destino);\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  KORVEL.PKG_KORVEL.SET_USUARIO(USER);\n"
+                                         "  KORVEL_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota_fiscal, :reimprime_nota, :justificativa, :data_cancelamento,\n"
+                                         "                                          :motivo_cancelamento, :id_recepcao_fisica, :sequencia_pedido_destino);\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
     q->ParamByName(QStringLiteral("reimprime_nota"))->SetAsInteger(cancelamento.reimprime);
     q->ParamByName(QStringLiteral("justificativa"))->SetAsString(justificativa);
@@ -119,10 +113,10 @@ void TF_eDoc::cancelarNFeBanco(double id_nota_fiscal, TDateTime data_cancelament
 
 void TF_eDoc::cancelarCTeBanco(double id_cte, const QString& data_cancelamento)
 {
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  KORVEL.PKG_KORVEL.SET_USUARIO(USER);\n"
-                                     "  KORVEL_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, :data_cancelamento, 'C');\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  KORVEL.PKG_KORVEL.SET_USUARIO(USER);\n"
+                                         "  KORVEL_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, :data_cancelamento, 'C');\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->ParamByName(QStringLiteral("data_cancelamento"))->SetAsString(data_cancelamento);
     try {
@@ -135,12 +129,12 @@ void TF_eDoc::cancelarCTeBanco(double id_cte, const QString& data_cancelamento)
 bool TF_eDoc::semTitulosEmAberto()
 {
     // Key list 9 holds the outgoing invoices (sequencial_nota_saida) that get boletos.
-    auto q = consulta(QStringLiteral("SELECT COUNT(*) qtd\n"
-                                     "  FROM KORVEL_FIN.TITULO_RECEBER t, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER r, KORVEL_MAT.NOTA_SAIDA s\n"
-                                     " WHERE r.sequencial_titulo_receber = t.sequencial_titulo_receber\n"
-                                     "   AND s.sequencial_nota_saida = r.sequencial_nota_saida\n"
-                                     "   AND s.sequencial_nota_saida IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
-                                     "   AND t.data_baixa IS NULL"));
+    auto q = NovaConsulta(QStringLiteral("SELECT COUNT(*) qtd\n"
+                                         "  FROM KORVEL_FIN.TITULO_RECEBER t, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER r, KORVEL_MAT.NOTA_SAIDA s\n"
+                                         " WHERE r.sequencial_titulo_receber = t.sequencial_titulo_receber\n"
+                                         "   AND s.sequencial_nota_saida = r.sequencial_nota_saida\n"
+                                         "   AND s.sequencial_nota_saida IN (SELECT c.numero FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 9)\n"
+                                         "   AND t.data_baixa IS NULL"));
     q->Open();
     return q->Fields(0)->AsInteger() == 0;
 }
@@ -165,7 +159,7 @@ QString TF_eDoc::extrairXMLEventoCTe(const QString& texto) const
 void TF_eDoc::atualizarNumeroDocumento(TQuery* q)
 {
     const Variant id = q->FieldByName(QStringLiteral("id_nota_fiscal"))->Value();
-    auto n = consulta(QStringLiteral("SELECT numero_documento, serie, chave_acesso FROM KORVEL_NFE.NOTA_FISCAL WHERE id_nota_fiscal = :id"));
+    auto n = NovaConsulta(QStringLiteral("SELECT numero_documento, serie, chave_acesso FROM KORVEL_NFE.NOTA_FISCAL WHERE id_nota_fiscal = :id"));
     n->ParamByName(QStringLiteral("id"))->SetAsFloat(id.IsNull() ? 0 : id.AsFloat());
     n->Open();
     if (n->IsEmpty())
@@ -186,7 +180,7 @@ void TF_eDoc::atualizarNumeroDocumento(TQuery* q)
 
 double TF_eDoc::retornaEmpresaDocumento(double id_nota_fiscal)
 {
-    auto q = consulta(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"));
+    auto q = NovaConsulta(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA"));
     q->ParamByName(QStringLiteral("NOTA"))->SetAsFloat(id_nota_fiscal);
     q->Open();
     return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
@@ -194,14 +188,14 @@ double TF_eDoc::retornaEmpresaDocumento(double id_nota_fiscal)
 
 bool TF_eDoc::existeGuiaRecolhimento(const Variant& empresa, const Variant& id_ordem_compra_gado)
 {
-    auto p = consulta(QStringLiteral("SELECT NVL(INFORMAR_GUIA_RECOLHIMENTO, 0) FROM KORVEL_PEC.PARAMETRO_ORDEM_COMPRA_GADO\n"
-                                     " WHERE CODIGO_EMPRESA = :EMPRESA"));
+    auto p = NovaConsulta(QStringLiteral("SELECT NVL(INFORMAR_GUIA_RECOLHIMENTO, 0) FROM KORVEL_PEC.PARAMETRO_ORDEM_COMPRA_GADO\n"
+                                         " WHERE CODIGO_EMPRESA = :EMPRESA"));
     p->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresa.IsNull() ? 0 : empresa.AsFloat());
     p->Open();
     if (p->IsEmpty() || p->Fields(0)->AsInteger() != 1)
         return false;
-    auto g = consulta(QStringLiteral("SELECT COUNT(NUMERO_GUIA) FROM KORVEL_PEC.ORDEM_COMPRA_GUIA_REC_ICMS\n"
-                                     " WHERE ID_ORDEM_COMPRA_GADO = :ORDEM"));
+    auto g = NovaConsulta(QStringLiteral("SELECT COUNT(NUMERO_GUIA) FROM KORVEL_PEC.ORDEM_COMPRA_GUIA_REC_ICMS\n"
+                                         " WHERE ID_ORDEM_COMPRA_GADO = :ORDEM"));
     g->ParamByName(QStringLiteral("ORDEM"))->SetAsFloat(id_ordem_compra_gado.IsNull() ? 0 : id_ordem_compra_gado.AsFloat());
     g->Open();
     return g->Fields(0)->AsInteger() > 0;

@@ -21,13 +21,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 QString mensagemUsuario(const std::exception& e)
 {
@@ -39,7 +33,7 @@ QString mensagemUsuario(const std::exception& e)
 // One procedure of the credit service's package for one invoice.
 void executaSupplierPay(const char* procedimento, double id_nota_fiscal)
 {
-    auto q = consulta(QStringLiteral("BEGIN\n  KORVEL_VEN.pkg_supplier_pay.%1(:p_id_nota_fiscal);\nEND;").arg(QLatin1String(procedimento)));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n  KORVEL_VEN.pkg_supplier_pay.%1(:p_id_nota_fiscal);\nEND;").arg(QLatin1String(procedimento)));
     q->ParamByName(QStringLiteral("p_id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
     q->ExecSQL();
 }
@@ -143,8 +137,8 @@ void TF_eDoc::validarDataFaturamento(QObject*, const QString& dataFaturamento, c
 {
     const QDate faturamento = lerData(dataFaturamento);
     const QDate saida = lerData(dataSaida);
-    auto q = consulta(QStringLiteral("SELECT SITUACAO FROM KORVEL_FIS.CONTROLE_DATA_FATURAMENTO\n"
-                                     " WHERE DATA_FATURAMENTO = :DATA_FATURAMENTO AND CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    auto q = NovaConsulta(QStringLiteral("SELECT SITUACAO FROM KORVEL_FIS.CONTROLE_DATA_FATURAMENTO\n"
+                                         " WHERE DATA_FATURAMENTO = :DATA_FATURAMENTO AND CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     if (faturamento.isValid())
         q->ParamByName(QStringLiteral("DATA_FATURAMENTO"))->SetAsDate(ToDateTime(faturamento));
     else
@@ -168,7 +162,7 @@ void TF_eDoc::validarDataFaturamento(QObject*, const QString& dataFaturamento, c
 void TF_eDoc::controleICMSSTRetido(const QString& sequencial_nota_saida)
 {
     const double nota = sequencial_nota_saida.trimmed().toDouble();
-    auto itens = consulta(QStringLiteral(
+    auto itens = NovaConsulta(QStringLiteral(
         "SELECT c.ID_CONTROLE_ICMSST_RETIDO, c.SEQUENCIAL_NOTA_ENTRADA, c.CODIGO_MATERIAL\n"
         "  FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO c, KORVEL_MAT.ITEM_ENTRADA i\n"
         " WHERE c.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
@@ -181,7 +175,7 @@ void TF_eDoc::controleICMSSTRetido(const QString& sequencial_nota_saida)
         return;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         // What the other outgoing invoices leave of the purchased quantity.
-        auto saldo = consulta(QStringLiteral(
+        auto saldo = NovaConsulta(QStringLiteral(
             "SELECT c.ID_CONTROLE_ICMSST_RETIDO,\n"
             "       i.QUANTIDADE - SUM(NVL(c.UNIDADES_UTILIZADAS, 0)) OVER () QUANTIDADE\n"
             "  FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO c, KORVEL_MAT.ITEM_ENTRADA i\n"
@@ -202,10 +196,10 @@ void TF_eDoc::controleICMSSTRetido(const QString& sequencial_nota_saida)
         if (quantidade <= 0)
             continue;
         // No commit here: the undo of the billing commits it with everything else or nothing.
-        auto grava = consulta(QStringLiteral("BEGIN\n"
-                                             "  UPDATE KORVEL_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :QUANTIDADE\n"
-                                             "   WHERE ID_CONTROLE_ICMSST_RETIDO = :ID_CONTROLE_ICMSST_RETIDO;\n"
-                                             "END;"));
+        auto grava = NovaConsulta(QStringLiteral("BEGIN\n"
+                                                 "  UPDATE KORVEL_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :QUANTIDADE\n"
+                                                 "   WHERE ID_CONTROLE_ICMSST_RETIDO = :ID_CONTROLE_ICMSST_RETIDO;\n"
+                                                 "END;"));
         grava->ParamByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(quantidade);
         grava->ParamByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO"))->SetAsFloat(saldo->FieldByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO"))->AsFloat());
         grava->ExecSQL();
@@ -214,16 +208,16 @@ void TF_eDoc::controleICMSSTRetido(const QString& sequencial_nota_saida)
 
 void TF_eDoc::excluirControleICMSSTRetido(double sequencial_nota_saida)
 {
-    auto q = consulta(QStringLiteral("BEGIN\n"
-                                     "  DELETE FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA;\n"
-                                     "END;"));
+    auto q = NovaConsulta(QStringLiteral("BEGIN\n"
+                                         "  DELETE FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA;\n"
+                                         "END;"));
     q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetAsFloat(sequencial_nota_saida);
     q->ExecSQL();
 }
 
 bool TF_eDoc::existeReclassificacaoRomaneio(double sequencial_romaneio)
 {
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT 1 FROM KORVEL.DUAL\n"
         " WHERE EXISTS (SELECT 1\n"
         "                 FROM KORVEL_VEN.PEDIDO p\n"

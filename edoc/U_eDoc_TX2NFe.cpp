@@ -3,6 +3,7 @@
 // declaration, additions and presumed credit, and the e-mail lines. Every column of a tag query is
 // a field of the NF-e layout named by its layout id; the builder writes what the queries return.
 #include "edoc/U_eDoc.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -15,13 +16,7 @@ namespace korvel::edoc {
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 // A money or quantity column as the layout writes it, a point before the decimals.
 QString valor(const QString& coluna, const char* mascara = "FM999999999990.00")
@@ -170,7 +165,7 @@ QString sqlCabecalho()
 
 bool existeCST(double id_nota, const QString& lista)
 {
-    auto q = consulta(QStringLiteral("SELECT MAX(id_nota_fiscal) FROM KORVEL_NFE.item_nota WHERE id_nota_fiscal = :id_nota AND cst_icms IN (%1)").arg(lista));
+    auto q = NovaConsulta(QStringLiteral("SELECT MAX(id_nota_fiscal) FROM KORVEL_NFE.item_nota WHERE id_nota_fiscal = :id_nota AND cst_icms IN (%1)").arg(lista));
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     return !q->Fields(0)->IsNull();
@@ -188,9 +183,9 @@ QString TF_eDoc::letraAmbiente(bool maiuscula) const
 
 QString TF_eDoc::retornaModeloNotaFiscal(double id_nota)
 {
-    auto q = consulta(QStringLiteral("SELECT NVL(m.codigo, '55') FROM KORVEL_NFE.nota_fiscal n\n"
-                                     "  LEFT JOIN KORVEL_FIS.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd\n"
-                                     " WHERE n.id_nota_fiscal = :NOTA"));
+    auto q = NovaConsulta(QStringLiteral("SELECT NVL(m.codigo, '55') FROM KORVEL_NFE.nota_fiscal n\n"
+                                         "  LEFT JOIN KORVEL_FIS.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd\n"
+                                         " WHERE n.id_nota_fiscal = :NOTA"));
     q->ParamByName(QStringLiteral("NOTA"))->SetAsFloat(id_nota);
     q->Open();
     return q->IsEmpty() || q->Fields(0)->AsString().trimmed().isEmpty() ? QStringLiteral("55") : q->Fields(0)->AsString().trimmed();
@@ -199,7 +194,7 @@ QString TF_eDoc::retornaModeloNotaFiscal(double id_nota)
 Variant TF_eDoc::retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
                                                 double empresa)
 {
-    auto q = consulta(QStringLiteral("SELECT KORVEL_PDV.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) FROM dual"));
+    auto q = NovaConsulta(QStringLiteral("SELECT KORVEL_PDV.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) FROM dual"));
     q->ParamByName(QStringLiteral("CODTECNICO"))->SetAsString(nota);
     q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresa);
     q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetAsString(modelo);
@@ -220,7 +215,7 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe)
     QString hash;
     const bool parametros = Q_Parametros->Active() && !Q_Parametros->IsEmpty();
     if (parametros && Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
-        auto chave = consulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
+        auto chave = NovaConsulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
         chave->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
         chave->Open();
         // The CSRT is the installation's secret: never a column, never a built-in value.
@@ -232,7 +227,7 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe)
     if (Q_ParametrosVendas->Active() && !Q_ParametrosVendas->IsEmpty())
         naoEnviaTransp = Q_ParametrosVendas->FieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN"))->AsFloat();
 
-    auto q = consulta(sqlCabecalho());
+    auto q = NovaConsulta(sqlCabecalho());
     try {
         q->ParamByName(QStringLiteral("id_nota"))->SetAsInteger(int(id));
         q->ParamByName(QStringLiteral("existeCST900"))->SetAsInteger(existeCST(id, QStringLiteral("'900'")) ? 1 : 0);
@@ -364,7 +359,7 @@ void TF_eDoc::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
         {{QStringLiteral("'2D' mod_BA21"), QStringLiteral("r.numero_ecf nECF_BA22"), QStringLiteral("r.numero_coo nCOO_BA23")}, 6},
         {colunasChave(), 7}, {colunasProdutor(), 8}, {colunasChave(), 9}};
     for (const auto& [colunas, tipo] : fontes) {
-        auto q = consulta(sqlReferencia(colunas, tipo));
+        auto q = NovaConsulta(sqlReferencia(colunas, tipo));
         q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
         q->Open();
         for (; !q->Eof(); q->Next()) {
@@ -378,10 +373,10 @@ void TF_eDoc::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
 void TF_eDoc::adicionarExportacaoTX2NFe(QStringList& lista, double id_nota)
 {
     // The boarding state and place go out under the exit positions; the boarding ones stay empty.
-    auto q = consulta(QStringLiteral("SELECT NULL UFEmbarq_ZA02, x.uf_embarque UFSaidaPais_ZA02, NULL xLocEmbarq_ZA03,\n"
-                                     "       x.local_embarque xLocExporta_ZA03, x.id_nota_fiscal id_nota\n"
-                                     "  FROM KORVEL_NFE.vw_comercio_exterior2 x\n"
-                                     " WHERE x.id_nota_fiscal = :id_nota"));
+    auto q = NovaConsulta(QStringLiteral("SELECT NULL UFEmbarq_ZA02, x.uf_embarque UFSaidaPais_ZA02, NULL xLocEmbarq_ZA03,\n"
+                                         "       x.local_embarque xLocExporta_ZA03, x.id_nota_fiscal id_nota\n"
+                                         "  FROM KORVEL_NFE.vw_comercio_exterior2 x\n"
+                                         " WHERE x.id_nota_fiscal = :id_nota"));
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     if (!q->IsEmpty())
@@ -390,10 +385,10 @@ void TF_eDoc::adicionarExportacaoTX2NFe(QStringList& lista, double id_nota)
 
 void TF_eDoc::adicionarObservacaoContribuinteTX2(QStringList& lista, double id_nota)
 {
-    auto q = consulta(QStringLiteral("SELECT o.campo xCampo_Z05, o.texto xTexto_Z06, o.id_nota_fiscal id_nota\n"
-                                     "  FROM KORVEL_NFE.nota_fiscal_obs_contribuinte o\n"
-                                     " WHERE o.id_nota_fiscal = :id_nota\n"
-                                     " ORDER BY o.id_nota_fiscal_obs_contribuinte"));
+    auto q = NovaConsulta(QStringLiteral("SELECT o.campo xCampo_Z05, o.texto xTexto_Z06, o.id_nota_fiscal id_nota\n"
+                                         "  FROM KORVEL_NFE.nota_fiscal_obs_contribuinte o\n"
+                                         " WHERE o.id_nota_fiscal = :id_nota\n"
+                                         " ORDER BY o.id_nota_fiscal_obs_contribuinte"));
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     if (!q->IsEmpty())
@@ -488,7 +483,7 @@ void TF_eDoc::adicionarItensTX2NFe(QStringList& lista, double id_nota)
 {
     const QString modelo = retornaModeloNotaFiscal(id_nota);
     const QString ambiente = letraAmbiente(false);
-    auto q = consulta(sqlItem());
+    auto q = NovaConsulta(sqlItem());
     q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(int(id_nota));
     q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(retornaEmpresaDocumento(id_nota));
     q->Open();
@@ -511,7 +506,7 @@ void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_ite
     // declarations do not have.
     Q_UNUSED(modelo);
     Q_UNUSED(ambiente);
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT d.numero_di nDI_I19, TO_CHAR(d.data_di, 'YYYY-MM-DD') dDI_I20, d.local_desembaraco xLocDesemb_I21,\n"
         "       d.uf_desembaraco UFDesemb_I22, d.uf_terceiro ufTerceiro_I23e, TO_CHAR(d.data_desembaraco, 'YYYY-MM-DD') dDesemb_I23,\n"
         "       d.via_transporte tpViaTransp_I23a,\n"
@@ -535,7 +530,7 @@ void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_ite
 void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
 {
     // The additions of the entry item the NF-e item came from, numbered in order.
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT a.numero_adicao nAdicao_I26, ROW_NUMBER() OVER (ORDER BY a.numero_adicao, a.id_item_entrada_adicao) nSeqAdic_I27,\n"
         "       TO_CHAR(a.codigo_fabricante) cFabricante_I28,\n"
         "       CASE WHEN NVL(a.desconto, 0) > 0 THEN TO_CHAR(a.desconto, 'FM999999999990.00') END vDescDI_I29,\n"
@@ -556,7 +551,7 @@ void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
 void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
 {
     // Only a positive credit, outside the 3.x layout, once technical note 2019.001 v1.62 is in force.
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT i.codigo_cred_presumido cCredPresumido_I05h, TO_CHAR(i.perc_cred_presumido, 'FM990.0000') pCredPresumido_I05i,\n"
         "       TO_CHAR(i.valor_cred_presumido, 'FM9999999999990.00') vCredPresumido_I05j, i.id_item_nota\n"
         "  FROM KORVEL_NFE.item_nota i\n"
@@ -579,14 +574,14 @@ void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_no
 
 void TF_eDoc::buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora)
 {
-    auto q = consulta(QStringLiteral("SELECT 'D' tipo, e.email, n.numero_documento\n"
-                                     "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.entidade_email e\n"
-                                     " WHERE e.id_entidade = n.id_entidade_dest AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota\n"
-                                     "UNION ALL\n"
-                                     "SELECT 'T' tipo, e.email, n.numero_documento\n"
-                                     "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.transportadora t, KORVEL_VEN.entidade_email e\n"
-                                     " WHERE t.sequencial_transportadora = n.sequencial_transportadora AND e.id_entidade = t.id_entidade\n"
-                                     "   AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota"));
+    auto q = NovaConsulta(QStringLiteral("SELECT 'D' tipo, e.email, n.numero_documento\n"
+                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.entidade_email e\n"
+                                         " WHERE e.id_entidade = n.id_entidade_dest AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota\n"
+                                         "UNION ALL\n"
+                                         "SELECT 'T' tipo, e.email, n.numero_documento\n"
+                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.transportadora t, KORVEL_VEN.entidade_email e\n"
+                                         " WHERE t.sequencial_transportadora = n.sequencial_transportadora AND e.id_entidade = t.id_entidade\n"
+                                         "   AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota"));
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     QStringList d, t;
@@ -604,7 +599,7 @@ void TF_eDoc::adicionarEmailTX2NFe(TNFe& nfe)
     buscarEmailsDestinatario(nfe.id_nota, d, n, t);
     // Without addresses the subject still names the invoice's own number.
     if (n.isEmpty()) {
-        auto q = consulta(QStringLiteral("SELECT numero_documento FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
+        auto q = NovaConsulta(QStringLiteral("SELECT numero_documento FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
         q->ParamByName(QStringLiteral("id"))->SetAsFloat(nfe.id_nota);
         q->Open();
         if (!q->IsEmpty())

@@ -1,6 +1,7 @@
 // The payment parts of an NF-e's tx2 block (YA per payment, YB for the marketplace that sold it)
 // with the technical notes' dates they follow, and the order category's intermediary.
 #include "edoc/U_eDoc.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -15,13 +16,7 @@ namespace korvel::edoc {
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 QString vigente(const char* nota, const char* versao)
 {
@@ -122,8 +117,8 @@ double dia(double data) { return std::floor(data); }
 
 QString TF_eDoc::retornaCnpjIntermediador(double id_nota)
 {
-    auto q = consulta(QStringLiteral("SELECT c.cnpj_intermediador FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
-                                     " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
+    auto q = NovaConsulta(QStringLiteral("SELECT c.cnpj_intermediador FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
+                                         " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
     q->ParamByName(QStringLiteral("id"))->SetAsFloat(id_nota);
     q->Open();
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed();
@@ -131,8 +126,8 @@ QString TF_eDoc::retornaCnpjIntermediador(double id_nota)
 
 QString TF_eDoc::retornaPerfilIntermediador(double id_nota)
 {
-    auto q = consulta(QStringLiteral("SELECT c.identificacao_perfil FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
-                                     " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
+    auto q = NovaConsulta(QStringLiteral("SELECT c.identificacao_perfil FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
+                                         " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
     q->ParamByName(QStringLiteral("id"))->SetAsFloat(id_nota);
     q->Open();
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed();
@@ -192,7 +187,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
         Abort();
     };
     auto parteYB = [&]() {
-        auto yb = consulta(kParteYB);
+        auto yb = NovaConsulta(kParteYB);
         yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetAsString(enviou);
         yb->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetAsString(cnpjIntermediador);
         yb->ParamByName(QStringLiteral("ID_PERFIL"))->SetAsString(perfil);
@@ -208,13 +203,13 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
     };
     bool saida = false;
     {
-        auto t = consulta(QStringLiteral("SELECT NVL(tipo_documento, 0) FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
+        auto t = NovaConsulta(QStringLiteral("SELECT NVL(tipo_documento, 0) FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
         t->ParamByName(QStringLiteral("id"))->SetAsFloat(id_nota);
         t->Open();
         saida = !t->IsEmpty() && t->Fields(0)->AsInteger() == 1;
     }
 
-    auto cartao = consulta(sqlPagamentoCartao());
+    auto cartao = NovaConsulta(sqlPagamentoCartao());
     cartao->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota);
     liga(cartao.get(), true);
     cartao->Open();
@@ -232,7 +227,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
 
     // Before note 2020.006 the header has no intermediary indicator: its line goes.
     V = dataNota();
-    auto servidor = consulta(QStringLiteral("SELECT SYSDATE FROM dual"));
+    auto servidor = NovaConsulta(QStringLiteral("SELECT SYSDATE FROM dual"));
     servidor->Open();
     const double hojeServidor = dia(servidor->Fields(0)->AsDateTime());
     // The date-time counts days from 30/12/1899.
@@ -244,7 +239,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
             enviou = QStringLiteral("0");
         }
     }
-    auto parte = consulta(sqlParteNFe());
+    auto parte = NovaConsulta(sqlParteNFe());
     parte->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetAsFloat(id_nota);
     liga(parte.get(), false);
     parte->Open();

@@ -132,13 +132,7 @@ QString sqlParametrosEDoc()
     }.join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 using apoio::executaAvulso;
 
@@ -605,7 +599,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
         if (xml == QStringLiteral("Não"))
             MensagemSituacaoNota(txt::XmlNaoEncontrado + chave, false);
         else {
-            auto q = consulta(QStringLiteral("SELECT KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE(:EMPRESA, :ESPECIE, :CHAVE) SITUACAO FROM DUAL"));
+            auto q = NovaConsulta(QStringLiteral("SELECT KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE(:EMPRESA, :ESPECIE, :CHAVE) SITUACAO FROM DUAL"));
             q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
             q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(especie);
             q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
@@ -614,7 +608,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
             static const QStringList impedem = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
                                                 QStringLiteral("OR"), QStringLiteral("X")};
             if (situacao.contains(QLatin1String("CANCELADA"))) {
-                auto u = consulta(QStringLiteral(
+                auto u = NovaConsulta(QStringLiteral(
                     "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' WHERE ID_MDECONSULTARETORNO = :ID"));
                 u->ParamByName(QStringLiteral("ID"))->SetValue(id);
                 executaAvulso(u.get(), Q_ImportaXML);
@@ -666,7 +660,7 @@ QString TF_Nota_Entrada_Novo::VersaoDocumentoXML(const QString& xml, const QStri
     doc->LoadFromXML(xml);
     if (doc->DocumentElement() && doc->DocumentElement()->LocalName() == QLatin1String("GTVeProc")) {
         AdicionaResultado(txt::Gtve, kVermelho);
-        auto u = consulta(QStringLiteral(
+        auto u = NovaConsulta(QStringLiteral(
             "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'GTVe', ARQUIVO_XML_INVALIDO = 'S', IGNORAR_IMPORTACAO = 1\n"
             " WHERE CHAVE_ACESSO = :CHAVE"));
         QString doDocumento = chave.trimmed();
@@ -722,7 +716,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     QString xml;
     FormMapeamentoDaImportacao guarda;
     try {
-        auto q = consulta(QStringLiteral(
+        auto q = NovaConsulta(QStringLiteral(
             "SELECT ARQUIVO_XML FROM KORVEL_FIS.MDE_XMLNFE WHERE CHAVE_ACESSO = TRIM(:CHAVE) ORDER BY ID_MDEXMLNFE DESC"));
         q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
         q->Open();
@@ -766,7 +760,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
                               kVermelho);
             Abort();
         }
-        auto f = consulta(QStringLiteral(
+        auto f = NovaConsulta(QStringLiteral(
             "SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E\n"
             " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"));
         f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente);
@@ -804,7 +798,7 @@ bool marcaIgnorada(TQuery* lista, const QString& pergunta, int valor)
         return false;
     if (MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
-    auto u = consulta(QStringLiteral(
+    auto u = NovaConsulta(QStringLiteral(
         "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET IGNORAR_IMPORTACAO = :VALOR WHERE ID_MDECONSULTARETORNO = :ID"));
     u->ParamByName(QStringLiteral("VALOR"))->SetAsInteger(valor);
     u->ParamByName(QStringLiteral("ID"))->SetValue(lista->FieldByName(QStringLiteral("ID_MDECONSULTARETORNO"))->Value());
@@ -837,7 +831,7 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
         view_ImportacaoXml->EndUpdate();
     };
     try {
-        auto q = consulta(QStringList{
+        auto q = NovaConsulta(QStringList{
             QStringLiteral("BEGIN"),
             QStringLiteral("  KORVEL_FIS.PKG_MDE.PR_EXPORTA_XML(:EMPRESA, :ESPECIE, :EMISSAO, :NUMERO, :CHAVE, :NSU, :HANDLE);"),
             QStringLiteral("  COMMIT;"),

@@ -33,13 +33,7 @@ bool AvisoEmailExibido = false;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 // A file name the database gave, without any folder it may name, usable in the temporary folder.
 QString nomeSeguro(const QString& nome)
@@ -141,8 +135,8 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
 {
     try {
-        auto q = consulta(QStringLiteral("SELECT BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVEL_FIN.TITULO_RECEBER_BOLETO\n"
-                                         " WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC"));
+        auto q = NovaConsulta(QStringLiteral("SELECT BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVEL_FIN.TITULO_RECEBER_BOLETO\n"
+                                             " WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC"));
         q->ParamByName(QStringLiteral("SEQ"))->SetAsFloat(SequencialTitulo);
         q->Open();
         if (q->IsEmpty())
@@ -178,7 +172,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
     try {
-        auto modo = consulta(QStringLiteral("SELECT F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVEL_RH.FUNCIONARIO F WHERE TRIM(F.USERNAME) = TRIM(USER)"));
+        auto modo = NovaConsulta(QStringLiteral("SELECT F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVEL_RH.FUNCIONARIO F WHERE TRIM(F.USERNAME) = TRIM(USER)"));
         modo->Open();
         const bool visualiza = (!modo->IsEmpty() && modo->Fields(0)->AsString() == QLatin1String("V")) || Imprimir == 0;
         if (Boletos.isEmpty()) {
@@ -216,15 +210,15 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 {
     if (!Enviar)
         return true;
-    auto envia = consulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.PARAMETROS P, KORVEL_FIN.TITULO_RECEBER T\n"
-                                         " WHERE P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1\n"
-                                         "   AND T.SEQUENCIAL_TITULO_RECEBER = :SEQ"));
+    auto envia = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.PARAMETROS P, KORVEL_FIN.TITULO_RECEBER T\n"
+                                             " WHERE P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1\n"
+                                             "   AND T.SEQUENCIAL_TITULO_RECEBER = :SEQ"));
     envia->ParamByName(QStringLiteral("SEQ"))->SetAsFloat(SequencialTitulo);
     envia->Open();
     if (envia->Fields(0)->AsInteger() == 0)
         return true;
 
-    auto dados = consulta(QStringLiteral(
+    auto dados = NovaConsulta(QStringLiteral(
         "SELECT P.ENVIAR_EMAIL_BOLETO, P.ID_AUTO_TEXTO, AT.ASSUNTO, AT.MENSAGEM, PN.REMETENTE_DEFAULT, CL.ID_ENTIDADE, CL.RAZAO_SOCIAL,\n"
         "       CL.CGC CLIENTE_CNPJ, AT.ID_PROCESSO_NOTIFICACAO, TR.CODIGO_EMPRESA, TR.SEQUENCIAL_TITULO_RECEBER, E.CGC EMPRESA_CNPJ,\n"
         "       E.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL, E.ENDERECO EMPRESA_ENDERECO, E.CEP EMPRESA_CEP, E.UF EMPRESA_UF, E.CIDADE EMPRESA_CIDADE,\n"
@@ -253,8 +247,8 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         return true;
     }
     auto v = [&](const char* c) { return dados->FieldByName(QString::fromLatin1(c))->Value(); };
-    auto entidade = consulta(QStringLiteral("SELECT EE.EMAIL FROM KORVEL_VEN.ENTIDADE_EMAIL EE\n"
-                                            " WHERE EE.ID_ENTIDADE = :id_entidade AND EE.TIPO_MAIL = 'FI' ORDER BY EE.ID_ENTIDADE_EMAIL"));
+    auto entidade = NovaConsulta(QStringLiteral("SELECT EE.EMAIL FROM KORVEL_VEN.ENTIDADE_EMAIL EE\n"
+                                                " WHERE EE.ID_ENTIDADE = :id_entidade AND EE.TIPO_MAIL = 'FI' ORDER BY EE.ID_ENTIDADE_EMAIL"));
     entidade->ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(v("ID_ENTIDADE").IsNull() ? 0 : v("ID_ENTIDADE").AsFloat());
     entidade->Open();
     QStringList destinatarios;
@@ -305,15 +299,15 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 
     if (AvisoEmailExibido || !F_eDoc)
         return true;
-    auto nfe = consulta(QStringLiteral("SELECT NF.NUMERO_DOCUMENTO, NF.SERIE\n"
-                                       "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVEL_MAT.NOTA_SAIDA N,\n"
-                                       "       KORVEL_NFE.NOTA_FISCAL NF\n"
-                                       " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
-                                       "   AND N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
-                                       "   AND N.SITUACAO = 'I'\n"
-                                       "   AND NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
-                                       "   AND NF.SITUACAO = 'A'\n"
-                                       "   AND T.SEQUENCIAL_TITULO_RECEBER = :SEQ"));
+    auto nfe = NovaConsulta(QStringLiteral("SELECT NF.NUMERO_DOCUMENTO, NF.SERIE\n"
+                                           "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVEL_MAT.NOTA_SAIDA N,\n"
+                                           "       KORVEL_NFE.NOTA_FISCAL NF\n"
+                                           " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+                                           "   AND N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+                                           "   AND N.SITUACAO = 'I'\n"
+                                           "   AND NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+                                           "   AND NF.SITUACAO = 'A'\n"
+                                           "   AND T.SEQUENCIAL_TITULO_RECEBER = :SEQ"));
     nfe->ParamByName(QStringLiteral("SEQ"))->SetAsString(QString::number(qint64(SequencialTitulo)));
     nfe->Open();
     const QString numero = nfe->IsEmpty() ? QString() : nfe->Fields(0)->AsString();

@@ -1,4 +1,5 @@
 #include "edoc/dialogs/U_ExportacaoProdutosExpedidos.h"
+#include "framework/core/U_Rotinas_BD.h"
 
 #include "framework/bases/U_PesquisaGlobal2.h"
 #include "platform/core/exceptions.h"
@@ -22,13 +23,7 @@ TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 double numeroDe(const TEdit* e)
 {
@@ -250,7 +245,7 @@ bool TF_ExportacaoProdutosExpedidos::achaPedido(double pedido, bool r, bool dest
         sql += QStringLiteral("\n   AND p.situacao NOT IN ('F', 'C')");
     else if (!executandoCancelamentoNFe)
         sql += QStringLiteral("\n   AND p.situacao <> 'F'");
-    auto q = consulta(sql);
+    auto q = NovaConsulta(sql);
     q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     q->Open();
     if (q->IsEmpty())
@@ -317,12 +312,12 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(QObject*)
 
 bool TF_ExportacaoProdutosExpedidos::pedidoComposto(double pedido, bool r)
 {
-    auto q = consulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO, PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
-                                     "  FROM %1 P, %2 I, %3 PR\n"
-                                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                     "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO")
-                          .arg(remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
-                               remoto(QStringLiteral("KORVEL_VEN.PRODUTO"), r)));
+    auto q = NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO, PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
+                                         "  FROM %1 P, %2 I, %3 PR\n"
+                                         " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                         "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO")
+                              .arg(remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
+                                   remoto(QStringLiteral("KORVEL_VEN.PRODUTO"), r)));
     q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedido);
     q->Open();
     // Only the first product listed decides, as the check always did.
@@ -335,14 +330,14 @@ bool TF_ExportacaoProdutosExpedidos::pedidoSimilar(double pedido, bool r)
 {
     const QString p = remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), i = remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
                   g = remoto(QStringLiteral("KORVEL_VEN.GRUPO_PRODUTO"), r);
-    auto q = consulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO FROM %1 P, %2 I, %3 PR\n"
-                                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                     "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-                                     "UNION\n"
-                                     "SELECT PR.PRODUTO_SUBSTITUIDO FROM %1 P, %2 I, %3 PR\n"
-                                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                     "   AND PR.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO")
-                          .arg(p, i, g));
+    auto q = NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO FROM %1 P, %2 I, %3 PR\n"
+                                         " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                         "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                                         "UNION\n"
+                                         "SELECT PR.PRODUTO_SUBSTITUIDO FROM %1 P, %2 I, %3 PR\n"
+                                         " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                         "   AND PR.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO")
+                              .arg(p, i, g));
     q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedido);
     q->Open();
     return !q->IsEmpty();
@@ -369,14 +364,14 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(QObject*)
                                            "   AND i.sequencial_pedido = p.sequencial_pedido\n"
                                            "   AND p.sequencial_pedido = :sequencial_pedido");
     bool r = false;
-    auto q = consulta(sqlItem.arg(QStringLiteral("KORVEL_VEN.produto"), QStringLiteral("KORVEL_VEN.item_pedido"), QStringLiteral("KORVEL_VEN.pedido")));
+    auto q = NovaConsulta(sqlItem.arg(QStringLiteral("KORVEL_VEN.produto"), QStringLiteral("KORVEL_VEN.item_pedido"), QStringLiteral("KORVEL_VEN.pedido")));
     q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
     q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     q->Open();
     if (q->IsEmpty()) {
         r = true;
-        q = consulta(sqlItem.arg(remoto(QStringLiteral("KORVEL_VEN.produto"), true), remoto(QStringLiteral("KORVEL_VEN.item_pedido"), true),
-                                 remoto(QStringLiteral("KORVEL_VEN.pedido"), true)));
+        q = NovaConsulta(sqlItem.arg(remoto(QStringLiteral("KORVEL_VEN.produto"), true), remoto(QStringLiteral("KORVEL_VEN.item_pedido"), true),
+                                     remoto(QStringLiteral("KORVEL_VEN.pedido"), true)));
         q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
         q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
         q->Open();
@@ -418,23 +413,23 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(QObject*)
         return;
     const double produto = numeroDe(Edt_ItemDestino);
     // An order without items is found too: the boxes may be the first of the order.
-    auto q = consulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto pr, KORVEL_VEN.item_pedido i, KORVEL_VEN.pedido p\n"
-                                     " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
-                                     "   AND pr.sequencial_produto = NVL(i.sequencial_produto, pr.sequencial_produto)\n"
-                                     "   AND i.sequencial_pedido (+) = p.sequencial_pedido\n"
-                                     "   AND p.sequencial_pedido = :sequencial_pedido"));
+    auto q = NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto pr, KORVEL_VEN.item_pedido i, KORVEL_VEN.pedido p\n"
+                                         " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
+                                         "   AND pr.sequencial_produto = NVL(i.sequencial_produto, pr.sequencial_produto)\n"
+                                         "   AND i.sequencial_pedido (+) = p.sequencial_pedido\n"
+                                         "   AND p.sequencial_pedido = :sequencial_pedido"));
     q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
     q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     q->Open();
     bool r = false;
     if (q->IsEmpty()) {
         r = true;
-        q = consulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto@MASTER pr, KORVEL_VEN.item_pedido@MASTER i,"
-                                    " KORVEL_VEN.pedido@MASTER p\n"
-                                    " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
-                                    "   AND pr.sequencial_produto = i.sequencial_produto\n"
-                                    "   AND i.sequencial_pedido = p.sequencial_pedido\n"
-                                    "   AND p.sequencial_pedido = :sequencial_pedido"));
+        q = NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto@MASTER pr, KORVEL_VEN.item_pedido@MASTER i,"
+                                        " KORVEL_VEN.pedido@MASTER p\n"
+                                        " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
+                                        "   AND pr.sequencial_produto = i.sequencial_produto\n"
+                                        "   AND i.sequencial_pedido = p.sequencial_pedido\n"
+                                        "   AND p.sequencial_pedido = :sequencial_pedido"));
         q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
         q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
         q->Open();
@@ -651,8 +646,8 @@ void TF_ExportacaoProdutosExpedidos::FormClose(QObject*)
     if (!executandoCancelamentoNFe || origem <= 0)
         return;
     if (vSimilarComposicao) {
-        auto produtos = consulta(QStringLiteral("SELECT p.codigo_produto, p.descricao FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
-                                                " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = :sequencial_pedido"));
+        auto produtos = NovaConsulta(QStringLiteral("SELECT p.codigo_produto, p.descricao FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
+                                                    " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = :sequencial_pedido"));
         produtos->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(origem);
         produtos->Open();
         vFinalizadaTransferencia = !produtos->IsEmpty();
@@ -684,8 +679,8 @@ bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(do
     Edt_ItemDestino->SetText(QStringLiteral("0"));
     FormShow(this);
     if (vSimilarComposicao) {
-        auto q = consulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
-                                         " WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+        auto q = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
+                                             " WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
         q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(ADestino);
         q->Open();
         if (!q->IsEmpty()) {

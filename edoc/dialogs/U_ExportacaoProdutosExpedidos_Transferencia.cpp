@@ -22,13 +22,7 @@ using namespace korvel::ui;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 [[noreturn]] void erro(const QString& texto)
 {
@@ -136,7 +130,7 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
     // Key lists written before (the selection's) make no transaction of the caller's.
     const bool propria = db && (!db->InTransaction() || db->TransactionHoldsTemporaryRowsOnly());
     auto executa = [](const QString& sql) {
-        auto q = consulta(sql);
+        auto q = NovaConsulta(sql);
         q->ExecSQL();
     };
     auto desfaz = [&] {
@@ -193,7 +187,7 @@ bool TF_ExportacaoProdutosExpedidos::verificaTransferencia(TcxGridDBTableView* o
     if (pedidoDestino == 0)
         erro(QStringLiteral("É necessário selecionar o pedido para onde serão movidas as etiquetas !"));
     if (!executandoDevolucao && !executandoCancelamentoNFe) {
-        auto faturado = consulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.SITUACAO = 'F'"));
+        auto faturado = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.SITUACAO = 'F'"));
         faturado->ParamByName(QStringLiteral("PEDIDO"))->SetAsFloat(pedidoOrigem);
         faturado->Open();
         if (!faturado->IsEmpty())
@@ -232,7 +226,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
     lista->DisableControls();
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     auto executa = [](const QString& sql) {
-        auto q = consulta(sql);
+        auto q = NovaConsulta(sql);
         q->ExecSQL();
     };
     QString faltantes;
@@ -242,9 +236,9 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
         const QString movimento = sqlMovimento(linkOrigem, linkDestino);
         if (movimento.isEmpty())
             throw Exception(QStringLiteral("ORA-00900: invalid SQL statement"));
-        auto destinoItem = consulta(sqlItemDestino(linkDestino == QLatin1String("REMOTO")));
-        auto consistencia = consulta(QStringLiteral("SELECT NVL(CP.GERA_CONSISTENCIA_ENTRADA, 0) FROM KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_VEN.PEDIDO P\n"
-                                                    " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PedidoOrigem"));
+        auto destinoItem = NovaConsulta(sqlItemDestino(linkDestino == QLatin1String("REMOTO")));
+        auto consistencia = NovaConsulta(QStringLiteral("SELECT NVL(CP.GERA_CONSISTENCIA_ENTRADA, 0) FROM KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_VEN.PEDIDO P\n"
+                                                        " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PedidoOrigem"));
         consistencia->ParamByName(QStringLiteral("PedidoOrigem"))->SetAsFloat(pedidoOrigem);
         consistencia->Open();
         const bool limpaConsistencia = !consistencia->IsEmpty() && consistencia->Fields(0)->AsInteger() == 1;
@@ -265,7 +259,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
                 }
             } else {
                 const Variant item = destinoItem->Fields(0)->Value();
-                auto move = consulta(movimento);
+                auto move = NovaConsulta(movimento);
                 move->ParamByName(QStringLiteral("id_item_pedido_lote"))->SetValue(c.id);
                 move->ParamByName(QStringLiteral("seq_item_pedido_destino"))->SetValue(item);
                 move->ExecSQL();
@@ -274,8 +268,8 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
                 movidas.push_back(&c);
             }
             if (limpaConsistencia) {
-                auto del = consulta(QStringLiteral("delete from korvel_ven.consistencia_item_recepcao where numero_caixa = :numero_caixa\n"
-                                                   "and sequencial_pedido = :sequencial_Pedido "));
+                auto del = NovaConsulta(QStringLiteral("delete from korvel_ven.consistencia_item_recepcao where numero_caixa = :numero_caixa\n"
+                                                       "and sequencial_pedido = :sequencial_Pedido "));
                 del->ParamByName(QStringLiteral("numero_caixa"))->SetAsString(c.numero);
                 del->ParamByName(QStringLiteral("sequencial_Pedido"))->SetAsFloat(pedidoOrigem);
                 del->ExecSQL();
@@ -332,9 +326,9 @@ void TF_ExportacaoProdutosExpedidos::controleEtiqueta(const QString& caixa, doub
 {
     if (ExcluiControleEtiqueta(caixa, origem, destino))
         return;
-    auto q = consulta(QStringLiteral("INSERT INTO KORVEL_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM,\n"
-                                     "       SEQUENCIAL_PEDIDO_DESTINO, DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA)\n"
-                                     "VALUES (:ID, :NUMERO_CAIXA, :ORIGEM, :DESTINO, :DATA, USER)"));
+    auto q = NovaConsulta(QStringLiteral("INSERT INTO KORVEL_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM,\n"
+                                         "       SEQUENCIAL_PEDIDO_DESTINO, DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA)\n"
+                                         "VALUES (:ID, :NUMERO_CAIXA, :ORIGEM, :DESTINO, :DATA, USER)"));
     q->ParamByName(QStringLiteral("ID"))->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_VEN.SQ_CONTROLE_ETIQUETA")));
     q->ParamByName(QStringLiteral("NUMERO_CAIXA"))->SetAsString(caixa);
     q->ParamByName(QStringLiteral("ORIGEM"))->SetAsFloat(origem);
@@ -345,15 +339,15 @@ void TF_ExportacaoProdutosExpedidos::controleEtiqueta(const QString& caixa, doub
 
 bool TF_ExportacaoProdutosExpedidos::ExcluiControleEtiqueta(const QString& caixa, double origem, double destino)
 {
-    auto q = consulta(QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO\n"
-                                     "  FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE NUMERO_CAIXA = :NUMERO_CAIXA"));
+    auto q = NovaConsulta(QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO\n"
+                                         "  FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE NUMERO_CAIXA = :NUMERO_CAIXA"));
     q->ParamByName(QStringLiteral("NUMERO_CAIXA"))->SetAsString(caixa);
     q->Open();
     const double id = q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
     const double o = q->IsEmpty() ? 0 : q->Fields(1)->AsFloat();
     const double d = q->IsEmpty() ? 0 : q->Fields(2)->AsFloat();
     if ((origem == d && destino == o) || (origem == o && destino == d)) {
-        auto del = consulta(QStringLiteral("DELETE FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID"));
+        auto del = NovaConsulta(QStringLiteral("DELETE FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID"));
         del->ParamByName(QStringLiteral("ID"))->SetAsFloat(id);
         del->ExecSQL();
         return true;

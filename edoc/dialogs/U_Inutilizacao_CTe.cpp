@@ -29,13 +29,7 @@ QString gProtocolo;
 QString gRetorno;
 double gEmitenteDefault = 0;
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 120)
 {
@@ -66,9 +60,9 @@ QString semDoisPrefixos(QString texto)
 // The carrier of that code that issues CT-e: its entity id and name; none when it is no carrier.
 bool transportadora(double codigo, Variant& id, QString& nome)
 {
-    auto q = consulta(QStringLiteral("SELECT en.id_entidade, en.nome FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t\n"
-                                     " WHERE t.id_entidade = en.id_entidade AND t.gerar_conhecimento_transporte = 1\n"
-                                     "   AND en.codigo_entidade = :codigo"));
+    auto q = NovaConsulta(QStringLiteral("SELECT en.id_entidade, en.nome FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t\n"
+                                         " WHERE t.id_entidade = en.id_entidade AND t.gerar_conhecimento_transporte = 1\n"
+                                         "   AND en.codigo_entidade = :codigo"));
     q->ParamByName(QStringLiteral("codigo"))->SetAsFloat(codigo);
     q->Open();
     if (q->IsEmpty()) {
@@ -191,10 +185,10 @@ void TF_Inutilizacao_CTe::FormShow(QObject* Sender)
 {
     TF_DetailGrid5::FormShow(Sender);
     Q_inutilizacaoCTeAfterInsert();
-    auto q = consulta(QStringLiteral("SELECT e.codigo_empresa, '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social texto\n"
-                                     "  FROM KORVEL_FIS.EMPRESA e\n"
-                                     " WHERE e.codigo_empresa IN (SELECT ep.codigo_empresa FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) ep)\n"
-                                     " ORDER BY 2"));
+    auto q = NovaConsulta(QStringLiteral("SELECT e.codigo_empresa, '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social texto\n"
+                                         "  FROM KORVEL_FIS.EMPRESA e\n"
+                                         " WHERE e.codigo_empresa IN (SELECT ep.codigo_empresa FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) ep)\n"
+                                         " ORDER BY 2"));
     q->Open();
     QStringList textos;
     empresas.clear();
@@ -213,10 +207,10 @@ void TF_Inutilizacao_CTe::FormShow(QObject* Sender)
 void TF_Inutilizacao_CTe::setarEmitenteDefault()
 {
     gEmitenteDefault = 0;
-    auto q = consulta(QStringLiteral("SELECT en.id_entidade, en.codigo_entidade FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t,"
-                                     " KORVEL_FIS.EMPRESA e\n"
-                                     " WHERE e.codigo_empresa = :empresa AND KORVEL.so_numero(en.cpf_cnpj) = KORVEL.so_numero(e.cgc)\n"
-                                     "   AND t.id_entidade = en.id_entidade AND t.gerar_conhecimento_transporte = 1"));
+    auto q = NovaConsulta(QStringLiteral("SELECT en.id_entidade, en.codigo_entidade FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t,"
+                                         " KORVEL_FIS.EMPRESA e\n"
+                                         " WHERE e.codigo_empresa = :empresa AND KORVEL.so_numero(en.cpf_cnpj) = KORVEL.so_numero(e.cgc)\n"
+                                         "   AND t.id_entidade = en.id_entidade AND t.gerar_conhecimento_transporte = 1"));
     q->ParamByName(QStringLiteral("empresa"))->SetAsFloat(empresaEscolhida());
     q->Open();
     if (q->IsEmpty())
@@ -264,7 +258,7 @@ void TF_Inutilizacao_CTe::sbEmitenteClick(QObject*)
                                                       " ORDER BY en.nome"),
                                        3, escolha, QString(), framework::pgWordSearch, Variant(3), Variant(2));
     if (!escolha.IsNull() && !escolha.AsString().isEmpty()) {
-        auto q = consulta(QStringLiteral("SELECT codigo_entidade FROM KORVEL_VEN.ENTIDADE WHERE id_entidade = :id"));
+        auto q = NovaConsulta(QStringLiteral("SELECT codigo_entidade FROM KORVEL_VEN.ENTIDADE WHERE id_entidade = :id"));
         q->ParamByName(QStringLiteral("id"))->SetAsFloat(escolha.AsFloat());
         q->Open();
         if (!q->IsEmpty())
@@ -309,7 +303,7 @@ void TF_Inutilizacao_CTe::enviarInutilizacao(const QString& inicial, const QStri
                                              const QString& motivo)
 {
     try {
-        auto p = consulta(QStringLiteral(
+        auto p = NovaConsulta(QStringLiteral(
             "SELECT TO_CHAR(SYSDATE,'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,\n"
             "       KORVEL.SO_NUMERO(ENT.CPF_CNPJ) CNPJ\n"
             "  FROM KORVEL_NFE.PARAMETROS P, KORVEL_FIS.EMPRESA E, KORVEL_VEN.ENTIDADE ENT\n"
@@ -377,7 +371,7 @@ void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno)
         db->StartTransaction();
     try {
         // The range keeps its company also when the company has no carrier entity of its own.
-        auto q = consulta(QStringLiteral(
+        auto q = NovaConsulta(QStringLiteral(
             "INSERT INTO KORVEL_FIS.CTE_INUTILIZACAO (ID_CTE_INUTILIZACAO, SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO,"
             " USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, ID_ENTIDADE_EMIT)"
             " VALUES (:ID, :SERIE, :INICIAL, :FINAL, SYSDATE, USER, :MOTIVO, :EMPRESA, :PROTOCOLO, :EMITENTE)"));

@@ -27,13 +27,7 @@ double gNotaServicoEletronica = 0;
 QString gProtocolo;
 QString gRetorno;
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y)
 {
@@ -235,7 +229,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacao(const QString& inicial, const QStr
                                               const QString& motivo)
 {
     try {
-        auto p = consulta(QStringLiteral(
+        auto p = NovaConsulta(QStringLiteral(
             "SELECT TO_CHAR(SYSDATE,'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,"
             " KORVEL.SO_NUMERO(E.CGC) CNPJ"
             "  FROM KORVEL_NFE.PARAMETROS P, KORVEL_FIS.EMPRESA E"
@@ -297,7 +291,7 @@ void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno)
     if (propria)
         db->StartTransaction();
     try {
-        auto q = consulta(QStringLiteral(
+        auto q = NovaConsulta(QStringLiteral(
             "INSERT INTO KORVEL_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO,"
             " USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, INDICADOR_OPERACAO)"
             " VALUES (:ID, :SERIE, :INICIAL, :FINAL, SYSDATE, USER, :MOTIVO, :EMPRESA, :PROTOCOLO, :INDICADOR)"));

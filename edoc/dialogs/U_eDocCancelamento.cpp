@@ -1,4 +1,5 @@
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "framework/core/U_Rotinas_BD.h"
 
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -23,13 +24,7 @@ TF_eDocCancelamento* F_eDocCancelamento = nullptr;
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 [[noreturn]] void aviso(const QString& texto)
 {
@@ -322,8 +317,8 @@ void TF_eDocCancelamento::CarregaParametrosCancelamento()
         escondePaineis();
         return;
     }
-    auto p = consulta(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM KORVEL_VEN.PARAMETROS\n"
-                                     " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    auto p = NovaConsulta(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM KORVEL_VEN.PARAMETROS\n"
+                                         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(empresaDaLinha());
     p->Open();
     vNotaFaturamento = manager_->TabSheetRomaneio->TabVisible();
@@ -476,18 +471,18 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica()
         recepcao = q->FieldByName(QStringLiteral("id_recepcao_produto"))->AsInteger();
     if (recepcao == 0)
         return;
-    auto c = consulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.RECEPCAO_PRODUTO RP\n"
-                                     " WHERE RP.ID_RECEPCAO_PRODUTO = :RECEPCAO\n"
-                                     "   AND RP.TIPO_RECEPCAO = 'N'\n"
-                                     "   AND RP.DATA_ENCERRAMENTO IS NOT NULL\n"
-                                     "   AND RP.CODIGO_EMPRESA = :EMPRESA\n"
-                                     "   AND EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_SAIDA N, KORVEL_VEN.ITEM_PEDIDO P\n"
-                                     "                WHERE N.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA\n"
-                                     "                  AND N.SEQUENCIAL_NOTA_SAIDA = :NOTA\n"
-                                     "                  AND P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
-                                     "                  AND P.MODO_EMBARQUE = 'L')\n"
-                                     "   AND EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
-                                     "                WHERE IRP.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)"));
+    auto c = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.RECEPCAO_PRODUTO RP\n"
+                                         " WHERE RP.ID_RECEPCAO_PRODUTO = :RECEPCAO\n"
+                                         "   AND RP.TIPO_RECEPCAO = 'N'\n"
+                                         "   AND RP.DATA_ENCERRAMENTO IS NOT NULL\n"
+                                         "   AND RP.CODIGO_EMPRESA = :EMPRESA\n"
+                                         "   AND EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_SAIDA N, KORVEL_VEN.ITEM_PEDIDO P\n"
+                                         "                WHERE N.SEQUENCIAL_NOTA_SAIDA = RP.SEQUENCIAL_NOTA_SAIDA\n"
+                                         "                  AND N.SEQUENCIAL_NOTA_SAIDA = :NOTA\n"
+                                         "                  AND P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
+                                         "                  AND P.MODO_EMBARQUE = 'L')\n"
+                                         "   AND EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IRP\n"
+                                         "                WHERE IRP.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)"));
     c->ParamByName(QStringLiteral("RECEPCAO"))->SetAsFloat(double(recepcao));
     c->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresaDaLinha());
     c->ParamByName(QStringLiteral("NOTA"))->SetAsFloat(q->FieldByName(QStringLiteral("sequencial_nota"))->AsFloat());
@@ -502,7 +497,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica()
 
 std::unique_ptr<TQuery> TF_eDocCancelamento::situacaoPedido(double pedido) const
 {
-    auto q = consulta(QStringLiteral(
+    auto q = NovaConsulta(QStringLiteral(
         "SELECT COUNT(*) TOTAL, MAX(X.EXPEDIDO) EXPEDIDO, NVL(MAX(X.EXPEDIDO_PEDIDO), 0) EXPEDIDO_PEDIDO,\n"
         "       NVL((SELECT COUNT(*) FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
         "             WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :PEDIDO2), 0) EXPEDIDO_PEDIDO_ATUAL\n"
@@ -585,23 +580,23 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
         tiraPedido();
         Abort();
     }
-    auto similar = consulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
-                                           " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                           "   AND G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-                                           "UNION\n"
-                                           "SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
-                                           " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO2 AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                           "   AND G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO"));
+    auto similar = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
+                                               " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                               "   AND G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                                               "UNION\n"
+                                               "SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
+                                               " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO2 AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                               "   AND G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO"));
     similar->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedido);
     similar->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO2"))->SetAsFloat(pedido);
     similar->Open();
     if (!similar->IsEmpty())
         aviso(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
                              "produtos Expedidos manualmente! "));
-    auto composto = consulta(QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
-                                            "  FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.PRODUTO PR\n"
-                                            " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                                            "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"));
+    auto composto = NovaConsulta(QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
+                                                "  FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.PRODUTO PR\n"
+                                                " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                                                "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"));
     composto->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedido);
     composto->Open();
     if (!composto->IsEmpty()

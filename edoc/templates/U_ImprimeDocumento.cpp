@@ -32,13 +32,7 @@ const QString kTabelasVisiveis = QStringLiteral("KORVEL.MODELO_DOCUMENTO MODELO,
 const QString kCondicaoVisivel = QStringLiteral("MODELO.ID_GRUPO_DOCUMENTO_PASTA = PASTA.ID_GRUPO_DOCUMENTO_PASTA AND PASTA.ID_GRUPO_DOCUMENTO = "
                                                 "GRUPO.ID_GRUPO_DOCUMENTO AND GRUPO.USUARIO = TRIM(USER)");
 
-std::unique_ptr<TQuery> consulta(const QString& sql)
-{
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
+using U_Rotinas_BD::NovaConsulta;
 
 int paraInteiro(const QString& texto)
 {
@@ -333,9 +327,9 @@ void TF_ImprimeDocumento::ParametroKeyDown(QObject* Sender, TKey& Key, Qt::Keybo
 
 QString TF_ImprimeDocumento::BuscaComandoPesquisa(int modelo, const QString& nome)
 {
-    auto q = consulta(QStringLiteral("SELECT Q.COMANDO_SQL FROM KORVEL.MODELO_DOCUMENTO_QUERY Q, KORVEL.MODELO_DOCUMENTO_PARAMETRO P"
-                                     " WHERE Q.ID_MODELO_DOCUMENTO_QUERY = P.ID_MODELO_DOCUMENTO_QUERY AND UPPER(P.NOME) = UPPER(:NOME)"
-                                     " AND P.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"));
+    auto q = NovaConsulta(QStringLiteral("SELECT Q.COMANDO_SQL FROM KORVEL.MODELO_DOCUMENTO_QUERY Q, KORVEL.MODELO_DOCUMENTO_PARAMETRO P"
+                                         " WHERE Q.ID_MODELO_DOCUMENTO_QUERY = P.ID_MODELO_DOCUMENTO_QUERY AND UPPER(P.NOME) = UPPER(:NOME)"
+                                         " AND P.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"));
     q->ParamByName(QStringLiteral("NOME"))->SetAsString(nome);
     q->ParamByName(QStringLiteral("ID_MODELO_DOCUMENTO"))->SetAsInteger(modelo);
     q->Open();
@@ -427,7 +421,7 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
             if (TParam* p = q.Params().FindParam(nome))
                 p->SetValue(valor);
     };
-    auto colunas = consulta(sql);
+    auto colunas = NovaConsulta(sql);
     vincula(*colunas);
     colunas->Open();
     QString chave = colunas->FieldCount() > 0 ? colunas->Fields(0)->FieldName() : QString();
@@ -436,7 +430,7 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
         descricao->SetCaption(QString());
         return;
     }
-    auto q = consulta(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") WHERE to_char(\"") + chave + QStringLiteral("\") = :pValorDescricao"));
+    auto q = NovaConsulta(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") WHERE to_char(\"") + chave + QStringLiteral("\") = :pValorDescricao"));
     vincula(*q);
     q->ParamByName(QStringLiteral("pValorDescricao"))->SetAsString(texto);
     q->Open();
@@ -445,8 +439,8 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
 
 void TF_ImprimeDocumento::AtribuiParametros(int modelo)
 {
-    auto q = consulta(QStringLiteral("SELECT * FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
-                                     " AND nvl(PESQUISA,0) = 0"));
+    auto q = NovaConsulta(QStringLiteral("SELECT * FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
+                                         " AND nvl(PESQUISA,0) = 0"));
     q->ParamByName(QStringLiteral("ID_MODELO_DOCUMENTO"))->SetAsInteger(modelo);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {

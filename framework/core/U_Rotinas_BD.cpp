@@ -193,6 +193,13 @@ std::unique_ptr<TParams> BuscaValoresCampos(const QString& Tabela, const QString
     return lista;
 }
 
+std::unique_ptr<TQuery> NovaConsulta(const QString& SQL)
+{
+    auto q = novaConsulta();
+    q->SQL().SetText(SQL);
+    return q;
+}
+
 TQuery* AbreConsulta(TQuery*& Query, const QString& SQL)
 {
     auto q = novaConsulta();

@@ -48,6 +48,8 @@ std::unique_ptr<korvel::TParams> BuscaValoresCampos(const QString& Tabela, const
                                                     const Variant& ValorChave, const QString& CondicaoExtra = QString());
 // A new open query on the shared connection; the caller releases it.
 korvel::TQuery* AbreConsulta(korvel::TQuery*& Query, const QString& SQL);
+// A query of the text on the shared connection, not yet open, owned by the caller.
+std::unique_ptr<korvel::TQuery> NovaConsulta(const QString& SQL);
 
 // Key lists of KORVEL.CLAUSULA_IN.
 void LimpaClausulaIn(int Chave);
