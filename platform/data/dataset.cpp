@@ -344,10 +344,11 @@ void TDataSet::setFieldValue(TField* f, const Variant& v)
 
 void TDataSet::calcRow(std::vector<Variant>& values)
 {
-    bool any = false;
-    for (const auto& f : fields_)
-        if (f->Calculated() || f->Lookup()) { any = true; break; }
-    if (!any || inCalc_)
+    if (!computedKnown_) {
+        hasComputed_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->Calculated() || f->Lookup(); });
+        computedKnown_ = true;
+    }
+    if (!hasComputed_ || inCalc_)
         return;
     const TDataSetState saved = state_;
     const std::vector<Variant>* savedCalc = calcBuffer_;

@@ -552,9 +552,17 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     // Field lookup by name: the name as written and its case-folded form, each to the first
     // field of that name regardless of case; rebuilt after the field list changes.
-    void fieldsChanged() { fieldIndexValid_ = false; }
+    void fieldsChanged()
+    {
+        fieldIndexValid_ = false;
+        computedKnown_ = false;
+    }
     mutable QHash<QString, TField*> fieldIndex_, foldedFieldIndex_;
     mutable bool fieldIndexValid_ = false;
+    // Whether any field is calculated or a lookup, known since the field list last changed:
+    // every row read and every value set asks it.
+    bool computedKnown_ = false;
+    bool hasComputed_ = false;
     std::vector<std::shared_ptr<detail::Row>> rows_;   // every row, deleted ones still cached
     std::vector<detail::Row*> view_;                   // rows that pass the filter, in order
     int cur_ = -1;
