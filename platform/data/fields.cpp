@@ -277,6 +277,9 @@ bool SameName(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
         return false;
+    // Most names are compared with themselves as written: that compare is a block compare.
+    if (a == b)
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
