@@ -266,6 +266,14 @@ void TQuery::bindParams(oracle::Statement& st)
 void TQuery::readOutParams(oracle::Statement& st)
 {
     const TParams& params = parsedParams();
+    // Most statements take values only: nothing comes back to look up by name.
+    bool devolve = false;
+    for (int k = 0; k < params.Count() && !devolve; ++k) {
+        const TParamType t = params.Items(k)->ParamType();
+        devolve = t == ptOutput || t == ptInputOutput || t == ptResult;
+    }
+    if (!devolve)
+        return;
     int i = 0;
     for (const QString& name : st.parameterNames()) {
         TParam* p = paramAt(params, i++, name);
