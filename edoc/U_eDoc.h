@@ -618,6 +618,7 @@ public:
     void resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno);
     void consultarStatusFacade();
     void consultarStatusCTe();
+    void consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&));
     void interpretarStatusCTe(const QString& retorno);
     void alterarModoFacade();
     void alterarModoCTe(const QString& modo);

@@ -152,18 +152,25 @@ void TF_eDoc::consultarStatusFacade()
 
 void TF_eDoc::consultarStatusCTe()
 {
+    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), &TF_eDoc::interpretarStatusCTe);
+}
+
+// The CT-e's and MDF-e's service status: the manager's reply read into the panel, the next
+// automatic consult timed from now.
+void TF_eDoc::consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&))
+{
     if (!btnAtualizaStatus->Enabled())
         return;
     try {
         btnAtualizaStatus->SetEnabled(false);
         exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/status"));
+        const QString retorno = requisicaoGet(rota);
         if (TrataCertificadoVencido(retorno)) {
             btnAtualizaStatus->SetEnabled(false);
             return;
         }
         validaException(retorno);
-        interpretarStatusCTe(retorno);
+        (this->*interpretar)(retorno);
         RichProgresso->clear();
         TimerAtualizaStatus->SetEnabled(false);
         TimerAtualizaStatus->SetEnabled(true);

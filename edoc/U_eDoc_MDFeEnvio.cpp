@@ -551,26 +551,7 @@ void TF_eDoc::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager
 
 void TF_eDoc::consultarStatusMDFe()
 {
-    if (!btnAtualizaStatus->Enabled())
-        return;
-    try {
-        btnAtualizaStatus->SetEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
-        if (TrataCertificadoVencido(retorno)) {
-            btnAtualizaStatus->SetEnabled(false);
-            return;
-        }
-        validaException(retorno);
-        interpretarStatusMDFe(retorno);
-        RichProgresso->clear();
-        TimerAtualizaStatus->SetEnabled(false);
-        TimerAtualizaStatus->SetEnabled(true);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
-    }
+    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/mdfe/status"), &TF_eDoc::interpretarStatusMDFe);
 }
 
 void TF_eDoc::interpretarStatusMDFe(const QString& retorno)
