@@ -2,6 +2,7 @@
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -24,9 +25,7 @@ using namespace korvel::ui;
 
 TF_eDoc* F_eDoc = nullptr;
 
-namespace {
-
-TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura = 78)
+TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura)
 {
     auto* b = new TSpeedButton(pai);
     b->setObjectName(nome);
@@ -35,6 +34,18 @@ TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto,
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
+
+TPanel* barraBotoes(QWidget* pai, const QString& nome)
+{
+    auto* barra = new TPanel(pai);
+    barra->setObjectName(nome);
+    barra->SetCaption(QString());
+    barra->SetAlign(alTop);
+    barra->SetHeight(32);
+    return barra;
+}
+
+namespace {
 
 TLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura = 120)
 {

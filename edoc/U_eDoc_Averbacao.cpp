@@ -2,6 +2,7 @@
 // CT-e views and after every send, resolve or cancellation; a cancelled CT-e has its endorsement
 // cancelled. The outcome is stored on the CT-e's insurance, its trip orders and the MDF-e carrying it.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_AverbacaoSeguro.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -33,23 +34,11 @@ void TF_eDoc::montaAverbacao()
 {
     // The trip view's button sits beside its other buttons; the CT-e view gets a bar of its own.
     if (auto* barra = findChild<TPanel*>(QStringLiteral("pnlBotoesViagem"))) {
-        btnAverbarSeguro = new TSpeedButton(barra);
-        btnAverbarSeguro->setObjectName(QStringLiteral("btnAverbarSeguro"));
-        btnAverbarSeguro->SetCaption(QStringLiteral("Averbar Seguro"));
-        btnAverbarSeguro->SetBounds(262, 3, 110, 26);
-        btnAverbarSeguro->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        btnAverbarSeguro = botaoAcao(barra, QStringLiteral("btnAverbarSeguro"), QStringLiteral("Averbar Seguro"), 262, 3, 110);
         btnAverbarSeguro->OnClick = [this](QObject* s) { btnAverbarSeguroClick(s); };
     }
-    auto* barraCTe = new TPanel(TabSheetCTe);
-    barraCTe->setObjectName(QStringLiteral("pnlBotoesCTe"));
-    barraCTe->SetCaption(QString());
-    barraCTe->SetAlign(alTop);
-    barraCTe->SetHeight(32);
-    btnAverbarSeguroManual = new TSpeedButton(barraCTe);
-    btnAverbarSeguroManual->setObjectName(QStringLiteral("btnAverbarSeguroManual"));
-    btnAverbarSeguroManual->SetCaption(QStringLiteral("Averbar Seguro"));
-    btnAverbarSeguroManual->SetBounds(4, 3, 110, 26);
-    btnAverbarSeguroManual->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* barraCTe = barraBotoes(TabSheetCTe, QStringLiteral("pnlBotoesCTe"));
+    btnAverbarSeguroManual = botaoAcao(barraCTe, QStringLiteral("btnAverbarSeguroManual"), QStringLiteral("Averbar Seguro"), 4, 3, 110);
     btnAverbarSeguroManual->OnClick = [this](QObject* s) { btnAverbarSeguroClick(s); };
     TabSheetCTe->AlignControls();
 }

@@ -229,21 +229,9 @@ void TF_eDoc::montaVisoesCTe()
                                     cxGridCTeAvulso);
 
     // The trip tab: its two buttons above the grid.
-    auto* barra = new TPanel(TabSheetViagem);
-    barra->setObjectName(QStringLiteral("pnlBotoesViagem"));
-    barra->SetCaption(QString());
-    barra->SetAlign(alTop);
-    barra->SetHeight(32);
-    btnObservacoesViagem = new TSpeedButton(barra);
-    btnObservacoesViagem->setObjectName(QStringLiteral("btnObservacoesViagem"));
-    btnObservacoesViagem->SetCaption(QStringLiteral("Observações"));
-    btnObservacoesViagem->SetBounds(4, 3, 100, 26);
-    btnObservacoesViagem->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnDesfazerFaturamentoCTe = new TSpeedButton(barra);
-    btnDesfazerFaturamentoCTe->setObjectName(QStringLiteral("btnDesfazerFaturamentoCTe"));
-    btnDesfazerFaturamentoCTe->SetCaption(QStringLiteral("Desfazer Manifestação"));
-    btnDesfazerFaturamentoCTe->SetBounds(108, 3, 150, 26);
-    btnDesfazerFaturamentoCTe->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* barra = barraBotoes(TabSheetViagem, QStringLiteral("pnlBotoesViagem"));
+    btnObservacoesViagem = botaoAcao(barra, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"), 4, 3, 100);
+    btnDesfazerFaturamentoCTe = botaoAcao(barra, QStringLiteral("btnDesfazerFaturamentoCTe"), QStringLiteral("Desfazer Manifestação"), 108, 3, 150);
     btnObservacoesViagem->OnClick = [this](QObject* s) { btnObservacoesViagemClick(s); };
     btnDesfazerFaturamentoCTe->OnClick = [this](QObject* s) { btnDesfazerFaturamentoCTeClick(s); };
     cxGridDBTViagem = montaGrade(TabSheetViagem, this, QStringLiteral("cxGridViagem"), DS_Viagem,

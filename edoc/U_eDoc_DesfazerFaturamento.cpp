@@ -3,6 +3,7 @@
 // told afterwards. The marked orders go together: a failure of one leaves every one billed, and
 // the web hook hears only of an undo that was committed.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -91,16 +92,8 @@ void TF_eDoc::montaDesfazerFaturamento()
         "   AND h.operacao = 'F'\n"
         " ORDER BY h.data DESC, h.id_historico_transacao_cartao DESC"));
 
-    auto* barra = new TPanel(TabSheetRomaneio);
-    barra->setObjectName(QStringLiteral("pnlBotoesRomaneio"));
-    barra->SetCaption(QString());
-    barra->SetAlign(alTop);
-    barra->SetHeight(32);
-    btnDesfazer = new TSpeedButton(barra);
-    btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
-    btnDesfazer->SetCaption(QStringLiteral("Desfazer Faturamento"));
-    btnDesfazer->SetBounds(4, 3, 150, 26);
-    btnDesfazer->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* barra = barraBotoes(TabSheetRomaneio, QStringLiteral("pnlBotoesRomaneio"));
+    btnDesfazer = botaoAcao(barra, QStringLiteral("btnDesfazer"), QStringLiteral("Desfazer Faturamento"), 4, 3, 150);
     btnDesfazer->OnClick = [this](QObject* s) { btnDesfazerClick(s); };
     TabSheetRomaneio->AlignControls();
 }

@@ -110,22 +110,10 @@ void TF_eDoc::montaVisaoMDFe()
     DS_MDFe = new TDataSource(this);
     DS_MDFe->setObjectName(QStringLiteral("DS_MDFe"));
     DS_MDFe->SetDataSet(Q_MDFe);
-    auto* barra = new TPanel(TabSheetMDFe);
-    barra->setObjectName(QStringLiteral("pnlBotoesMDFe"));
-    barra->SetCaption(QString());
-    barra->SetAlign(alTop);
-    barra->SetHeight(32);
-    btnObservacaoMDFe = new TSpeedButton(barra);
-    btnObservacaoMDFe->setObjectName(QStringLiteral("btnObservacaoMDFe"));
-    btnObservacaoMDFe->SetCaption(QStringLiteral("Observações"));
-    btnObservacaoMDFe->SetBounds(4, 3, 100, 26);
-    btnObservacaoMDFe->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* barra = barraBotoes(TabSheetMDFe, QStringLiteral("pnlBotoesMDFe"));
+    btnObservacaoMDFe = botaoAcao(barra, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"), 4, 3, 100);
     btnObservacaoMDFe->OnClick = [this](QObject* s) { btnObservacaoMDFeClick(s); };
-    btnInserirCondutor = new TSpeedButton(barra);
-    btnInserirCondutor->setObjectName(QStringLiteral("btnInserirCondutor"));
-    btnInserirCondutor->SetCaption(QStringLiteral("Inserir Condutor"));
-    btnInserirCondutor->SetBounds(108, 3, 120, 26);
-    btnInserirCondutor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnInserirCondutor = botaoAcao(barra, QStringLiteral("btnInserirCondutor"), QStringLiteral("Inserir Condutor"), 108, 3, 120);
     btnInserirCondutor->OnClick = [this](QObject* s) { btnInserirCondutorClick(s); };
     btnInserirCondutor->SetVisible(false);
     cxGridDBTVMDFe = montaGrade(TabSheetMDFe, this, QStringLiteral("cxGridMDFe"), DS_MDFe,
