@@ -324,6 +324,7 @@ Statement::~Statement()
 }
 
 const QStringList& Statement::parameterNames() const { return d->tr->params; }
+ColumnType Statement::parameterHint(int i) const { return d->tr->paramHints[size_t(i)]; }
 
 void Statement::bind(const QString& name, const Variant& value)
 {

@@ -72,6 +72,10 @@ struct PStmt {
     std::vector<QString> args;   // Call: argument expressions (SELECT ... FROM DUAL)
     std::vector<QString> argTargets;   // Call: the writable variable of each argument, or empty
     std::vector<std::pair<QString, PBody>> branches;   // If: condition -> body ("" for ELSE)
+    // Sql: an INSERT ... VALUES whose table-free expressions stand as binds KRV$X_<n>, each
+    // evaluated by the block (SELECT <expr> FROM DUAL) when it gives a number the bind carries.
+    QString liftedSql;
+    std::vector<QString> lifted;
     PBody body;
     // Block
     std::vector<Decl> decls;
@@ -387,6 +391,52 @@ private:
         return out;
     }
 
+    // INSERT INTO t [(columns)] VALUES (...): each value of more than one token that the block can
+    // evaluate becomes a bind of its own, so the row is written without SQL functions.
+    void liftValues(PStmt& s, size_t from, size_t end) const
+    {
+        auto sym = [&](size_t i, const char* t) { return toks_[i].t == Token::T::Symbol && toks_[i].text == QLatin1String(t); };
+        if (from + 1 >= end || toks_[from + 1].t != Token::T::Ident || toks_[from + 1].text != QLatin1String("INTO")) return;
+        size_t values = 0;
+        int depth = 0;
+        for (size_t i = from + 2; i < end && !values; ++i) {
+            if (sym(i, "(")) ++depth;
+            else if (sym(i, ")")) --depth;
+            else if (depth == 0 && toks_[i].t == Token::T::Ident && toks_[i].text == QLatin1String("VALUES")) values = i;
+        }
+        if (!values || values + 2 >= end || !sym(values + 1, "(") || !sym(end - 1, ")")) return;
+        std::vector<std::pair<size_t, size_t>> items;
+        size_t start = values + 2;
+        depth = 0;
+        for (size_t i = start; i < end - 1; ++i) {
+            if (sym(i, "(")) ++depth;
+            else if (sym(i, ")") && --depth < 0) return;   // the list closed before the end
+            else if (depth == 0 && sym(i, ",")) {
+                items.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        items.emplace_back(start, end - 1);
+        QString text = sqlText(from, values + 2);
+        std::vector<QString> lifted;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const auto [a, b] = items[k];
+            if (a >= b) return;
+            QString piece = sqlText(a, b);
+            if (b - a > 1) {
+                QString e = QStringLiteral("SELECT ") + piece + QStringLiteral(" FROM DUAL");
+                if (plsql::fastExpression(e)) {
+                    lifted.push_back(std::move(e));
+                    piece = QStringLiteral(":KRV$X_%1").arg(lifted.size());
+                }
+            }
+            text += (k ? QStringLiteral(" , ") : QStringLiteral(" ")) + piece;
+        }
+        if (lifted.empty()) return;
+        s.liftedSql = text + QStringLiteral(" )");
+        s.lifted = std::move(lifted);
+    }
+
     // The arguments of OPEN c(...) or FOR r IN c(...), each as SELECT <expr> FROM DUAL.
     std::vector<QString> cursorArguments()
     {
@@ -533,7 +583,9 @@ private:
         if (isKw("SELECT") || isKw("WITH")) return selectStatement(s);
         if (isKw("INSERT") || isKw("UPDATE") || isKw("DELETE") || isKw("LOCK") || isKw("MERGE")) {
             s->k = PStmt::K::Sql;
+            const size_t from = p_;
             s->sql = dmlText();
+            if (toks_[from].text == QLatin1String("INSERT")) liftValues(*s, from, p_);
             expectSym(";");
             return s;
         }
@@ -809,6 +861,47 @@ private:
         return *slot;
     }
 
+    // The INSERT with its values evaluated here, when every one is a number and stands in a
+    // number's place; null when the statement must compute them itself.
+    struct Lifted {
+        std::unique_ptr<Statement> q;
+        std::vector<int> place;   // per parameter: the value's number from 1, 0 for a variable
+        std::vector<const plsql::FastExpr*> values;
+        bool refused = false;
+    };
+    std::unordered_map<const PStmt*, Lifted> lifted_;
+    std::vector<Variant> liftedValues_;
+
+    Statement* liftedDml(const PStmt& st)
+    {
+        Lifted& l = lifted_[&st];
+        if (l.refused) return nullptr;
+        if (l.values.empty())
+            for (const QString& e : st.lifted) l.values.push_back(plsql::fastExpression(e));
+        liftedValues_.resize(st.lifted.size());
+        for (size_t k = 0; k < l.values.size(); ++k)
+            if (!l.values[k] || !plsql::evaluateNumber(*l.values[k], &Interpreter::readBind, this, s_.nls(), liftedValues_[k])) return nullptr;
+        if (!l.q || !l.q->reusable()) {
+            l.q = s_.prepare(st.liftedSql);
+            l.place.clear();
+            const QStringList& names = l.q->parameterNames();
+            for (int i = 0; i < names.size(); ++i) {
+                const bool value = names[i].startsWith(QLatin1String("KRV$X_"));
+                // A number written into a text or date column takes the statement's conversion.
+                if (value && l.q->parameterHint(i) != ColumnType::Number) {
+                    l.refused = true;
+                    l.q.reset();
+                    return nullptr;
+                }
+                l.place.push_back(value ? names[i].mid(6).toInt() : 0);
+            }
+        }
+        const QStringList& names = l.q->parameterNames();
+        for (int i = 0; i < names.size(); ++i)
+            l.q->bind(i, l.place[size_t(i)] ? liftedValues_[size_t(l.place[size_t(i)] - 1)] : read(names[i]));
+        return l.q.get();
+    }
+
     // A variable's bind read by the key it is kept under (the bind's name without KRV$V_), as read() does.
     static Variant readBind(void* self, const QString& name, const QString& key)
     {
@@ -1022,7 +1115,8 @@ private:
             prepare(st.sql)->execute();
             return Flow::Normal;
         case PStmt::K::Sql: {
-            Statement& q = prepareDml(st);
+            Statement* fast = st.lifted.empty() || !fastExpressions.load(std::memory_order_relaxed) ? nullptr : liftedDml(st);
+            Statement& q = fast ? *fast : prepareDml(st);
             q.execute();
             setRowCount(q.rowsAffected(), q.rowsAffected() > 0);
             return Flow::Normal;

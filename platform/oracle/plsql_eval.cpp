@@ -556,17 +556,18 @@ const FastExpr* fastExpression(const QString& sql)
     return f.get();
 }
 
-bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+namespace {
+// The expression's value as the statement holds it; false when the statement must run instead.
+bool evaluated(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Val& v)
 {
     const Context cx{read, context, nls};
     try {
-        Val v = eval(e.root, cx);
+        v = eval(e.root, cx);
         if (e.root.text == QLatin1String("CASE")) {
             // CASE WHEN <c> THEN 1 ELSE 0 END: unknown is not true.
             const std::optional<bool> t = truthOf(v);
             v = intVal(t && *t ? 1 : 0);
         }
-        out = toVariant(v);
         return true;
     } catch (const GiveUp&) {
         return false;
@@ -576,6 +577,23 @@ bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettin
     } catch (const std::exception&) {
         return false;
     }
+}
+} // namespace
+
+bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+{
+    Val v;
+    if (!evaluated(e, read, context, nls, v)) return false;
+    out = toVariant(v);
+    return true;
+}
+
+bool evaluateNumber(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+{
+    Val v;
+    if (!evaluated(e, read, context, nls, v) || v.k == Val::K::Text || v.exact) return false;
+    out = toVariant(v);
+    return true;
 }
 
 } // namespace oracle::plsql

@@ -26,4 +26,8 @@ using BindReader = korvel::Variant (*)(void* context, const QString& name, const
 // The expression's value into `out`; false when the statement must run instead.
 bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, korvel::Variant& out);
 
+// A number or Null, bound where the expression stood, is the value the statement would compute
+// there: false also for a text or a number of more than 15 digits, which a bind does not carry.
+bool evaluateNumber(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, korvel::Variant& out);
+
 } // namespace oracle::plsql
