@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -353,7 +354,8 @@ struct Database::Impl : public Catalog {
     QHash<QString, QStringList> byName;                   // NAME -> keys, for unqualified lookups
     struct Sequence { qint64 last = 0; qint64 increment = 1; bool started = false; };
     QHash<QString, Sequence> sequences;
-    quint64 catalogVersion = 1;
+    // Changed under the mutex; read without it where a statement only asks whether it is current.
+    std::atomic<quint64> catalogVersion{1};
     Registry reg;
     BlockRunner runner;
     QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)

@@ -54,17 +54,21 @@ struct CurrentSession {
     Database::Impl& d;
     Session::Impl* prev;
     QString prevSchema;
-    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
+    bool schemaTaken = false;
+    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current)
     {
         d.current = s;
-        takeUp(d.currentSchemaName, s->user);
+        if (!d.currentSchemaName.isSharedWith(s->user)) {
+            prevSchema = std::exchange(d.currentSchemaName, s->user);
+            schemaTaken = true;
+        }
         takeUp(d.activeNls, s->nls);
         d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
-        takeUp(d.currentSchemaName, prevSchema);
+        if (schemaTaken) d.currentSchemaName = std::move(prevSchema);
         if (prev) {
             takeUp(d.activeNls, prev->nls);
             d.nlsFrom = prev;
@@ -469,8 +473,15 @@ void Statement::execute()
     std::lock_guard<std::recursive_mutex> g(di.mutex);
     std::vector<Variant>& bound = d->bound;
     bound.resize(tr.params.size());
-    for (int i = 0; i < tr.params.size(); ++i)
-        bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
+    for (int i = 0; i < tr.params.size(); ++i) {
+        const Variant& v = d->values[i];
+        const ColumnType hint = tr.paramHints[i];
+        // Only a text, or a number or date met as text, converts.
+        const bool converts = hint != ColumnType::Unknown
+            && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
+        if (converts) bound[i] = convertBind(v, hint, s.nls);
+        else bound[i] = v;
+    }
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
     else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
@@ -678,9 +689,7 @@ bool Statement::next()
 bool Statement::reusable() const
 {
     if (!d->stmt || d->tr->kind != Translation::Kind::Dml) return false;
-    Database::Impl& di = d->session->impl().db->impl();
-    std::lock_guard<std::recursive_mutex> g(di.mutex);
-    return d->tr->catalogVersion == di.catalogVersion;
+    return d->tr->catalogVersion == d->session->impl().db->impl().catalogVersion.load(std::memory_order_acquire);
 }
 
 bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }

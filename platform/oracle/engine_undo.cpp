@@ -97,7 +97,7 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     auto* d = static_cast<Database::Impl*>(ctx);
     Session::Impl* undoing = d->undoingFor;
     if (!(d->capture && d->current) && !undoing) return;
-    if (std::strncmp(zName, "KRV$", 4) == 0 || std::strncmp(zName, "sqlite_", 7) == 0) return;
+    if ((zName[0] == 'K' && std::strncmp(zName, "KRV$", 4) == 0) || (zName[0] == 's' && std::strncmp(zName, "sqlite_", 7) == 0)) return;
     Held& h = *d->heldForHook(zDb, zName);
     if (undoing) {
         // A partial rollback takes away the values its rows had: they stay held till the end.

@@ -232,7 +232,9 @@ struct Val {
     qint64 i = 0;
     double d = 0;
     QString s;
-    std::optional<Decimal> exact;   // a double's full digits (more than 15), as a function's result carries them
+    // A double's full digits (more than 15), as a function's result carries them; seldom there,
+    // so a value stays cheap to pass around.
+    std::shared_ptr<const Decimal> exact;
 };
 
 Val nullVal() { return Val{}; }
@@ -293,7 +295,7 @@ Val resultOf(const Decimal& d)
         return intVal(d.negative ? -v : v);
     }
     Val r = realVal(d.toDouble());
-    if (d.digits.size() > 15) r.exact = d;
+    if (d.digits.size() > 15) r.exact = std::make_shared<const Decimal>(d);
     return r;
 }
 
@@ -323,6 +325,16 @@ bool scaled(const Val& v, qint64& coef, int& scale)
 // the full decimal.
 Val resultScaled(i128 coef, int scale)
 {
+    constexpr i128 kMax64 = std::numeric_limits<qint64>::max();
+    if (coef <= kMax64 && coef >= -kMax64) {
+        // The common size, without 128-bit divisions.
+        qint64 c = qint64(coef);
+        while (scale > 0 && c % 10 == 0) {
+            c /= 10;
+            --scale;
+        }
+        coef = c;
+    }
     while (scale > 0 && coef % 10 == 0) {
         coef /= 10;
         --scale;
@@ -330,7 +342,10 @@ Val resultScaled(i128 coef, int scale)
     const i128 mag = coef < 0 ? -coef : coef;
     if (scale == 0 && mag <= i128(std::numeric_limits<qint64>::max())) return intVal(qint64(coef));
     constexpr qint64 kMaxExactCoef = 999999999999999;
-    if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / double(pow10(scale)));
+    // Powers of ten up to 1e22 are exact doubles.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / kPow10[scale]);
     std::string digits;
     for (i128 m = mag; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
     std::reverse(digits.begin(), digits.end());
@@ -545,15 +560,15 @@ Val eval(const Node& n, const Context& cx)
 
 } // namespace
 
-const FastExpr* fastExpression(const QString& sql)
+std::shared_ptr<const FastExpr> fastExpression(const QString& sql)
 {
-    thread_local QHash<QString, std::shared_ptr<FastExpr>> cache;
+    thread_local QHash<QString, std::shared_ptr<const FastExpr>> cache;
     auto it = cache.constFind(sql);
-    if (it != cache.constEnd()) return it->get();
+    if (it != cache.constEnd()) return *it;
     if (cache.size() > 4000) cache.clear();
-    std::shared_ptr<FastExpr> f = compileText(sql);
+    std::shared_ptr<const FastExpr> f = compileText(sql);
     cache.insert(sql, f);
-    return f.get();
+    return f;
 }
 
 namespace {
