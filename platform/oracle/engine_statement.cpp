@@ -37,7 +37,8 @@ namespace {
 // Copies only what differs: each statement takes its session's settings up, and they seldom change.
 void takeUp(QString& to, const QString& from)
 {
-    if (!to.isSharedWith(from)) to = from;
+    // The same characters in the same place are the same text (a literal's too, which shares no data).
+    if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
 void takeUp(NlsSettings& to, const NlsSettings& from)
 {
@@ -58,7 +59,7 @@ struct CurrentSession {
     CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current)
     {
         d.current = s;
-        if (!d.currentSchemaName.isSharedWith(s->user)) {
+        if (d.currentSchemaName.constData() != s->user.constData() || d.currentSchemaName.size() != s->user.size()) {
             prevSchema = std::exchange(d.currentSchemaName, s->user);
             schemaTaken = true;
         }
@@ -563,6 +564,7 @@ void Statement::execute()
             if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
         }
         di.claimed.clear();
+        if (di.claimedKeys.empty()) return;
         s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
         di.claimedKeys.clear();
     };

@@ -46,6 +46,7 @@ struct GiveUp {};
 
 struct FastExpr {
     Node root;
+    bool condition = false;   // CASE WHEN <c> THEN 1 ELSE 0 END
 };
 
 namespace {
@@ -213,7 +214,7 @@ std::unique_ptr<FastExpr> compileText(const QString& sqlText)
             test.op = Op::And;   // AND of one operand: its truth, Null as false below
             test.args.push_back(comp.compile(*e.args[1]));
             f->root = std::move(test);
-            f->root.text = QStringLiteral("CASE");
+            f->condition = true;
         } else {
             f->root = comp.compile(e);
         }
@@ -227,21 +228,54 @@ std::unique_ptr<FastExpr> compileText(const QString& sqlText)
 
 // ---- values as the statement holds them
 
+// Plain data, cheap to pass around: a text and a double's full digits are kept elsewhere for as
+// long as the evaluation runs.
 struct Val {
     enum class K { Null, Int, Real, Text } k = K::Null;
     qint64 i = 0;
     double d = 0;
-    QString s;
-    // A double's full digits (more than 15), as a function's result carries them; seldom there,
-    // so a value stays cheap to pass around.
-    std::shared_ptr<const Decimal> exact;
+    const QString* s = nullptr;
+    const Decimal* exact = nullptr;   // a double's full digits (more than 15), as a function's result carries them
+};
+
+// What the values of one evaluation point to: the first few texts kept without allocating.
+class Store {
+public:
+    const QString* text(QString t)
+    {
+        if (used_ < kInline) {
+            inline_[used_] = std::move(t);
+            return &inline_[used_++];
+        }
+        texts_.push_back(std::make_unique<QString>(std::move(t)));
+        return texts_.back().get();
+    }
+    const Decimal* decimal(const Decimal& d)
+    {
+        decimals_.push_back(std::make_unique<Decimal>(d));
+        return decimals_.back().get();
+    }
+
+private:
+    static constexpr int kInline = 4;
+    QString inline_[kInline];
+    int used_ = 0;
+    std::vector<std::unique_ptr<QString>> texts_;
+    std::vector<std::unique_ptr<Decimal>> decimals_;
+};
+
+struct Context {
+    BindReader read;
+    void* context;
+    const NlsSettings& nls;
+    Store* store;
 };
 
 Val nullVal() { return Val{}; }
 Val intVal(qint64 v) { Val r; r.k = Val::K::Int; r.i = v; return r; }
 Val realVal(double v) { Val r; r.k = Val::K::Real; r.d = v; return r; }
 
-Val ofVariant(const Variant& v)
+Val ofVariant(const Variant& v, const Context& cx)
 {
     switch (v.type()) {
     case Variant::Type::Null: return nullVal();
@@ -252,7 +286,7 @@ Val ofVariant(const Variant& v)
         if (v.AsString().isEmpty()) return nullVal();
         Val r;
         r.k = Val::K::Text;
-        r.s = v.AsString();
+        r.s = cx.store->text(v.AsString());
         return r;
     }
     default:
@@ -267,7 +301,7 @@ Variant toVariant(const Val& v)
     case Val::K::Null: return Variant();
     case Val::K::Int: return Variant(v.i);
     case Val::K::Real: return Variant(v.d);
-    case Val::K::Text: return v.s.isEmpty() ? Variant() : Variant(v.s);
+    case Val::K::Text: return v.s->isEmpty() ? Variant() : Variant(*v.s);
     }
     return Variant();
 }
@@ -284,7 +318,7 @@ Decimal decimalOf(const Val& v)
 
 // The value a decimal function's result is: an integer when whole (of up to 18 digits), else the
 // double, with its full digits when it has more than 15.
-Val resultOf(const Decimal& d)
+Val resultOf(const Decimal& d, const Context& cx)
 {
     if (d.isZero()) return intVal(0);
     if (d.point > 125) throw GiveUp{};   // ORA-01426, raised by the statement
@@ -295,7 +329,7 @@ Val resultOf(const Decimal& d)
         return intVal(d.negative ? -v : v);
     }
     Val r = realVal(d.toDouble());
-    if (d.digits.size() > 15) r.exact = std::make_shared<const Decimal>(d);
+    if (d.digits.size() > 15) r.exact = cx.store->decimal(d);
     return r;
 }
 
@@ -323,7 +357,7 @@ bool scaled(const Val& v, qint64& coef, int& scale)
 
 // coef / 10^scale as that path gives it: an integer when whole, a double of up to 15 digits, or
 // the full decimal.
-Val resultScaled(i128 coef, int scale)
+Val resultScaled(i128 coef, int scale, const Context& cx)
 {
     constexpr i128 kMax64 = std::numeric_limits<qint64>::max();
     if (coef <= kMax64 && coef >= -kMax64) {
@@ -355,7 +389,7 @@ Val resultScaled(i128 coef, int scale)
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     d.digits = digits;
     // Oracle's precision, as the general path rounds it.
-    return resultOf(detail::multiply(d, Decimal::fromInteger(1)));
+    return resultOf(detail::multiply(d, Decimal::fromInteger(1)), cx);
 }
 
 bool isNumber(const Val& v) { return v.k == Val::K::Int || v.k == Val::K::Real; }
@@ -365,7 +399,7 @@ std::optional<int> compareVals(const Val& a, const Val& b)
 {
     if (a.k == Val::K::Null || b.k == Val::K::Null) return std::nullopt;
     if (a.k == Val::K::Text && b.k == Val::K::Text) {
-        const QByteArray x = a.s.toUtf8(), y = b.s.toUtf8();
+        const QByteArray x = a.s->toUtf8(), y = b.s->toUtf8();
         const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
         if (c != 0) return c < 0 ? -1 : 1;
         return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
@@ -405,12 +439,6 @@ std::optional<bool> truthOf(const Val& v)
     }
 }
 
-struct Context {
-    BindReader read;
-    void* context;
-    const NlsSettings& nls;
-};
-
 Val eval(const Node& n, const Context& cx)
 {
     switch (n.op) {
@@ -420,10 +448,10 @@ Val eval(const Node& n, const Context& cx)
     case Op::Text: {
         Val r;
         r.k = Val::K::Text;
-        r.s = n.text;
+        r.s = &n.text;
         return r;
     }
-    case Op::Bind: return ofVariant(cx.read(cx.context, n.text, n.key));
+    case Op::Bind: return ofVariant(cx.read(cx.context, n.text, n.key), cx);
     case Op::Neg: {
         const Val a = eval(n.args[0], cx);
         if (a.k == Val::K::Null) return a;
@@ -449,24 +477,24 @@ Val eval(const Node& n, const Context& cx)
                 if (n.op == Op::Div) {
                     qint64 q;
                     int k;
-                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k);
+                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k, cx);
                 } else if (n.op == Op::Mul) {
-                    return resultScaled(i128(ca) * cb, sa + sb);
+                    return resultScaled(i128(ca) * cb, sa + sb, cx);
                 } else {
                     const int k = std::max(sa, sb);
                     const i128 x = i128(ca) * pow10(k - sa), y = i128(cb) * pow10(k - sb);
-                    return resultScaled(n.op == Op::Add ? x + y : x - y, k);
+                    return resultScaled(n.op == Op::Add ? x + y : x - y, k, cx);
                 }
             }
         }
         const Decimal x = decimalOf(a), y = decimalOf(b);
         switch (n.op) {
-        case Op::Add: return resultOf(detail::add(x, y));
-        case Op::Sub: return resultOf(detail::subtract(x, y));
-        case Op::Mul: return resultOf(detail::multiply(x, y));
+        case Op::Add: return resultOf(detail::add(x, y), cx);
+        case Op::Sub: return resultOf(detail::subtract(x, y), cx);
+        case Op::Mul: return resultOf(detail::multiply(x, y), cx);
         default:
             if (y.isZero()) throw GiveUp{};
-            return resultOf(detail::divide(x, y));
+            return resultOf(detail::divide(x, y), cx);
         }
     }
     case Op::Terms: {
@@ -483,7 +511,7 @@ Val eval(const Node& n, const Context& cx)
             const Decimal d = decimalOf(terms[i]);
             total = n.signs[int(i)] == QLatin1Char('-') ? detail::subtract(total, d) : detail::add(total, d);
         }
-        return resultOf(total);
+        return resultOf(total, cx);
     }
     case Op::Concat: {
         QString out;
@@ -493,14 +521,14 @@ Val eval(const Node& n, const Context& cx)
             case Val::K::Null: break;
             case Val::K::Int: out += QString::number(v.i); break;
             case Val::K::Real: out += detail::numberText(decimalOf(v), cx.nls); break;
-            case Val::K::Text: out += v.s; break;
+            case Val::K::Text: out += *v.s; break;
             }
             if (out.size() > (1 << 20)) throw GiveUp{};   // the statement bounds long texts
         }
         if (out.isEmpty()) return nullVal();
         Val r;
         r.k = Val::K::Text;
-        r.s = out;
+        r.s = cx.store->text(std::move(out));
         return r;
     }
     case Op::Mod: {
@@ -551,7 +579,7 @@ Val eval(const Node& n, const Context& cx)
     case Op::IsNull:
     case Op::IsNotNull: {
         const Val a = eval(n.args[0], cx);
-        const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s.isEmpty());
+        const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s->isEmpty());
         return intVal((n.op == Op::IsNull) == null);
     }
     }
@@ -572,17 +600,21 @@ std::shared_ptr<const FastExpr> fastExpression(const QString& sql)
 }
 
 namespace {
-// The expression's value as the statement holds it; false when the statement must run instead.
-bool evaluated(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Val& v)
+// The expression's value as the statement holds it; false when the statement must run instead,
+// or when `numberOnly` and it is a text or a number of more than 15 digits.
+bool evaluated(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, bool numberOnly, Variant& out)
 {
-    const Context cx{read, context, nls};
+    Store store;
+    const Context cx{read, context, nls, &store};
     try {
-        v = eval(e.root, cx);
-        if (e.root.text == QLatin1String("CASE")) {
+        Val v = eval(e.root, cx);
+        if (e.condition) {
             // CASE WHEN <c> THEN 1 ELSE 0 END: unknown is not true.
             const std::optional<bool> t = truthOf(v);
             v = intVal(t && *t ? 1 : 0);
         }
+        if (numberOnly && (v.k == Val::K::Text || v.exact)) return false;
+        out = toVariant(v);
         return true;
     } catch (const GiveUp&) {
         return false;
@@ -597,18 +629,12 @@ bool evaluated(const FastExpr& e, BindReader read, void* context, const NlsSetti
 
 bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
 {
-    Val v;
-    if (!evaluated(e, read, context, nls, v)) return false;
-    out = toVariant(v);
-    return true;
+    return evaluated(e, read, context, nls, false, out);
 }
 
 bool evaluateNumber(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
 {
-    Val v;
-    if (!evaluated(e, read, context, nls, v) || v.k == Val::K::Text || v.exact) return false;
-    out = toVariant(v);
-    return true;
+    return evaluated(e, read, context, nls, true, out);
 }
 
 } // namespace oracle::plsql
