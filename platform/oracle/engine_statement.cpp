@@ -533,8 +533,9 @@ void Statement::execute()
         }
     };
     // Only a statement run inside another finds claims there; the others keep the lists' room.
-    std::optional<OuterClaims> outer;
-    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
+    // (On the heap: kept in place, its room would be cleared for every statement.)
+    std::unique_ptr<OuterClaims> outer;
+    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer = std::make_unique<OuterClaims>(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
     if (di.persistUndo) di.groupSessions.insert(s.id);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
+#include <forward_list>
 #include <limits>
 #include <optional>
 
@@ -238,30 +239,15 @@ struct Val {
     const Decimal* exact = nullptr;   // a double's full digits (more than 15), as a function's result carries them
 };
 
-// What the values of one evaluation point to: the first few texts kept without allocating.
+// What the values of one evaluation point to; small to set up, as most evaluations keep nothing.
 class Store {
 public:
-    const QString* text(QString t)
-    {
-        if (used_ < kInline) {
-            inline_[used_] = std::move(t);
-            return &inline_[used_++];
-        }
-        texts_.push_back(std::make_unique<QString>(std::move(t)));
-        return texts_.back().get();
-    }
-    const Decimal* decimal(const Decimal& d)
-    {
-        decimals_.push_back(std::make_unique<Decimal>(d));
-        return decimals_.back().get();
-    }
+    const QString* text(QString t) { return &texts_.emplace_front(std::move(t)); }
+    const Decimal* decimal(const Decimal& d) { return &decimals_.emplace_front(d); }
 
 private:
-    static constexpr int kInline = 4;
-    QString inline_[kInline];
-    int used_ = 0;
-    std::vector<std::unique_ptr<QString>> texts_;
-    std::vector<std::unique_ptr<Decimal>> decimals_;
+    std::forward_list<QString> texts_;
+    std::forward_list<Decimal> decimals_;
 };
 
 struct Context {
