@@ -416,6 +416,7 @@ struct Database::Impl : public Catalog {
     std::mutex lockMutex;
     std::condition_variable lockCv;
     QHash<QString, int> lockOwner;
+    std::atomic<bool> anyTableLock{false};   // lockOwner is not empty: set under lockMutex, read without
     int lockTimeoutMs = 5000;
     int pipelinedRegistered = 0;                          // registry entries checked for table functions
     std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;

@@ -114,6 +114,7 @@ void Database::Impl::groupLost(int rc, int sysErrno)
         if (!s->locks.isEmpty()) {
             std::lock_guard<std::mutex> lg(lockMutex);
             for (const auto& t : s->locks) lockOwner.remove(t);
+            anyTableLock = !lockOwner.isEmpty();
             s->locks.clear();
             lockCv.notify_all();
         }
@@ -242,6 +243,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     if (!s.locks.isEmpty()) {
         std::lock_guard<std::mutex> lg(lockMutex);
         for (const auto& t : s.locks) lockOwner.remove(t);
+        anyTableLock = !lockOwner.isEmpty();
         s.locks.clear();
         lockCv.notify_all();
     }
@@ -366,6 +368,7 @@ void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, in
             }
         }
         lockOwner[t] = s.id;
+        anyTableLock = true;
         s.locks.insert(t);
     }
 }

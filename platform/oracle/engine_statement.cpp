@@ -450,12 +450,7 @@ void Statement::execute()
     if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
     if (tr.kind == Translation::Kind::Dml) {
         // DML waits for another session's table lock, as Oracle's row locks would make it wait.
-        bool locked;
-        {
-            std::lock_guard<std::mutex> lg(di.lockMutex);
-            locked = !di.lockOwner.isEmpty();
-        }
-        if (locked) {
+        if (di.anyTableLock.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lg(di.lockMutex);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
             for (const auto& t : tr.writeTables) {
