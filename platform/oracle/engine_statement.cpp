@@ -40,7 +40,7 @@ void takeUp(QString& to, const QString& from)
     // The same characters in the same place are the same text (a literal's too, which shares no data).
     if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
-void takeUp(NlsSettings& to, const NlsSettings& from)
+[[gnu::noinline]] void takeUpChanged(NlsSettings& to, const NlsSettings& from)
 {
     to.decimalChar = from.decimalChar;
     to.groupChar = from.groupChar;
@@ -49,6 +49,15 @@ void takeUp(NlsSettings& to, const NlsSettings& from)
     takeUp(to.currency, from.currency);
     takeUp(to.isoCurrency, from.isoCurrency);
     takeUp(to.timeZone, from.timeZone);
+}
+bool sameText(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+// Most statements find the settings as the last one left them: checked in place, copied aside.
+void takeUp(NlsSettings& to, const NlsSettings& from)
+{
+    if (to.decimalChar == from.decimalChar && to.groupChar == from.groupChar && sameText(to.dateFormat, from.dateFormat) && sameText(to.language, from.language)
+        && sameText(to.currency, from.currency) && sameText(to.isoCurrency, from.isoCurrency) && sameText(to.timeZone, from.timeZone)) [[likely]]
+        return;
+    takeUpChanged(to, from);
 }
 
 struct CurrentSession {

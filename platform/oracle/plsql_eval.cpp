@@ -378,6 +378,22 @@ Val resultScaled(i128 coef, int scale, const Context& cx)
     return resultOf(detail::multiply(d, Decimal::fromInteger(1)), cx);
 }
 
+// The same for a coefficient of 64 bits (an exact quotient's), without 128-bit arithmetic when
+// it ends as an integer or a double of up to 15 digits.
+Val resultScaled64(qint64 coef, int scale, const Context& cx)
+{
+    constexpr qint64 kMaxExactCoef = 999999999999999;
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    while (scale > 0 && coef % 10 == 0) {
+        coef /= 10;
+        --scale;
+    }
+    if (scale == 0) return intVal(coef);
+    if (coef <= kMaxExactCoef && coef >= -kMaxExactCoef && scale <= 22) return realVal(double(coef) / kPow10[scale]);
+    return resultScaled(coef, scale, cx);
+}
+
 bool isNumber(const Val& v) { return v.k == Val::K::Int || v.k == Val::K::Real; }
 
 // SQLite's comparison of two values of one class; Null for a Null operand.
@@ -463,7 +479,7 @@ Val eval(const Node& n, const Context& cx)
                 if (n.op == Op::Div) {
                     qint64 q;
                     int k;
-                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k, cx);
+                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled64(q, k, cx);
                 } else if (n.op == Op::Mul) {
                     return resultScaled(i128(ca) * cb, sa + sb, cx);
                 } else {
