@@ -301,6 +301,7 @@ using namespace rows;
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
+    quint64 groupEpochListed = ~quint64(0);   // the Database's groupEpoch when it last listed this session
     QString user;
     int uid = 0;
     NlsSettings nls;
@@ -469,6 +470,7 @@ struct Database::Impl : public Catalog {
     bool inGroup = false;
     // Sessions that changed rows or ended a transaction in the open group.
     QSet<int> groupSessions;
+    quint64 groupEpoch = 0;   // counts groupSessions' clearings: a session listed since is listed still
     // `sysErrno` is the failed write's errno, when something ran since.
     [[noreturn]] void groupLost(int rc, int sysErrno = -1);
     // Undoes, from the file's log, the entries of the sessions listed (all when null), as the
@@ -509,6 +511,7 @@ struct Database::Impl : public Catalog {
         }
         inGroup = false;
         groupSessions.clear();
+        ++groupEpoch;
         sequenceDrawn = false;
     }
     // In memory, the SQLite transaction a PL/SQL block's statements share (see MemoryGroup).

@@ -120,6 +120,7 @@ void Database::Impl::groupLost(int rc, int sysErrno)
         }
     }
     groupSessions.clear();
+    ++groupEpoch;
     // What those transactions had made durable before is undone from the file's log, so none is
     // left half there; when even that cannot be written, each of them retries at its ROLLBACK
     // (and the file's next open would).

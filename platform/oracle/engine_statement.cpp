@@ -542,7 +542,10 @@ void Statement::execute()
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer = std::make_unique<OuterClaims>(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
-    if (di.persistUndo) di.groupSessions.insert(s.id);
+    if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
+        di.groupSessions.insert(s.id);
+        s.groupEpochListed = di.groupEpoch;
+    }
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
