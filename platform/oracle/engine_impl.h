@@ -608,5 +608,8 @@ private:
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);
+// What the hook records for a row `s` inserted into `h` at `rowid`, for a statement that records
+// its one row itself.
+void recordInsert(Database::Impl& d, Session::Impl& s, Held& h, sqlite3_int64 rowid);
 
 } // namespace oracle

@@ -217,6 +217,47 @@ void Statement::Impl::restoreMain()
 }
 
 namespace {
+// INSERT INTO "<table of main>" (columns) VALUES (<one row of binds, numbers, texts and Nulls, each
+// at most in the columns' own ORA_FIT_NUMBER / ORA_FIT_TEXT>): its only change is the one row it
+// adds, and nothing it runs changes anything else.
+bool insertsOneRow(const QString& sql)
+{
+    if (!sql.startsWith(QLatin1String("INSERT INTO \""))) return false;
+    qsizetype i = 13;
+    const qsizetype close = sql.indexOf(QLatin1Char('"'), i);
+    if (close < 0 || !QStringView(sql).mid(close + 1).startsWith(QLatin1String(" ("))) return false;   // a linked table is "db"."table"
+    const qsizetype values = sql.indexOf(QLatin1String(") VALUES ("), close);
+    if (values < 0) return false;
+    int depth = 0;
+    for (i = values + 9; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            // A text, to its closing quote ('' stands for one quote).
+            for (++i;; ++i) {
+                if (i >= sql.size()) return false;
+                if (sql[i] != QLatin1Char('\'')) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) ++i;
+                else break;
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0) return i + 1 == sql.size();   // one row, nothing after it
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const QStringView rest = QStringView(sql).mid(i);
+            qsizetype n = 0;
+            if (rest.startsWith(QLatin1String("ORA_FIT_NUMBER("))) n = 14;
+            else if (rest.startsWith(QLatin1String("ORA_FIT_TEXT("))) n = 12;
+            else if (rest.startsWith(QLatin1String("NULL")) && (rest.size() == 4 || !(rest[4].isLetterOrNumber() || rest[4] == QLatin1Char('_')))) n = 4;
+            else return false;
+            i += n - 1;
+        } else if (!(c.isDigit() || c == QLatin1Char('?') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('-'))) {
+            return false;
+        }
+    }
+    return false;
+}
+
 constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 // True when the value, bound as bindValue binds it, is what the column's conversion
@@ -546,12 +587,34 @@ void Statement::execute()
         di.groupSessions.insert(s.id);
         s.groupEpochListed = di.groupEpoch;
     }
+    // One row of binds and constants into a table no one holds taken-away key values of: the row
+    // is recorded here after the step, without SQLite's pre-update pass.
+    Held* recordsItself = nullptr;
+    if (d->writeHeld.size() == 1 && di.capture && !di.undoingFor) {
+        const Translation& running = d->variant ? *d->variant : tr;
+        if (running.oneRowInsert < 0) running.oneRowInsert = insertsOneRow(running.sql) ? 1 : 0;
+        Held* h = d->writeHeld[0];
+        if (running.oneRowInsert == 1 && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->table.startsWith(QLatin1String("KRV$"))) recordsItself = h;
+    }
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
-        rc = sqlite3_step(d->stmt);
+        if (recordsItself) {
+            sqlite3_preupdate_hook(di.db, nullptr, nullptr);
+            rc = sqlite3_step(d->stmt);
+            sqlite3_preupdate_hook(di.db, preupdateHook, &di);
+        } else {
+            rc = sqlite3_step(d->stmt);
+        }
     }
     const int changes = sqlite3_changes(di.db);
+    if (recordsItself && rc == SQLITE_DONE) {
+        if (changes != 1) {
+            sqlite3_reset(d->stmt);
+            raiseOra(600, QStringLiteral("internal error: a one-row INSERT changed %1 rows: \"%2\"").arg(changes).arg(d->sql.simplified()));
+        }
+        recordInsert(di, s, *recordsItself, sqlite3_last_insert_rowid(di.db));
+    }
     // Entries past the mark were never written: the group is not made durable while a statement writes.
     auto dropEntries = [&] {
         s.undo.truncate(mark);

@@ -179,6 +179,24 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     d->current->undo.push(e, old.data(), old.size());
 }
 
+void recordInsert(Database::Impl& d, Session::Impl& s, Held& h, sqlite3_int64 rowid)
+{
+    // As the hook does for an insert into a table whose taken-away key values no one holds.
+    const int owner = h.rows.owner(rowid);
+    if (owner != 0 && owner != s.id) {
+        d.reusedRowids.emplace_back(&h, s.undo.size());
+    } else if (owner == 0) {
+        h.rows.take(rowid, s.id);
+        d.claimed.emplace_back(&h, rowid);
+    }
+    UndoEntry e;
+    e.op = SQLITE_INSERT;
+    e.held = &h;
+    e.oldKey = rowid;
+    e.newKey = rowid;
+    s.undo.push(e, nullptr, 0);
+}
+
 void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn, bool keepLog)
 {
     // A COMMIT run from inside the statement (a routine's block) may have emptied the log already.
