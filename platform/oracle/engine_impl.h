@@ -210,6 +210,7 @@ private:
 struct Held {
     QString key, db, table;
     bool dual = false;                              // DUAL's one row is everybody's
+    bool internal = false;                          // the engine's own KRV$ table, which the hook leaves alone
     RowOwners rows;
     QHash<KeyValue, int> keys;
     bool uniqueKnown = false;                       // read before a statement writes the table
@@ -391,6 +392,7 @@ struct Database::Impl : public Catalog {
             h->db = key.left(colon);
             h->table = key.mid(colon + 1);
             h->dual = h->table == QLatin1String("SYS.DUAL");
+            h->internal = h->table.startsWith(QLatin1String("KRV$"));
         }
         return *h;
     }

@@ -594,7 +594,7 @@ void Statement::execute()
         const Translation& running = d->variant ? *d->variant : tr;
         if (running.oneRowInsert < 0) running.oneRowInsert = insertsOneRow(running.sql) ? 1 : 0;
         Held* h = d->writeHeld[0];
-        if (running.oneRowInsert == 1 && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->table.startsWith(QLatin1String("KRV$"))) recordsItself = h;
+        if (running.oneRowInsert == 1 && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->internal) recordsItself = h;
     }
     int rc;
     {
