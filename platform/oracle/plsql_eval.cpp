@@ -341,6 +341,11 @@ bool scaled(const Val& v, qint64& coef, int& scale)
     return v.k == Val::K::Real && !v.exact && detail::scaledInteger(v.d, coef, scale);
 }
 
+constexpr qint64 kMaxExactCoef = 999999999999999;
+// Powers of ten up to 1e22 are exact doubles.
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // coef / 10^scale as that path gives it: an integer when whole, a double of up to 15 digits, or
 // the full decimal.
 Val resultScaled(i128 coef, int scale, const Context& cx)
@@ -361,10 +366,6 @@ Val resultScaled(i128 coef, int scale, const Context& cx)
     }
     const i128 mag = coef < 0 ? -coef : coef;
     if (scale == 0 && mag <= i128(std::numeric_limits<qint64>::max())) return intVal(qint64(coef));
-    constexpr qint64 kMaxExactCoef = 999999999999999;
-    // Powers of ten up to 1e22 are exact doubles.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / kPow10[scale]);
     std::string digits;
     for (i128 m = mag; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
@@ -382,14 +383,11 @@ Val resultScaled(i128 coef, int scale, const Context& cx)
 // it ends as an integer or a double of up to 15 digits.
 Val resultScaled64(qint64 coef, int scale, const Context& cx)
 {
-    constexpr qint64 kMaxExactCoef = 999999999999999;
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     while (scale > 0 && coef % 10 == 0) {
         coef /= 10;
         --scale;
     }
-    if (scale == 0) return intVal(coef);
+    if (scale == 0 && coef != std::numeric_limits<qint64>::min()) return intVal(coef);
     if (coef <= kMaxExactCoef && coef >= -kMaxExactCoef && scale <= 22) return realVal(double(coef) / kPow10[scale]);
     return resultScaled(coef, scale, cx);
 }
