@@ -217,6 +217,9 @@ public:
 
     // Names of the bind parameters in the order they first appear (upper case, without ':').
     const QStringList& parameterNames() const;
+    // The type the value of parameter i is converted to where it stands (a column's, an
+    // operand's), Unknown where it is taken as bound.
+    ColumnType parameterHint(int i) const;
     // Binds a named parameter (any case, with or without ':'); '' binds Null, as on Oracle.
     void bind(const QString& name, const korvel::Variant& value);
     // By position in parameterNames(), from 0.

@@ -447,7 +447,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                     if (t->kind == TableMeta::Kind::TemporaryTable) cols.prepend(sessionColumnName());
                     QStringList q;
                     for (const auto& c : cols) q << quoteId(c);
-                    exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
+                    exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion.load()).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
                 }
                 break;
             }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -209,6 +210,7 @@ private:
 struct Held {
     QString key, db, table;
     bool dual = false;                              // DUAL's one row is everybody's
+    bool internal = false;                          // the engine's own KRV$ table, which the hook leaves alone
     RowOwners rows;
     QHash<KeyValue, int> keys;
     bool uniqueKnown = false;                       // read before a statement writes the table
@@ -300,6 +302,7 @@ using namespace rows;
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
+    quint64 groupEpochListed = ~quint64(0);   // the Database's groupEpoch when it last listed this session
     QString user;
     int uid = 0;
     NlsSettings nls;
@@ -353,7 +356,8 @@ struct Database::Impl : public Catalog {
     QHash<QString, QStringList> byName;                   // NAME -> keys, for unqualified lookups
     struct Sequence { qint64 last = 0; qint64 increment = 1; bool started = false; };
     QHash<QString, Sequence> sequences;
-    quint64 catalogVersion = 1;
+    // Changed under the mutex; read without it where a statement only asks whether it is current.
+    std::atomic<quint64> catalogVersion{1};
     Registry reg;
     BlockRunner runner;
     QHash<QString, QString> links;                        // link name -> attached alias ("main" for loopback)
@@ -388,6 +392,7 @@ struct Database::Impl : public Catalog {
             h->db = key.left(colon);
             h->table = key.mid(colon + 1);
             h->dual = h->table == QLatin1String("SYS.DUAL");
+            h->internal = h->table.startsWith(QLatin1String("KRV$"));
         }
         return *h;
     }
@@ -414,6 +419,7 @@ struct Database::Impl : public Catalog {
     std::mutex lockMutex;
     std::condition_variable lockCv;
     QHash<QString, int> lockOwner;
+    std::atomic<bool> anyTableLock{false};   // lockOwner is not empty: set under lockMutex, read without
     int lockTimeoutMs = 5000;
     int pipelinedRegistered = 0;                          // registry entries checked for table functions
     std::vector<std::unique_ptr<std::pair<Impl*, int>>> pipeAux;
@@ -466,6 +472,7 @@ struct Database::Impl : public Catalog {
     bool inGroup = false;
     // Sessions that changed rows or ended a transaction in the open group.
     QSet<int> groupSessions;
+    quint64 groupEpoch = 0;   // counts groupSessions' clearings: a session listed since is listed still
     // `sysErrno` is the failed write's errno, when something ran since.
     [[noreturn]] void groupLost(int rc, int sysErrno = -1);
     // Undoes, from the file's log, the entries of the sessions listed (all when null), as the
@@ -506,6 +513,7 @@ struct Database::Impl : public Catalog {
         }
         inGroup = false;
         groupSessions.clear();
+        ++groupEpoch;
         sequenceDrawn = false;
     }
     // In memory, the SQLite transaction a PL/SQL block's statements share (see MemoryGroup).
@@ -602,5 +610,8 @@ private:
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);
+// What the hook records for a row `s` inserted into `h` at `rowid`, for a statement that records
+// its one row itself.
+void recordInsert(Database::Impl& d, Session::Impl& s, Held& h, sqlite3_int64 rowid);
 
 } // namespace oracle

@@ -71,6 +71,9 @@ struct Translation {
     };
     std::vector<BindFit> bindFits;
     QString plainSql;
+    // 1 when `sql` inserts one row of binds and constants into a table of the main database (see
+    // insertsOneRow), 0 when not, -1 not yet known.
+    mutable int oneRowInsert = -1;
 };
 
 struct SessionContext;

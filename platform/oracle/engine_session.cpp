@@ -114,11 +114,13 @@ void Database::Impl::groupLost(int rc, int sysErrno)
         if (!s->locks.isEmpty()) {
             std::lock_guard<std::mutex> lg(lockMutex);
             for (const auto& t : s->locks) lockOwner.remove(t);
+            anyTableLock = !lockOwner.isEmpty();
             s->locks.clear();
             lockCv.notify_all();
         }
     }
     groupSessions.clear();
+    ++groupEpoch;
     // What those transactions had made durable before is undone from the file's log, so none is
     // left half there; when even that cannot be written, each of them retries at its ROLLBACK
     // (and the file's next open would).
@@ -181,11 +183,29 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     }
     QStringList bulkTables;
     if (commit && s.undo.size() >= kBulkRows) {
-        QHash<const Held*, size_t> inserted;
-        for (size_t i = 0; i < s.undo.size(); ++i)
-            if (s.undo[i].op == SQLITE_INSERT && s.undo[i].held->db == QLatin1String("main")) ++inserted[s.undo[i].held];
-        for (auto it = inserted.cbegin(); it != inserted.cend(); ++it)
-            if (it.value() >= kBulkRows) bulkTables << it.key()->table;
+        // Counted per run of entries of one table: a bulk load's rows come one after another.
+        std::vector<std::pair<const Held*, size_t>> inserted;
+        const Held* last = nullptr;
+        size_t run = 0;
+        auto count = [&] {
+            if (!last || last->db != QLatin1String("main")) return;
+            auto it = std::find_if(inserted.begin(), inserted.end(), [&](const auto& p) { return p.first == last; });
+            if (it == inserted.end()) inserted.emplace_back(last, run);
+            else it->second += run;
+        };
+        for (size_t i = 0; i < s.undo.size(); ++i) {
+            const UndoEntry& e = s.undo[i];
+            if (e.op != SQLITE_INSERT) continue;
+            if (e.held != last) {
+                count();
+                last = e.held;
+                run = 0;
+            }
+            ++run;
+        }
+        count();
+        for (const auto& [held, rows] : inserted)
+            if (rows >= kBulkRows) bulkTables << held->table;
     }
     s.undo.clear();
     s.savedUndo = 0;
@@ -224,6 +244,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
     if (!s.locks.isEmpty()) {
         std::lock_guard<std::mutex> lg(lockMutex);
         for (const auto& t : s.locks) lockOwner.remove(t);
+        anyTableLock = !lockOwner.isEmpty();
         s.locks.clear();
         lockCv.notify_all();
     }
@@ -348,6 +369,7 @@ void Database::Impl::acquireLocks(Session::Impl& s, const QStringList& names, in
             }
         }
         lockOwner[t] = s.id;
+        anyTableLock = true;
         s.locks.insert(t);
     }
 }

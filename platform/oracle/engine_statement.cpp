@@ -37,9 +37,10 @@ namespace {
 // Copies only what differs: each statement takes its session's settings up, and they seldom change.
 void takeUp(QString& to, const QString& from)
 {
-    if (!to.isSharedWith(from)) to = from;
+    // The same characters in the same place are the same text (a literal's too, which shares no data).
+    if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
-void takeUp(NlsSettings& to, const NlsSettings& from)
+[[gnu::noinline]] void takeUpChanged(NlsSettings& to, const NlsSettings& from)
 {
     to.decimalChar = from.decimalChar;
     to.groupChar = from.groupChar;
@@ -49,22 +50,35 @@ void takeUp(NlsSettings& to, const NlsSettings& from)
     takeUp(to.isoCurrency, from.isoCurrency);
     takeUp(to.timeZone, from.timeZone);
 }
+bool sameText(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+// Most statements find the settings as the last one left them: checked in place, copied aside.
+void takeUp(NlsSettings& to, const NlsSettings& from)
+{
+    if (to.decimalChar == from.decimalChar && to.groupChar == from.groupChar && sameText(to.dateFormat, from.dateFormat) && sameText(to.language, from.language)
+        && sameText(to.currency, from.currency) && sameText(to.isoCurrency, from.isoCurrency) && sameText(to.timeZone, from.timeZone)) [[likely]]
+        return;
+    takeUpChanged(to, from);
+}
 
 struct CurrentSession {
     Database::Impl& d;
     Session::Impl* prev;
     QString prevSchema;
-    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current), prevSchema(db.currentSchemaName)
+    bool schemaTaken = false;
+    CurrentSession(Database::Impl& db, Session::Impl* s) : d(db), prev(db.current)
     {
         d.current = s;
-        takeUp(d.currentSchemaName, s->user);
+        if (d.currentSchemaName.constData() != s->user.constData() || d.currentSchemaName.size() != s->user.size()) {
+            prevSchema = std::exchange(d.currentSchemaName, s->user);
+            schemaTaken = true;
+        }
         takeUp(d.activeNls, s->nls);
         d.nlsFrom = s;
     }
     ~CurrentSession()
     {
         d.current = prev;
-        takeUp(d.currentSchemaName, prevSchema);
+        if (schemaTaken) d.currentSchemaName = std::move(prevSchema);
         if (prev) {
             takeUp(d.activeNls, prev->nls);
             d.nlsFrom = prev;
@@ -205,6 +219,47 @@ void Statement::Impl::restoreMain()
 }
 
 namespace {
+// INSERT INTO "<table of main>" (columns) VALUES (<one row of binds, numbers, texts and Nulls, each
+// at most in the columns' own ORA_FIT_NUMBER / ORA_FIT_TEXT>): its only change is the one row it
+// adds, and nothing it runs changes anything else.
+bool insertsOneRow(const QString& sql)
+{
+    if (!sql.startsWith(QLatin1String("INSERT INTO \""))) return false;
+    qsizetype i = 13;
+    const qsizetype close = sql.indexOf(QLatin1Char('"'), i);
+    if (close < 0 || !QStringView(sql).mid(close + 1).startsWith(QLatin1String(" ("))) return false;   // a linked table is "db"."table"
+    const qsizetype values = sql.indexOf(QLatin1String(") VALUES ("), close);
+    if (values < 0) return false;
+    int depth = 0;
+    for (i = values + 9; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            // A text, to its closing quote ('' stands for one quote).
+            for (++i;; ++i) {
+                if (i >= sql.size()) return false;
+                if (sql[i] != QLatin1Char('\'')) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) ++i;
+                else break;
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0) return i + 1 == sql.size();   // one row, nothing after it
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const QStringView rest = QStringView(sql).mid(i);
+            qsizetype n = 0;
+            if (rest.startsWith(QLatin1String("ORA_FIT_NUMBER("))) n = 14;
+            else if (rest.startsWith(QLatin1String("ORA_FIT_TEXT("))) n = 12;
+            else if (rest.startsWith(QLatin1String("NULL")) && (rest.size() == 4 || !(rest[4].isLetterOrNumber() || rest[4] == QLatin1Char('_')))) n = 4;
+            else return false;
+            i += n - 1;
+        } else if (!(c.isDigit() || c == QLatin1Char('?') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('-'))) {
+            return false;
+        }
+    }
+    return false;
+}
+
 constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 // True when the value, bound as bindValue binds it, is what the column's conversion
@@ -326,6 +381,7 @@ Statement::~Statement()
 }
 
 const QStringList& Statement::parameterNames() const { return d->tr->params; }
+ColumnType Statement::parameterHint(int i) const { return d->tr->paramHints[size_t(i)]; }
 
 void Statement::bind(const QString& name, const Variant& value)
 {
@@ -446,12 +502,7 @@ void Statement::execute()
     if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
     if (tr.kind == Translation::Kind::Dml) {
         // DML waits for another session's table lock, as Oracle's row locks would make it wait.
-        bool locked;
-        {
-            std::lock_guard<std::mutex> lg(di.lockMutex);
-            locked = !di.lockOwner.isEmpty();
-        }
-        if (locked) {
+        if (di.anyTableLock.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lg(di.lockMutex);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
             for (const auto& t : tr.writeTables) {
@@ -470,8 +521,15 @@ void Statement::execute()
     std::lock_guard<std::recursive_mutex> g(di.mutex);
     std::vector<Variant>& bound = d->bound;
     bound.resize(tr.params.size());
-    for (int i = 0; i < tr.params.size(); ++i)
-        bound[i] = tr.paramHints[i] == ColumnType::Unknown ? d->values[i] : convertBind(d->values[i], tr.paramHints[i], s.nls);
+    for (int i = 0; i < tr.params.size(); ++i) {
+        const Variant& v = d->values[i];
+        const ColumnType hint = tr.paramHints[i];
+        // Only a text, or a number or date met as text, converts.
+        const bool converts = hint != ColumnType::Unknown
+            && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
+        if (converts) bound[i] = convertBind(v, hint, s.nls);
+        else bound[i] = v;
+    }
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
     else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
@@ -522,17 +580,43 @@ void Statement::execute()
         }
     };
     // Only a statement run inside another finds claims there; the others keep the lists' room.
-    std::optional<OuterClaims> outer;
-    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer.emplace(di);
+    // (On the heap: kept in place, its room would be cleared for every statement.)
+    std::unique_ptr<OuterClaims> outer;
+    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer = std::make_unique<OuterClaims>(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
-    if (di.persistUndo) di.groupSessions.insert(s.id);
+    if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
+        di.groupSessions.insert(s.id);
+        s.groupEpochListed = di.groupEpoch;
+    }
+    // One row of binds and constants into a table no one holds taken-away key values of: the row
+    // is recorded here after the step, without SQLite's pre-update pass.
+    Held* recordsItself = nullptr;
+    if (d->writeHeld.size() == 1 && di.capture && !di.undoingFor) {
+        const Translation& running = d->variant ? *d->variant : tr;
+        if (running.oneRowInsert < 0) running.oneRowInsert = insertsOneRow(running.sql) ? 1 : 0;
+        Held* h = d->writeHeld[0];
+        if (running.oneRowInsert == 1 && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->internal) recordsItself = h;
+    }
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
-        rc = sqlite3_step(d->stmt);
+        if (recordsItself) {
+            sqlite3_preupdate_hook(di.db, nullptr, nullptr);
+            rc = sqlite3_step(d->stmt);
+            sqlite3_preupdate_hook(di.db, preupdateHook, &di);
+        } else {
+            rc = sqlite3_step(d->stmt);
+        }
     }
     const int changes = sqlite3_changes(di.db);
+    if (recordsItself && rc == SQLITE_DONE) {
+        if (changes != 1) {
+            sqlite3_reset(d->stmt);
+            raiseOra(600, QStringLiteral("internal error: a one-row INSERT changed %1 rows: \"%2\"").arg(changes).arg(d->sql.simplified()));
+        }
+        recordInsert(di, s, *recordsItself, sqlite3_last_insert_rowid(di.db));
+    }
     // Entries past the mark were never written: the group is not made durable while a statement writes.
     auto dropEntries = [&] {
         s.undo.truncate(mark);
@@ -553,6 +637,7 @@ void Statement::execute()
             if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
         }
         di.claimed.clear();
+        if (di.claimedKeys.empty()) return;
         s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
         di.claimedKeys.clear();
     };
@@ -679,9 +764,7 @@ bool Statement::next()
 bool Statement::reusable() const
 {
     if (!d->stmt || d->tr->kind != Translation::Kind::Dml) return false;
-    Database::Impl& di = d->session->impl().db->impl();
-    std::lock_guard<std::recursive_mutex> g(di.mutex);
-    return d->tr->catalogVersion == di.catalogVersion;
+    return d->tr->catalogVersion == d->session->impl().db->impl().catalogVersion.load(std::memory_order_acquire);
 }
 
 bool Statement::isQuery() const { return d->tr->kind == Translation::Kind::Query; }

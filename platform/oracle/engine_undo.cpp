@@ -97,7 +97,7 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     auto* d = static_cast<Database::Impl*>(ctx);
     Session::Impl* undoing = d->undoingFor;
     if (!(d->capture && d->current) && !undoing) return;
-    if (std::strncmp(zName, "KRV$", 4) == 0 || std::strncmp(zName, "sqlite_", 7) == 0) return;
+    if ((zName[0] == 'K' && std::strncmp(zName, "KRV$", 4) == 0) || (zName[0] == 's' && std::strncmp(zName, "sqlite_", 7) == 0)) return;
     Held& h = *d->heldForHook(zDb, zName);
     if (undoing) {
         // A partial rollback takes away the values its rows had: they stay held till the end.
@@ -177,6 +177,24 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
         }
     }
     d->current->undo.push(e, old.data(), old.size());
+}
+
+void recordInsert(Database::Impl& d, Session::Impl& s, Held& h, sqlite3_int64 rowid)
+{
+    // As the hook does for an insert into a table whose taken-away key values no one holds.
+    const int owner = h.rows.owner(rowid);
+    if (owner != 0 && owner != s.id) {
+        d.reusedRowids.emplace_back(&h, s.undo.size());
+    } else if (owner == 0) {
+        h.rows.take(rowid, s.id);
+        d.claimed.emplace_back(&h, rowid);
+    }
+    UndoEntry e;
+    e.op = SQLITE_INSERT;
+    e.held = &h;
+    e.oldKey = rowid;
+    e.newKey = rowid;
+    s.undo.push(e, nullptr, 0);
 }
 
 void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn, bool keepLog)

@@ -72,6 +72,10 @@ struct PStmt {
     std::vector<QString> args;   // Call: argument expressions (SELECT ... FROM DUAL)
     std::vector<QString> argTargets;   // Call: the writable variable of each argument, or empty
     std::vector<std::pair<QString, PBody>> branches;   // If: condition -> body ("" for ELSE)
+    // Sql: an INSERT ... VALUES whose table-free expressions stand as binds KRV$X_<n>, each
+    // evaluated by the block (SELECT <expr> FROM DUAL) when it gives a number the bind carries.
+    QString liftedSql;
+    std::vector<std::shared_ptr<const plsql::FastExpr>> lifted;
     PBody body;
     // Block
     std::vector<Decl> decls;
@@ -387,6 +391,51 @@ private:
         return out;
     }
 
+    // INSERT INTO t [(columns)] VALUES (...): each value of more than one token that the block can
+    // evaluate becomes a bind of its own, so the row is written without SQL functions.
+    void liftValues(PStmt& s, size_t from, size_t end) const
+    {
+        auto sym = [&](size_t i, const char* t) { return toks_[i].t == Token::T::Symbol && toks_[i].text == QLatin1String(t); };
+        if (from + 1 >= end || toks_[from + 1].t != Token::T::Ident || toks_[from + 1].text != QLatin1String("INTO")) return;
+        size_t values = 0;
+        int depth = 0;
+        for (size_t i = from + 2; i < end && !values; ++i) {
+            if (sym(i, "(")) ++depth;
+            else if (sym(i, ")")) --depth;
+            else if (depth == 0 && toks_[i].t == Token::T::Ident && toks_[i].text == QLatin1String("VALUES")) values = i;
+        }
+        if (!values || values + 2 >= end || !sym(values + 1, "(") || !sym(end - 1, ")")) return;
+        std::vector<std::pair<size_t, size_t>> items;
+        size_t start = values + 2;
+        depth = 0;
+        for (size_t i = start; i < end - 1; ++i) {
+            if (sym(i, "(")) ++depth;
+            else if (sym(i, ")") && --depth < 0) return;   // the list closed before the end
+            else if (depth == 0 && sym(i, ",")) {
+                items.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        items.emplace_back(start, end - 1);
+        QString text = sqlText(from, values + 2);
+        std::vector<std::shared_ptr<const plsql::FastExpr>> lifted;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const auto [a, b] = items[k];
+            if (a >= b) return;
+            QString piece = sqlText(a, b);
+            if (b - a > 1) {
+                if (auto e = plsql::fastExpression(QStringLiteral("SELECT ") + piece + QStringLiteral(" FROM DUAL"))) {
+                    lifted.push_back(std::move(e));
+                    piece = QStringLiteral(":KRV$X_%1").arg(lifted.size());
+                }
+            }
+            text += (k ? QStringLiteral(" , ") : QStringLiteral(" ")) + piece;
+        }
+        if (lifted.empty()) return;
+        s.liftedSql = text + QStringLiteral(" )");
+        s.lifted = std::move(lifted);
+    }
+
     // The arguments of OPEN c(...) or FOR r IN c(...), each as SELECT <expr> FROM DUAL.
     std::vector<QString> cursorArguments()
     {
@@ -533,7 +582,9 @@ private:
         if (isKw("SELECT") || isKw("WITH")) return selectStatement(s);
         if (isKw("INSERT") || isKw("UPDATE") || isKw("DELETE") || isKw("LOCK") || isKw("MERGE")) {
             s->k = PStmt::K::Sql;
+            const size_t from = p_;
             s->sql = dmlText();
+            if (toks_[from].text == QLatin1String("INSERT")) liftValues(*s, from, p_);
             expectSym(";");
             return s;
         }
@@ -667,6 +718,44 @@ private:
     Session& s_;
     std::vector<std::pair<QString, Variant>>& binds_;
     std::vector<QHash<QString, Variant>> scopes_;
+    // Counts the changes of the scopes' shape (a scope pushed or popped, a name added): a
+    // variable's place found by name stays good while it is unchanged.
+    quint64 shape_ = 1;
+    struct ScopePop {
+        Interpreter& in;
+        ~ScopePop()
+        {
+            in.scopes_.pop_back();
+            ++in.shape_;
+        }
+    };
+    void pushScope(QHash<QString, Variant> scope = {})
+    {
+        scopes_.push_back(std::move(scope));
+        ++shape_;
+    }
+    struct Slot {
+        QString name;   // held, so that another text never comes to the same address
+        quint64 shape = 0;
+        Variant* v = nullptr;
+    };
+    std::unordered_map<const QString*, Slot> slots_;
+    // The variable a bind or key names, when found since the scopes last changed shape.
+    const Slot* slotOf(const QString& name) const
+    {
+        auto it = slots_.find(&name);
+        if (it == slots_.end() || it->second.shape != shape_ || it->second.name.constData() != name.constData()) return nullptr;
+        return &it->second;
+    }
+    Variant* remember(const QString& name, Variant* v)
+    {
+        if (slots_.size() > 4096) slots_.clear();
+        Slot& sl = slots_[&name];
+        sl.name = name;
+        sl.shape = shape_;
+        sl.v = v;
+        return v;
+    }
     struct Cursor {
         std::unique_ptr<Statement> st;
         int count = 0;
@@ -744,6 +833,7 @@ private:
 
     Variant read(const QString& param)
     {
+        if (const Slot* sl = slotOf(param)) return sl->v ? *sl->v : Variant();
         if (param.startsWith(kVarPrefix)) {
             const QString key = param.mid(kVarPrefix.size());
             if (key.endsWith(QLatin1String("$$ROWID"))) {
@@ -752,8 +842,9 @@ private:
                 if (c == open_.end()) raiseOra(1001, exceptionText(1001));
                 return c->second.rowid;
             }
-            if (Variant* v = findVar(key)) return *v;
-            return Variant();   // a record field not yet fetched reads as Null
+            // A record field not yet fetched reads as Null.
+            if (Variant* v = remember(param, findVar(key))) return *v;
+            return Variant();
         }
         for (const auto& [n, v] : binds_)
             if (n.compare(param, Qt::CaseInsensitive) == 0) return v;
@@ -778,6 +869,7 @@ private:
         }
         // A record field is created by its first assignment.
         scopes_.back().insert(target, value);
+        ++shape_;
     }
 
     std::unique_ptr<Statement> prepare(const QString& sql)
@@ -809,19 +901,60 @@ private:
         return *slot;
     }
 
-    // A variable's bind read by the key it is kept under (the bind's name without KRV$V_), as read() does.
-    static Variant readBind(void* self, const QString& name, const QString& key)
+    // The INSERT with its values evaluated here, when every one is a number and stands in a
+    // number's place; null when the statement must compute them itself.
+    struct Lifted {
+        std::unique_ptr<Statement> q;
+        std::vector<int> place;   // per parameter: the value's number from 1, 0 for a variable
+        bool refused = false;
+    };
+    std::unordered_map<const PStmt*, Lifted> lifted_;
+    std::vector<Variant> liftedValues_;
+
+    Statement* liftedDml(const PStmt& st)
     {
-        auto* in = static_cast<Interpreter*>(self);
-        if (key.isEmpty() || key.endsWith(QLatin1String("$$ROWID"))) return in->read(name);
-        if (Variant* v = in->findVar(key)) return *v;
-        return Variant();
+        Lifted& l = lifted_[&st];
+        if (l.refused) return nullptr;
+        liftedValues_.resize(st.lifted.size());
+        for (size_t k = 0; k < st.lifted.size(); ++k)
+            if (!plsql::evaluateNumber(*st.lifted[k], &Interpreter::readBind, this, s_.nls(), liftedValues_[k])) return nullptr;
+        if (!l.q || !l.q->reusable()) {
+            l.q = s_.prepare(st.liftedSql);
+            l.place.clear();
+            const QStringList& names = l.q->parameterNames();
+            for (int i = 0; i < names.size(); ++i) {
+                const bool value = names[i].startsWith(QLatin1String("KRV$X_"));
+                // A number written into a text or date column takes the statement's conversion.
+                if (value && l.q->parameterHint(i) != ColumnType::Number) {
+                    l.refused = true;
+                    l.q.reset();
+                    return nullptr;
+                }
+                l.place.push_back(value ? names[i].mid(6).toInt() : 0);
+            }
+        }
+        const QStringList& names = l.q->parameterNames();
+        for (int i = 0; i < names.size(); ++i)
+            l.q->bind(i, l.place[size_t(i)] ? liftedValues_[size_t(l.place[size_t(i)] - 1)] : read(names[i]));
+        return l.q.get();
     }
+
+    // A variable's bind read by the key it is kept under (the bind's name without KRV$V_), as read() does.
+    static const Variant& readBind(void* self, const QString& name, const QString& key)
+    {
+        static const Variant null;
+        auto* in = static_cast<Interpreter*>(self);
+        if (const Slot* sl = in->slotOf(key)) return sl->v ? *sl->v : null;
+        if (key.isEmpty() || key.endsWith(QLatin1String("$$ROWID"))) return in->readScratch_ = in->read(name);
+        if (Variant* v = in->remember(key, in->findVar(key))) return *v;
+        return null;
+    }
+    Variant readScratch_;   // a bind read by value, for the evaluator
 
     // A table-free expression is evaluated here; anything else runs as the statement.
     Variant eval(const QString& sql)
     {
-        if (const plsql::FastExpr* f = fastExpressions.load(std::memory_order_relaxed) ? plsql::fastExpression(sql) : nullptr) {
+        if (const auto f = fastExpressions.load(std::memory_order_relaxed) ? plsql::fastExpression(sql) : nullptr) {
             Variant v;
             if (plsql::evaluate(*f, &Interpreter::readBind, this, s_.nls(), v)) return v;
         }
@@ -844,8 +977,14 @@ private:
     Variant* found_ = nullptr;
     Variant* notFound_ = nullptr;
 
+    // The count set last: nothing else writes the three, and a loop of one-row statements sets
+    // the same again and again.
+    int lastRowCount_ = -1;
+
     void setRowCount(int n, bool found)
     {
+        if (n == lastRowCount_ && found == (n > 0)) return;
+        lastRowCount_ = found == (n > 0) ? n : -1;
         *rowCount_ = Variant(n);
         *found_ = Variant(found ? 1 : 0);
         *notFound_ = Variant(found ? 0 : 1);
@@ -879,8 +1018,8 @@ private:
                 raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
             params.insert(p.name, fitted(p.type, eval(i < argSql.size() ? argSql[i] : p.defaultSql)));
         }
-        scopes_.push_back(std::move(params));
-        struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        pushScope(std::move(params));
+        ScopePop pop{*this};
         Cursor c;
         c.st = prepare(d->querySql);
         c.st->execute();
@@ -910,14 +1049,15 @@ private:
 
     Flow block(const PStmt& b)
     {
-        scopes_.emplace_back();
-        struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        pushScope();
+        ScopePop pop{*this};
         try {
             for (const auto& d : b.decls) {
                 if (d.k == Decl::K::Cursor) { cursors_[d.name] = &d; continue; }
                 if (d.k == Decl::K::Exception) continue;
                 scopes_.back().insert(d.name, Variant());
                 if (!d.type.isEmpty()) scopes_.back().insert(d.name + kTypeSuffix, Variant(d.type));
+                ++shape_;
                 if (!d.initSql.isEmpty()) write(d.name, eval(d.initSql));
             }
             return body(b.body);
@@ -979,10 +1119,17 @@ private:
             return Flow::Normal;
         case PStmt::K::ForRange: {
             const qint64 lo = eval(st.sql).AsInteger(), hi = eval(st.sql2).AsInteger();
-            scopes_.emplace_back();
-            struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+            pushScope();
+            ScopePop pop{*this};
+            // The loop variable's place, found again when the body changed the scopes' shape.
+            Variant* var = nullptr;
+            quint64 shape = 0;
             for (qint64 i = st.reverse ? hi : lo; st.reverse ? i >= lo : i <= hi; i += st.reverse ? -1 : 1) {
-                scopes_.back().insert(st.target, Variant(i));
+                if (shape != shape_) {
+                    var = &scopes_.back()[st.target];
+                    shape = ++shape_;
+                }
+                *var = Variant(i);
                 const Flow f = body(st.body);
                 if (f == Flow::Exit) break;
                 if (f == Flow::Return) return f;
@@ -1003,10 +1150,11 @@ private:
             struct Close { std::map<QString, Cursor>& m; const QString* name; ~Close() { if (name) m.erase(*name); } } close{open_, cursor ? &st.sql2 : nullptr};
             Statement* q = cursor ? cursor->st.get() : own.get();
             const int columns = cursor ? cursor->columns : q->columnCount();
-            scopes_.emplace_back();
-            struct Pop { std::vector<QHash<QString, Variant>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+            pushScope();
+            ScopePop pop{*this};
             while (cursor ? fetch(*cursor) : q->next()) {
                 for (int c = 0; c < columns; ++c) scopes_.back().insert(st.target + QLatin1Char('$') + q->column(c).name.toUpper(), q->value(c));
+                ++shape_;
                 const Flow f = body(st.body);
                 if (f == Flow::Exit) break;
                 if (f == Flow::Return) return f;
@@ -1022,7 +1170,8 @@ private:
             prepare(st.sql)->execute();
             return Flow::Normal;
         case PStmt::K::Sql: {
-            Statement& q = prepareDml(st);
+            Statement* fast = st.lifted.empty() || !fastExpressions.load(std::memory_order_relaxed) ? nullptr : liftedDml(st);
+            Statement& q = fast ? *fast : prepareDml(st);
             q.execute();
             setRowCount(q.rowsAffected(), q.rowsAffected() > 0);
             return Flow::Normal;

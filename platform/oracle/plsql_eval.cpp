@@ -14,6 +14,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
+#include <forward_list>
 #include <limits>
 #include <optional>
 
@@ -46,6 +47,7 @@ struct GiveUp {};
 
 struct FastExpr {
     Node root;
+    bool condition = false;   // CASE WHEN <c> THEN 1 ELSE 0 END
 };
 
 namespace {
@@ -213,7 +215,7 @@ std::unique_ptr<FastExpr> compileText(const QString& sqlText)
             test.op = Op::And;   // AND of one operand: its truth, Null as false below
             test.args.push_back(comp.compile(*e.args[1]));
             f->root = std::move(test);
-            f->root.text = QStringLiteral("CASE");
+            f->condition = true;
         } else {
             f->root = comp.compile(e);
         }
@@ -227,19 +229,39 @@ std::unique_ptr<FastExpr> compileText(const QString& sqlText)
 
 // ---- values as the statement holds them
 
+// Plain data, cheap to pass around: a text and a double's full digits are kept elsewhere for as
+// long as the evaluation runs.
 struct Val {
     enum class K { Null, Int, Real, Text } k = K::Null;
     qint64 i = 0;
     double d = 0;
-    QString s;
-    std::optional<Decimal> exact;   // a double's full digits (more than 15), as a function's result carries them
+    const QString* s = nullptr;
+    const Decimal* exact = nullptr;   // a double's full digits (more than 15), as a function's result carries them
+};
+
+// What the values of one evaluation point to; small to set up, as most evaluations keep nothing.
+class Store {
+public:
+    const QString* text(QString t) { return &texts_.emplace_front(std::move(t)); }
+    const Decimal* decimal(const Decimal& d) { return &decimals_.emplace_front(d); }
+
+private:
+    std::forward_list<QString> texts_;
+    std::forward_list<Decimal> decimals_;
+};
+
+struct Context {
+    BindReader read;
+    void* context;
+    const NlsSettings& nls;
+    Store* store;
 };
 
 Val nullVal() { return Val{}; }
 Val intVal(qint64 v) { Val r; r.k = Val::K::Int; r.i = v; return r; }
 Val realVal(double v) { Val r; r.k = Val::K::Real; r.d = v; return r; }
 
-Val ofVariant(const Variant& v)
+Val ofVariant(const Variant& v, const Context& cx)
 {
     switch (v.type()) {
     case Variant::Type::Null: return nullVal();
@@ -250,7 +272,7 @@ Val ofVariant(const Variant& v)
         if (v.AsString().isEmpty()) return nullVal();
         Val r;
         r.k = Val::K::Text;
-        r.s = v.AsString();
+        r.s = cx.store->text(v.AsString());
         return r;
     }
     default:
@@ -265,7 +287,7 @@ Variant toVariant(const Val& v)
     case Val::K::Null: return Variant();
     case Val::K::Int: return Variant(v.i);
     case Val::K::Real: return Variant(v.d);
-    case Val::K::Text: return v.s.isEmpty() ? Variant() : Variant(v.s);
+    case Val::K::Text: return v.s->isEmpty() ? Variant() : Variant(*v.s);
     }
     return Variant();
 }
@@ -282,7 +304,7 @@ Decimal decimalOf(const Val& v)
 
 // The value a decimal function's result is: an integer when whole (of up to 18 digits), else the
 // double, with its full digits when it has more than 15.
-Val resultOf(const Decimal& d)
+Val resultOf(const Decimal& d, const Context& cx)
 {
     if (d.isZero()) return intVal(0);
     if (d.point > 125) throw GiveUp{};   // ORA-01426, raised by the statement
@@ -293,7 +315,7 @@ Val resultOf(const Decimal& d)
         return intVal(d.negative ? -v : v);
     }
     Val r = realVal(d.toDouble());
-    if (d.digits.size() > 15) r.exact = d;
+    if (d.digits.size() > 15) r.exact = cx.store->decimal(d);
     return r;
 }
 
@@ -319,18 +341,32 @@ bool scaled(const Val& v, qint64& coef, int& scale)
     return v.k == Val::K::Real && !v.exact && detail::scaledInteger(v.d, coef, scale);
 }
 
+constexpr qint64 kMaxExactCoef = 999999999999999;
+// Powers of ten up to 1e22 are exact doubles.
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // coef / 10^scale as that path gives it: an integer when whole, a double of up to 15 digits, or
 // the full decimal.
-Val resultScaled(i128 coef, int scale)
+Val resultScaled(i128 coef, int scale, const Context& cx)
 {
+    constexpr i128 kMax64 = std::numeric_limits<qint64>::max();
+    if (coef <= kMax64 && coef >= -kMax64) {
+        // The common size, without 128-bit divisions.
+        qint64 c = qint64(coef);
+        while (scale > 0 && c % 10 == 0) {
+            c /= 10;
+            --scale;
+        }
+        coef = c;
+    }
     while (scale > 0 && coef % 10 == 0) {
         coef /= 10;
         --scale;
     }
     const i128 mag = coef < 0 ? -coef : coef;
     if (scale == 0 && mag <= i128(std::numeric_limits<qint64>::max())) return intVal(qint64(coef));
-    constexpr qint64 kMaxExactCoef = 999999999999999;
-    if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / double(pow10(scale)));
+    if (mag <= kMaxExactCoef && scale <= 22) return realVal(double(qint64(coef)) / kPow10[scale]);
     std::string digits;
     for (i128 m = mag; m > 0; m /= 10) digits.push_back(char('0' + int(m % 10)));
     std::reverse(digits.begin(), digits.end());
@@ -340,7 +376,20 @@ Val resultScaled(i128 coef, int scale)
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     d.digits = digits;
     // Oracle's precision, as the general path rounds it.
-    return resultOf(detail::multiply(d, Decimal::fromInteger(1)));
+    return resultOf(detail::multiply(d, Decimal::fromInteger(1)), cx);
+}
+
+// The same for a coefficient of 64 bits (an exact quotient's), without 128-bit arithmetic when
+// it ends as an integer or a double of up to 15 digits.
+Val resultScaled64(qint64 coef, int scale, const Context& cx)
+{
+    while (scale > 0 && coef % 10 == 0) {
+        coef /= 10;
+        --scale;
+    }
+    if (scale == 0 && coef != std::numeric_limits<qint64>::min()) return intVal(coef);
+    if (coef <= kMaxExactCoef && coef >= -kMaxExactCoef && scale <= 22) return realVal(double(coef) / kPow10[scale]);
+    return resultScaled(coef, scale, cx);
 }
 
 bool isNumber(const Val& v) { return v.k == Val::K::Int || v.k == Val::K::Real; }
@@ -350,7 +399,7 @@ std::optional<int> compareVals(const Val& a, const Val& b)
 {
     if (a.k == Val::K::Null || b.k == Val::K::Null) return std::nullopt;
     if (a.k == Val::K::Text && b.k == Val::K::Text) {
-        const QByteArray x = a.s.toUtf8(), y = b.s.toUtf8();
+        const QByteArray x = a.s->toUtf8(), y = b.s->toUtf8();
         const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
         if (c != 0) return c < 0 ? -1 : 1;
         return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
@@ -390,12 +439,6 @@ std::optional<bool> truthOf(const Val& v)
     }
 }
 
-struct Context {
-    BindReader read;
-    void* context;
-    const NlsSettings& nls;
-};
-
 Val eval(const Node& n, const Context& cx)
 {
     switch (n.op) {
@@ -405,10 +448,10 @@ Val eval(const Node& n, const Context& cx)
     case Op::Text: {
         Val r;
         r.k = Val::K::Text;
-        r.s = n.text;
+        r.s = &n.text;
         return r;
     }
-    case Op::Bind: return ofVariant(cx.read(cx.context, n.text, n.key));
+    case Op::Bind: return ofVariant(cx.read(cx.context, n.text, n.key), cx);
     case Op::Neg: {
         const Val a = eval(n.args[0], cx);
         if (a.k == Val::K::Null) return a;
@@ -434,24 +477,24 @@ Val eval(const Node& n, const Context& cx)
                 if (n.op == Op::Div) {
                     qint64 q;
                     int k;
-                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(q, k);
+                    if (detail::exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled64(q, k, cx);
                 } else if (n.op == Op::Mul) {
-                    return resultScaled(i128(ca) * cb, sa + sb);
+                    return resultScaled(i128(ca) * cb, sa + sb, cx);
                 } else {
                     const int k = std::max(sa, sb);
                     const i128 x = i128(ca) * pow10(k - sa), y = i128(cb) * pow10(k - sb);
-                    return resultScaled(n.op == Op::Add ? x + y : x - y, k);
+                    return resultScaled(n.op == Op::Add ? x + y : x - y, k, cx);
                 }
             }
         }
         const Decimal x = decimalOf(a), y = decimalOf(b);
         switch (n.op) {
-        case Op::Add: return resultOf(detail::add(x, y));
-        case Op::Sub: return resultOf(detail::subtract(x, y));
-        case Op::Mul: return resultOf(detail::multiply(x, y));
+        case Op::Add: return resultOf(detail::add(x, y), cx);
+        case Op::Sub: return resultOf(detail::subtract(x, y), cx);
+        case Op::Mul: return resultOf(detail::multiply(x, y), cx);
         default:
             if (y.isZero()) throw GiveUp{};
-            return resultOf(detail::divide(x, y));
+            return resultOf(detail::divide(x, y), cx);
         }
     }
     case Op::Terms: {
@@ -468,7 +511,7 @@ Val eval(const Node& n, const Context& cx)
             const Decimal d = decimalOf(terms[i]);
             total = n.signs[int(i)] == QLatin1Char('-') ? detail::subtract(total, d) : detail::add(total, d);
         }
-        return resultOf(total);
+        return resultOf(total, cx);
     }
     case Op::Concat: {
         QString out;
@@ -478,14 +521,14 @@ Val eval(const Node& n, const Context& cx)
             case Val::K::Null: break;
             case Val::K::Int: out += QString::number(v.i); break;
             case Val::K::Real: out += detail::numberText(decimalOf(v), cx.nls); break;
-            case Val::K::Text: out += v.s; break;
+            case Val::K::Text: out += *v.s; break;
             }
             if (out.size() > (1 << 20)) throw GiveUp{};   // the statement bounds long texts
         }
         if (out.isEmpty()) return nullVal();
         Val r;
         r.k = Val::K::Text;
-        r.s = out;
+        r.s = cx.store->text(std::move(out));
         return r;
     }
     case Op::Mod: {
@@ -536,7 +579,7 @@ Val eval(const Node& n, const Context& cx)
     case Op::IsNull:
     case Op::IsNotNull: {
         const Val a = eval(n.args[0], cx);
-        const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s.isEmpty());
+        const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s->isEmpty());
         return intVal((n.op == Op::IsNull) == null);
     }
     }
@@ -545,27 +588,32 @@ Val eval(const Node& n, const Context& cx)
 
 } // namespace
 
-const FastExpr* fastExpression(const QString& sql)
+std::shared_ptr<const FastExpr> fastExpression(const QString& sql)
 {
-    thread_local QHash<QString, std::shared_ptr<FastExpr>> cache;
+    thread_local QHash<QString, std::shared_ptr<const FastExpr>> cache;
     auto it = cache.constFind(sql);
-    if (it != cache.constEnd()) return it->get();
+    if (it != cache.constEnd()) return *it;
     if (cache.size() > 4000) cache.clear();
-    std::shared_ptr<FastExpr> f = compileText(sql);
+    std::shared_ptr<const FastExpr> f = compileText(sql);
     cache.insert(sql, f);
-    return f.get();
+    return f;
 }
 
-bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+namespace {
+// The expression's value as the statement holds it; false when the statement must run instead,
+// or when `numberOnly` and it is a text or a number of more than 15 digits.
+bool evaluated(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, bool numberOnly, Variant& out)
 {
-    const Context cx{read, context, nls};
+    Store store;
+    const Context cx{read, context, nls, &store};
     try {
         Val v = eval(e.root, cx);
-        if (e.root.text == QLatin1String("CASE")) {
+        if (e.condition) {
             // CASE WHEN <c> THEN 1 ELSE 0 END: unknown is not true.
             const std::optional<bool> t = truthOf(v);
             v = intVal(t && *t ? 1 : 0);
         }
+        if (numberOnly && (v.k == Val::K::Text || v.exact)) return false;
         out = toVariant(v);
         return true;
     } catch (const GiveUp&) {
@@ -576,6 +624,17 @@ bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettin
     } catch (const std::exception&) {
         return false;
     }
+}
+} // namespace
+
+bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+{
+    return evaluated(e, read, context, nls, false, out);
+}
+
+bool evaluateNumber(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, Variant& out)
+{
+    return evaluated(e, read, context, nls, true, out);
 }
 
 } // namespace oracle::plsql

@@ -16,14 +16,19 @@ namespace oracle::plsql {
 struct FastExpr;
 
 // The evaluator of the statement text, or null when the statement is no simple table-free
-// expression. Compiled once per text and thread.
-const FastExpr* fastExpression(const QString& sql);
+// expression. Compiled once per text and thread; the caller may keep it past the cache's life.
+std::shared_ptr<const FastExpr> fastExpression(const QString& sql);
 
 // Reads a bind of the statement: `name` as the statement names it, `key` the variable's name
-// without the KRV$V_ of a block variable (empty for the block's own binds).
-using BindReader = korvel::Variant (*)(void* context, const QString& name, const QString& key);
+// without the KRV$V_ of a block variable (empty for the block's own binds). The value read must
+// stay as it is until the next read.
+using BindReader = const korvel::Variant& (*)(void* context, const QString& name, const QString& key);
 
 // The expression's value into `out`; false when the statement must run instead.
 bool evaluate(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, korvel::Variant& out);
+
+// A number or Null, bound where the expression stood, is the value the statement would compute
+// there: false also for a text or a number of more than 15 digits, which a bind does not carry.
+bool evaluateNumber(const FastExpr& e, BindReader read, void* context, const NlsSettings& nls, korvel::Variant& out);
 
 } // namespace oracle::plsql

@@ -340,3 +340,134 @@ TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 50"), 3);
     EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
 }
+
+namespace {
+
+// The rows of KORVEL.LIFT as type:text per column, by ID.
+QString liftRows(Session& s)
+{
+    auto q = s.prepare(QStringLiteral("SELECT * FROM KORVEL.LIFT ORDER BY ID"));
+    q->execute();
+    QStringList rows;
+    while (q->next()) {
+        QStringList cols;
+        for (int c = 0; c < q->columnCount(); ++c) {
+            const Variant& v = q->value(c);
+            cols << QStringLiteral("%1:%2").arg(int(v.type())).arg(v.IsNull() ? QStringLiteral("<null>") : v.AsString());
+        }
+        rows << cols.join(QLatin1Char(' '));
+    }
+    return rows.join(QStringLiteral(" | "));
+}
+
+// The SQL texts SQLite prepared statements of, as they run.
+int traceStatement(unsigned, void* texts, void* stmt, void*)
+{
+    static_cast<QStringList*>(texts)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+    return 0;
+}
+
+struct LiftCase {
+    const char* what;
+    const char* columns;   // after ID NUMBER(10) PRIMARY KEY
+    const char* values;    // of INSERT INTO KORVEL.LIFT VALUES (...), run for i in 1 .. 3
+    const char* expected;  // the rows, or the start of the error
+    bool bound;            // the values reach the table as binds, without the statement computing them
+};
+
+} // namespace
+
+// An INSERT's table-free values are computed by the block and bound where it can give exactly what
+// the statement would store; each case runs both ways and must leave the same rows or raise the
+// same error.
+TEST_F(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
+{
+    const std::vector<LiftCase> cases = {
+        {"whole and decimal quotients", "A NUMBER(15,2), B NUMBER(15,3)", "i, i / 100, MOD(i, 7)",
+         "1:1 2:0,01 1:1 | 1:2 2:0,02 1:2 | 1:3 2:0,03 1:3", true},
+        {"rounded by the column", "A NUMBER(15,2), B NUMBER(6,1)", "i, i / 4, i * 2.25",
+         "1:1 2:0,25 2:2,3 | 1:2 2:0,5 2:4,5 | 1:3 2:0,75 2:6,8", true},
+        {"a third", "A NUMBER(15,2), B NUMBER", "i, i / 3, 2 / 3 * i", "1:1 2:0,33 2:0,666666666666667 | 1:2 2:0,67 2:1,33333333333333 | 1:3 1:1 1:2", false},
+        {"more than 15 digits", "A NUMBER, B NUMBER", "i, 123456789012.34 * 1000.001 * i, 1 / 3 * i",
+         "1:1 2:123456912469129 2:0,333333333333333 | 1:2 2:246913824938258 2:0,666666666666667 | 1:3 2:370370737407387 1:1", false},
+        {"past the column's precision", "A NUMBER(5), B NUMBER", "i, i * 50000, 1", "ORA-01438", false},
+        {"Nulls", "A NUMBER, B NUMBER(15,2)", "i, v + i, NVL(v, 0) * i + 0.5",
+         "1:1 0:<null> 2:0,5 | 1:2 0:<null> 2:0,5 | 1:3 0:<null> 2:0,5", true},
+        {"zero divisor", "A NUMBER, B NUMBER", "i, i / (i - i), 0", "ORA-01476", false},
+        {"a text in arithmetic", "A NUMBER(15,2), B NUMBER", "i, s + i, -s",
+         "1:1 2:13,5 2:-12,5 | 1:2 2:14,5 2:-12,5 | 1:3 2:15,5 2:-12,5", false},
+        {"numbers into text and date columns", "A VARCHAR2(20), B DATE", "i, i / 4, 46000 + i", "1:1 4:,25 5:10/12/2025 | 1:2 4:,5 5:11/12/2025", false},
+        {"texts", "A VARCHAR2(3), B VARCHAR2(20)", "i, 'n' || i * 50, s || i", "ORA-12899", false},
+    };
+    QStringList texts;
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    struct Untrace { sqlite3* h; ~Untrace() { sqlite3_trace_v2(h, 0, nullptr, nullptr); } } untrace{db->handle()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString block = QStringLiteral("DECLARE v NUMBER; s VARCHAR2(10) := '12,5'; BEGIN FOR i IN 1 .. 3 LOOP"
+                                             " INSERT INTO KORVEL.LIFT VALUES (%1); END LOOP; END;").arg(QString::fromUtf8(c.values));
+        QString outcomes[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            s->execute(QStringLiteral("CREATE TABLE KORVEL.LIFT (ID NUMBER(10) PRIMARY KEY, %1)").arg(QString::fromUtf8(c.columns)));
+            setFastExpressions(fast == 1);
+            texts.clear();
+            try {
+                run(block);
+                outcomes[fast] = liftRows(*s);
+            } catch (const OracleError& e) {
+                outcomes[fast] = e.message();
+            }
+            setFastExpressions(true);
+            // The columns' own conversion (ORA_FIT_NUMBER) may stay; no value is computed by SQL.
+            const bool computed = std::any_of(texts.begin(), texts.end(), [](QString t) {
+                return t.startsWith(QLatin1String("INSERT")) && (t.remove(QLatin1String("ORA_FIT_NUMBER(")).contains(QLatin1String("ORA_")) || t.contains(QLatin1String("MOD(")));
+            });
+            if (fast == 1 && c.bound) {
+                EXPECT_FALSE(computed) << texts.join(QLatin1Char('\n')).toStdString();
+            }
+            s->rollback();
+            s->execute("DROP TABLE KORVEL.LIFT");
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]) << c.values;
+        if (c.expected) {
+            EXPECT_TRUE(outcomes[1].startsWith(QString::fromUtf8(c.expected))) << c.values << "\n gave " << outcomes[1].toStdString();
+        }
+    }
+}
+
+// A table redefined between two of the loop's INSERTs (by a routine's DDL): the next INSERT takes
+// the new columns, a number now written into a text column as the statement converts it.
+TEST_F(Plsql, InsertComputedByTheBlockFollowsATableRedefinedMidLoop)
+{
+    db->registry().addProcedure(QStringLiteral("KORVEL.PKG_TESTE.REFAZ"), [](Session& ses, std::vector<Variant>&) {
+        ses.execute("DROP TABLE KORVEL.LIFT");
+        ses.execute("CREATE TABLE KORVEL.LIFT (ID NUMBER(10) PRIMARY KEY, A VARCHAR2(20), B NUMBER(15,1))");
+    }, 0);
+    const QString block = QStringLiteral("BEGIN FOR i IN 1 .. 4 LOOP IF i = 3 THEN KORVEL.PKG_TESTE.REFAZ; END IF;"
+                                         " INSERT INTO KORVEL.LIFT VALUES (i, i / 4, i / 4); END LOOP; END;");
+    QString outcomes[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        s->execute("CREATE TABLE KORVEL.LIFT (ID NUMBER(10) PRIMARY KEY, A NUMBER(15,2), B NUMBER(15,2))");
+        setFastExpressions(fast == 1);
+        run(block);
+        setFastExpressions(true);
+        outcomes[fast] = liftRows(*s);
+        s->execute("DROP TABLE KORVEL.LIFT");
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[1], QStringLiteral("1:3 4:,75 2:0,8 | 1:4 4:1 1:1"));
+}
+
+// The block keeps what computes its INSERT's values for as long as it runs, even when the
+// thread's store of compiled expressions is emptied meanwhile (here by a routine evaluating
+// thousands of other expressions).
+TEST_F(Plsql, InsertComputedByTheBlockOutlivesTheStoreOfExpressions)
+{
+    db->registry().addProcedure(QStringLiteral("KORVEL.PKG_TESTE.MUITAS"), [](Session& ses, std::vector<Variant>&) {
+        for (int k = 0; k < 4200; ++k) ses.execute(QStringLiteral("DECLARE x NUMBER; BEGIN x := %1 * 7 + 1; END;").arg(k));
+    }, 0);
+    s->execute("CREATE TABLE KORVEL.LIFT (ID NUMBER(10) PRIMARY KEY, A NUMBER(15,2), B NUMBER(15,3))");
+    run("BEGIN FOR i IN 1 .. 3 LOOP INSERT INTO KORVEL.LIFT VALUES (i, i / 100, MOD(i, 7) * 2); IF i = 1 THEN KORVEL.PKG_TESTE.MUITAS; END IF;"
+        " END LOOP; END;");
+    EXPECT_EQ(liftRows(*s), QStringLiteral("1:1 2:0,01 1:2 | 1:2 2:0,02 1:4 | 1:3 2:0,03 1:6"));
+}

@@ -211,6 +211,31 @@ TEST_P(Where, ARowidAnOpenTransactionFreedIsNotReused)
     EXPECT_EQ(rowsOf(*a), QStringList({"1=10", "2=20", "3=30", "4=41", "11=10", "12=20"}));
 }
 
+// The same in a table without keys, where each one-row INSERT records its row itself: the row goes
+// to a fresh rowid, the deleted row comes back with the rollback, and a second session's open
+// insert stays its own (another cannot change it).
+TEST_P(Where, ARowidAnOpenTransactionFreedInAKeylessTableIsNotReused)
+{
+    a->execute("CREATE TABLE KORVEL.SEM_CHAVE (V NUMBER(5))");
+    for (int k = 1; k <= 3; ++k) a->execute(QStringLiteral("INSERT INTO KORVEL.SEM_CHAVE VALUES (%1)").arg(k * 10));
+    a->commit();
+    auto values = [](Session& s) {
+        QStringList out;
+        auto st = s.prepare("SELECT V FROM KORVEL.SEM_CHAVE ORDER BY V");
+        st->execute();
+        while (st->next()) out << st->value(0).AsString();
+        return out;
+    };
+    ASSERT_EQ(codeOf(*a, "DELETE FROM KORVEL.SEM_CHAVE WHERE V = 30"), 0);
+    EXPECT_EQ(codeOf(*b, "INSERT INTO KORVEL.SEM_CHAVE VALUES (40)"), 0);
+    EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.SEM_CHAVE SET V = 41 WHERE V = 40"), 0) << "the moved row is b's own";
+    EXPECT_EQ(codeOf(*a, "UPDATE KORVEL.SEM_CHAVE SET V = 0 WHERE V = 41"), 54) << "b's open row is held";
+    a->rollback();
+    EXPECT_EQ(values(*b), QStringList({"10", "20", "30", "41"}));
+    b->rollback();
+    EXPECT_EQ(values(*a), QStringList({"10", "20", "30"}));
+}
+
 // A rollback that cannot put a row back (here another tool took its key behind the engine's back)
 // raises and leaves everything as it was; once the way is clear the same rollback completes.
 TEST_P(Where, ARollbackRestoresExactlyOrRaisesAndChangesNothing)
