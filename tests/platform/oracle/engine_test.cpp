@@ -339,8 +339,9 @@ TEST_F(Engine, TextComesBackAsItWasBound)
         EXPECT_EQ(st->value(0).AsString(), t);
         EXPECT_EQ(st->value(3).AsString(), t);
         EXPECT_EQ(st->value(2).AsString(), t.toUpper());
-        if (!t.contains(QChar(0)) && t.size() == t.toUcs4().size())
+        if (!t.contains(QChar(0)) && t.size() == t.toUcs4().size()) {
             EXPECT_EQ(st->value(1).AsInteger(), t.size());
+        }
         ++id;
     }
 }
