@@ -254,7 +254,7 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
         const QString path = benchFile();
         sqlite3* h = nullptr;
         sqlite3_open(path.toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         sqlite3_exec(h, create, nullptr, nullptr, nullptr);
         state.ResumeTiming();
         phases.begin();
@@ -360,7 +360,7 @@ void BM_DirectSqliteFileInsertLoop(benchmark::State& state)
         const QString path = benchFile();
         sqlite3* h = nullptr;
         sqlite3_open(path.toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
