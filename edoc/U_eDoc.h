@@ -967,6 +967,7 @@ public:
     // The company's city, which names its layout ("BIRIGUI" has one of its own) in every request.
     QString cidadeNFSe() const;
     void enviarNFSeFacade(TQuery* query);
+    void processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo);
     void enviarLoteNFSe(TQuery* query);
     void resolverNFSeFacade(TQuery* query);
     void resolverNFSe(TQuery* query);

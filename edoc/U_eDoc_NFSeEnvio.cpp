@@ -84,15 +84,24 @@ void TF_eDoc::atualizaStatusNFSe()
 
 void TF_eDoc::enviarNFSeFacade(TQuery* query)
 {
-    if (!verificaSelecaoEnvio(QStringLiteral("E")))
+    processaLoteNFSe(query, QStringLiteral("E"), [&] {
+        enviarLoteNFSe(query);
+        exibirLog(QString(), QColor(Qt::black));
+        gerarBoletosAposEnvio(query);
+    });
+}
+
+// The send and the resolve of the marked NFS-e: the service status first, the marks put back
+// however the step ends, a failure written to the log.
+void TF_eDoc::processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo)
+{
+    if (!verificaSelecaoEnvio(modo))
         return;
     try {
         if (!query->IsEmpty())
             atualizaStatusNFSe();
         RichProgresso->clear();
-        enviarLoteNFSe(query);
-        exibirLog(QString(), QColor(Qt::black));
-        gerarBoletosAposEnvio(query);
+        passo();
         remarcarSelecaoNFe(query);
     } catch (const EAbort&) {
         remarcarSelecaoNFe(query);
@@ -278,21 +287,10 @@ void TF_eDoc::descartarNFSe(double id_nota_fiscal)
 
 void TF_eDoc::resolverNFSeFacade(TQuery* query)
 {
-    if (!verificaSelecaoEnvio(QStringLiteral("R")))
-        return;
-    try {
-        if (!query->IsEmpty())
-            atualizaStatusNFSe();
-        RichProgresso->clear();
+    processaLoteNFSe(query, QStringLiteral("R"), [&] {
         resolverNFSe(query);
         exibirLog(QString(), QColor(Qt::black));
-        remarcarSelecaoNFe(query);
-    } catch (const EAbort&) {
-        remarcarSelecaoNFe(query);
-    } catch (const std::exception& e) {
-        remarcarSelecaoNFe(query);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    });
 }
 
 void TF_eDoc::resolverNFSe(TQuery* query)
