@@ -26,7 +26,7 @@ Valor& Valor::operator=(const Valor& outro)
 Valor Valor::De(double numero)
 {
     Valor v;
-    v.d_->d = Decimal::fromDouble(numero);
+    v.d_->d = oracle::detail::decimalOfDouble(numero);
     return v;
 }
 

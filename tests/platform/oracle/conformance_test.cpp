@@ -2,6 +2,7 @@
 // the engine gave before: column types applied on write, invalid SQL refused, DECODE's types,
 // deep expressions, binds met as numbers and the PL/SQL that the module's blocks use.
 #include "platform/oracle/engine.h"
+#include "platform/oracle/functions/format_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -354,4 +355,27 @@ TEST_F(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
         {"SELECT REPLACE('abcabc', 'b', 'xyz'), REPLACE('abc', 'b'), REPLACE('abc', NULL, 'x') FROM DUAL", "axyzcaxyzc|ac|abc", "axyzcaxyzc|ac|abc"},
         {"SELECT REGEXP_REPLACE('a1b22c', '[0-9]+', '#') FROM DUAL", "a#b#c", "a#b#c"},
     });
+}
+
+// Screens and the engine read a double as a decimal two ways: the short reading of an amount's
+// double and the fifteen-digit one. Wherever the short one answers it must be the same decimal.
+TEST(DecimalOfDouble, TheShortReadingIsTheFifteenDigitOne)
+{
+    using oracle::detail::Decimal;
+    auto mesmo = [](double v) {
+        const Decimal curto = oracle::detail::decimalOfDouble(v), longo = Decimal::fromDouble(v);
+        return curto.negative == longo.negative && curto.digits == longo.digits && curto.point == longo.point;
+    };
+    for (double v : {0.0, 0.1, -0.1, 62.5, 625.0, 0.3, 0.1 + 0.2, 1.1 * 1.1, 1e-7, 9.99e-8, 123456789012345.0, 999999999999999.0,
+                     1e15, 99999999999.9999, 0.000123, -4840.42, 238643.07, 1.0 / 3.0, 2.675, 1e300, -1e-300, 76.55})
+        EXPECT_TRUE(mesmo(v)) << v;
+    quint32 seed = 4242;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int casas = int(seed % 9);
+        const qint64 inteiro = qint64(seed >> 4) * ((seed & 8) ? 7919 : 1);
+        const double v = (seed & 1 ? -1.0 : 1.0) * double(inteiro) / std::pow(10.0, casas);
+        ASSERT_TRUE(mesmo(v)) << v;
+        ASSERT_TRUE(mesmo(v * 1.0000001)) << v * 1.0000001;
+    }
 }
