@@ -211,6 +211,49 @@ TEST_P(Where, ARowidAnOpenTransactionFreedIsNotReused)
     EXPECT_EQ(rowsOf(*a), QStringList({"1=10", "2=20", "3=30", "4=41", "11=10", "12=20"}));
 }
 
+// Every form of INSERT, the one row of binds and constants that records its row itself and the
+// forms that run functions, conversions, a sequence, a query or a block's loop: the other session
+// cannot change the open rows, a savepoint's rollback takes back only what came after it, and the
+// rollback restores the table exactly.
+TEST_P(Where, EveryFormOfInsertHoldsItsRowsAndRollsBackExactly)
+{
+    a->execute("CREATE SEQUENCE KORVEL.SQ_T START WITH 50");
+    const struct { const char* insert; int rows; } cases[] = {
+        {"INSERT INTO KORVEL.T VALUES (:1, :2)", 1},
+        {"INSERT INTO KORVEL.T (V, K) VALUES (-7, 5)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, NULL)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, '12,5')", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, 1234567890.12345678)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, ABS(-3))", 1},
+        {"INSERT INTO KORVEL.T VALUES (KORVEL.SQ_T.NEXTVAL, 1)", 1},
+        {"INSERT INTO KORVEL.T SELECT K + 10, V FROM KORVEL.T WHERE K <= 2", 2},
+        {"INSERT INTO KORVEL.T SELECT K + 10, V FROM KORVEL.T WHERE 1 = 0", 0},
+        {"BEGIN FOR i IN 5 .. 7 LOOP INSERT INTO KORVEL.T VALUES (i, i / 100); END LOOP; END;", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.insert);
+        const QStringList before = rowsOf(*a);
+        auto st = a->prepare(QString::fromLatin1(c.insert));
+        if (!st->parameterNames().isEmpty()) {
+            st->bind(0, 5);
+            st->bind(1, 50);
+        }
+        st->execute();
+        const QStringList after = rowsOf(*a);
+        EXPECT_EQ(after.size(), before.size() + c.rows);
+        EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = 0 WHERE K > 3"), c.rows ? 54 : 0) << "a's open rows are held";
+        EXPECT_EQ(rowsOf(*b), after);
+        a->execute("SAVEPOINT DEPOIS");
+        a->execute("INSERT INTO KORVEL.T VALUES (99, 99)");
+        a->execute("ROLLBACK TO DEPOIS");
+        EXPECT_EQ(rowsOf(*a), after);
+        a->rollback();
+        EXPECT_EQ(rowsOf(*b), before);
+        EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = V + 1 WHERE K <= 3"), 0) << "nothing is held after the rollback";
+        b->rollback();
+    }
+}
+
 // The same in a table without keys, where each one-row INSERT records its row itself: the row goes
 // to a fresh rowid, the deleted row comes back with the rollback, and a second session's open
 // insert stays its own (another cannot change it).
