@@ -294,6 +294,24 @@ bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scal
         n *= u128(pow10i(-s));
         s = 0;
     }
+    // A divisor that is a power of ten (an amount over 100): the dividend's trailing zeros say
+    // how far the loop below would scale it, without dividing.
+    if (n <= u128(kMaxExactCoef) && d <= u128(kPow10i[18])) {
+        int m = 0;
+        while (m <= 18 && kPow10i[size_t(m)] != i128(d)) ++m;
+        if (m <= 18) {
+            quint64 q = quint64(n);
+            int t = 0;
+            while (t < m && q % 10 == 0) {
+                q /= 10;
+                ++t;
+            }
+            if (m - t > 15) return false;
+            coef = negative ? -qint64(q) : qint64(q);
+            scale = s + m - t;
+            return true;
+        }
+    }
     constexpr u128 kLimit = u128(1) << 100;   // n times 10 stays in 128 bits
     for (int k = 0; k <= 15; ++k, ++s) {
         // 64-bit division where both fit: a 128-bit one is a library call.

@@ -589,6 +589,42 @@ TEST_F(Semantics, QuotientsAreExactDecimals)
     runErrors(*this, {{"a zero divisor of places", "SELECT 1.5 / 0.0 FROM DUAL", {}, "ORA-01476"}});
 }
 
+// A quotient over a power of ten is found from the dividend's trailing zeros: it must be the long
+// division's decimal wherever the machine-integer quotient gives one, and give none where the
+// quotient has more than 15 digits or places the general path alone reaches.
+TEST(DecimalQuotient, AQuotientOverAPowerOfTenIsTheLongDivisions)
+{
+    using oracle::detail::Decimal;
+    auto decimal = [](qint64 coef, int scale) {
+        Decimal d = Decimal::fromInteger(coef);
+        d.point -= scale;
+        return d;
+    };
+    const qint64 dividends[] = {0, 1, -1, 7, 10, 100, 12345, -12300, 1000000, 999999999999999, -999999999999999, 1000000000000000, 123456789012345000};
+    int found = 0;
+    quint32 seed = 99;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const qint64 ca = i < int(std::size(dividends)) ? dividends[i] : qint64(seed >> 3) % (seed & 1 ? 1000000000000000LL : 100000LL) * (seed & 2 ? -1 : 1);
+        const int sa = int(seed >> 8) % 8, sb = int(seed >> 12) % 8, m = int(seed >> 16) % 19;
+        const qint64 cb = qint64(std::pow(10.0, m) + 0.5) * (seed & 4 ? -1 : 1);
+        qint64 coef = 0;
+        int scale = 0;
+        if (!oracle::detail::exactQuotient(ca, sa, cb, sb, coef, scale)) {
+            // No short quotient: the long division's has more than 15 digits (its trailing zeros
+            // included) or more places than the scaling reaches.
+            const Decimal q = oracle::detail::divide(decimal(ca, sa), decimal(cb, sb));
+            const int digits = std::max(int(q.digits.size()), q.point), places = std::max(0, int(q.digits.size()) - q.point);
+            EXPECT_TRUE(digits > 15 || places > 15 + std::max(0, sa - sb)) << ca << "e-" << sa << " / " << cb << "e-" << sb;
+            continue;
+        }
+        ++found;
+        ASSERT_EQ(oracle::detail::compare(decimal(coef, scale), oracle::detail::divide(decimal(ca, sa), decimal(cb, sb))), 0)
+            << ca << "e-" << sa << " / " << cb << "e-" << sb << " gave " << coef << "e-" << scale;
+    }
+    EXPECT_GT(found, 15000);
+}
+
 // The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
 // the double stands for, for amounts of every scale, sign and size, and refuses doubles that
 // stand for no short decimal.
