@@ -259,7 +259,11 @@ bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
     case Variant::Type::Double:
     case Variant::Type::Currency: {
         const double x = v.AsFloat();
-        const double scaled = std::nearbyint(x * kFitPow10[f.scale]);
+        const double product = x * kFitPow10[f.scale];
+        if (!(std::fabs(product) < 1e15)) return false;
+        // Rounded to the nearest whole number by the FPU's own rounding (|product| < 2^51), as
+        // nearbyint rounds it but without that library call.
+        const double scaled = (product + 6755399441055744.0) - 6755399441055744.0;
         return std::fabs(scaled) < 1e15 && scaled / kFitPow10[f.scale] == x && std::fabs(x) < kFitPow10[whole];
     }
     default:
