@@ -888,10 +888,15 @@ private:
         return st;
     }
 
-    void bindAll(Statement& st)
+    // Binds each parameter to the variable or bind it names; `lifted` gives, per parameter, the
+    // number from 1 of a value the block evaluated for it (0 for a variable).
+    void bindAll(Statement& st, const std::vector<int>* lifted = nullptr)
     {
         const QStringList& names = st.parameterNames();
-        for (int i = 0; i < names.size(); ++i) st.bind(i, read(names[i]));
+        for (int i = 0; i < names.size(); ++i) {
+            const int k = lifted ? (*lifted)[size_t(i)] : 0;
+            st.bind(i, k ? liftedValues_[size_t(k - 1)] : readRef(names[i]));
+        }
     }
 
     // The DML statements of the block, kept prepared across a loop's iterations while the
@@ -950,9 +955,7 @@ private:
                 l.place.push_back(value ? names[i].mid(6).toInt() : 0);
             }
         }
-        const QStringList& names = l.q->parameterNames();
-        for (int i = 0; i < names.size(); ++i)
-            l.q->bind(i, l.place[size_t(i)] ? liftedValues_[size_t(l.place[size_t(i)] - 1)] : readRef(names[i]));
+        bindAll(*l.q, &l.place);
         return l.q.get();
     }
 
