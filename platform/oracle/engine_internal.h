@@ -75,6 +75,9 @@ struct Translation {
     // ORA_FIT_NUMBER / ORA_FIT_TEXT, into a table of the main database: its only change is that
     // row, and nothing it runs changes anything else.
     bool oneRowInsert = false;
+    // A one-row INSERT whose text calls no function of the engine (its values bound or written
+    // as they are, without a column's fit).
+    bool runsNoFunction = false;
 };
 
 struct SessionContext;

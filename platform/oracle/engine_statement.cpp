@@ -310,6 +310,7 @@ void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>
     if (!vt) {
         vt = std::make_shared<Translation>(*tr);
         vt->sql = tr->plainSql;
+        vt->runsNoFunction = vt->oneRowInsert && !vt->sql.contains(QLatin1String("ORA_"));
         vt->bindFits.clear();
         vt->plainSql.clear();
         vt->variants.clear();
@@ -604,7 +605,6 @@ void Statement::execute()
         d->atEnd = false;
         return;
     }
-    CurrentSession cs(di, &s);
     const size_t mark = s.undo.size();
     if (d->writeHeld.empty())
         for (const auto& t : tr.writeTables) d->writeHeld.push_back(&di.heldFor(QStringLiteral("main:") + t));
@@ -653,6 +653,10 @@ void Statement::execute()
         Held* h = d->writeHeld[0];
         if (running.oneRowInsert && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->internal) recordsItself = h;
     }
+    // The statement runs under its session, whose settings its functions read; a row of plain
+    // values recorded here runs none, and nothing reads them.
+    std::optional<CurrentSession> cs;
+    if (!recordsItself || !(d->variant ? *d->variant : tr).runsNoFunction) cs.emplace(di, &s);
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);

@@ -591,6 +591,7 @@ void Emitter::insert(const SqlStatement& st)
         }
         s += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
         out_.oneRowInsert = oneRow;
+        out_.runsNoFunction = oneRow && !s.contains(QLatin1String("ORA_"));
     } else {
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));

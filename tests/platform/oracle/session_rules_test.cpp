@@ -254,6 +254,42 @@ TEST_P(Where, EveryFormOfInsertHoldsItsRowsAndRollsBackExactly)
     }
 }
 
+// A row of plain values is written without the session's settings being taken up (nothing it runs
+// reads them): statements of two sessions of different settings, prepared first and run with plain
+// rows between them, still convert and show numbers by their own session's.
+TEST_P(Where, PlainRowsBetweenSessionsLeaveEachItsSettings)
+{
+    b->nls().decimalChar = QLatin1Char('.');
+    b->nls().groupChar = QLatin1Char(',');
+    auto plainA = a->prepare("INSERT INTO KORVEL.T VALUES (:1, :2)");
+    auto plainB = b->prepare("INSERT INTO KORVEL.T VALUES (:1, 1)");
+    auto textB = b->prepare("INSERT INTO KORVEL.T VALUES (:1, TO_NUMBER('2.5'))");
+    auto textA = a->prepare("INSERT INTO KORVEL.T VALUES (:1, TO_NUMBER('3,5'))");
+    auto showA = a->prepare("SELECT TO_CHAR(SUM(V) / 10) FROM KORVEL.T");
+    auto showB = b->prepare("SELECT TO_CHAR(SUM(V) / 10) FROM KORVEL.T");
+    auto run = [](Statement& st, int k) {
+        if (!st.parameterNames().isEmpty()) st.bind(0, k);
+        if (st.parameterNames().size() > 1) st.bind(1, k * 10);
+        st.execute();
+        QString shown;
+        if (st.isQuery() && st.next()) shown = st.value(0).AsString();
+        return shown;
+    };
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("6"));
+    run(*plainA, 5);
+    run(*textB, 6);
+    run(*plainB, 7);
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("11,35"));
+    run(*plainA, 8);
+    run(*textA, 9);
+    run(*plainB, 10);
+    EXPECT_EQ(run(*showB, 0), QStringLiteral("19.8"));
+    run(*plainA, 11);
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("30,8"));
+    a->rollback();
+    b->rollback();
+}
+
 // The same in a table without keys, where each one-row INSERT records its row itself: the row goes
 // to a fresh rowid, the deleted row comes back with the rollback, and a second session's open
 // insert stays its own (another cannot change it).
