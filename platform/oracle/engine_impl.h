@@ -170,6 +170,18 @@ public:
             if (rows.contains(rowid)) return owner;
         return 0;
     }
+    // The row's holder; a free row is given to `owner` (and 0 returned).
+    int takeIfFree(qint64 rowid, int owner)
+    {
+        RowSet* mine = nullptr;
+        for (auto& [o, rows] : sets_) {
+            if (rows.contains(rowid)) return o;
+            if (o == owner) mine = &rows;
+        }
+        if (mine) mine->insert(rowid);
+        else sets_.emplace_back(owner, RowSet()).second.insert(rowid);
+        return 0;
+    }
     // Gives a free row to `owner`.
     void take(qint64 rowid, int owner)
     {

@@ -71,9 +71,13 @@ struct Translation {
     };
     std::vector<BindFit> bindFits;
     QString plainSql;
-    // 1 when `sql` inserts one row of binds and constants into a table of the main database (see
-    // insertsOneRow), 0 when not, -1 not yet known.
-    mutable int oneRowInsert = -1;
+    // `sql` inserts one row of binds, Nulls, numbers and texts, each at most in its column's
+    // ORA_FIT_NUMBER / ORA_FIT_TEXT, into a table of the main database: its only change is that
+    // row, and nothing it runs changes anything else.
+    bool oneRowInsert = false;
+    // A one-row INSERT whose text calls no function of the engine (its values bound or written
+    // as they are, without a column's fit).
+    bool runsNoFunction = false;
 };
 
 struct SessionContext;

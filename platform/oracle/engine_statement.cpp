@@ -29,6 +29,12 @@ struct Statement::Impl {
     // Runs the text without the columns' conversions when every checked bind surely fits.
     void choosePlain(Database::Impl& di, const std::vector<Variant>& bound);
     void switchTo(Database::Impl& di, std::shared_ptr<Translation> vt, const QString& sig);
+    // What runs apart from the rows' path, kept out of its way: the statements that are no query
+    // and no DML, the wait for other sessions' table locks, the binds' conversions.
+    [[gnu::noinline]] void runControl(Session::Impl& s, Database::Impl& di);
+    [[gnu::noinline]] void waitForTableLocks(Session::Impl& s, Database::Impl& di);
+    [[gnu::noinline]] void convertBinds(Session::Impl& s, int from);
+    [[gnu::noinline]] void afterTroubledStep(Session::Impl& s, Database::Impl& di, int rc, size_t mark);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -138,6 +144,13 @@ void bindValue(sqlite3_stmt* st, int i, const Variant& v)
     }
 }
 
+// Only a text, or a number or date met as text, converts; when none does, the values are bound as they are.
+bool bindConverts(const Variant& v, ColumnType hint)
+{
+    return hint != ColumnType::Unknown
+        && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
+}
+
 QStringList blockBindNames(const QString& text)
 {
     QStringList names;
@@ -203,6 +216,13 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     }
 }
 
+void Statement::Impl::convertBinds(Session::Impl& s, int from)
+{
+    bound.assign(values.begin(), values.end());
+    for (int i = from; i < tr->params.size(); ++i)
+        if (bindConverts(values[size_t(i)], tr->paramHints[size_t(i)])) bound[size_t(i)] = convertBind(values[size_t(i)], tr->paramHints[size_t(i)], s.nls);
+}
+
 // Gives a variant's statement back to its pool and takes up the statement of the text as written.
 void Statement::Impl::restoreMain()
 {
@@ -219,47 +239,6 @@ void Statement::Impl::restoreMain()
 }
 
 namespace {
-// INSERT INTO "<table of main>" (columns) VALUES (<one row of binds, numbers, texts and Nulls, each
-// at most in the columns' own ORA_FIT_NUMBER / ORA_FIT_TEXT>): its only change is the one row it
-// adds, and nothing it runs changes anything else.
-bool insertsOneRow(const QString& sql)
-{
-    if (!sql.startsWith(QLatin1String("INSERT INTO \""))) return false;
-    qsizetype i = 13;
-    const qsizetype close = sql.indexOf(QLatin1Char('"'), i);
-    if (close < 0 || !QStringView(sql).mid(close + 1).startsWith(QLatin1String(" ("))) return false;   // a linked table is "db"."table"
-    const qsizetype values = sql.indexOf(QLatin1String(") VALUES ("), close);
-    if (values < 0) return false;
-    int depth = 0;
-    for (i = values + 9; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'')) {
-            // A text, to its closing quote ('' stands for one quote).
-            for (++i;; ++i) {
-                if (i >= sql.size()) return false;
-                if (sql[i] != QLatin1Char('\'')) continue;
-                if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) ++i;
-                else break;
-            }
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            if (--depth == 0) return i + 1 == sql.size();   // one row, nothing after it
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            const QStringView rest = QStringView(sql).mid(i);
-            qsizetype n = 0;
-            if (rest.startsWith(QLatin1String("ORA_FIT_NUMBER("))) n = 14;
-            else if (rest.startsWith(QLatin1String("ORA_FIT_TEXT("))) n = 12;
-            else if (rest.startsWith(QLatin1String("NULL")) && (rest.size() == 4 || !(rest[4].isLetterOrNumber() || rest[4] == QLatin1Char('_')))) n = 4;
-            else return false;
-            i += n - 1;
-        } else if (!(c.isDigit() || c == QLatin1Char('?') || c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('-'))) {
-            return false;
-        }
-    }
-    return false;
-}
-
 constexpr double kFitPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 // True when the value, bound as bindValue binds it, is what the column's conversion
@@ -280,7 +259,11 @@ bool fitsAsBound(const Variant& v, const Translation::BindFit& f)
     case Variant::Type::Double:
     case Variant::Type::Currency: {
         const double x = v.AsFloat();
-        const double scaled = std::nearbyint(x * kFitPow10[f.scale]);
+        const double product = x * kFitPow10[f.scale];
+        if (!(std::fabs(product) < 1e15)) return false;
+        // Rounded to the nearest whole number by the FPU's own rounding (|product| < 2^51), as
+        // nearbyint rounds it but without that library call.
+        const double scaled = (product + 6755399441055744.0) - 6755399441055744.0;
         return std::fabs(scaled) < 1e15 && scaled / kFitPow10[f.scale] == x && std::fabs(x) < kFitPow10[whole];
     }
     default:
@@ -327,6 +310,7 @@ void Statement::Impl::choosePlain(Database::Impl& di, const std::vector<Variant>
     if (!vt) {
         vt = std::make_shared<Translation>(*tr);
         vt->sql = tr->plainSql;
+        vt->runsNoFunction = vt->oneRowInsert && !vt->sql.contains(QLatin1String("ORA_"));
         vt->bindFits.clear();
         vt->plainSql.clear();
         vt->variants.clear();
@@ -421,19 +405,15 @@ Variant Statement::parameterValue(const QString& name) const
     return i < 0 ? Variant() : d->values[i];
 }
 
-void Statement::execute()
+void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
 {
-    Session::Impl& s = d->session->impl();
-    Database::Impl& di = s.db->impl();
-    const Translation& tr = *d->tr;
-    d->rows = 0;
-    d->atEnd = true;
+    const Translation& tr = *this->tr;
     switch (tr.kind) {
     case Translation::Kind::Commit:
-        d->session->commit();
+        session->commit();
         return;
     case Translation::Kind::Rollback:
-        d->session->rollback();
+        session->rollback();
         return;
     case Translation::Kind::Savepoint: {
         std::lock_guard<std::recursive_mutex> g(di.mutex);
@@ -466,18 +446,18 @@ void Statement::execute()
         return;
     case Translation::Kind::Ddl: {
         // DDL commits the session's transaction first, as on Oracle.
-        d->session->commit();
+        session->commit();
         std::lock_guard<std::recursive_mutex> g(di.mutex);
         // A block's shared transaction in memory ends first: some DDL cannot run inside one.
         di.closeMemoryGroup();
         CurrentSession cs(di, &s);
-        di.runDdl(s, *tr.ast, d->sql);
+        di.runDdl(s, *tr.ast, sql);
         return;
     }
     case Translation::Kind::Block: {
-        if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(d->sql.simplified()));
+        if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(sql.simplified()));
         std::vector<std::pair<QString, Variant>> binds;
-        for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], d->values[i]);
+        for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], values[i]);
         // A block is atomic: one that ends with an unhandled exception leaves nothing it changed
         // (since its last COMMIT), and the work done before it stays pending.
         const size_t mark = s.undo.size();
@@ -487,49 +467,125 @@ void Statement::execute()
         // ending that SQLite transaction changes nothing anyone sees.
         MemoryGroup group(di);
         try {
-            di.runner(*d->session, d->sql, binds);
+            di.runner(*session, sql, binds);
         } catch (...) {
             di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
             throw;
         }
-        for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) d->values[i] = binds[i].second;
+        for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) values[i] = binds[i].second;
         return;
     }
     case Translation::Kind::Query:
     case Translation::Kind::Dml:
         break;
     }
-    if (tr.kind == Translation::Kind::Dml && !s.lost.isEmpty()) raiseOra(2091, s.lost);
-    if (tr.kind == Translation::Kind::Dml) {
-        // DML waits for another session's table lock, as Oracle's row locks would make it wait.
-        if (di.anyTableLock.load(std::memory_order_acquire)) {
-            std::unique_lock<std::mutex> lg(di.lockMutex);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
-            for (const auto& t : tr.writeTables) {
-                for (;;) {
-                    auto it = di.lockOwner.find(t);
-                    if (it == di.lockOwner.end() || *it == s.id) break;
-                    if (di.lockCv.wait_until(lg, deadline) == std::cv_status::timeout) {
-                        it = di.lockOwner.find(t);
-                        if (it == di.lockOwner.end() || *it == s.id) break;
-                        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-                    }
-                }
+}
+
+// DML waits for another session's table lock, as Oracle's row locks would make it wait.
+void Statement::Impl::waitForTableLocks(Session::Impl& s, Database::Impl& di)
+{
+    std::unique_lock<std::mutex> lg(di.lockMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(di.lockTimeoutMs);
+    for (const auto& t : tr->writeTables) {
+        for (;;) {
+            auto it = di.lockOwner.find(t);
+            if (it == di.lockOwner.end() || *it == s.id) break;
+            if (di.lockCv.wait_until(lg, deadline) == std::cv_status::timeout) {
+                it = di.lockOwner.find(t);
+                if (it == di.lockOwner.end() || *it == s.id) break;
+                raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
             }
         }
     }
-    std::lock_guard<std::recursive_mutex> g(di.mutex);
-    std::vector<Variant>& bound = d->bound;
-    bound.resize(tr.params.size());
-    for (int i = 0; i < tr.params.size(); ++i) {
-        const Variant& v = d->values[i];
-        const ColumnType hint = tr.paramHints[i];
-        // Only a text, or a number or date met as text, converts.
-        const bool converts = hint != ColumnType::Unknown
-            && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
-        if (converts) bound[i] = convertBind(v, hint, s.nls);
-        else bound[i] = v;
+}
+
+namespace {
+void releaseClaimed(Database::Impl& di)
+{
+    for (const auto& [h, rowid] : di.claimed) h->rows.release(rowid);
+    di.claimed.clear();
+    for (const auto& [h, value] : di.claimedKeys) h->keys.remove(value);
+    di.claimedKeys.clear();
+    di.reusedRowids.clear();
+}
+
+// The statement's changes stay (or its undo could not run): so do the claims that cover them.
+void keepClaimed(Database::Impl& di, Session::Impl& s)
+{
+    Held* last = nullptr;
+    for (const auto& [h, rowid] : di.claimed) {
+        if (h == last) continue;
+        last = h;
+        if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
     }
+    di.claimed.clear();
+    if (di.claimedKeys.empty()) return;
+    s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
+    di.claimedKeys.clear();
+}
+} // namespace
+
+// A DML step that failed, met another session's row, or took a rowid another session's undo
+// still refers to: raises, or gives the rows fresh rowids.
+void Statement::Impl::afterTroubledStep(Session::Impl& s, Database::Impl& di, int rc, size_t mark)
+{
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        // SQLite undid the failed statement itself; its rows leave the undo log too (entries past
+        // the mark were never written: the group is not made durable while a statement writes).
+        s.undo.truncate(mark);
+        releaseClaimed(di);
+        sqlite3_reset(stmt);
+        const int ext = sqlite3_extended_errcode(di.db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
+        di.saveSequences();
+        di.raiseSqlite(rc, ext, msg, tr->sql, sql);
+    }
+    if (di.rowConflict) {
+        // A row another session's open transaction holds: the statement is undone, as Oracle's
+        // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
+        sqlite3_reset(stmt);
+        try {
+            di.applyUndo(s.undo, mark);
+        } catch (...) {
+            keepClaimed(di, s);
+            di.reusedRowids.clear();
+            throw;
+        }
+        releaseClaimed(di);
+        di.saveSequences();
+        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    }
+    if (!di.reusedRowids.empty()) {
+        try {
+            di.moveReusedRowids(s);
+        } catch (...) {
+            sqlite3_reset(stmt);
+            keepClaimed(di, s);
+            throw;
+        }
+    }
+}
+
+void Statement::execute()
+{
+    Session::Impl& s = d->session->impl();
+    Database::Impl& di = s.db->impl();
+    const Translation& tr = *d->tr;
+    d->rows = 0;
+    d->atEnd = true;
+    if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) [[unlikely]]
+        return d->runControl(s, di);
+    if (tr.kind == Translation::Kind::Dml) {
+        if (!s.lost.isEmpty()) [[unlikely]] raiseOra(2091, s.lost);
+        if (di.anyTableLock.load(std::memory_order_acquire)) [[unlikely]] d->waitForTableLocks(s, di);
+    }
+    std::lock_guard<std::recursive_mutex> g(di.mutex);
+    auto converts = [&](int i) { return bindConverts(d->values[size_t(i)], tr.paramHints[size_t(i)]); };
+    int firstConverted = 0;
+    while (firstConverted < tr.params.size() && !converts(firstConverted)) ++firstConverted;
+    const bool anyConverts = firstConverted < tr.params.size();
+    if (anyConverts) [[unlikely]] d->convertBinds(s, firstConverted);
+    const std::vector<Variant>& bound = anyConverts ? d->bound : d->values;
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
     else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
@@ -549,7 +605,6 @@ void Statement::execute()
         d->atEnd = false;
         return;
     }
-    CurrentSession cs(di, &s);
     const size_t mark = s.undo.size();
     if (d->writeHeld.empty())
         for (const auto& t : tr.writeTables) d->writeHeld.push_back(&di.heldFor(QStringLiteral("main:") + t));
@@ -582,7 +637,8 @@ void Statement::execute()
     // Only a statement run inside another finds claims there; the others keep the lists' room.
     // (On the heap: kept in place, its room would be cleared for every statement.)
     std::unique_ptr<OuterClaims> outer;
-    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) outer = std::make_unique<OuterClaims>(di);
+    if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) [[unlikely]]
+        outer = std::make_unique<OuterClaims>(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group.
     di.openGroup();
     if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
@@ -594,10 +650,13 @@ void Statement::execute()
     Held* recordsItself = nullptr;
     if (d->writeHeld.size() == 1 && di.capture && !di.undoingFor) {
         const Translation& running = d->variant ? *d->variant : tr;
-        if (running.oneRowInsert < 0) running.oneRowInsert = insertsOneRow(running.sql) ? 1 : 0;
         Held* h = d->writeHeld[0];
-        if (running.oneRowInsert == 1 && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->internal) recordsItself = h;
+        if (running.oneRowInsert && !h->dual && h->uniqueKnown && h->keys.isEmpty() && !h->internal) recordsItself = h;
     }
+    // The statement runs under its session, whose settings its functions read; a row of plain
+    // values recorded here runs none, and nothing reads them.
+    std::optional<CurrentSession> cs;
+    if (!recordsItself || !(d->variant ? *d->variant : tr).runsNoFunction) cs.emplace(di, &s);
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
@@ -611,71 +670,15 @@ void Statement::execute()
     }
     const int changes = sqlite3_changes(di.db);
     if (recordsItself && rc == SQLITE_DONE) {
-        if (changes != 1) {
+        if (changes != 1) [[unlikely]] {
             sqlite3_reset(d->stmt);
             raiseOra(600, QStringLiteral("internal error: a one-row INSERT changed %1 rows: \"%2\"").arg(changes).arg(d->sql.simplified()));
         }
         recordInsert(di, s, *recordsItself, sqlite3_last_insert_rowid(di.db));
     }
-    // Entries past the mark were never written: the group is not made durable while a statement writes.
-    auto dropEntries = [&] {
-        s.undo.truncate(mark);
-    };
-    auto releaseClaimed = [&] {
-        for (const auto& [h, rowid] : di.claimed) h->rows.release(rowid);
-        di.claimed.clear();
-        for (const auto& [h, value] : di.claimedKeys) h->keys.remove(value);
-        di.claimedKeys.clear();
-        di.reusedRowids.clear();
-    };
-    // The statement's changes stay (its undo could not run): so do the claims that cover them.
-    auto keepClaimed = [&] {
-        Held* last = nullptr;
-        for (const auto& [h, rowid] : di.claimed) {
-            if (h == last) continue;
-            last = h;
-            if (std::find(s.rowTables.begin(), s.rowTables.end(), h) == s.rowTables.end()) s.rowTables.push_back(h);
-        }
-        di.claimed.clear();
-        if (di.claimedKeys.empty()) return;
-        s.ownedKeys.insert(s.ownedKeys.end(), di.claimedKeys.begin(), di.claimedKeys.end());
-        di.claimedKeys.clear();
-    };
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        // SQLite undid the failed statement itself; its rows leave the undo log too.
-        dropEntries();
-        releaseClaimed();
-        sqlite3_reset(d->stmt);
-        const int ext = sqlite3_extended_errcode(di.db);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(di.db));
-        di.saveSequences();
-        di.raiseSqlite(rc, ext, msg, tr.sql, d->sql);
-    }
-    if (di.rowConflict) {
-        // A row another session's open transaction holds: the statement is undone, as Oracle's
-        // NOWAIT would refuse it, rather than overwrite a change that may still be rolled back.
-        sqlite3_reset(d->stmt);
-        try {
-            di.applyUndo(s.undo, mark);
-        } catch (...) {
-            keepClaimed();
-            di.reusedRowids.clear();
-            throw;
-        }
-        releaseClaimed();
-        di.saveSequences();
-        raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    }
-    if (!di.reusedRowids.empty()) {
-        try {
-            di.moveReusedRowids(s);
-        } catch (...) {
-            sqlite3_reset(d->stmt);
-            keepClaimed();
-            throw;
-        }
-    }
-    keepClaimed();
+    if ((rc != SQLITE_DONE && rc != SQLITE_ROW) || di.rowConflict || !di.reusedRowids.empty()) [[unlikely]]
+        d->afterTroubledStep(s, di, rc, mark);
+    keepClaimed(di, s);
     d->rows = changes;
     s.dirty = true;
     sqlite3_reset(d->stmt);

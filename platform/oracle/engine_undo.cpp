@@ -181,13 +181,15 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
 
 void recordInsert(Database::Impl& d, Session::Impl& s, Held& h, sqlite3_int64 rowid)
 {
-    // As the hook does for an insert into a table whose taken-away key values no one holds.
-    const int owner = h.rows.owner(rowid);
+    // As the hook does for an insert into a table whose taken-away key values no one holds. The
+    // statement's one change is done: the new row's claim is kept at once, as the statement's end
+    // keeps its claims.
+    const int owner = h.rows.takeIfFree(rowid, s.id);
     if (owner != 0 && owner != s.id) {
         d.reusedRowids.emplace_back(&h, s.undo.size());
-    } else if (owner == 0) {
-        h.rows.take(rowid, s.id);
-        d.claimed.emplace_back(&h, rowid);
+    } else if (owner == 0 && (s.rowTables.empty() || s.rowTables.back() != &h)
+               && std::find(s.rowTables.begin(), s.rowTables.end(), &h) == s.rowTables.end()) {
+        s.rowTables.push_back(&h);
     }
     UndoEntry e;
     e.op = SQLITE_INSERT;

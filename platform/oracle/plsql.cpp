@@ -739,13 +739,14 @@ private:
         quint64 shape = 0;
         Variant* v = nullptr;
     };
-    std::unordered_map<const QString*, Slot> slots_;
+    // (A QHash: its buckets are found by a mask, where the standard map divides.)
+    QHash<const QString*, Slot> slots_;
     // The variable a bind or key names, when found since the scopes last changed shape.
     const Slot* slotOf(const QString& name) const
     {
-        auto it = slots_.find(&name);
-        if (it == slots_.end() || it->second.shape != shape_ || it->second.name.constData() != name.constData()) return nullptr;
-        return &it->second;
+        auto it = slots_.constFind(&name);
+        if (it == slots_.constEnd() || it->shape != shape_ || it->name.constData() != name.constData()) return nullptr;
+        return &*it;
     }
     Variant* remember(const QString& name, Variant* v)
     {
@@ -831,6 +832,14 @@ private:
         return nullptr;
     }
 
+    // As read(), without a copy when the bind is a variable found before.
+    const Variant& readRef(const QString& param)
+    {
+        static const Variant null;
+        if (const Slot* sl = slotOf(param)) return sl->v ? *sl->v : null;
+        return readScratch_ = read(param);
+    }
+
     Variant read(const QString& param)
     {
         if (const Slot* sl = slotOf(param)) return sl->v ? *sl->v : Variant();
@@ -879,10 +888,15 @@ private:
         return st;
     }
 
-    void bindAll(Statement& st)
+    // Binds each parameter to the variable or bind it names; `lifted` gives, per parameter, the
+    // number from 1 of a value the block evaluated for it (0 for a variable).
+    void bindAll(Statement& st, const std::vector<int>* lifted = nullptr)
     {
         const QStringList& names = st.parameterNames();
-        for (int i = 0; i < names.size(); ++i) st.bind(i, read(names[i]));
+        for (int i = 0; i < names.size(); ++i) {
+            const int k = lifted ? (*lifted)[size_t(i)] : 0;
+            st.bind(i, k ? liftedValues_[size_t(k - 1)] : readRef(names[i]));
+        }
     }
 
     // The DML statements of the block, kept prepared across a loop's iterations while the
@@ -909,11 +923,19 @@ private:
         bool refused = false;
     };
     std::unordered_map<const PStmt*, Lifted> lifted_;
+    const PStmt* lastLiftedFor_ = nullptr;
+    Lifted* lastLifted_ = nullptr;
     std::vector<Variant> liftedValues_;
 
     Statement* liftedDml(const PStmt& st)
     {
-        Lifted& l = lifted_[&st];
+        // A loop runs the same INSERT again and again: the last one's entry is kept at hand
+        // (the map's entries stay where they are).
+        if (lastLiftedFor_ != &st) {
+            lastLifted_ = &lifted_[&st];
+            lastLiftedFor_ = &st;
+        }
+        Lifted& l = *lastLifted_;
         if (l.refused) return nullptr;
         liftedValues_.resize(st.lifted.size());
         for (size_t k = 0; k < st.lifted.size(); ++k)
@@ -933,9 +955,7 @@ private:
                 l.place.push_back(value ? names[i].mid(6).toInt() : 0);
             }
         }
-        const QStringList& names = l.q->parameterNames();
-        for (int i = 0; i < names.size(); ++i)
-            l.q->bind(i, l.place[size_t(i)] ? liftedValues_[size_t(l.place[size_t(i)] - 1)] : read(names[i]));
+        bindAll(*l.q, &l.place);
         return l.q.get();
     }
 

@@ -439,6 +439,10 @@ std::optional<bool> truthOf(const Val& v)
     }
 }
 
+// Kept apart from the operators a block's loop evaluates row by row, which stay together here.
+[[gnu::noinline]] Val evalOther(const Node& n, const Context& cx);
+[[gnu::noinline]] Val decimalArithmetic(Op op, const Val& a, const Val& b, const Context& cx);
+
 Val eval(const Node& n, const Context& cx)
 {
     switch (n.op) {
@@ -487,16 +491,36 @@ Val eval(const Node& n, const Context& cx)
                 }
             }
         }
-        const Decimal x = decimalOf(a), y = decimalOf(b);
-        switch (n.op) {
-        case Op::Add: return resultOf(detail::add(x, y), cx);
-        case Op::Sub: return resultOf(detail::subtract(x, y), cx);
-        case Op::Mul: return resultOf(detail::multiply(x, y), cx);
-        default:
-            if (y.isZero()) throw GiveUp{};
-            return resultOf(detail::divide(x, y), cx);
-        }
+        return decimalArithmetic(n.op, a, b, cx);
     }
+    case Op::Mod: {
+        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+        if (a.k == Val::K::Null || b.k == Val::K::Null) return nullVal();
+        if (a.k != Val::K::Int || b.k != Val::K::Int) throw GiveUp{};
+        return intVal(b.i == 0 ? a.i : b.i == -1 ? 0 : a.i % b.i);
+    }
+    default:
+        return evalOther(n, cx);
+    }
+}
+
+// The general decimal arithmetic, where the operands are no short scaled integers.
+Val decimalArithmetic(Op op, const Val& a, const Val& b, const Context& cx)
+{
+    const Decimal x = decimalOf(a), y = decimalOf(b);
+    switch (op) {
+    case Op::Add: return resultOf(detail::add(x, y), cx);
+    case Op::Sub: return resultOf(detail::subtract(x, y), cx);
+    case Op::Mul: return resultOf(detail::multiply(x, y), cx);
+    default:
+        if (y.isZero()) throw GiveUp{};
+        return resultOf(detail::divide(x, y), cx);
+    }
+}
+
+Val evalOther(const Node& n, const Context& cx)
+{
+    switch (n.op) {
     case Op::Terms: {
         std::vector<Val> terms;
         terms.reserve(n.args.size());
@@ -530,12 +554,6 @@ Val eval(const Node& n, const Context& cx)
         r.k = Val::K::Text;
         r.s = cx.store->text(std::move(out));
         return r;
-    }
-    case Op::Mod: {
-        const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
-        if (a.k == Val::K::Null || b.k == Val::K::Null) return nullVal();
-        if (a.k != Val::K::Int || b.k != Val::K::Int) throw GiveUp{};
-        return intVal(b.i == 0 ? a.i : b.i == -1 ? 0 : a.i % b.i);
     }
     case Op::Nvl: {
         const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
@@ -582,6 +600,8 @@ Val eval(const Node& n, const Context& cx)
         const bool null = a.k == Val::K::Null || (a.k == Val::K::Text && a.s->isEmpty());
         return intVal((n.op == Op::IsNull) == null);
     }
+    default:
+        break;
     }
     throw GiveUp{};
 }

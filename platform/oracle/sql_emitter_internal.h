@@ -231,7 +231,8 @@ public:
         if (!out_.bindFits.empty()) out_.plainSql = plain;
     }
 private:
-    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v)
+    // `unconverted` tells whether the value is written as it is, or only in the column's fit.
+    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v, bool* unconverted = nullptr)
     {
         QString sql = v.sql;
         if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
@@ -239,6 +240,7 @@ private:
             else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = QStringLiteral("TO_CHAR(%1)").arg(v.sql);
         }
         if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
+        if (unconverted) *unconverted = sql == v.sql;
         if (sql == QLatin1String("NULL")) return sql;
         const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
         if (m.type == ColumnType::Number) {

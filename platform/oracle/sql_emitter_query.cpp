@@ -511,6 +511,31 @@ QString Emitter::defaultValueSql(const ColumnMeta& c, Scope* scope)
     return expr(parsed->query->cores[0].items[0].expr, scope, c.type).sql;
 }
 
+namespace {
+// A bind, Null, number or text written as it is: the value runs no function.
+bool plainValue(const Expr& e, const QString& emitted)
+{
+    switch (e.k) {
+    case Expr::K::Null:
+        return true;
+    case Expr::K::Bind:
+        return emitted.startsWith(QLatin1Char('?'));
+    case Expr::K::Number:
+        return emitted == e.text;   // not the exact reading of a long literal
+    case Expr::K::String:
+        return emitted.startsWith(QLatin1Char('\'')) || emitted == QLatin1String("NULL");
+    case Expr::K::Unary: {
+        // A sign on a number or a bind: SQLite's own negation.
+        if (e.args.size() != 1 || !e.args[0] || (e.args[0]->k != Expr::K::Number && e.args[0]->k != Expr::K::Bind)) return false;
+        if (e.text == QLatin1String("+")) return plainValue(*e.args[0], emitted);
+        return emitted.startsWith(QLatin1String("(-")) && emitted.endsWith(QLatin1Char(')')) && plainValue(*e.args[0], emitted.mid(2).chopped(1));
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void Emitter::insert(const SqlStatement& st)
 {
     const TableMeta& t = table(st.name, st.dbLink);
@@ -548,16 +573,25 @@ void Emitter::insert(const SqlStatement& st)
     QString s = QStringLiteral("INSERT INTO ") + tableSql(t) + QStringLiteral(" (") + colSql.join(QStringLiteral(", ")) + QStringLiteral(") ");
     if (!st.values.empty()) {
         QStringList rows;
+        // One row of plain values into a table of the main database, nothing filled by the engine.
+        bool oneRow = st.values.size() == 1 && extraVals.isEmpty() && t.dbAlias == QLatin1String("main");
         for (const auto& row : st.values) {
             if (row.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
             if (row.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
             QStringList vals;
             Scope scope;
-            for (size_t i = 0; i < row.size(); ++i) vals << assigned(t, *metas[i], expr(row[i], &scope, metas[i]->type));
+            for (size_t i = 0; i < row.size(); ++i) {
+                const Emitted v = expr(row[i], &scope, metas[i]->type);
+                bool unconverted = false;
+                vals << assigned(t, *metas[i], v, &unconverted);
+                oneRow = oneRow && unconverted && plainValue(*row[i], v.sql);
+            }
             vals << extraVals;
             rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         s += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
+        out_.oneRowInsert = oneRow;
+        out_.runsNoFunction = oneRow && !s.contains(QLatin1String("ORA_"));
     } else {
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));

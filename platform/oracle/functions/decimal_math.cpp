@@ -45,21 +45,20 @@ inline bool scaledAt(double value, int k, qint64& coef)
     return true;
 }
 
+constexpr auto kPow10i = [] {
+    std::array<i128, 39> t{};
+    t[0] = 1;
+    for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+}();
+
 i128 pow10i(int n)
 {
-    static const auto table = [] {
-        std::array<i128, 39> t{};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
-        return t;
-    }();
-    if (n >= 0 && n < int(table.size())) return table[size_t(n)];
+    if (n >= 0 && n < int(kPow10i.size())) return kPow10i[size_t(n)];
     i128 r = 1;
     while (n-- > 0) r *= 10;
     return r;
 }
-
-// ---- magnitudes as decimal digit strings without leading zeros ("" is zero)
 
 int compareMag(const std::string& a, const std::string& b)
 {
@@ -206,7 +205,9 @@ Decimal Decimal::normalized() const
     return d;
 }
 
-bool scaledInteger(double value, qint64& coef, int& scale)
+// Values of more places or of other sizes: the general reading.
+namespace {
+bool scaledIntegerSlow(double value, qint64& coef, int& scale)
 {
     if (!std::isfinite(value)) return false;
     if (value == 0) {
@@ -220,26 +221,6 @@ bool scaledInteger(double value, qint64& coef, int& scale)
         coef = qint64(value);
         scale = 0;
         return true;
-    }
-    // Amounts, quantities and rates have a few places: the first scale at which the double is that
-    // decimal's is its shortest one, found without the division loop below.
-    if (mag < 1e11) {
-        // Read at four places once; the whole number's trailing zeros give the shortest scale.
-        const double v = value * 1e4;
-        const double r = (v + 6755399441055744.0) - 6755399441055744.0;
-        if (std::fabs(v - r) <= std::fabs(v) * 1e-14) {
-            qint64 c = qint64(r);
-            int k = 4;
-            while (k > 0 && c % 10 == 0) {
-                c /= 10;
-                --k;
-            }
-            if (k > 0 && double(c) / kPow10[k] == value) {
-                coef = c;
-                scale = k;
-                return true;
-            }
-        }
     }
     // Scaled to 15 significant digits, the value of a decimal of up to 15 digits rounds to that
     // decimal's digits exactly (the product's error is far below one half); its trailing zeros
@@ -263,6 +244,41 @@ bool scaledInteger(double value, qint64& coef, int& scale)
     scale = k;
     return true;
 }
+} // namespace
+
+bool scaledInteger(double value, qint64& coef, int& scale)
+{
+    // Amounts, quantities and rates have a few places: read at four places once, the whole
+    // number's trailing zeros give the shortest scale, and the division checks that the double is
+    // that decimal's. (A whole number below 10^11 is read exactly here too.)
+    const double mag = std::fabs(value);
+    if (mag < 1e11 && mag >= 1e-7) {
+        const double v = value * 1e4;
+        const double r = (v + 6755399441055744.0) - 6755399441055744.0;
+        if (std::fabs(v - r) <= std::fabs(v) * 1e-14) [[likely]] {
+            qint64 c = qint64(r);
+            int k = 4;
+            if (c % 100 == 0) {
+                c /= 100;
+                k = 2;
+                if (c % 100 == 0) {
+                    c /= 100;
+                    k = 0;
+                }
+            }
+            if (k > 0 && c % 10 == 0) {
+                c /= 10;
+                --k;
+            }
+            if (double(c) / kPow10[k] == value) [[likely]] {
+                coef = c;
+                scale = k;
+                return true;
+            }
+        }
+    }
+    return scaledIntegerSlow(value, coef, scale);
+}
 
 bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scale)
 {
@@ -277,6 +293,24 @@ bool exactQuotient(qint64 ca, int sa, qint64 cb, int sb, qint64& coef, int& scal
         if (s < -18) return false;
         n *= u128(pow10i(-s));
         s = 0;
+    }
+    // A divisor that is a power of ten (an amount over 100): the dividend's trailing zeros say
+    // how far the loop below would scale it, without dividing.
+    if (n <= u128(kMaxExactCoef) && d <= u128(kPow10i[18])) {
+        int m = 0;
+        while (m <= 18 && kPow10i[size_t(m)] != i128(d)) ++m;
+        if (m <= 18) {
+            quint64 q = quint64(n);
+            int t = 0;
+            while (t < m && q % 10 == 0) {
+                q /= 10;
+                ++t;
+            }
+            if (m - t > 15) return false;
+            coef = negative ? -qint64(q) : qint64(q);
+            scale = s + m - t;
+            return true;
+        }
     }
     constexpr u128 kLimit = u128(1) << 100;   // n times 10 stays in 128 bits
     for (int k = 0; k <= 15; ++k, ++s) {
@@ -558,9 +592,19 @@ const NlsSettings& nlsOf(sqlite3_context* ctx) { return *static_cast<const NlsSe
 
 // What the aggregates of one connection share (SQLite steps a connection on one thread at a
 // time): the NLS settings and the amount read last.
+// The last double read at a given number of places: SUM and AVG of one amount, and a product's
+// factor, read it one after another at the same places.
+struct LastAt {
+    quint64 bits = 0;
+    int places = -1;
+    bool ok = false;
+    qint64 coef = 0;
+};
+
 struct AggregateShared {
     const NlsSettings* nls;
     LastScaled last;
+    LastAt lastAt;
 };
 
 AggregateShared& sharedOf(sqlite3_context* ctx) { return *static_cast<AggregateShared*>(sqlite3_user_data(ctx)); }
@@ -620,6 +664,9 @@ struct SumState {
     i128 sum = 0;
     int scale = 0;
     qint64 count = 0;
+    // SUM(a * b): the places each factor was read at so far (-1 before the first), tried first on
+    // the next row, as the factors of one column mostly keep their places.
+    int placesA = -1, placesB = -1;
     Decimal* slow = nullptr;
     ~SumState() { delete slow; }
 };
@@ -668,7 +715,7 @@ bool addExact(SumState& st, i128 coef, int k)
     return true;
 }
 
-SumState* sumStateOrError(sqlite3_context* ctx)
+[[gnu::noinline]] SumState* newSumState(sqlite3_context* ctx)
 {
     SumState* st = nullptr;
     try {
@@ -679,23 +726,47 @@ SumState* sumStateOrError(sqlite3_context* ctx)
     return st;
 }
 
-// value * 10^scale as a whole number, when the value has no more than `scale` places.
-bool sumScaled(double value, int scale, qint64& coef, LastScaled* last)
+// The group's state, made at its first row.
+inline SumState* sumStateOrError(sqlite3_context* ctx)
 {
-    qint64 c;
-    int k;
-    if (scaledIntegerOnce(value, c, k, last)) {
-        if (k > scale) return false;
-        const i128 r = i128(c) * pow10i(scale - k);
-        if (r > kMaxExactCoef || r < -kMaxExactCoef) return scaledAt(value, scale, coef);
-        coef = qint64(r);
-        return true;
+    auto** p = static_cast<SumState**>(sqlite3_aggregate_context(ctx, int(sizeof(SumState*))));
+    if (p && *p) [[likely]] return *p;
+    return newSumState(ctx);
+}
+
+// A double operand (of no carried digits) at `places` places as a whole number, when it has no more.
+inline bool doubleAt(sqlite3_value* v, int places, qint64& coef, LastAt& last)
+{
+    if (places > 21 || sqlite3_value_subtype(v) != 0) return false;
+    const double value = sqlite3_value_double(v);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == last.bits && places == last.places) {
+        coef = last.coef;
+        return last.ok;
     }
-    return scaledAt(value, scale, coef);
+    const bool ok = scaledAt(value, places, coef);
+    last = {bits, places, ok, ok ? coef : 0};
+    return ok;
 }
 
 void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
 {
+    // After the first amounts the sum has their scale: a double of no more places is added as it
+    // reads at that scale (the same whole number its own shortest scale gives, scaled up).
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        SumState* st = sumStateOrError(ctx);
+        if (!st) return;
+        qint64 c;
+        if (st->exact && doubleAt(v, st->scale, c, sharedOf(ctx).lastAt)) {
+            const i128 sum = st->sum + i128(c) * sign;
+            if (sum <= kSumLimit && sum >= -kSumLimit) {
+                st->sum = sum;
+                st->count += sign;
+                return;
+            }
+        }
+    }
     if (isNullArg(v)) return;
     SumState* st = sumStateOrError(ctx);
     if (!st) return;
@@ -704,16 +775,6 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
         st->count += sign;
         qint64 c;
         int k;
-        // After the first amounts the sum has their scale: a value of no more places is added as is.
-        // The amount's own scale (read once for the row's aggregates) tells whether it has no more places.
-        if (st->exact && st->scale > 0 && sqlite3_value_type(v) == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0
-            && sumScaled(sqlite3_value_double(v), st->scale, c, &shared.last)) {
-            const i128 add = i128(c) * sign;
-            if (st->sum + add <= kSumLimit && st->sum + add >= -kSumLimit) {
-                st->sum += add;
-                return;
-            }
-        }
         if (st->exact && fastOperand(v, c, k, &shared.last) && addExact(*st, i128(c) * sign, k)) return;
         toSlow(*st);
         const Decimal d = valueDecimal(v, *shared.nls);
@@ -728,16 +789,31 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
 // factor is Null adds nothing, as its product is Null; other factors take ORA_MUL's decimal path.
 void accumulateProduct(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int sign)
 {
+    qint64 ca, cb;
+    // Both factors read at the places of the rows before: their product at the sum of those.
+    if (sqlite3_value_type(a) == SQLITE_FLOAT && sqlite3_value_type(b) == SQLITE_FLOAT) {
+        SumState* st = sumStateOrError(ctx);
+        if (!st) return;
+        if (st->exact && st->placesA >= 0) {
+            LastAt& last = sharedOf(ctx).lastAt;
+            if (doubleAt(a, st->placesA, ca, last) && doubleAt(b, st->placesB, cb, last)
+                && addExact(*st, i128(ca) * cb * sign, st->placesA + st->placesB)) {
+                st->count += sign;
+                return;
+            }
+        }
+    }
     if (isNullArg(a) || isNullArg(b)) return;
     SumState* st = sumStateOrError(ctx);
     if (!st) return;
     AggregateShared& shared = sharedOf(ctx);
     try {
-        qint64 ca, cb;
         int sa, sb;
         const bool fast = fastOperand(a, ca, sa, &shared.last) && fastOperand(b, cb, sb, &shared.last);
         if (fast && addExact(*st, i128(ca) * cb * sign, sa + sb)) {
             st->count += sign;
+            st->placesA = std::max(st->placesA, sa);
+            st->placesB = std::max(st->placesB, sb);
             return;
         }
         Decimal product;
@@ -993,7 +1069,7 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_FIT_NUMBER", 3, flags, nls, fitNumberFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_FIT_TEXT", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitTextFn, nullptr, nullptr, nullptr);
     // The aggregates' shared part lives as long as their registrations: the last one frees it.
-    auto* shared = new AggregateShared{static_cast<const NlsSettings*>(nls), {}};
+    auto* shared = new AggregateShared{static_cast<const NlsSettings*>(nls), {}, {}};
     const int aggregate = SQLITE_UTF8 | SQLITE_SUBTYPE;
     sqlite3_create_window_function(db, "ORA_SUM", 1, aggregate, shared, sumStep, sumFinal<false>, sumValue<false>, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, aggregate, shared, sumStep, sumFinal<true>, sumValue<true>, sumInverse, nullptr);

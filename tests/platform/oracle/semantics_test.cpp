@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -539,6 +540,36 @@ TEST_F(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
     EXPECT_EQ(error(QStringLiteral("SELECT SUM(A * T) FROM KORVEL_MAT.FATOR WHERE GRUPO = 6")).left(9), QStringLiteral("ORA-01722"));
 }
 
+// The factors of a column mostly keep their places from row to row, and the sum reads them at
+// those places first; where a factor takes more or fewer places, or the places move from one
+// factor to the other, the sums must still be the products added one by one.
+TEST_F(Semantics, SumsOfProductsAgreeAsTheFactorsPlacesChange)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.FATOR_ORDEM (ID NUMBER, A NUMBER, B NUMBER)"));
+    const struct { const char* what; std::vector<std::pair<const char*, const char*>> fatores; const char* soma; const char* media; } casos[] = {
+        {"places widen", {{"1.5", "2"}, {"2.25", "0.5"}, {"0.125", "0.001"}}, "4,125125", "1,37504166666666666666666666666666666667"},
+        {"places narrow", {{"0.125", "0.001"}, {"1.5", "2"}, {"3", "4"}}, "15,000125", "5,00004166666666666666666666666666666667"},
+        {"places move between the factors", {{"1.5", "3.5"}, {"2.5", "0.25"}, {"0.5", "7.5"}}, "9,625", "3,20833333333333333333333333333333333333"},
+        {"a factor of many places after short ones", {{"1.1", "1.1"}, {"0.1234567", "3.3"}, {"2.2", "1.1"}}, "4,03740711", "1,34580237"},
+        {"signs and whole numbers", {{"-1.25", "4"}, {"7", "-0.5"}, {"-0.75", "-0.75"}}, "-7,9375", "-2,64583333333333333333333333333333333333"},
+        {"Null factors", {{"1.5", ""}, {"", "2"}, {"2.5", "2.5"}}, "6,25", "6,25"},
+        {"beyond the exact sum, then amounts", {{"100000000000000000000", "100000000000000000000"}, {"0.1", "0.25"}},
+         "1E+40", "5000000000000000000000000000000000000000"},
+    };
+    const QString sql = QStringLiteral("SELECT TO_CHAR(SUM(A * B%1)), TO_CHAR(AVG(A * B%1)) FROM KORVEL_MAT.FATOR_ORDEM");
+    for (const auto& c : casos) {
+        s->execute(QStringLiteral("DELETE FROM KORVEL_MAT.FATOR_ORDEM"));
+        int id = 0;
+        for (const auto& [a, b] : c.fatores) {
+            const auto number = [](const char* t) { return *t ? QString::fromLatin1(t) : QStringLiteral("NULL"); };
+            s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FATOR_ORDEM VALUES (%1, %2, %3)").arg(++id).arg(number(a), number(b)));
+        }
+        const QStringList fused = rows(sql.arg(QString())), general = rows(sql.arg(QStringLiteral(" + 0")));
+        EXPECT_EQ(fused, general) << c.what;
+        EXPECT_EQ(fused, QStringList{QStringLiteral("%1|%2").arg(QString::fromLatin1(c.soma), QString::fromLatin1(c.media))}) << c.what;
+    }
+}
+
 // A quotient that is a short decimal is found in machine integers; it must be the long
 // division's, sign, scale and type included, and one that is not short still takes Oracle's digits.
 TEST_F(Semantics, QuotientsAreExactDecimals)
@@ -556,6 +587,42 @@ TEST_F(Semantics, QuotientsAreExactDecimals)
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 12345 / 100 FROM DUAL")).AsFloat(), 123.45);
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 1 / 0.25 FROM DUAL")).type(), Variant::Type::Integer);
     runErrors(*this, {{"a zero divisor of places", "SELECT 1.5 / 0.0 FROM DUAL", {}, "ORA-01476"}});
+}
+
+// A quotient over a power of ten is found from the dividend's trailing zeros: it must be the long
+// division's decimal wherever the machine-integer quotient gives one, and give none where the
+// quotient has more than 15 digits or places the general path alone reaches.
+TEST(DecimalQuotient, AQuotientOverAPowerOfTenIsTheLongDivisions)
+{
+    using oracle::detail::Decimal;
+    auto decimal = [](qint64 coef, int scale) {
+        Decimal d = Decimal::fromInteger(coef);
+        d.point -= scale;
+        return d;
+    };
+    const qint64 dividends[] = {0, 1, -1, 7, 10, 100, 12345, -12300, 1000000, 999999999999999, -999999999999999, 1000000000000000, 123456789012345000};
+    int found = 0;
+    quint32 seed = 99;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const qint64 ca = i < int(std::size(dividends)) ? dividends[i] : qint64(seed >> 3) % (seed & 1 ? 1000000000000000LL : 100000LL) * (seed & 2 ? -1 : 1);
+        const int sa = int(seed >> 8) % 8, sb = int(seed >> 12) % 8, m = int(seed >> 16) % 19;
+        const qint64 cb = qint64(std::pow(10.0, m) + 0.5) * (seed & 4 ? -1 : 1);
+        qint64 coef = 0;
+        int scale = 0;
+        if (!oracle::detail::exactQuotient(ca, sa, cb, sb, coef, scale)) {
+            // No short quotient: the long division's has more than 15 digits (its trailing zeros
+            // included) or more places than the scaling reaches.
+            const Decimal q = oracle::detail::divide(decimal(ca, sa), decimal(cb, sb));
+            const int digits = std::max(int(q.digits.size()), q.point), places = std::max(0, int(q.digits.size()) - q.point);
+            EXPECT_TRUE(digits > 15 || places > 15 + std::max(0, sa - sb)) << ca << "e-" << sa << " / " << cb << "e-" << sb;
+            continue;
+        }
+        ++found;
+        ASSERT_EQ(oracle::detail::compare(decimal(coef, scale), oracle::detail::divide(decimal(ca, sa), decimal(cb, sb))), 0)
+            << ca << "e-" << sa << " / " << cb << "e-" << sb << " gave " << coef << "e-" << scale;
+    }
+    EXPECT_GT(found, 15000);
 }
 
 // The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
@@ -582,6 +649,47 @@ TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
         ASSERT_TRUE(scale == 0 || coef % 10 != 0) << value;
     }
     EXPECT_GT(read, 150000);
+    // Against the shortest decimal that reads back as the same double (an independent reading):
+    // amounts of up to 15 digits at every scale, whole numbers about the fast reading's bound,
+    // and the ends of the range it reads.
+    auto shortest = [](double value, qint64& coef, int& scale) {
+        char buf[64];
+        const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+        const std::string text(buf, end);   // d.ddde[+-]xx
+        const size_t e = text.find('e');
+        std::string digits;
+        for (size_t i = 0; i < e; ++i)
+            if (std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
+        const int exponent = std::stoi(text.substr(e + 1));
+        if (digits.size() > 15) return false;
+        scale = int(digits.size()) - 1 - exponent;
+        coef = std::stoll(digits) * (value < 0 ? -1 : 1);
+        while (scale < 0) {
+            coef *= 10;
+            ++scale;
+        }
+        return true;
+    };
+    std::vector<double> values = {1e11 - 1, 1e11 - 0.5, 99999999999.9999, 1e11, 1e11 + 0.25, 1e-7, 1.5e-7, 9.9e-8, 0.00012345, 0.0001,
+                                  -0.0001, 12345678.1234, 1234567.12345, 0.99995, 5.00005, 10000, 100000, 123.4, -8.1, 2.675};
+    seed = 4242;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int places = int(seed % 9);
+        const qint64 magnitude = qint64(seed >> 4) * ((seed & 8) ? 7919 : 1) % (seed & 2 ? 100000000000000LL : 1000000LL);
+        values.push_back((seed & 1 ? -1.0 : 1.0) * double(magnitude) / std::pow(10.0, places));
+    }
+    for (double value : values) {
+        qint64 coef = 0, refCoef = 0;
+        int scale = 0, refScale = 0;
+        const bool ok = oracle::detail::scaledInteger(value, coef, scale);
+        const bool inRange = value == 0 || (std::fabs(value) >= 1e-7 && std::fabs(value) < 1e15);
+        const bool refOk = inRange && shortest(value, refCoef, refScale) && std::llabs(refCoef) <= 999999999999999LL;
+        ASSERT_EQ(ok, refOk) << value;
+        if (ok && value != 0) {
+            ASSERT_EQ(std::make_pair(coef, scale), std::make_pair(refCoef, refScale)) << value;
+        }
+    }
     // Doubles of no short decimal: a sum's binary noise.
     for (double noisy : {0.1 + 0.2, 1.1 * 1.1, 0.7 + 0.1 + 0.1}) {
         qint64 coef;

@@ -211,6 +211,85 @@ TEST_P(Where, ARowidAnOpenTransactionFreedIsNotReused)
     EXPECT_EQ(rowsOf(*a), QStringList({"1=10", "2=20", "3=30", "4=41", "11=10", "12=20"}));
 }
 
+// Every form of INSERT, the one row of binds and constants that records its row itself and the
+// forms that run functions, conversions, a sequence, a query or a block's loop: the other session
+// cannot change the open rows, a savepoint's rollback takes back only what came after it, and the
+// rollback restores the table exactly.
+TEST_P(Where, EveryFormOfInsertHoldsItsRowsAndRollsBackExactly)
+{
+    a->execute("CREATE SEQUENCE KORVEL.SQ_T START WITH 50");
+    const struct { const char* insert; int rows; } cases[] = {
+        {"INSERT INTO KORVEL.T VALUES (:1, :2)", 1},
+        {"INSERT INTO KORVEL.T (V, K) VALUES (-7, 5)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, NULL)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, '12,5')", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, 1234567890.12345678)", 1},
+        {"INSERT INTO KORVEL.T VALUES (5, ABS(-3))", 1},
+        {"INSERT INTO KORVEL.T VALUES (KORVEL.SQ_T.NEXTVAL, 1)", 1},
+        {"INSERT INTO KORVEL.T SELECT K + 10, V FROM KORVEL.T WHERE K <= 2", 2},
+        {"INSERT INTO KORVEL.T SELECT K + 10, V FROM KORVEL.T WHERE 1 = 0", 0},
+        {"BEGIN FOR i IN 5 .. 7 LOOP INSERT INTO KORVEL.T VALUES (i, i / 100); END LOOP; END;", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.insert);
+        const QStringList before = rowsOf(*a);
+        auto st = a->prepare(QString::fromLatin1(c.insert));
+        if (!st->parameterNames().isEmpty()) {
+            st->bind(0, 5);
+            st->bind(1, 50);
+        }
+        st->execute();
+        const QStringList after = rowsOf(*a);
+        EXPECT_EQ(after.size(), before.size() + c.rows);
+        EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = 0 WHERE K > 3"), c.rows ? 54 : 0) << "a's open rows are held";
+        EXPECT_EQ(rowsOf(*b), after);
+        a->execute("SAVEPOINT DEPOIS");
+        a->execute("INSERT INTO KORVEL.T VALUES (99, 99)");
+        a->execute("ROLLBACK TO DEPOIS");
+        EXPECT_EQ(rowsOf(*a), after);
+        a->rollback();
+        EXPECT_EQ(rowsOf(*b), before);
+        EXPECT_EQ(codeOf(*b, "UPDATE KORVEL.T SET V = V + 1 WHERE K <= 3"), 0) << "nothing is held after the rollback";
+        b->rollback();
+    }
+}
+
+// A row of plain values is written without the session's settings being taken up (nothing it runs
+// reads them): statements of two sessions of different settings, prepared first and run with plain
+// rows between them, still convert and show numbers by their own session's.
+TEST_P(Where, PlainRowsBetweenSessionsLeaveEachItsSettings)
+{
+    b->nls().decimalChar = QLatin1Char('.');
+    b->nls().groupChar = QLatin1Char(',');
+    auto plainA = a->prepare("INSERT INTO KORVEL.T VALUES (:1, :2)");
+    auto plainB = b->prepare("INSERT INTO KORVEL.T VALUES (:1, 1)");
+    auto textB = b->prepare("INSERT INTO KORVEL.T VALUES (:1, TO_NUMBER('2.5'))");
+    auto textA = a->prepare("INSERT INTO KORVEL.T VALUES (:1, TO_NUMBER('3,5'))");
+    auto showA = a->prepare("SELECT TO_CHAR(SUM(V) / 10) FROM KORVEL.T");
+    auto showB = b->prepare("SELECT TO_CHAR(SUM(V) / 10) FROM KORVEL.T");
+    auto run = [](Statement& st, int k) {
+        if (!st.parameterNames().isEmpty()) st.bind(0, k);
+        if (st.parameterNames().size() > 1) st.bind(1, k * 10);
+        st.execute();
+        QString shown;
+        if (st.isQuery() && st.next()) shown = st.value(0).AsString();
+        return shown;
+    };
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("6"));
+    run(*plainA, 5);
+    run(*textB, 6);
+    run(*plainB, 7);
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("11,35"));
+    run(*plainA, 8);
+    run(*textA, 9);
+    run(*plainB, 10);
+    EXPECT_EQ(run(*showB, 0), QStringLiteral("19.8"));
+    run(*plainA, 11);
+    EXPECT_EQ(run(*showA, 0), QStringLiteral("30,8"));
+    a->rollback();
+    b->rollback();
+}
+
 // The same in a table without keys, where each one-row INSERT records its row itself: the row goes
 // to a fresh rowid, the deleted row comes back with the rollback, and a second session's open
 // insert stays its own (another cannot change it).
