@@ -609,6 +609,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         }
     }
     case Expr::K::Subquery: {
+        if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
         QueryResult q = query(*e.sub, scope);
         TypeInfo t;
         if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
@@ -697,7 +698,12 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     auto st = std::make_shared<sql::Statement>();
     st->k = sql::Statement::K::Select;
     st->query = std::make_shared<sql::Query>(q);
-    return translate(sqlText, st, catalog);
+    auto t = std::make_shared<Translation>();
+    t->ast = st;
+    Emitter em(sqlText, catalog, *t);
+    em.keepLookupsAsSubqueries();
+    em.statement(*st);
+    return t;
 }
 
 } // namespace oracle
