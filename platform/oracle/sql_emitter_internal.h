@@ -204,6 +204,8 @@ private:
     std::optional<Emitted> uniqueLookup(const Query& q, Scope* scope);
     QString singleRowSql(const sql::SelectItem& item, const Emitted& value, const TableMeta& t, const QString& alias, const QStringList& conds);
     bool readsOnlyOwn(const ExprP& e, const TableMeta& t, const QString& alias) const;
+    QString nullKeyGuard(const Query& q, Scope* scope);
+    static QString guarded(const QString& key, const QString& subquery);
     int joinWidth(const TableRef& r) const;
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     Emitted column(const Expr& e, Scope* scope);

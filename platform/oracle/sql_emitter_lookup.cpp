@@ -96,6 +96,18 @@ bool quoteInLiteral(const ExprP& e)
     return false;
 }
 
+// Whether a FROM item of the query block itself is named `name` (its alias, or its table's name).
+bool blockNames(const SelectCore& c, const QString& name)
+{
+    std::function<bool(const TableRef&)> names = [&](const TableRef& r) {
+        if (r.k == TableRef::K::Join) return (r.left && names(*r.left)) || (r.right && names(*r.right));
+        return sameName(r.alias, name) || (r.k == TableRef::K::Table && !r.name.isEmpty() && sameName(r.name.last(), name));
+    };
+    for (const auto& r : c.from)
+        if (names(*r)) return true;
+    return false;
+}
+
 } // namespace
 
 // The column of the subquery's own table that a column reference names, empty when it names
@@ -231,6 +243,7 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
     }
     if (!unique) return std::nullopt;
 
+    const QString guard = nullKeyGuard(q, scope);
     // Written here, in the order the query block writes them: the value, then the conditions.
     Scope own;
     own.parent = scope;
@@ -248,8 +261,8 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
         QString other;
         if (s.startsWith(QLatin1Char('(') + col + QStringLiteral(" = "))) other = s.mid(col.size() + 4, s.size() - col.size() - 5);
         else if (s.endsWith(QStringLiteral(" = ") + col + QLatin1Char(')'))) other = s.mid(1, s.size() - col.size() - 5);
-        else return Emitted{singleRowSql(item, value, t, alias, condSql), value.type};
-        if (other.contains(mark, Qt::CaseInsensitive)) return Emitted{singleRowSql(item, value, t, alias, condSql), value.type};
+        else return Emitted{guarded(guard, singleRowSql(item, value, t, alias, condSql)), value.type};
+        if (other.contains(mark, Qt::CaseInsensitive)) return Emitted{guarded(guard, singleRowSql(item, value, t, alias, condSql)), value.type};
     }
     const QString where = condSql.size() == 1 ? condSql[0] : QLatin1Char('(') + condSql.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 
@@ -261,7 +274,7 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
     for (const auto& e : conds) joinable = joinable && !namesSource(e, alias) && !quoteInLiteral(e);
     for (Scope* s = scope; joinable && s; s = s->parent)
         for (const auto& src : s->sources) joinable = joinable && !sameName(src.alias, alias);
-    if (!joinable) return Emitted{QStringLiteral("(SELECT %1 FROM %2 WHERE %3)").arg(value.sql, tableFromSql(t, alias), where), value.type};
+    if (!joinable) return Emitted{guarded(guard, QStringLiteral("(SELECT %1 FROM %2 WHERE %3)").arg(value.sql, tableFromSql(t, alias), where)), value.type};
 
     const QString placeholder = QStringLiteral("\"KRV$L\".");
     const QString on = QString(where).replace(mark, placeholder);
@@ -270,7 +283,7 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
     for (const auto& j : lookups_->joins)
         if (j.key == key) joined = j.alias;
     if (joined.isEmpty()) {
-        if (int(lookups_->joins.size()) >= lookups_->room) return Emitted{QStringLiteral("(SELECT %1 FROM %2 WHERE %3)").arg(value.sql, tableFromSql(t, alias), where), value.type};
+        if (int(lookups_->joins.size()) >= lookups_->room) return Emitted{guarded(guard, QStringLiteral("(SELECT %1 FROM %2 WHERE %3)").arg(value.sql, tableFromSql(t, alias), where)), value.type};
         joined = QStringLiteral("KRV$L%1").arg(lookups_->joins.size() + 1);
         lookups_->joins.push_back({key, joined, QStringLiteral(" LEFT JOIN %1 ON %2").arg(tableFromSql(t, joined), QString(on).replace(placeholder, quoteId(joined) + QLatin1Char('.')))});
     }
@@ -279,6 +292,39 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
     static const QRegularExpression bareColumn(QStringLiteral("^\"KRV\\$L[0-9]+\"\\.\"(?:[^\"]|\"\")*\"$"));
     if (bareColumn.match(renamed).hasMatch()) return Emitted{renamed, value.type};
     return Emitted{QStringLiteral("CASE WHEN %1.rowid IS NULL THEN NULL ELSE %2 END").arg(quoteId(joined), renamed), value.type};
+}
+
+// A column of the outer query that the subquery's WHERE must find equal to something: while it
+// is Null no row passes, and the subquery's value is Null (when it is no count) without running.
+QString Emitter::nullKeyGuard(const Query& q, Scope* scope)
+{
+    if (q.cores.size() != 1 || !scope) return QString();
+    const SelectCore& c = q.cores[0];
+    if (c.items.size() != 1 || c.items[0].expr->k == Expr::K::Star || !c.groupBy.empty() || c.having || c.connectBy) return QString();
+    const ExprP& item = c.items[0].expr;
+    if (hasAggregate(item)) {
+        // An aggregate of no rows: Null for these, 0 for a count, anything for an expression around it.
+        static const QStringList nullOverNoRows{QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("SUM"), QStringLiteral("AVG")};
+        if (item->k != Expr::K::Func || item->over || !nullOverNoRows.contains(item->text)) return QString();
+    }
+    std::vector<ExprP> conds;
+    conjunctsOf(c.where, conds);
+    for (const auto& cond : conds) {
+        if (cond->k != Expr::K::Compare || cond->text != QLatin1String("=")) continue;
+        for (const auto& side : cond->args) {
+            if (side->k != Expr::K::Column || side->parts.size() != 2 || side->outerJoin || !side->dbLink.isEmpty() || blockNames(c, side->parts[0])) continue;
+            const Source* src = findSource(scope, side->parts[0]);
+            if (!src) continue;
+            for (const auto& col : src->cols)
+                if (!col.hidden && sameName(col.name, side->parts[1])) return quoteId(src->alias) + QLatin1Char('.') + quoteId(col.name);
+        }
+    }
+    return QString();
+}
+
+QString Emitter::guarded(const QString& key, const QString& subquery)
+{
+    return key.isEmpty() ? subquery : QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE %2 END").arg(key, subquery);
 }
 
 // The general form of a scalar subquery, from its parts already written: ORA-01427 on a second row.

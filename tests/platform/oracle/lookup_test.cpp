@@ -251,3 +251,36 @@ TEST_F(UniqueLookups, AViewReadThroughAnOuterJoinStaysOneTable)
     sqlite3_finalize(plan);
     EXPECT_TRUE(lines.filter(QStringLiteral("MATERIALIZE")).isEmpty() && lines.filter(QStringLiteral("AUTOMATIC")).isEmpty()) << lines.join('\n').toStdString();
 }
+
+// A subquery whose WHERE equates an outer column that is Null finds no row: its value is Null
+// without running it, except where no rows still give a value (a count, NVL around a sum).
+TEST_F(UniqueLookups, ANullKeySkipsOnlyTheSubqueriesThatGiveNullOverNoRows)
+{
+    const struct {
+        const char* what;
+        const char* item;
+        const char* rows;   // items 1 to 4
+        bool guarded;
+    } cases[] = {
+        {"MIN", "(SELECT MIN(P.VALOR) FROM KORVEL_MAT.PRECO_N P WHERE P.CODIGO_EMPRESA = I.CODIGO_EMPRESA)", "10,5 10,5 <null> 11", true},
+        {"SUM with a filter", "(SELECT SUM(P.VALOR) FROM KORVEL_MAT.PRECO_N P WHERE P.CODIGO_MATERIAL > 0 AND I.CODIGO_EMPRESA = P.CODIGO_EMPRESA)",
+         "30,75 30,75 <null> 11", true},
+        {"one row of several tables", "(SELECT M.NOME FROM KORVEL_MAT.MARCA_N M, KORVEL_MAT.UNIDADE_N U WHERE M.ID_MARCA = I.ID_MARCA AND U.CODIGO = 'CX')",
+         "Acme <null> <null> Boreal", true},
+        {"a unique lookup", "NVL((SELECT U.FATOR FROM KORVEL_MAT.UNIDADE_K U WHERE U.CODIGO = I.UNIDADE), -1) + 0", "6 -1 -1 -1", true},
+        {"COUNT", "(SELECT COUNT(*) FROM KORVEL_MAT.PRECO_N P WHERE P.CODIGO_EMPRESA = I.CODIGO_EMPRESA)", "2 2 0 1", false},
+        {"NVL around SUM", "(SELECT NVL(SUM(P.VALOR), 0) FROM KORVEL_MAT.PRECO_N P WHERE P.CODIGO_EMPRESA = I.CODIGO_EMPRESA)", "30,75 30,75 0 11", false},
+        {"an inner column of the outer's name", "(SELECT MIN(I.VALOR) FROM KORVEL_MAT.PRECO_N I WHERE I.CODIGO_EMPRESA = I.CODIGO_MATERIAL)",
+         "<null> <null> <null> <null>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In an inline view, where a unique lookup stays a subquery.
+        const QString sql = QStringLiteral("SELECT * FROM (SELECT I.ID, %1 X FROM KORVEL_MAT.ITEM I) ORDER BY 1").arg(QString::fromUtf8(c.item));
+        QStringList got;
+        for (const QString& r : rows(sql)) got << r.section(QLatin1Char('|'), 1);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QString::fromUtf8(c.rows));
+        const QString text = sqlite(sql);
+        EXPECT_EQ(text.contains(QStringLiteral("IS NULL THEN NULL ELSE (SELECT")), c.guarded) << text.toStdString();
+    }
+}
