@@ -284,7 +284,15 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
         if (j.key == key) joined = j.alias;
     if (joined.isEmpty()) {
         if (int(lookups_->joins.size()) >= lookups_->room) return Emitted{guarded(guard, QStringLiteral("(SELECT %1 FROM %2 WHERE %3)").arg(value.sql, tableFromSql(t, alias), where)), value.type};
-        joined = QStringLiteral("KRV$L%1").arg(lookups_->joins.size() + 1);
+        // A name no table of the query block has.
+        auto taken = [&](const QString& name) {
+            for (const auto& src : scope->sources)
+                if (sameName(src.alias, name)) return true;
+            for (const auto& j : lookups_->joins)
+                if (j.alias == name) return true;
+            return false;
+        };
+        for (int n = 1; joined.isEmpty() || taken(joined); ++n) joined = QStringLiteral("KRV$L%1").arg(n);
         lookups_->joins.push_back({key, joined, QStringLiteral(" LEFT JOIN %1 ON %2").arg(tableFromSql(t, joined), QString(on).replace(placeholder, quoteId(joined) + QLatin1Char('.')))});
     }
     const QString renamed = QString(value.sql).replace(mark, quoteId(joined) + QLatin1Char('.'));

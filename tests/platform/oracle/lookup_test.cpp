@@ -172,6 +172,10 @@ TEST_F(UniqueLookups, GiveTheRowsOfTheSubqueryTheyReplace)
          "SELECT (SELECT U.DESCRICAO FROM KORVEL_MAT.UNIDADE_%T U WHERE U.CODIGO = I.UNIDADE) FROM KORVEL_MAT.ITEM I WHERE I.ID = 1"
          " UNION ALL SELECT (SELECT M.NOME FROM KORVEL_MAT.MARCA_%T M WHERE M.ID_MARCA = I.ID_MARCA) FROM KORVEL_MAT.ITEM I WHERE I.ID = 4",
          {"Caixa", "Boreal"}, true},
+        {"a table of the query named as the join would be",
+         "SELECT KRV$L1.ID, (SELECT U.DESCRICAO FROM KORVEL_MAT.UNIDADE_%T U WHERE U.CODIGO = KRV$L1.UNIDADE),"
+         " (SELECT M.NOME FROM KORVEL_MAT.MARCA_%T M WHERE M.ID_MARCA = KRV$L1.ID_MARCA) FROM KORVEL_MAT.ITEM KRV$L1 ORDER BY 1",
+         {"1|Caixa|Acme", "2|<null>|<null>", "3|<null>|<null>", "4|Quilo|Boreal"}, true},
         {"an alias that the query uses too",
          "SELECT U.ID, (SELECT U.DESCRICAO FROM KORVEL_MAT.UNIDADE_%T U WHERE U.CODIGO = 'KG') FROM KORVEL_MAT.ITEM U WHERE U.ID = 1",
          {"1|Quilo"}, false},
