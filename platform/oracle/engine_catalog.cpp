@@ -34,6 +34,81 @@ const TableMeta* Database::Impl::findTable(const QString& schema, const QString&
     return found;
 }
 
+// Index and view DDL moves the catalog version, so what was read under the current one still holds.
+void Database::Impl::currentShapeCache() const
+{
+    if (shapeCacheVersion == catalogVersion.load()) return;
+    uniqueKeyCache.clear();
+    viewWidthCache.clear();
+    shapeCacheVersion = catalogVersion.load();
+}
+
+int Database::Impl::viewWidth(const TableMeta& t) const
+{
+    if (t.kind != TableMeta::Kind::View || t.dbAlias != QLatin1String("main")) return 64;
+    currentShapeCache();
+    auto cached = viewWidthCache.constFind(t.sqliteName);
+    if (cached != viewWidthCache.constEnd()) return *cached;
+    // Each loop of SQLite's plan of a read of the view is a table (or a view it could not flatten).
+    int loops = 0;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray plan = (QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM main.") + quoteId(t.sqliteName)).toUtf8();
+    if (sqlite3_prepare_v2(db, plan.constData(), plan.size(), &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            if (detail && (std::strncmp(detail, "SCAN ", 5) == 0 || std::strncmp(detail, "SEARCH ", 7) == 0)) ++loops;
+        }
+    } else {
+        loops = 64;
+    }
+    sqlite3_finalize(st);
+    viewWidthCache.insert(t.sqliteName, std::max(loops, 1));
+    return std::max(loops, 1);
+}
+
+std::vector<QStringList> Database::Impl::uniqueKeys(const TableMeta& t) const
+{
+    if (t.kind != TableMeta::Kind::Table || t.dbAlias != QLatin1String("main")) return {};
+    currentShapeCache();
+    auto cached = uniqueKeyCache.constFind(t.sqliteName);
+    if (cached != uniqueKeyCache.constEnd()) return *cached;
+    auto rows = [this](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) row(st);
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+    std::vector<QStringList> keys;
+    // The primary key, also when it is the table's rowid (then it has no index of its own).
+    std::vector<std::pair<int, QString>> pk;
+    rows(QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteId(t.sqliteName)), [&](sqlite3_stmt* st) {
+        if (sqlite3_column_int(st, 5) > 0) pk.emplace_back(sqlite3_column_int(st, 5), text(st, 1));
+    });
+    if (!pk.empty()) {
+        std::sort(pk.begin(), pk.end());
+        QStringList cols;
+        for (const auto& c : pk) cols << c.second;
+        keys.push_back(cols);
+    }
+    // Unique indexes over plain columns; a partial one holds for some rows only.
+    QStringList indexes;
+    rows(QStringLiteral("PRAGMA main.index_list(%1)").arg(quoteId(t.sqliteName)), [&](sqlite3_stmt* st) {
+        if (sqlite3_column_int(st, 2) == 1 && sqlite3_column_int(st, 4) == 0) indexes << text(st, 1);
+    });
+    for (const QString& index : indexes) {
+        QStringList cols;
+        bool plain = true;
+        rows(QStringLiteral("PRAGMA main.index_info(%1)").arg(quoteId(index)), [&](sqlite3_stmt* st) {
+            if (sqlite3_column_int(st, 1) < 0 || sqlite3_column_type(st, 2) == SQLITE_NULL) plain = false;
+            else cols << text(st, 2);
+        });
+        if (plain && !cols.isEmpty()) keys.push_back(cols);
+    }
+    uniqueKeyCache.insert(t.sqliteName, keys);
+    return keys;
+}
+
 void Database::Impl::addTableMeta(std::shared_ptr<TableMeta> t)
 {
     const QString key = t->dbAlias + QLatin1Char(':') + t->schema + QLatin1Char('.') + t->name;
@@ -433,6 +508,8 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             const QString schema = schemaOf(st.name, t->schema);
             exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(),
                  quoteId(schema + QLatin1Char('.') + st.name.last()), quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
+            // A translation may rest on the table's unique keys.
+            ++catalogVersion;
             break;
         }
         case K::AlterTableAdd: {
@@ -449,6 +526,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
                     for (const auto& c : cols) q << quoteId(c);
                     exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion.load()).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
                 }
+                ++catalogVersion;
                 break;
             }
             // Stored columns must stay in order: the session column of a temporary table is last
@@ -509,6 +587,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
             if (st.objectKind == QLatin1String("INDEX")) {
                 const QString schema = schemaOf(st.name, currentSchemaName);
                 exec(QStringLiteral("DROP INDEX ") + quoteId(schema + QLatin1Char('.') + st.name.last()));
+                ++catalogVersion;
                 break;
             }
             const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());

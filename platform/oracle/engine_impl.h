@@ -554,6 +554,13 @@ struct Database::Impl : public Catalog {
     bool hasSequence(const QString& qualifiedName) const override { return sequences.contains(qualifiedName.toUpper()); }
     QString currentSchema() const override { return currentSchemaName; }
     const Registry& registry() const override { return reg; }
+    std::vector<QStringList> uniqueKeys(const TableMeta& t) const override;
+    int viewWidth(const TableMeta& t) const override;
+    // By SQLite table name, for the catalog version they were read under.
+    mutable QHash<QString, std::vector<QStringList>> uniqueKeyCache;
+    mutable QHash<QString, int> viewWidthCache;
+    mutable quint64 shapeCacheVersion = 0;
+    void currentShapeCache() const;
 
     void exec(const QString& sql);
     void bootstrap();

@@ -91,6 +91,12 @@ public:
     virtual bool hasSequence(const QString& qualifiedName) const = 0;
     virtual QString currentSchema() const = 0;
     virtual const Registry& registry() const = 0;
+    // The column sets of a base table that no two rows share (its primary key and unique keys),
+    // as the database enforces them; none when it cannot tell.
+    virtual std::vector<QStringList> uniqueKeys(const TableMeta&) const { return {}; }
+    // At most how many tables a view brings into the join of a query that reads it, once SQLite
+    // has flattened it; the most a join may hold when it cannot tell.
+    virtual int viewWidth(const TableMeta&) const { return 64; }
 };
 
 // Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on

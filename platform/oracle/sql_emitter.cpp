@@ -609,6 +609,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         }
     }
     case Expr::K::Subquery: {
+        if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
+        const QString guard = nullKeyGuard(*e.sub, scope);
         QueryResult q = query(*e.sub, scope);
         TypeInfo t;
         if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
@@ -618,8 +620,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (oneRow)
             for (const auto& it : e.sub->cores[0].items) oneRow = oneRow && hasAggregate(it.expr);
         if (q.columns.size() == 1 && !oneRow)
-            return {QStringLiteral("(SELECT ORA_SINGLE_ROW(\"KRV$S\".%1) FROM (%2) AS \"KRV$S\")").arg(quoteId(q.columns[0].name), q.sql), t};
-        return {QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
+            return {guarded(guard, QStringLiteral("(SELECT ORA_SINGLE_ROW(\"KRV$S\".%1) FROM (%2) AS \"KRV$S\")").arg(quoteId(q.columns[0].name), q.sql)), t};
+        return {q.columns.size() == 1 ? guarded(guard, QLatin1Char('(') + q.sql + QLatin1Char(')')) : QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
     }
     case Expr::K::Exists:
         return {QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub, scope).sql), {ColumnType::Number}};
@@ -697,7 +699,12 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     auto st = std::make_shared<sql::Statement>();
     st->k = sql::Statement::K::Select;
     st->query = std::make_shared<sql::Query>(q);
-    return translate(sqlText, st, catalog);
+    auto t = std::make_shared<Translation>();
+    t->ast = st;
+    Emitter em(sqlText, catalog, *t);
+    em.keepLookupsAsSubqueries();
+    em.statement(*st);
+    return t;
 }
 
 } // namespace oracle

@@ -6,8 +6,10 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 namespace oracle::emitsql {
 
@@ -77,6 +79,9 @@ public:
     Emitter(const QString& text, const Catalog& cat, Translation& out) : text_(text), cat_(cat), out_(out) {}
 
     void statement(const SqlStatement& st);
+    // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
+    // flattens a view read on the optional side of an outer join only while it reads one table.
+    void keepLookupsAsSubqueries() { lookupJoinsAllowed_ = false; }
 
 private:
     const QString& text_;
@@ -85,6 +90,20 @@ private:
     int aliasCounter_ = 0;
     QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
     QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
+    int queryDepth_ = 0;           // 1 in the statement's own query blocks
+    bool lookupJoinsAllowed_ = true;
+    // The LEFT JOINs that the unique lookups of a select list become (see sql_emitter_lookup.cpp).
+    struct LookupJoins {
+        struct Join {
+            QString key;     // the table and the ON text with the alias left out
+            QString alias;
+            QString sql;
+        };
+        Scope* scope = nullptr;   // the query block whose select list is being written
+        std::vector<Join> joins;
+        int room = 0;             // how many more tables SQLite's join may take
+    };
+    LookupJoins* lookups_ = nullptr;
 
     [[noreturn]] void unsupported(const QString& what) const
     {
@@ -180,6 +199,14 @@ private:
         QString sql;
         TypeInfo type;
     };
+    // A scalar subquery reading one row of a table by a unique key, written without the check for
+    // a second row, or as a LEFT JOIN of its query block; none for any other subquery.
+    std::optional<Emitted> uniqueLookup(const Query& q, Scope* scope);
+    QString singleRowSql(const sql::SelectItem& item, const Emitted& value, const TableMeta& t, const QString& alias, const QStringList& conds);
+    bool readsOnlyOwn(const ExprP& e, const TableMeta& t, const QString& alias) const;
+    QString nullKeyGuard(const Query& q, Scope* scope);
+    static QString guarded(const QString& key, const QString& subquery);
+    int joinWidth(const TableRef& r) const;
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     Emitted column(const Expr& e, Scope* scope);
     QString logicalChain(const Expr& e, Scope* scope);

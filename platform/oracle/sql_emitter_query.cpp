@@ -378,7 +378,27 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         limit.clear();
         if (rownumAggregated) rownumSql_ = quoteId(scope.sources[0].alias) + QStringLiteral(".\"KRV$ROWNUM\"");
     }
+    // The unique lookups of the statement's own select list join its FROM (not those of a view,
+    // an inline view or a subquery, nor where grouping or row numbers see the rows).
+    LookupJoins lookups;
+    lookups.scope = &scope;
+    bool rownumItems = false;
+    for (const auto& it : c.items) rownumItems = rownumItems || hasRownum(it.expr);
+    if (lookupJoinsAllowed_ && queryDepth_ == 1 && !parent && !grouped && !c.having && limit.isEmpty() && !rownumAggregated && !rownumItems
+        && rownumSql_.isEmpty()) {
+        int width = 0;
+        for (const auto& r : c.from) width += joinWidth(*r);
+        lookups.room = std::min(32, 56 - width);
+    }
+    struct Sink {
+        LookupJoins*& current;
+        LookupJoins* outer;
+        Sink(LookupJoins*& c, LookupJoins* mine) : current(c), outer(c) { current = mine; }
+        ~Sink() { current = outer; }
+    };
     QStringList items;
+    std::optional<Sink> sink;
+    if (lookups.room > 0) sink.emplace(lookups_, &lookups);
     for (const auto& it : c.items) {
         if (it.expr->k == Expr::K::Star) {
             for (const auto& src : scope.sources) {
@@ -406,6 +426,8 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         items << e.sql + QStringLiteral(" AS ") + quoteId(name);
         columns.push_back({name, e.type.type, e.type.size, e.type.scale});
     }
+    sink.reset();
+    for (const auto& j : lookups.joins) from += j.sql;
     // Beside aggregates, a select item or HAVING may read only the GROUP BY expressions (columns
     // of an outer query block are constants here).
     bool aggregated = !c.groupBy.empty() || (c.having && hasAggregate(c.having));
@@ -467,6 +489,11 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
 
 Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
 {
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth{queryDepth_};
     QueryResult r;
     if (q.cores.size() == 1) {
         QString order, limit;

@@ -450,4 +450,74 @@ TEST(FrameworkStatements, RunOnTheSchemaWithTheDemoData) {
     EXPECT_EQ(s.execute(QStringLiteral("DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("Chave"), 3}}), 2);
 }
 
+// The item grid's book entries: the accounting value by the taxation type of the item's ICMS and
+// IPI codes (taxed when the code has none or is unknown), and the PIS/COFINS credit by the
+// hundreds of its credit type, at each edge of the groups.
+TEST(Schema, TheItemBookViewsSplitByTaxationTypeAndCreditGroup) {
+    auto fresh = createFreshDatabase();
+    oracle::Session& s = *fresh.session;
+    for (const char* sql : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('040', 2)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('090', 3)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('060', NULL)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 1)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO) VALUES ('52', 2)",
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO) VALUES ('99', 3)",
+         })
+        s.execute(QString::fromUtf8(sql));
+    const struct {
+        int item;
+        const char *total, *ipi, *frete, *despesas, *st, *desconto, *baseIcms, *baseIpi, *cst, *cstIpi, *tipoCredito, *basePis, *baseCofins;
+    } itens[] = {
+        {1, "100", "10", "5", "2", "3", "1", "80", "60", "000", "50", NULL, "100", "100"},
+        {2, "50", NULL, NULL, NULL, NULL, NULL, NULL, NULL, "040", "52", "99", "100", NULL},
+        {3, "70", NULL, NULL, NULL, NULL, NULL, "70", NULL, "090", "99", "100", NULL, "100"},
+        {4, "30", NULL, NULL, NULL, NULL, NULL, "50", NULL, "060", NULL, "199", "100", "100"},
+        {5, "20", NULL, NULL, NULL, NULL, NULL, "5", NULL, "ZZZ", "77", "200", "100", "100"},
+        {6, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "299", "100", "100"},
+        {7, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "300", "100", "100"},
+        {8, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "399", "100", "100"},
+        {9, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "400", "100", "100"},
+        {10, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "-150", "100", "100"},
+        {11, "10", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "101", "0", NULL},
+    };
+    auto valor = [](const char* v) { return v ? Variant(QString::fromLatin1(v)) : Variant(); };
+    for (const auto& i : itens) {
+        s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL, VALOR_IPI,"
+                                 " VALOR_FRETE, DESPESAS_ACESSORIAS, VALOR_ICMS_ST, DESCONTO_NOTA, BASE_CALCULO_ICMS, BASE_CALCULO_IPI,"
+                                 " CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI, CODIGO_TIPO_CREDITO, BASE_CALCULO_PIS, BASE_CALCULO_COFINS,"
+                                 " VALOR_PIS_NFE, VALOR_COFINS_NFE) VALUES (:ITEM, 1, TO_NUMBER(:T), TO_NUMBER(:IPI), TO_NUMBER(:F), TO_NUMBER(:D),"
+                                 " TO_NUMBER(:ST), TO_NUMBER(:DESC), TO_NUMBER(:BI), TO_NUMBER(:BIPI), :CST, :CSTIPI, TO_NUMBER(:TC), TO_NUMBER(:BP),"
+                                 " TO_NUMBER(:BC), 1.65, 7.6)"),
+                  {{"ITEM", i.item}, {"T", valor(i.total)}, {"IPI", valor(i.ipi)}, {"F", valor(i.frete)}, {"D", valor(i.despesas)},
+                   {"ST", valor(i.st)}, {"DESC", valor(i.desconto)}, {"BI", valor(i.baseIcms)}, {"BIPI", valor(i.baseIpi)},
+                   {"CST", valor(i.cst)}, {"CSTIPI", valor(i.cstIpi)}, {"TC", valor(i.tipoCredito)}, {"BP", valor(i.basePis)},
+                   {"BC", valor(i.baseCofins)}});
+    }
+    auto linhas = [&s](const char* sql) {
+        QStringList out;
+        auto st = s.prepare(QString::fromUtf8(sql));
+        st->execute();
+        while (st->next()) {
+            QStringList l;
+            for (int c = 0; c < st->columnCount(); ++c) l << (st->value(c).IsNull() ? QStringLiteral("-") : st->value(c).AsString());
+            out << l.join(QLatin1Char(' '));
+        }
+        return out;
+    };
+    // Item, exempt and other ICMS, exempt and other IPI.
+    EXPECT_EQ(linhas("SELECT ID_ITEM_NOTA, VALOR_ICMS_ISENTAS, VALOR_ICMS_OUTRAS, VALOR_IPI_ISENTAS, VALOR_IPI_OUTRAS"
+                     " FROM KORVEL_FIS.V_NOTA_ENTRADA_ICMS WHERE ID_ITEM_NOTA <= 6 ORDER BY 1"),
+              (QStringList{"1 0 39 0 40", "2 50 0 50 0", "3 0 70 0 70", "4 0 0 0 30", "5 0 15 0 20", "6 0 10 0 10"}));
+    // Item, then PIS value and base and COFINS value and base of MI, NT and EX; an item without a base has no row.
+    EXPECT_EQ(linhas("SELECT ID_ITEM_NOTA, VALOR_PIS_MI, VALOR_PIS_NT, VALOR_PIS_EX, BASE_PIS_MI, BASE_PIS_NT, BASE_PIS_EX,"
+                     " VALOR_COFINS_MI, VALOR_COFINS_NT, VALOR_COFINS_EX, BASE_COFINS_MI, BASE_COFINS_NT, BASE_COFINS_EX"
+                     " FROM KORVEL_FIS.V_NOTA_ENTRADA_PIS_COFINS ORDER BY 1"),
+              (QStringList{"1 1,65 0 0 100 0 0 7,6 0 0 100 0 0", "2 0 0 0 0 0 0 0 0 0 0 0 0", "3 1,65 0 0 0 0 0 7,6 0 0 100 0 0",
+                           "4 1,65 0 0 100 0 0 7,6 0 0 100 0 0", "5 0 1,65 0 0 100 0 0 7,6 0 0 100 0",
+                           "6 0 1,65 0 0 100 0 0 7,6 0 0 100 0", "7 0 0 1,65 0 0 100 0 0 7,6 0 0 100",
+                           "8 0 0 1,65 0 0 100 0 0 7,6 0 0 100", "9 0 0 0 0 0 0 0 0 0 0 0 0", "10 0 0 0 0 0 0 0 0 0 0 0 0"}));
+}
+
 } // namespace
