@@ -126,6 +126,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (!(categoria > 0))
         return;
     old_Categoria = categoria;
+    // The code tables the rows' events look up stay as they are while the rows are filled.
+    ConsultasItens::Associacao associacao(consultasItens_);
     if (vTipoDocumentoXML != QLatin1String("NFe")) {
         associaFreteCTe();
         return;

@@ -337,17 +337,25 @@ std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total
     return parcelas;
 }
 
+QStringList sqlMaterialAtivo()
+{
+    return {QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
+            QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
+            QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
+            QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
+            QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
+            QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
+            QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")};
+}
+
+std::vector<std::pair<QString, Variant>> valoresMaterialAtivo(const Variant& codigo, const QString& unidade)
+{
+    return {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}};
+}
+
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade)
 {
-    return invoices::detalhe::abre(
-        {QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
-         QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
-         QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
-         QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
-         QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
-         QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
-         QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")},
-        {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}});
+    return invoices::detalhe::abre(sqlMaterialAtivo(), valoresMaterialAtivo(codigo, unidade));
 }
 
 QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores)
