@@ -315,9 +315,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(TFie
     if (!Confere || Sender->AsString().isEmpty())
         return;
     if (!consultasItens_
-             .abreConstante({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO")},
-                            {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             ->IsEmpty())
+             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO")},
+                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
+             .IsEmpty())
         return;
     MessageBox(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"), MB_ICONINFORMATION);
     Abort();
@@ -328,9 +328,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(TFiel
     if (!Confere || Sender->AsString().isEmpty())
         return;
     if (!consultasItens_
-             .abreConstante({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
-                            {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             ->IsEmpty())
+             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
+                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
+             .IsEmpty())
         return;
     MessageBox(QStringLiteral("IPI inválido."), QStringLiteral("IPI"), MB_ICONINFORMATION);
     Abort();
@@ -342,12 +342,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange(TField*
         return;
     QString tipo;
     if (!Sender->AsString().isEmpty()) {
-        TQuery* q = consultasItens_.abreConstante({QStringLiteral("SELECT codigo_tipo_tributacao FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
-                                                   QStringLiteral(" WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
-                                                  {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
-        if (q->IsEmpty())
+        const ConsultasItens::Linha q = consultasItens_.le({QStringLiteral("SELECT codigo_tipo_tributacao FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
+                                                            QStringLiteral(" WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
+                                                           {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
+        if (q.IsEmpty())
             throw Exception(QStringLiteral("IPI inválido."));
-        tipo = q->Fields(0)->AsString();
+        tipo = q.Texto(0);
     }
     if (vTipoDocumentoXML == QLatin1String("NFe")) {
         cxGrid1DBBandedTableViewALIQIPI->SetReadOnly(true);
@@ -363,7 +363,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(TF
 {
     if (!Confere || Sender->AsString().isEmpty())
         return;
-    TQuery* q = consultasItens_.abreConstante(
+    const ConsultasItens::Linha q = consultasItens_.le(
         {QStringLiteral("SELECT NVL(S.ALIQ_PIS_NAO_CUMULATIVO, NVL(S.ALIQ_PIS_CUMULATIVO,"),
          QStringLiteral("           CASE WHEN NVL(S.CODIGO_TIPO_TRIBUTACAO, 0) <> 1 THEN 0 END)) ALIQ_PIS,"),
          QStringLiteral("       NVL(S.ALIQ_COFINS_NAO_CUMULATIVO, NVL(S.ALIQ_COFINS_CUMULATIVO,"),
@@ -372,14 +372,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(TF
          QStringLiteral("  FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S"),
          QStringLiteral(" WHERE S.Operacao = 'E' AND S.codigo_situacao_pis_cofins = :CODIGO")},
         {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
-    if (q->IsEmpty()) {
+    if (q.IsEmpty()) {
         MessageBox(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"), MB_ICONINFORMATION);
         Abort();
     }
     TRxMemoryData* t = RxMemoryData;
-    // Read whole before the rates are written.
-    const Variant pis = q->FieldByName(QStringLiteral("ALIQ_PIS"))->Value();
-    const Variant cofins = q->FieldByName(QStringLiteral("ALIQ_COFINS"))->Value();
+    const Variant pis = q.Valor(QStringLiteral("ALIQ_PIS"));
+    const Variant cofins = q.Valor(QStringLiteral("ALIQ_COFINS"));
     auto aplica = [&](const Variant& taxa, const char* aliquota, const char* base) {
         if (taxa.IsNull())
             return;
@@ -395,10 +394,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(TF
 // The taxation type of a code in its table; empty when the code is not there.
 static QString tipoTributacao(ConsultasItens& consultas, const char* tabela, const char* coluna, const QString& codigo)
 {
-    TQuery* q = consultas.abreConstante(
-        {QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO").arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna))},
-        {{QStringLiteral("CODIGO"), Variant(codigo)}});
-    return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+    return consultas
+        .le({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO").arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna))},
+            {{QStringLiteral("CODIGO"), Variant(codigo)}})
+        .Texto(0);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange(TField* Sender)

@@ -1,10 +1,13 @@
 #include "xml_import/consultas_itens.h"
 
+#include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 
-namespace korvel::xml_import {
+namespace korvel::xml_import
+{
 
-namespace {
+namespace
+{
 
 std::shared_ptr<TQuery> novaConsulta(const QString& texto)
 {
@@ -20,7 +23,8 @@ void vincula(TQuery* q, const ConsultasItens::Valores& valores)
         q->ParamByName(nome)->SetValue(valor);
 }
 
-// The values as part of a key: their type counts, as it does when they are bound.
+// The values as part of a key: their type counts, as it does when they are
+// bound.
 QString chave(const QString& texto, const ConsultasItens::Valores& valores)
 {
     QString k = texto;
@@ -37,23 +41,36 @@ QString chave(const QString& texto, const ConsultasItens::Valores& valores)
 ConsultasItens::ConsultasItens() = default;
 ConsultasItens::~ConsultasItens() = default;
 
-TQuery* ConsultasItens::abreConstante(const QStringList& linhas, const Valores& valores)
+int ConsultasItens::Linha::indice(const QString& nome) const
 {
-    if (!guarda_)
-        return abre(linhas, valores);
-    const QString texto = linhas.join(QLatin1Char('\n'));
-    const QString k = chave(texto, valores);
-    if (auto lida = lidas_.value(k)) {
-        lida->First();
-        return lida.get();
+    for (int i = 0; i < nomes.size(); ++i)
+        if (nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(nome));
+}
+
+ConsultasItens::Linha ConsultasItens::le(const QStringList& linhas, const Valores& valores)
+{
+    QString k;
+    if (guarda_) {
+        k = chave(linhas.join(QLatin1Char('\n')), valores);
+        auto it = lidas_.constFind(k);
+        if (it != lidas_.constEnd())
+            return *it;
     }
-    // A read kept for the matching has a statement of its own, so that a later read with other
-    // values does not replace its rows.
-    std::shared_ptr<TQuery> q = novaConsulta(texto);
-    vincula(q.get(), valores);
-    q->Open();
-    lidas_.insert(k, q);
-    return q.get();
+    TQuery* q = abre(linhas, valores);
+    Linha l;
+    l.achada = !q->IsEmpty();
+    if (l.achada)
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            TField* f = q->Fields(i);
+            l.nomes << f->FieldName();
+            l.valores.push_back(f->Value());
+            l.textos << f->AsString();
+        }
+    if (guarda_)
+        lidas_.insert(k, l);
+    return l;
 }
 
 TQuery* ConsultasItens::abre(const QStringList& linhas, const Valores& valores)
@@ -69,10 +86,18 @@ TQuery* ConsultasItens::abre(const QStringList& linhas, const Valores& valores)
     return q.get();
 }
 
-ConsultasItens::Associacao::Associacao(ConsultasItens& c) : c_(c), externa_(c.guarda_)
+bool ConsultasItens::mesmaLeitura(const void* consulta, const QString& valores)
 {
-    c_.guarda_ = true;
+    if (!guarda_)
+        return false;
+    auto it = ultimas_.find(consulta);
+    if (it != ultimas_.end() && *it == valores)
+        return true;
+    ultimas_.insert(consulta, valores);
+    return false;
 }
+
+ConsultasItens::Associacao::Associacao(ConsultasItens& c) : c_(c), externa_(c.guarda_) { c_.guarda_ = true; }
 
 ConsultasItens::Associacao::~Associacao()
 {
@@ -80,6 +105,7 @@ ConsultasItens::Associacao::~Associacao()
         return;
     c_.guarda_ = false;
     c_.lidas_.clear();
+    c_.ultimas_.clear();
 }
 
 } // namespace korvel::xml_import
