@@ -168,12 +168,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
     const double material = CodigoMaterial.trimmed().toDouble(&ok);
     if (!ok)
         return;
-    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
-                                      QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                                     {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
-    if (q->IsEmpty())
+    // The conversions are written by the save only: the matching asks the same twice for a
+    // material whose unit is the document's.
+    const ConsultasItens::Linha q =
+        consultasItens_.le({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
+                            QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
+                           {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
+    if (q.IsEmpty())
         return;
-    const Variant fator = q->Fields(0)->Value();
+    const Variant fator = q.Valor(0);
     editaItem();
     RxMemoryData->FieldByName(QStringLiteral("FatorConversao"))->SetValue(fator);
     postaItem();

@@ -23,8 +23,7 @@ void vincula(TQuery* q, const ConsultasItens::Valores& valores)
         q->ParamByName(nome)->SetValue(valor);
 }
 
-// The values as part of a key: their type counts, as it does when they are
-// bound.
+// The values as part of a key: their type counts, as it does when they are bound.
 QString chave(const QString& texto, const ConsultasItens::Valores& valores)
 {
     QString k = texto;

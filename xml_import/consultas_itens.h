@@ -1,9 +1,8 @@
 #pragma once
-// The lookups the item rows' field events run for every row: each text prepared
-// once for the form and bound again for every row. While the matching fills the
-// rows, a lookup of the company's code tables with the same values answers from
-// its first read: the matching writes only the memory tables, so nothing it
-// does can change what those lookups read.
+// The lookups the item rows' field events run for every row: each text prepared once for the
+// form and bound again for every row. While the matching fills the rows, a lookup of the
+// company's code tables with the same values answers from its first read: the matching writes
+// only the memory tables, so nothing it does can change what those lookups read.
 #include "platform/core/variant.h"
 
 #include <QHash>
@@ -30,10 +29,9 @@ public:
     ConsultasItens(const ConsultasItens&) = delete;
     ConsultasItens& operator=(const ConsultasItens&) = delete;
 
-    // The statement of these lines on Data_Base, opened with the values bound, on
-    // its first row. Outside a matching it is read anew at every call; its caller
-    // reads what it needs before it writes a field whose events may run the same
-    // statement.
+    // The statement of these lines on Data_Base, opened with the values bound, on its first
+    // row; read anew at every call, so its caller reads what it needs before it writes a field
+    // whose events may run the same statement.
     TQuery* abre(const QStringList& linhas, const Valores& valores = {});
     // The first row of a statement, as its fields give it.
     struct Linha {
@@ -49,18 +47,17 @@ public:
         // The column of that name, in any case, as a dataset finds its fields.
         int indice(const QString& nome) const;
     };
-    // The first row of a lookup of tables no step of the matching writes (tax
-    // codes, natures of operation, the supplier's and the company's states):
-    // inside a matching, the row read first with these values is given again.
+    // The first row of a lookup of tables no step of the matching writes (tax codes, natures
+    // of operation, unit conversions, the supplier's and the company's states): inside a
+    // matching, the row read first with these values is given again.
     Linha le(const QStringList& linhas, const Valores& valores = {});
 
-    // Inside a matching: true when that query of the form was opened last in this
-    // matching with these values, so it still holds their rows; the values are
-    // noted otherwise.
+    // Inside a matching: true when that query of the form was opened last in this matching
+    // with these values, so it still holds their rows; the values are noted otherwise.
     bool mesmaLeitura(const void* consulta, const QString& valores);
 
-    // For the duration of one matching: the reads of each text and values are
-    // kept, and released when it ends, whichever way it ends.
+    // For the duration of one matching: the reads of each text and values are kept, and
+    // released when it ends, whichever way it ends.
     class Associacao
     {
     public:

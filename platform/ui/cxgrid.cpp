@@ -136,6 +136,9 @@ void TcxGridColumn::SetCaption(const QString& c)
 
 void TcxGridColumn::SetVisible(bool on)
 {
+    // The same state again changes nothing the grid shows.
+    if (visible_ == on)
+        return;
     visible_ = on;
     view_->Changed();
 }
@@ -183,6 +186,8 @@ bool TcxGridColumn::IsChecked(const Variant& value) const
 
 void TcxGridColumn::SetSortOrder(TcxDataSortOrder order)
 {
+    if (sortOrder_ == order)
+        return;
     sortOrder_ = order;
     view_->Changed();
 }
