@@ -168,15 +168,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
     const double material = CodigoMaterial.trimmed().toDouble(&ok);
     if (!ok)
         return;
-    // The conversions are written by the save only: the matching asks the same twice for a
-    // material whose unit is the document's.
-    const ConsultasItens::Linha q =
-        consultasItens_.le({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
-                            QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                           {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
-    if (q.IsEmpty())
+    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
+                                      QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
+                                     {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
+    if (q->IsEmpty())
         return;
-    const Variant fator = q.Valor(0);
+    const Variant fator = q->Fields(0)->Value();
     editaItem();
     RxMemoryData->FieldByName(QStringLiteral("FatorConversao"))->SetValue(fator);
     postaItem();

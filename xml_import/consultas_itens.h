@@ -48,7 +48,7 @@ public:
         int indice(const QString& nome) const;
     };
     // The first row of a lookup of tables no step of the matching writes (tax codes, natures
-    // of operation, unit conversions, the supplier's and the company's states): inside a
+    // of operation, the supplier's and the company's states): inside a
     // matching, the row read first with these values is given again.
     Linha le(const QStringList& linhas, const Valores& valores = {});
 

@@ -15,14 +15,44 @@
 #include <QDate>
 #include <QFont>
 #include <QPalette>
+#include <charconv>
 
 namespace korvel::xml_import {
+
+namespace {
+// A number as the documents write it (digits, at most one point with digits on both sides, a
+// leading minus), read to the nearest double as the general reading does; false for any other
+// text, which the general reading takes.
+bool numeroSimples(const QString& t, double& valor)
+{
+    char texto[40];
+    const qsizetype n = t.size();
+    if (n == 0 || n > qsizetype(sizeof texto))
+        return false;
+    qsizetype ponto = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.' && ponto < 0)
+            ponto = i;
+        else if (!(c >= u'0' && c <= u'9') && !(c == u'-' && i == 0))
+            return false;
+        texto[i] = char(c);
+    }
+    const qsizetype inicio = texto[0] == '-' ? 1 : 0;
+    if (n == inicio || ponto == inicio || ponto == n - 1)
+        return false;
+    const auto r = std::from_chars(texto, texto + n, valor);
+    return r.ec == std::errc() && r.ptr == texto + n;
+}
+} // namespace
 
 Variant NumeroDocumento(const QString& texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Variant();
+    if (double valor = 0; numeroSimples(t, valor))
+        return Variant(valor);
     // The document writes a decimal point; the Brazilian format reads it as the decimal comma.
     FormatSettings brasil;
     brasil.DecimalSeparator = QLatin1Char(',');
