@@ -181,7 +181,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataFatorConversaoChange(TField* Sender)
 {
-    if (Sender->AsString().isEmpty())
+    // A number field's text is empty exactly when it holds no value.
+    if (Sender->IsNull())
         return;
     TRxMemoryData* t = RxMemoryData;
     editaItem();
