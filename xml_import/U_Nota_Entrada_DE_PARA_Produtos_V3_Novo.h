@@ -7,6 +7,7 @@
 #include "platform/core/variant.h"
 #include "platform/xml/xmldom.h"
 #include "xml_import/consultas_gravacao.h"
+#include "xml_import/consultas_itens.h"
 
 #include <exception>
 #include <utility>
@@ -466,6 +467,8 @@ private:
     void aplicaRegraPisCofins();
     void leImpostosICMSNFe(const Ref<IXMLNode>& imposto);
     void abreMapeamento(TQuery* q, const char* parametro, const QString& valor);
+    // The lookups of the item rows' events, prepared once for the form.
+    ConsultasItens consultasItens_;
     void almoxarifadoEAplicacao();
     bool regraIsenta();
     QString ordensListadas(std::vector<std::pair<QString, Variant>>& valores);

@@ -108,6 +108,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultasItens()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreMapeamento(TQuery* q, const char* parametro, const QString& valor)
 {
+    // The mapping tables are written by the save only: inside the matching, a query already
+    // open with the same code, category and company still holds the rows it would read.
+    const QString valores = valor + QLatin1Char('\x1f') + SeqCategoriaEntrada().AsString() + QLatin1Char('\x1f')
+                            + QString::number(CodigoEmpresa);
+    const bool mesma = consultasItens_.mesmaLeitura(q, valores);
+    if (mesma && q->Active()) {
+        q->First();
+        return;
+    }
     q->Close();
     q->ParamByName(QString::fromLatin1(parametro))->SetAsString(valor);
     for (const char* categoria : {"SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_CATEGORIA_ENTRADA"})
@@ -126,6 +135,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (!(categoria > 0))
         return;
     old_Categoria = categoria;
+    // The code tables the rows' events look up stay as they are while the rows are filled.
+    ConsultasItens::Associacao associacao(consultasItens_);
     if (vTipoDocumentoXML != QLatin1String("NFe")) {
         associaFreteCTe();
         return;
@@ -273,11 +284,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     numero("AliquotaPis", AliquotaPIS);
     numero("BaseCalculoPIS", BasePIS);
     numero("ValorPIS", ValorPIS);
-    Q_PISCofinsPara->Close();
-    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_ST_PIS_COFINS_DE"))->SetAsString(CstCOFINS);
-    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(CodigoEmpresa);
-    Q_PISCofinsPara->ParamByName(QStringLiteral("CODIGO_CATEGORIA_ENTRADA"))->SetValue(SeqCategoriaEntrada());
-    Q_PISCofinsPara->Open();
+    abreMapeamento(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_DE", CstCOFINS);
     if (Q_PISCofinsPara->IsEmpty()) {
         f("CofinsPara")->SetAsString(QString());
     } else {

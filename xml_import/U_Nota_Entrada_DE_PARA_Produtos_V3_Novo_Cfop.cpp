@@ -13,7 +13,6 @@
 namespace korvel::xml_import {
 
 using namespace korvel::ui;
-using invoices::detalhe::abre;
 
 namespace {
 
@@ -64,10 +63,11 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraIsenta()
     const qint64 categoria = edt_CategoriaEntrada->Text().trimmed().toLongLong(&ok);
     if (!ok)
         return false;
-    auto q = abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.CATEGORIA_EXCECAO_UF_CFOP"),
-                   QStringLiteral(" WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA")},
-                  {{QStringLiteral("UF"), Variant(UfDestinatario)}, {QStringLiteral("CATEGORIA"), Variant(categoria)}});
-    return !q->IsEmpty();
+    return !consultasItens_
+                .le({QStringLiteral("SELECT 1 FROM KORVEL_MAT.CATEGORIA_EXCECAO_UF_CFOP"),
+                     QStringLiteral(" WHERE UF = :UF AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA")},
+                    {{QStringLiteral("UF"), Variant(UfDestinatario)}, {QStringLiteral("CATEGORIA"), Variant(categoria)}})
+                .IsEmpty();
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::SQLRegraCFOPBase(bool paraLista)
@@ -75,17 +75,16 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::SQLRegraCFOPBase(bool paraList
     if (regraIsenta())
         return kNaturezasEntrada;
     // The list finds the supplier by its entity's tax number, the check by the supplier's own.
-    auto fornecedor = paraLista
-                          ? abre({QStringLiteral("SELECT F.UF FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E"),
-                                  QStringLiteral(" WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"),
-                                  QStringLiteral(" ORDER BY F.CODIGO_FORNECEDOR")},
-                                 {{QStringLiteral("CNPJ"), Variant(CNPJEmitente)}})
-                          : abre({QStringLiteral("SELECT F.UF FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CNPJ ORDER BY F.CODIGO_FORNECEDOR")},
-                                 {{QStringLiteral("CNPJ"), Variant(CNPJEmitente)}});
-    auto empresa = abre({QStringLiteral("SELECT UF FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")},
-                        {{QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
-    const QString ufFornecedor = fornecedor->IsEmpty() ? QString() : fornecedor->Fields(0)->AsString();
-    const QString ufEmpresa = empresa->IsEmpty() ? QString() : empresa->Fields(0)->AsString();
+    const QString ufFornecedor = consultasItens_.le(
+        paraLista ? QStringList{QStringLiteral("SELECT F.UF FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E"),
+                                QStringLiteral(" WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"),
+                                QStringLiteral(" ORDER BY F.CODIGO_FORNECEDOR")}
+                  : QStringList{QStringLiteral("SELECT F.UF FROM KORVEL_MAT.FORNECEDOR F WHERE F.CGC = :CNPJ ORDER BY F.CODIGO_FORNECEDOR")},
+        {{QStringLiteral("CNPJ"), Variant(CNPJEmitente)}}).Texto(0);
+    const QString ufEmpresa = consultasItens_
+                                  .le({QStringLiteral("SELECT UF FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")},
+                                      {{QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}})
+                                  .Texto(0);
     const bool dentro = !ufFornecedor.isEmpty() && ufFornecedor == ufEmpresa;
     return kNaturezasEntrada + QStringLiteral(" AND N.TIPO_NATUREZA = '%1'").arg(dentro ? QStringLiteral("DE") : QStringLiteral("FE"));
 }
@@ -100,7 +99,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(TFie
     MontaRegraCFOP();
     const QString sql = (ExisteRegraNFE ? SQLRegraCFOPNFE : SQLRegraCFOPBase(false))
                         + QStringLiteral(" AND N.CODIGO_NATUREZA_OPERACAO = :CFOP");
-    if (!abre({sql}, {{QStringLiteral("CFOP"), Variant(para)}})->IsEmpty())
+    if (!consultasItens_.le({sql}, {{QStringLiteral("CFOP"), Variant(para)}}).IsEmpty())
         return;
     ValidaDigitoCFOP();
     MessageDlg(QStringLiteral("CFOP Inválido, ou não cadastrado!"), mtWarning, {mbOK});

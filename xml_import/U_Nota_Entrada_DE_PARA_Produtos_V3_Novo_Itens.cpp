@@ -314,9 +314,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(TFie
 {
     if (!Confere || Sender->AsString().isEmpty())
         return;
-    if (!abre({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO")},
-              {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             ->IsEmpty())
+    if (!consultasItens_
+             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO")},
+                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
+             .IsEmpty())
         return;
     MessageBox(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"), MB_ICONINFORMATION);
     Abort();
@@ -326,9 +327,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(TFiel
 {
     if (!Confere || Sender->AsString().isEmpty())
         return;
-    if (!abre({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
-              {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             ->IsEmpty())
+    if (!consultasItens_
+             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
+                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
+             .IsEmpty())
         return;
     MessageBox(QStringLiteral("IPI inválido."), QStringLiteral("IPI"), MB_ICONINFORMATION);
     Abort();
@@ -340,12 +342,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange(TField*
         return;
     QString tipo;
     if (!Sender->AsString().isEmpty()) {
-        auto q = abre({QStringLiteral("SELECT codigo_tipo_tributacao FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
-                       QStringLiteral(" WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
-                      {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
-        if (q->IsEmpty())
+        const ConsultasItens::Linha q = consultasItens_.le({QStringLiteral("SELECT codigo_tipo_tributacao FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
+                                                            QStringLiteral(" WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
+                                                           {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
+        if (q.IsEmpty())
             throw Exception(QStringLiteral("IPI inválido."));
-        tipo = q->Fields(0)->AsString();
+        tipo = q.Texto(0);
     }
     if (vTipoDocumentoXML == QLatin1String("NFe")) {
         cxGrid1DBBandedTableViewALIQIPI->SetReadOnly(true);
@@ -361,21 +363,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(TF
 {
     if (!Confere || Sender->AsString().isEmpty())
         return;
-    auto q = abre({QStringLiteral("SELECT NVL(S.ALIQ_PIS_NAO_CUMULATIVO, NVL(S.ALIQ_PIS_CUMULATIVO,"),
-                   QStringLiteral("           CASE WHEN NVL(S.CODIGO_TIPO_TRIBUTACAO, 0) <> 1 THEN 0 END)) ALIQ_PIS,"),
-                   QStringLiteral("       NVL(S.ALIQ_COFINS_NAO_CUMULATIVO, NVL(S.ALIQ_COFINS_CUMULATIVO,"),
-                   QStringLiteral("           CASE WHEN NVL(S.CODIGO_TIPO_TRIBUTACAO, 0) <> 1 THEN 0 END)) ALIQ_COFINS,"),
-                   QStringLiteral("       S.CODIGO_TIPO_TRIBUTACAO"),
-                   QStringLiteral("  FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S"),
-                   QStringLiteral(" WHERE S.Operacao = 'E' AND S.codigo_situacao_pis_cofins = :CODIGO")},
-                  {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
-    if (q->IsEmpty()) {
+    const ConsultasItens::Linha q = consultasItens_.le(
+        {QStringLiteral("SELECT NVL(S.ALIQ_PIS_NAO_CUMULATIVO, NVL(S.ALIQ_PIS_CUMULATIVO,"),
+         QStringLiteral("           CASE WHEN NVL(S.CODIGO_TIPO_TRIBUTACAO, 0) <> 1 THEN 0 END)) ALIQ_PIS,"),
+         QStringLiteral("       NVL(S.ALIQ_COFINS_NAO_CUMULATIVO, NVL(S.ALIQ_COFINS_CUMULATIVO,"),
+         QStringLiteral("           CASE WHEN NVL(S.CODIGO_TIPO_TRIBUTACAO, 0) <> 1 THEN 0 END)) ALIQ_COFINS,"),
+         QStringLiteral("       S.CODIGO_TIPO_TRIBUTACAO"),
+         QStringLiteral("  FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S"),
+         QStringLiteral(" WHERE S.Operacao = 'E' AND S.codigo_situacao_pis_cofins = :CODIGO")},
+        {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}});
+    if (q.IsEmpty()) {
         MessageBox(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"), MB_ICONINFORMATION);
         Abort();
     }
     TRxMemoryData* t = RxMemoryData;
-    auto aplica = [&](const char* coluna, const char* aliquota, const char* base) {
-        const Variant taxa = q->FieldByName(QString::fromLatin1(coluna))->Value();
+    const Variant pis = q.Valor(QStringLiteral("ALIQ_PIS"));
+    const Variant cofins = q.Valor(QStringLiteral("ALIQ_COFINS"));
+    auto aplica = [&](const Variant& taxa, const char* aliquota, const char* base) {
         if (taxa.IsNull())
             return;
         t->FieldByName(QString::fromLatin1(aliquota))->SetValue(taxa);
@@ -383,16 +387,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(TF
         if (Valor::De(b).Zero() && Valor::De(taxa) > Valor(0))
             b->SetValue(t->FieldByName(QStringLiteral("ProdutoValorLiquido"))->Value());
     };
-    aplica("ALIQ_PIS", "AliquotaPis", "BaseCalculoPIS");
-    aplica("ALIQ_COFINS", "AliquotaCofins", "BaseCalculoCofins");
+    aplica(pis, "AliquotaPis", "BaseCalculoPIS");
+    aplica(cofins, "AliquotaCofins", "BaseCalculoCofins");
 }
 
 // The taxation type of a code in its table; empty when the code is not there.
-static QString tipoTributacao(const char* tabela, const char* coluna, const QString& codigo)
+static QString tipoTributacao(ConsultasItens& consultas, const char* tabela, const char* coluna, const QString& codigo)
 {
-    auto q = abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO").arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna))},
-                  {{QStringLiteral("CODIGO"), Variant(codigo)}});
-    return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+    return consultas
+        .le({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO").arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna))},
+            {{QStringLiteral("CODIGO"), Variant(codigo)}})
+        .Texto(0);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange(TField* Sender)
@@ -402,7 +407,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange(TField
         return;
     }
     const bool tributado =
-        tipoTributacao("KORVEL_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA", Sender->AsString()) == QLatin1String("1");
+        tipoTributacao(consultasItens_, "KORVEL_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA", Sender->AsString()) == QLatin1String("1");
     if (!tributado)
         RxMemoryData->FieldByName(QStringLiteral("AliquotaIcms"))->SetAsFloat(0);
     cxGrid1DBBandedTableViewAliqICMS->SetReadOnly(!tributado);
@@ -412,7 +417,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaChange(TFie
 {
     bool editavel = false;
     if (vTipoDocumentoXML != QLatin1String("NFe")) {
-        editavel = tipoTributacao("KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS", Sender->AsString())
+        editavel = tipoTributacao(consultasItens_, "KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS", Sender->AsString())
                    == QLatin1String("1");
         if (!editavel) {
             RxMemoryData->FieldByName(QStringLiteral("AliquotaCofins"))->SetAsFloat(0);

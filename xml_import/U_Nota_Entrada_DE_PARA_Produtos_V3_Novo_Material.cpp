@@ -47,7 +47,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
     ordemCompraDireta = 0;
     if (ordens.isEmpty())
         return;
-    auto q = abre({QStringLiteral("SELECT NVL(O.DIRETA, 0) DIRETA FROM KORVEL_MAT.ORDEM_COMPRA O"),
+    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT NVL(O.DIRETA, 0) DIRETA FROM KORVEL_MAT.ORDEM_COMPRA O"),
                    QStringLiteral(" WHERE O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA IN (") + ordens + QStringLiteral(")"),
                    QStringLiteral(" ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA")},
                   valores);
@@ -61,8 +61,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataProdutoParaValidate(T
         return;
     const double material = codigoMaterial(codigo);
     editaItem();
-    auto q = abre({QStringLiteral("SELECT NVL(APLICACAO_DIRETA, 0) FROM korvel_mat.material WHERE codigo_material = :CODIGO")},
-                  {{QStringLiteral("CODIGO"), Variant(material)}});
+    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT NVL(APLICACAO_DIRETA, 0) FROM korvel_mat.material WHERE codigo_material = :CODIGO")},
+                                     {{QStringLiteral("CODIGO"), Variant(material)}});
     const int aplicacao = q->IsEmpty() ? 0 : int(q->Fields(0)->AsInteger());
     RxMemoryData->FieldByName(QStringLiteral("AplicacaoDireta"))->SetAsInteger(aplicacao);
     if (aplicacao == 1) {
@@ -81,16 +81,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     const QString codigo = f("ProdutoPara")->AsString();
     if (codigo.isEmpty())
         return;
-    auto q = comum::materialAtivo(Variant(codigoMaterial(codigo)), f("UnidadeMedida")->AsString().toUpper());
+    TQuery* q = consultasItens_.abre(comum::sqlMaterialAtivo(), comum::valoresMaterialAtivo(Variant(codigoMaterial(codigo)),
+                                                                                               f("UnidadeMedida")->AsString().toUpper()));
     if (q->IsEmpty()) {
         // The row shows the cleared material at once; reopening the memory table would lose its rows.
         f("ProdutoPara")->Clear();
         f("DescricaoProdutoPara")->Clear();
         throw Exception(QStringLiteral("Material não existe ou está bloqueado!"));
     }
-    f("DescricaoProdutoPara")->SetAsString(q->FieldByName(QStringLiteral("NOME"))->AsString());
-    f("UnidadeEstoque")->SetAsString(q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());
-    f("UnidadeMaterial")->SetAsString(q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString());
+    // Read whole before the fields' events run lookups of their own.
+    const QString nome = q->FieldByName(QStringLiteral("NOME"))->AsString();
+    const QString principal = q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString();
+    const QString unidade = q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString();
+    f("DescricaoProdutoPara")->SetAsString(nome);
+    f("UnidadeEstoque")->SetAsString(principal);
+    f("UnidadeMaterial")->SetAsString(unidade);
     if (!f("UnidadeMaterial")->AsString().isEmpty())
         AtualizaFatorConversao(codigo, f("UnidadeMaterial")->AsString());
     verificaOrdemCompraDireta();
@@ -107,7 +112,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::almoxarifadoEAplicacao()
     Valores valores;
     const QString ordens = ordensListadas(valores);
     valores.emplace_back(QStringLiteral("MATERIAL"), material);
-    std::unique_ptr<TQuery> q;
+    TQuery* q = nullptr;
+    auto abre = [this](const QStringList& linhas, const Valores& v) { return consultasItens_.abre(linhas, v); };
     if (!ordens.isEmpty() && ordemCompraDireta == 1) {
         valores.emplace_back(QStringLiteral("EMPRESA"), empresa);
         // A direct order says how its item is spent.
@@ -147,9 +153,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::almoxarifadoEAplicacao()
                       QStringLiteral("  FROM korvel_mat.material M WHERE M.CODIGO_MATERIAL = :MATERIAL")},
                      {{QStringLiteral("MATERIAL"), material}, {QStringLiteral("EMPRESA"), empresa}});
     }
+    const Variant almoxarifado = q->IsEmpty() ? Variant(0.0) : q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->Value();
+    const Variant aplicacao = q->IsEmpty() ? Variant(0) : q->FieldByName(QStringLiteral("APLICACAO_DIRETA"))->Value();
     editaItem();
-    f("CodigoAlmoxarifado")->SetValue(q->IsEmpty() ? Variant(0.0) : q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))->Value());
-    f("AplicacaoDireta")->SetValue(q->IsEmpty() ? Variant(0) : q->FieldByName(QStringLiteral("APLICACAO_DIRETA"))->Value());
+    f("CodigoAlmoxarifado")->SetValue(almoxarifado);
+    f("AplicacaoDireta")->SetValue(aplicacao);
     postaItem();
     AtualizaFatorConversao(codigo, f("UnidadeMedida")->AsString());
 }
@@ -160,19 +168,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
     const double material = CodigoMaterial.trimmed().toDouble(&ok);
     if (!ok)
         return;
-    auto q = abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
-                   QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                  {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
+    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
+                                      QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
+                                     {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
     if (q->IsEmpty())
         return;
+    const Variant fator = q->Fields(0)->Value();
     editaItem();
-    RxMemoryData->FieldByName(QStringLiteral("FatorConversao"))->SetValue(q->Fields(0)->Value());
+    RxMemoryData->FieldByName(QStringLiteral("FatorConversao"))->SetValue(fator);
     postaItem();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataFatorConversaoChange(TField* Sender)
 {
-    if (Sender->AsString().isEmpty())
+    // A number field's text is empty exactly when it holds no value.
+    if (Sender->IsNull())
         return;
     TRxMemoryData* t = RxMemoryData;
     editaItem();
@@ -189,9 +199,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataUnidadeMaterialValida
         return;
     bool ok = false;
     const double material = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString().trimmed().toDouble(&ok);
-    auto q = abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.Conversao_Unidade"),
-                   QStringLiteral(" WHERE Codigo_Material = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                  {{QStringLiteral("CODIGO_MATERIAL"), ok ? Variant(material) : Variant()}, {QStringLiteral("UNIDADE"), Variant(unidade)}});
+    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.Conversao_Unidade"),
+                                      QStringLiteral(" WHERE Codigo_Material = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
+                                     {{QStringLiteral("CODIGO_MATERIAL"), ok ? Variant(material) : Variant()}, {QStringLiteral("UNIDADE"), Variant(unidade)}});
     if (!q->IsEmpty())
         return;
     MessageBox(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"), MB_ICONINFORMATION);

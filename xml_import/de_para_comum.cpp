@@ -15,14 +15,44 @@
 #include <QDate>
 #include <QFont>
 #include <QPalette>
+#include <charconv>
 
 namespace korvel::xml_import {
+
+namespace {
+// A number as the documents write it (digits, at most one point with digits on both sides, a
+// leading minus), read to the nearest double as the general reading does; false for any other
+// text, which the general reading takes.
+bool numeroSimples(const QString& t, double& valor)
+{
+    char texto[40];
+    const qsizetype n = t.size();
+    if (n == 0 || n > qsizetype(sizeof texto))
+        return false;
+    qsizetype ponto = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.' && ponto < 0)
+            ponto = i;
+        else if (!(c >= u'0' && c <= u'9') && !(c == u'-' && i == 0))
+            return false;
+        texto[i] = char(c);
+    }
+    const qsizetype inicio = texto[0] == '-' ? 1 : 0;
+    if (n == inicio || ponto == inicio || ponto == n - 1)
+        return false;
+    const auto r = std::from_chars(texto, texto + n, valor);
+    return r.ec == std::errc() && r.ptr == texto + n;
+}
+} // namespace
 
 Variant NumeroDocumento(const QString& texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Variant();
+    if (double valor = 0; numeroSimples(t, valor))
+        return Variant(valor);
     // The document writes a decimal point; the Brazilian format reads it as the decimal comma.
     FormatSettings brasil;
     brasil.DecimalSeparator = QLatin1Char(',');
@@ -337,17 +367,25 @@ std::vector<Parcela> parcelasDoPlano(TQuery* plano, const invoices::Valor& total
     return parcelas;
 }
 
+QStringList sqlMaterialAtivo()
+{
+    return {QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
+            QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
+            QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
+            QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
+            QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
+            QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
+            QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")};
+}
+
+std::vector<std::pair<QString, Variant>> valoresMaterialAtivo(const Variant& codigo, const QString& unidade)
+{
+    return {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}};
+}
+
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade)
 {
-    return invoices::detalhe::abre(
-        {QStringLiteral("SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,"),
-         QStringLiteral("       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVEL_MAT.UNIDADE_MEDIDA U, KORVEL_MAT.CONVERSAO_UNIDADE C"),
-         QStringLiteral("             WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"),
-         QStringLiteral("               AND C.CODIGO_MATERIAL = M.CODIGO_MATERIAL"),
-         QStringLiteral("               AND U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML), M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA"),
-         QStringLiteral("  FROM KORVEL_MAT.V_MATERIAL M"),
-         QStringLiteral(" WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.SITUACAO = 'D'")},
-        {{QStringLiteral("CODIGO_MATERIAL"), codigo}, {QStringLiteral("UNIDADE_MEDIDA_XML"), Variant(unidade)}});
+    return invoices::detalhe::abre(sqlMaterialAtivo(), valoresMaterialAtivo(codigo, unidade));
 }
 
 QString ordensVinculadas(const QStringList& linhas, std::vector<std::pair<QString, Variant>>& valores)

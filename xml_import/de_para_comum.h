@@ -219,6 +219,9 @@ bool propoeTitulosCTe(const TitulosCTe& t);
 // An active material (NOME, UNIDADE_MEDIDA_PRINCIPAL) with the unit to propose for it
 // (CODIGO_UNIDADE_MEDIDA): the document's unit when the material converts to it, else its main one.
 std::unique_ptr<TQuery> materialAtivo(const Variant& codigo, const QString& unidade);
+// Its statement and values, for a form that keeps the statement prepared.
+QStringList sqlMaterialAtivo();
+std::vector<std::pair<QString, Variant>> valoresMaterialAtivo(const Variant& codigo, const QString& unidade);
 // A text into a memory table's field, cut to the field's size as the table keeps it.
 void poeTexto(TField* f, const QString& texto);
 // A text into a memory table's field whole: one longer than the field is refused with a message

@@ -689,6 +689,11 @@ TCustomLineEdit::TCustomLineEdit(QWidget* parent) : QLineEdit(parent), TCustomEd
 
 void TCustomLineEdit::SetText(const QString& t)
 {
+    // The same text on an edit left as setting it leaves one (no focus, caret at the end,
+    // nothing selected, no undo, not modified): setting it again would change nothing.
+    if (t == text() && !hasFocus() && inputMask().isEmpty() && cursorPosition() == t.size() && !hasSelectedText()
+        && !isUndoAvailable() && !isRedoAvailable() && !isModified())
+        return;
     settingByCode_ = true;
     setText(t);
     settingByCode_ = false;

@@ -136,6 +136,9 @@ void TcxGridColumn::SetCaption(const QString& c)
 
 void TcxGridColumn::SetVisible(bool on)
 {
+    // The same state again changes nothing the grid shows.
+    if (visible_ == on)
+        return;
     visible_ = on;
     view_->Changed();
 }
@@ -183,6 +186,8 @@ bool TcxGridColumn::IsChecked(const Variant& value) const
 
 void TcxGridColumn::SetSortOrder(TcxDataSortOrder order)
 {
+    if (sortOrder_ == order)
+        return;
     sortOrder_ = order;
     view_->Changed();
 }
@@ -735,7 +740,7 @@ void TcxGridLevel::SetGridView(TcxGridTableView* view)
     if (ParentLevel() == nullptr && grid->Levels()->Items(0) == this && grid->View() != view)
         grid->SetView(view);
     else
-        grid->Refresh();
+        grid->StructureChanged();
 }
 
 TcxGridLevel* TcxGridLevel::Add()
@@ -743,7 +748,7 @@ TcxGridLevel* TcxGridLevel::Add()
     auto* level = new TcxGridLevel(this);
     levels_.append(level);
     if (TcxGrid* grid = Control())
-        grid->Refresh();
+        grid->StructureChanged();
     return level;
 }
 
@@ -1485,7 +1490,7 @@ void TcxGrid::SetView(TcxGridTableView* view)
             table_->clearSpans();
             model_->clear();
         });
-        view_->OnStructureChanged = [this] { Refresh(); };
+        view_->OnStructureChanged = [this] { StructureChanged(); };
         view_->OnDataChanged = [this] { refreshLater(); };
         view_->OnFocusMoved = [this] { followFocus(true); };
     }
@@ -1493,13 +1498,23 @@ void TcxGrid::SetView(TcxGridTableView* view)
         levels_->Add();
     if (levels_->Items(0)->GridView() != view)
         levels_->Items(0)->SetGridView(view);
-    Refresh();
+    StructureChanged();
 }
 
 QTableView* TcxGrid::Table() const
 {
     refreshPending();
     return table_;
+}
+
+void TcxGrid::StructureChanged()
+{
+    // A grid not on the screen, as while its form is built, takes its columns and bands once,
+    // before it is shown or read; a grid on the screen shows each change at once.
+    if (isVisible())
+        Refresh();
+    else
+        refreshLater();
 }
 
 void TcxGrid::refreshLater()

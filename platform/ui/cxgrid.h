@@ -425,6 +425,9 @@ public:
     QTableView* Table() const;
     // Rebuilds the shown columns and rows from the view.
     void Refresh();
+    // The view's columns, bands or levels changed: shown now when the grid is on the screen,
+    // else before it is next shown or read.
+    void StructureChanged();
     // The form that set the view's handlers is being destroyed: the hiding of its dialog that
     // follows must neither reload the rows nor ask those handlers anything.
     void FormGone();

@@ -29,10 +29,11 @@ public:
             b_->reload();
     }
     // A new layout (a field's display format) shows the field anew; a change the control holds
-    // and has not written yet stays pending, as the field it belongs to is the same.
+    // and has not written yet stays pending, as the field it belongs to is the same. The format
+    // of another field of the dataset leaves this control as it is.
     void LayoutChanged() override
     {
-        if (!b_->FieldModified())
+        if (!b_->FieldModified() && b_->layoutMudou())
             b_->reload();
     }
     // Before a post or a move the pending change reaches the field; a refusal stops the post.
@@ -106,8 +107,10 @@ void TDBControlBinding::reload()
     if (enteringEdit_)
         return;
     loading_ = true;
+    TField* field = Field();
+    carregado_ = false;
     try {
-        LoadValue(Field(), focused_);
+        LoadValue(field, focused_);
     } catch (...) {
         loading_ = false;
         modified_ = false;
@@ -115,6 +118,15 @@ void TDBControlBinding::reload()
     }
     loading_ = false;
     modified_ = false;
+    carregado_ = true;
+    campoCarregado_ = field;
+    formatoCarregado_ = field ? field->DisplayFormat() : QString();
+}
+
+bool TDBControlBinding::layoutMudou() const
+{
+    TField* field = Field();
+    return !carregado_ || field != campoCarregado_ || (field && field->DisplayFormat() != formatoCarregado_);
 }
 
 void TDBControlBinding::Reset() { reload(); }

@@ -69,6 +69,8 @@ private:
 // the display format (or the date and currency defaults) on the others.
 QString FieldDisplayText(korvel::TDataSet* ds, int row, korvel::TField* field);
     void reload();
+    // True when the field or its display format is not the one last shown.
+    bool layoutMudou() const;
     TControl* control_;
     std::unique_ptr<FieldLink> link_;
     QString dataField_;
@@ -76,6 +78,10 @@ QString FieldDisplayText(korvel::TDataSet* ds, int row, korvel::TField* field);
     bool loading_ = false;
     bool enteringEdit_ = false;
     bool focused_ = false;
+    // What the last load showed: the field and the display format it was shown with.
+    bool carregado_ = false;
+    korvel::TField* campoCarregado_ = nullptr;
+    QString formatoCarregado_;
 };
 
 // --- edits --------------------------------------------------------------------------------

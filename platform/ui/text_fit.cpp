@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -28,11 +31,28 @@ QString semMnemonico(QString text)
     return text;
 }
 
+// The width of a line in a font: the same text in the same font at the same resolution always
+// measures the same, so each is measured once for the session.
+int larguraLinha(const QWidget* w, const QString& line)
+{
+    static QHash<QString, int> medidas;
+    const QFont& fonte = w->font();
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    const QString chave = fonte.toString() + QLatin1Char('\x1f') + QString::number(tela ? tela->logicalDotsPerInchY() : 0.0)
+                          + QLatin1Char('\x1f') + line;
+    auto it = medidas.constFind(chave);
+    if (it != medidas.constEnd())
+        return *it;
+    const int largura = w->fontMetrics().horizontalAdvance(line);
+    medidas.insert(chave, largura);
+    return largura;
+}
+
 int larguraTexto(const QWidget* w, const QString& text)
 {
     int out = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        out = std::max(out, w->fontMetrics().horizontalAdvance(line));
+        out = std::max(out, larguraLinha(w, line));
     return out;
 }
 
@@ -84,10 +104,17 @@ int larguraBotao(const QAbstractButton* b)
            + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
 }
 
+// The control whose own widget this is (not a part inside another control).
+const TControl* controleProprio(const QWidget* w)
+{
+    const auto* c = dynamic_cast<const TControl*>(w);
+    return c && c->Widget() == w ? c : nullptr;
+}
+
 bool alinhado(const QWidget* w)
 {
-    const TControl* c = ControlOf(w);
-    return c && c->Widget() == w && c->Align() != alNone;
+    const TControl* c = controleProprio(w);
+    return c && c->Align() != alNone;
 }
 
 // The form the widget belongs to (a form owned by another one is a form of its own).
@@ -105,7 +132,7 @@ bool ajustaFilhos(QWidget* parent)
 {
     QList<QWidget*> filhos;
     for (QObject* o : parent->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && ControlOf(w) && ControlOf(w)->Widget() == w && !alinhado(w))
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && controleProprio(w) && !alinhado(w))
             filhos << w;
     if (filhos.isEmpty())
         return false;
@@ -273,7 +300,7 @@ void preparaRolagem(QWidget* container, const QWidget* form)
             continue;
         bool temLinha = false;
         for (QObject* c : panel->children())
-            if (auto* cw = qobject_cast<QWidget*>(c); cw && !cw->isWindow() && ControlOf(cw) && ControlOf(cw)->Widget() == cw
+            if (auto* cw = qobject_cast<QWidget*>(c); cw && !cw->isWindow() && controleProprio(cw)
                                                      && !alinhado(cw) && !dynamic_cast<TToolBar*>(cw))
                 temLinha = true;
         if (!temLinha)

@@ -215,6 +215,39 @@ TEST_F(Associacao, InTheMappingModeTheLearntMappingsProposeAndAnUnknownItemGetsN
     EXPECT_FALSE(form->btnVisualizaRegrasImpostos->Visible());
 }
 
+// The code tables the rows' checks read are read once per matching: a change made after one
+// matching reaches the clerk's next edit and the next document's matching.
+TEST_F(Associacao, ACodeTableChangedAfterAMatchingIsReadAnewByTheNextEditAndTheNextMatching)
+{
+    modoMapeamento();
+    auto aliquotaPis = [this](const char* valor) {
+        run(QStringLiteral("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET ALIQ_PIS_NAO_CUMULATIVO = %1"
+                           " WHERE CODIGO_SITUACAO_PIS_COFINS = '50'")
+                .arg(QString::fromLatin1(valor)));
+    };
+    carregado(notaComItemDesconhecido());
+    confirma(QStringLiteral("2"));
+    ASSERT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(numero(0, "AliquotaPis"), 1.65);
+    EXPECT_DOUBLE_EQ(numero(2, "AliquotaPis"), 1.65);
+
+    aliquotaPis("2.5");
+    TDataSet* t = linha(0);
+    t->Edit();
+    t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(QStringLiteral("50"));
+    t->Post();
+    EXPECT_DOUBLE_EQ(numero(0, "AliquotaPis"), 2.5);
+
+    aliquotaPis("2.1");
+    form->Free();
+    form = nullptr;
+    carregado(notaComItemDesconhecido());
+    confirma(QStringLiteral("2"));
+    ASSERT_TRUE(semErros(erros)) << erros.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(numero(0, "AliquotaPis"), 2.1);
+    EXPECT_DOUBLE_EQ(numero(2, "AliquotaPis"), 2.1);
+}
+
 TEST_F(Associacao, InTheAutomaticModeTheEntryTaxRulesProposeTheCodesAndRates)
 {
     // The demo's start of the automatic taxes lies before today's entry.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QDir>
+#include <bit>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -203,6 +204,30 @@ TEST(NumeroDocumento, ReadsTheDocumentsDecimalPointWhateverTheWorkstationsFormat
         EXPECT_THROW(xml_import::NumeroDocumento(QStringLiteral("12x0")), EConvertError);
     }
     fs = antes;
+}
+
+// Every shape a document's number takes reads to the very double the general reading gives;
+// texts of other shapes keep that reading's answer, a failure included.
+TEST(NumeroDocumento, EveryShapeReadsAsTheGeneralReadingDoes)
+{
+    QStringList textos = {"0", "-0", "007", "1875.40", "0.10", "-3.5", "123456789012345678901234567890", "0.1000000000000000055511151231257827",
+                          "1e3", "+2.5", ".5", "5.", "-", "1.2.3", "1,5", "--1", "-.5", "0x10", "1.5e-2", "inf"};
+    for (int i = 0; i < 2000; ++i)
+        textos << QString::number(double(i * 7919 % 100003) / 100.0 - 300.0, 'f', 2) << QString::number(i * 0.3333, 'f', 4);
+    for (const QString& t : textos) {
+        double esperado = 0;
+        FormatSettings brasil;
+        brasil.DecimalSeparator = QLatin1Char(',');
+        brasil.ThousandSeparator = QLatin1Char('.');
+        const bool le = TryStrToFloat(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')), esperado, brasil);
+        if (!le) {
+            EXPECT_THROW(xml_import::NumeroDocumento(t), EConvertError) << t.toStdString();
+            continue;
+        }
+        const Variant v = xml_import::NumeroDocumento(t);
+        ASSERT_FALSE(v.IsNull()) << t.toStdString();
+        EXPECT_EQ(std::bit_cast<quint64>(v.AsFloat()), std::bit_cast<quint64>(esperado)) << t.toStdString();
+    }
 }
 
 TEST_F(ImportacaoNFe, ATotalWithoutDecimalsAndADuplicateWithoutDueDateAreReadAsTheyStand)

@@ -179,6 +179,23 @@ TEST_F(DataControls, AChoiceNotYetWrittenSurvivesANewFormatOfAnotherField)
     EXPECT_EQ(field("SITUACAO"), "D");
 }
 
+// A control shows its own field's format at every change of it, back and forth; the format of
+// another field leaves the control as it shows.
+TEST_F(DataControls, EachNewFormatOfTheBoundFieldShowsAndAnotherFieldsLeavesTheControl)
+{
+    Q_Nota.Open();
+    Cabecalho f(&DS_Nota);
+    showActive(&f);
+    const std::pair<const char*, const char*> formatos[] = {{",0.000", "150,500"}, {",0.00", "150,50"}, {",0.000", "150,500"}, {"", "150,5"}};
+    for (const auto& [formato, texto] : formatos) {
+        Q_Nota.FieldByName("VALOR_TOTAL")->SetDisplayFormat(QString::fromLatin1(formato));
+        EXPECT_EQ(f.DBEdit_Valor->Text(), texto) << formato;
+        EXPECT_EQ(f.DBEdit_Serie->Text(), "1") << formato;
+    }
+    Q_Nota.FieldByName("SERIE")->SetDisplayFormat(QStringLiteral("0"));
+    EXPECT_EQ(f.DBEdit_Valor->Text(), "150,5");
+}
+
 TEST_F(DataControls, ARefusedValueKeepsTheFocusAndStaysInTheEdit)
 {
     Q_Nota.Open();

@@ -169,6 +169,49 @@ TEST_F(GridViews, ALoopThatEditsAndMovesTheRowsReloadsTheGridOnceAtTheEnd)
     EXPECT_EQ(grid->Table()->currentIndex().row(), 1) << "the focus is on the record the dataset stands on";
 }
 
+// A grid laid out before its form is shown takes its columns once, and shows them as set; on
+// the screen, a column hidden or sorted shows so at once, and the same setting again is kept.
+TEST_F(GridViews, AGridBuiltOffTheScreenShowsItsColumnsAsSetAndOnTheScreenEachChangeShowsAtOnce)
+{
+    TForm f;
+    f.resize(360, 160);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 350, 150);
+    TcxGridDBTableView view(&f, "view_Itens");
+    view.DataController()->SetDataSource(&DS_Item);
+    Q_Item.Open();
+    grid->SetView(&view);
+    int reloads = 0;
+    QObject::connect(grid->Table()->model(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
+    TcxGridColumn* item = col(view, "SEQUENCIAL_ITEM_ENTRADA", "Item");
+    TcxGridColumn* material = col(view, "CODIGO_MATERIAL", "Material");
+    TcxGridColumn* quantidade = col(view, "QUANTIDADE", "Quantidade");
+    material->SetVisible(false);
+    material->SetVisible(true);
+    quantidade->SetSortOrder(soDescending);
+    EXPECT_EQ(reloads, 0) << "nothing is laid out while the form is built";
+    showActive(&f);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(shown(grid), (QStringList{"11|5001|10", "12|5002|2,5", "21|7007|1"}));
+
+    material->SetVisible(false);
+    EXPECT_EQ(shown(grid), (QStringList{"11|10", "12|2,5", "21|1"}));
+    material->SetVisible(false);
+    EXPECT_EQ(shown(grid), (QStringList{"11|10", "12|2,5", "21|1"}));
+    quantidade->SetSortOrder(soAscending);
+    EXPECT_EQ(shown(grid), (QStringList{"21|1", "12|2,5", "11|10"}));
+    // A value changed under the same sort still takes its place.
+    Q_Item.Locate("SEQUENCIAL_ITEM_ENTRADA", Variant(21));
+    Q_Item.Edit();
+    Q_Item.FieldByName("QUANTIDADE")->SetAsFloat(30);
+    Q_Item.Post();
+    quantidade->SetSortOrder(soAscending);
+    EXPECT_EQ(shown(grid), (QStringList{"12|2,5", "11|10", "21|30"}));
+    item->SetVisible(true);
+    material->SetVisible(true);
+    EXPECT_EQ(shown(grid), (QStringList{"12|5002|2,5", "11|5001|10", "21|7007|30"}));
+}
+
 TEST_F(GridViews, AColumnWidenedByTheCodeIsWidenedOnTheScreenAndADraggedOneStays)
 {
     Q_Nota.Open();

@@ -122,6 +122,42 @@ TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
     EXPECT_EQ(f.ActiveControl(), nullptr);
 }
 
+// Setting an edit's text by code leaves it as setting it always did (caret at the end, nothing
+// selected, nothing to undo, not modified, no change event for the same text), whatever the
+// clerk left in it; an edit already in that state is left alone.
+TEST_F(PlatformUi, TheSameTextSetByCodeLeavesTheEditAsSettingItAlwaysDid)
+{
+    Entry f;
+    showActive(&f);
+    TEdit* e = f.E_Nome;
+    int mudancas = 0;
+    e->OnChange = [&](QObject*) { ++mudancas; };
+    e->SetText(QStringLiteral("Frigorífico"));
+    EXPECT_EQ(mudancas, 1);
+    for (int caso = 0; caso < 4; ++caso) {
+        switch (caso) {
+        case 1: e->setCursorPosition(2); break;
+        case 2: e->setSelection(1, 3); break;
+        case 3:
+            e->SetFocus();
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClicks(e, "x");
+            QTest::keyClick(e, Qt::Key_Backspace);
+            f.E_Codigo->SetFocus();
+            break;
+        default: break;
+        }
+        mudancas = 0;
+        e->SetText(QStringLiteral("Frigorífico"));
+        EXPECT_EQ(e->text(), QStringLiteral("Frigorífico")) << caso;
+        EXPECT_EQ(e->cursorPosition(), e->text().size()) << caso;
+        EXPECT_FALSE(e->hasSelectedText()) << caso;
+        EXPECT_FALSE(e->isUndoAvailable()) << caso;
+        EXPECT_FALSE(e->isModified()) << caso;
+        EXPECT_EQ(mudancas, 0) << caso;
+    }
+}
+
 TEST_F(PlatformUi, KeyPreviewSeesKeysFirstAndCanChangeOrSwallowThem)
 {
     Entry f;
