@@ -155,9 +155,17 @@ QStringList TDataSet::FieldNames() const
 TField* TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind, int size)
 {
     CheckInactive();
-    if (FindField(name) && !FindField(name)->dynamic_)
+    // The fields' name index is rebuilt after every change of the list: building a table field by
+    // field looks the name up in the list itself, as a short list always is.
+    TField* old = nullptr;
+    for (const auto& f : fields_)
+        if (SameName(f->fieldName_, name)) {
+            old = f.get();
+            break;
+        }
+    if (old && !old->dynamic_)
         throw EDatabaseError(QStringLiteral("%1: Duplicate field name '%2'").arg(Name(), name));
-    if (TField* old = FindField(name))
+    if (old)
         RemoveField(old);
     auto f = CreateField(this, name, type, kind, size);
     f->dynamic_ = false;
@@ -215,11 +223,15 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
                 return std::move(f);
         return nullptr;
     };
+    // Most queries have no persistent fields: their columns need not be looked for among them.
+    const bool persistentes = std::any_of(pool.begin(), pool.end(), [](const auto& f) { return !f->dynamic_ && f->FieldKind() == fkData; });
     for (size_t at = 0; at < columns.size(); ++at) {
         const ColumnDef& c = columns[at];
         // A persistent data field of the name takes the column; a dynamic field of the same name
         // and type from the last opening is kept, so pointers to it stay good.
-        std::unique_ptr<TField> f = take(at, c.name, [](const TField& f) { return !f.dynamic_ && f.FieldKind() == fkData; });
+        std::unique_ptr<TField> f;
+        if (persistentes)
+            f = take(at, c.name, [](const TField& f) { return !f.dynamic_ && f.FieldKind() == fkData; });
         if (!f)
             f = take(at, c.name, [&](const TField& f) { return f.dynamic_ && f.DataType() == c.type; });
         if (!f) {

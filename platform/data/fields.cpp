@@ -386,6 +386,9 @@ bool TField::IsBlob() const
 
 void TField::SetDisplayFormat(const QString& v)
 {
+    // The same format again changes nothing the controls show.
+    if (displayFormat_ == v)
+        return;
     displayFormat_ = v;
     if (dataSet_)
         dataSet_->DataEvent(deLayoutChange);

@@ -382,3 +382,46 @@ TEST(DataSetFields, AWideRowFindsEachFieldByNameInAnyCase)
     for (const auto& c : casos)
         EXPECT_EQ(t.FindField(QString::fromUtf8(c.nome)), c.campo) << c.nome;
 }
+
+// A form's table is built field by field: a name already there, in any case, is refused as a
+// duplicate, in a short list and in a wide one alike.
+TEST(DataSetFields, ANameAddedTwiceInAnyCaseIsADuplicate)
+{
+    for (int largura : {3, 40}) {
+        TRxMemoryData t;
+        for (int i = 0; i < largura; ++i)
+            t.AddFieldDef(QStringLiteral("Campo_%1").arg(i), ftInteger);
+        EXPECT_THROW(t.AddFieldDef(QStringLiteral("CAMPO_1"), ftString, 10), EDatabaseError) << largura;
+        EXPECT_THROW(t.AddFieldDef(QStringLiteral("campo_%1").arg(largura - 1), ftFloat), EDatabaseError) << largura;
+        EXPECT_EQ(t.FieldCount(), largura);
+        EXPECT_EQ(t.FindField(QStringLiteral("campo_1"))->DataType(), ftInteger);
+        EXPECT_NE(t.AddFieldDef(QStringLiteral("Campo_1x"), ftInteger), nullptr);
+        EXPECT_EQ(t.FieldCount(), largura + 1);
+    }
+}
+
+// A display format tells the bound controls of the new layout once; setting the format it
+// already has tells them nothing.
+TEST(DataSetFields, TheSameDisplayFormatAgainIsNoLayoutChange)
+{
+    struct Contador : TDataLink {
+        int vezes = 0;
+        void LayoutChanged() override { ++vezes; }
+    };
+    TRxMemoryData t;
+    t.AddFieldDef(QStringLiteral("Valor"), ftFloat);
+    t.Open();
+    TDataSource fonte;
+    fonte.SetDataSet(&t);
+    Contador link;
+    link.SetDataSource(&fonte);
+    TField* valor = t.FieldByName(QStringLiteral("Valor"));
+    valor->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(link.vezes, 1);
+    valor->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(link.vezes, 1);
+    valor->SetDisplayFormat(QStringLiteral("#,##0.000"));
+    EXPECT_EQ(link.vezes, 2);
+    EXPECT_EQ(valor->DisplayFormat(), QStringLiteral("#,##0.000"));
+    link.SetDataSource(nullptr);
+}
