@@ -319,6 +319,7 @@ TParam* TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
     auto p = std::make_unique<TParam>(name, paramType);
     p->SetDataType(type);
     items_.push_back(std::move(p));
+    ++revision_;
     return items_.back().get();
 }
 
@@ -332,6 +333,7 @@ void TParams::AssignValues(const TParams& other)
 void TParams::Assign(const TParams& other)
 {
     items_.clear();
+    ++revision_;
     for (const auto& o : other.items_) {
         auto p = std::make_unique<TParam>();
         p->Assign(*o);
@@ -355,6 +357,7 @@ void TParams::Rebuild(const QStringList& names)
         next.push_back(std::move(p));
     }
     items_ = std::move(next);
+    ++revision_;
 }
 
 // ---------------------------------------------------------------------------------------------
