@@ -176,6 +176,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
     TDataSet* nota = notaAberta();
     if (!emEdicao(item) || !nota)
         return;
+    detalhe::ConsultasMantidas* consultas = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->consultasItem() : nullptr;
     QString forma;
     if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia == 1) {
         forma = bruto(item, "FORMA_CALCULO_DIFAL").AsString();
@@ -185,7 +186,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
                                          bruto(item, "CODIGO_MATERIAL"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
                                          bruto(nota, "NATUREZA_ESTABELECIMENTO"), bruto(nota, "ENQUADRAMENTO"),
                                          bruto(item, "ID_CLASSIFICACAO_FISCAL"), bruto(item, "CODIGO_NATUREZA_OPERACAO"),
-                                         bruto(nota, "DATA_ENTRADA").AsDateTime());
+                                         bruto(nota, "DATA_ENTRADA").AsDateTime(), consultas);
         grava(item, "FORMA_CALCULO_DIFAL", forma.isEmpty() ? Variant() : Variant(forma));
     }
     if (!(valor(item, "VALOR_MERCADORIA") > Valor()))
@@ -194,7 +195,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
     Valor valorDifal, baseDifal;
     CalculaDifalItem(forma, valorDifal, baseDifal, valor(item, "BASE_CALCULO_ICMS"), valor(item, "DIFERENCIAL_ALIQUOTA"),
                      valor(item, "ALIQUOTA_ESTADO_ORIGEM"), valor(item, "ALIQUOTA_ICMS_INTERNO"),
-                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"));
+                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"), consultas);
     grava(item, "VALOR_DIFERENCIAL_ALIQUOTA", valorDifal.AsVariant());
     grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
 }

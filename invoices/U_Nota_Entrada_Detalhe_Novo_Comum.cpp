@@ -27,6 +27,31 @@ std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valor
     return q;
 }
 
+ConsultasMantidas::ConsultasMantidas() = default;
+ConsultasMantidas::~ConsultasMantidas() = default;
+
+TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valores)
+{
+    const QString texto = linhas.join(QLatin1Char('\n'));
+    std::shared_ptr<TQuery>& q = consultas_[texto];
+    if (!q) {
+        q = std::make_shared<TQuery>();
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetLines(linhas);
+    } else {
+        q->Close();
+    }
+    // Each value is bound as it would be on a new query: its type is its own, not the one the
+    // previous value of the parameter gave it (a quantity of 2,5 after one of 10 stays 2,5).
+    for (const auto& [nome, valor] : valores) {
+        TParam* p = q->ParamByName(nome);
+        p->SetDataType(ftUnknown);
+        p->SetValue(valor);
+    }
+    q->Open();
+    return q.get();
+}
+
 std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
 {
     auto q = consulta(linhas, valores);

@@ -3,6 +3,7 @@
 // module's connection, the search forms with bound values, and the small state tests.
 #include "platform/core/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -26,6 +27,22 @@ using Valores = std::vector<std::pair<QString, Variant>>;
 std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valores = {});
 // The same, opened.
 std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores = {});
+
+// Lookups a form runs again and again with other values, each text prepared once and only
+// bound and reopened afterwards: every open reads the database afresh, nothing of a result is
+// kept past the next open of the same text.
+class ConsultasMantidas {
+public:
+    ConsultasMantidas();
+    ~ConsultasMantidas();
+    ConsultasMantidas(const ConsultasMantidas&) = delete;
+    ConsultasMantidas& operator=(const ConsultasMantidas&) = delete;
+    // The query of that text with the values bound and opened; its previous rows are gone.
+    TQuery* abre(const QStringList& linhas, const Valores& valores = {});
+
+private:
+    QHash<QString, std::shared_ptr<TQuery>> consultas_;
+};
 
 bool emEdicao(TDataSet* ds);
 // White while it can be typed in, the menu grey when locked.

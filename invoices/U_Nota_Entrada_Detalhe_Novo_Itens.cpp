@@ -813,10 +813,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 23.
     if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        auto st = sql(QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
-                                     ":CODIGO_SITUACAO_TRIBUTARIA"));
-        st->ParamByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
-        st->Open();
+        TQuery* st = consultasItem().abre({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                          ":CODIGO_SITUACAO_TRIBUTARIA")},
+                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (st->IsEmpty())
             recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
         const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
@@ -841,12 +840,11 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
 {
     TQuery* q = Q_Item_Entrada;
     // 1.
-    auto conv = sql(QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,"
-                                   ":QUANTIDADE,:UNIDADE) QTDE FROM DUAL"));
-    conv->ParamByName(QStringLiteral("MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-    conv->ParamByName(QStringLiteral("QUANTIDADE"))->SetValue(f(q, "QUANTIDADE_UND")->Value());
-    conv->ParamByName(QStringLiteral("UNIDADE"))->SetValue(f(q, "UNIDADE_ENTRADA")->Value());
-    conv->Open();
+    TQuery* conv = consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA("
+                                                        ":MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL")},
+                                        {{QStringLiteral("MATERIAL"), f(q, "CODIGO_MATERIAL")->Value()},
+                                         {QStringLiteral("QUANTIDADE"), f(q, "QUANTIDADE_UND")->Value()},
+                                         {QStringLiteral("UNIDADE"), f(q, "UNIDADE_ENTRADA")->Value()}});
     const double qtde = conv->FieldByName(QStringLiteral("QTDE"))->AsFloat();
     f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : f(q, "QUANTIDADE_CONVERSAO")->Value());
     // 2. The batch total kept by the item editor must be the stock quantity being saved.
@@ -907,10 +905,9 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             MessageDlg(texto, mtError, {mbOK});
             Abort();
         };
-        auto st = sql(QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st where "
-                                     "st.codigo_situacao_tributaria = :situacao_icms "));
-        st->ParamByName(QStringLiteral("situacao_icms"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
-        st->Open();
+        TQuery* st = consultasItem().abre({QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st "
+                                                          "where st.codigo_situacao_tributaria = :situacao_icms ")},
+                                          {{QStringLiteral("situacao_icms"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (!st->IsEmpty() && st->FieldByName(QStringLiteral("substituicao_tributaria"))->AsInteger() == 1) {
             if (num(q, "BASE_CALCULO_ICMS_ST") == 0)
                 erro(QStringLiteral("Informe Base Calculo ICMS ST "));
@@ -1211,6 +1208,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
 } // namespace korvel::invoices
 
 namespace korvel::invoices {
+
+detalhe::ConsultasMantidas& TF_Nota_Entrada_Detalhe_Novo::consultasItem()
+{
+    if (!consultasItem_)
+        consultasItem_ = std::make_unique<detalhe::ConsultasMantidas>();
+    return *consultasItem_;
+}
 
 TQuery* TF_Nota_Entrada_Detalhe_Novo::CategoriaDaNota()
 {

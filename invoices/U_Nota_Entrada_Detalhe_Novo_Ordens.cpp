@@ -293,7 +293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeHistoricoOC()
                                  ? Q_Item_Entrada->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->Value()
                                  : Variant();
     const bool mostra = !material.IsNull()
-                        && !abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E, KORVEL_MAT.ITEM_COMPRA I"),
+                        && !consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E, KORVEL_MAT.ITEM_COMPRA I"),
                                   QStringLiteral(" WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N AND I.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA"),
                                   QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA AND I.CODIGO_MATERIAL = :M")},
                                  {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}, {QStringLiteral("M"), material}})
