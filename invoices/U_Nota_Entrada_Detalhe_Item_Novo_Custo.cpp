@@ -14,6 +14,7 @@
 #include "platform/ui/services.h"
 
 #include <QSet>
+#include <array>
 #include <memory>
 
 namespace korvel::invoices {
@@ -103,9 +104,20 @@ const char* const kOrigem[] = {
 // the invoice's, the same for each of its items.
 struct CadeiaLida {
     quint64 refresco = 0;
-    QString chave;
+    // The invoice's key, company, category, client and supplier the chain was read for.
+    std::array<Variant, 5> chave;
     std::vector<Elo> notas;
 };
+
+QString textoChave(const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); }
+// Two keys are the same when they read the same; equal values of one type are that without
+// writing them out.
+bool mesmaChave(const Variant& a, const Variant& b)
+{
+    if (a.type() == b.type() && a == b)
+        return true;
+    return textoChave(a) == textoChave(b);
+}
 CadeiaLida& cadeiaLida()
 {
     static CadeiaLida c;
@@ -208,14 +220,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
         return;
     TDataSet* nota = notaAberta();
     const Variant origem = bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
-    auto chave = [](const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); };
+    auto chave = textoChave;
     // 2.-6. The chain: read once per refresh of the close, else for every item.
     const quint64 refresco = refrescoCustoItens();
-    const QString chaveCadeia = chave(origem) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_EMPRESA")) + QLatin1Char('|')
-                                + chave(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")) + QLatin1Char('|')
-                                + chave(bruto(nota, "CODIGO_CLIENTE")) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_FORNECEDOR"));
+    const std::array<Variant, 5> chaveCadeia{origem, bruto(nota, "CODIGO_EMPRESA"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                             bruto(nota, "CODIGO_CLIENTE"), bruto(nota, "CODIGO_FORNECEDOR")};
     CadeiaLida& lida = cadeiaLida();
-    if (refresco == 0 || lida.refresco != refresco || lida.chave != chaveCadeia) {
+    bool mesma = refresco != 0 && lida.refresco == refresco;
+    for (size_t i = 0; mesma && i < chaveCadeia.size(); ++i)
+        mesma = mesmaChave(lida.chave[i], chaveCadeia[i]);
+    if (!mesma) {
         lida = CadeiaLida{};
         Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
         if (!origem.IsNull() && origem.AsFloat() != 0) {
@@ -250,7 +264,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
     // The material valued on each invoice of the chain.
     Valor soma, quantidade;
     for (const Elo& atual : lida.notas) {
-        if (chave(atual.nota) != chave(origem)) {
+        if (!mesmaChave(atual.nota, origem)) {
             auto itens = consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
                                    "       n.total_produtos total_produtos_nota, n.descontos descontos_nota,",
                                    "       n.despesas_acessorias despesas_acessorias_nota, n.frete frete_nota",

@@ -52,6 +52,42 @@ TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valore
     return q.get();
 }
 
+TQuery* ConsultasMantidas::abreFixa(const QStringList& linhas, const Valores& valores)
+{
+    if (!refresco_)
+        return abre(linhas, valores);
+    // The text and each value with its type: 1 and '1' are different lookups.
+    QString chave = linhas.join(QLatin1Char('\n'));
+    for (const auto& [nome, valor] : valores) {
+        chave += QChar(0x1f) + nome + QLatin1Char('=') + QString::number(int(valor.type())) + QLatin1Char(':');
+        chave += valor.type() == Variant::Type::Double ? QString::number(valor.AsFloat(), 'g', 17) : VarToStr(valor);
+    }
+    std::shared_ptr<TQuery>& q = fixas_[chave];
+    if (q) {
+        q->First();
+        return q.get();
+    }
+    q = std::make_shared<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetLines(linhas);
+    for (const auto& [nome, valor] : valores)
+        q->ParamByName(nome)->SetValue(valor);
+    q->Open();
+    return q.get();
+}
+
+void ConsultasMantidas::iniciaRefresco()
+{
+    fixas_.clear();
+    refresco_ = true;
+}
+
+void ConsultasMantidas::terminaRefresco()
+{
+    refresco_ = false;
+    fixas_.clear();
+}
+
 std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
 {
     auto q = consulta(linhas, valores);

@@ -39,9 +39,17 @@ public:
     ConsultasMantidas& operator=(const ConsultasMantidas&) = delete;
     // The query of that text with the values bound and opened; its previous rows are gone.
     TQuery* abre(const QStringList& linhas, const Valores& valores = {});
+    // A lookup of rows that no step of the close's refresh of the items' costs writes (codes,
+    // configuration): while a refresh runs it is read once for the refresh for each set of
+    // values, and read again by the next refresh; at other times it is `abre`.
+    TQuery* abreFixa(const QStringList& linhas, const Valores& valores = {});
+    void iniciaRefresco();
+    void terminaRefresco();
 
 private:
     QHash<QString, std::shared_ptr<TQuery>> consultas_;
+    bool refresco_ = false;
+    QHash<QString, std::shared_ptr<TQuery>> fixas_;
 };
 
 bool emEdicao(TDataSet* ds);

@@ -813,8 +813,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 23.
     if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        TQuery* st = consultasItem().abre({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
-                                                          ":CODIGO_SITUACAO_TRIBUTARIA")},
+        TQuery* st = consultasItem().abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                              ":CODIGO_SITUACAO_TRIBUTARIA")},
                                           {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (st->IsEmpty())
             recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
@@ -905,8 +905,9 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             MessageDlg(texto, mtError, {mbOK});
             Abort();
         };
-        TQuery* st = consultasItem().abre({QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st "
-                                                          "where st.codigo_situacao_tributaria = :situacao_icms ")},
+        // The ICMS codes are not written by any step of the close's refresh of the items.
+        TQuery* st = consultasItem().abreFixa({QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st "
+                                                              "where st.codigo_situacao_tributaria = :situacao_icms ")},
                                           {{QStringLiteral("situacao_icms"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (!st->IsEmpty() && st->FieldByName(QStringLiteral("substituicao_tributaria"))->AsInteger() == 1) {
             if (num(q, "BASE_CALCULO_ICMS_ST") == 0)
@@ -1279,22 +1280,26 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     atualizandoCustoItens_ = true;
     ++geracaoCustoItens_;
     categoriaNota_.reset();
+    consultasItem().iniciaRefresco();
     q->DisableControls();
     struct Atualizando {
         bool& flag;
         TQuery* itens;
+        detalhe::ConsultasMantidas& consultas;
         ~Atualizando()
         {
             flag = false;
+            consultas.terminaRefresco();
             itens->EnableControls();
         }
-    } atualizando{atualizandoCustoItens_, q};
+    } atualizando{atualizandoCustoItens_, q, consultasItem()};
     // Each item's post recomputes its unit cost among its checks, from the invoice as it stands.
     for (q->First(); !q->Eof(); q->Next()) {
         q->Edit();
         q->Post();
     }
     atualizandoCustoItens_ = false;
+    consultasItem().terminaRefresco();
     if (!DBEdit8->Enabled())
         ed->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
     GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());

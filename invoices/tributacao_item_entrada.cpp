@@ -448,9 +448,10 @@ QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, co
 {
     QString automatico = QStringLiteral("N");
     {
+        // The configuration row is not written by the close's refresh of the items.
+        const QStringList configuracao{QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL")};
         std::unique_ptr<TQuery> propria;
-        TQuery* c = abreConsulta(consultas, propria,
-                                 {QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL")}, {});
+        TQuery* c = consultas ? consultas->abreFixa(configuracao) : abreConsulta(nullptr, propria, configuracao, {});
         if (!c->IsEmpty() && !c->Fields(1)->AsString().trimmed().isEmpty() && c->Fields(0)->AsFloat() > 0)
             automatico = QStringLiteral("S");
     }

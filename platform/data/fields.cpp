@@ -56,6 +56,22 @@ Variant NormalizeFieldValue(TFieldType type, const Variant& value)
 {
     if (value.IsNull())
         return value;
+    // A value already of the field's own kind is what the conversions below would make of it.
+    switch (value.type()) {
+    case Variant::Type::String:
+        if (isTextType(type) && !value.AsString().isEmpty())
+            return value;
+        break;
+    case Variant::Type::Double:
+        if (isFloatType(type))
+            return value;
+        break;
+    case Variant::Type::Integer:
+        if (isIntegerType(type))
+            return value;
+        break;
+    default: break;
+    }
     if (isTextType(type)) {
         const QString s = value.AsString();
         return s.isEmpty() ? Variant() : Variant(s);

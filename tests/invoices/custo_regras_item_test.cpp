@@ -712,6 +712,44 @@ TEST_F(CustoItem, KeptDifalLookupsReadTheRowsAsTheyAreNowAndBindEachValueAsItsOw
     EXPECT_TRUE(mantidas.abre(dobro, {{QStringLiteral("Q"), Variant()}})->Fields(0)->IsNull());
 }
 
+// A code lookup fixed for a refresh of the items' costs is read once per refresh and value,
+// again by the next refresh, and afresh at every use outside a refresh.
+TEST_F(CustoItem, CodeLookupsFixedForARefreshAreReadAgainByTheNextOneAndAlwaysOutsideOne)
+{
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_REDUCAO) VALUES ('970', 'Teste', 0)");
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_REDUCAO) VALUES ('971', 'Teste', 1)");
+    run("COMMIT");
+    detalhe::ConsultasMantidas mantidas;
+    auto reducao = [&](const char* codigo) {
+        TQuery* q = mantidas.abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                      ":CODIGO_SITUACAO_TRIBUTARIA")},
+                                      {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), Variant(QString::fromLatin1(codigo))}});
+        return q->IsEmpty() ? -1 : int(q->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"))->AsInteger());
+    };
+    auto muda = [&](const char* codigo, int tipo) {
+        run(QStringLiteral("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = %1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '%2'")
+                .arg(tipo)
+                .arg(QString::fromLatin1(codigo)));
+        run("COMMIT");
+    };
+    EXPECT_EQ(reducao("970"), 0);
+    muda("970", 2);
+    EXPECT_EQ(reducao("970"), 2);
+    mantidas.iniciaRefresco();
+    EXPECT_EQ(reducao("970"), 2);
+    EXPECT_EQ(reducao("971"), 1);
+    EXPECT_EQ(reducao("972"), -1);
+    EXPECT_EQ(reducao("970"), 2);
+    mantidas.terminaRefresco();
+    muda("970", 3);
+    muda("971", 0);
+    EXPECT_EQ(reducao("970"), 3);
+    mantidas.iniciaRefresco();
+    EXPECT_EQ(reducao("971"), 0);
+    EXPECT_EQ(reducao("970"), 3);
+    mantidas.terminaRefresco();
+}
+
 // Posting a domestic supplier's item runs the entry-CFOP and the credit checks first: each
 // refusal shows its text and keeps the row in edit, unstored.
 TEST_F(CustoItem, ItemPostOfADomesticSupplierRefusesAnExitCfopAndCreditsTheCfopDoesNotAllow)
