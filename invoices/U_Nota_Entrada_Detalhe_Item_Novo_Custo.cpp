@@ -38,7 +38,18 @@ Variant bruto(TDataSet* ds, const char* nome)
     TField* c = campo(ds, nome);
     return c ? c->Value() : Variant();
 }
-bool marcado(TDataSet* ds, const char* nome) { return valor(ds, nome) == Valor(1); }
+bool marcado(TDataSet* ds, const char* nome)
+{
+    // A box holds 0 or 1: those are read as they are, anything else as the amount it is.
+    const Variant v = bruto(ds, nome);
+    if (v.IsNull())
+        return false;
+    if (v.type() == Variant::Type::Double && (v.AsFloat() == 1.0 || v.AsFloat() == 0.0))
+        return v.AsFloat() == 1.0;
+    if (v.type() == Variant::Type::Integer)
+        return v.AsInteger() == 1;
+    return Valor::De(v) == Valor(1);
+}
 void grava(TDataSet* ds, const char* nome, const Variant& v)
 {
     if (TField* c = campo(ds, nome))

@@ -56,23 +56,30 @@ TQuery* ConsultasMantidas::abreFixa(const QStringList& linhas, const Valores& va
 {
     if (!refresco_)
         return abre(linhas, valores);
-    // The text and each value with its type: 1 and '1' are different lookups.
-    QString chave = linhas.join(QLatin1Char('\n'));
-    for (const auto& [nome, valor] : valores) {
-        chave += QChar(0x1f) + nome + QLatin1Char('=') + QString::number(int(valor.type())) + QLatin1Char(':');
-        chave += valor.type() == Variant::Type::Double ? QString::number(valor.AsFloat(), 'g', 17) : VarToStr(valor);
-    }
-    std::shared_ptr<TQuery>& q = fixas_[chave];
-    if (q) {
-        q->First();
-        return q.get();
-    }
-    q = std::make_shared<TQuery>();
+    // The same values are the same names with values of the same type and equal: 1 and '1'
+    // are different lookups.
+    auto mesmos = [&valores](const Valores& outros) {
+        if (outros.size() != valores.size())
+            return false;
+        for (size_t i = 0; i < valores.size(); ++i)
+            if (outros[i].first != valores[i].first || outros[i].second.type() != valores[i].second.type()
+                || !(outros[i].second == valores[i].second))
+                return false;
+        return true;
+    };
+    std::vector<Fixa>& lidas = fixas_[linhas.size() == 1 ? linhas.front() : linhas.join(QLatin1Char('\n'))];
+    for (Fixa& f : lidas)
+        if (mesmos(f.valores)) {
+            f.consulta->First();
+            return f.consulta.get();
+        }
+    auto q = std::make_shared<TQuery>();
     q->SetDatabaseName(QStringLiteral("Data_Base"));
     q->SQL().SetLines(linhas);
     for (const auto& [nome, valor] : valores)
         q->ParamByName(nome)->SetValue(valor);
     q->Open();
+    lidas.push_back({valores, q});
     return q.get();
 }
 

@@ -49,7 +49,11 @@ public:
 private:
     QHash<QString, std::shared_ptr<TQuery>> consultas_;
     bool refresco_ = false;
-    QHash<QString, std::shared_ptr<TQuery>> fixas_;
+    struct Fixa {
+        Valores valores;
+        std::shared_ptr<TQuery> consulta;
+    };
+    QHash<QString, std::vector<Fixa>> fixas_;
 };
 
 bool emEdicao(TDataSet* ds);
