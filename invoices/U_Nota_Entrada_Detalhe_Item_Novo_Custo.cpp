@@ -31,7 +31,8 @@ std::unique_ptr<TQuery> consulta(std::initializer_list<const char*> linhas)
     return detalhe::consulta(texto);
 }
 
-TField* campo(TDataSet* ds, const char* nome) { return ds ? ds->FindField(QString::fromLatin1(nome)) : nullptr; }
+// Every name given here is a literal of this file.
+TField* campo(TDataSet* ds, const char* nome) { return detalhe::campoLiteral(ds, nome); }
 Valor valor(TDataSet* ds, const char* nome) { return Valor::De(campo(ds, nome)); }
 Variant bruto(TDataSet* ds, const char* nome)
 {

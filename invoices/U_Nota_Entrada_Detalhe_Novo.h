@@ -960,6 +960,9 @@ private:
     std::unique_ptr<TQuery> categoriaNota_;
     Variant categoriaNotaLida_;
     std::unique_ptr<detalhe::ConsultasMantidas> consultasItem_;
+    // The company's country code as the current refresh of the item costs read it.
+    quint64 paisEmpresaRefresco_ = 0;
+    Variant paisEmpresa_;
 
 public:
     // During the close's refresh of the items' unit costs, the number of that refresh (0 at

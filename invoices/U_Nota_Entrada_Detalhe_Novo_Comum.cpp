@@ -104,6 +104,25 @@ std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
 
 TField* campo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
 
+TField* campoLiteral(TDataSet* ds, const char* nome)
+{
+    if (!ds)
+        return nullptr;
+    // A field list's revision is never given to another list, and its fields live as long as it
+    // stays current: a pointer found under it is the field the name finds.
+    static QHash<std::pair<quint64, const char*>, TField*> achados;
+    const std::pair<quint64, const char*> chave{ds->FieldsRevision(), nome};
+    if (const auto it = achados.constFind(chave); it != achados.cend())
+        return it.value();
+    TField* f = ds->FindField(QString::fromLatin1(nome));
+    if (f) {
+        if (achados.size() >= 4096)
+            achados.clear();
+        achados.insert(chave, f);
+    }
+    return f;
+}
+
 void validaNota(const Variant& chave)
 {
     consulta({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);"), QStringLiteral("END;")},

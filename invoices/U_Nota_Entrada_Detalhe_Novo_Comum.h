@@ -70,6 +70,9 @@ void poe(TField* f, const Variant& v);
 void limpa(TField* f);
 // A field of a dataset by its name.
 TField* campo(TDataSet* ds, const char* nome);
+// The field of that name written in the program (a literal), or null: found once for each field
+// list of the dataset, for the lookups run on every row of a walk.
+TField* campoLiteral(TDataSet* ds, const char* nome);
 // The database's validation of an invoice: it regenerates the invoice's divergence rows.
 void validaNota(const Variant& chave);
 // Runs a step of the show or the save that another unit of the form supplies; a step nobody

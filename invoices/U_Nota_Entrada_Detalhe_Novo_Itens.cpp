@@ -48,7 +48,13 @@ void texto(TStrings& destino, std::initializer_list<const char*> linhas)
         destino.Add(QString::fromUtf8(l));
 }
 
-TField* f(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+// Every name given here is a literal of this file.
+TField* f(TDataSet* ds, const char* nome)
+{
+    if (TField* c = detalhe::campoLiteral(ds, nome))
+        return c;
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
 double num(TDataSet* ds, const char* nome)
 {
     TField* c = f(ds, nome);
@@ -580,8 +586,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
 {
     TField* pais = MainTable->FindField(QStringLiteral("CODIGO_PAIS"));
-    return (!pais || pais->IsNull() || pais->AsInteger() != 55)
-           && detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) != 5860;
+    if (pais && !pais->IsNull() && pais->AsInteger() == 55)
+        return false;
+    // The configuration is not written by the close's refresh of the item costs: read once for it.
+    const quint64 refresco = RefrescoCustoItens();
+    if (refresco == 0 || paisEmpresaRefresco_ != refresco) {
+        paisEmpresa_ = detalhe::configuracao("CODIGO_PAIS_EMPRESA");
+        paisEmpresaRefresco_ = refresco;
+    }
+    return detalhe::inteiro(paisEmpresa_) != 5860;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()

@@ -750,6 +750,33 @@ TEST_F(CustoItem, CodeLookupsFixedForARefreshAreReadAgainByTheNextOneAndAlwaysOu
     mantidas.terminaRefresco();
 }
 
+// A field found by a literal name is the field of the list the dataset has now: reopened with
+// other columns, the name finds the new field or none.
+TEST_F(CustoItem, AFieldFoundByItsNameFollowsTheDatasetsColumns)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    struct Passo {
+        const char* sql;
+        const char* b;   // the value of B, null when there is no B
+    };
+    const Passo passos[] = {{"SELECT 1 A, 2 B FROM DUAL", "2"}, {"SELECT 3 B FROM DUAL", "3"}, {"SELECT 4 C FROM DUAL", nullptr},
+                            {"SELECT 5 A, 6 B FROM DUAL", "6"}};
+    for (const Passo& p : passos) {
+        q.Close();
+        q.SQL().SetText(QString::fromLatin1(p.sql));
+        q.Open();
+        TField* b = detalhe::campoLiteral(&q, "B");
+        if (!p.b) {
+            EXPECT_EQ(b, nullptr) << p.sql;
+            continue;
+        }
+        ASSERT_NE(b, nullptr) << p.sql;
+        EXPECT_EQ(b, q.FindField(QStringLiteral("B")));
+        EXPECT_EQ(b->AsString(), QString::fromLatin1(p.b)) << p.sql;
+    }
+}
+
 // Posting a domestic supplier's item runs the entry-CFOP and the credit checks first: each
 // refusal shows its text and keeps the row in edit, unstored.
 TEST_F(CustoItem, ItemPostOfADomesticSupplierRefusesAnExitCfopAndCreditsTheCfopDoesNotAllow)

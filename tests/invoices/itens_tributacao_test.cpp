@@ -1422,6 +1422,27 @@ TEST_F(ItensNota, EachUnitCostRefreshReadsTheCodesAndOrderLinksAsTheyAreThen)
     EXPECT_EQ(custo(), QStringLiteral("99.0000"));
 }
 
+// The company's country code is read again by each refresh of the unit costs: under 5860 a
+// foreign supplier's item keeps its empty IPI code, under another code it gets 003.
+TEST_F(ItensNota, EachUnitCostRefreshReadsTheCompanysCountryAgain)
+{
+    itemDeFornecedorEstrangeiro();
+    auto ipi = [this] {
+        return um(QStringLiteral("SELECT NVL(SITUACAO_TRIBUTARIA_IPI, '-') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
+    };
+    struct Passo {
+        int pais;
+        const char* esperado;
+    };
+    for (const Passo& p : {Passo{5860, "-"}, Passo{1058, "003"}}) {
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(p.pais));
+        run("COMMIT");
+        naNota(600);
+        form->atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(ipi(), QString::fromLatin1(p.esperado)) << p.pais;
+    }
+}
+
 // Each check of an item's store that refuses it, on an item of a foreign supplier's invoice
 // that is otherwise stored as it is: the message as the clerk reads it, the row kept in edit
 // with nothing written; in the driven multi-CT-e import the marked checks raise instead.
