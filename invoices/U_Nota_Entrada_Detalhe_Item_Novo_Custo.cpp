@@ -14,6 +14,7 @@
 #include "platform/ui/services.h"
 
 #include <QSet>
+#include <array>
 #include <memory>
 
 namespace korvel::invoices {
@@ -30,14 +31,26 @@ std::unique_ptr<TQuery> consulta(std::initializer_list<const char*> linhas)
     return detalhe::consulta(texto);
 }
 
-TField* campo(TDataSet* ds, const char* nome) { return ds ? ds->FindField(QString::fromLatin1(nome)) : nullptr; }
+// Every name given here is a literal of this file.
+TField* campo(TDataSet* ds, const char* nome) { return detalhe::campoLiteral(ds, nome); }
 Valor valor(TDataSet* ds, const char* nome) { return Valor::De(campo(ds, nome)); }
 Variant bruto(TDataSet* ds, const char* nome)
 {
     TField* c = campo(ds, nome);
     return c ? c->Value() : Variant();
 }
-bool marcado(TDataSet* ds, const char* nome) { return valor(ds, nome) == Valor(1); }
+bool marcado(TDataSet* ds, const char* nome)
+{
+    // A box holds 0 or 1: those are read as they are, anything else as the amount it is.
+    const Variant v = bruto(ds, nome);
+    if (v.IsNull())
+        return false;
+    if (v.type() == Variant::Type::Double && (v.AsFloat() == 1.0 || v.AsFloat() == 0.0))
+        return v.AsFloat() == 1.0;
+    if (v.type() == Variant::Type::Integer)
+        return v.AsInteger() == 1;
+    return Valor::De(v) == Valor(1);
+}
 void grava(TDataSet* ds, const char* nome, const Variant& v)
 {
     if (TField* c = campo(ds, nome))
@@ -103,9 +116,20 @@ const char* const kOrigem[] = {
 // the invoice's, the same for each of its items.
 struct CadeiaLida {
     quint64 refresco = 0;
-    QString chave;
+    // The invoice's key, company, category, client and supplier the chain was read for.
+    std::array<Variant, 5> chave;
     std::vector<Elo> notas;
 };
+
+QString textoChave(const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); }
+// Two keys are the same when they read the same; equal values of one type are that without
+// writing them out.
+bool mesmaChave(const Variant& a, const Variant& b)
+{
+    if (a.type() == b.type() && a == b)
+        return true;
+    return textoChave(a) == textoChave(b);
+}
 CadeiaLida& cadeiaLida()
 {
     static CadeiaLida c;
@@ -176,6 +200,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
     TDataSet* nota = notaAberta();
     if (!emEdicao(item) || !nota)
         return;
+    detalhe::ConsultasMantidas* consultas = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->consultasItem() : nullptr;
     QString forma;
     if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia == 1) {
         forma = bruto(item, "FORMA_CALCULO_DIFAL").AsString();
@@ -185,7 +210,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
                                          bruto(item, "CODIGO_MATERIAL"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
                                          bruto(nota, "NATUREZA_ESTABELECIMENTO"), bruto(nota, "ENQUADRAMENTO"),
                                          bruto(item, "ID_CLASSIFICACAO_FISCAL"), bruto(item, "CODIGO_NATUREZA_OPERACAO"),
-                                         bruto(nota, "DATA_ENTRADA").AsDateTime());
+                                         bruto(nota, "DATA_ENTRADA").AsDateTime(), consultas);
         grava(item, "FORMA_CALCULO_DIFAL", forma.isEmpty() ? Variant() : Variant(forma));
     }
     if (!(valor(item, "VALOR_MERCADORIA") > Valor()))
@@ -194,7 +219,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
     Valor valorDifal, baseDifal;
     CalculaDifalItem(forma, valorDifal, baseDifal, valor(item, "BASE_CALCULO_ICMS"), valor(item, "DIFERENCIAL_ALIQUOTA"),
                      valor(item, "ALIQUOTA_ESTADO_ORIGEM"), valor(item, "ALIQUOTA_ICMS_INTERNO"),
-                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"));
+                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"), consultas);
     grava(item, "VALOR_DIFERENCIAL_ALIQUOTA", valorDifal.AsVariant());
     grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
 }
@@ -207,14 +232,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
         return;
     TDataSet* nota = notaAberta();
     const Variant origem = bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
-    auto chave = [](const Variant& v) { return v.IsNull() ? QString() : VarToStr(v); };
+    auto chave = textoChave;
     // 2.-6. The chain: read once per refresh of the close, else for every item.
     const quint64 refresco = refrescoCustoItens();
-    const QString chaveCadeia = chave(origem) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_EMPRESA")) + QLatin1Char('|')
-                                + chave(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")) + QLatin1Char('|')
-                                + chave(bruto(nota, "CODIGO_CLIENTE")) + QLatin1Char('|') + chave(bruto(nota, "CODIGO_FORNECEDOR"));
+    const std::array<Variant, 5> chaveCadeia{origem, bruto(nota, "CODIGO_EMPRESA"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                             bruto(nota, "CODIGO_CLIENTE"), bruto(nota, "CODIGO_FORNECEDOR")};
     CadeiaLida& lida = cadeiaLida();
-    if (refresco == 0 || lida.refresco != refresco || lida.chave != chaveCadeia) {
+    bool mesma = refresco != 0 && lida.refresco == refresco;
+    for (size_t i = 0; mesma && i < chaveCadeia.size(); ++i)
+        mesma = mesmaChave(lida.chave[i], chaveCadeia[i]);
+    if (!mesma) {
         lida = CadeiaLida{};
         Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
         if (!origem.IsNull() && origem.AsFloat() != 0) {
@@ -249,7 +276,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
     // The material valued on each invoice of the chain.
     Valor soma, quantidade;
     for (const Elo& atual : lida.notas) {
-        if (chave(atual.nota) != chave(origem)) {
+        if (!mesmaChave(atual.nota, origem)) {
             auto itens = consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
                                    "       n.total_produtos total_produtos_nota, n.descontos descontos_nota,",
                                    "       n.despesas_acessorias despesas_acessorias_nota, n.frete frete_nota",

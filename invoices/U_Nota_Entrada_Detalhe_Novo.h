@@ -37,6 +37,9 @@ class TQuickRep;
 } // namespace korvel
 
 namespace korvel::invoices {
+namespace detalhe {
+class ConsultasMantidas;
+}
 
 class TF_Nota_Entrada_Novo;
 
@@ -956,6 +959,10 @@ private:
     quint64 geracaoCustoItens_ = 0;
     std::unique_ptr<TQuery> categoriaNota_;
     Variant categoriaNotaLida_;
+    std::unique_ptr<detalhe::ConsultasMantidas> consultasItem_;
+    // The company's country code as the current refresh of the item costs read it.
+    quint64 paisEmpresaRefresco_ = 0;
+    Variant paisEmpresa_;
 
 public:
     // During the close's refresh of the items' unit costs, the number of that refresh (0 at
@@ -963,6 +970,9 @@ public:
     quint64 RefrescoCustoItens() const { return atualizandoCustoItens_ ? geracaoCustoItens_ : 0; }
     // The row of the invoice's entry category, read afresh except during a refresh.
     TQuery* CategoriaDaNota();
+    // The lookups run for every item posted (the form's own and the item editor's), prepared
+    // once for the form and read afresh at every use.
+    detalhe::ConsultasMantidas& consultasItem();
 
 private:
 

@@ -27,6 +27,74 @@ std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valor
     return q;
 }
 
+ConsultasMantidas::ConsultasMantidas() = default;
+ConsultasMantidas::~ConsultasMantidas() = default;
+
+TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valores)
+{
+    const QString texto = linhas.join(QLatin1Char('\n'));
+    std::shared_ptr<TQuery>& q = consultas_[texto];
+    if (!q) {
+        q = std::make_shared<TQuery>();
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL().SetLines(linhas);
+    } else {
+        q->Close();
+    }
+    // Each value is bound as it would be on a new query: its type is its own, not the one the
+    // previous value of the parameter gave it (a quantity of 2,5 after one of 10 stays 2,5).
+    for (const auto& [nome, valor] : valores) {
+        TParam* p = q->ParamByName(nome);
+        p->SetDataType(ftUnknown);
+        p->SetValue(valor);
+    }
+    q->Open();
+    return q.get();
+}
+
+TQuery* ConsultasMantidas::abreFixa(const QStringList& linhas, const Valores& valores)
+{
+    if (!refresco_)
+        return abre(linhas, valores);
+    // The same values are the same names with values of the same type and equal: 1 and '1'
+    // are different lookups.
+    auto mesmos = [&valores](const Valores& outros) {
+        if (outros.size() != valores.size())
+            return false;
+        for (size_t i = 0; i < valores.size(); ++i)
+            if (outros[i].first != valores[i].first || outros[i].second.type() != valores[i].second.type()
+                || !(outros[i].second == valores[i].second))
+                return false;
+        return true;
+    };
+    std::vector<Fixa>& lidas = fixas_[linhas.size() == 1 ? linhas.front() : linhas.join(QLatin1Char('\n'))];
+    for (Fixa& f : lidas)
+        if (mesmos(f.valores)) {
+            f.consulta->First();
+            return f.consulta.get();
+        }
+    auto q = std::make_shared<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().SetLines(linhas);
+    for (const auto& [nome, valor] : valores)
+        q->ParamByName(nome)->SetValue(valor);
+    q->Open();
+    lidas.push_back({valores, q});
+    return q.get();
+}
+
+void ConsultasMantidas::iniciaRefresco()
+{
+    fixas_.clear();
+    refresco_ = true;
+}
+
+void ConsultasMantidas::terminaRefresco()
+{
+    refresco_ = false;
+    fixas_.clear();
+}
+
 std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
 {
     auto q = consulta(linhas, valores);
@@ -35,6 +103,25 @@ std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores)
 }
 
 TField* campo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+
+TField* campoLiteral(TDataSet* ds, const char* nome)
+{
+    if (!ds)
+        return nullptr;
+    // A field list's revision is never given to another list, and its fields live as long as it
+    // stays current: a pointer found under it is the field the name finds.
+    static QHash<std::pair<quint64, const char*>, TField*> achados;
+    const std::pair<quint64, const char*> chave{ds->FieldsRevision(), nome};
+    if (const auto it = achados.constFind(chave); it != achados.cend())
+        return it.value();
+    TField* f = ds->FindField(QString::fromLatin1(nome));
+    if (f) {
+        if (achados.size() >= 4096)
+            achados.clear();
+        achados.insert(chave, f);
+    }
+    return f;
+}
 
 void validaNota(const Variant& chave)
 {

@@ -3,6 +3,7 @@
 // module's connection, the search forms with bound values, and the small state tests.
 #include "platform/core/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -27,6 +28,34 @@ std::unique_ptr<TQuery> consulta(const QStringList& linhas, const Valores& valor
 // The same, opened.
 std::unique_ptr<TQuery> abre(const QStringList& linhas, const Valores& valores = {});
 
+// Lookups a form runs again and again with other values, each text prepared once and only
+// bound and reopened afterwards: every open reads the database afresh, nothing of a result is
+// kept past the next open of the same text.
+class ConsultasMantidas {
+public:
+    ConsultasMantidas();
+    ~ConsultasMantidas();
+    ConsultasMantidas(const ConsultasMantidas&) = delete;
+    ConsultasMantidas& operator=(const ConsultasMantidas&) = delete;
+    // The query of that text with the values bound and opened; its previous rows are gone.
+    TQuery* abre(const QStringList& linhas, const Valores& valores = {});
+    // A lookup of rows that no step of the close's refresh of the items' costs writes (codes,
+    // configuration): while a refresh runs it is read once for the refresh for each set of
+    // values, and read again by the next refresh; at other times it is `abre`.
+    TQuery* abreFixa(const QStringList& linhas, const Valores& valores = {});
+    void iniciaRefresco();
+    void terminaRefresco();
+
+private:
+    QHash<QString, std::shared_ptr<TQuery>> consultas_;
+    bool refresco_ = false;
+    struct Fixa {
+        Valores valores;
+        std::shared_ptr<TQuery> consulta;
+    };
+    QHash<QString, std::vector<Fixa>> fixas_;
+};
+
 bool emEdicao(TDataSet* ds);
 // White while it can be typed in, the menu grey when locked.
 void cor(ui::TControl* c, bool editavel);
@@ -41,6 +70,9 @@ void poe(TField* f, const Variant& v);
 void limpa(TField* f);
 // A field of a dataset by its name.
 TField* campo(TDataSet* ds, const char* nome);
+// The field of that name written in the program (a literal), or null: found once for each field
+// list of the dataset, for the lookups run on every row of a walk.
+TField* campoLiteral(TDataSet* ds, const char* nome);
 // The database's validation of an invoice: it regenerates the invoice's divergence rows.
 void validaNota(const Variant& chave);
 // Runs a step of the show or the save that another unit of the form supplies; a step nobody

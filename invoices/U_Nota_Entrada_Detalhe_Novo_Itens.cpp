@@ -48,7 +48,13 @@ void texto(TStrings& destino, std::initializer_list<const char*> linhas)
         destino.Add(QString::fromUtf8(l));
 }
 
-TField* f(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
+// Every name given here is a literal of this file.
+TField* f(TDataSet* ds, const char* nome)
+{
+    if (TField* c = detalhe::campoLiteral(ds, nome))
+        return c;
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
 double num(TDataSet* ds, const char* nome)
 {
     TField* c = f(ds, nome);
@@ -580,8 +586,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
 {
     TField* pais = MainTable->FindField(QStringLiteral("CODIGO_PAIS"));
-    return (!pais || pais->IsNull() || pais->AsInteger() != 55)
-           && detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) != 5860;
+    if (pais && !pais->IsNull() && pais->AsInteger() == 55)
+        return false;
+    // The configuration is not written by the close's refresh of the item costs: read once for it.
+    const quint64 refresco = RefrescoCustoItens();
+    if (refresco == 0 || paisEmpresaRefresco_ != refresco) {
+        paisEmpresa_ = detalhe::configuracao("CODIGO_PAIS_EMPRESA");
+        paisEmpresaRefresco_ = refresco;
+    }
+    return detalhe::inteiro(paisEmpresa_) != 5860;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
@@ -813,10 +826,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 23.
     if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        auto st = sql(QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
-                                     ":CODIGO_SITUACAO_TRIBUTARIA"));
-        st->ParamByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
-        st->Open();
+        TQuery* st = consultasItem().abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                              ":CODIGO_SITUACAO_TRIBUTARIA")},
+                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (st->IsEmpty())
             recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
         const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
@@ -841,12 +853,11 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
 {
     TQuery* q = Q_Item_Entrada;
     // 1.
-    auto conv = sql(QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,"
-                                   ":QUANTIDADE,:UNIDADE) QTDE FROM DUAL"));
-    conv->ParamByName(QStringLiteral("MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-    conv->ParamByName(QStringLiteral("QUANTIDADE"))->SetValue(f(q, "QUANTIDADE_UND")->Value());
-    conv->ParamByName(QStringLiteral("UNIDADE"))->SetValue(f(q, "UNIDADE_ENTRADA")->Value());
-    conv->Open();
+    TQuery* conv = consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA("
+                                                        ":MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL")},
+                                        {{QStringLiteral("MATERIAL"), f(q, "CODIGO_MATERIAL")->Value()},
+                                         {QStringLiteral("QUANTIDADE"), f(q, "QUANTIDADE_UND")->Value()},
+                                         {QStringLiteral("UNIDADE"), f(q, "UNIDADE_ENTRADA")->Value()}});
     const double qtde = conv->FieldByName(QStringLiteral("QTDE"))->AsFloat();
     f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : f(q, "QUANTIDADE_CONVERSAO")->Value());
     // 2. The batch total kept by the item editor must be the stock quantity being saved.
@@ -907,10 +918,10 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             MessageDlg(texto, mtError, {mbOK});
             Abort();
         };
-        auto st = sql(QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st where "
-                                     "st.codigo_situacao_tributaria = :situacao_icms "));
-        st->ParamByName(QStringLiteral("situacao_icms"))->SetValue(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
-        st->Open();
+        // The ICMS codes are not written by any step of the close's refresh of the items.
+        TQuery* st = consultasItem().abreFixa({QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st "
+                                                              "where st.codigo_situacao_tributaria = :situacao_icms ")},
+                                          {{QStringLiteral("situacao_icms"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (!st->IsEmpty() && st->FieldByName(QStringLiteral("substituicao_tributaria"))->AsInteger() == 1) {
             if (num(q, "BASE_CALCULO_ICMS_ST") == 0)
                 erro(QStringLiteral("Informe Base Calculo ICMS ST "));
@@ -1212,6 +1223,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
 
 namespace korvel::invoices {
 
+detalhe::ConsultasMantidas& TF_Nota_Entrada_Detalhe_Novo::consultasItem()
+{
+    if (!consultasItem_)
+        consultasItem_ = std::make_unique<detalhe::ConsultasMantidas>();
+    return *consultasItem_;
+}
+
 TQuery* TF_Nota_Entrada_Detalhe_Novo::CategoriaDaNota()
 {
     const Variant categoria = f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value();
@@ -1275,22 +1293,26 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     atualizandoCustoItens_ = true;
     ++geracaoCustoItens_;
     categoriaNota_.reset();
+    consultasItem().iniciaRefresco();
     q->DisableControls();
     struct Atualizando {
         bool& flag;
         TQuery* itens;
+        detalhe::ConsultasMantidas& consultas;
         ~Atualizando()
         {
             flag = false;
+            consultas.terminaRefresco();
             itens->EnableControls();
         }
-    } atualizando{atualizandoCustoItens_, q};
+    } atualizando{atualizandoCustoItens_, q, consultasItem()};
     // Each item's post recomputes its unit cost among its checks, from the invoice as it stands.
     for (q->First(); !q->Eof(); q->Next()) {
         q->Edit();
         q->Post();
     }
     atualizandoCustoItens_ = false;
+    consultasItem().terminaRefresco();
     if (!DBEdit8->Enabled())
         ed->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
     GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());

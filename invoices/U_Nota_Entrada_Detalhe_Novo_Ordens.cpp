@@ -292,8 +292,16 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeHistoricoOC()
     const Variant material = Q_Item_Entrada->Active() && !Q_Item_Entrada->IsEmpty()
                                  ? Q_Item_Entrada->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->Value()
                                  : Variant();
-    const bool mostra = !material.IsNull()
-                        && !abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E, KORVEL_MAT.ITEM_COMPRA I"),
+    // While the close refreshes the items' costs the invoice's order links stay as they are (no
+    // step of it writes them): an invoice without any has none for any item.
+    const bool semOrdens = RefrescoCustoItens() != 0
+                           && consultasItem()
+                                  .abreFixa({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E WHERE "
+                                                            "E.SEQUENCIAL_NOTA_ENTRADA = :N")},
+                                            {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}})
+                                  ->IsEmpty();
+    const bool mostra = !material.IsNull() && !semOrdens
+                        && !consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E, KORVEL_MAT.ITEM_COMPRA I"),
                                   QStringLiteral(" WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N AND I.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA"),
                                   QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA AND I.CODIGO_MATERIAL = :M")},
                                  {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}, {QStringLiteral("M"), material}})

@@ -543,7 +543,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(QObject*)
 
 QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double Material, double Empresa, double Almoxarifado)
 {
-    auto q = abre({QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo FROM KORVEL_MAT.v_Almoxarifado A, KORVEL_mat.estoque E WHERE codigo_empresa = :codigo_empresa AND A.codigo_almoxarifado = E.codigo_almoxarifado AND E.codigo_material = :codigo_material AND A.codigo_almoxarifado = :codigo_almoxarifado")},
+    TQuery* q = consultasItem().abre({QStringLiteral("SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo FROM KORVEL_MAT.v_Almoxarifado A, KORVEL_mat.estoque E WHERE codigo_empresa = :codigo_empresa AND A.codigo_almoxarifado = E.codigo_almoxarifado AND E.codigo_material = :codigo_material AND A.codigo_almoxarifado = :codigo_almoxarifado")},
                   {{QStringLiteral("codigo_empresa"), Variant(Empresa)},
                    {QStringLiteral("codigo_material"), Variant(Material)},
                    {QStringLiteral("codigo_almoxarifado"), Variant(Almoxarifado)}});

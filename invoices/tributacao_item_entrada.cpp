@@ -22,6 +22,64 @@ namespace {
 
 std::unique_ptr<TQuery> consulta(const QString& texto) { return detalhe::consulta({texto}); }
 
+// Opens the lookup on the kept queries when given, else on a query of its own held by `propria`.
+TQuery* abreConsulta(detalhe::ConsultasMantidas* consultas, std::unique_ptr<TQuery>& propria, const QStringList& linhas,
+                     const detalhe::Valores& valores)
+{
+    if (consultas)
+        return consultas->abre(linhas, valores);
+    propria = detalhe::abre(linhas, valores);
+    return propria.get();
+}
+
+Variant textoOuNulo(const QString& texto) { return texto.isEmpty() ? Variant() : Variant(texto); }
+
+// The rule lookup of the DIFAL form: the most specific entry-tax rule of the route and category,
+// then the material's fiscal-classification exception, then the supplier's own form.
+const QStringList& textoFormaCalculoDifal()
+{
+    static const QStringList linhas = [] {
+        // A set column of a rule matches an input of 0 (or none) or the same value; an unset one
+        // matches anything.
+        auto casa = [](const char* coluna, const char* parametro, const char* vazio) {
+            return QStringLiteral(" and (nvl(i.%1,%3) = %3 or nvl(i.%1,%3) = decode(nvl(:%2,%3),%3,nvl(i.%1,%3),:%2))")
+                .arg(QString::fromLatin1(coluna), QString::fromLatin1(parametro), QString::fromLatin1(vazio));
+        };
+        QStringList l;
+        l << QStringLiteral("select difal_forma_calculo from (");
+        l << QStringLiteral("select i.difal_forma_calculo, case"
+                            " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 0"
+                            " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 then 1"
+                            " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 2"
+                            " when nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 3"
+                            " when nvl(i.natureza_estabelecimento,0) <> 0 then 4"
+                            " when nvl(i.id_classificacao_fiscal,0) <> 0 then 5"
+                            " when nvl(i.enquadramento_estabelecimento,0) <> 0 then 6 else 7 end ordem, i.id_parametro_imp_ent_icms id");
+        l << QStringLiteral("  from korvel_fis.parametro_imp_ent_icms i");
+        l << QStringLiteral(" where :imposto_entrada_auto = 'S'");
+        l << QStringLiteral("   and i.uf_origem = :uf_origem and i.uf_destino = :uf_destino");
+        l << QStringLiteral("   and i.sequencial_categoria_entrada = :sequencial_categoria_entrada");
+        l << QStringLiteral("   and (trunc(:data_entrada) >= trunc(nvl(i.data_inicial, sysdate)) or (i.data_inicial is null))");
+        l << QStringLiteral("   and (trunc(:data_entrada) <= trunc(nvl(i.data_final, sysdate)) or (i.data_final is null))");
+        l << casa("natureza_estabelecimento", "natureza_estabelecimento", "0");
+        l << casa("enquadramento_estabelecimento", "enquadramento_estabelecimento", "0");
+        l << casa("id_classificacao_fiscal", "id_classificacao_fiscal", "0");
+        l << casa("codigo_natureza_operacao", "codigo_natureza_operacao", "'0'");
+        l << casa("codigo_situacao_tributaria", "codigo_situacao_tributaria", "'0'");
+        l << QStringLiteral("union all");
+        l << QStringLiteral("select cf.forma_calculo_difal, 9 ordem, 0 id from korvel_mat.material m, korvel_fis.classificacao_fiscal cf");
+        l << QStringLiteral(" where cf.possui_excecao_regra_difal = 1");
+        l << QStringLiteral("   and cf.id_classificacao_fiscal = m.id_classificacao_fiscal");
+        l << QStringLiteral("   and m.codigo_material = :codigo_material");
+        l << QStringLiteral("union all");
+        l << QStringLiteral("select f.forma_calculo_difal, 10 ordem, 0 id from korvel_mat.fornecedor f");
+        l << QStringLiteral(" where f.codigo_fornecedor = :codigo_fornecedor");
+        l << QStringLiteral(") order by ordem, id");
+        return l;
+    }();
+    return linhas;
+}
+
 void erro(const QString& texto) { MessageDlg(texto, mtError, {mbOK}); }
 
 TField* campoDe(TControl* c)
@@ -386,63 +444,31 @@ void ValidaAliquotaPorDentro(const Valor& Aliquota, const QString& Descricao)
 QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, const QString& UfDestino, const Variant& Fornecedor,
                                  const Variant& Material, const Variant& Categoria, const Variant& Natureza,
                                  const Variant& Enquadramento, const Variant& Classificacao, const Variant& CFOP,
-                                 TDateTime DataEntrada)
+                                 TDateTime DataEntrada, detalhe::ConsultasMantidas* consultas)
 {
     QString automatico = QStringLiteral("N");
     {
-        auto c = consulta(QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL"));
-        c->Open();
+        // The configuration row is not written by the close's refresh of the items.
+        const QStringList configuracao{QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL")};
+        std::unique_ptr<TQuery> propria;
+        TQuery* c = consultas ? consultas->abreFixa(configuracao) : abreConsulta(nullptr, propria, configuracao, {});
         if (!c->IsEmpty() && !c->Fields(1)->AsString().trimmed().isEmpty() && c->Fields(0)->AsFloat() > 0)
             automatico = QStringLiteral("S");
     }
-    // A set column of a rule matches an input of 0 (or none) or the same value; an unset one
-    // matches anything.
-    auto casa = [](const char* coluna, const char* parametro, const char* vazio) {
-        return QStringLiteral(" and (nvl(i.%1,%3) = %3 or nvl(i.%1,%3) = decode(nvl(:%2,%3),%3,nvl(i.%1,%3),:%2))")
-            .arg(QString::fromLatin1(coluna), QString::fromLatin1(parametro), QString::fromLatin1(vazio));
-    };
-    auto q = consulta(QStringLiteral("select difal_forma_calculo from ("));
-    q->SQL().Add(QStringLiteral("select i.difal_forma_calculo, case"
-                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 0"
-                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.enquadramento_estabelecimento,0) <> 0 then 1"
-                                " when nvl(i.natureza_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 2"
-                                " when nvl(i.enquadramento_estabelecimento,0) <> 0 and nvl(i.id_classificacao_fiscal,0) <> 0 then 3"
-                                " when nvl(i.natureza_estabelecimento,0) <> 0 then 4"
-                                " when nvl(i.id_classificacao_fiscal,0) <> 0 then 5"
-                                " when nvl(i.enquadramento_estabelecimento,0) <> 0 then 6 else 7 end ordem, i.id_parametro_imp_ent_icms id"));
-    q->SQL().Add(QStringLiteral("  from korvel_fis.parametro_imp_ent_icms i"));
-    q->SQL().Add(QStringLiteral(" where :imposto_entrada_auto = 'S'"));
-    q->SQL().Add(QStringLiteral("   and i.uf_origem = :uf_origem and i.uf_destino = :uf_destino"));
-    q->SQL().Add(QStringLiteral("   and i.sequencial_categoria_entrada = :sequencial_categoria_entrada"));
-    q->SQL().Add(QStringLiteral("   and (trunc(:data_entrada) >= trunc(nvl(i.data_inicial, sysdate)) or (i.data_inicial is null))"));
-    q->SQL().Add(QStringLiteral("   and (trunc(:data_entrada) <= trunc(nvl(i.data_final, sysdate)) or (i.data_final is null))"));
-    q->SQL().Add(casa("natureza_estabelecimento", "natureza_estabelecimento", "0"));
-    q->SQL().Add(casa("enquadramento_estabelecimento", "enquadramento_estabelecimento", "0"));
-    q->SQL().Add(casa("id_classificacao_fiscal", "id_classificacao_fiscal", "0"));
-    q->SQL().Add(casa("codigo_natureza_operacao", "codigo_natureza_operacao", "'0'"));
-    q->SQL().Add(casa("codigo_situacao_tributaria", "codigo_situacao_tributaria", "'0'"));
-    q->SQL().Add(QStringLiteral("union all"));
-    q->SQL().Add(QStringLiteral("select cf.forma_calculo_difal, 9 ordem, 0 id from korvel_mat.material m, korvel_fis.classificacao_fiscal cf"));
-    q->SQL().Add(QStringLiteral(" where cf.possui_excecao_regra_difal = 1"));
-    q->SQL().Add(QStringLiteral("   and cf.id_classificacao_fiscal = m.id_classificacao_fiscal"));
-    q->SQL().Add(QStringLiteral("   and m.codigo_material = :codigo_material"));
-    q->SQL().Add(QStringLiteral("union all"));
-    q->SQL().Add(QStringLiteral("select f.forma_calculo_difal, 10 ordem, 0 id from korvel_mat.fornecedor f"));
-    q->SQL().Add(QStringLiteral(" where f.codigo_fornecedor = :codigo_fornecedor"));
-    q->SQL().Add(QStringLiteral(") order by ordem, id"));
-    q->ParamByName(QStringLiteral("imposto_entrada_auto"))->SetAsString(automatico);
-    q->ParamByName(QStringLiteral("uf_origem"))->SetAsString(UfOrigem);
-    q->ParamByName(QStringLiteral("uf_destino"))->SetAsString(UfDestino);
-    q->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(Categoria);
-    q->ParamByName(QStringLiteral("data_entrada"))->SetAsDateTime(DataEntrada);
-    q->ParamByName(QStringLiteral("natureza_estabelecimento"))->SetValue(Natureza);
-    q->ParamByName(QStringLiteral("enquadramento_estabelecimento"))->SetValue(Enquadramento);
-    q->ParamByName(QStringLiteral("id_classificacao_fiscal"))->SetValue(Classificacao);
-    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(CFOP);
-    q->ParamByName(QStringLiteral("codigo_situacao_tributaria"))->SetAsString(CST);
-    q->ParamByName(QStringLiteral("codigo_material"))->SetValue(Material);
-    q->ParamByName(QStringLiteral("codigo_fornecedor"))->SetValue(Fornecedor);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = abreConsulta(consultas, propria, textoFormaCalculoDifal(),
+                             {{QStringLiteral("imposto_entrada_auto"), Variant(automatico)},
+                              {QStringLiteral("uf_origem"), textoOuNulo(UfOrigem)},
+                              {QStringLiteral("uf_destino"), textoOuNulo(UfDestino)},
+                              {QStringLiteral("sequencial_categoria_entrada"), Categoria},
+                              {QStringLiteral("data_entrada"), Variant::FromDate(DataEntrada)},
+                              {QStringLiteral("natureza_estabelecimento"), Natureza},
+                              {QStringLiteral("enquadramento_estabelecimento"), Enquadramento},
+                              {QStringLiteral("id_classificacao_fiscal"), Classificacao},
+                              {QStringLiteral("codigo_natureza_operacao"), CFOP},
+                              {QStringLiteral("codigo_situacao_tributaria"), textoOuNulo(CST)},
+                              {QStringLiteral("codigo_material"), Material},
+                              {QStringLiteral("codigo_fornecedor"), Fornecedor}});
     return q->IsEmpty() ? QStringLiteral("U") : q->Fields(0)->AsString();
 }
 
@@ -458,50 +484,54 @@ Valor CalculaDiferencialAliquota(const Valor& AliquotaInterna, const Valor& Aliq
 
 Valor CalculaBaseDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
-                                     const Valor& BaseDigitada)
+                                     const Valor& BaseDigitada, detalhe::ConsultasMantidas* consultas)
 {
     // The double base divides by what the destination's internal rate leaves of 100.
     if (Forma == QLatin1String("D") && BaseLiberada != 1)
         ValidaAliquotaPorDentro(AliquotaInterna, QStringLiteral("alíquota interna do ICMS de destino"));
-    auto q = consulta(QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, "
-                                     ":p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno, "
-                                     ":p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base_diferencial_aliquota from korvel.dual"));
-    q->ParamByName(QStringLiteral("p_forma_calculo_difal"))->SetAsString(Forma);
-    q->ParamByName(QStringLiteral("p_valor_mercadoria"))->SetAsFloat(ValorMercadoria.AsFloat());
-    q->ParamByName(QStringLiteral("p_diferencial_aliquota"))->SetAsFloat(Diferencial.AsFloat());
-    q->ParamByName(QStringLiteral("p_aliquota_estado_origem"))->SetAsFloat(AliquotaOrigem.AsFloat());
-    q->ParamByName(QStringLiteral("p_aliquota_icms_interno"))->SetAsFloat(AliquotaInterna.AsFloat());
-    q->ParamByName(QStringLiteral("p_libera_base_dif_aliquota"))->SetAsInteger(BaseLiberada);
-    q->ParamByName(QStringLiteral("p_base_diferencial_aliquota"))->SetAsFloat(BaseDigitada.AsFloat());
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = abreConsulta(consultas, propria,
+                             {QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, "
+                                             ":p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno, "
+                                             ":p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base_diferencial_aliquota from korvel.dual")},
+                             {{QStringLiteral("p_forma_calculo_difal"), textoOuNulo(Forma)},
+                              {QStringLiteral("p_valor_mercadoria"), Variant(ValorMercadoria.AsFloat())},
+                              {QStringLiteral("p_diferencial_aliquota"), Variant(Diferencial.AsFloat())},
+                              {QStringLiteral("p_aliquota_estado_origem"), Variant(AliquotaOrigem.AsFloat())},
+                              {QStringLiteral("p_aliquota_icms_interno"), Variant(AliquotaInterna.AsFloat())},
+                              {QStringLiteral("p_libera_base_dif_aliquota"), Variant(qint64(BaseLiberada))},
+                              {QStringLiteral("p_base_diferencial_aliquota"), Variant(BaseDigitada.AsFloat())}});
     return q->IsEmpty() ? Valor() : Valor::De(q->Fields(0));
 }
 
 Valor CalculaValorDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
-                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, const Valor& Base)
+                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, const Valor& Base,
+                                      detalhe::ConsultasMantidas* consultas)
 {
-    auto q = consulta(QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, "
-                                     ":p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, "
-                                     ":p_aliquota_icms_interno, :p_aliquota_estado_origem) Valor_Diferencial_Aliquota from korvel.dual"));
-    q->ParamByName(QStringLiteral("p_forma_calculo_difal"))->SetAsString(Forma);
-    q->ParamByName(QStringLiteral("p_valor_mercadoria"))->SetAsFloat(ValorMercadoria.AsFloat());
-    q->ParamByName(QStringLiteral("p_base_diferencial_aliquota"))->SetAsFloat(Base.AsFloat());
-    q->ParamByName(QStringLiteral("p_diferencial_aliquota"))->SetAsFloat(Diferencial.AsFloat());
-    q->ParamByName(QStringLiteral("p_aliquota_icms_interno"))->SetAsFloat(AliquotaInterna.AsFloat());
-    q->ParamByName(QStringLiteral("p_aliquota_estado_origem"))->SetAsFloat(AliquotaOrigem.AsFloat());
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = abreConsulta(consultas, propria,
+                             {QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, "
+                                             ":p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, "
+                                             ":p_aliquota_icms_interno, :p_aliquota_estado_origem) Valor_Diferencial_Aliquota from korvel.dual")},
+                             {{QStringLiteral("p_forma_calculo_difal"), textoOuNulo(Forma)},
+                              {QStringLiteral("p_valor_mercadoria"), Variant(ValorMercadoria.AsFloat())},
+                              {QStringLiteral("p_base_diferencial_aliquota"), Variant(Base.AsFloat())},
+                              {QStringLiteral("p_diferencial_aliquota"), Variant(Diferencial.AsFloat())},
+                              {QStringLiteral("p_aliquota_icms_interno"), Variant(AliquotaInterna.AsFloat())},
+                              {QStringLiteral("p_aliquota_estado_origem"), Variant(AliquotaOrigem.AsFloat())}});
     return q->IsEmpty() ? Valor() : Valor::De(q->FieldByName(QStringLiteral("Valor_Diferencial_Aliquota")));
 }
 
 void CalculaDifalItem(const QString& Forma, Valor& ValorDifal, Valor& BaseDifal, const Valor& ValorMercadoria,
                       const Valor& Diferencial, const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
-                      const Valor& BaseDigitada)
+                      const Valor& BaseDigitada, detalhe::ConsultasMantidas* consultas)
 {
     ValorDifal = Valor();
     BaseDifal = Valor();
     BaseDifal = CalculaBaseDiferencialAliquota(Forma, ValorMercadoria, Diferencial, AliquotaOrigem, AliquotaInterna, BaseLiberada,
-                                               BaseDigitada);
-    ValorDifal = CalculaValorDiferencialAliquota(Forma, ValorMercadoria, Diferencial, AliquotaOrigem, AliquotaInterna, BaseDifal);
+                                               BaseDigitada, consultas);
+    ValorDifal = CalculaValorDiferencialAliquota(Forma, ValorMercadoria, Diferencial, AliquotaOrigem, AliquotaInterna, BaseDifal,
+                                                 consultas);
 }
 
 } // namespace korvel::invoices

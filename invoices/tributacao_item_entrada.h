@@ -15,6 +15,10 @@ class TControl;
 
 namespace korvel::invoices {
 
+namespace detalhe {
+class ConsultasMantidas;
+}
+
 using ui::TControl;
 
 // The edits are data-aware edits bound to the item's fields (their fields are read and zeroed);
@@ -43,18 +47,21 @@ void CalculaICMSDesonerado(Valor& ICMSDevido, Valor& ValorDesonerado, const Valo
 // an error message naming what it is and a silent stop.
 void ValidaAliquotaPorDentro(const Valor& Aliquota, const QString& Descricao);
 
+// The DIFAL lookups run on `consultas` when given (prepared once there, read afresh each time),
+// else on queries of their own.
 QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, const QString& UfDestino, const Variant& Fornecedor,
                                  const Variant& Material, const Variant& Categoria, const Variant& Natureza,
                                  const Variant& Enquadramento, const Variant& Classificacao, const Variant& CFOP,
-                                 TDateTime DataEntrada);
+                                 TDateTime DataEntrada, detalhe::ConsultasMantidas* consultas = nullptr);
 Valor CalculaDiferencialAliquota(const Valor& AliquotaInterna, const Valor& AliquotaOrigem);
 Valor CalculaBaseDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
-                                     const Valor& BaseDigitada);
+                                     const Valor& BaseDigitada, detalhe::ConsultasMantidas* consultas = nullptr);
 Valor CalculaValorDiferencialAliquota(const QString& Forma, const Valor& ValorMercadoria, const Valor& Diferencial,
-                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, const Valor& Base);
+                                      const Valor& AliquotaOrigem, const Valor& AliquotaInterna, const Valor& Base,
+                                      detalhe::ConsultasMantidas* consultas = nullptr);
 void CalculaDifalItem(const QString& Forma, Valor& ValorDifal, Valor& BaseDifal, const Valor& ValorMercadoria,
                       const Valor& Diferencial, const Valor& AliquotaOrigem, const Valor& AliquotaInterna, int BaseLiberada,
-                      const Valor& BaseDigitada);
+                      const Valor& BaseDigitada, detalhe::ConsultasMantidas* consultas = nullptr);
 
 } // namespace korvel::invoices

@@ -114,6 +114,10 @@ void itemEntradaEscrito(Session& session, oracle::TriggerEvent evento, const QSt
 {
     if (evento == oracle::TriggerEvent::Delete)
         return;
+    // Most items have no first asset code: their row alone says there is nothing to do.
+    if (session.selectValue(QStringLiteral("SELECT CODIGO_BEM_INICIAL FROM KORVEL_MAT.ITEM_ENTRADA WHERE ROWID = :R"), {{QStringLiteral("R"), rowid}})
+            .IsNull())
+        return;
     const auto item = linhas(session,
                              QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_BEM_INICIAL, I.QUANTIDADE_UND, N.CODIGO_EMPRESA, "
                                             "C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL FROM KORVEL_MAT.ITEM_ENTRADA I, "

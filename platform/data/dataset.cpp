@@ -1,6 +1,7 @@
 // The dataset: rows in memory, the current row, edit states with their events in the platform's
 // order, calculated and lookup fields, filters, searching, bookmarks and the cache of posted
 // changes.
+#include <atomic>
 #include "platform/data/db.h"
 #include "platform/data/filter.h"
 
@@ -105,6 +106,12 @@ TField* TDataSet::Fields(int index) const
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return fields_[index].get();
+}
+
+quint64 TDataSet::nextFieldsRevision()
+{
+    static std::atomic<quint64> ultima{0};
+    return ++ultima;
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -995,13 +1002,20 @@ void TDataSet::Post()
         if (f->Required() && f->FieldKind() == fkData && editBuffer_[f->slot_].IsNull())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
     Row* row = state_ == dsInsert ? insertRow_.get() : currentRow();
-    Row written = *row;
-    if (written.old.empty() && state_ == dsEdit)
-        written.old = row->cur;
-    written.cur = editBuffer_;
+    // The row as it will be, built beside it: a failed write leaves the row and the edit as they were.
+    Row written;
+    written.status = row->status;
+    written.id = row->id;
+    written.old = row->old.empty() && state_ == dsEdit ? row->cur : row->old;
+    const bool escreve = WritesOnPost();
+    // Nothing can fail before a cached change is taken in: the edited values move over.
+    if (escreve)
+        written.cur = editBuffer_;
+    else
+        written.cur = std::move(editBuffer_);
     if (state_ == dsEdit && written.status == usUnmodified)
         written.status = usModified;
-    if (WritesOnPost()) {
+    if (escreve) {
         // Without a cache the change is written now; a failure keeps the row in edit.
         applyRow(written, state_ == dsInsert ? ukInsert : ukModify);
         written.old.clear();

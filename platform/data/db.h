@@ -130,15 +130,23 @@ public:
     TParam* FindParam(const QString& name) const;
     TParam* ParamByName(const QString& name) const;
     TParam* CreateParam(TFieldType type, const QString& name, TParamType paramType);
-    void Clear() { items_.clear(); }
+    void Clear()
+    {
+        items_.clear();
+        ++revision_;
+    }
     // Copies values and types from the other list's parameters of the same names.
     void AssignValues(const TParams& other);
     void Assign(const TParams& other);
     // Gives the list exactly these names, in this order, keeping the values of names it had.
     void Rebuild(const QStringList& names);
+    // Changes whenever parameters are added, removed or renamed: what was resolved against the
+    // list before holds while it stays the same.
+    quint64 Revision() const { return revision_; }
 
 private:
     std::vector<std::unique_ptr<TParam>> items_;
+    quint64 revision_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -399,6 +407,10 @@ public:
     TField* FindField(const QString& name) const;
     TField* FieldByName(const QString& name) const;
     QStringList FieldNames() const;
+    // Unique to this field list of this dataset, among every dataset of the program: it changes
+    // whenever fields are added, removed or made again, so that what was looked up by field
+    // name holds while it stays the same.
+    quint64 FieldsRevision() const { return fieldsRevision_; }
     Variant FieldValues(const QString& fieldName) const { return FieldByName(fieldName)->Value(); }
     // Persistent fields: calculated and lookup fields, or for a memory table the field definitions.
     // They stay across Close and Open; the result's own columns are added around them.
@@ -556,7 +568,10 @@ private:
     {
         fieldIndexValid_ = false;
         computedKnown_ = false;
+        fieldsRevision_ = nextFieldsRevision();
     }
+    static quint64 nextFieldsRevision();
+    quint64 fieldsRevision_ = nextFieldsRevision();
     mutable QHash<QString, TField*> fieldIndex_, foldedFieldIndex_;
     mutable bool fieldIndexValid_ = false;
     // Whether any field is calculated or a lookup, known since the field list last changed:

@@ -56,6 +56,22 @@ Variant NormalizeFieldValue(TFieldType type, const Variant& value)
 {
     if (value.IsNull())
         return value;
+    // A value already of the field's own kind is what the conversions below would make of it.
+    switch (value.type()) {
+    case Variant::Type::String:
+        if (isTextType(type) && !value.AsString().isEmpty())
+            return value;
+        break;
+    case Variant::Type::Double:
+        if (isFloatType(type))
+            return value;
+        break;
+    case Variant::Type::Integer:
+        if (isIntegerType(type))
+            return value;
+        break;
+    default: break;
+    }
     if (isTextType(type)) {
         const QString s = value.AsString();
         return s.isEmpty() ? Variant() : Variant(s);
@@ -319,6 +335,7 @@ TParam* TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
     auto p = std::make_unique<TParam>(name, paramType);
     p->SetDataType(type);
     items_.push_back(std::move(p));
+    ++revision_;
     return items_.back().get();
 }
 
@@ -332,6 +349,7 @@ void TParams::AssignValues(const TParams& other)
 void TParams::Assign(const TParams& other)
 {
     items_.clear();
+    ++revision_;
     for (const auto& o : other.items_) {
         auto p = std::make_unique<TParam>();
         p->Assign(*o);
@@ -355,6 +373,7 @@ void TParams::Rebuild(const QStringList& names)
         next.push_back(std::move(p));
     }
     items_ = std::move(next);
+    ++revision_;
 }
 
 // ---------------------------------------------------------------------------------------------

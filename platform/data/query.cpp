@@ -225,6 +225,7 @@ oracle::Statement& TQuery::statement()
             throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name()));
         try {
             statement_ = db->EngineSession()->prepare(parsedText_);
+            ++statementSerial_;
         } catch (const oracle::OracleError& e) {
             throw EDBEngineError(e.code(), e.message());
         }
@@ -244,22 +245,38 @@ void TQuery::UnPrepare()
     statementDatabase_ = nullptr;
 }
 
+const std::vector<TParam*>& TQuery::boundParams(oracle::Statement& st)
+{
+    const TParams& params = parsedParams();
+    const QStringList& names = st.parameterNames();
+    if (&st != statement_.get() || boundParamsSerial_ != statementSerial_ || boundParamsRevision_ != params.Revision()
+        || boundParams_.size() != size_t(names.size())) {
+        boundParams_.clear();
+        boundParams_.reserve(size_t(names.size()));
+        int i = 0;
+        for (const QString& name : names)
+            boundParams_.push_back(paramAt(params, i++, name));
+        // A statement not our own is resolved for this call only.
+        boundParamsSerial_ = &st == statement_.get() ? statementSerial_ : 0;
+        boundParamsRevision_ = params.Revision();
+    }
+    return boundParams_;
+}
+
 void TQuery::bindParams(oracle::Statement& st)
 {
     st.clearBindings();
-    const TParams& params = parsedParams();
-    int i = 0;
-    for (const QString& name : st.parameterNames()) {
-        const int at = i++;
-        TParam* p = paramAt(params, at, name);
+    const std::vector<TParam*>& bound = boundParams(st);
+    for (size_t at = 0; at < bound.size(); ++at) {
+        TParam* p = bound[at];
         if (!p) {
-            st.bind(at, Variant());
+            st.bind(int(at), Variant());
             continue;
         }
         const TParamType t = paramTypeOr(p->ParamType());
         if ((t == ptInput) && !p->Bound() && p->DataType() == ftUnknown)
             throw EDatabaseError(QStringLiteral("%1: No value for parameter '%2'").arg(Name(), p->Name()));
-        st.bind(at, p->BindValue());
+        st.bind(int(at), p->BindValue());
     }
 }
 
@@ -274,14 +291,15 @@ void TQuery::readOutParams(oracle::Statement& st)
     }
     if (!devolve)
         return;
-    int i = 0;
-    for (const QString& name : st.parameterNames()) {
-        TParam* p = paramAt(params, i++, name);
+    const std::vector<TParam*>& bound = boundParams(st);
+    const QStringList& names = st.parameterNames();
+    for (size_t at = 0; at < bound.size(); ++at) {
+        TParam* p = bound[at];
         if (!p)
             continue;
         const TParamType t = p->ParamType();
         if (t == ptOutput || t == ptInputOutput || t == ptResult) {
-            const Variant v = st.parameterValue(name);
+            const Variant v = st.parameterValue(names[int(at)]);
             const TFieldType keep = p->DataType();
             p->SetValue(keep == ftUnknown ? v : NormalizeFieldValue(keep, v));
         }
@@ -452,7 +470,6 @@ TUpdateSQL::Reading& TUpdateSQL::reading(TUpdateKind kind)
         r.lines = sql.Lines();
         r.verb = leadingText(sql.Text(), 6).toUpper();
         r.bindings.clear();
-        r.boundNames.clear();
         r.bound = false;
         r.read = true;
     }
@@ -466,10 +483,9 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
     TQuery* q = Query(kind);
     Reading& r = reading(kind);
     const int count = q->ParamCount();
-    const int fields = dataSet_->FieldCount();
-    bool same = r.bound && int(r.bindings.size()) == count && r.boundNames.size() == fields;
-    for (int i = 0; same && i < fields; ++i)
-        same = r.boundNames[i] == dataSet_->Fields(i)->FieldName();
+    TParams& params = q->Params();
+    const bool same = r.bound && int(r.bindings.size()) == count && r.boundFields == dataSet_->FieldsRevision()
+                      && r.boundParams == params.Revision();
     if (!same) {
         r.bindings.assign(size_t(count), {});
         for (int i = 0; i < count; ++i) {
@@ -481,11 +497,12 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
             const TField* f = dataSet_->FindField(name);
             b.at = f ? f->Index() : -1;
         }
-        r.boundNames = dataSet_->FieldNames();
+        r.boundFields = dataSet_->FieldsRevision();
+        r.boundParams = params.Revision();
         r.bound = true;
     }
     for (int i = 0; i < count; ++i) {
-        TParam* p = q->Params()[i];
+        TParam* p = params.Items(i);
         const Reading::Binding& b = r.bindings[size_t(i)];
         if (b.at < 0) {
             p->SetDataType(ftString);

@@ -75,6 +75,9 @@ private:
     oracle::Statement& statement();
     void bindParams(oracle::Statement& st);
     void readOutParams(oracle::Statement& st);
+    // The parameter each of the statement's bind positions takes, resolved by name once per
+    // prepared statement and parameter list rather than at every execution.
+    const std::vector<TParam*>& boundParams(oracle::Statement& st);
 
     TStrings sql_;
     mutable TParams params_;
@@ -83,6 +86,10 @@ private:
     mutable bool parsed_ = true;
     std::unique_ptr<oracle::Statement> statement_;
     TDatabase* statementDatabase_ = nullptr;
+    quint64 statementSerial_ = 0;
+    std::vector<TParam*> boundParams_;
+    quint64 boundParamsSerial_ = 0;
+    quint64 boundParamsRevision_ = 0;
     int rowsAffected_ = 0;
     TUpdateSQL* updateObject_ = nullptr;
     bool requestLive_ = false;
@@ -129,8 +136,9 @@ private:
             bool old = false;
         };
         std::vector<Binding> bindings;
-        // The names of the fields, in order, that the bindings were found among.
-        QStringList boundNames;
+        // The field list and the parameter list the bindings were found on.
+        quint64 boundFields = 0;
+        quint64 boundParams = 0;
         bool bound = false;
     };
     Reading& reading(TUpdateKind kind);

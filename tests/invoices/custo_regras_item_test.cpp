@@ -6,6 +6,7 @@
 
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "invoices/U_RegraImpostoEntrada.h"
 #include "invoices/tributacao_item_entrada.h"
 #include "platform/core/exceptions.h"
@@ -659,6 +660,121 @@ TEST_F(CustoItem, DifalFormComesFromRuleClassificationOrSupplierInThatOrder)
     EXPECT_EQ(forma(10, 1002, 2), QStringLiteral("Y"));
     EXPECT_EQ(forma(10, 1002, 0), QStringLiteral("X"));
     EXPECT_EQ(forma(10, 1002, 3), QStringLiteral("U"));
+}
+
+// The DIFAL lookups kept prepared for the items of an invoice answer as the fresh ones do, each
+// use reading the rules, the configuration and the supplier as they are then; and a kept lookup
+// binds each value with its own type (2,5 after 10 is not cut to 2).
+TEST_F(CustoItem, KeptDifalLookupsReadTheRowsAsTheyAreNowAndBindEachValueAsItsOwn)
+{
+    run("INSERT INTO KORVEL_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, "
+        "NATUREZA_ESTABELECIMENTO, DIFAL_FORMA_CALCULO) VALUES (1, 5, 'SP', 'GO', 1, 'X')");
+    run("UPDATE KORVEL_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'D' WHERE CODIGO_FORNECEDOR = 10");
+    run("COMMIT");
+    const TDateTime hoje = session->selectValue(QStringLiteral("SELECT SYSDATE FROM DUAL")).AsDateTime();
+    detalhe::ConsultasMantidas mantidas;
+    auto forma = [&](detalhe::ConsultasMantidas* consultas, int natureza) {
+        return RetornaFormaCalculoDifal(QStringLiteral("000"), QStringLiteral("SP"), QStringLiteral("GO"), Variant(10), Variant(1001),
+                                        Variant(5), Variant(natureza), Variant(0), Variant(0), Variant("1.101"), hoje, consultas);
+    };
+    struct Passo {
+        const char* mudanca;
+        int natureza;
+        const char* esperada;
+    };
+    const Passo passos[] = {
+        {nullptr, 1, "D"},
+        {"UPDATE KORVEL_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'S' WHERE CODIGO_FORNECEDOR = 10", 1, "S"},
+        {"UPDATE KORVEL.CONFIG_KORVEL SET INICIO_IMPOSTO_ENTRADA_AUTO = TRUNC(SYSDATE) + 30", 1, "X"},
+        {nullptr, 2, "S"},
+        {"UPDATE KORVEL_FIS.PARAMETRO_IMP_ENT_ICMS SET DIFAL_FORMA_CALCULO = 'Z' WHERE ID_PARAMETRO_IMP_ENT_ICMS = 1", 1, "Z"},
+    };
+    for (const Passo& p : passos) {
+        if (p.mudanca) {
+            run(p.mudanca);
+            run("COMMIT");
+        }
+        EXPECT_EQ(forma(&mantidas, p.natureza), QString::fromLatin1(p.esperada)) << (p.mudanca ? p.mudanca : "");
+        EXPECT_EQ(forma(nullptr, p.natureza), QString::fromLatin1(p.esperada)) << (p.mudanca ? p.mudanca : "");
+    }
+    // Two items one after the other on the kept base and value lookups.
+    const char* const mercadorias[][3] = {{"1000", "1000.00", "60.00"}, {"1000.50", "1000.50", "60.03"}};
+    for (const auto& m : mercadorias) {
+        Valor valorDifal, baseDifal;
+        CalculaDifalItem(QStringLiteral("U"), valorDifal, baseDifal, Valor::Texto(m[0]), Valor(6), Valor(12), Valor(18), 0, Valor(),
+                         &mantidas);
+        EXPECT_EQ(fixo(baseDifal), QString::fromLatin1(m[1]));
+        EXPECT_EQ(fixo(valorDifal), QString::fromLatin1(m[2]));
+    }
+    const QStringList dobro{QStringLiteral("SELECT :Q * 2 V FROM DUAL")};
+    EXPECT_EQ(mantidas.abre(dobro, {{QStringLiteral("Q"), Variant(qint64(10))}})->Fields(0)->AsFloat(), 20.0);
+    EXPECT_EQ(mantidas.abre(dobro, {{QStringLiteral("Q"), Variant(2.5)}})->Fields(0)->AsFloat(), 5.0);
+    EXPECT_TRUE(mantidas.abre(dobro, {{QStringLiteral("Q"), Variant()}})->Fields(0)->IsNull());
+}
+
+// A code lookup fixed for a refresh of the items' costs is read once per refresh and value,
+// again by the next refresh, and afresh at every use outside a refresh.
+TEST_F(CustoItem, CodeLookupsFixedForARefreshAreReadAgainByTheNextOneAndAlwaysOutsideOne)
+{
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_REDUCAO) VALUES ('970', 'Teste', 0)");
+    run("INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_REDUCAO) VALUES ('971', 'Teste', 1)");
+    run("COMMIT");
+    detalhe::ConsultasMantidas mantidas;
+    auto reducao = [&](const char* codigo) {
+        TQuery* q = mantidas.abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                      ":CODIGO_SITUACAO_TRIBUTARIA")},
+                                      {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), Variant(QString::fromLatin1(codigo))}});
+        return q->IsEmpty() ? -1 : int(q->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"))->AsInteger());
+    };
+    auto muda = [&](const char* codigo, int tipo) {
+        run(QStringLiteral("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = %1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '%2'")
+                .arg(tipo)
+                .arg(QString::fromLatin1(codigo)));
+        run("COMMIT");
+    };
+    EXPECT_EQ(reducao("970"), 0);
+    muda("970", 2);
+    EXPECT_EQ(reducao("970"), 2);
+    mantidas.iniciaRefresco();
+    EXPECT_EQ(reducao("970"), 2);
+    EXPECT_EQ(reducao("971"), 1);
+    EXPECT_EQ(reducao("972"), -1);
+    EXPECT_EQ(reducao("970"), 2);
+    mantidas.terminaRefresco();
+    muda("970", 3);
+    muda("971", 0);
+    EXPECT_EQ(reducao("970"), 3);
+    mantidas.iniciaRefresco();
+    EXPECT_EQ(reducao("971"), 0);
+    EXPECT_EQ(reducao("970"), 3);
+    mantidas.terminaRefresco();
+}
+
+// A field found by a literal name is the field of the list the dataset has now: reopened with
+// other columns, the name finds the new field or none.
+TEST_F(CustoItem, AFieldFoundByItsNameFollowsTheDatasetsColumns)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    struct Passo {
+        const char* sql;
+        const char* b;   // the value of B, null when there is no B
+    };
+    const Passo passos[] = {{"SELECT 1 A, 2 B FROM DUAL", "2"}, {"SELECT 3 B FROM DUAL", "3"}, {"SELECT 4 C FROM DUAL", nullptr},
+                            {"SELECT 5 A, 6 B FROM DUAL", "6"}};
+    for (const Passo& p : passos) {
+        q.Close();
+        q.SQL().SetText(QString::fromLatin1(p.sql));
+        q.Open();
+        TField* b = detalhe::campoLiteral(&q, "B");
+        if (!p.b) {
+            EXPECT_EQ(b, nullptr) << p.sql;
+            continue;
+        }
+        ASSERT_NE(b, nullptr) << p.sql;
+        EXPECT_EQ(b, q.FindField(QStringLiteral("B")));
+        EXPECT_EQ(b->AsString(), QString::fromLatin1(p.b)) << p.sql;
+    }
 }
 
 // Posting a domestic supplier's item runs the entry-CFOP and the credit checks first: each

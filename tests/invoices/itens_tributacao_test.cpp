@@ -1375,6 +1375,74 @@ TEST_F(ItensNota, TheUnitCostRefreshRunsOnlyWhenTheFirstItemCanCredit)
     EXPECT_EQ(form->Q_Item_Entrada->State(), dsBrowse);
 }
 
+// Each refresh of the unit costs reads the tax codes and the invoice's order links as they are
+// then: an order link made between two refreshes shows the order history of the item, and an
+// ICMS code that comes to ask for a reduction refuses the next refresh's item.
+TEST_F(ItensNota, EachUnitCostRefreshReadsTheCodesAndOrderLinksAsTheyAreThen)
+{
+    for (const char* s : {
+             "INSERT INTO KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) "
+             "VALUES ('00', 'Tributada', 'E', 1)",
+             "COMMIT"})
+        run(s);
+    itemDeFornecedorEstrangeiro();
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '00' WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
+    auto custo = [this] {
+        return um(QStringLiteral("SELECT TO_CHAR(VALOR_UNITARIO, 'FM990.0000') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
+    };
+    naNota(600);
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("10.0000"));
+    EXPECT_FALSE(form->b_historico_ordem->Visible());
+
+    for (const char* s : {
+             "INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, CODIGO_MATERIAL, QUANTIDADE, "
+             "VALOR_UNITARIO, VALOR_TOTAL) VALUES (2026, 78, 1, 1001, 100, 10, 1000)",
+             "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (600, 2026, 78)",
+             "UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 99 WHERE SEQUENCIAL_ITEM_ENTRADA = 61", "COMMIT"})
+        run(s);
+    naNota(600);
+    form->atualizaDadosCustoMedioUnitario();
+    EXPECT_EQ(custo(), QStringLiteral("10.0000"));
+    EXPECT_TRUE(form->b_historico_ordem->Visible());
+
+    run("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '040'");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 99 WHERE SEQUENCIAL_ITEM_ENTRADA = 61");
+    run("COMMIT");
+    naNota(600);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a "
+                                            "Aliquota de Redução."),
+                             mrOk);
+        EXPECT_THROW(form->atualizaDadosCustoMedioUnitario(), EAbort);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(custo(), QStringLiteral("99.0000"));
+}
+
+// The company's country code is read again by each refresh of the unit costs: under 5860 a
+// foreign supplier's item keeps its empty IPI code, under another code it gets 003.
+TEST_F(ItensNota, EachUnitCostRefreshReadsTheCompanysCountryAgain)
+{
+    itemDeFornecedorEstrangeiro();
+    auto ipi = [this] {
+        return um(QStringLiteral("SELECT NVL(SITUACAO_TRIBUTARIA_IPI, '-') FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 61"));
+    };
+    struct Passo {
+        int pais;
+        const char* esperado;
+    };
+    for (const Passo& p : {Passo{5860, "-"}, Passo{1058, "003"}}) {
+        run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET CODIGO_PAIS_EMPRESA = %1").arg(p.pais));
+        run("COMMIT");
+        naNota(600);
+        form->atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(ipi(), QString::fromLatin1(p.esperado)) << p.pais;
+    }
+}
+
 // Each check of an item's store that refuses it, on an item of a foreign supplier's invoice
 // that is otherwise stored as it is: the message as the clerk reads it, the row kept in edit
 // with nothing written; in the driven multi-CT-e import the marked checks raise instead.

@@ -360,4 +360,44 @@ TEST_F(Notas, ReopenedWithOtherColumnsAQueryHasTheNewFields)
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsDateTime(), EncodeDate(2024, 1, 10));
 }
 
+// A query run again binds each position to the parameter of its name as the list stands now:
+// new values, a list rebuilt in another order, a new text with the names the other way round,
+// and an output parameter read back after each run.
+TEST_F(Notas, ARerunQueryBindsEachPlaceToTheParameterOfItsNameAsTheListStandsNow)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT :A || '-' || :B R FROM DUAL"));
+    auto corre = [&q] {
+        q.Close();
+        q.Open();
+        return q.Fields(0)->AsString();
+    };
+    q.ParamByName(QStringLiteral("A"))->SetAsString(QStringLiteral("a"));
+    q.ParamByName(QStringLiteral("B"))->SetAsString(QStringLiteral("b"));
+    EXPECT_EQ(corre(), QStringLiteral("a-b"));
+    q.ParamByName(QStringLiteral("B"))->SetAsString(QStringLiteral("c"));
+    EXPECT_EQ(corre(), QStringLiteral("a-c"));
+    // The list made again, B first: the statement stays, the places follow the names.
+    q.Params().Clear();
+    q.Params().CreateParam(ftString, QStringLiteral("B"), ptInput)->SetAsString(QStringLiteral("y"));
+    q.Params().CreateParam(ftString, QStringLiteral("A"), ptInput)->SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(corre(), QStringLiteral("x-y"));
+    // A new text with the names the other way round keeps the values by name.
+    q.SQL().SetText(QStringLiteral("SELECT :B || '-' || :A R FROM DUAL"));
+    EXPECT_EQ(corre(), QStringLiteral("y-x"));
+    q.ParamByName(QStringLiteral("A"))->SetAsString(QStringLiteral("z"));
+    EXPECT_EQ(corre(), QStringLiteral("y-z"));
+
+    TQuery bloco;
+    bloco.SetDatabaseName(QStringLiteral("Data_Base"));
+    bloco.SQL().SetText(QStringLiteral("BEGIN :R := :E * 2; END;"));
+    bloco.ParamByName(QStringLiteral("R"))->SetParamType(ptOutput);
+    for (int e : {3, 5}) {
+        bloco.ParamByName(QStringLiteral("E"))->SetAsInteger(e);
+        bloco.ExecSQL();
+        EXPECT_EQ(bloco.ParamByName(QStringLiteral("R"))->AsInteger(), e * 2);
+    }
+}
+
 } // namespace
