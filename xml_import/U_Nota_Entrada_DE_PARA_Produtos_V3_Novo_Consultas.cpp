@@ -18,8 +18,13 @@ TQuery* ConsultasGravacao::prepara(const QStringList& linhas, const Valores& val
     } else {
         q->Close();
     }
-    for (const auto& [nome, valor] : valores)
-        q->ParamByName(nome)->SetValue(valor);
+    // A kept statement is bound again with each row's values: a parameter takes the type of the
+    // value it gets now, not of the first one (a rate of 0 and then 17,5 stays 17,5).
+    for (const auto& [nome, valor] : valores) {
+        TParam* p = q->ParamByName(nome);
+        p->SetDataType(ftUnknown);
+        p->SetValue(valor);
+    }
     return q.get();
 }
 

@@ -19,8 +19,12 @@ std::shared_ptr<TQuery> novaConsulta(const QString& texto)
 
 void vincula(TQuery* q, const ConsultasItens::Valores& valores)
 {
-    for (const auto& [nome, valor] : valores)
-        q->ParamByName(nome)->SetValue(valor);
+    // Each use binds its own values: a parameter takes the type of the value it gets now.
+    for (const auto& [nome, valor] : valores) {
+        TParam* p = q->ParamByName(nome);
+        p->SetDataType(ftUnknown);
+        p->SetValue(valor);
+    }
 }
 
 // The values as part of a key: their type counts, as it does when they are bound.

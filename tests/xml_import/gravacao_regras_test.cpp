@@ -7,6 +7,9 @@
 #include "gravacao_fixture.h"
 
 #include "xml_import/textos_gravacao.h"
+#include "xml_import/consultas_gravacao.h"
+#include "xml_import/consultas_itens.h"
+#include "platform/data/query.h"
 
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
@@ -360,6 +363,21 @@ TEST_F(GravacaoRegras, UnderTheAutomaticRulesEachItemTakesTheICMSWorkedOutForIts
                                        " ORDER BY I.CODIGO_MATERIAL")
                             .arg(nfe.chave())),
               (QStringList{"1002|340|12|40,8|5301|0", "5301|2500|12|300|5301|0", "5302|1020|12|122,4|5301|0"}));
+}
+
+// The save and the item lookups keep their statements and bind them again for each row: each
+// row's value is bound as it is, whatever the type of the row before (an untaxed item's rate of
+// 0 and then a taxed one's 17,5; a whole quantity and then a fraction).
+TEST_F(GravacaoRegras, AKeptStatementBindsEachRowsValueAsItIs)
+{
+    const QStringList texto{QStringLiteral("SELECT :V V FROM DUAL")};
+    xml_import::ConsultasGravacao gravacao;
+    xml_import::ConsultasItens itens;
+    for (const Variant& v : {Variant(0), Variant(17.5), Variant(10), Variant(2.5), Variant(QStringLiteral("3,75")), Variant()}) {
+        const QString esperado = v.IsNull() ? QString() : v.AsString();
+        EXPECT_EQ(gravacao.abre(texto, {{QStringLiteral("V"), v}})->Fields(0)->AsString(), esperado) << esperado.toStdString();
+        EXPECT_EQ(itens.abre(texto, {{QStringLiteral("V"), v}})->Fields(0)->AsString(), esperado) << esperado.toStdString();
+    }
 }
 
 } // namespace de_para_gravacao_regras_test
