@@ -32,6 +32,15 @@ ConsultasMantidas::~ConsultasMantidas() = default;
 
 TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valores)
 {
+    TQuery* q = prepara(linhas, valores);
+    q->Open();
+    return q;
+}
+
+void ConsultasMantidas::libera() { consultas_.clear(); }
+
+TQuery* ConsultasMantidas::prepara(const QStringList& linhas, const Valores& valores)
+{
     const QString texto = linhas.join(QLatin1Char('\n'));
     std::shared_ptr<TQuery>& q = consultas_[texto];
     if (!q) {
@@ -48,7 +57,6 @@ TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valore
         p->SetDataType(ftUnknown);
         p->SetValue(valor);
     }
-    q->Open();
     return q.get();
 }
 

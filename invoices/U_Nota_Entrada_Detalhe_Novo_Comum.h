@@ -39,6 +39,10 @@ public:
     ConsultasMantidas& operator=(const ConsultasMantidas&) = delete;
     // The query of that text with the values bound and opened; its previous rows are gone.
     TQuery* abre(const QStringList& linhas, const Valores& valores = {});
+    // The same, bound and closed, for the caller to open or execute.
+    TQuery* prepara(const QStringList& linhas, const Valores& valores = {});
+    // Every kept query released.
+    void libera();
     // A lookup of rows that no step of the close's refresh of the items' costs writes (codes,
     // configuration): while a refresh runs it is read once for the refresh for each set of
     // values, and read again by the next refresh; at other times it is `abre`.

@@ -1,6 +1,7 @@
 #pragma once
 // The statements the save of the mapping form runs for every item: each text prepared once for
 // the whole save and bound again for each row, instead of parsed and prepared per row.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "platform/core/variant.h"
 
 #include <QHash>
@@ -35,7 +36,7 @@ public:
     void libera();
 
 private:
-    QHash<QString, std::shared_ptr<TQuery>> preparadas_;
+    invoices::detalhe::ConsultasMantidas preparadas_;
 };
 
 } // namespace korvel::xml_import

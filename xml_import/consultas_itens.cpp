@@ -9,24 +9,6 @@ namespace korvel::xml_import
 namespace
 {
 
-std::shared_ptr<TQuery> novaConsulta(const QString& texto)
-{
-    auto q = std::make_shared<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(texto);
-    return q;
-}
-
-void vincula(TQuery* q, const ConsultasItens::Valores& valores)
-{
-    // Each use binds its own values: a parameter takes the type of the value it gets now.
-    for (const auto& [nome, valor] : valores) {
-        TParam* p = q->ParamByName(nome);
-        p->SetDataType(ftUnknown);
-        p->SetValue(valor);
-    }
-}
-
 // The values as part of a key: their type counts, as it does when they are bound.
 QString chave(const QString& texto, const ConsultasItens::Valores& valores)
 {
@@ -76,18 +58,7 @@ ConsultasItens::Linha ConsultasItens::le(const QStringList& linhas, const Valore
     return l;
 }
 
-TQuery* ConsultasItens::abre(const QStringList& linhas, const Valores& valores)
-{
-    const QString texto = linhas.join(QLatin1Char('\n'));
-    std::shared_ptr<TQuery>& q = preparadas_[texto];
-    if (!q)
-        q = novaConsulta(texto);
-    else
-        q->Close();
-    vincula(q.get(), valores);
-    q->Open();
-    return q.get();
-}
+TQuery* ConsultasItens::abre(const QStringList& linhas, const Valores& valores) { return preparadas_.abre(linhas, valores); }
 
 bool ConsultasItens::mesmaLeitura(const void* consulta, const QString& valores)
 {

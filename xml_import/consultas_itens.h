@@ -3,6 +3,7 @@
 // form and bound again for every row. While the matching fills the rows, a lookup of the
 // company's code tables with the same values answers from its first read: the matching writes
 // only the memory tables, so nothing it does can change what those lookups read.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "platform/core/variant.h"
 
 #include <QHash>
@@ -72,7 +73,7 @@ public:
     };
 
 private:
-    QHash<QString, std::shared_ptr<TQuery>> preparadas_;
+    invoices::detalhe::ConsultasMantidas preparadas_;
     QHash<QString, Linha> lidas_;
     QHash<const void*, QString> ultimas_;
     bool guarda_ = false;
