@@ -3,6 +3,7 @@
 // deep expressions, binds met as numbers and the PL/SQL that the module's blocks use.
 #include "platform/oracle/engine.h"
 #include "platform/oracle/functions/format_internal.h"
+#include "platform/oracle/sql_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -377,5 +378,35 @@ TEST(DecimalOfDouble, TheShortReadingIsTheFifteenDigitOne)
         const double v = (seed & 1 ? -1.0 : 1.0) * double(inteiro) / std::pow(10.0, casas);
         ASSERT_TRUE(mesmo(v)) << v;
         ASSERT_TRUE(mesmo(v * 1.0000001)) << v * 1.0000001;
+    }
+}
+
+// Whether a text is a PL/SQL block is told by its first token; the short reading of the first
+// word agrees with the tokenizer's on every shape of start, and a text the tokenizer refuses is
+// still refused when it is prepared.
+TEST(PlsqlBlockStart, TheFirstWordTellsItAsTheTokenizerDoes)
+{
+    using namespace oracle::sql;
+    for (const char* texto : {"BEGIN NULL; END;", "begin null; end;", "  \n\tDECLARE x NUMBER; BEGIN NULL; END;", "-- nota\nBEGIN NULL; END;",
+                              "/* a */ /* b */ declare begin null; end;", "SELECT 1 FROM DUAL", "BEGINX := 1", "BEGIN_1", "BEGIN$", "BEGIN#",
+                              "\"BEGIN\" ", "N'BEGIN'", "q'[x]'", "(SELECT 1 FROM DUAL)", "", "   ", "-- só comentário", "UPDATE T SET BEGIN = 1",
+                              "DECLAREÇ", "WITH X AS (SELECT 1 FROM DUAL) SELECT * FROM X", "begin", "declare"}) {
+        const QString sql = QString::fromUtf8(texto);
+        const auto toks = tokenize(sql);
+        const bool esperado = !toks.empty() && toks[0].t == Token::T::Ident
+                              && (toks[0].text == QLatin1String("BEGIN") || toks[0].text == QLatin1String("DECLARE"));
+        EXPECT_EQ(isPlsqlBlock(sql), esperado) << texto;
+    }
+    EXPECT_THROW(isPlsqlBlock(QStringLiteral("/* aberto BEGIN")), oracle::OracleError);
+    auto db = oracle::Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    const struct { const char* texto; int codigo; } recusados[] = {{"SELECT 'sem fim FROM DUAL", 900}, {"SELECT 1 FROM DUAL /* aberto", 1742}};
+    for (const auto& r : recusados) {
+        try {
+            s->prepare(QString::fromUtf8(r.texto));
+            ADD_FAILURE() << r.texto;
+        } catch (const oracle::OracleError& e) {
+            EXPECT_EQ(e.code(), r.codigo) << r.texto;
+        }
     }
 }
