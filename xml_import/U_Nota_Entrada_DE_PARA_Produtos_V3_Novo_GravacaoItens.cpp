@@ -17,7 +17,6 @@
 #include "platform/ui/services.h"
 
 #include <map>
-#include <unordered_map>
 
 namespace korvel::xml_import {
 
@@ -29,41 +28,14 @@ namespace tg = txt_gravacao;
 
 namespace {
 
-// The aggregation and the item writes read some forty fields of each row by name. Their field
-// lists are fixed while they run (no field is defined or freed there), so each loop finds a name
-// once and keeps the field for its own duration.
-class CamposDaGravacao {
-public:
-    CamposDaGravacao() : anterior_(ativo_) { ativo_ = this; }
-    ~CamposDaGravacao() { ativo_ = anterior_; }
-    CamposDaGravacao(const CamposDaGravacao&) = delete;
-    CamposDaGravacao& operator=(const CamposDaGravacao&) = delete;
-
-    static TField* campo(TDataSet* t, const char* nome)
-    {
-        if (!ativo_)
-            return t->FieldByName(QString::fromLatin1(nome));
-        TField*& f = ativo_->campos_[{t, nome}];
-        if (!f)
-            f = t->FieldByName(QString::fromLatin1(nome));
+// The aggregation and the item writes read some forty fields of each row by name: each is
+// found once per field list; a name that is not there is refused as the data set refuses it.
+TField* campoItem(TDataSet* t, const char* nome)
+{
+    if (TField* f = nd::campoLiteral(t, nome))
         return f;
-    }
-
-private:
-    struct Chave {
-        const TDataSet* t;
-        const char* nome;
-        bool operator==(const Chave&) const = default;
-    };
-    struct Dispersao {
-        size_t operator()(const Chave& c) const { return std::hash<const void*>()(c.t) ^ (std::hash<const void*>()(c.nome) * 31); }
-    };
-    std::unordered_map<Chave, TField*, Dispersao> campos_;
-    CamposDaGravacao* anterior_;
-    static inline CamposDaGravacao* ativo_ = nullptr;
-};
-
-TField* campoItem(TDataSet* t, const char* nome) { return CamposDaGravacao::campo(t, nome); }
+    return t->FieldByName(QString::fromLatin1(nome));
+}
 Valor valorItem(TDataSet* t, const char* nome) { return Valor::De(campoItem(t, nome)); }
 double numeroItem(TDataSet* t, const char* nome) { return campoItem(t, nome)->AsFloat(); }
 QString textoItem(TDataSet* t, const char* nome) { return campoItem(t, nome)->AsString(); }
@@ -89,7 +61,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agregaItens()
 {
     TRxMemoryData* t = RxMemoryData;
     TRxMemoryData* w = RxMemoryDataAux;
-    const CamposDaGravacao campos;
     w->EmptyTable();
     const bool cte = vTipoDocumentoXML == QLatin1String("CTe");
     const bool exigeQuantidade = invoices::detalhe::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))) == 0
@@ -215,7 +186,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
 {
     TRxMemoryData* w = RxMemoryDataAux;
-    const CamposDaGravacao campos;
     const bool cte = vTipoDocumentoXML == QLatin1String("CTe");
     const bool remessa = vRealizaApontamentoRetornoNotaRemessa == 1;
     const Valor totalNota = Valor::De(NumeroDocumento(ValorTotal));

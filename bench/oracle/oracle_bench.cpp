@@ -286,22 +286,26 @@ BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::
 // same work on a bare SQLite connection (a prepared INSERT stepped 100k times; a recursive CTE).
 constexpr int kLoopRows = 100000;
 
+// The engine's 100k-row INSERT loop on the database at `path`, its opening and closing left out
+// of the time, as the bare connection's are.
+void enginePlsqlInsertLoop(benchmark::State& state, const QString& path)
+{
+    auto db = oracle::Database::open(path);
+    auto s = db->openSession();
+    s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
+    s->commit();
+    state.ResumeTiming();
+    s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
+                   .arg(kLoopRows));
+    s->commit();
+    state.PauseTiming();
+}
+
 void BM_EnginePlsqlInsertLoop(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            auto db = oracle::Database::open(":memory:");
-            auto s = db->openSession();
-            s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
-            s->commit();
-            state.ResumeTiming();
-            s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
-                           .arg(kLoopRows));
-            s->commit();
-            // Closing the database is left out, as the bare connection's close is.
-            state.PauseTiming();
-        }
+        enginePlsqlInsertLoop(state, QStringLiteral(":memory:"));
         state.ResumeTiming();
     }
 }
@@ -341,17 +345,7 @@ void BM_EnginePlsqlFileInsertLoop(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = benchFile();
-        {
-            auto db = oracle::Database::open(path);
-            auto s = db->openSession();
-            s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
-            s->commit();
-            state.ResumeTiming();
-            s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
-                           .arg(kLoopRows));
-            s->commit();
-            state.PauseTiming();
-        }
+        enginePlsqlInsertLoop(state, path);
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
         state.ResumeTiming();
     }
