@@ -18,7 +18,7 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_')
 
 } // namespace
 
-std::vector<Token> tokenize(const QString& sql)
+std::vector<Token> tokenize(const QString& sql, int most)
 {
     std::vector<Token> out;
     const int n = sql.size();
@@ -132,6 +132,7 @@ std::vector<Token> tokenize(const QString& sql)
         }
         t.end = i;
         out.push_back(std::move(t));
+        if (most > 0 && int(out.size()) >= most) return out;
     }
     Token end;
     end.pos = end.end = n;
@@ -1290,35 +1291,14 @@ std::shared_ptr<Statement> parseStatement(const QString& sql)
 
 bool isPlsqlBlock(const QString& sql)
 {
-    // The first word decides: a statement whose first word (past blanks and comments) is any
-    // other is no block, and is tokenized once, by its parse. Anything else is tokenized here.
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    for (;;) {
-        while (i < n && sql[i].isSpace()) ++i;
-        if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
-        } else if (i + 1 < n && sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) break;
-            i = end + 2;
-        } else {
-            break;
-        }
-    }
-    if (i < n && sql[i].unicode() < 128 && sql[i].isLetter()) {
-        qsizetype j = i;
-        while (j < n && sql[j].unicode() < 128 && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$') || sql[j] == QLatin1Char('#'))) ++j;
-        const QStringView word = QStringView(sql).mid(i, j - i);
-        // A quote right after it (N'..', q'[..]') or a letter beyond ASCII makes it another token.
-        const bool palavra = j == n || (sql[j].unicode() < 128 && sql[j] != QLatin1Char('\'') && sql[j] != QLatin1Char('"'));
-        if (palavra && word.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) != 0 && word.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    const auto toks = tokenize(sql);
-    if (toks.empty() || toks[0].t != Token::T::Ident) return false;
-    const QString& w = toks[0].text;
-    return w == QLatin1String("BEGIN") || w == QLatin1String("DECLARE");
+    // The first token decides. Any other statement is tokenized once, by its parse; a block is
+    // tokenized whole here, so its lexical errors are raised when it is prepared, as before.
+    const auto first = tokenize(sql, 1);
+    if (first.empty() || first[0].t != Token::T::Ident) return false;
+    const QString& w = first[0].text;
+    if (w != QLatin1String("BEGIN") && w != QLatin1String("DECLARE")) return false;
+    tokenize(sql);
+    return true;
 }
 
 } // namespace oracle::sql

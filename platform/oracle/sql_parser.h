@@ -13,8 +13,9 @@ struct Token {
     int end = 0;
 };
 
-// Splits a statement into tokens; comments and optimizer hints are dropped.
-std::vector<Token> tokenize(const QString& sql);
+// Splits a statement into tokens; comments and optimizer hints are dropped. With `most`, stops
+// after that many tokens (without the End token).
+std::vector<Token> tokenize(const QString& sql, int most = 0);
 
 // Parses one statement (a trailing ';' is allowed). Raises OracleError with the construct's name
 // and the statement on anything it does not know.
