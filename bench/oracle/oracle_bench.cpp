@@ -287,100 +287,135 @@ BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::
 constexpr int kLoopRows = 100000;
 
 // The engine's 100k-row INSERT loop on the database at `path`, its opening and closing left out
-// of the time, as the bare connection's are.
-void enginePlsqlInsertLoop(benchmark::State& state, const QString& path)
+// of the time, as the bare connection's are; milliseconds of the loop and its commit.
+double enginePlsqlInsertLoopMs(const QString& path)
 {
     auto db = oracle::Database::open(path);
     auto s = db->openSession();
     s->execute("CREATE TABLE KORVEL_MAT.ITEM_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), QUANTIDADE NUMBER(15,3))");
     s->commit();
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.ITEM_VALOR VALUES (i, i / 100, MOD(i, 7)); END LOOP; END;")
                    .arg(kLoopRows));
     s->commit();
-    state.PauseTiming();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The bare connection's prepared INSERT stepped 100k times in one transaction, on the table as the
+// engine creates it; on a file (`path` not ":memory:") with the engine's journal settings.
+double directSqliteInsertLoopMs(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &h);
+    if (path != QLatin1String(":memory:"))
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+    for (int i = 1; i <= kLoopRows; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_double(st, 2, i / 100.0);
+        sqlite3_bind_int(st, 3, i % 7);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_close(h);
+    return ms;
+}
+
+// A fresh file for each run, removed after it; or the in-memory database.
+template <class Loop>
+double onTarget(bool file, Loop loop)
+{
+    if (!file) return loop(QStringLiteral(":memory:"));
+    const QString path = benchFile();
+    const double ms = loop(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    return ms;
+}
+
+// arg 0: in memory; arg 1: on a database file.
 void BM_EnginePlsqlInsertLoop(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        enginePlsqlInsertLoop(state, QStringLiteral(":memory:"));
-        state.ResumeTiming();
-    }
+    for (auto _ : state) state.SetIterationTime(onTarget(state.range(0), enginePlsqlInsertLoopMs) / 1000);
 }
-BENCHMARK(BM_EnginePlsqlInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnginePlsqlInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DirectSqliteInsertLoop(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3* h = nullptr;
-        sqlite3_open(":memory:", &h);
-        sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-        for (int i = 1; i <= kLoopRows; ++i) {
-            sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_double(st, 2, i / 100.0);
-            sqlite3_bind_int(st, 3, i % 7);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(h);
-        state.ResumeTiming();
-    }
+    for (auto _ : state) state.SetIterationTime(onTarget(state.range(0), directSqliteInsertLoopMs) / 1000);
 }
-BENCHMARK(BM_DirectSqliteInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same loop on a database file, beside the bare connection's prepared INSERT on a file with
-// the engine's journal settings and the table as the engine creates it.
-void BM_EnginePlsqlFileInsertLoop(benchmark::State& state)
+// The engine and the bare connection run alternately in one loop, their order swapped each time,
+// so that the host's load, which swings by a third from one second to the next here, weighs on
+// both alike; the ratio is the engine's total time over the bare connection's.
+template <class Engine, class Direct>
+void besideDirect(benchmark::State& state, Engine engine, Direct direct)
 {
+    double engineMs = 0, directMs = 0;
+    bool engineFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = benchFile();
-        enginePlsqlInsertLoop(state, path);
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-        state.ResumeTiming();
+        const double a = engineFirst ? engine() : direct();
+        const double b = engineFirst ? direct() : engine();
+        engineMs += engineFirst ? a : b;
+        directMs += engineFirst ? b : a;
+        engineFirst = !engineFirst;
+        state.SetIterationTime((a + b) / 1000);
     }
+    state.counters["engine_ms"] = benchmark::Counter(engineMs, benchmark::Counter::kAvgIterations);
+    state.counters["direct_ms"] = benchmark::Counter(directMs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = directMs > 0 ? engineMs / directMs : 0;
 }
-BENCHMARK(BM_EnginePlsqlFileInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DirectSqliteFileInsertLoop(benchmark::State& state)
+void BM_PlsqlInsertLoopBesideDirect(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = benchFile();
-        sqlite3* h = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-        for (int i = 1; i <= kLoopRows; ++i) {
-            sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_double(st, 2, i / 100.0);
-            sqlite3_bind_int(st, 3, i % 7);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(h);
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-        state.ResumeTiming();
-    }
+    const bool file = state.range(0);
+    besideDirect(state, [&] { return onTarget(file, enginePlsqlInsertLoopMs); },
+                 [&] { return onTarget(file, directSqliteInsertLoopMs); });
 }
-BENCHMARK(BM_DirectSqliteFileInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlsqlInsertLoopBesideDirect)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One table of amounts, summed alternately through the engine and on its bare connection.
+void BM_AggregateAmountsBesideDirect(benchmark::State& state)
+{
+    auto db = oracle::Database::open(":memory:");
+    auto s = db->openSession();
+    seedAmounts(*s);
+    const QString sql = QStringLiteral("SELECT SUM(VALOR), AVG(VALOR), SUM(VALOR * QUANTIDADE) FROM KORVEL_MAT.ITEM_VALOR");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v3(db->handle(), "SELECT SUM(VALOR), AVG(VALOR), SUM(VALOR * QUANTIDADE) FROM \"KORVEL_MAT.ITEM_VALOR\"", -1,
+                       SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const auto msOf = [](auto run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    besideDirect(
+        state,
+        [&] {
+            return msOf([&] {
+                auto q = s->prepare(sql);
+                q->execute();
+                q->next();
+                benchmark::DoNotOptimize(q->value(0).AsFloat() + q->value(1).AsFloat() + q->value(2).AsFloat());
+            });
+        },
+        [&] {
+            return msOf([&] {
+                sqlite3_reset(st);
+                sqlite3_step(st);
+                benchmark::DoNotOptimize(sqlite3_column_double(st, 0) + sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2));
+            });
+        });
+    sqlite3_finalize(st);
+}
+BENCHMARK(BM_AggregateAmountsBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_EnginePlsqlComputeLoop(benchmark::State& state)
 {
