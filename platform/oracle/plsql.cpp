@@ -744,12 +744,23 @@ private:
     // The variable a bind or key names, when found since the scopes last changed shape.
     const Slot* slotOf(const QString& name) const
     {
+        // A loop reads the same few variables over and over: the last slots found answer first.
+        Recent& r = recent_[(reinterpret_cast<quintptr>(&name) >> 3) % std::size(recent_)];
+        if (r.key == &name && r.slot->shape == shape_ && r.slot->name.constData() == name.constData()) return r.slot;
         auto it = slots_.constFind(&name);
         if (it == slots_.constEnd() || it->shape != shape_ || it->name.constData() != name.constData()) return nullptr;
+        r = {&name, &*it};
         return &*it;
     }
+    // Slots found lately; each new slot may move the others, so it forgets them all.
+    struct Recent {
+        const QString* key = nullptr;
+        const Slot* slot = nullptr;
+    };
+    mutable Recent recent_[8];
     Variant* remember(const QString& name, Variant* v)
     {
+        std::fill(std::begin(recent_), std::end(recent_), Recent{});
         if (slots_.size() > 4096) slots_.clear();
         Slot& sl = slots_[&name];
         sl.name = name;

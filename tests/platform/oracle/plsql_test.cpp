@@ -471,3 +471,30 @@ TEST_F(Plsql, InsertComputedByTheBlockOutlivesTheStoreOfExpressions)
         " END LOOP; END;");
     EXPECT_EQ(liftRows(*s), QStringLiteral("1:1 2:0,01 1:2 | 1:2 2:0,02 1:4 | 1:3 2:0,03 1:6"));
 }
+
+// Each read of a name finds the variable the scopes hold at that moment, however often the
+// same text was read before under another scope.
+TEST_F(Plsql, ANameReadInALoopIsTheVariableOfItsScopeAtEachRead)
+{
+    const struct {
+        const char* block;
+        qint64 expected;
+    } cases[] = {
+        // outer x, an inner x of each turn, outer x again: (1 + 100 i + 1) over i = 1..4
+        {"DECLARE x NUMBER := 1; t NUMBER := 0; BEGIN FOR i IN 1 .. 4 LOOP t := t + x;"
+         " DECLARE x NUMBER := 100 * i; BEGIN t := t + x; END; t := t + x; END LOOP; :R := t; END;",
+         1008},
+        // an inner loop's i hides the outer one's and gives it back
+        {"DECLARE t NUMBER := 0; BEGIN FOR i IN 1 .. 3 LOOP t := t + i * 1000;"
+         " FOR i IN 1 .. 2 LOOP t := t + i; END LOOP; t := t + i * 1000; END LOOP; :R := t; END;",
+         12009},
+        // a value assigned between two reads of the same text is the one read next
+        {"DECLARE x NUMBER := 0; t NUMBER := 0; BEGIN FOR i IN 1 .. 5 LOOP x := x + i; t := t + x; END LOOP; :R := t; END;",
+         35},
+    };
+    for (const auto& c : cases) {
+        const Binds out = run(QString::fromLatin1(c.block), {{"R", Variant()}});
+        ASSERT_EQ(out.size(), 1u) << c.block;
+        EXPECT_EQ(out[0].second.AsInteger(), c.expected) << c.block;
+    }
+}
