@@ -5,11 +5,10 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include "tests/support/qstring_print.h"
 
 using namespace korvel;
 using namespace procNFe_v400;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace othersig {
 // A second signature set, as another unit declares it: a type of its own.

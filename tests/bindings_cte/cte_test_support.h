@@ -12,7 +12,7 @@
 #include <pugixml.hpp>
 #include <string>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/qstring_print.h"
 
 namespace ctetest {
 

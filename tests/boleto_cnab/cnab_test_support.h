@@ -3,7 +3,7 @@
 // banks with files, and reading a written file back record by record.
 #include "boleto/U_Cobranca.h"
 #include "boleto/beBancoClasse.h"
-#include "qstring_print.h"
+#include "tests/boleto/qstring_print.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -11,10 +11,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}'; }
-QT_END_NAMESPACE
+#include "tests/support/qstring_print.h"
 
 using namespace korvel;
 using namespace U_Rotinas_BD;

@@ -2,7 +2,7 @@
 // line below were worked out from the rules: bank 341, currency 9, factor 1000, amount 123.45.
 #include "framework/text/U_Digitos_Verificadores.h"
 
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

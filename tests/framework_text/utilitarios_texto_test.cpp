@@ -2,7 +2,7 @@
 // implementation from the near misses (trim before or after counting, ties to even, byte view of text).
 #include "framework/text/U_Utilitarios_Texto.h"
 
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

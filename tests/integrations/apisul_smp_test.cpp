@@ -3,7 +3,7 @@
 // look up and cancel the romaneio's SMP. The tests read the envelopes the service receives, the
 // SMP key and status kept on the romaneio, the console's log rows and the lines the clerk reads.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 #include "xml_tree.h"
 
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"

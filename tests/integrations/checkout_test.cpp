@@ -2,7 +2,7 @@
 // operations send, the order's rows and card history after each step, the OAuth2 token kept in
 // the console's API row, and the refusals that stop an operation before anything is sent.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "integrations/Cielo.API.Checkout.h"
 #include "integrations/TolvexCheckout.API.Conn.h"

@@ -4,7 +4,7 @@
 // since the last import coming back as romaneios; and a routing cancelled. The tests check the
 // requests the provider receives, the ids kept on the rows, the console's log and the progress.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/core/datetime.h"

@@ -4,7 +4,7 @@
 // kept on the romaneio, the cancel, and the refusals and failures with the message the manager
 // shows.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 #include "xml_tree.h"
 
 #include "integrations/U_IntegracaoMonitoramento.h"

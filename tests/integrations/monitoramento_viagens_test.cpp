@@ -4,7 +4,7 @@
 // providers receive, the romaneio's monitoring status and provider ids, the console's log rows
 // and the progress lines the clerk reads.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/core/datetime.h"

@@ -1,7 +1,7 @@
 // The e-mail queue writer: the rows it leaves for the outside delivery process, the tags it
 // replaces, the attachments it stores, the address checks and the size text of a file.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "framework/bases/U_PesquisaGlobal2.h"
 #include "integrations/F_Notify.h"

@@ -1,7 +1,7 @@
 // The boleto registration client against a fake collection API: the JSON of each title built
 // through the column map, the titles it registers or refuses, the PDFs it stores and prints.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "integrations/PlugBoleto.Client.h"
 #include "integrations/PlugBoleto.Mapa.h"

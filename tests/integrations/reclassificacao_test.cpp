@@ -2,7 +2,7 @@
 // the service receives, what the caller gets back, and the log rows that outlive the host's
 // transaction.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "framework/core/U_Datamodule_Library.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"

@@ -2,7 +2,7 @@
 // from, stored per romaneio and per order, and handed to the sender, which the module loads by
 // its configured path; failures leave the romaneio pending and queue a notice.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "database/database.h"
 #include "integrations/U_IntegracaoSafeTrace.h"

@@ -1,7 +1,7 @@
 // The web-hook connection as its caller sees it: the request it sends, how it judges the reply,
 // the log rows and resource stamps it leaves on its own database connection, and its failures.
 #include "webhooks_fixture.h"
-#include "qstring_print.h"
+#include "tests/support/qstring_print.h"
 
 #include "framework/core/U_Datamodule_Library.h"
 #include "integrations/Webhooks.API.Conn.h"

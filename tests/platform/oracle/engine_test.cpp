@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "tests/support/qstring_print.h"
 
 using korvel::Variant;
 using namespace oracle;

@@ -11,9 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "tests/support/qstring_print.h"
 
 using korvel::Variant;
 using namespace oracle;

@@ -7,12 +7,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-// Failures show the texts, not their bytes.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "tests/support/qstring_print.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include "tests/support/qstring_print.h"
 
 #define kxtest_Root(X)             \
     X(Attr, versao)                \
@@ -33,8 +34,6 @@ korvel::Ref<IXMLRoot> GetRoot(const korvel::Ref<korvel::IXMLDocument>& doc) {
 
 using namespace korvel;
 using namespace kxtest;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
