@@ -210,6 +210,28 @@ private:
         raiseOra(3001, QStringLiteral("unimplemented feature: %1 in \"%2\"").arg(construct, sql_.simplified()));
     }
 
+    // At a "(" that opens a parenthesised query: whether what follows its ")" goes on as a query
+    // ("((SELECT ...) UNION ...)", "((SELECT ...))") rather than as an expression that begins
+    // with a scalar subquery ("((SELECT ...) IS NULL OR ...)").
+    bool groupIsQuery() const
+    {
+        int depth = 0;
+        for (size_t i = p_; i < toks_.size(); ++i) {
+            const Token& t = toks_[i];
+            if (t.t != Token::T::Symbol) continue;
+            if (t.text == QLatin1String("(")) ++depth;
+            else if (t.text == QLatin1String(")") && --depth == 0) {
+                const Token& next = toks_[std::min(i + 1, toks_.size() - 1)];
+                if (next.t == Token::T::Symbol) return next.text == QLatin1String(")");
+                if (next.t != Token::T::Ident) return true;   // the end: the query's own error
+                for (const char* kw : {"UNION", "INTERSECT", "MINUS", "EXCEPT", "ORDER", "OFFSET", "FETCH"})
+                    if (next.text == QLatin1String(kw)) return true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool isIdentToken(int ahead = 0) const
     {
         const Token& t = peek(ahead);
@@ -851,7 +873,7 @@ ExprP Parser::primary()
     case Token::T::Symbol:
         if (t.text == QLatin1String("(")) {
             take();
-            if (isKw("SELECT") || (isSym("(") && isKw("SELECT", 1))) {
+            if (isKw("SELECT") || (isSym("(") && isKw("SELECT", 1) && groupIsQuery())) {
                 auto e = make(Expr::K::Subquery, begin);
                 e->sub = query();
                 expectSym(")");

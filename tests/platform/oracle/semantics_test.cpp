@@ -695,3 +695,17 @@ TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
         EXPECT_FALSE(oracle::detail::scaledInteger(noisy, coef, scale)) << noisy;
     }
 }
+
+// A parenthesis that opens on a parenthesised subquery holds either a query or an expression
+// that begins with the subquery's value.
+TEST_F(Semantics, AParenthesisedSubqueryOpensAQueryOrAnExpression)
+{
+    runCases(*this, {
+        {"a condition on the subquery's value", "SELECT 1 FROM DUAL WHERE ((SELECT 1 FROM DUAL) IS NULL OR 1 = 1)", {}, {"1"}},
+        {"arithmetic on it", "SELECT ((SELECT 2 FROM DUAL) + 1) * 2 FROM DUAL", {}, {"6"}},
+        {"a comparison of two", "SELECT COUNT(*) FROM DUAL WHERE ((SELECT 2 FROM DUAL) = (SELECT 3 FROM DUAL))", {}, {"0"}},
+        {"a query in two parentheses", "SELECT ((SELECT 2 FROM DUAL)) FROM DUAL", {}, {"2"}},
+        {"a compound query", "SELECT ((SELECT 2 FROM DUAL) UNION (SELECT 2 FROM DUAL)) FROM DUAL", {}, {"2"}},
+        {"deeper on both sides", "SELECT (((SELECT 4 FROM DUAL)) - ((SELECT 1 FROM DUAL))) FROM DUAL", {}, {"3"}},
+    });
+}
