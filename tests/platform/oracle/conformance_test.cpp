@@ -423,6 +423,39 @@ TEST(DecimalOfDouble, TheShortReadingIsTheFifteenDigitOne)
     }
 }
 
+// Each shape of token as the parser reads it: names with letters outside ASCII, binds, the
+// two-character operators (also as the text's last characters) and the symbols of one.
+TEST(Tokenizer, ReadsEachShapeOfToken)
+{
+    using namespace oracle::sql;
+    const struct {
+        const char* sql;
+        const char* tokens;   // type letter, text and raw of each token, by spaces
+    } cases[] = {
+        {"select a.x1, b$#_ from t", "I:SELECT:select I:A:a S:.:. I:X1:x1 S:,:, I:B$#_:b$#_ I:FROM:from I:T:t"},
+        {"SELECT ação, Ñandú2 FROM ÇT", "I:SELECT:SELECT I:AÇÃO:ação S:,:, I:ÑANDÚ2:Ñandú2 I:FROM:FROM I:ÇT:ÇT"},
+        {"a||b<>c!=d^=e<=f>=g=>h..i", "I:A:a S:||:|| I:B:b S:<>:<> I:C:c S:!=:!= I:D:d S:^=:^= I:E:e S:<=:<= I:F:f S:>=:>= I:G:g S:=>:=> I:H:h S:..:.. I:I:i"},
+        {"x<y>z=w|v!", "I:X:x S:<:< I:Y:y S:>:> I:Z:z S:=:= I:W:w S:|:| I:V:v S:!:!"},
+        {"1<=", "N:1:1 S:<=:<="},
+        {":a1 + :b_2 :: :=", "B:A1::a1 S:+:+ B:B_2::b_2 S::::: S::=::="},
+        {"f(1.5e3,'it''s')", "I:F:f S:(:( N:1.5e3:1.5e3 S:,:, L:it's:'it''s' S:):)"},
+        {"\"Mixed Case\".c;", "Q:Mixed Case:\"Mixed Case\" S:.:. I:C:c S:;:;"},
+        {"é9 _x", "I:É9:é9 I:_X:_x"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        QStringList got;
+        for (const Token& t : tokenize(sql)) {
+            if (t.t == Token::T::End) continue;
+            const char kind = t.t == Token::T::Ident ? 'I' : t.t == Token::T::QuotedIdent ? 'Q' : t.t == Token::T::Number ? 'N'
+                            : t.t == Token::T::String ? 'L' : t.t == Token::T::Bind ? 'B' : 'S';
+            got << QString(QLatin1Char(kind)) + QLatin1Char(':') + t.text + QLatin1Char(':') + t.raw;
+            EXPECT_EQ(sql.mid(t.pos, t.end - t.pos), t.raw) << c.sql;
+        }
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QString::fromUtf8(c.tokens)) << c.sql;
+    }
+}
+
 // Whether a text is a PL/SQL block is told by its first token; the short reading of the first
 // word agrees with the tokenizer's on every shape of start, and a text the tokenizer refuses is
 // still refused when it is prepared.
