@@ -10,19 +10,8 @@ namespace oracle::sql {
 
 namespace {
 
-// Statements are ASCII almost throughout: those characters are told without Unicode's tables.
-bool isAsciiLetter(char16_t u) { return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'); }
-bool isIdentStart(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 128 ? isAsciiLetter(u) || u == '_' : c.isLetter();
-}
-bool isIdentChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 128) return isAsciiLetter(u) || (u >= '0' && u <= '9') || u == '_' || u == '$' || u == '#';
-    return c.isLetterOrNumber();
-}
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
 
 // A one-character symbol's text: the punctuation of a long statement is most of its tokens, and
 // each shares one string instead of making its own.
