@@ -34,6 +34,10 @@ struct TableMeta {
     int columnIndex(const QString& name) const;
 };
 
+// Names compared as Oracle compares unquoted ones. Texts of other lengths are never equal without
+// regard to case, and most names a lookup passes by differ in length: told without the comparison.
+inline bool namesMatch(const QString& a, const QString& b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // Name of the hidden column that holds the owning session of a temporary table's row.
 inline QString sessionColumnName() { return QStringLiteral("KRV$SID"); }
 

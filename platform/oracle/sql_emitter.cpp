@@ -17,14 +17,14 @@ using SqlStatement = sql::Statement;
 const ColumnMeta* TableMeta::column(const QString& n) const
 {
     for (const auto& c : columns)
-        if (c.name.compare(n, Qt::CaseInsensitive) == 0) return &c;
+        if (namesMatch(c.name, n)) return &c;
     return nullptr;
 }
 
 int TableMeta::columnIndex(const QString& n) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(n, Qt::CaseInsensitive) == 0) return int(i);
+        if (namesMatch(columns[i].name, n)) return int(i);
     return -1;
 }
 
@@ -169,7 +169,7 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
         for (const auto& src : s->sources) {
             if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
             for (const auto& c : src.cols) {
-                if (!c.hidden && c.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (!c.hidden && namesMatch(c.name, name)) {
                     if (found && found != &src) {
                         if (ambiguous) *ambiguous = true;
                         raiseOra(918, QStringLiteral("column ambiguously defined"));
@@ -215,14 +215,14 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         }
         if (const Source* s = findSource(scope, p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && c.name.compare(last, Qt::CaseInsensitive) == 0)
+                if (!c.hidden && namesMatch(c.name, last))
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
             invalidIdentifier(p);
         }
     } else if (p.size() == 3) {
         if (const Source* s = findSource(scope, p[1], p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && c.name.compare(last, Qt::CaseInsensitive) == 0)
+                if (!c.hidden && namesMatch(c.name, last))
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
             invalidIdentifier(p);
         }

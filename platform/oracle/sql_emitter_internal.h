@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -24,9 +25,15 @@ using SqlStatement = sql::Statement;
 
 inline QString quoteId(const QString& s)
 {
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    // Names are quoted by the thousand in a long statement: made in one piece, copied only when
+    // a quote inside must be doubled.
+    QString q;
+    q.reserve(s.size() + 2);
+    q += QLatin1Char('"');
+    if (s.contains(QLatin1Char('"'))) q += QString(s).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else q += s;
+    q += QLatin1Char('"');
+    return q;
 }
 
 inline QString quoteText(const QString& s)
@@ -242,20 +249,55 @@ public:
     void finishFits()
     {
         if (fitCandidates_.empty()) return;
-        QString plain = out_.sql;
+        const QString& sql = out_.sql;
+        // One pass over the text finds where each "?n" stands and how often: a long INSERT has as
+        // many candidates as columns, and looking for each one's mark would read the text as often.
+        int top = 0;
+        for (const auto& c : fitCandidates_) top = std::max(top, c.fit.param + 1);
+        std::vector<int> uses(size_t(top) + 1, 0);
+        std::vector<qsizetype> at(size_t(top) + 1, -1);
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            if (sql[i] != QLatin1Char('?')) continue;
+            qsizetype j = i + 1;
+            qint64 n = 0;
+            while (j < sql.size() && sql[j] >= QLatin1Char('0') && sql[j] <= QLatin1Char('9') && n <= top) n = n * 10 + (sql[j++].unicode() - '0');
+            if (j == i + 1 || n > top || (j < sql.size() && sql[j].isDigit())) continue;
+            ++uses[size_t(n)];
+            at[size_t(n)] = i;
+        }
+        // The conversions to take away, by where they stand.
+        struct Cut { qsizetype from, size; int param; };
+        std::vector<Cut> cuts;
+        std::vector<bool> taken(size_t(top) + 1, false);
         for (const auto& c : fitCandidates_) {
-            const QString mark = QStringLiteral("?%1").arg(c.fit.param + 1);
-            int uses = 0;
-            for (qsizetype at = out_.sql.indexOf(mark); at >= 0; at = out_.sql.indexOf(mark, at + 1)) {
-                const qsizetype after = at + mark.size();
-                if (after < out_.sql.size() && out_.sql[after].isDigit()) continue;
-                ++uses;
-            }
-            if (uses != 1 || plain.count(c.wrapped) != 1) continue;
-            plain.replace(c.wrapped, mark);
+            const int n = c.fit.param + 1;
+            if (uses[size_t(n)] != 1 || taken[size_t(n)]) continue;
+            // The conversion holds the bind's only use, so it stands around it or nowhere.
+            const qsizetype from = at[size_t(n)] - c.wrapped.indexOf(QLatin1Char('?'));
+            if (from < 0 || QStringView(sql).mid(from, c.wrapped.size()) != QStringView(c.wrapped)) continue;
+            taken[size_t(n)] = true;
+            cuts.push_back({from, c.wrapped.size(), n});
             out_.bindFits.push_back(c.fit);
         }
-        if (!out_.bindFits.empty()) out_.plainSql = plain;
+        if (cuts.empty()) return;
+        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
+        for (size_t k = 1; k < cuts.size(); ++k) {
+            // Conversions that share text cannot both go: the text that converts runs.
+            if (cuts[k].from < cuts[k - 1].from + cuts[k - 1].size) {
+                out_.bindFits.clear();
+                return;
+            }
+        }
+        QString plain;
+        plain.reserve(sql.size());
+        qsizetype done = 0;
+        for (const Cut& cut : cuts) {
+            plain += QStringView(sql).mid(done, cut.from - done);
+            plain += QLatin1Char('?') + QString::number(cut.param);
+            done = cut.from + cut.size;
+        }
+        plain += QStringView(sql).mid(done);
+        out_.plainSql = plain;
     }
 private:
     // `unconverted` tells whether the value is written as it is, or only in the column's fit.

@@ -9,7 +9,7 @@ namespace oracle::emitsql {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) { return namesMatch(a, b); }
 
 void conjunctsOf(const ExprP& e, std::vector<ExprP>& out)
 {

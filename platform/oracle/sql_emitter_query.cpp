@@ -16,7 +16,7 @@ bool neverNullColumn(const Expr& e, const Scope& scope)
     for (const auto& src : scope.sources) {
         if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
         for (const auto& c : src.cols)
-            if (!c.hidden && c.name.compare(e.parts.back(), Qt::CaseInsensitive) == 0) {
+            if (!c.hidden && namesMatch(c.name, e.parts.back())) {
                 if (found) return false;
                 found = &c;
                 from = &src;

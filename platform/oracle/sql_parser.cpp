@@ -4,12 +4,26 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace oracle::sql {
 
 namespace {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
+
+// A one-character symbol's text: the punctuation of a long statement is most of its tokens, and
+// each shares one string instead of making its own.
+QString symbolText(QChar c)
+{
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> a;
+        for (int k = 0; k < 128; ++k) a[size_t(k)] = QString(QChar(k));
+        return a;
+    }();
+    return c.unicode() < 128 ? ascii[c.unicode()] : QString(c);
+}
 
 [[noreturn]] void syntaxError(const QString& what, const QString& sql)
 {
@@ -121,14 +135,12 @@ std::vector<Token> tokenize(const QString& sql, int most)
             }
         } else {
             static const char* two[] = {"||", "<>", "!=", "^=", "<=", ">=", "=>", "..", nullptr};
-            QString s;
-            for (int k = 0; two[k]; ++k) {
-                if (sql.mid(i, 2) == QLatin1String(two[k])) { s = QLatin1String(two[k]); break; }
-            }
-            if (s.isEmpty()) s = QString(c);
+            const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+            int k = 0;
+            while (two[k] && !(c == QLatin1Char(two[k][0]) && next == QLatin1Char(two[k][1]))) ++k;
             t.t = Token::T::Symbol;
-            t.text = t.raw = s;
-            i += s.size();
+            t.text = t.raw = two[k] ? QString(QLatin1String(two[k], 2)) : symbolText(c);
+            i += two[k] ? 2 : 1;
         }
         t.end = i;
         out.push_back(std::move(t));

@@ -324,6 +324,48 @@ TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
     EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
 }
 
+// With ten binds and more, "?1" is the start of "?10".."?12": each bind's own conversion is the
+// one taken away, and a bind met twice keeps both of its conversions.
+TEST_F(Conformance, ManyBindsEachCheckedByItsOwnColumn)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LARGA (C1 NUMBER(3), C2 NUMBER(3), C3 NUMBER(3), C4 NUMBER(3), C5 NUMBER(3), C6 NUMBER(3),"
+                              " C7 NUMBER(3), C8 NUMBER(3), C9 NUMBER(3), C10 NUMBER(3), C11 NUMBER(3), C12 VARCHAR2(3))"));
+    const QString todas = QStringLiteral("INSERT INTO KORVEL_MAT.LARGA VALUES (:a1, :a2, :a3, :a4, :a5, :a6, :a7, :a8, :a9, :a10, :a11, :a12)");
+    const QString repetida = QStringLiteral("INSERT INTO KORVEL_MAT.LARGA VALUES (:a1, :a2, :a3, :a4, :a5, :a6, :a7, :a8, :a9, :a10, :a1, :a12)");
+    struct Row {
+        const QString* sql;
+        int at;               // the bind given `value` (the others take their place in the list)
+        Variant value;
+        const char* stored;   // C1|C10|C11|C12, or the error's start
+        int conversions;      // ORA_FIT_ calls in the text that ran
+    };
+    const Row rows[] = {
+        {&todas, 0, 1, "1|10|11|12", 0},
+        {&todas, 0, 1000, "ORA-01438", 12},
+        {&todas, 9, 1000, "ORA-01438", 12},
+        {&todas, 10, 1.5, "1|10|2|12", 12},
+        {&todas, 11, QStringLiteral("abcd"), "ORA-12899", 12},
+        {&repetida, 0, 7, "7|10|7|11", 2},
+        {&repetida, 9, 1000, "ORA-01438", 12},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        auto ins = s->prepare(*r.sql);
+        for (int k = 0; k < ins->parameterNames().size(); ++k) ins->bind(k, k + 1);
+        ins->bind(r.at, r.value);
+        QString got;
+        try {
+            ins->execute();
+            got = answer(QStringLiteral("SELECT C1, C10, C11, C12 FROM KORVEL_MAT.LARGA"), {});
+        } catch (const OracleError& e) {
+            got = e.message();
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(r.stored))) << got.toStdString();
+        EXPECT_EQ(ins->executedSql().count(QLatin1String("ORA_FIT_")), r.conversions) << ins->executedSql().toStdString();
+        s->rollback();
+    }
+}
+
 // A literal written into a typed column is the statement's text, never a placeholder of it: "%1"
 // in a typed text once took the place of the column's size.
 TEST_F(Conformance, PlaceholderLikeTextInALiteralIsWrittenAsTyped)
@@ -376,6 +418,39 @@ TEST(DecimalOfDouble, TheShortReadingIsTheFifteenDigitOne)
         const double v = (seed & 1 ? -1.0 : 1.0) * double(inteiro) / std::pow(10.0, casas);
         ASSERT_TRUE(mesmo(v)) << v;
         ASSERT_TRUE(mesmo(v * 1.0000001)) << v * 1.0000001;
+    }
+}
+
+// Each shape of token as the parser reads it: names with letters outside ASCII, binds, the
+// two-character operators (also as the text's last characters) and the symbols of one.
+TEST(Tokenizer, ReadsEachShapeOfToken)
+{
+    using namespace oracle::sql;
+    const struct {
+        const char* sql;
+        const char* tokens;   // type letter, text and raw of each token, by spaces
+    } cases[] = {
+        {"select a.x1, b$#_ from t", "I:SELECT:select I:A:a S:.:. I:X1:x1 S:,:, I:B$#_:b$#_ I:FROM:from I:T:t"},
+        {"SELECT ação, Ñandú2 FROM ÇT", "I:SELECT:SELECT I:AÇÃO:ação S:,:, I:ÑANDÚ2:Ñandú2 I:FROM:FROM I:ÇT:ÇT"},
+        {"a||b<>c!=d^=e<=f>=g=>h..i", "I:A:a S:||:|| I:B:b S:<>:<> I:C:c S:!=:!= I:D:d S:^=:^= I:E:e S:<=:<= I:F:f S:>=:>= I:G:g S:=>:=> I:H:h S:..:.. I:I:i"},
+        {"x<y>z=w|v!", "I:X:x S:<:< I:Y:y S:>:> I:Z:z S:=:= I:W:w S:|:| I:V:v S:!:!"},
+        {"1<=", "N:1:1 S:<=:<="},
+        {":a1 + :b_2 :: :=", "B:A1::a1 S:+:+ B:B_2::b_2 S::::: S::=::="},
+        {"f(1.5e3,'it''s')", "I:F:f S:(:( N:1.5e3:1.5e3 S:,:, L:it's:'it''s' S:):)"},
+        {"\"Mixed Case\".c;", "Q:Mixed Case:\"Mixed Case\" S:.:. I:C:c S:;:;"},
+        {"é9 _x", "I:É9:é9 I:_X:_x"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        QStringList got;
+        for (const Token& t : tokenize(sql)) {
+            if (t.t == Token::T::End) continue;
+            const char kind = t.t == Token::T::Ident ? 'I' : t.t == Token::T::QuotedIdent ? 'Q' : t.t == Token::T::Number ? 'N'
+                            : t.t == Token::T::String ? 'L' : t.t == Token::T::Bind ? 'B' : 'S';
+            got << QString(QLatin1Char(kind)) + QLatin1Char(':') + t.text + QLatin1Char(':') + t.raw;
+            EXPECT_EQ(sql.mid(t.pos, t.end - t.pos), t.raw) << c.sql;
+        }
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QString::fromUtf8(c.tokens)) << c.sql;
     }
 }
 

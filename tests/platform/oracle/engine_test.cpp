@@ -710,3 +710,80 @@ TEST(EngineSessions, AnOpenTransactionDoesNotSurviveItsProcess)
     auto s = Database::open(path)->openSession();
     EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL.T ORDER BY ID").rows, QStringList({"1|kept", "2|kept"}));
 }
+
+// A statement made again from a text it ran before (SQLite's statement is kept for it) reads the
+// schema as it is now: the columns a DDL statement added or a view's new text gives.
+TEST_F(Engine, AStatementMadeAgainReadsTheSchemaAsItIsNow)
+{
+    struct Change {
+        const char* what;
+        const char* sql;
+        const char* ddl;
+        const char* before;   // columns, then the rows
+        const char* after;
+    };
+    const Change changes[] = {
+        {"a column added to the table", "SELECT * FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = 7",
+         "ALTER TABLE KORVEL_MAT.MATERIAL ADD (PESO NUMBER(7,3) DEFAULT 2)", "CODIGO_MATERIAL:N,DESCRICAO:T;7|Boi gordo",
+         "CODIGO_MATERIAL:N,DESCRICAO:T,PESO:N;7|Boi gordo|2"},
+        {"a view given another text", "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 2",
+         "CREATE OR REPLACE VIEW KORVEL_MAT.V_NOTA AS SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA N",
+         "SEQUENCIAL_NOTA_ENTRADA:N,DATA_ENTRADA:D,RAZAO_SOCIAL:T;2|03/02/2026|fazenda minuscula", "SEQUENCIAL_NOTA_ENTRADA:N,VALOR_TOTAL:N;2|200"},
+        {"an index made and dropped under a query", "SELECT DESCRICAO FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = 8",
+         "CREATE INDEX KORVEL_MAT.IX_MATERIAL_CODIGO ON KORVEL_MAT.MATERIAL (CODIGO_MATERIAL);\nDROP INDEX KORVEL_MAT.IX_MATERIAL_CODIGO",
+         "DESCRICAO:T;Vaca", "DESCRICAO:T;Vaca"},
+    };
+    auto answer = [&](const char* sql) {
+        const Result r = query(*s, QString::fromUtf8(sql));
+        return (QStringList{r.columns} + r.rows).join(QLatin1Char(';'));
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(answer(c.sql), QString::fromUtf8(c.before));
+        EXPECT_EQ(answer(c.sql), QString::fromUtf8(c.before));
+        for (const QString& ddl : QString::fromUtf8(c.ddl).split(QStringLiteral(";\n"))) s->execute(ddl);
+        EXPECT_EQ(answer(c.sql), QString::fromUtf8(c.after));
+    }
+}
+
+// The statement a text keeps for reuse starts clean each time: nothing bound by its last use,
+// nothing left by an error in it, and a second statement of the same text open at once runs
+// apart from the first.
+TEST_F(Engine, AStatementMadeAgainStartsClean)
+{
+    const QString byCompany = QStringLiteral("SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E ORDER BY 1");
+    {
+        auto first = s->prepare(byCompany);
+        first->bind(QStringLiteral("E"), 1);
+        first->execute();
+        ASSERT_TRUE(first->next());
+    }
+    EXPECT_EQ(query(*s, byCompany).rows, QStringList()) << "a bind of the last use was kept";
+
+    // Two of the same text, their rows read in turns.
+    auto one = s->prepare(byCompany);
+    auto two = s->prepare(byCompany);
+    one->bind(QStringLiteral("E"), 1);
+    two->bind(QStringLiteral("E"), 2);
+    one->execute();
+    two->execute();
+    QStringList turns;
+    for (int k = 0; k < 3; ++k) {
+        if (one->next()) turns << QStringLiteral("1:") + one->value(0).AsString();
+        if (two->next()) turns << QStringLiteral("2:") + two->value(0).AsString();
+    }
+    EXPECT_EQ(turns, QStringList({"1:500", "2:502", "1:501"}));
+    one.reset();
+    two.reset();
+
+    // A query and a DML statement that failed, made again with values that work.
+    const QString quotient = QStringLiteral("SELECT 10 / :D FROM DUAL");
+    EXPECT_TRUE(oraError(quotient, {{"D", 0}}).startsWith(QStringLiteral("ORA-01476"))) << oraError(quotient, {{"D", 0}}).toStdString();
+    EXPECT_EQ(query(*s, quotient, {{"D", 4}}).rows, QStringList{"2,5"});
+    const QString insert = QStringLiteral("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:C, :R)");
+    EXPECT_TRUE(oraError(insert, {{"C", 1}, {"R", "Repetida"}}).startsWith(QStringLiteral("ORA-00001")));
+    EXPECT_TRUE(oraError(insert, {{"C", 3}, {"R", Variant()}}).startsWith(QStringLiteral("ORA-01400")));
+    EXPECT_EQ(s->execute(insert, {{"C", 3}, {"R", "Terceira"}}), 1);
+    EXPECT_EQ(query(*s, "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA ORDER BY 1").rows,
+              QStringList({"1|Frigorifico Sul Ltda", "2|Filial Norte", "3|Terceira"}));
+}
