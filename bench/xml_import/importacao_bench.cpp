@@ -193,6 +193,9 @@ void BM_ImportNFe100Items(benchmark::State& state)
     int documentos = 0, numero = 20000;
     for (auto _ : state) {
         state.PauseTiming();
+        // The forms the last import released go as the host's event loop lets them go between two
+        // imports, with the statements they hold open.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const doc::NFe d = documento(++numero);
         coleta(plant.session(), d);
         if (!marca(lista, d.chave())) {
