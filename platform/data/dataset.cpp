@@ -262,10 +262,12 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
 
 void TDataSet::AppendRow(std::vector<Variant> values)
 {
+    // The values are stored where they came: only those not yet of their field's kind change.
+    values.resize(fields_.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        NormalizeFieldValueInPlace(fields_[i]->DataType(), values[i]);
     auto row = std::make_shared<Row>();
-    row->cur.resize(fields_.size());
-    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
-        row->cur[i] = NormalizeFieldValue(fields_[i]->DataType(), values[i]);
+    row->cur = std::move(values);
     row->id = nextRowId_++;
     rows_.push_back(std::move(row));
 }

@@ -58,6 +58,8 @@ const char* FieldTypeName(TFieldType type);
 // The stored form of a value in a field of the given type: text as QString (empty text is Null),
 // whole numbers as integers, other numbers as doubles, dates as dates, blobs as bytes.
 Variant NormalizeFieldValue(TFieldType type, const Variant& value);
+// The same, changing the value where it is.
+void NormalizeFieldValueInPlace(TFieldType type, Variant& value);
 // Number formatting with the original's format strings ("###,###,##0.00", ",0.00", "0.00;-0.00").
 QString FormatFloat(const QString& format, double value);
 

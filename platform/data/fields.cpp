@@ -52,26 +52,32 @@ TDateTime textToDate(const QString& text)
 
 } // namespace
 
+namespace {
+
+// A value already of the field's own kind is what the conversions would make of it.
+bool alreadyStored(TFieldType type, const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Null: return true;
+    case Variant::Type::String: return isTextType(type) && !value.AsString().isEmpty();
+    case Variant::Type::Double: return isFloatType(type);
+    case Variant::Type::Integer: return isIntegerType(type);
+    default: return false;
+    }
+}
+
+} // namespace
+
+void NormalizeFieldValueInPlace(TFieldType type, Variant& value)
+{
+    if (!alreadyStored(type, value))
+        value = NormalizeFieldValue(type, value);
+}
+
 Variant NormalizeFieldValue(TFieldType type, const Variant& value)
 {
-    if (value.IsNull())
+    if (alreadyStored(type, value))
         return value;
-    // A value already of the field's own kind is what the conversions below would make of it.
-    switch (value.type()) {
-    case Variant::Type::String:
-        if (isTextType(type) && !value.AsString().isEmpty())
-            return value;
-        break;
-    case Variant::Type::Double:
-        if (isFloatType(type))
-            return value;
-        break;
-    case Variant::Type::Integer:
-        if (isIntegerType(type))
-            return value;
-        break;
-    default: break;
-    }
     if (isTextType(type)) {
         const QString s = value.AsString();
         return s.isEmpty() ? Variant() : Variant(s);

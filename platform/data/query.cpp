@@ -308,13 +308,10 @@ void TQuery::readOutParams(oracle::Statement& st)
 
 bool TQuery::readRow(oracle::Statement& st, std::vector<Variant>& row)
 {
-    if (!st.next())
-        return false;
-    const int n = st.columnCount();
-    row.assign(size_t(n), Variant());
-    for (int i = 0; i < n; ++i)
-        row[size_t(i)] = st.value(i);
-    return true;
+    // The row is made once, by the statement, with room for the calculated fields after its
+    // columns: the data set keeps it as it is.
+    row.reserve(size_t(std::max(st.columnCount(), FieldCount())));
+    return st.next(row);
 }
 
 void TQuery::InternalOpen()
