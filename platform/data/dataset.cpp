@@ -19,6 +19,14 @@ struct Row {
     TUpdateStatus status = usUnmodified;
     quint64 id = 0;
 };
+
+// A change being written: the row's new values and those it had, wherever they are held (a
+// posted edit is written from the edit itself, so that a failed write leaves both as they were).
+struct Applying {
+    const std::vector<Variant>* cur;
+    const std::vector<Variant>* old;
+    TUpdateStatus status;
+};
 } // namespace detail
 
 struct TBookmarkData {
@@ -279,8 +287,8 @@ Row* TDataSet::currentRow() const
 
 const std::vector<Variant>* TDataSet::activeBuffer() const
 {
-    if (applyRow_)
-        return &applyRow_->cur;
+    if (applying_)
+        return applying_->cur;
     if (calcBuffer_)
         return calcBuffer_;
     if (state_ == dsEdit || state_ == dsInsert)
@@ -315,10 +323,15 @@ bool TDataSet::fieldModified(const TField* f) const
 
 Variant TDataSet::OldValueOf(const TField* f) const
 {
-    const Row* r = applyRow_ ? applyRow_ : currentRow();
+    if (applying_) {
+        if (applying_->status == usInserted || f->slot_ < 0 || f->slot_ >= int(applying_->old->size()))
+            return Variant();
+        return (*applying_->old)[f->slot_];
+    }
+    const Row* r = currentRow();
     if (!r || f->slot_ < 0 || f->slot_ >= int(r->oldValues().size()))
         return Variant();
-    if (r->status == usInserted || (state_ == dsInsert && !applyRow_))
+    if (r->status == usInserted || state_ == dsInsert)
         return Variant();
     return r->oldValues()[f->slot_];
 }
@@ -1004,32 +1017,30 @@ void TDataSet::Post()
         if (f->Required() && f->FieldKind() == fkData && editBuffer_[f->slot_].IsNull())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
     Row* row = state_ == dsInsert ? insertRow_.get() : currentRow();
-    // The row as it will be, built beside it: a failed write leaves the row and the edit as they were.
-    Row written;
-    written.status = row->status;
-    written.id = row->id;
-    written.old = row->old.empty() && state_ == dsEdit ? row->cur : row->old;
-    const bool escreve = WritesOnPost();
-    // Nothing can fail before a cached change is taken in: the edited values move over.
-    if (escreve)
-        written.cur = editBuffer_;
-    else
-        written.cur = std::move(editBuffer_);
-    if (state_ == dsEdit && written.status == usUnmodified)
-        written.status = usModified;
-    if (escreve) {
-        // Without a cache the change is written now; a failure keeps the row in edit.
-        applyRow(written, state_ == dsInsert ? ukInsert : ukModify);
-        written.old.clear();
-        written.status = usUnmodified;
+    const bool edit = state_ == dsEdit;
+    TUpdateStatus status = row->status;
+    if (edit && status == usUnmodified)
+        status = usModified;
+    if (WritesOnPost()) {
+        // Without a cache the change is written now, from the edit and the row as they are: a
+        // failure keeps the row in edit, neither having changed.
+        const std::vector<Variant>& before = row->old.empty() && edit ? row->cur : row->old;
+        apply(detail::Applying{&editBuffer_, &before, status}, edit ? ukModify : ukInsert);
+        row->old.clear();
+        status = usUnmodified;
+    } else if (edit && row->old.empty()) {
+        // Nothing can fail before a cached change is taken in: the values before it move aside.
+        row->old = std::move(row->cur);
     }
-    row->cur = std::move(written.cur);
-    row->old = std::move(written.old);
-    row->status = written.status;
+    row->cur = std::move(editBuffer_);
+    row->status = status;
     insertRow_.reset();
     editBuffer_.clear();
     calcRow(row->cur);
-    rebuildView(row);
+    // Unfiltered and in the order read, the view holds every row still listed, the posted one at
+    // its place: it stays as it is.
+    if (filtered_ || !indexFieldNames_.isEmpty() || morePending_ || currentRow() != row)
+        rebuildView(row);
     setState(dsBrowse);
     DataEvent(deDataSetChange);
     fire(AfterPost);
@@ -1291,15 +1302,20 @@ TUpdateStatus TDataSet::UpdateStatus() const
 
 void TDataSet::applyRow(Row& row, TUpdateKind kind)
 {
-    const Row* saved = applyRow_;
-    applyRow_ = &row;
+    apply(detail::Applying{&row.cur, &row.oldValues(), row.status}, kind);
+}
+
+void TDataSet::apply(const detail::Applying& change, TUpdateKind kind)
+{
+    const detail::Applying* saved = applying_;
+    applying_ = &change;
     try {
         InternalApply(kind);
     } catch (...) {
-        applyRow_ = saved;
+        applying_ = saved;
         throw;
     }
-    applyRow_ = saved;
+    applying_ = saved;
 }
 
 void TDataSet::ApplyUpdates()

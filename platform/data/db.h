@@ -355,6 +355,7 @@ using TBookmark = std::shared_ptr<const TBookmarkData>;
 
 namespace detail {
 struct Row;
+struct Applying;
 class FilterExpression;
 }
 
@@ -555,6 +556,7 @@ private:
     void doScrollTo(int index, bool atEnd);
     int findBookmark(const TBookmark& bm) const;
     void applyRow(detail::Row& row, TUpdateKind kind);
+    void apply(const detail::Applying& change, TUpdateKind kind);
     bool rowMatches(const detail::Row& row, const std::vector<TField*>& fields, const std::vector<Variant>& values, TLocateOptions options) const;
     std::vector<TField*> fieldList(const QString& names) const;
     void fire(const std::function<void(TDataSet*)>& ev) { if (ev) ev(this); }
@@ -588,7 +590,7 @@ private:
     std::vector<Variant> editBuffer_;
     std::shared_ptr<detail::Row> insertRow_;           // the row being inserted, in view_ until posted
     const std::vector<Variant>* calcBuffer_ = nullptr; // row being calculated or filtered
-    const detail::Row* applyRow_ = nullptr;            // row being written by InternalApply
+    const detail::Applying* applying_ = nullptr;       // change being written by InternalApply
     quint64 nextRowId_ = 1;
     bool cachedUpdates_ = false;
     bool autoCalcFields_ = true;

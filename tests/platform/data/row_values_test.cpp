@@ -1,6 +1,8 @@
 // A query's rows as the data set keeps them: wide rows read again, fields found by name as the
-// list stands after each reopening.
+// list stands after each reopening, a posted row in its place in the view, a write that fails.
 #include "engine_fixture.h"
+
+#include "platform/data/memtable.h"
 
 using namespace korvel;
 using korvel::test::EngineFixture;
@@ -120,6 +122,113 @@ TEST_F(Larga, ARowHandedOverIsTheRowValueGives)
         }
     }
     EXPECT_FALSE(entregue->next(linha));
+}
+
+// Items of a mapping form in a memory table: a posted row takes its place in the view, as the
+// filter and the order the view is made by say.
+TEST(DataSetView, APostedRowTakesItsPlaceInTheView)
+{
+    const struct {
+        const char* caso;
+        QString filtro, ordem;
+        int linha, novo;
+        QList<int> vistos;
+        int recNo;
+    } casos[] = {
+        {"in the order read", QString(), QString(), 2, 5, {10, 5, 10, 30}, 2},
+        {"filtered out", QStringLiteral("ProdutoPara >= 10"), QString(), 2, 5, {10, 10, 30}, 2},
+        {"still passing the filter", QStringLiteral("ProdutoPara >= 10"), QString(), 2, 15, {10, 15, 10, 30}, 2},
+        {"ordered", QString(), QStringLiteral("ProdutoPara"), 1, 25, {10, 20, 25, 30}, 3},
+    };
+    for (const auto& c : casos) {
+        TRxMemoryData t;
+        t.AddFieldDef(QStringLiteral("ProdutoPara"), ftInteger);
+        t.AddFieldDef(QStringLiteral("Descricao"), ftString, 40);
+        t.Open();
+        for (int p : {10, 20, 10, 30}) {
+            t.Append();
+            t.FieldByName(QStringLiteral("ProdutoPara"))->SetAsInteger(p);
+            t.FieldByName(QStringLiteral("Descricao"))->SetAsString(QStringLiteral("item %1").arg(p));
+            t.Post();
+        }
+        if (!c.filtro.isEmpty()) {
+            t.SetFilter(c.filtro);
+            t.SetFiltered(true);
+        }
+        if (!c.ordem.isEmpty())
+            t.SetIndexFieldNames(c.ordem);
+        t.SetRecNo(c.linha);
+        const QString descricao = t.FieldByName(QStringLiteral("Descricao"))->AsString();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ProdutoPara"))->SetAsInteger(c.novo);
+        t.Post();
+        EXPECT_EQ(t.RecNo(), c.recNo) << c.caso;
+        // A row filtered out leaves the one after it current.
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Descricao"))->AsString() == descricao, c.filtro.isEmpty() || c.novo >= 10) << c.caso;
+        QList<int> vistos;
+        for (int i = 0; i < t.VisibleRowCount(); ++i)
+            vistos << int(t.RowValue(i, t.FieldByName(QStringLiteral("ProdutoPara"))).AsInteger());
+        EXPECT_EQ(vistos, c.vistos) << c.caso;
+    }
+}
+
+struct Escrita : EngineFixture {
+    TQuery q;
+    TUpdateSQL upd;
+    Escrita()
+    {
+        run("CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL PRIMARY KEY,"
+            " SERIE VARCHAR2(5), VALOR_TOTAL NUMBER(15,2))");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, '1', 150.5)");
+        run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, '1', 20)");
+        host->commit();
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT N.* FROM KORVEL_MAT.NOTA_ENTRADA N ORDER BY 1"));
+        upd.ModifySQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SERIE = :SERIE, VALOR_TOTAL = :VALOR_TOTAL"
+                                               " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND SERIE = :OLD_SERIE"));
+        upd.InsertSQL().SetText(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (:SEQUENCIAL_NOTA_ENTRADA, :SERIE, :VALOR_TOTAL)"));
+        q.SetUpdateObject(&upd);
+        q.Open();
+    }
+    TField* f(const char* name) { return q.FieldByName(QString::fromUtf8(name)); }
+    QStringList stored() { return rows("SELECT SEQUENCIAL_NOTA_ENTRADA, SERIE, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 1"); }
+};
+
+// Without cached updates a post writes the row at once, finding it by the values it had; a
+// write that fails leaves the edit and the row as they were, so that a cancel brings the row back.
+TEST_F(Escrita, APostWrittenAtOnceFindsTheRowByItsOldValuesAndAFailureChangesNothing)
+{
+    ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(2)));
+    run("DELETE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2"); // gone meanwhile
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("7"));
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(f("SERIE")->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(f("SERIE")->OldValue(), Variant("1"));
+    EXPECT_TRUE(f("SERIE")->Modified());
+    q.Cancel();
+    EXPECT_EQ(f("SERIE")->AsString(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(f("VALOR_TOTAL")->AsFloat(), 20);
+
+    ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(1)));
+    q.Edit();
+    f("SERIE")->SetAsString(QStringLiteral("3"));
+    f("VALOR_TOTAL")->SetAsFloat(99);
+    q.Post();
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(stored(), QStringList{"1|3|99"});
+    EXPECT_EQ(f("SERIE")->OldValue(), Variant("3"));
+    EXPECT_EQ(q.UpdateStatus(), usUnmodified);
+    EXPECT_FALSE(q.UpdatesPending());
+
+    q.Append();
+    f("SEQUENCIAL_NOTA_ENTRADA")->SetAsInteger(4);
+    f("SERIE")->SetAsString(QStringLiteral("9"));
+    q.Post();
+    EXPECT_EQ(stored(), (QStringList{"1|3|99", "4|9|<null>"}));
+    EXPECT_EQ(f("SERIE")->OldValue(), Variant("9"));
+    EXPECT_EQ(q.RecordCount(), 3);
 }
 
 } // namespace
