@@ -39,6 +39,25 @@ struct TBookmarkData {
 using detail::Row;
 
 namespace {
+// The form of a name that names equal without regard to case share: case-folded, then with
+// ASCII letters in upper case, as field names mostly are already (they are then kept as they are).
+QString nameKey(const QString& name)
+{
+    bool ascii = true, lower = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        ascii = ascii && u < 128;
+        lower = lower || (u >= u'a' && u <= u'z');
+    }
+    QString key = ascii ? name : name.toCaseFolded();
+    if (!ascii || lower) {
+        for (QChar& c : key)
+            if (c.unicode() >= u'a' && c.unicode() <= u'z')
+                c = QChar(char16_t(c.unicode() - 0x20));
+    }
+    return key;
+}
+
 QStringList splitNames(const QString& names)
 {
     QStringList out;
@@ -136,19 +155,22 @@ TField* TDataSet::FindField(const QString& name) const
     if (!fieldIndexValid_) {
         fieldIndex_.clear();
         foldedFieldIndex_.clear();
+        fieldIndex_.reserve(qsizetype(fields_.size()));
+        foldedFieldIndex_.reserve(qsizetype(fields_.size()));
+        // In list order, so that each name is taken by the first field of that name.
         for (const auto& f : fields_) {
-            const QString folded = f->fieldName_.toCaseFolded();
-            if (!foldedFieldIndex_.contains(folded))
-                foldedFieldIndex_.insert(folded, f.get());
-            fieldIndex_.insert(f->fieldName_, nullptr);
+            const QString key = nameKey(f->fieldName_);
+            auto it = foldedFieldIndex_.find(key);
+            if (it == foldedFieldIndex_.end())
+                it = foldedFieldIndex_.insert(key, f.get());
+            if (!fieldIndex_.contains(f->fieldName_))
+                fieldIndex_.insert(f->fieldName_, it.value());
         }
-        for (auto it = fieldIndex_.begin(); it != fieldIndex_.end(); ++it)
-            it.value() = foldedFieldIndex_.value(it.key().toCaseFolded());
         fieldIndexValid_ = true;
     }
     if (const auto it = fieldIndex_.constFind(name); it != fieldIndex_.cend())
         return it.value();
-    return foldedFieldIndex_.value(name.toCaseFolded());
+    return foldedFieldIndex_.value(nameKey(name));
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -226,9 +248,12 @@ std::vector<TDataSet::ColumnDef> TDataSet::PersistentColumns() const
 void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
 {
     std::vector<std::unique_ptr<TField>> next;
+    std::vector<const TField*> before;
+    before.reserve(fields_.size());
+    for (const auto& f : fields_)
+        before.push_back(f.get());
     std::vector<std::unique_ptr<TField>> pool = std::move(fields_);
     fields_.clear();
-    fieldsChanged();
     // A reopening meets its columns where it left them: the field at the same place is tried first.
     auto take = [&](size_t at, const QString& name, auto pred) -> std::unique_ptr<TField> {
         if (at < pool.size() && pool[at] && SameName(pool[at]->FieldName(), name) && pred(*pool[at]))
@@ -263,6 +288,13 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
         if (f && !f->dynamic_)
             next.push_back(std::move(f));
     fields_ = std::move(next);
+    // A reopening that met every field where it left it has the same field list: what was
+    // looked up by name in it still holds.
+    bool same = before.size() == fields_.size();
+    for (size_t i = 0; same && i < fields_.size(); ++i)
+        same = before[i] == fields_[i].get();
+    if (same)
+        return;
     fieldsChanged();
     for (int i = 0; i < int(fields_.size()); ++i)
         fields_[i]->slot_ = i;
