@@ -70,7 +70,12 @@ bool alreadyStored(TFieldType type, const Variant& value)
 
 void NormalizeFieldValueInPlace(TFieldType type, Variant& value)
 {
-    if (!alreadyStored(type, value))
+    if (alreadyStored(type, value))
+        return;
+    // Whole numbers of a floating field are most of what a row read needs changed.
+    if (value.type() == Variant::Type::Integer && isFloatType(type))
+        value = Variant(value.AsFloat());
+    else
         value = NormalizeFieldValue(type, value);
 }
 
