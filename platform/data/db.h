@@ -80,6 +80,7 @@ public:
     Variant Value() const { return value_; }
     // A value of a parameter without a data type gives it the value's type.
     void SetValue(const Variant& value);
+    void SetValue(Variant&& value);
     bool IsNull() const { return value_.IsNull(); }
     bool Bound() const { return bound_; }
     void SetBound(bool bound) { bound_ = bound; }

@@ -261,6 +261,11 @@ void TParam::SetDataType(TFieldType type)
 
 void TParam::SetValue(const Variant& value)
 {
+    SetValue(Variant(value));
+}
+
+void TParam::SetValue(Variant&& value)
+{
     if (dataType_ == ftUnknown) {
         switch (value.type()) {
         case Variant::Type::Integer: dataType_ = ftInteger; break;
@@ -273,7 +278,7 @@ void TParam::SetValue(const Variant& value)
         case Variant::Type::Null: break;
         }
     }
-    value_ = value;
+    value_ = std::move(value);
     bound_ = true;
 }
 

@@ -491,8 +491,7 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
             b.old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
             if (b.old)
                 name = name.mid(4);
-            const TField* f = dataSet_->FindField(name);
-            b.at = f ? f->Index() : -1;
+            b.field = dataSet_->FindField(name);
         }
         r.boundFields = dataSet_->FieldsRevision();
         r.boundParams = params.Revision();
@@ -501,12 +500,12 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
     for (int i = 0; i < count; ++i) {
         TParam* p = params.Items(i);
         const Reading::Binding& b = r.bindings[size_t(i)];
-        if (b.at < 0) {
+        const TField* f = b.field;
+        if (!f) {
             p->SetDataType(ftString);
             p->Clear();
             continue;
         }
-        const TField* f = dataSet_->Fields(b.at);
         p->SetDataType(f->DataType() == ftUnknown ? ftString : f->DataType());
         p->SetValue(b.old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
     }
