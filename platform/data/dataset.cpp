@@ -4,6 +4,7 @@
 #include <atomic>
 #include "platform/data/db.h"
 #include "platform/data/filter.h"
+#include "platform/data/snapshot.h"
 
 #include <algorithm>
 
@@ -525,7 +526,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
         if (event != deUpdateRecord)
             return;
     }
-    const std::vector<TDataSource*> sources = dataSources_;
+    const detail::ListSnapshot<TDataSource> sources(dataSources_);
     for (TDataSource* ds : sources)
         ds->dataEvent(event, field, info);
 }

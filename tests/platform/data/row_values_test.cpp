@@ -172,6 +172,58 @@ TEST(DataSetView, APostedRowTakesItsPlaceInTheView)
     }
 }
 
+// Every observer hears each change, however many observe a dataset through however many
+// sources, and one that leaves while it is told goes only after that notification.
+TEST(DataSource, EveryObserverHearsEachChangeHoweverMany)
+{
+    struct Contador : TDataLink {
+        int mudancas = 0, campos = 0;
+        std::function<void()> aoMudar;
+        void DataSetChanged() override
+        {
+            ++mudancas;
+            if (aoMudar)
+                aoMudar();
+        }
+        void RecordChanged(TField* field) override { campos += field != nullptr; }
+    };
+    const struct {
+        int fontes, links;
+    } casos[] = {{1, 1}, {1, 8}, {1, 9}, {2, 20}, {9, 1}, {9, 9}};
+    for (const auto& c : casos) {
+        TRxMemoryData t;
+        t.AddFieldDef(QStringLiteral("Valor"), ftInteger);
+        t.Open();
+        std::vector<std::unique_ptr<TDataSource>> fontes;
+        std::vector<std::unique_ptr<Contador>> links;
+        for (int i = 0; i < c.fontes; ++i) {
+            fontes.push_back(std::make_unique<TDataSource>());
+            fontes.back()->SetDataSet(&t);
+            for (int j = 0; j < c.links; ++j) {
+                links.push_back(std::make_unique<Contador>());
+                links.back()->SetDataSource(fontes.back().get());
+            }
+        }
+        // The first observer of the last source drops that source's last one (itself, when it is
+        // alone) at the first change it hears.
+        Contador* ultimo = links.back().get();
+        Contador* primeiro = links[links.size() - size_t(c.links)].get();
+        primeiro->aoMudar = [&] {
+            ultimo->SetDataSource(nullptr);
+            primeiro->aoMudar = nullptr;
+        };
+        t.Append();
+        t.FieldByName(QStringLiteral("Valor"))->SetAsInteger(1);
+        t.Post();
+        for (size_t i = 0; i < links.size(); ++i) {
+            const Contador& l = *links[i];
+            const bool saiu = &l == ultimo;
+            EXPECT_EQ(l.mudancas, saiu ? 1 : 2) << c.fontes << "x" << c.links << " #" << i;
+            EXPECT_EQ(l.campos, saiu ? 0 : 1) << c.fontes << "x" << c.links << " #" << i;
+        }
+    }
+}
+
 struct Escrita : EngineFixture {
     TQuery q;
     TUpdateSQL upd;
