@@ -306,7 +306,8 @@ void TDataSet::AppendRow(std::vector<Variant> values)
     // The values are stored where they came: only those not yet of their field's kind change.
     values.resize(fields_.size());
     for (size_t i = 0; i < values.size(); ++i)
-        NormalizeFieldValueInPlace(fields_[i]->DataType(), values[i]);
+        if (!values[i].IsNull())
+            NormalizeFieldValueInPlace(fields_[i]->DataType(), values[i]);
     auto row = std::make_shared<Row>();
     row->cur = std::move(values);
     row->id = nextRowId_++;
@@ -391,13 +392,13 @@ void TDataSet::setFieldValue(TField* f, const Variant& v)
     if (f->slot_ < 0 || f->slot_ >= int(editBuffer_.size()))
         return;
     // OnValidate sees the new value; when it raises, the old value comes back.
-    const Variant previous = editBuffer_[f->slot_];
+    Variant previous = std::move(editBuffer_[f->slot_]);
     editBuffer_[f->slot_] = v;
     if (f->OnValidate) {
         try {
             f->OnValidate(f);
         } catch (...) {
-            editBuffer_[f->slot_] = previous;
+            editBuffer_[f->slot_] = std::move(previous);
             throw;
         }
     }

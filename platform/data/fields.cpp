@@ -70,12 +70,25 @@ bool alreadyStored(TFieldType type, const Variant& value)
 
 void NormalizeFieldValueInPlace(TFieldType type, Variant& value)
 {
-    if (alreadyStored(type, value))
-        return;
-    // Whole numbers of a floating field are most of what a row read needs changed.
-    if (value.type() == Variant::Type::Integer && isFloatType(type))
-        value = Variant(value.AsFloat());
-    else
+    // The kinds a row read brings, told apart once: whole numbers of a floating field are most
+    // of what needs changing.
+    switch (value.type()) {
+    case Variant::Type::Null: return;
+    case Variant::Type::Double:
+        if (isFloatType(type))
+            return;
+        break;
+    case Variant::Type::Integer:
+        if (isIntegerType(type))
+            return;
+        if (isFloatType(type)) {
+            value = Variant(value.AsFloat());
+            return;
+        }
+        break;
+    default: break;
+    }
+    if (!alreadyStored(type, value))
         value = NormalizeFieldValue(type, value);
 }
 
