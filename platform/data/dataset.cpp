@@ -4,6 +4,7 @@
 #include <atomic>
 #include "platform/data/db.h"
 #include "platform/data/filter.h"
+#include "platform/data/snapshot.h"
 
 #include <algorithm>
 
@@ -19,6 +20,14 @@ struct Row {
     TUpdateStatus status = usUnmodified;
     quint64 id = 0;
 };
+
+// A change being written: the row's new values and those it had, wherever they are held (a
+// posted edit is written from the edit itself, so that a failed write leaves both as they were).
+struct Applying {
+    const std::vector<Variant>* cur;
+    const std::vector<Variant>* old;
+    TUpdateStatus status;
+};
 } // namespace detail
 
 struct TBookmarkData {
@@ -31,6 +40,25 @@ struct TBookmarkData {
 using detail::Row;
 
 namespace {
+// The form of a name that names equal without regard to case share: case-folded, then with
+// ASCII letters in upper case, as field names mostly are already (they are then kept as they are).
+QString nameKey(const QString& name)
+{
+    bool ascii = true, lower = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        ascii = ascii && u < 128;
+        lower = lower || (u >= u'a' && u <= u'z');
+    }
+    QString key = ascii ? name : name.toCaseFolded();
+    if (!ascii || lower) {
+        for (QChar& c : key)
+            if (c.unicode() >= u'a' && c.unicode() <= u'z')
+                c = QChar(char16_t(c.unicode() - 0x20));
+    }
+    return key;
+}
+
 QStringList splitNames(const QString& names)
 {
     QStringList out;
@@ -128,19 +156,22 @@ TField* TDataSet::FindField(const QString& name) const
     if (!fieldIndexValid_) {
         fieldIndex_.clear();
         foldedFieldIndex_.clear();
+        fieldIndex_.reserve(qsizetype(fields_.size()));
+        foldedFieldIndex_.reserve(qsizetype(fields_.size()));
+        // In list order, so that each name is taken by the first field of that name.
         for (const auto& f : fields_) {
-            const QString folded = f->fieldName_.toCaseFolded();
-            if (!foldedFieldIndex_.contains(folded))
-                foldedFieldIndex_.insert(folded, f.get());
-            fieldIndex_.insert(f->fieldName_, nullptr);
+            const QString key = nameKey(f->fieldName_);
+            auto it = foldedFieldIndex_.find(key);
+            if (it == foldedFieldIndex_.end())
+                it = foldedFieldIndex_.insert(key, f.get());
+            if (!fieldIndex_.contains(f->fieldName_))
+                fieldIndex_.insert(f->fieldName_, it.value());
         }
-        for (auto it = fieldIndex_.begin(); it != fieldIndex_.end(); ++it)
-            it.value() = foldedFieldIndex_.value(it.key().toCaseFolded());
         fieldIndexValid_ = true;
     }
     if (const auto it = fieldIndex_.constFind(name); it != fieldIndex_.cend())
         return it.value();
-    return foldedFieldIndex_.value(name.toCaseFolded());
+    return foldedFieldIndex_.value(nameKey(name));
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -218,9 +249,12 @@ std::vector<TDataSet::ColumnDef> TDataSet::PersistentColumns() const
 void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
 {
     std::vector<std::unique_ptr<TField>> next;
+    std::vector<const TField*> before;
+    before.reserve(fields_.size());
+    for (const auto& f : fields_)
+        before.push_back(f.get());
     std::vector<std::unique_ptr<TField>> pool = std::move(fields_);
     fields_.clear();
-    fieldsChanged();
     // A reopening meets its columns where it left them: the field at the same place is tried first.
     auto take = [&](size_t at, const QString& name, auto pred) -> std::unique_ptr<TField> {
         if (at < pool.size() && pool[at] && SameName(pool[at]->FieldName(), name) && pred(*pool[at]))
@@ -255,6 +289,13 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
         if (f && !f->dynamic_)
             next.push_back(std::move(f));
     fields_ = std::move(next);
+    // A reopening that met every field where it left it has the same field list: what was
+    // looked up by name in it still holds.
+    bool same = before.size() == fields_.size();
+    for (size_t i = 0; same && i < fields_.size(); ++i)
+        same = before[i] == fields_[i].get();
+    if (same)
+        return;
     fieldsChanged();
     for (int i = 0; i < int(fields_.size()); ++i)
         fields_[i]->slot_ = i;
@@ -262,10 +303,13 @@ void TDataSet::SetColumns(const std::vector<ColumnDef>& columns)
 
 void TDataSet::AppendRow(std::vector<Variant> values)
 {
+    // The values are stored where they came: only those not yet of their field's kind change.
+    values.resize(fields_.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!values[i].IsNull())
+            NormalizeFieldValueInPlace(fields_[i]->DataType(), values[i]);
     auto row = std::make_shared<Row>();
-    row->cur.resize(fields_.size());
-    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
-        row->cur[i] = NormalizeFieldValue(fields_[i]->DataType(), values[i]);
+    row->cur = std::move(values);
     row->id = nextRowId_++;
     rows_.push_back(std::move(row));
 }
@@ -277,8 +321,8 @@ Row* TDataSet::currentRow() const
 
 const std::vector<Variant>* TDataSet::activeBuffer() const
 {
-    if (applyRow_)
-        return &applyRow_->cur;
+    if (applying_)
+        return applying_->cur;
     if (calcBuffer_)
         return calcBuffer_;
     if (state_ == dsEdit || state_ == dsInsert)
@@ -313,10 +357,15 @@ bool TDataSet::fieldModified(const TField* f) const
 
 Variant TDataSet::OldValueOf(const TField* f) const
 {
-    const Row* r = applyRow_ ? applyRow_ : currentRow();
+    if (applying_) {
+        if (applying_->status == usInserted || f->slot_ < 0 || f->slot_ >= int(applying_->old->size()))
+            return Variant();
+        return (*applying_->old)[f->slot_];
+    }
+    const Row* r = currentRow();
     if (!r || f->slot_ < 0 || f->slot_ >= int(r->oldValues().size()))
         return Variant();
-    if (r->status == usInserted || (state_ == dsInsert && !applyRow_))
+    if (r->status == usInserted || state_ == dsInsert)
         return Variant();
     return r->oldValues()[f->slot_];
 }
@@ -343,13 +392,13 @@ void TDataSet::setFieldValue(TField* f, const Variant& v)
     if (f->slot_ < 0 || f->slot_ >= int(editBuffer_.size()))
         return;
     // OnValidate sees the new value; when it raises, the old value comes back.
-    const Variant previous = editBuffer_[f->slot_];
+    Variant previous = std::move(editBuffer_[f->slot_]);
     editBuffer_[f->slot_] = v;
     if (f->OnValidate) {
         try {
             f->OnValidate(f);
         } catch (...) {
-            editBuffer_[f->slot_] = previous;
+            editBuffer_[f->slot_] = std::move(previous);
             throw;
         }
     }
@@ -478,7 +527,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
         if (event != deUpdateRecord)
             return;
     }
-    const std::vector<TDataSource*> sources = dataSources_;
+    const detail::ListSnapshot<TDataSource> sources(dataSources_);
     for (TDataSource* ds : sources)
         ds->dataEvent(event, field, info);
 }
@@ -1002,32 +1051,30 @@ void TDataSet::Post()
         if (f->Required() && f->FieldKind() == fkData && editBuffer_[f->slot_].IsNull())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
     Row* row = state_ == dsInsert ? insertRow_.get() : currentRow();
-    // The row as it will be, built beside it: a failed write leaves the row and the edit as they were.
-    Row written;
-    written.status = row->status;
-    written.id = row->id;
-    written.old = row->old.empty() && state_ == dsEdit ? row->cur : row->old;
-    const bool escreve = WritesOnPost();
-    // Nothing can fail before a cached change is taken in: the edited values move over.
-    if (escreve)
-        written.cur = editBuffer_;
-    else
-        written.cur = std::move(editBuffer_);
-    if (state_ == dsEdit && written.status == usUnmodified)
-        written.status = usModified;
-    if (escreve) {
-        // Without a cache the change is written now; a failure keeps the row in edit.
-        applyRow(written, state_ == dsInsert ? ukInsert : ukModify);
-        written.old.clear();
-        written.status = usUnmodified;
+    const bool edit = state_ == dsEdit;
+    TUpdateStatus status = row->status;
+    if (edit && status == usUnmodified)
+        status = usModified;
+    if (WritesOnPost()) {
+        // Without a cache the change is written now, from the edit and the row as they are: a
+        // failure keeps the row in edit, neither having changed.
+        const std::vector<Variant>& before = row->old.empty() && edit ? row->cur : row->old;
+        apply(detail::Applying{&editBuffer_, &before, status}, edit ? ukModify : ukInsert);
+        row->old.clear();
+        status = usUnmodified;
+    } else if (edit && row->old.empty()) {
+        // Nothing can fail before a cached change is taken in: the values before it move aside.
+        row->old = std::move(row->cur);
     }
-    row->cur = std::move(written.cur);
-    row->old = std::move(written.old);
-    row->status = written.status;
+    row->cur = std::move(editBuffer_);
+    row->status = status;
     insertRow_.reset();
     editBuffer_.clear();
     calcRow(row->cur);
-    rebuildView(row);
+    // Unfiltered and in the order read, the view holds every row still listed, the posted one at
+    // its place: it stays as it is.
+    if (filtered_ || !indexFieldNames_.isEmpty() || morePending_ || currentRow() != row)
+        rebuildView(row);
     setState(dsBrowse);
     DataEvent(deDataSetChange);
     fire(AfterPost);
@@ -1289,15 +1336,20 @@ TUpdateStatus TDataSet::UpdateStatus() const
 
 void TDataSet::applyRow(Row& row, TUpdateKind kind)
 {
-    const Row* saved = applyRow_;
-    applyRow_ = &row;
+    apply(detail::Applying{&row.cur, &row.oldValues(), row.status}, kind);
+}
+
+void TDataSet::apply(const detail::Applying& change, TUpdateKind kind)
+{
+    const detail::Applying* saved = applying_;
+    applying_ = &change;
     try {
         InternalApply(kind);
     } catch (...) {
-        applyRow_ = saved;
+        applying_ = saved;
         throw;
     }
-    applyRow_ = saved;
+    applying_ = saved;
 }
 
 void TDataSet::ApplyUpdates()

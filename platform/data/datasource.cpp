@@ -1,5 +1,6 @@
 // The data source between a dataset and the controls that show it.
 #include "platform/data/db.h"
+#include "platform/data/snapshot.h"
 
 #include <algorithm>
 
@@ -108,7 +109,7 @@ void TDataSource::removeLink(TDataLink* link)
 
 void TDataSource::dataEvent(TDataEvent event, TField* field, int info)
 {
-    const std::vector<TDataLink*> links = links_;
+    const detail::ListSnapshot<TDataLink> links(links_);
     if (event == deUpdateState) {
         const TDataSetState s = State();
         if (s == lastState_)

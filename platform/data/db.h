@@ -58,6 +58,8 @@ const char* FieldTypeName(TFieldType type);
 // The stored form of a value in a field of the given type: text as QString (empty text is Null),
 // whole numbers as integers, other numbers as doubles, dates as dates, blobs as bytes.
 Variant NormalizeFieldValue(TFieldType type, const Variant& value);
+// The same, changing the value where it is.
+void NormalizeFieldValueInPlace(TFieldType type, Variant& value);
 // Number formatting with the original's format strings ("###,###,##0.00", ",0.00", "0.00;-0.00").
 QString FormatFloat(const QString& format, double value);
 
@@ -78,6 +80,7 @@ public:
     Variant Value() const { return value_; }
     // A value of a parameter without a data type gives it the value's type.
     void SetValue(const Variant& value);
+    void SetValue(Variant&& value);
     bool IsNull() const { return value_.IsNull(); }
     bool Bound() const { return bound_; }
     void SetBound(bool bound) { bound_ = bound; }
@@ -353,6 +356,7 @@ using TBookmark = std::shared_ptr<const TBookmarkData>;
 
 namespace detail {
 struct Row;
+struct Applying;
 class FilterExpression;
 }
 
@@ -553,6 +557,7 @@ private:
     void doScrollTo(int index, bool atEnd);
     int findBookmark(const TBookmark& bm) const;
     void applyRow(detail::Row& row, TUpdateKind kind);
+    void apply(const detail::Applying& change, TUpdateKind kind);
     bool rowMatches(const detail::Row& row, const std::vector<TField*>& fields, const std::vector<Variant>& values, TLocateOptions options) const;
     std::vector<TField*> fieldList(const QString& names) const;
     void fire(const std::function<void(TDataSet*)>& ev) { if (ev) ev(this); }
@@ -586,7 +591,7 @@ private:
     std::vector<Variant> editBuffer_;
     std::shared_ptr<detail::Row> insertRow_;           // the row being inserted, in view_ until posted
     const std::vector<Variant>* calcBuffer_ = nullptr; // row being calculated or filtered
-    const detail::Row* applyRow_ = nullptr;            // row being written by InternalApply
+    const detail::Applying* applying_ = nullptr;       // change being written by InternalApply
     quint64 nextRowId_ = 1;
     bool cachedUpdates_ = false;
     bool autoCalcFields_ = true;

@@ -52,26 +52,50 @@ TDateTime textToDate(const QString& text)
 
 } // namespace
 
-Variant NormalizeFieldValue(TFieldType type, const Variant& value)
+namespace {
+
+// A value already of the field's own kind is what the conversions would make of it.
+bool alreadyStored(TFieldType type, const Variant& value)
 {
-    if (value.IsNull())
-        return value;
-    // A value already of the field's own kind is what the conversions below would make of it.
     switch (value.type()) {
-    case Variant::Type::String:
-        if (isTextType(type) && !value.AsString().isEmpty())
-            return value;
-        break;
+    case Variant::Type::Null: return true;
+    case Variant::Type::String: return isTextType(type) && !value.AsString().isEmpty();
+    case Variant::Type::Double: return isFloatType(type);
+    case Variant::Type::Integer: return isIntegerType(type);
+    default: return false;
+    }
+}
+
+} // namespace
+
+void NormalizeFieldValueInPlace(TFieldType type, Variant& value)
+{
+    // The kinds a row read brings, told apart once: whole numbers of a floating field are most
+    // of what needs changing.
+    switch (value.type()) {
+    case Variant::Type::Null: return;
     case Variant::Type::Double:
         if (isFloatType(type))
-            return value;
+            return;
         break;
     case Variant::Type::Integer:
         if (isIntegerType(type))
-            return value;
+            return;
+        if (isFloatType(type)) {
+            value = Variant(value.AsFloat());
+            return;
+        }
         break;
     default: break;
     }
+    if (!alreadyStored(type, value))
+        value = NormalizeFieldValue(type, value);
+}
+
+Variant NormalizeFieldValue(TFieldType type, const Variant& value)
+{
+    if (alreadyStored(type, value))
+        return value;
     if (isTextType(type)) {
         const QString s = value.AsString();
         return s.isEmpty() ? Variant() : Variant(s);
@@ -250,6 +274,11 @@ void TParam::SetDataType(TFieldType type)
 
 void TParam::SetValue(const Variant& value)
 {
+    SetValue(Variant(value));
+}
+
+void TParam::SetValue(Variant&& value)
+{
     if (dataType_ == ftUnknown) {
         switch (value.type()) {
         case Variant::Type::Integer: dataType_ = ftInteger; break;
@@ -262,7 +291,7 @@ void TParam::SetValue(const Variant& value)
         case Variant::Type::Null: break;
         }
     }
-    value_ = value;
+    value_ = std::move(value);
     bound_ = true;
 }
 

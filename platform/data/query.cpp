@@ -308,13 +308,10 @@ void TQuery::readOutParams(oracle::Statement& st)
 
 bool TQuery::readRow(oracle::Statement& st, std::vector<Variant>& row)
 {
-    if (!st.next())
-        return false;
-    const int n = st.columnCount();
-    row.assign(size_t(n), Variant());
-    for (int i = 0; i < n; ++i)
-        row[size_t(i)] = st.value(i);
-    return true;
+    // The row is made once, by the statement, with room for the calculated fields after its
+    // columns: the data set keeps it as it is.
+    row.reserve(size_t(std::max(st.columnCount(), FieldCount())));
+    return st.next(row);
 }
 
 void TQuery::InternalOpen()
@@ -494,8 +491,7 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
             b.old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
             if (b.old)
                 name = name.mid(4);
-            const TField* f = dataSet_->FindField(name);
-            b.at = f ? f->Index() : -1;
+            b.field = dataSet_->FindField(name);
         }
         r.boundFields = dataSet_->FieldsRevision();
         r.boundParams = params.Revision();
@@ -504,12 +500,12 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
     for (int i = 0; i < count; ++i) {
         TParam* p = params.Items(i);
         const Reading::Binding& b = r.bindings[size_t(i)];
-        if (b.at < 0) {
+        const TField* f = b.field;
+        if (!f) {
             p->SetDataType(ftString);
             p->Clear();
             continue;
         }
-        const TField* f = dataSet_->Fields(b.at);
         p->SetDataType(f->DataType() == ftUnknown ? ftString : f->DataType());
         p->SetValue(b.old ? dataSet_->OldValueOf(f) : dataSet_->NewValueOf(f));
     }

@@ -132,7 +132,8 @@ private:
         bool read = false;
         QString verb;
         struct Binding {
-            int at = -1;
+            // The field, held while the field list stays the one it was found in.
+            const TField* field = nullptr;
             bool old = false;
         };
         std::vector<Binding> bindings;

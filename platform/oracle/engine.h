@@ -234,6 +234,9 @@ public:
     // it may be bound and executed again instead of being prepared anew.
     bool reusable() const;
     bool next();
+    // The same, handing the row's values over into `row` instead of keeping them: value() gives
+    // Null until the next row.
+    bool next(std::vector<korvel::Variant>& row);
     bool isQuery() const;
     int columnCount() const;
     const ColumnInfo& column(int i) const;

@@ -723,11 +723,18 @@ void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
 }
 
 namespace {
-Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls);
+void appendColumnValue(std::vector<Variant>& row, sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls);
 }
 
 bool Statement::next()
 {
+    return next(d->row);
+}
+
+bool Statement::next(std::vector<Variant>& row)
+{
+    // A row handed over is no longer the statement's to give.
+    if (&row != &d->row && !d->row.empty()) d->row.clear();
     if (d->atEnd || !d->stmt || d->tr->kind != Translation::Kind::Query) return false;
     Session::Impl& s = d->session->impl();
     Database::Impl& di = s.db->impl();
@@ -744,9 +751,11 @@ bool Statement::next()
     di.current = prev;
     if (rc == SQLITE_ROW) {
         // The row is read here, under the connection's lock, so values can be taken from any thread.
+        // Each value is made where it stays, in the caller's row.
         const auto& cols = d->tr->columns;
-        d->row.resize(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i) d->row[i] = columnValue(d->stmt, int(i), cols[i].type, s.nls);
+        row.clear();
+        row.reserve(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) appendColumnValue(row, d->stmt, int(i), cols[i].type, s.nls);
         return true;
     }
     d->atEnd = true;
@@ -792,34 +801,45 @@ const Variant& Statement::value(int i) const
 
 namespace {
 
-// One column of the current row as the declared type wants it.
-Variant columnValue(sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls)
+// One column of the current row as the declared type wants it, added at the row's end.
+void appendColumnValue(std::vector<Variant>& row, sqlite3_stmt* st, int i, ColumnType t, const NlsSettings& nls)
 {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
-        return Variant();
+        break;
     case SQLITE_INTEGER:
-        if (t == ColumnType::Date) return Variant::FromDate(double(sqlite3_column_int64(st, i)));
-        return Variant(qint64(sqlite3_column_int64(st, i)));
+        if (t == ColumnType::Date) {
+            row.emplace_back(Variant::Date{double(sqlite3_column_int64(st, i))});
+            return;
+        }
+        row.emplace_back(qint64(sqlite3_column_int64(st, i)));
+        return;
     case SQLITE_FLOAT:
-        if (t == ColumnType::Date) return Variant::FromDate(sqlite3_column_double(st, i));
-        return Variant(sqlite3_column_double(st, i));
+        if (t == ColumnType::Date) {
+            row.emplace_back(Variant::Date{sqlite3_column_double(st, i)});
+            return;
+        }
+        row.emplace_back(sqlite3_column_double(st, i));
+        return;
     case SQLITE_TEXT: {
         const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-        if (s.isEmpty()) return Variant();
+        if (s.isEmpty()) break;
         if (t == ColumnType::Date) {
             try {
-                return convertBind(Variant(s), ColumnType::Date, nls);
+                row.push_back(convertBind(Variant(s), ColumnType::Date, nls));
+                return;
             } catch (const OracleError&) {
                 // Text kept in a date's place is shown as it is.
             }
         }
-        return Variant(s);
+        row.emplace_back(s);
+        return;
     }
     case SQLITE_BLOB:
-        return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+        row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+        return;
     }
-    return Variant();
+    row.emplace_back();
 }
 
 } // namespace
