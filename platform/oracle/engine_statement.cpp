@@ -19,6 +19,7 @@ struct Statement::Impl {
     std::vector<Variant> row;          // the current row of a query
     std::vector<Held*> writeHeld;      // the tables a DML statement writes
     std::vector<Variant> bound;        // the values as SQLite gets them
+    std::vector<std::string> texts;    // the UTF-8 of the text binds, read by SQLite in place
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -118,7 +119,26 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
     return v;
 }
 
-void bindValue(sqlite3_stmt* st, int i, const Variant& v)
+// The UTF-8 of a text into `out`, whose room is kept from one execution to the next.
+void utf8Into(const QString& s, std::string& out)
+{
+    const qsizetype n = s.size();
+    const ushort* p = s.utf16();
+    ushort any = 0;
+    for (qsizetype k = 0; k < n; ++k) any |= p[k];
+    if (any < 0x80) {
+        // Plain ASCII, the most of what is written: its UTF-8 is the same characters.
+        out.resize(size_t(n));
+        for (qsizetype k = 0; k < n; ++k) out[size_t(k)] = char(p[k]);
+        return;
+    }
+    const QByteArray u = s.toUtf8();
+    out.assign(u.constData(), size_t(u.size()));
+}
+
+// `texts` keeps the UTF-8 of text binds: SQLite reads it in place (no copy of its own) until the
+// parameter is bound again or the statement is reset for another user.
+void bindValue(sqlite3_stmt* st, int i, const Variant& v, std::vector<std::string>& texts)
 {
     switch (v.type()) {
     case Variant::Type::Null: sqlite3_bind_null(st, i); break;
@@ -131,8 +151,9 @@ void bindValue(sqlite3_stmt* st, int i, const Variant& v)
         const QString s = v.AsString();
         if (s.isEmpty()) { sqlite3_bind_null(st, i); break; }
         // The database keeps UTF-8: text handed over in it is stored without SQLite converting it.
-        const QByteArray u = s.toUtf8();
-        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        std::string& u = texts[size_t(i - 1)];
+        utf8Into(s, u);
+        sqlite3_bind_text(st, i, u.data(), int(u.size()), SQLITE_STATIC);
         break;
     }
     case Variant::Type::Bytes: {
@@ -144,11 +165,17 @@ void bindValue(sqlite3_stmt* st, int i, const Variant& v)
     }
 }
 
-// Only a text, or a number or date met as text, converts; when none does, the values are bound as they are.
+// Only what convertBind changes converts: a text met as a number or a date, a number or a date
+// met as text, a date met as a Clob operand. Anything else is bound as it is.
 bool bindConverts(const Variant& v, ColumnType hint)
 {
-    return hint != ColumnType::Unknown
-        && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
+    switch (hint) {
+    case ColumnType::Number:
+    case ColumnType::Date: return v.type() == Variant::Type::String;
+    case ColumnType::Text: return v.IsNumeric() || v.type() == Variant::Type::Date;
+    case ColumnType::Clob: return v.type() == Variant::Type::Date;
+    default: return false;
+    }
 }
 
 QStringList blockBindNames(const QString& text)
@@ -589,14 +616,16 @@ void Statement::execute()
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
     else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
+    // Grows only before the first binds: each execution binds every parameter anew before it steps.
+    if (d->texts.size() < size_t(tr.params.size())) d->texts.resize(size_t(tr.params.size()));
     if (d->variant && !tr.bindFits.empty()) {
-        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i], d->texts);
     } else if (d->variant) {
         // The variant binds the values by name: folded conditions took some binds away.
         for (int j = 0; j < d->variant->params.size(); ++j)
-            bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);
+            bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])], d->texts);
     } else {
-        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
+        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i], d->texts);
     }
     d->executed = true;
     if (tr.kind == Translation::Kind::Query) {

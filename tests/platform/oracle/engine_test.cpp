@@ -346,6 +346,44 @@ TEST_F(Engine, TextComesBackAsItWasBound)
     }
 }
 
+// A kept statement's text binds are its own on every run: each row stores what its run was
+// given, whatever the run before bound; and a query's binds stay its own while another statement
+// of the same text binds and runs between its execute and its rows.
+TEST_F(Engine, EachRunOfAKeptStatementUsesItsOwnTextBinds)
+{
+    const QString textos[] = {
+        QString(60, QLatin1Char('x')),
+        QStringLiteral("a"),
+        QStringLiteral("Ação e maçã"),
+        QString(),
+        QString::fromUtf8("\xF0\x9F\x90\x84 boi"),
+        QStringLiteral("curto"),
+        QStringLiteral("Frigorífico Sul — filial ½"),
+    };
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.MATERIAL VALUES (:ID, :D)");
+    for (int k = 0; k < int(std::size(textos)); ++k) {
+        ins->bind("ID", 200 + k);
+        ins->bind("D", textos[k]);
+        ins->execute();
+    }
+    QStringList want;
+    for (const QString& t : textos) want << (t.isEmpty() ? QStringLiteral("<null>") : t);
+    EXPECT_EQ(query(*s, "SELECT DESCRICAO FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL >= 200 ORDER BY CODIGO_MATERIAL").rows, want);
+
+    auto a = s->prepare("SELECT :A || '/' || :B FROM DUAL");
+    auto b = s->prepare("SELECT :A || '/' || :B FROM DUAL");
+    a->bind("A", QStringLiteral("primeiro"));
+    a->bind("B", QStringLiteral("ação"));
+    a->execute();
+    b->bind("A", QStringLiteral("segundo, bem mais longo que o primeiro"));
+    b->bind("B", QStringLiteral("x"));
+    b->execute();
+    ASSERT_TRUE(a->next());
+    EXPECT_EQ(a->value(0).AsString(), QStringLiteral("primeiro/ação"));
+    ASSERT_TRUE(b->next());
+    EXPECT_EQ(b->value(0).AsString(), QStringLiteral("segundo, bem mais longo que o primeiro/x"));
+}
+
 // A column added to an empty table (made again with it) and to a table with rows (SQLite's own
 // ALTER) ends the same: after the columns before it, with the keys, indexes and rows kept.
 TEST_F(Engine, AddedColumnsKeepTheTablesKeysIndexesAndRows)

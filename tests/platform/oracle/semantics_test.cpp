@@ -219,6 +219,48 @@ TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
     EXPECT_EQ(rows(QStringLiteral("SELECT TEXTO FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 8")), QStringList{"17/12/2026"});
 }
 
+// One kept statement run again and again: each run converts the binds whose values meet another
+// type, and only those, whatever the run before it bound.
+TEST_F(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
+{
+    const Variant natal = Variant::FromDate(korvel::EncodeDate(2026, 12, 25));
+    struct Run {
+        Variant texto, valor, data;
+        const char* stored;   // OBSERVACAO|VALOR_TOTAL|DATA_ENTRADA
+    };
+    const Run runs[] = {
+        {QStringLiteral("  com espaços  "), 2.5, natal, "  com espaços  |2,5|25/12/2026"},
+        {7, QStringLiteral("12,5"), QStringLiteral("24/12/2026"), "7|12,5|24/12/2026"},
+        {0.75, 3, Variant(), ",75|3|<null>"},
+        {natal, QStringLiteral(" 4,25 "), QStringLiteral("01/01/2027"), "25/12/2026|4,25|01/01/2027"},
+        {QStringLiteral("ação"), Variant(), natal, "ação|<null>|25/12/2026"},
+    };
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, OBSERVACAO, VALOR_TOTAL, DATA_ENTRADA) "
+                                         "VALUES (:N, :T, :V, :D)"));
+    int n = 10;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.stored);
+        ins->bind("N", n);
+        ins->bind("T", r.texto);
+        ins->bind("V", r.valor);
+        ins->bind("D", r.data);
+        ins->execute();
+        EXPECT_EQ(rows(QStringLiteral("SELECT OBSERVACAO, VALOR_TOTAL, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
+                       {{"N", n}}),
+                  QStringList{QString::fromUtf8(r.stored)});
+        ++n;
+    }
+    // As the operands of ||: a date by the NLS format, a number as Oracle writes it, a text as it is.
+    auto concat = s->prepare(QStringLiteral("SELECT :A || '|' FROM DUAL"));
+    const std::pair<Variant, const char*> operands[] = {{natal, "25/12/2026|"}, {1.5, "1,5|"}, {QStringLiteral(" 1,5 "), " 1,5 |"}, {12, "12|"}};
+    for (const auto& [v, want] : operands) {
+        concat->bind("A", v);
+        concat->execute();
+        ASSERT_TRUE(concat->next());
+        EXPECT_EQ(concat->value(0).AsString(), QString::fromUtf8(want));
+    }
+}
+
 TEST_F(Semantics, FailedBlocksAndStatementsLeaveNothing)
 {
     // Work done before the block stays pending; the block's own changes go with its exception.
