@@ -1,6 +1,8 @@
 // Statements: translation, binds, execution and rows.
 #include "platform/oracle/engine_impl.h"
 
+#include <set>
+
 namespace oracle {
 
 // ------------------------------------------------------------------ Statement
@@ -764,28 +766,31 @@ void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
     struct Firing {
         const SqlTrigger* trigger;
         TriggerEvent event;
-        QString rowid;
+        sqlite3_int64 rowid;
     };
     std::vector<Firing> firings;
-    QSet<QString> seen;
+    std::set<std::pair<const Held*, sqlite3_int64>> seen;
+    // The triggers of a table are looked up again only where the entries pass to another table.
+    const Held* table = nullptr;
+    std::vector<const SqlTrigger*> triggers;
     for (size_t i = mark; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
-        if (!e.held || e.held->db != QLatin1String("main")) continue;
-        const QString& table = e.held->table;
-        const auto triggers = di.reg.triggersOn(table.toUpper());
+        if (!e.held) continue;
+        if (e.held != table) {
+            table = e.held;
+            triggers = e.held->db == QLatin1String("main") ? di.reg.triggersOn(e.held->table.toUpper()) : std::vector<const SqlTrigger*>();
+        }
         if (triggers.empty()) continue;
         const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
-        const QString rowid = QString::number(e.op == SQLITE_DELETE ? e.oldKey : e.newKey);
+        const sqlite3_int64 rowid = e.op == SQLITE_DELETE ? e.oldKey : e.newKey;
         // A row changed twice by the statement fires once, for its first change.
-        const QString key = table + QLatin1Char(':') + rowid;
-        if (seen.contains(key)) continue;
-        seen.insert(key);
+        if (!seen.emplace(e.held, rowid).second) continue;
         for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
     }
     if (firings.empty()) return;
     const quint64 transaction = s.transactionNo;
     try {
-        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, x.rowid);
+        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, QString::number(x.rowid));
     } catch (...) {
         di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
         d->rows = 0;
