@@ -323,6 +323,66 @@ TEST_F(Semantics, SavepointsUndoPartOfATransaction)
     EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 3);
 }
 
+// A wide row updated column by column through a kept statement, as the data sets write their
+// rows: a rollback to a savepoint gives back every old value (Nulls, texts long and short, bytes,
+// dates to the second, large and negative numbers), and a value that does not fit its column is
+// refused with the row left as it was.
+TEST_F(Semantics, AWideRowsOldValuesComeBackWhole)
+{
+    constexpr int kColunas = 48;
+    QStringList typed, names, binds, sets;
+    for (int k = 0; k < kColunas; ++k) {
+        const char* types[] = {"NUMBER", "NUMBER(15,2)", "VARCHAR2(4000)", "DATE", "BLOB", "NUMBER(10)"};
+        typed << QStringLiteral("C%1 %2").arg(k).arg(QLatin1String(types[k % 6]));
+        names << QStringLiteral("C%1").arg(k);
+        binds << QStringLiteral(":C%1").arg(k);
+        sets << QStringLiteral("C%1 = :C%1").arg(k);
+    }
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LARGA (ID NUMBER(10) PRIMARY KEY, %1)").arg(typed.join(QStringLiteral(", "))));
+    const double dia = korvel::EncodeDate(2026, 12, 17);
+    auto value = [&](int k, int run) -> Variant {
+        if ((k + run) % 7 == 0) return Variant();
+        switch (k % 6) {
+        case 0: return Variant(qint64(9007199254740993) - k * 1000003 - run);
+        case 1: return -k - 0.25 - run;
+        case 2: return k == 2 ? QString(1000, QChar(u'ç')) + QString::number(run) : QStringLiteral("ação %1/%2").arg(k).arg(run);
+        case 3: return Variant::FromDate(dia + k + run + (k * 37 % 86400) / 86400.0);
+        case 4: return QByteArray("\0bytes\xff", 7) + QByteArray::number(k + run);
+        default: return qint64(k * 100 + run);
+        }
+    };
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.LARGA (ID, %1) VALUES (1, %2)").arg(names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))));
+    for (int k = 0; k < kColunas; ++k) ins->bind(QStringLiteral("C%1").arg(k), value(k, 0));
+    ins->execute();
+    const QString all = QStringLiteral("SELECT * FROM KORVEL_MAT.LARGA WHERE ID = 1");
+    const QStringList before = rows(all);
+    s->commit();
+
+    auto upd = s->prepare(QStringLiteral("UPDATE KORVEL_MAT.LARGA SET %1 WHERE ID = 1").arg(sets.join(QStringLiteral(", "))));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        s->execute(QStringLiteral("SAVEPOINT antes"));
+        for (int k = 0; k < kColunas; ++k) upd->bind(QStringLiteral("C%1").arg(k), value(k, run));
+        upd->execute();
+        EXPECT_EQ(upd->rowsAffected(), 1);
+        EXPECT_NE(rows(all), before);
+        s->execute(QStringLiteral("ROLLBACK TO SAVEPOINT antes"));
+        EXPECT_EQ(rows(all), before);
+    }
+    // Too large for NUMBER(15,2): refused, and nothing of the row changes.
+    for (int k = 0; k < kColunas; ++k) upd->bind(QStringLiteral("C%1").arg(k), value(k, 3));
+    upd->bind(QStringLiteral("C7"), 1e14);
+    try {
+        upd->execute();
+        ADD_FAILURE() << "a value past NUMBER(15,2) is refused";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 1438) << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(all), before);
+    s->rollback();
+    EXPECT_EQ(rows(all), before);
+}
+
 TEST(SemanticsOnFile, ARollbackToASavepointIsKeptOnDisk)
 {
     QTemporaryDir dir;
