@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <vector>
 #include <cmath>
@@ -356,12 +357,14 @@ Decimal divide(const Decimal& x, const Decimal& y)
     std::string quotient, rem;
     quotient.reserve(num.size());
     if (b.digits.size() <= 18) {
-        // A divisor of up to 18 digits (every amount): the remainder fits a machine integer.
-        const unsigned long long divisor = std::stoull(b.digits);
-        unsigned __int128 r = 0;
-        for (char c : num) {
-            r = r * 10 + unsigned(c - '0');
-            quotient.push_back(char('0' + int(r / divisor)));
+        // A divisor of up to 18 digits (every amount): the remainder stays below it, so the next
+        // partial dividend (at most ten times it, plus a digit) stays below 10^19 < 2^64.
+        const std::uint64_t divisor = std::stoull(b.digits);
+        quotient.resize(num.size());
+        std::uint64_t r = 0;
+        for (size_t k = 0; k < num.size(); ++k) {
+            r = r * 10 + std::uint64_t(num[k] - '0');
+            quotient[k] = char('0' + int(r / divisor));
             r %= divisor;
         }
         if (r != 0) rem = "1";

@@ -730,6 +730,27 @@ TEST(DecimalQuotient, AQuotientOverAPowerOfTenIsTheLongDivisions)
 // The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
 // the double stands for, for amounts of every scale, sign and size, and refuses doubles that
 // stand for no short decimal.
+// A divisor of up to 18 digits is divided in machine integers, a longer one digit by digit: the
+// same quotient scaled by 3 on both sides (the divisor past 18 digits) gives the same digits.
+TEST(DecimalQuotient, AnEighteenDigitDivisorGivesTheQuotientALongerOneGives)
+{
+    using oracle::detail::Decimal;
+    const qint64 divisors[] = {999999999999999999, 987654321098765432, 500000000000000003, 333333333333333334, -999999999999999997};
+    const qint64 dividends[] = {1, 7, -5, 999999999999999999, 123456789012345678, 9223372036854775807, -9223372036854775807};
+    const Decimal tres = Decimal::fromInteger(3);
+    for (qint64 y : divisors) {
+        for (qint64 x : dividends) {
+            const Decimal a = Decimal::fromInteger(x), b = Decimal::fromInteger(y);
+            const Decimal q = oracle::detail::divide(a, b);
+            const Decimal longer = oracle::detail::divide(oracle::detail::multiply(a, tres), oracle::detail::multiply(b, tres));
+            EXPECT_EQ(q.digits, longer.digits) << x << " / " << y;
+            EXPECT_EQ(q.point, longer.point) << x << " / " << y;
+            EXPECT_EQ(q.negative, longer.negative) << x << " / " << y;
+            EXPECT_EQ(q.negative, (x < 0) != (y < 0)) << x << " / " << y;
+        }
+    }
+}
+
 TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
 {
     using oracle::detail::Decimal;
