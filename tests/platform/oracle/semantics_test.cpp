@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -748,6 +750,28 @@ TEST(DecimalQuotient, AnEighteenDigitDivisorGivesTheQuotientALongerOneGives)
             EXPECT_EQ(q.negative, longer.negative) << x << " / " << y;
             EXPECT_EQ(q.negative, (x < 0) != (y < 0)) << x << " / " << y;
         }
+    }
+}
+
+// A decimal's double is the double nearest to it, as reading its text gives it: short decimals
+// with small powers of ten and the others alike.
+TEST(DecimalToDouble, TheDoubleIsTheOneNearestTheDecimal)
+{
+    using oracle::detail::Decimal;
+    quint64 seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int digits = 1 + int((seed >> 20) % 17);   // up to 17 digits
+        qint64 coef = qint64((seed >> 8) % quint64(std::pow(10.0, digits)));
+        if (coef == 0) coef = 1;
+        if (seed & 1) coef = -coef;
+        const int exponent = int((seed >> 40) % 61) - 30;
+        Decimal d = Decimal::fromInteger(coef);
+        d.point += exponent;
+        const std::string text = std::to_string(coef) + "e" + std::to_string(exponent);
+        const double want = std::strtod(text.c_str(), nullptr);
+        const double got = d.toDouble();
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text << ": " << got << " for " << want;
     }
 }
 
