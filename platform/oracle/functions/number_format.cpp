@@ -66,9 +66,13 @@ Decimal Decimal::fromInteger(qint64 value)
     d.negative = value < 0;
     // Through unsigned so the smallest int64 has a magnitude too.
     const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-    d.digits = std::to_string(magnitude);
-    d.point = int(d.digits.size());
-    d.normalize();
+    // The digits as written, without their trailing zeros (there are no leading ones).
+    char text[20];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude).ptr;
+    d.point = int(end - text);
+    while (end[-1] == '0')
+        --end;
+    d.digits.assign(text, size_t(end - text));
     return d;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -751,6 +752,26 @@ TEST(DecimalQuotient, AnEighteenDigitDivisorGivesTheQuotientALongerOneGives)
             EXPECT_EQ(q.negative, (x < 0) != (y < 0)) << x << " / " << y;
         }
     }
+}
+
+// A whole number's decimal keeps its significant digits only, the point after the last place.
+TEST(DecimalOfInteger, KeepsTheDigitsWithoutTrailingZeros)
+{
+    struct Case {
+        qint64 value;
+        const char* digits;
+        int point;
+    };
+    const Case cases[] = {{7, "7", 1}, {10, "1", 2}, {1200, "12", 4}, {-1000000, "1", 7}, {1001, "1001", 4},
+                          {std::numeric_limits<qint64>::max(), "9223372036854775807", 19},
+                          {std::numeric_limits<qint64>::min(), "9223372036854775808", 19}};
+    for (const Case& c : cases) {
+        const auto d = oracle::detail::Decimal::fromInteger(c.value);
+        EXPECT_EQ(d.digits, std::string(c.digits)) << c.value;
+        EXPECT_EQ(d.point, c.point) << c.value;
+        EXPECT_EQ(d.negative, c.value < 0) << c.value;
+    }
+    EXPECT_TRUE(oracle::detail::Decimal::fromInteger(0).isZero());
 }
 
 // A decimal's double is the double nearest to it, as reading its text gives it: short decimals
