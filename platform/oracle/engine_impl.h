@@ -47,26 +47,32 @@ namespace rows {
 template <class Bytes>
 void packValue(Bytes& out, sqlite3_value* v)
 {
+    // Each value goes in with one append of its type and its fixed part (a row's old values are
+    // packed column by column for every change).
+    char head[1 + sizeof(sqlite3_int64)];
     const int t = sqlite3_value_type(v);
     switch (t) {
     case SQLITE_INTEGER: {
-        out.push_back(char(1));
+        head[0] = char(1);
         const sqlite3_int64 i = sqlite3_value_int64(v);
-        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        std::memcpy(head + 1, &i, sizeof i);
+        out.append(head, sizeof head);
         break;
     }
     case SQLITE_FLOAT: {
-        out.push_back(char(2));
+        head[0] = char(2);
         const double d = sqlite3_value_double(v);
-        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        std::memcpy(head + 1, &d, sizeof d);
+        out.append(head, sizeof head);
         break;
     }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        out.push_back(char(t == SQLITE_TEXT ? 3 : 4));
+        head[0] = char(t == SQLITE_TEXT ? 3 : 4);
         const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
         const qint32 n = sqlite3_value_bytes(v);
-        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        std::memcpy(head + 1, &n, sizeof n);
+        out.append(head, 1 + sizeof n);
         out.append(static_cast<const char*>(p), n);
         break;
     }

@@ -1,6 +1,8 @@
 // Statements: translation, binds, execution and rows.
 #include "platform/oracle/engine_impl.h"
 
+#include <set>
+
 namespace oracle {
 
 // ------------------------------------------------------------------ Statement
@@ -19,6 +21,12 @@ struct Statement::Impl {
     std::vector<Variant> row;          // the current row of a query
     std::vector<Held*> writeHeld;      // the tables a DML statement writes
     std::vector<Variant> bound;        // the values as SQLite gets them
+    std::vector<std::string> texts;    // the UTF-8 of the text binds, read by SQLite in place
+    // What `boundTo` holds bound from its last run, position by position (SQLite keeps the binds
+    // across a reset; clearing them forgets the statement).
+    sqlite3_stmt* boundTo = nullptr;
+    std::vector<Variant> lastBound;
+    void bindAll(const std::vector<Variant>& bound, const QStringList* byName);
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -118,37 +126,83 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
     return v;
 }
 
-void bindValue(sqlite3_stmt* st, int i, const Variant& v)
+// The UTF-8 of a text into `out`, whose room is kept from one execution to the next.
+void utf8Into(const QString& s, std::string& out)
+{
+    const qsizetype n = s.size();
+    const ushort* p = s.utf16();
+    ushort any = 0;
+    for (qsizetype k = 0; k < n; ++k) any |= p[k];
+    if (any < 0x80) {
+        // Plain ASCII, the most of what is written: its UTF-8 is the same characters.
+        out.resize(size_t(n));
+        for (qsizetype k = 0; k < n; ++k) out[size_t(k)] = char(p[k]);
+        return;
+    }
+    const QByteArray u = s.toUtf8();
+    out.assign(u.constData(), size_t(u.size()));
+}
+
+// `texts` keeps the UTF-8 of text binds: SQLite reads it in place (no copy of its own) until the
+// parameter is bound again or the statement is reset for another user.
+int bindValue(sqlite3_stmt* st, int i, const Variant& v, std::vector<std::string>& texts)
 {
     switch (v.type()) {
-    case Variant::Type::Null: sqlite3_bind_null(st, i); break;
-    case Variant::Type::Integer: sqlite3_bind_int64(st, i, v.AsInteger()); break;
-    case Variant::Type::Boolean: sqlite3_bind_int(st, i, v.AsBoolean() ? 1 : 0); break;
+    case Variant::Type::Null: return sqlite3_bind_null(st, i);
+    case Variant::Type::Integer: return sqlite3_bind_int64(st, i, v.AsInteger());
+    case Variant::Type::Boolean: return sqlite3_bind_int(st, i, v.AsBoolean() ? 1 : 0);
     case Variant::Type::Double:
     case Variant::Type::Currency:
-    case Variant::Type::Date: sqlite3_bind_double(st, i, v.AsFloat()); break;
+    case Variant::Type::Date: return sqlite3_bind_double(st, i, v.AsFloat());
     case Variant::Type::String: {
         const QString s = v.AsString();
-        if (s.isEmpty()) { sqlite3_bind_null(st, i); break; }
+        if (s.isEmpty()) return sqlite3_bind_null(st, i);
         // The database keeps UTF-8: text handed over in it is stored without SQLite converting it.
-        const QByteArray u = s.toUtf8();
-        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        break;
+        std::string& u = texts[size_t(i - 1)];
+        utf8Into(s, u);
+        return sqlite3_bind_text(st, i, u.data(), int(u.size()), SQLITE_STATIC);
     }
     case Variant::Type::Bytes: {
         const QByteArray b = v.AsBytes();
-        if (b.isEmpty()) sqlite3_bind_null(st, i);
-        else sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
-        break;
+        if (b.isEmpty()) return sqlite3_bind_null(st, i);
+        return sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
     }
     }
+    return SQLITE_MISUSE;
 }
 
-// Only a text, or a number or date met as text, converts; when none does, the values are bound as they are.
+// True when binding `b` gives what binding `a` gave: the same type and the same value, a
+// number's bits included (0.0 and -0.0 are two values to the database).
+bool sameBinding(const Variant& a, const Variant& b)
+{
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case Variant::Type::Null: return true;
+    case Variant::Type::Integer: return a.AsInteger() == b.AsInteger();
+    case Variant::Type::Boolean: return a.AsBoolean() == b.AsBoolean();
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+    case Variant::Type::Date: {
+        const double x = a.AsFloat(), y = b.AsFloat();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Variant::Type::String: return a.AsString() == b.AsString();
+    case Variant::Type::Bytes: return a.AsBytes() == b.AsBytes();
+    }
+    return false;
+}
+
+// Only what convertBind changes converts: a text met as a number or a date, a number or a date
+// met as text, a date met as a Clob operand. Anything else is bound as it is.
 bool bindConverts(const Variant& v, ColumnType hint)
 {
-    return hint != ColumnType::Unknown
-        && (v.type() == Variant::Type::String || ((hint == ColumnType::Text || hint == ColumnType::Clob) && v.type() != Variant::Type::Null));
+    switch (hint) {
+    case ColumnType::Number:
+    case ColumnType::Date: return v.type() == Variant::Type::String;
+    case ColumnType::Text: return v.IsNumeric() || v.type() == Variant::Type::Date;
+    case ColumnType::Clob: return v.type() == Variant::Type::Date;
+    default: return false;
+    }
 }
 
 QStringList blockBindNames(const QString& text)
@@ -223,12 +277,38 @@ void Statement::Impl::convertBinds(Session::Impl& s, int from)
         if (bindConverts(values[size_t(i)], tr->paramHints[size_t(i)])) bound[size_t(i)] = convertBind(values[size_t(i)], tr->paramHints[size_t(i)], s.nls);
 }
 
+// Binds the statement's parameters; a value its statement holds bound from the run before is left
+// as it is.
+void Statement::Impl::bindAll(const std::vector<Variant>& values, const QStringList* byName)
+{
+    const size_t n = byName ? size_t(byName->size()) : size_t(tr->params.size());
+    // Grows only before the first binds of a statement, which binds every parameter before it steps.
+    if (texts.size() < n) texts.resize(n);
+    const bool known = boundTo == stmt;
+    if (!known) {
+        boundTo = stmt;
+        lastBound.assign(n, Variant());
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const Variant& v = byName ? values[size_t(tr->params.indexOf((*byName)[qsizetype(k)]))] : values[k];
+        Variant& last = lastBound[k];
+        if (known && sameBinding(last, v)) continue;
+        if (bindValue(stmt, int(k) + 1, v, texts) != SQLITE_OK) {
+            // What the statement holds is not known now: the next run binds every value.
+            boundTo = nullptr;
+            continue;
+        }
+        last = v;
+    }
+}
+
 // Gives a variant's statement back to its pool and takes up the statement of the text as written.
 void Statement::Impl::restoreMain()
 {
     if (!variant) return;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (boundTo == stmt) boundTo = nullptr;
     auto& pool = entry->variantIdle[variantSig];
     if (pool.size() < 4) pool.push_back(stmt);
     else sqlite3_finalize(stmt);
@@ -589,15 +669,8 @@ void Statement::execute()
     if (!tr.foldable.empty()) d->chooseVariant(s, di, bound);
     else if (!tr.bindFits.empty()) d->choosePlain(di, bound);
     sqlite3_reset(d->stmt);
-    if (d->variant && !tr.bindFits.empty()) {
-        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
-    } else if (d->variant) {
-        // The variant binds the values by name: folded conditions took some binds away.
-        for (int j = 0; j < d->variant->params.size(); ++j)
-            bindValue(d->stmt, j + 1, bound[tr.params.indexOf(d->variant->params[j])]);
-    } else {
-        for (int i = 0; i < tr.params.size(); ++i) bindValue(d->stmt, i + 1, bound[i]);
-    }
+    // The variant of folded conditions binds the values by name: they took some binds away.
+    d->bindAll(bound, d->variant && tr.bindFits.empty() ? &d->variant->params : nullptr);
     d->executed = true;
     if (tr.kind == Translation::Kind::Query) {
         di.activeNls = s.nls;
@@ -693,28 +766,31 @@ void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
     struct Firing {
         const SqlTrigger* trigger;
         TriggerEvent event;
-        QString rowid;
+        sqlite3_int64 rowid;
     };
     std::vector<Firing> firings;
-    QSet<QString> seen;
+    std::set<std::pair<const Held*, sqlite3_int64>> seen;
+    // The triggers of a table are looked up again only where the entries pass to another table.
+    const Held* table = nullptr;
+    std::vector<const SqlTrigger*> triggers;
     for (size_t i = mark; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
-        if (!e.held || e.held->db != QLatin1String("main")) continue;
-        const QString& table = e.held->table;
-        const auto triggers = di.reg.triggersOn(table.toUpper());
+        if (!e.held) continue;
+        if (e.held != table) {
+            table = e.held;
+            triggers = e.held->db == QLatin1String("main") ? di.reg.triggersOn(e.held->table.toUpper()) : std::vector<const SqlTrigger*>();
+        }
         if (triggers.empty()) continue;
         const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
-        const QString rowid = QString::number(e.op == SQLITE_DELETE ? e.oldKey : e.newKey);
+        const sqlite3_int64 rowid = e.op == SQLITE_DELETE ? e.oldKey : e.newKey;
         // A row changed twice by the statement fires once, for its first change.
-        const QString key = table + QLatin1Char(':') + rowid;
-        if (seen.contains(key)) continue;
-        seen.insert(key);
+        if (!seen.emplace(e.held, rowid).second) continue;
         for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
     }
     if (firings.empty()) return;
     const quint64 transaction = s.transactionNo;
     try {
-        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, x.rowid);
+        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, QString::number(x.rowid));
     } catch (...) {
         di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
         d->rows = 0;

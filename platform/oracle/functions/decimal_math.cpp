@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <vector>
 #include <cmath>
@@ -348,46 +349,55 @@ Decimal divide(const Decimal& x, const Decimal& y)
 {
     if (y.isZero()) throwError(1476, "divisor is equal to zero");
     if (x.isZero()) return Decimal();
-    Scaled a = scaledOf(x), b = scaledOf(y);
+    // The operands' digits are read in place; the quotient's are moved into the result.
+    const std::string& dividend = x.digits;
+    const std::string& divisorDigits = y.digits;
     // Enough quotient digits for Oracle's precision and its rounding digit: the dividend is
     // widened so that the integer quotient has at least 42 digits.
-    const int extra = std::max(0, 43 - int(a.digits.size()) + int(b.digits.size()));
-    std::string num = a.digits + std::string(size_t(extra), '0');
-    std::string quotient, rem;
-    quotient.reserve(num.size());
-    if (b.digits.size() <= 18) {
-        // A divisor of up to 18 digits (every amount): the remainder fits a machine integer.
-        const unsigned long long divisor = std::stoull(b.digits);
-        unsigned __int128 r = 0;
-        for (char c : num) {
-            r = r * 10 + unsigned(c - '0');
-            quotient.push_back(char('0' + int(r / divisor)));
+    const int extra = std::max(0, 43 - int(dividend.size()) + int(divisorDigits.size()));
+    const size_t width = dividend.size() + size_t(extra);
+    const auto digitAt = [&](size_t k) { return k < dividend.size() ? dividend[k] - '0' : 0; };
+    std::string quotient;
+    bool remainder = false;
+    if (divisorDigits.size() <= 18) {
+        // A divisor of up to 18 digits (every amount): the remainder stays below it, so the next
+        // partial dividend (at most ten times it, plus a digit) stays below 10^19 < 2^64.
+        const std::uint64_t divisor = std::stoull(divisorDigits);
+        quotient.resize(width);
+        std::uint64_t r = 0;
+        for (size_t k = 0; k < width; ++k) {
+            r = r * 10 + std::uint64_t(digitAt(k));
+            quotient[k] = char('0' + int(r / divisor));
             r %= divisor;
         }
-        if (r != 0) rem = "1";
+        remainder = r != 0;
     } else {
-        for (char c : num) {
-            rem.push_back(c);
+        std::string rem;
+        quotient.reserve(width);
+        for (size_t k = 0; k < width; ++k) {
+            rem.push_back(char('0' + digitAt(k)));
             strip(rem);
             int q = 0;
-            while (compareMag(rem, b.digits) >= 0) {
-                rem = subMag(rem, b.digits);
+            while (compareMag(rem, divisorDigits) >= 0) {
+                rem = subMag(rem, divisorDigits);
                 ++q;
             }
             quotient.push_back(char('0' + q));
         }
+        remainder = !rem.empty();
     }
     strip(quotient);
     // A remainder left over means more digits follow: one sticky digit keeps the rounding right.
-    Scaled r;
-    r.negative = a.negative != b.negative;
-    r.digits = quotient;
-    r.exp = a.exp - extra - b.exp;
-    if (!rem.empty()) {
-        r.digits.push_back('1');
-        r.exp -= 1;
+    int exp = (x.point - int(dividend.size())) - extra - (y.point - int(divisorDigits.size()));
+    if (remainder) {
+        quotient.push_back('1');
+        exp -= 1;
     }
-    return toOraclePrecision(decimalOf(r));
+    Decimal d;
+    d.negative = x.negative != y.negative;
+    d.point = int(quotient.size()) + exp;
+    d.digits = std::move(quotient);
+    return toOraclePrecision(d.normalized());
 }
 
 int compare(const Decimal& a, const Decimal& b)

@@ -66,9 +66,13 @@ Decimal Decimal::fromInteger(qint64 value)
     d.negative = value < 0;
     // Through unsigned so the smallest int64 has a magnitude too.
     const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-    d.digits = std::to_string(magnitude);
-    d.point = int(d.digits.size());
-    d.normalize();
+    // The digits as written, without their trailing zeros (there are no leading ones).
+    char text[20];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude).ptr;
+    d.point = int(end - text);
+    while (end[-1] == '0')
+        --end;
+    d.digits.assign(text, size_t(end - text));
     return d;
 }
 
@@ -117,6 +121,18 @@ double Decimal::toDouble() const
 {
     if (isZero())
         return 0.0;
+    // Up to 15 digits times a power of ten up to 10^22: both are doubles exactly, and one
+    // multiplication or division rounds the value correctly, as reading its text does.
+    const int exponent = point - int(digits.size());
+    if (digits.size() <= 15 && exponent >= -22 && exponent <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        qint64 coef = 0;
+        for (const char c : digits)
+            coef = coef * 10 + (c - '0');
+        const double v = exponent >= 0 ? double(coef) * kPowers[exponent] : double(coef) / kPowers[-exponent];
+        return negative ? -v : v;
+    }
     std::string text = "0." + digits + "e" + std::to_string(point);
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);

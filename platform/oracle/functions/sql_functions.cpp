@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <sqlite3.h>
 #include <vector>
@@ -142,9 +144,19 @@ struct Args {
 // ---------------------------------------------------------------------------------------------
 // Nulls and choices
 
-void fnNvl(Args& a)
+// NVL: the first argument unless it is Null (or empty text, which Oracle takes for Null), else the
+// second. Called directly, without the wrapper: a row's values call it more than anything else.
+void nvlFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    a.setValue(a.isNull(0) ? 1 : 0);
+    const auto isNull = [](sqlite3_value* v) {
+        const int t = sqlite3_value_type(v);
+        return t == SQLITE_NULL || ((t == SQLITE_TEXT || t == SQLITE_BLOB) && sqlite3_value_bytes(v) == 0);
+    };
+    if (!isNull(argv[0]))
+        return sqlite3_result_value(ctx, argv[0]);
+    if (isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, argv[1]);
 }
 
 void fnNvl2(Args& a)
@@ -263,6 +275,43 @@ void boundText(qint64 characters, const char* function)
                                     .arg(QLatin1String(function)).arg(characters).arg(kMaxTextResult));
 }
 
+// Texts in ASCII and whole numbers join byte by byte: their text is their bytes, as the parts'
+// texts would give it. False (nothing given) when a part is anything else.
+bool concatBytes(Args& a)
+{
+    std::string out;
+    for (int i = 0; i < a.argc; ++i) {
+        switch (a.type(i)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(a.argv[i])).ptr;
+            out.append(digits, size_t(end - digits));
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* p = sqlite3_value_text(a.argv[i]);
+            const int n = sqlite3_value_bytes(a.argv[i]);
+            unsigned char any = 0;
+            for (int k = 0; k < n; ++k)
+                any |= p[k];
+            if (any >= 0x80)
+                return false;
+            out.append(reinterpret_cast<const char*>(p), size_t(n));
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    if (out.empty())
+        sqlite3_result_null(a.ctx);
+    else
+        sqlite3_result_text(a.ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    return true;
+}
+
 void fnConcat(Args& a)
 {
     qint64 total = 0;
@@ -271,6 +320,8 @@ void fnConcat(Args& a)
             total += sqlite3_value_bytes(a.argv[i]);
     }
     boundText(total, "||");
+    if (concatBytes(a))
+        return;
     QString out;
     for (int i = 0; i < a.argc; ++i) {
         if (!a.isNull(i))
@@ -992,7 +1043,7 @@ struct Registration {
 };
 
 const Registration kFunctions[] = {
-    {"NVL", 2, 2, call<fnNvl>, true},
+    {"NVL", 2, 2, nvlFn, true},
     {"NVL2", 3, 3, call<fnNvl2>, true},
     {"COALESCE", 1, -1, call<fnCoalesce>, true},
     {"DECODE", 1, -1, call<fnDecode>, true},

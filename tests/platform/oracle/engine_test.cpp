@@ -344,6 +344,80 @@ TEST_F(Engine, TextComesBackAsItWasBound)
     }
 }
 
+// A kept statement's text binds are its own on every run: each row stores what its run was
+// given, whatever the run before bound; and a query's binds stay its own while another statement
+// of the same text binds and runs between its execute and its rows.
+TEST_F(Engine, EachRunOfAKeptStatementUsesItsOwnTextBinds)
+{
+    const QString textos[] = {
+        QString(60, QLatin1Char('x')),
+        QStringLiteral("a"),
+        QStringLiteral("Ação e maçã"),
+        QString(),
+        QString::fromUtf8("\xF0\x9F\x90\x84 boi"),
+        QStringLiteral("curto"),
+        QStringLiteral("Frigorífico Sul — filial ½"),
+    };
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.MATERIAL VALUES (:ID, :D)");
+    for (int k = 0; k < int(std::size(textos)); ++k) {
+        ins->bind("ID", 200 + k);
+        ins->bind("D", textos[k]);
+        ins->execute();
+    }
+    QStringList want;
+    for (const QString& t : textos) want << (t.isEmpty() ? QStringLiteral("<null>") : t);
+    EXPECT_EQ(query(*s, "SELECT DESCRICAO FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL >= 200 ORDER BY CODIGO_MATERIAL").rows, want);
+
+    auto a = s->prepare("SELECT :A || '/' || :B FROM DUAL");
+    auto b = s->prepare("SELECT :A || '/' || :B FROM DUAL");
+    a->bind("A", QStringLiteral("primeiro"));
+    a->bind("B", QStringLiteral("ação"));
+    a->execute();
+    b->bind("A", QStringLiteral("segundo, bem mais longo que o primeiro"));
+    b->bind("B", QStringLiteral("x"));
+    b->execute();
+    ASSERT_TRUE(a->next());
+    EXPECT_EQ(a->value(0).AsString(), QStringLiteral("primeiro/ação"));
+    ASSERT_TRUE(b->next());
+    EXPECT_EQ(b->value(0).AsString(), QStringLiteral("segundo, bem mais longo que o primeiro/x"));
+}
+
+// A kept statement run row after row stores each row's own values, whichever of them the row
+// before shared: a Null, a letter's case, a second of a date, a cent, a whole number as a double.
+TEST_F(Engine, EachRunOfAKeptStatementStoresItsOwnValues)
+{
+    const double dia = korvel::EncodeDate(2026, 3, 2), segundo = 1.0 / 86400;
+    struct Row {
+        Variant nota, data, valor, situacao;
+        const char* stored;   // NOTA_ENTRADA|DATA_ENTRADA|VALOR_TOTAL|SITUACAO
+    };
+    const Row rows[] = {
+        {500, Variant::FromDate(dia), 1.5, "A", "500|02/03/2026|1,5|A"},
+        {500, Variant::FromDate(dia), 1.5, "a", "500|02/03/2026|1,5|a"},
+        {Variant(), Variant::FromDate(dia + segundo), 1.5, "a", "<null>|02/03/2026 00:00:01|1,5|a"},
+        {500, Variant::FromDate(dia + segundo), 1.51, "B", "500|02/03/2026 00:00:01|1,51|B"},
+        {500.0, Variant::FromDate(dia), Variant(), QString(), "500|02/03/2026|<null>|<null>"},
+        {501, Variant(), 1.5, "A", "501|<null>|1,5|A"},
+        {501, Variant(), 1.5, "A", "501|<null>|1,5|A"},
+    };
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO) "
+                          "VALUES (:S, :N, :D, :V, :X)");
+    QStringList want;
+    int seq = 10;
+    for (const Row& r : rows) {
+        ins->bind("S", seq++);
+        ins->bind("N", r.nota);
+        ins->bind("D", r.data);
+        ins->bind("V", r.valor);
+        ins->bind("X", r.situacao);
+        ins->execute();
+        want << QString::fromUtf8(r.stored);
+    }
+    EXPECT_EQ(query(*s, "SELECT NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA >= 10 ORDER BY SEQUENCIAL_NOTA_ENTRADA").rows,
+              want);
+}
+
 // A column added to an empty table (made again with it) and to a table with rows (SQLite's own
 // ALTER) ends the same: after the columns before it, with the keys, indexes and rows kept.
 TEST_F(Engine, AddedColumnsKeepTheTablesKeysIndexesAndRows)

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "tests/support/qstring_print.h"
@@ -217,6 +220,48 @@ TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
     EXPECT_EQ(rows(QStringLiteral("SELECT TEXTO FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 8")), QStringList{"17/12/2026"});
 }
 
+// One kept statement run again and again: each run converts the binds whose values meet another
+// type, and only those, whatever the run before it bound.
+TEST_F(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
+{
+    const Variant natal = Variant::FromDate(korvel::EncodeDate(2026, 12, 25));
+    struct Run {
+        Variant texto, valor, data;
+        const char* stored;   // OBSERVACAO|VALOR_TOTAL|DATA_ENTRADA
+    };
+    const Run runs[] = {
+        {QStringLiteral("  com espaços  "), 2.5, natal, "  com espaços  |2,5|25/12/2026"},
+        {7, QStringLiteral("12,5"), QStringLiteral("24/12/2026"), "7|12,5|24/12/2026"},
+        {0.75, 3, Variant(), ",75|3|<null>"},
+        {natal, QStringLiteral(" 4,25 "), QStringLiteral("01/01/2027"), "25/12/2026|4,25|01/01/2027"},
+        {QStringLiteral("ação"), Variant(), natal, "ação|<null>|25/12/2026"},
+    };
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, OBSERVACAO, VALOR_TOTAL, DATA_ENTRADA) "
+                                         "VALUES (:N, :T, :V, :D)"));
+    int n = 10;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.stored);
+        ins->bind("N", n);
+        ins->bind("T", r.texto);
+        ins->bind("V", r.valor);
+        ins->bind("D", r.data);
+        ins->execute();
+        EXPECT_EQ(rows(QStringLiteral("SELECT OBSERVACAO, VALOR_TOTAL, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
+                       {{"N", n}}),
+                  QStringList{QString::fromUtf8(r.stored)});
+        ++n;
+    }
+    // As the operands of ||: a date by the NLS format, a number as Oracle writes it, a text as it is.
+    auto concat = s->prepare(QStringLiteral("SELECT :A || '|' FROM DUAL"));
+    const std::pair<Variant, const char*> operands[] = {{natal, "25/12/2026|"}, {1.5, "1,5|"}, {QStringLiteral(" 1,5 "), " 1,5 |"}, {12, "12|"}};
+    for (const auto& [v, want] : operands) {
+        concat->bind("A", v);
+        concat->execute();
+        ASSERT_TRUE(concat->next());
+        EXPECT_EQ(concat->value(0).AsString(), QString::fromUtf8(want));
+    }
+}
+
 TEST_F(Semantics, FailedBlocksAndStatementsLeaveNothing)
 {
     // Work done before the block stays pending; the block's own changes go with its exception.
@@ -277,6 +322,66 @@ TEST_F(Semantics, SavepointsUndoPartOfATransaction)
     EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR > 31")), QStringList{"Fica"});
     s->rollback();
     EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.FORNECEDOR")), 3);
+}
+
+// A wide row updated column by column through a kept statement, as the data sets write their
+// rows: a rollback to a savepoint gives back every old value (Nulls, texts long and short, bytes,
+// dates to the second, large and negative numbers), and a value that does not fit its column is
+// refused with the row left as it was.
+TEST_F(Semantics, AWideRowsOldValuesComeBackWhole)
+{
+    constexpr int kColunas = 48;
+    QStringList typed, names, binds, sets;
+    for (int k = 0; k < kColunas; ++k) {
+        const char* types[] = {"NUMBER", "NUMBER(15,2)", "VARCHAR2(4000)", "DATE", "BLOB", "NUMBER(10)"};
+        typed << QStringLiteral("C%1 %2").arg(k).arg(QLatin1String(types[k % 6]));
+        names << QStringLiteral("C%1").arg(k);
+        binds << QStringLiteral(":C%1").arg(k);
+        sets << QStringLiteral("C%1 = :C%1").arg(k);
+    }
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LARGA (ID NUMBER(10) PRIMARY KEY, %1)").arg(typed.join(QStringLiteral(", "))));
+    const double dia = korvel::EncodeDate(2026, 12, 17);
+    auto value = [&](int k, int run) -> Variant {
+        if ((k + run) % 7 == 0) return Variant();
+        switch (k % 6) {
+        case 0: return Variant(qint64(9007199254740993) - k * 1000003 - run);
+        case 1: return -k - 0.25 - run;
+        case 2: return k == 2 ? QString(1000, QChar(u'ç')) + QString::number(run) : QStringLiteral("ação %1/%2").arg(k).arg(run);
+        case 3: return Variant::FromDate(dia + k + run + (k * 37 % 86400) / 86400.0);
+        case 4: return QByteArray("\0bytes\xff", 7) + QByteArray::number(k + run);
+        default: return qint64(k * 100 + run);
+        }
+    };
+    auto ins = s->prepare(QStringLiteral("INSERT INTO KORVEL_MAT.LARGA (ID, %1) VALUES (1, %2)").arg(names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))));
+    for (int k = 0; k < kColunas; ++k) ins->bind(QStringLiteral("C%1").arg(k), value(k, 0));
+    ins->execute();
+    const QString all = QStringLiteral("SELECT * FROM KORVEL_MAT.LARGA WHERE ID = 1");
+    const QStringList before = rows(all);
+    s->commit();
+
+    auto upd = s->prepare(QStringLiteral("UPDATE KORVEL_MAT.LARGA SET %1 WHERE ID = 1").arg(sets.join(QStringLiteral(", "))));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        s->execute(QStringLiteral("SAVEPOINT antes"));
+        for (int k = 0; k < kColunas; ++k) upd->bind(QStringLiteral("C%1").arg(k), value(k, run));
+        upd->execute();
+        EXPECT_EQ(upd->rowsAffected(), 1);
+        EXPECT_NE(rows(all), before);
+        s->execute(QStringLiteral("ROLLBACK TO SAVEPOINT antes"));
+        EXPECT_EQ(rows(all), before);
+    }
+    // Too large for NUMBER(15,2): refused, and nothing of the row changes.
+    for (int k = 0; k < kColunas; ++k) upd->bind(QStringLiteral("C%1").arg(k), value(k, 3));
+    upd->bind(QStringLiteral("C7"), 1e14);
+    try {
+        upd->execute();
+        ADD_FAILURE() << "a value past NUMBER(15,2) is refused";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 1438) << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(all), before);
+    s->rollback();
+    EXPECT_EQ(rows(all), before);
 }
 
 TEST(SemanticsOnFile, ARollbackToASavepointIsKeptOnDisk)
@@ -626,6 +731,69 @@ TEST(DecimalQuotient, AQuotientOverAPowerOfTenIsTheLongDivisions)
 // The exact reading of an amount's double (the fast path of sums and arithmetic) is the decimal
 // the double stands for, for amounts of every scale, sign and size, and refuses doubles that
 // stand for no short decimal.
+// A divisor of up to 18 digits is divided in machine integers, a longer one digit by digit: the
+// same quotient scaled by 3 on both sides (the divisor past 18 digits) gives the same digits.
+TEST(DecimalQuotient, AnEighteenDigitDivisorGivesTheQuotientALongerOneGives)
+{
+    using oracle::detail::Decimal;
+    const qint64 divisors[] = {999999999999999999, 987654321098765432, 500000000000000003, 333333333333333334, -999999999999999997};
+    const qint64 dividends[] = {1, 7, -5, 999999999999999999, 123456789012345678, 9223372036854775807, -9223372036854775807};
+    const Decimal tres = Decimal::fromInteger(3);
+    for (qint64 y : divisors) {
+        for (qint64 x : dividends) {
+            const Decimal a = Decimal::fromInteger(x), b = Decimal::fromInteger(y);
+            const Decimal q = oracle::detail::divide(a, b);
+            const Decimal longer = oracle::detail::divide(oracle::detail::multiply(a, tres), oracle::detail::multiply(b, tres));
+            EXPECT_EQ(q.digits, longer.digits) << x << " / " << y;
+            EXPECT_EQ(q.point, longer.point) << x << " / " << y;
+            EXPECT_EQ(q.negative, longer.negative) << x << " / " << y;
+            EXPECT_EQ(q.negative, (x < 0) != (y < 0)) << x << " / " << y;
+        }
+    }
+}
+
+// A whole number's decimal keeps its significant digits only, the point after the last place.
+TEST(DecimalOfInteger, KeepsTheDigitsWithoutTrailingZeros)
+{
+    struct Case {
+        qint64 value;
+        const char* digits;
+        int point;
+    };
+    const Case cases[] = {{7, "7", 1}, {10, "1", 2}, {1200, "12", 4}, {-1000000, "1", 7}, {1001, "1001", 4},
+                          {std::numeric_limits<qint64>::max(), "9223372036854775807", 19},
+                          {std::numeric_limits<qint64>::min(), "9223372036854775808", 19}};
+    for (const Case& c : cases) {
+        const auto d = oracle::detail::Decimal::fromInteger(c.value);
+        EXPECT_EQ(d.digits, std::string(c.digits)) << c.value;
+        EXPECT_EQ(d.point, c.point) << c.value;
+        EXPECT_EQ(d.negative, c.value < 0) << c.value;
+    }
+    EXPECT_TRUE(oracle::detail::Decimal::fromInteger(0).isZero());
+}
+
+// A decimal's double is the double nearest to it, as reading its text gives it: short decimals
+// with small powers of ten and the others alike.
+TEST(DecimalToDouble, TheDoubleIsTheOneNearestTheDecimal)
+{
+    using oracle::detail::Decimal;
+    quint64 seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int digits = 1 + int((seed >> 20) % 17);   // up to 17 digits
+        qint64 coef = qint64((seed >> 8) % quint64(std::pow(10.0, digits)));
+        if (coef == 0) coef = 1;
+        if (seed & 1) coef = -coef;
+        const int exponent = int((seed >> 40) % 61) - 30;
+        Decimal d = Decimal::fromInteger(coef);
+        d.point += exponent;
+        const std::string text = std::to_string(coef) + "e" + std::to_string(exponent);
+        const double want = std::strtod(text.c_str(), nullptr);
+        const double got = d.toDouble();
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text << ": " << got << " for " << want;
+    }
+}
+
 TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
 {
     using oracle::detail::Decimal;

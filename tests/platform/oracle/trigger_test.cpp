@@ -76,3 +76,19 @@ TEST_F(Triggers, AFailingTriggerUndoesItsStatementAndKeepsEarlierWork)
     EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM").AsInteger(), 0);
     EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_LINHA").AsInteger(), 0) << "the trigger's rows go with the transaction";
 }
+
+TEST_F(Triggers, ATriggerAddedBetweenTwoRunsOfAKeptStatementFiresForTheSecond)
+{
+    auto ins = s->prepare("INSERT INTO KORVEL_MAT.ITEM_LINHA VALUES (:ID, :N)");
+    ins->bind("ID", 7);
+    ins->bind("N", 1);
+    ins->execute();
+    QStringList linhasVistas;
+    db->registry().addTrigger(QStringLiteral("KORVEL_MAT.ITEM_LINHA"), [&](Session& ses, TriggerEvent, const QString& rowid) {
+        linhasVistas << ses.selectValue("SELECT N FROM KORVEL_MAT.ITEM_LINHA WHERE ROWID = :R", {{"R", rowid}}).AsString();
+    });
+    ins->bind("N", 2);
+    ins->execute();
+    EXPECT_EQ(linhasVistas, QStringList{"2"});
+    EXPECT_TRUE(seen.isEmpty()) << "the item table's trigger stays its own";
+}

@@ -72,6 +72,13 @@ TEST_F(OracleFunctions, NullsAndChoices)
         {"NVL('', 'x')", "'x'"},
         {"NVL('a', 'x')", "'a'"},
         {"NVL(0, 5)", "int 0"},
+        {"NVL(NULL, NULL)", "NULL"},
+        {"NVL('', '')", "NULL"},
+        {"NVL(NULL, '')", "NULL"},
+        {"NVL(X'', 5)", "int 5"},
+        {"NVL(1.5, 2)", "real 1.5"},
+        {"NVL(NULL, 2.5)", "real 2.5"},
+        {"NVL(NULL, 'ação')", "'ação'"},
         {"NVL2(NULL, 'a', 'b')", "'b'"},
         {"NVL2('', 'a', 'b')", "'b'"},
         {"NVL2(1, 'a', 'b')", "'a'"},
@@ -196,6 +203,13 @@ TEST_F(OracleFunctions, ConcatenationSkipsNulls)
         {"ORA_CONCAT(0.5, '')", "',5'"},
         {"ORA_CONCAT(0.1 + 0.2, '')", "',3'"},
         {"ORA_CONCAT(-2.0, '')", "'-2'"},
+        // Whole numbers, texts of any letters and bytes, in every mix.
+        {"ORA_CONCAT(12, 34)", "'1234'"},
+        {"ORA_CONCAT(-9223372036854775808, '|', 0)", "'-9223372036854775808|0'"},
+        {"ORA_CONCAT('ação', 1)", "'ação1'"},
+        {"ORA_CONCAT('a', 1.5, 'b', 2)", "'a1,5b2'"},
+        {"ORA_CONCAT(X'41', 'b')", "'Ab'"},
+        {"ORA_CONCAT('', 7, NULL)", "'7'"},
     });
 }
 
