@@ -71,6 +71,49 @@ struct Entry : TForm {
 };
 
 
+// Controls whose control part sits at different places in the object: after a plain panel, a
+// class with another base before its control part, and a widget of the same Qt class that is no
+// control at all (its children count for the container).
+struct OutraBase {
+    virtual ~OutraBase() = default;
+    long long marca = 7;
+};
+struct Deslocado : QWidget, OutraBase, TControl {
+    explicit Deslocado(QWidget* p) : QWidget(p), TControl(this) {}
+    const char* ClassName() const override { return "Deslocado"; }
+};
+struct SemControle : QWidget {
+    using QWidget::QWidget;
+};
+
+TEST_F(PlatformUi, ControlListFindsEachControlWhereverItsControlPartSits)
+{
+    TForm f;
+    auto* area = new TPanel(&f);
+    auto* p1 = new TPanel(area);
+    auto* d1 = new Deslocado(area);
+    auto* meio = new SemControle(area);
+    auto* dentro = new TPanel(meio);
+    auto* d2 = new Deslocado(meio);
+    auto* p2 = new TPanel(area);
+    auto* solto = new QWidget(area);
+    new TEdit(solto);
+    auto* e = new TEdit(area);
+    // Asked twice: the second answer comes from what the first learnt about each class.
+    for (int vez = 0; vez < 2; ++vez) {
+        const QList<TControl*> lista = area->ControlList();
+        const QList<TControl*> esperada{p1, d1, dentro, d2, p2, lista.value(5), e};
+        ASSERT_EQ(lista.size(), 7) << vez;
+        EXPECT_EQ(lista, esperada) << vez;
+        EXPECT_EQ(lista.value(5)->Widget()->parentWidget(), solto) << vez;
+        EXPECT_EQ(area->ControlCount(), 7) << vez;
+        EXPECT_EQ(area->Controls(3), d2) << vez;
+        EXPECT_EQ(d2->Parent(), area) << "a plain widget between is passed through";
+        EXPECT_EQ(ControlOf(meio), area);
+        EXPECT_EQ(ControlOf(d1->Widget()), d1);
+    }
+}
+
 TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
 {
     Entry f;
