@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -245,6 +246,32 @@ TControl* ControlOf(const QObject* o)
             return nullptr;
     }
     return nullptr;
+}
+
+namespace {
+// The icons a style has made, kept as its child so they go with it.
+class IconesDoEstilo : public QObject {
+public:
+    explicit IconesDoEstilo(QStyle* style) : QObject(style) {}
+    QHash<int, QIcon> icones;
+};
+} // namespace
+
+QIcon StandardIcon(const QWidget* widget, QStyle::StandardPixmap which)
+{
+    QStyle* style = widget->style();
+    IconesDoEstilo* feitos = nullptr;
+    for (QObject* filho : style->children())
+        if ((feitos = dynamic_cast<IconesDoEstilo*>(filho)))
+            break;
+    if (!feitos)
+        feitos = new IconesDoEstilo(style);
+    auto it = feitos->icones.constFind(int(which));
+    if (it != feitos->icones.constEnd())
+        return *it;
+    const QIcon icone = style->standardIcon(which);
+    feitos->icones.insert(int(which), icone);
+    return icone;
 }
 
 TControl* TControl::Parent() const

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
+#include <QProxyStyle>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -112,6 +113,43 @@ TEST_F(PlatformUi, ControlListFindsEachControlWhereverItsControlPartSits)
         EXPECT_EQ(ControlOf(meio), area);
         EXPECT_EQ(ControlOf(d1->Widget()), d1);
     }
+}
+
+// A style that draws its icons in one colour and counts how often it is asked for one.
+struct EstiloDeCor : QProxyStyle {
+    explicit EstiloDeCor(QColor c) : cor(c) {}
+    QIcon standardIcon(StandardPixmap, const QStyleOption* = nullptr, const QWidget* = nullptr) const override
+    {
+        ++pedidos;
+        QPixmap p(16, 16);
+        p.fill(cor);
+        return QIcon(p);
+    }
+    QColor cor;
+    mutable int pedidos = 0;
+};
+
+QColor corDoIcone(const QIcon& icone) { return icone.pixmap(16, 16).toImage().pixelColor(8, 8); }
+
+TEST_F(PlatformUi, StandardIconIsThatOfTheWidgetsStyleAsItIsNow)
+{
+    TForm f;
+    auto* botao = new TSpeedButton(&f);
+    auto* vermelho = new EstiloDeCor(Qt::red);
+    botao->setStyle(vermelho);
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::red));
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::red));
+    EXPECT_EQ(vermelho->pedidos, 1) << "the style makes the icon once";
+    // Another style, even one made where the first one was, gives its own icon.
+    botao->setStyle(nullptr);
+    delete vermelho;
+    auto* azul = new EstiloDeCor(Qt::blue);
+    botao->setStyle(azul);
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::blue));
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_DialogCloseButton)), QColor(Qt::blue));
+    EXPECT_EQ(azul->pedidos, 2) << "each icon of the style is its own";
+    botao->setStyle(nullptr);
+    delete azul;
 }
 
 TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
