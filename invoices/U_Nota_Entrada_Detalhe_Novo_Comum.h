@@ -13,6 +13,7 @@
 namespace korvel {
 class TDataSet;
 class TField;
+class TParam;
 class TQuery;
 namespace ui {
 class TControl;
@@ -51,7 +52,14 @@ public:
     void terminaRefresco();
 
 private:
-    QHash<QString, std::shared_ptr<TQuery>> consultas_;
+    struct Mantida {
+        std::shared_ptr<TQuery> consulta;
+        // The parameters the names were last bound to, good while the list keeps its revision.
+        std::vector<std::pair<QString, TParam*>> parametros;
+        quint64 revisao = 0;
+    };
+    // By the lines as given: joining them into one text for every lookup costs more than the bind.
+    QHash<QStringList, Mantida> consultas_;
     bool refresco_ = false;
     struct Fixa {
         Valores valores;
