@@ -39,6 +39,18 @@ TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valore
 
 void ConsultasMantidas::libera() { consultas_.clear(); }
 
+size_t ConsultasMantidas::Assinatura::operator()(const QStringList& linhas) const noexcept
+{
+    size_t h = size_t(linhas.size());
+    for (const QString& l : linhas) {
+        const qsizetype n = l.size();
+        h = h * 1000003u ^ size_t(n);
+        if (n > 0)
+            h = h * 1000003u ^ (size_t(l[0].unicode()) << 32 | size_t(l[n / 2].unicode()) << 16 | l[n - 1].unicode());
+    }
+    return h;
+}
+
 TQuery* ConsultasMantidas::prepara(const QStringList& linhas, const Valores& valores)
 {
     Mantida& m = consultas_[linhas];

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,14 @@ private:
         std::vector<std::pair<QString, TParam*>> parametros;
         quint64 revisao = 0;
     };
-    // By the lines as given: joining them into one text for every lookup costs more than the bind.
-    QHash<QStringList, Mantida> consultas_;
+    // A short signature of the lines: their count, and each one's length and a few of its
+    // characters. Lines of one signature are told apart by comparing them whole.
+    struct Assinatura {
+        size_t operator()(const QStringList& linhas) const noexcept;
+    };
+    // By the lines as given: joining them into one text and hashing all of it for every lookup
+    // costs more than the bind.
+    std::unordered_map<QStringList, Mantida, Assinatura> consultas_;
     bool refresco_ = false;
     struct Fixa {
         Valores valores;
