@@ -60,7 +60,7 @@ TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo
     SetPosition(poScreenCenter);
     SetClientSize(560, 250);
     B_Novo = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"));
-    B_Novo->SetGlyph(B_Novo->style()->standardIcon(QStyle::SP_FileIcon));
+    B_Novo->SetGlyph(ui::StandardIcon(B_Novo, QStyle::SP_FileIcon));
     B_Grava = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"),
                                           framework::ToolbarGlyph::Ok);
     pc_Notas = criaSel<TPageControl>(this, "pc_Notas", 0, 40, 560, 210);

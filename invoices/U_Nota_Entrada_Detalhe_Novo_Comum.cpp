@@ -39,10 +39,22 @@ TQuery* ConsultasMantidas::abre(const QStringList& linhas, const Valores& valore
 
 void ConsultasMantidas::libera() { consultas_.clear(); }
 
+size_t ConsultasMantidas::Assinatura::operator()(const QStringList& linhas) const noexcept
+{
+    size_t h = size_t(linhas.size());
+    for (const QString& l : linhas) {
+        const qsizetype n = l.size();
+        h = h * 1000003u ^ size_t(n);
+        if (n > 0)
+            h = h * 1000003u ^ (size_t(l[0].unicode()) << 32 | size_t(l[n / 2].unicode()) << 16 | l[n - 1].unicode());
+    }
+    return h;
+}
+
 TQuery* ConsultasMantidas::prepara(const QStringList& linhas, const Valores& valores)
 {
-    const QString texto = linhas.join(QLatin1Char('\n'));
-    std::shared_ptr<TQuery>& q = consultas_[texto];
+    Mantida& m = consultas_[linhas];
+    std::shared_ptr<TQuery>& q = m.consulta;
     if (!q) {
         q = std::make_shared<TQuery>();
         q->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -50,10 +62,20 @@ TQuery* ConsultasMantidas::prepara(const QStringList& linhas, const Valores& val
     } else {
         q->Close();
     }
+    const TParams& lista = q->Params();
+    if (m.revisao != lista.Revision()) {
+        m.parametros.clear();
+        m.revisao = lista.Revision();
+    }
     // Each value is bound as it would be on a new query: its type is its own, not the one the
     // previous value of the parameter gave it (a quantity of 2,5 after one of 10 stays 2,5).
-    for (const auto& [nome, valor] : valores) {
-        TParam* p = q->ParamByName(nome);
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const auto& [nome, valor] = valores[i];
+        if (i >= m.parametros.size())
+            m.parametros.emplace_back(nome, lista.ParamByName(nome));
+        else if (m.parametros[i].first != nome)
+            m.parametros[i] = {nome, lista.ParamByName(nome)};
+        TParam* p = m.parametros[i].second;
         p->SetDataType(ftUnknown);
         p->SetValue(valor);
     }

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace korvel {
 class TDataSet;
 class TField;
+class TParam;
 class TQuery;
 namespace ui {
 class TControl;
@@ -51,7 +53,20 @@ public:
     void terminaRefresco();
 
 private:
-    QHash<QString, std::shared_ptr<TQuery>> consultas_;
+    struct Mantida {
+        std::shared_ptr<TQuery> consulta;
+        // The parameters the names were last bound to, good while the list keeps its revision.
+        std::vector<std::pair<QString, TParam*>> parametros;
+        quint64 revisao = 0;
+    };
+    // A short signature of the lines: their count, and each one's length and a few of its
+    // characters. Lines of one signature are told apart by comparing them whole.
+    struct Assinatura {
+        size_t operator()(const QStringList& linhas) const noexcept;
+    };
+    // By the lines as given: joining them into one text and hashing all of it for every lookup
+    // costs more than the bind.
+    std::unordered_map<QStringList, Mantida, Assinatura> consultas_;
     bool refresco_ = false;
     struct Fixa {
         Valores valores;

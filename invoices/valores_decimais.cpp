@@ -9,24 +9,12 @@ namespace korvel::invoices {
 
 using oracle::detail::Decimal;
 
-struct Valor::Dados {
-    Decimal d;
-};
-
-Valor::Valor() : d_(std::make_unique<Dados>()) {}
-Valor::Valor(int inteiro) : d_(std::make_unique<Dados>()) { d_->d = Decimal::fromInteger(inteiro); }
-Valor::~Valor() = default;
-Valor::Valor(const Valor& outro) : d_(std::make_unique<Dados>(*outro.d_)) {}
-Valor& Valor::operator=(const Valor& outro)
-{
-    *d_ = *outro.d_;
-    return *this;
-}
+Valor::Valor(int inteiro) : d_(Decimal::fromInteger(inteiro)) {}
 
 Valor Valor::De(double numero)
 {
     Valor v;
-    v.d_->d = oracle::detail::decimalOfDouble(numero);
+    v.d_ = oracle::detail::decimalOfDouble(numero);
     return v;
 }
 
@@ -35,7 +23,7 @@ Valor Valor::De(const Variant& valor)
     if (valor.IsNull())
         return Valor();
     if (valor.type() == Variant::Type::Integer)
-        return [&] { Valor v; v.d_->d = Decimal::fromInteger(valor.AsInteger()); return v; }();
+        return [&] { Valor v; v.d_ = Decimal::fromInteger(valor.AsInteger()); return v; }();
     return De(valor.AsFloat());
 }
 
@@ -51,15 +39,15 @@ Valor Valor::Texto(const char* texto)
     oracle::NlsSettings nls;
     nls.decimalChar = QLatin1Char('.');
     Valor v;
-    v.d_->d = oracle::detail::implicitDecimal(QString::fromLatin1(texto), nls);
+    v.d_ = oracle::detail::implicitDecimal(QString::fromLatin1(texto), nls);
     return v;
 }
 
-double Valor::AsFloat() const { return d_->d.toDouble(); }
+double Valor::AsFloat() const { return d_.toDouble(); }
 
 QString Valor::Fixo(int casas) const
 {
-    const Decimal r = d_->d.rounded(casas);
+    const Decimal r = d_.rounded(casas);
     QString inteiro = QString::fromStdString(r.integerDigits());
     if (inteiro.isEmpty())
         inteiro = QStringLiteral("0");
@@ -69,23 +57,23 @@ QString Valor::Fixo(int casas) const
     return texto;
 }
 
-bool Valor::Zero() const { return d_->d.isZero(); }
-bool Valor::Negativo() const { return !d_->d.isZero() && d_->d.negative; }
+bool Valor::Zero() const { return d_.isZero(); }
+bool Valor::Negativo() const { return !d_.isZero() && d_.negative; }
 
-Valor Valor::operator+(const Valor& b) const { Valor v; v.d_->d = oracle::detail::add(d_->d, b.d_->d); return v; }
-Valor Valor::operator-(const Valor& b) const { Valor v; v.d_->d = oracle::detail::subtract(d_->d, b.d_->d); return v; }
+Valor Valor::operator+(const Valor& b) const { Valor v; v.d_ = oracle::detail::add(d_, b.d_); return v; }
+Valor Valor::operator-(const Valor& b) const { Valor v; v.d_ = oracle::detail::subtract(d_, b.d_); return v; }
 Valor Valor::operator-() const { return Valor() - *this; }
-Valor Valor::operator*(const Valor& b) const { Valor v; v.d_->d = oracle::detail::multiply(d_->d, b.d_->d); return v; }
-Valor Valor::operator/(const Valor& b) const { Valor v; v.d_->d = oracle::detail::divide(d_->d, b.d_->d); return v; }
+Valor Valor::operator*(const Valor& b) const { Valor v; v.d_ = oracle::detail::multiply(d_, b.d_); return v; }
+Valor Valor::operator/(const Valor& b) const { Valor v; v.d_ = oracle::detail::divide(d_, b.d_); return v; }
 
-int Valor::Compara(const Valor& b) const { return oracle::detail::compare(d_->d, b.d_->d); }
+int Valor::Compara(const Valor& b) const { return oracle::detail::compare(d_, b.d_); }
 
-Valor Valor::Arredonda(int casas) const { Valor v; v.d_->d = d_->d.rounded(casas); return v; }
-Valor Valor::Trunca(int casas) const { Valor v; v.d_->d = d_->d.truncated(casas); return v; }
+Valor Valor::Arredonda(int casas) const { Valor v; v.d_ = d_.rounded(casas); return v; }
+Valor Valor::Trunca(int casas) const { Valor v; v.d_ = d_.truncated(casas); return v; }
 
 Valor Valor::ArredondaPar(int casas) const
 {
-    const Decimal& x = d_->d;
+    const Decimal& x = d_;
     const long manter = long(x.point) + casas;
     if (x.isZero() || manter >= long(x.digits.size()))
         return *this;

@@ -3,8 +3,7 @@
 // read from a field is the decimal it was stored as, so sums, shares and roundings to cents come
 // out as a clerk works them by hand, not as binary fractions.
 #include "platform/core/variant.h"
-
-#include <memory>
+#include "platform/oracle/functions/format_internal.h"
 
 namespace korvel {
 class TField;
@@ -14,11 +13,8 @@ namespace korvel::invoices {
 
 class Valor {
 public:
-    Valor();
+    Valor() = default;
     Valor(int inteiro);
-    ~Valor();
-    Valor(const Valor& outro);
-    Valor& operator=(const Valor& outro);
 
     // Null, an empty field and an absent field count as 0.
     static Valor De(double numero);
@@ -60,8 +56,8 @@ public:
     Valor Trunca(int casas) const;
 
 private:
-    struct Dados;
-    std::unique_ptr<Dados> d_;
+    // Held in place: the item routines make and drop thousands of amounts an invoice.
+    oracle::detail::Decimal d_;
 };
 
 // r2: two places, halves away from zero.

@@ -55,7 +55,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TForm(owner)
     Template_Separator1->setObjectName(QStringLiteral("Template_Separator1"));
     ToolBar1->Place(Template_Separator1);
     B_Novo = AddToolbarButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"));
-    B_Novo->SetGlyph(B_Novo->style()->standardIcon(QStyle::SP_FileIcon));
+    B_Novo->SetGlyph(ui::StandardIcon(B_Novo, QStyle::SP_FileIcon));
     B_Grava = AddToolbarButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"), ToolbarGlyph::Ok);
     Template_Separator2 = new TToolButton(ToolBar1, tbsSeparator);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));

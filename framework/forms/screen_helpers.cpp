@@ -6,6 +6,9 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 namespace korvel::framework {
 
 using namespace korvel::ui;
@@ -40,21 +43,56 @@ void setReadOnly(TControl* c, bool on)
 
 } // namespace
 
+namespace {
+
+enum class Habilitacao { SomenteLeitura, Habilita, Nada };
+
+// What enabling an area does to a control depends only on its class; the chain of casts that
+// tells it is run once per class (the screens enable hundreds of controls at each status change).
+Habilitacao habilitacaoDe(TControl* c)
+{
+    static std::unordered_map<const std::type_info*, Habilitacao> porClasse;
+    const std::type_info* tipo = &typeid(*c);
+    if (auto it = porClasse.find(tipo); it != porClasse.end())
+        return it->second;
+    Habilitacao h = Habilitacao::Nada;
+    if (isA<TEdit, TDBEdit>(c))
+        h = Habilitacao::SomenteLeitura;
+    else if (isA<TCustomEdit>(c))
+        h = Habilitacao::Habilita;
+    else if (isA<TButton, TSpeedButton, TCustomRadioGroup, TCheckBox, TDBCheckBox, TcxDateEdit, TDBDateEdit,
+                 TDBLookupComboBox, TcxDBCurrencyEdit, TcxGrid, TcxDBCheckBox, TcxDBSpinEdit>(c))
+        h = Habilitacao::Habilita;
+    porClasse.emplace(tipo, h);
+    return h;
+}
+
+void habilitaLista(const QList<TControl*>& filhos, bool enable)
+{
+    for (TControl* child : filhos) {
+        if (child->IsWindowed())
+            if (const QList<TControl*> netos = child->ControlList(); !netos.isEmpty())
+                habilitaLista(netos, enable);
+        switch (habilitacaoDe(child)) {
+        case Habilitacao::SomenteLeitura:
+            setReadOnly(child, !enable);
+            break;
+        case Habilitacao::Habilita:
+            child->SetEnabled(enable);
+            break;
+        case Habilitacao::Nada:
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void HabilitaControles(TControl* container, bool enable)
 {
     if (!container)
         return;
-    for (TControl* child : container->ControlList()) {
-        if (child->IsWindowed() && child->ControlCount() > 0)
-            HabilitaControles(child, enable);
-        if (isA<TEdit, TDBEdit>(child))
-            setReadOnly(child, !enable);
-        else if (isA<TCustomEdit>(child))
-            child->SetEnabled(enable);
-        else if (isA<TButton, TSpeedButton, TCustomRadioGroup, TCheckBox, TDBCheckBox, TcxDateEdit, TDBDateEdit,
-                     TDBLookupComboBox, TcxDBCurrencyEdit, TcxGrid, TcxDBCheckBox, TcxDBSpinEdit>(child))
-            child->SetEnabled(enable);
-    }
+    habilitaLista(container->ControlList(), enable);
 }
 
 void HabilitaControlesEdicao(TControl* container, int enable)

@@ -76,7 +76,7 @@ TSpeedButton* AddToolbarButton(TToolBar* bar, const QString& name, const QString
     }
     if (icon != QStyle::SP_CustomBase) {
         b->setIconSize(QSize(16, 16));
-        b->SetGlyph(b->style()->standardIcon(icon));
+        b->SetGlyph(StandardIcon(b, icon));
     }
     return b;
 }

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -21,6 +22,9 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <algorithm>
+#include <climits>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace korvel::ui {
 
@@ -210,15 +214,64 @@ void TControl::SetTabStop(bool on)
         self_->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+namespace {
+
+// A cross cast from QObject to TControl walks the whole class hierarchy each time, and the
+// screens ask it for every child of every container they align or enable. Its answer depends
+// only on the object's dynamic type (no control class has a virtual base, so the TControl part
+// sits at a fixed offset in each type; typeid follows the same vtable as the cast while a control
+// is being built or destroyed): the offset found for the first object of a type serves the rest.
+TControl* controlCast(QObject* o)
+{
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* type = &typeid(*o);
+    auto it = offsets.find(type);
+    if (it == offsets.end()) {
+        TControl* c = dynamic_cast<TControl*>(o);
+        offsets.emplace(type, c ? reinterpret_cast<char*>(c) - reinterpret_cast<char*>(o) : kNone);
+        return c;
+    }
+    return it->second == kNone ? nullptr : reinterpret_cast<TControl*>(reinterpret_cast<char*>(o) + it->second);
+}
+
+} // namespace
+
 TControl* ControlOf(const QObject* o)
 {
     for (; o; o = o->parent()) {
-        if (auto c = dynamic_cast<TControl*>(const_cast<QObject*>(o)))
+        if (auto c = controlCast(const_cast<QObject*>(o)))
             return c;
         if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
             return nullptr;
     }
     return nullptr;
+}
+
+namespace {
+// The icons a style has made, kept as its child so they go with it.
+class IconesDoEstilo : public QObject {
+public:
+    explicit IconesDoEstilo(QStyle* style) : QObject(style) {}
+    QHash<int, QIcon> icones;
+};
+} // namespace
+
+QIcon StandardIcon(const QWidget* widget, QStyle::StandardPixmap which)
+{
+    QStyle* style = widget->style();
+    IconesDoEstilo* feitos = nullptr;
+    for (QObject* filho : style->children())
+        if ((feitos = dynamic_cast<IconesDoEstilo*>(filho)))
+            break;
+    if (!feitos)
+        feitos = new IconesDoEstilo(style);
+    auto it = feitos->icones.constFind(int(which));
+    if (it != feitos->icones.constEnd())
+        return *it;
+    const QIcon icone = style->standardIcon(which);
+    feitos->icones.insert(int(which), icone);
+    return icone;
 }
 
 TControl* TControl::Parent() const
@@ -237,15 +290,17 @@ void setBaseColor(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
-void collectControls(const QObject* o, QList<TControl*>& out)
+// The controls under o, through plain widgets between them; each one found goes to found.
+template <class Found>
+void collectControls(const QObject* o, Found&& found)
 {
     for (QObject* child : o->children()) {
         if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow())
             continue;
-        if (auto c = dynamic_cast<TControl*>(child))
-            out.append(c);
+        if (auto c = controlCast(child))
+            found(c);
         else
-            collectControls(child, out);
+            collectControls(child, found);
     }
 }
 } // namespace
@@ -253,11 +308,16 @@ void collectControls(const QObject* o, QList<TControl*>& out)
 QList<TControl*> TControl::ControlList() const
 {
     QList<TControl*> out;
-    collectControls(self_, out);
+    collectControls(self_, [&out](TControl* c) { out.append(c); });
     return out;
 }
 
-int TControl::ControlCount() const { return int(ControlList().size()); }
+int TControl::ControlCount() const
+{
+    int count = 0;
+    collectControls(self_, [&count](TControl*) { ++count; });
+    return count;
+}
 TControl* TControl::Controls(int index) const { return ControlList().value(index); }
 
 TForm* TControl::Form() const
@@ -336,8 +396,6 @@ void TControl::AlignControls()
 {
     QRect area = self_->contentsRect();
     if (auto* gb = dynamic_cast<QGroupBox*>(self_)) {
-        QStyleOptionGroupBox opt;
-        opt.initFrom(gb);
         area = area.adjusted(2, gb->fontMetrics().height() + 2, -2, -2);
     }
     const QList<TControl*> children = ControlList();

@@ -13,12 +13,14 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -162,6 +164,11 @@ private:
 // The control of a widget: the widget itself or the nearest enclosing control (an editor's inner
 // line edit belongs to the editor).
 TControl* ControlOf(const QObject* widget);
+
+// The widget's style's own icon. A style gives the same icon every time it is asked, and making
+// it (reading its images of each size) costs more than the rest of a toolbar button, so each
+// style makes each icon once; a widget with another style gets that style's icon.
+QIcon StandardIcon(const QWidget* widget, QStyle::StandardPixmap which);
 
 #define KORVEL_CONTROL_CLASS(Name) \
 public: \

@@ -44,7 +44,15 @@ korvel::TField* TcxGridDBDataController::ItemField(int item) const
     TcxGridColumn* col = view_->Columns(item);
     if (!ds || !col || col->FieldName().isEmpty())
         return nullptr;
-    return ds->FindField(col->FieldName());
+    // A field list's revision belongs to that list of that dataset alone, and its fields live
+    // while it is current: the field a name found under it is the one the name finds.
+    if (size_t(item) >= achados_.size())
+        achados_.resize(size_t(item) + 1);
+    Achado& a = achados_[size_t(item)];
+    const QString nome = col->FieldName();
+    if (a.revisao != ds->FieldsRevision() || a.nome != nome)
+        a = {ds->FieldsRevision(), nome, ds->FindField(nome)};
+    return a.campo;
 }
 
 bool TcxGridDBDataController::needsEveryRecord() const

@@ -6,6 +6,7 @@
 #include "platform/ui/cxgrid.h"
 
 #include <memory>
+#include <vector>
 
 namespace korvel {
 class TDataSet;
@@ -63,6 +64,13 @@ private:
     bool editRecord(int record);
     bool needsEveryRecord() const;
     mutable int shown_ = 0;   // the records the view was last told of
+    // Each column's field as its name last found it, in the field list of that revision.
+    struct Achado {
+        quint64 revisao = 0;
+        QString nome;
+        korvel::TField* campo = nullptr;
+    };
+    mutable std::vector<Achado> achados_;
     QString keyFieldNames_;
     QString detailKeyFieldNames_;
     QString masterKeyFieldNames_;

@@ -91,6 +91,7 @@ void TDBControlBinding::SetDataSource(TDataSource* source)
 void TDBControlBinding::SetDataField(const QString& name)
 {
     dataField_ = name;
+    revisaoAchado_ = 0;
     reload();
 }
 
@@ -99,7 +100,13 @@ TField* TDBControlBinding::Field() const
     TDataSet* ds = link_->DataSet();
     if (!ds || !ds->Active() || dataField_.isEmpty() || !link_->Active())
         return nullptr;
-    return ds->FindField(dataField_);
+    // A field list's revision belongs to that list of that dataset alone, and its fields live
+    // while it is current: the field found under it is the one the name finds.
+    if (revisaoAchado_ != ds->FieldsRevision()) {
+        achado_ = ds->FindField(dataField_);
+        revisaoAchado_ = ds->FieldsRevision();
+    }
+    return achado_;
 }
 
 void TDBControlBinding::reload()

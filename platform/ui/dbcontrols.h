@@ -74,6 +74,9 @@ QString FieldDisplayText(korvel::TDataSet* ds, int row, korvel::TField* field);
     TControl* control_;
     std::unique_ptr<FieldLink> link_;
     QString dataField_;
+    // The field the name found, and the field list it was found in (0: none yet).
+    mutable korvel::TField* achado_ = nullptr;
+    mutable quint64 revisaoAchado_ = 0;
     bool modified_ = false;
     bool loading_ = false;
     bool enteringEdit_ = false;

@@ -31,20 +31,28 @@ QString semMnemonico(QString text)
     return text;
 }
 
+// A line in a font at a resolution. Fonts equal as fonts are the ones the font cache gives the
+// same engine, so they measure alike.
+struct Medida {
+    QFont fonte;
+    qreal dpi;
+    QString linha;
+    bool operator==(const Medida& o) const { return dpi == o.dpi && linha == o.linha && fonte == o.fonte; }
+};
+size_t qHash(const Medida& m, size_t seed = 0) { return qHashMulti(seed, m.fonte, m.dpi, m.linha); }
+
 // The width of a line in a font: the same text in the same font at the same resolution always
 // measures the same, so each is measured once for the session.
 int larguraLinha(const QWidget* w, const QString& line)
 {
-    static QHash<QString, int> medidas;
-    const QFont& fonte = w->font();
+    static QHash<Medida, int> medidas;
     const QScreen* tela = QGuiApplication::primaryScreen();
-    const QString chave = fonte.toString() + QLatin1Char('\x1f') + QString::number(tela ? tela->logicalDotsPerInchY() : 0.0)
-                          + QLatin1Char('\x1f') + line;
+    Medida chave{w->font(), tela ? tela->logicalDotsPerInchY() : 0.0, line};
     auto it = medidas.constFind(chave);
     if (it != medidas.constEnd())
         return *it;
     const int largura = w->fontMetrics().horizontalAdvance(line);
-    medidas.insert(chave, largura);
+    medidas.insert(std::move(chave), largura);
     return largura;
 }
 
@@ -107,7 +115,7 @@ int larguraBotao(const QAbstractButton* b)
 // The control whose own widget this is (not a part inside another control).
 const TControl* controleProprio(const QWidget* w)
 {
-    const auto* c = dynamic_cast<const TControl*>(w);
+    const TControl* c = ControlOf(w);
     return c && c->Widget() == w ? c : nullptr;
 }
 
@@ -117,13 +125,14 @@ bool alinhado(const QWidget* w)
     return c && c->Align() != alNone;
 }
 
-// The form the widget belongs to (a form owned by another one is a form of its own).
-const QWidget* formaDe(const QWidget* w)
+// Whether the children of a container of the form belong to the form: those of the form itself
+// when it is a form, those of any other container but a form (a form owned by another one is a
+// form of its own). Told from the container alone, as the walks below reach only containers of
+// the form.
+bool filhosDaForma(const QWidget* container, const QWidget* form)
 {
-    for (const QObject* p = w->parent(); p; p = p->parent())
-        if (qobject_cast<const TForm*>(p))
-            return static_cast<const QWidget*>(p);
-    return nullptr;
+    const bool forma = qobject_cast<const TForm*>(container) != nullptr;
+    return container == form ? forma : !forma;
 }
 
 // Grows one container's controls to their texts; true when a control now ends past the
@@ -187,9 +196,10 @@ bool ajustaFilhos(QWidget* parent)
 
 void ajusta(QWidget* container, const QWidget* form)
 {
-    for (QObject* o : container->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && formaDe(w) == form)
-            ajusta(w, form);
+    if (filhosDaForma(container, form))
+        for (QObject* o : container->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+                ajusta(w, form);
     if (!ajustaFilhos(container) || container == form || alinhado(container))
         return;
     // A box whose controls grew past its edge grows with them.
@@ -290,9 +300,11 @@ private:
 // Panels that span their window and hold a line of placed controls scroll when they must.
 void preparaRolagem(QWidget* container, const QWidget* form)
 {
+    if (!filhosDaForma(container, form))
+        return;
     for (QObject* o : container->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || formaDe(w) != form)
+        if (!w || w->isWindow())
             continue;
         preparaRolagem(w, form);
         auto* panel = dynamic_cast<TPanel*>(w);

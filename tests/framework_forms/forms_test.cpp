@@ -311,6 +311,53 @@ TEST_F(BaseForms, HabilitaControlesWalksContainersAndHabilitaControlesEdicaoTrea
     EXPECT_TRUE(ok->isEnabled());
 }
 
+// Classes of the screens' own: a descendant is treated as the class it comes from, and a push
+// button that is a control but no TButton is left alone, as a QPushButton-looking widget must be.
+struct EditDaTela : TEdit {
+    using TEdit::TEdit;
+};
+struct MemoDaTela : TMemo {
+    using TMemo::TMemo;
+};
+struct BotaoDaTela : TButton {
+    using TButton::TButton;
+};
+struct PainelDaTela : TPanel {
+    using TPanel::TPanel;
+};
+struct BotaoAlheio : QPushButton, TControl {
+    explicit BotaoAlheio(QWidget* p) : QPushButton(p), TControl(this) {}
+    const char* ClassName() const override { return "BotaoAlheio"; }
+};
+
+TEST_F(BaseForms, HabilitaControlesTreatsEachClassAsTheClassItComesFrom)
+{
+    TForm f;
+    auto* area = new TPanel(&f);
+    auto* edit = new TEdit(area);
+    auto* editTela = new EditDaTela(area);
+    auto* memoTela = new MemoDaTela(area);
+    auto* botao = new TButton(area);
+    auto* painel = new PainelDaTela(area);
+    auto* botaoTela = new BotaoDaTela(painel);
+    auto* alheio = new BotaoAlheio(area);
+    // Twice each way: the second pass decides from what the first learnt of each class.
+    for (int vez = 0; vez < 2; ++vez) {
+        for (const bool liga : {false, true}) {
+            HabilitaControles(area, liga);
+            EXPECT_EQ(edit->ReadOnly(), !liga) << vez;
+            EXPECT_TRUE(edit->isEnabled()) << "an edit is made read-only, not disabled";
+            EXPECT_EQ(editTela->ReadOnly(), !liga) << vez;
+            EXPECT_TRUE(editTela->isEnabled());
+            EXPECT_EQ(memoTela->isEnabled(), liga) << vez;
+            EXPECT_EQ(botao->isEnabled(), liga) << vez;
+            EXPECT_EQ(botaoTela->isEnabled(), liga) << "inside a panel of the screen's own class";
+            EXPECT_TRUE(painel->isEnabled()) << "a panel is only walked through";
+            EXPECT_TRUE(alheio->isEnabled()) << "no class of the list";
+        }
+    }
+}
+
 TEST_F(BaseForms, ReorganizaBotoesToolBarLaysButtonsOutByTagAndSkipsHiddenOnes)
 {
     TForm f;

@@ -712,6 +712,41 @@ TEST_F(CustoItem, KeptDifalLookupsReadTheRowsAsTheyAreNowAndBindEachValueAsItsOw
     EXPECT_TRUE(mantidas.abre(dobro, {{QStringLiteral("Q"), Variant()}})->Fields(0)->IsNull());
 }
 
+// A kept text bound with its names in another order, with some of them, or with a name it does
+// not have: each value goes to its own parameter, an unbound one keeps its last value, and an
+// unknown name is refused as on a new query.
+TEST_F(CustoItem, AKeptLookupBindsEachValueToTheParameterOfItsName)
+{
+    detalhe::ConsultasMantidas mantidas;
+    const QStringList texto{QStringLiteral("SELECT :A * 10 + :B V"), QStringLiteral("  FROM DUAL")};
+    struct Passo {
+        detalhe::Valores valores;
+        double esperado;  // -1: refused
+    };
+    const Passo passos[] = {
+        {{{QStringLiteral("A"), Variant(1)}, {QStringLiteral("B"), Variant(2)}}, 12},
+        {{{QStringLiteral("B"), Variant(3)}, {QStringLiteral("A"), Variant(4)}}, 43},
+        {{{QStringLiteral("A"), Variant(5)}}, 53},
+        {{{QStringLiteral("C"), Variant(1)}}, -1},
+        {{{QStringLiteral("b"), Variant(7)}, {QStringLiteral("a"), Variant(6)}}, 67},
+        {{{QStringLiteral("A"), Variant(2)}, {QStringLiteral("B"), Variant(1)}}, 21},
+    };
+    int n = 0;
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(n++);
+        if (p.esperado < 0) {
+            EXPECT_THROW(mantidas.abre(texto, p.valores), Exception);
+            continue;
+        }
+        EXPECT_EQ(mantidas.abre(texto, p.valores)->Fields(0)->AsFloat(), p.esperado);
+    }
+    // The same text given as one line is the same lookup.
+    EXPECT_EQ(mantidas.abre({texto.join(QLatin1Char('\n'))}, {{QStringLiteral("A"), Variant(3)}, {QStringLiteral("B"), Variant(3)}})
+                  ->Fields(0)
+                  ->AsFloat(),
+              33.0);
+}
+
 // A code lookup fixed for a refresh of the items' costs is read once per refresh and value,
 // again by the next refresh, and afresh at every use outside a refresh.
 TEST_F(CustoItem, CodeLookupsFixedForARefreshAreReadAgainByTheNextOneAndAlwaysOutsideOne)

@@ -140,6 +140,59 @@ TEST_F(DataControls, AnEditShowsItsFieldAndTypingThenLeavingWritesIt)
     EXPECT_EQ(stored("SELECT SERIE || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "U2/322");
 }
 
+// The field a bound edit shows is the one its name finds now: after the query is reopened on
+// other columns, after the edit is given another field name or another data source, and once
+// the name finds no field at all.
+TEST_F(DataControls, ABoundEditFindsItsFieldAgainWhenTheColumnsOrTheSourceChange)
+{
+    TForm f;
+    auto* e = new TDBEdit(&f);
+    e->SetDataSource(&DS_Nota);
+    e->SetDataField(QStringLiteral("SERIE"));
+    Q_Nota.Open();
+    TQuery outra(nullptr);
+    outra.SetDatabaseName(QStringLiteral("Data_Base"));
+    outra.SQL().Add(QStringLiteral("SELECT 'Z9' SERIE FROM DUAL"));
+    TDataSource dsOutra(nullptr);
+    dsOutra.SetDataSet(&outra);
+    outra.Open();
+    struct Passo {
+        const char* sql;    // the query reopened on this text, when given
+        const char* campo;  // the edit given this field name, when given
+        TDataSource* fonte; // the edit moved to this source, when given
+        const char* texto;
+        bool temCampo;
+    };
+    const Passo passos[] = {
+        {nullptr, nullptr, nullptr, "1", true},
+        {"SELECT N.NOTA_ENTRADA, 'X' || N.SERIE SERIE FROM KORVEL_MAT.NOTA_ENTRADA N ORDER BY N.SEQUENCIAL_NOTA_ENTRADA", nullptr, nullptr, "X1", true},
+        {nullptr, "NOTA_ENTRADA", nullptr, "100", true},
+        {"SELECT N.SERIE FROM KORVEL_MAT.NOTA_ENTRADA N ORDER BY N.SEQUENCIAL_NOTA_ENTRADA", nullptr, nullptr, "", false},
+        {nullptr, "SERIE", nullptr, "1", true},
+        {nullptr, nullptr, &dsOutra, "Z9", true},
+        {nullptr, nullptr, &DS_Nota, "1", true},
+    };
+    int n = 0;
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(n++);
+        if (p.sql) {
+            Q_Nota.Close();
+            Q_Nota.SQL().Clear();
+            Q_Nota.SQL().Add(QString::fromLatin1(p.sql));
+            Q_Nota.Open();
+        }
+        if (p.campo)
+            e->SetDataField(QString::fromLatin1(p.campo));
+        if (p.fonte)
+            e->SetDataSource(p.fonte);
+        EXPECT_EQ(e->Field() != nullptr, p.temCampo);
+        if (p.temCampo) {
+            EXPECT_EQ(e->Field(), e->Field()->DataSet()->FindField(e->DataField()));
+        }
+        EXPECT_EQ(e->Text(), QString::fromLatin1(p.texto));
+    }
+}
+
 TEST_F(DataControls, ANewMaskOnABoundEditIsNoTypedChange)
 {
     Q_Nota.Open();

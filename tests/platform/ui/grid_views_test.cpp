@@ -212,6 +212,33 @@ TEST_F(GridViews, AGridBuiltOffTheScreenShowsItsColumnsAsSetAndOnTheScreenEachCh
     EXPECT_EQ(shown(grid), (QStringList{"12|5002|2,5", "11|5001|10", "21|7007|30"}));
 }
 
+// A column shows the field its name finds now: after the query is reopened on other columns
+// and after the column is given another field name.
+TEST_F(GridViews, AColumnShowsTheFieldItsNameFindsNow)
+{
+    TForm f;
+    f.resize(360, 160);
+    auto* grid = new TcxGrid(&f);
+    grid->SetBounds(4, 4, 350, 150);
+    TcxGridDBTableView view(&f, "view_Itens");
+    view.DataController()->SetDataSource(&DS_Item);
+    Q_Item.Open();
+    grid->SetView(&view);
+    col(view, "SEQUENCIAL_ITEM_ENTRADA", "Item");
+    TcxGridColumn* material = col(view, "CODIGO_MATERIAL", "Material");
+    showActive(&f);
+    EXPECT_EQ(shown(grid), (QStringList{"11|5001", "12|5002", "21|7007"}));
+    Q_Item.Close();
+    Q_Item.SQL().Clear();
+    Q_Item.SQL().Add("SELECT I.QUANTIDADE, I.CODIGO_MATERIAL + 1000 CODIGO_MATERIAL, I.SEQUENCIAL_ITEM_ENTRADA"
+                     " FROM KORVEL_MAT.ITEM_ENTRADA I ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
+    Q_Item.Open();
+    EXPECT_EQ(shown(grid), (QStringList{"11|6001", "12|6002", "21|8007"}));
+    material->SetFieldName("QUANTIDADE");
+    EXPECT_EQ(shown(grid), (QStringList{"11|10", "12|2,5", "21|1"}));
+    EXPECT_EQ(view.DataController()->ItemField(1), Q_Item.FindField("QUANTIDADE"));
+}
+
 TEST_F(GridViews, AColumnWidenedByTheCodeIsWidenedOnTheScreenAndADraggedOneStays)
 {
     Q_Nota.Open();

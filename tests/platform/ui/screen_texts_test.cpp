@@ -85,6 +85,51 @@ TEST_F(ScreenTexts, ShownFormGrowsEveryControlToItsTextAndMovesTheLineAlong)
     EXPECT_EQ(l.localiza->geometry(), fim);
 }
 
+TEST_F(ScreenTexts, ATextIsMeasuredInTheFontItHasNow)
+{
+    TForm form;
+    auto* l = new TLabel(&form);
+    l->SetCaption(QStringLiteral("Categoria de entrada"));
+    const QString texto = l->text();
+    const int normal = TextWidthNeeded(l);
+    const int medidaNormal = l->fontMetrics().horizontalAdvance(texto);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    l->setFont(f);
+    ASSERT_NE(l->fontMetrics().horizontalAdvance(texto), medidaNormal);
+    EXPECT_EQ(TextWidthNeeded(l) - normal, l->fontMetrics().horizontalAdvance(texto) - medidaNormal);
+    l->setFont(QFont());
+    EXPECT_EQ(TextWidthNeeded(l) - normal, l->fontMetrics().horizontalAdvance(texto) - medidaNormal);
+}
+
+TEST_F(ScreenTexts, FittingAFormLeavesTheControlsOfAFormInsideItAlone)
+{
+    TForm form;
+    form.SetClientSize(600, 200);
+    auto* painel = new TPanel(&form);
+    painel->SetBounds(0, 0, 600, 200);
+    auto* propria = new TCheckBox(painel);
+    auto* dentro = new TForm(painel);
+    dentro->setWindowFlags(Qt::Widget);
+    dentro->setGeometry(0, 100, 600, 100);
+    auto* painelDentro = new TPanel(dentro);
+    painelDentro->SetBounds(0, 0, 600, 100);
+    auto* alheia = new TCheckBox(painelDentro);
+    auto* solto = new QWidget(&form);
+    auto* semForma = new TCheckBox(solto);
+    for (TCheckBox* c : {propria, alheia, semForma}) {
+        c->SetCaption(QStringLiteral("Divergências de recebimento"));
+        c->SetBounds(8, 8, 40, 20);
+    }
+    FitTexts(&form);
+    EXPECT_EQ(propria->width(), TextWidthNeeded(propria));
+    EXPECT_EQ(semForma->width(), TextWidthNeeded(semForma)) << "a plain widget is walked through";
+    EXPECT_EQ(alheia->width(), 40) << "the inner form fits its own controls";
+    FitTexts(dentro);
+    EXPECT_EQ(alheia->width(), TextWidthNeeded(alheia));
+}
+
 TEST_F(ScreenTexts, TheCheckCatchesATextWiderThanItsControl)
 {
     // The measure itself: a box too narrow for its caption is reported by name.

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
+#include <QProxyStyle>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -70,6 +71,86 @@ struct Entry : TForm {
     }
 };
 
+
+// Controls whose control part sits at different places in the object: after a plain panel, a
+// class with another base before its control part, and a widget of the same Qt class that is no
+// control at all (its children count for the container).
+struct OutraBase {
+    virtual ~OutraBase() = default;
+    long long marca = 7;
+};
+struct Deslocado : QWidget, OutraBase, TControl {
+    explicit Deslocado(QWidget* p) : QWidget(p), TControl(this) {}
+    const char* ClassName() const override { return "Deslocado"; }
+};
+struct SemControle : QWidget {
+    using QWidget::QWidget;
+};
+
+TEST_F(PlatformUi, ControlListFindsEachControlWhereverItsControlPartSits)
+{
+    TForm f;
+    auto* area = new TPanel(&f);
+    auto* p1 = new TPanel(area);
+    auto* d1 = new Deslocado(area);
+    auto* meio = new SemControle(area);
+    auto* dentro = new TPanel(meio);
+    auto* d2 = new Deslocado(meio);
+    auto* p2 = new TPanel(area);
+    auto* solto = new QWidget(area);
+    new TEdit(solto);
+    auto* e = new TEdit(area);
+    // Asked twice: the second answer comes from what the first learnt about each class.
+    for (int vez = 0; vez < 2; ++vez) {
+        const QList<TControl*> lista = area->ControlList();
+        const QList<TControl*> esperada{p1, d1, dentro, d2, p2, lista.value(5), e};
+        ASSERT_EQ(lista.size(), 7) << vez;
+        EXPECT_EQ(lista, esperada) << vez;
+        EXPECT_EQ(lista.value(5)->Widget()->parentWidget(), solto) << vez;
+        EXPECT_EQ(area->ControlCount(), 7) << vez;
+        EXPECT_EQ(area->Controls(3), d2) << vez;
+        EXPECT_EQ(d2->Parent(), area) << "a plain widget between is passed through";
+        EXPECT_EQ(ControlOf(meio), area);
+        EXPECT_EQ(ControlOf(d1->Widget()), d1);
+    }
+}
+
+// A style that draws its icons in one colour and counts how often it is asked for one.
+struct EstiloDeCor : QProxyStyle {
+    explicit EstiloDeCor(QColor c) : cor(c) {}
+    QIcon standardIcon(StandardPixmap, const QStyleOption* = nullptr, const QWidget* = nullptr) const override
+    {
+        ++pedidos;
+        QPixmap p(16, 16);
+        p.fill(cor);
+        return QIcon(p);
+    }
+    QColor cor;
+    mutable int pedidos = 0;
+};
+
+QColor corDoIcone(const QIcon& icone) { return icone.pixmap(16, 16).toImage().pixelColor(8, 8); }
+
+TEST_F(PlatformUi, StandardIconIsThatOfTheWidgetsStyleAsItIsNow)
+{
+    TForm f;
+    auto* botao = new TSpeedButton(&f);
+    auto* vermelho = new EstiloDeCor(Qt::red);
+    botao->setStyle(vermelho);
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::red));
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::red));
+    EXPECT_EQ(vermelho->pedidos, 1) << "the style makes the icon once";
+    // Another style, even one made where the first one was, gives its own icon.
+    botao->setStyle(nullptr);
+    delete vermelho;
+    auto* azul = new EstiloDeCor(Qt::blue);
+    botao->setStyle(azul);
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_FileIcon)), QColor(Qt::blue));
+    EXPECT_EQ(corDoIcone(StandardIcon(botao, QStyle::SP_DialogCloseButton)), QColor(Qt::blue));
+    EXPECT_EQ(azul->pedidos, 2) << "each icon of the style is its own";
+    botao->setStyle(nullptr);
+    delete azul;
+}
 
 TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
 {
