@@ -189,6 +189,24 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
     return false;
 }
 
+// Whether a column reference, as written, reads a NUMBER column of a base table: the first source
+// in sight that has the column under the name written, as the reference was resolved.
+bool Emitter::storedNumberColumn(const Expr& e, const Emitted& v, Scope* scope) const
+{
+    if (e.k != Expr::K::Column || !e.dbLink.isEmpty() || e.parts.size() > 2 || v.type.type != ColumnType::Number) return false;
+    for (Scope* s = scope; s; s = s->parent) {
+        for (const auto& src : s->sources) {
+            if (e.parts.size() == 2 && src.alias.compare(e.parts[0], Qt::CaseInsensitive) != 0) continue;
+            for (const auto& c : src.cols) {
+                if (c.hidden || !namesMatch(c.name, e.parts.last())) continue;
+                return src.stored && c.type.type == ColumnType::Number && v.sql == quoteId(src.alias) + QLatin1Char('.') + quoteId(c.name);
+            }
+            if (e.parts.size() == 2) return false;
+        }
+    }
+    return false;
+}
+
 Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
 {
     const QStringList& p = e.parts;
@@ -334,6 +352,12 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         for (size_t i = name == QLatin1String("NVL2") ? 1 : 0; i < args.size(); ++i) results.push_back(args[i].type);
         type.size = widestText(type, results);
     }
+    // NVL of a base table's NUMBER column and a number literal is SQLite's own IFNULL, run inside
+    // the statement instead of a call per row: such a column holds a number or Null, never the
+    // empty text NVL also replaces (empty binds, '' and empty function results are written as Null).
+    if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
+        && storedNumberColumn(*e.args[0], args[0], scope))
+        return {QStringLiteral("IFNULL(%1, %2)").arg(args[0].sql, args[1].sql), type};
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))
         type.size = args.empty() ? 0 : args[0].type.size;
