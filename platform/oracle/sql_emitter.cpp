@@ -352,11 +352,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         for (size_t i = name == QLatin1String("NVL2") ? 1 : 0; i < args.size(); ++i) results.push_back(args[i].type);
         type.size = widestText(type, results);
     }
-    // NVL of a base table's NUMBER column and a number literal is SQLite's own IFNULL, run inside
-    // the statement instead of a call per row: such a column holds a number or Null, never the
-    // empty text NVL also replaces (empty binds, '' and empty function results are written as Null).
+    // NVL of a bind or of a base table's NUMBER column and a number literal is SQLite's own
+    // IFNULL, run inside the statement instead of a call per row: an empty text or blob is bound
+    // as Null, and such a column holds a number or Null (empty binds, '' and empty function
+    // results are written as Null), so neither has the empty value NVL also replaces.
+    static const QRegularExpression bareBind(QStringLiteral("^\\?[0-9]+$"));
     if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
-        && storedNumberColumn(*e.args[0], args[0], scope))
+        && ((e.args[0]->k == Expr::K::Bind && bareBind.match(args[0].sql).hasMatch()) || storedNumberColumn(*e.args[0], args[0], scope)))
         return {QStringLiteral("IFNULL(%1, %2)").arg(args[0].sql, args[1].sql), type};
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))

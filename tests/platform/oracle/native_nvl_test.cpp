@@ -111,3 +111,31 @@ TEST_F(NativeNvl, FollowsATableThatBecomesAView)
     EXPECT_EQ(rows(sql), (QStringList{QStringLiteral("1|2,5"), QStringLiteral("2|0"), QStringLiteral("3|6")}));
     EXPECT_FALSE(s->prepare(sql)->translatedSql().contains(QLatin1String("IFNULL(")));
 }
+
+// A bind is never the empty text or blob NVL replaces: those are bound as Null.
+TEST_F(NativeNvl, ABindOfEachKindGivesWhatTheCallGave)
+{
+    const QString select = QStringLiteral("SELECT NVL(:B, 0), NVL(:B, 1.5) FROM DUAL");
+    const QString update = QStringLiteral("UPDATE KORVEL_MAT.VALOR SET PRECO = NVL(:B, 0.5), LIVRE = NVL(:B, -1) + 1 WHERE ID = 2");
+    EXPECT_EQ(s->prepare(select)->translatedSql().count(QStringLiteral("IFNULL(")), 2);
+    EXPECT_EQ(s->prepare(update)->translatedSql().count(QStringLiteral("IFNULL(")), 1);
+    const struct {
+        const char* what;
+        Variant bind;
+        QString selected, updated;
+    } cases[] = {
+        {"Null", Variant(), QStringLiteral("0|1,5"), QStringLiteral("0,5|0")},
+        {"empty text", Variant(QString()), QStringLiteral("0|1,5"), QStringLiteral("0,5|0")},
+        {"empty blob", Variant(QByteArray()), QStringLiteral("0|1,5"), QStringLiteral("0,5|0")},
+        {"a number as text", Variant(QStringLiteral("7")), QStringLiteral("7|7"), QStringLiteral("7|8")},
+        {"a whole number", Variant(qint64(3)), QStringLiteral("3|3"), QStringLiteral("3|4")},
+        {"a fraction", Variant(2.125), QStringLiteral("2,125|2,125"), QStringLiteral("2,125|3,125")},
+        {"zero", Variant(qint64(0)), QStringLiteral("0|0"), QStringLiteral("0|1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rows(select, {{QStringLiteral("B"), c.bind}}), QStringList{c.selected});
+        s->execute(update, {{QStringLiteral("B"), c.bind}});
+        EXPECT_EQ(rows(QStringLiteral("SELECT PRECO, LIVRE FROM KORVEL_MAT.VALOR WHERE ID = 2")), QStringList{c.updated});
+    }
+}
