@@ -341,7 +341,8 @@ private:
     Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
-    bool storedNumberColumn(const Expr& e, const Emitted& v, Scope* scope) const;
+    const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
+    bool shortText(const Expr& x, const Emitted& v, Scope* scope);
     const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());
 
     // ---- statements

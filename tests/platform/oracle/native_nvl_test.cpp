@@ -76,8 +76,9 @@ TEST_F(NativeNvl, GivesTheRowsOfTheCallItReplaces)
          " FROM KORVEL_MAT.VALOR V ORDER BY V.ID",
          {"1|2", "2|0", "3|0", "4|0"}, 2},
         {"a text or date column, a text second value keep the call",
-         "SELECT ID, NVL(TEXTO, 0), NVL(PRECO, '7'), NVL(DATA, SYSDATE) - NVL(DATA, SYSDATE) FROM KORVEL_MAT.VALOR ORDER BY ID",
-         {"1|5|2,5|0", "2|0|7|0", "3|0|7|0", "4|x|0,001|0"}, 0},
+         "SELECT ID, NVL(TEXTO, 0), NVL(PRECO, '7'), TO_CHAR(NVL(DATA, TO_DATE('03/04/2025', 'DD/MM/YYYY')), 'DD/MM/YYYY')"
+         " FROM KORVEL_MAT.VALOR ORDER BY ID",
+         {"1|5|2,5|01/02/2026", "2|0|7|03/04/2025", "3|0|7|03/04/2025", "4|x|0,001|03/04/2025"}, 0},
         {"a column of a view, of an inline view, and a name the inner view takes from the table",
          "SELECT W.ID, NVL(W.DOBRO, 0), NVL(Q.P, 0), (SELECT NVL(PRECO, 0) FROM KORVEL_MAT.V_VALOR X WHERE X.ID = W.ID)"
          " FROM KORVEL_MAT.V_VALOR W, (SELECT ID, PRECO P FROM KORVEL_MAT.VALOR) Q WHERE Q.ID = W.ID ORDER BY W.ID",
@@ -137,5 +138,39 @@ TEST_F(NativeNvl, ABindOfEachKindGivesWhatTheCallGave)
         EXPECT_EQ(rows(select, {{QStringLiteral("B"), c.bind}}), QStringList{c.selected});
         s->execute(update, {{QStringLiteral("B"), c.bind}});
         EXPECT_EQ(rows(QStringLiteral("SELECT PRECO, LIVRE FROM KORVEL_MAT.VALOR WHERE ID = 2")), QStringList{c.updated});
+    }
+}
+
+// A chain of || with a text literal, whose other operands are each a short text or Null, is
+// SQLite's own ||; any other keeps the call, which writes numbers by the session's NLS.
+TEST_F(NativeNvl, ConcatenationGivesTheTextOfTheCallItReplaces)
+{
+    // A text that begins with a byte order mark keeps it, inside the result as at its start.
+    const QString bom(QChar(0xFEFF));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.VALOR VALUES (5, 1, 2, 3, :T, NULL)"), {{QStringLiteral("T"), Variant(bom + QString::fromUtf8("ção"))}});
+    const std::vector<Case> cases = {
+        {"text columns, literals and TO_CHAR of a number and of a date",
+         "SELECT ID, 'Pedido: ' || TEXTO || ' - ' || TO_CHAR(ID, 'FM0009') || TO_CHAR(DATA, ' DD/MM/YYYY') FROM KORVEL_MAT.VALOR ORDER BY ID",
+         {"1|Pedido: 5 - 0001 01/02/2026", "2|Pedido:  - 0002", "3|Pedido:  - 0003", "4|Pedido: x - 0004", "5|Pedido: " + bom + QString::fromUtf8("ção - 0005")}, 1},
+        {"no literal: Null when every operand is",
+         "SELECT ID, TEXTO || TEXTO, '' || TEXTO FROM KORVEL_MAT.VALOR WHERE ID < 5 ORDER BY ID",
+         {"1|55|5", "2|<null>|<null>", "3|<null>|<null>", "4|xx|x"}, 0},
+        {"a number column, a date column, a bind and TO_CHAR of a text keep the call",
+         "SELECT ID, 'p ' || PRECO, 'd ' || NVL(DATA, TO_DATE('03/04/2025', 'DD/MM/YYYY')), 'b ' || :Q, 't ' || TO_CHAR(TEXTO)"
+         " FROM KORVEL_MAT.VALOR WHERE ID IN (1, 2) ORDER BY ID",
+         {"1|p 2,5|d 01/02/2026|b 2,5|t 5", "2|p |d 03/04/2025|b 2,5|t "}, 0},
+        {"a column of a view keeps the call",
+         "SELECT ID, 'v ' || PRECO FROM KORVEL_MAT.V_VALOR WHERE ID IN (1, 4) ORDER BY ID",
+         {"1|v 5", "4|v x"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString sql = QString::fromUtf8(c.sql);
+        std::vector<std::pair<QString, Variant>> binds;
+        if (sql.contains(QLatin1String(":Q"))) binds.push_back({QStringLiteral("Q"), Variant(2.5)});
+        EXPECT_EQ(rows(sql, binds), c.rows);
+        const QString emitted = s->prepare(sql)->translatedSql();
+        EXPECT_EQ(emitted.count(QStringLiteral(" || ")) > 0 ? 1 : 0, c.native) << emitted.toStdString();
+        EXPECT_EQ(emitted.contains(QLatin1String("ORA_CONCAT(")), c.native == 0) << emitted.toStdString();
     }
 }
