@@ -57,7 +57,7 @@ struct Source {
     bool isTable = false;
     bool outerMarked = false;   // appears with (+) somewhere
     bool nullable = false;      // an outer join may give its columns Null (the optional side)
-    bool stored = false;        // a base table's own rows, written only through translated DML
+    bool stored = false;        // a base table of the main database: written only through translated DML
 };
 
 struct Scope {
@@ -172,7 +172,7 @@ private:
         s.schema = t.schema;
         s.table = t.name;
         s.isTable = true;
-        s.stored = t.kind == TableMeta::Kind::Table;
+        s.stored = t.kind == TableMeta::Kind::Table && t.dbAlias == QLatin1String("main");
         for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
         return s;
     }
