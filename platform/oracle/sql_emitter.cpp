@@ -189,6 +189,47 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
     return false;
 }
 
+// The base table column a column reference, as written, reads: the first source in sight that
+// has the column under the name written, as the reference was resolved; none for any other.
+const SourceCol* Emitter::storedColumn(const Expr& e, const Emitted& v, Scope* scope) const
+{
+    if (e.k != Expr::K::Column || !e.dbLink.isEmpty() || e.parts.size() > 2) return nullptr;
+    for (Scope* s = scope; s; s = s->parent) {
+        for (const auto& src : s->sources) {
+            if (e.parts.size() == 2 && src.alias.compare(e.parts[0], Qt::CaseInsensitive) != 0) continue;
+            for (const auto& c : src.cols) {
+                if (c.hidden || !namesMatch(c.name, e.parts.last())) continue;
+                const bool same = src.stored && c.type.type == v.type.type && v.sql == quoteId(src.alias) + QLatin1Char('.') + quoteId(c.name);
+                return same ? &c : nullptr;
+            }
+            if (e.parts.size() == 2) return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether an operand of || is certainly a text of a bounded length or Null, written as SQLite
+// writes it: a base table's VARCHAR2 column (its affinity keeps text) or TO_CHAR of a number or a
+// date column of one, with a literal format.
+bool Emitter::shortText(const Expr& x, const Emitted& v, Scope* scope)
+{
+    auto stored = [&](const Expr& c) -> const SourceCol* {
+        if (c.k != Expr::K::Column || c.parts.size() > 2) return nullptr;
+        Emitted found;
+        if (!findColumn(scope, c.parts.size() == 2 ? c.parts[0] : QString(), c.parts.last(), found)) return nullptr;
+        return storedColumn(c, found, scope);
+    };
+    if (x.k == Expr::K::Column) {
+        const SourceCol* c = storedColumn(x, v, scope);
+        return c && c->type.type == ColumnType::Text && c->type.size > 0;
+    }
+    if (x.k != Expr::K::Func || x.parts.size() != 1 || x.text != QLatin1String("TO_CHAR") || x.over || x.args.empty() || x.args.size() > 2) return false;
+    if (!v.sql.startsWith(QLatin1String("TO_CHAR(")) && !v.sql.startsWith(QLatin1String("ORA_TO_CHAR_DATE("))) return false;
+    if (x.args.size() == 2 && (x.args[1]->k != Expr::K::String || x.args[1]->text.isEmpty())) return false;
+    const SourceCol* c = stored(*x.args[0]);
+    return c && (c->type.type == ColumnType::Number || c->type.type == ColumnType::Date);
+}
+
 Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
 {
     const QStringList& p = e.parts;
@@ -334,6 +375,14 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         for (size_t i = name == QLatin1String("NVL2") ? 1 : 0; i < args.size(); ++i) results.push_back(args[i].type);
         type.size = widestText(type, results);
     }
+    // NVL of a bind or of a base table's NUMBER column and a number literal is SQLite's own
+    // IFNULL, run inside the statement instead of a call per row: an empty text or blob is bound
+    // as Null, and such a column holds a number or Null (empty binds, '' and empty function
+    // results are written as Null), so neither has the empty value NVL also replaces.
+    static const QRegularExpression bareBind(QStringLiteral("^\\?[0-9]+$"));
+    if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
+        && ((e.args[0]->k == Expr::K::Bind && bareBind.match(args[0].sql).hasMatch()) || (args[0].type.type == ColumnType::Number && storedColumn(*e.args[0], args[0], scope))))
+        return {QStringLiteral("IFNULL(%1, %2)").arg(args[0].sql, args[1].sql), type};
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))
         type.size = args.empty() ? 0 : args[0].type.size;
@@ -467,10 +516,26 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         };
         if (e.text == QLatin1String("||")) {
             // a || b || c is one call: the operands of a chain, left to right.
-            QStringList parts;
+            QStringList parts, nativeParts;
+            // SQLite's own || where the text of every operand is certain: a text literal that is not
+            // empty makes the result never Null, and the others are each a short text or Null, which
+            // IFNULL makes the nothing Oracle adds for it.
+            bool native = true, literal = false;
             // A bind keeps its own type here (a number bind still compares as a number elsewhere
             // in the statement); only a date bind becomes its text (the Clob hint).
-            for (const auto& x : e.args) parts << textOf(expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text));
+            for (const auto& x : e.args) {
+                const Emitted v = expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text);
+                parts << textOf(v);
+                if (x->k == Expr::K::String && !x->text.isEmpty() && parts.last() == quoteText(x->text)) {
+                    literal = true;
+                    nativeParts << parts.last();
+                } else {
+                    native = native && shortText(*x, v, scope);
+                    nativeParts << QStringLiteral("IFNULL(%1, '')").arg(parts.last());
+                }
+            }
+            if (native && literal && parts.size() <= kChunk)
+                return {QLatin1Char('(') + nativeParts.join(QStringLiteral(" || ")) + QLatin1Char(')'), {ColumnType::Text}};
             return {chunked(parts, QString(), QStringLiteral("ORA_CONCAT")), {ColumnType::Text}};
         }
         if (e.args.size() > 2) {

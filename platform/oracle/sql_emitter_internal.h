@@ -57,6 +57,7 @@ struct Source {
     bool isTable = false;
     bool outerMarked = false;   // appears with (+) somewhere
     bool nullable = false;      // an outer join may give its columns Null (the optional side)
+    bool stored = false;        // a base table of the main database: written only through translated DML
 };
 
 struct Scope {
@@ -171,6 +172,7 @@ private:
         s.schema = t.schema;
         s.table = t.name;
         s.isTable = true;
+        s.stored = t.kind == TableMeta::Kind::Table && t.dbAlias == QLatin1String("main");
         for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
         return s;
     }
@@ -339,6 +341,8 @@ private:
     Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
+    const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
+    bool shortText(const Expr& x, const Emitted& v, Scope* scope);
     const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());
 
     // ---- statements
