@@ -279,11 +279,23 @@ void Statement::Impl::convertBinds(Session::Impl& s, int from)
 
 // Binds the statement's parameters; a value its statement holds bound from the run before is left
 // as it is.
+namespace {
+constexpr size_t kBindsAlwaysBound = 7;
+}
+
 void Statement::Impl::bindAll(const std::vector<Variant>& values, const QStringList* byName)
 {
     const size_t n = byName ? size_t(byName->size()) : size_t(tr->params.size());
     // Grows only before the first binds of a statement, which binds every parameter before it steps.
     if (texts.size() < n) texts.resize(n);
+    if (n <= kBindsAlwaysBound) {
+        // A few binds are bound again as fast as they are compared and kept: a loop's INSERT of
+        // new values each time would only pay for the comparison.
+        boundTo = nullptr;
+        for (size_t k = 0; k < n; ++k)
+            bindValue(stmt, int(k) + 1, byName ? values[size_t(tr->params.indexOf((*byName)[qsizetype(k)]))] : values[k], texts);
+        return;
+    }
     const bool known = boundTo == stmt;
     if (!known) {
         boundTo = stmt;

@@ -400,22 +400,38 @@ TEST_F(Engine, EachRunOfAKeptStatementStoresItsOwnValues)
         {501, Variant(), 1.5, "A", "501|<null>|1,5|A"},
         {501, Variant(), 1.5, "A", "501|<null>|1,5|A"},
     };
-    auto ins = s->prepare("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO) "
-                          "VALUES (:S, :N, :D, :V, :X)");
-    QStringList want;
-    int seq = 10;
-    for (const Row& r : rows) {
-        ins->bind("S", seq++);
-        ins->bind("N", r.nota);
-        ins->bind("D", r.data);
-        ins->bind("V", r.valor);
-        ins->bind("X", r.situacao);
-        ins->execute();
-        want << QString::fromUtf8(r.stored);
+    // A statement of few binds binds them all each time; one of more keeps those that stay.
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "every column" : "five columns");
+        s->execute("DELETE FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA >= 10");
+        auto ins = s->prepare(wide ? "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (:S, :E, :F, :N, :D, :V, :X, :C)"
+                                   : "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO) "
+                                     "VALUES (:S, :N, :D, :V, :X)");
+        QStringList want;
+        int seq = 10;
+        for (const Row& r : rows) {
+            ins->bind("S", seq++);
+            ins->bind("N", r.nota);
+            ins->bind("D", r.data);
+            ins->bind("V", r.valor);
+            ins->bind("X", r.situacao);
+            if (wide) {
+                ins->bind("E", 1);
+                ins->bind("F", Variant());
+                ins->bind("C", QStringLiteral("<nfe/>"));
+            }
+            ins->execute();
+            want << QString::fromUtf8(r.stored);
+        }
+        EXPECT_EQ(query(*s, "SELECT NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA >= 10 ORDER BY SEQUENCIAL_NOTA_ENTRADA").rows,
+                  want);
+        if (wide) {
+            EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA >= 10"
+                                " AND CODIGO_EMPRESA = 1 AND CODIGO_FORNECEDOR IS NULL AND XML = '<nfe/>'").rows,
+                      QStringList{QString::number(std::size(rows))});
+        }
     }
-    EXPECT_EQ(query(*s, "SELECT NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA "
-                        "WHERE SEQUENCIAL_NOTA_ENTRADA >= 10 ORDER BY SEQUENCIAL_NOTA_ENTRADA").rows,
-              want);
 }
 
 // A column added to an empty table (made again with it) and to a table with rows (SQLite's own
