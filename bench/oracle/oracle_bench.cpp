@@ -156,6 +156,23 @@ QString benchFile()
     return path;
 }
 
+// `rows` rows of ITEM_VALOR through one prepared INSERT in one transaction on the bare connection.
+void directSqliteInsert(sqlite3* h, int rows)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_double(st, 2, i / 100.0);
+        sqlite3_bind_int(st, 3, i % 7);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // The INSERTs with their commit, then the UPDATE with its commit, each timed apart: the counters
 // give each one's milliseconds per iteration.
 class Phases {
@@ -258,18 +275,7 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
         sqlite3_exec(h, create, nullptr, nullptr, nullptr);
         state.ResumeTiming();
         phases.begin();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-        for (int i = 1; i <= kFileRows; ++i) {
-            sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_double(st, 2, i / 100.0);
-            sqlite3_bind_int(st, 3, i % 7);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        directSqliteInsert(h, kFileRows);
         phases.next();
         sqlite3_exec(h, "BEGIN; UPDATE ITEM_VALOR SET VALOR = VALOR + 1 WHERE ID % 2 = 0; COMMIT", nullptr, nullptr, nullptr);
         phases.next();
@@ -311,18 +317,7 @@ double directSqliteInsertLoopMs(const QString& path)
         sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-    for (int i = 1; i <= kLoopRows; ++i) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_double(st, 2, i / 100.0);
-        sqlite3_bind_int(st, 3, i % 7);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    directSqliteInsert(h, kLoopRows);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     sqlite3_close(h);
     return ms;
