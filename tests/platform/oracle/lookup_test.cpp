@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "tests/support/qstring_print.h"
+#include "tests/platform/oracle/rows_of.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -72,19 +73,7 @@ struct UniqueLookups : ::testing::Test {
         s->commit();
     }
 
-    QStringList rows(const QString& sql, const Binds& binds = {})
-    {
-        auto st = s->prepare(sql);
-        for (const auto& [n, v] : binds) st->bind(n, v);
-        st->execute();
-        QStringList out;
-        while (st->next()) {
-            QStringList line;
-            for (int i = 0; i < st->columnCount(); ++i) line << (st->value(i).IsNull() ? QStringLiteral("<null>") : st->value(i).AsString());
-            out << line.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql, const Binds& binds = {}) { return test::rowsOf(*s, sql, binds); }
     QString error(const QString& sql)
     {
         try {

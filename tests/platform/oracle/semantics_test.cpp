@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/qstring_print.h"
+#include "tests/platform/oracle/rows_of.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -63,19 +64,7 @@ struct Semantics : ::testing::Test {
         s->commit();
     }
 
-    QStringList rows(const QString& sql, const Binds& binds = {})
-    {
-        auto st = s->prepare(sql);
-        for (const auto& [n, v] : binds) st->bind(n, v);
-        st->execute();
-        QStringList out;
-        while (st->next()) {
-            QStringList line;
-            for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
-            out << line.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql, const Binds& binds = {}) { return test::rowsOf(*s, sql, binds, cell); }
 
     QString error(const QString& sql, const Binds& binds = {})
     {
