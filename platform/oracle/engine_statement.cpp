@@ -288,29 +288,25 @@ void Statement::Impl::bindAll(const std::vector<Variant>& values, const QStringL
     const size_t n = byName ? size_t(byName->size()) : size_t(tr->params.size());
     // Grows only before the first binds of a statement, which binds every parameter before it steps.
     if (texts.size() < n) texts.resize(n);
-    if (n <= kBindsAlwaysBound) {
-        // A few binds are bound again as fast as they are compared and kept: a loop's INSERT of
-        // new values each time would only pay for the comparison.
+    // A few binds are bound again as fast as they are compared and kept: a loop's INSERT of new
+    // values each time would only pay for the comparison. More are compared with the last run's.
+    const bool track = n > kBindsAlwaysBound;
+    const bool known = track && boundTo == stmt;
+    if (!track) {
         boundTo = nullptr;
-        for (size_t k = 0; k < n; ++k)
-            bindValue(stmt, int(k) + 1, byName ? values[size_t(tr->params.indexOf((*byName)[qsizetype(k)]))] : values[k], texts);
-        return;
-    }
-    const bool known = boundTo == stmt;
-    if (!known) {
+    } else if (!known) {
         boundTo = stmt;
         lastBound.assign(n, Variant());
     }
     for (size_t k = 0; k < n; ++k) {
         const Variant& v = byName ? values[size_t(tr->params.indexOf((*byName)[qsizetype(k)]))] : values[k];
-        Variant& last = lastBound[k];
-        if (known && sameBinding(last, v)) continue;
+        if (known && sameBinding(lastBound[k], v)) continue;
         if (bindValue(stmt, int(k) + 1, v, texts) != SQLITE_OK) {
             // What the statement holds is not known now: the next run binds every value.
             boundTo = nullptr;
             continue;
         }
-        last = v;
+        if (track) lastBound[k] = v;
     }
 }
 
