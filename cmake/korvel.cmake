@@ -27,7 +27,11 @@ set(KORVEL_PCH_QT Qt6::Core Qt6::Gui Qt6::Widgets)
 # Test sources are compiled without optimisation and with line tables only: they run once per
 # build, the code they test stays optimised in its libraries, and -O2 -g made each test unit cost
 # two to three times as much to compile. The tests' precompiled header is made with the same flags.
-set(KORVEL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
+if(KORVEL_DEBUG_INFO)
+  set(KORVEL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
+else()
+  set(KORVEL_TEST_COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>")
+endif()
 
 # The compiler takes a precompiled header only where every macro defined when it was made is
 # defined alike: the producers get the Qt include paths and QT_NO_DEBUG but none of the per-module
