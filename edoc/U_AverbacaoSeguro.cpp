@@ -90,22 +90,24 @@ TXMLAverbacao ExecutaAverbacaoCTe(int tipo, double id_cte)
 TXMLAverbacao InterpretaRetornoAverbacao(const QString& texto)
 {
     TXMLAverbacao r;
-    const QString maiusculo = texto.toUpper();
-    if (maiusculo.contains(QLatin1String("<AVERBADO>")))
-        r.tipoRetorno = trAverbado;
-    else if (maiusculo.contains(QLatin1String("<TESTE>")))
-        r.tipoRetorno = trTeste;
-    else
-        r.tipoRetorno = trErroAverbacao;
     r.XML = texto;
-
     pugi::xml_document doc;
     const QByteArray utf8 = texto.toUtf8();
     const pugi::xml_parse_result lido = doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!lido || !doc.document_element())
         throw Exception(QStringLiteral("A resposta da averbação não é um XML válido: ") + QString::fromUtf8(lido.description()));
-    const char* nome = r.tipoRetorno == trAverbado ? "AVERBADO" : r.tipoRetorno == trTeste ? "TESTE" : "ERRO";
-    const pugi::xml_node no = filho(doc.document_element(), nome);
+    // The kind is the element under the answer's root, never a word found anywhere in its text: a
+    // refusal quoting "<AVERBADO>" in its description is still a refusal.
+    const pugi::xml_node raiz = doc.document_element();
+    pugi::xml_node no;
+    if ((no = filho(raiz, "AVERBADO")))
+        r.tipoRetorno = trAverbado;
+    else if ((no = filho(raiz, "TESTE")))
+        r.tipoRetorno = trTeste;
+    else {
+        r.tipoRetorno = trErroAverbacao;
+        no = filho(raiz, "ERRO");
+    }
     r.NumDoc = valor(no, {"NUMDOC"});
     r.SerieDoc = valor(no, {"SERIEDOC"});
     r.FilialDoc = valor(no, {"FILIALDOC"});
@@ -127,6 +129,12 @@ TXMLAverbacao InterpretaRetornoAverbacao(const QString& texto)
             r.ProtocoloAverbacao = valor(no, {"ERRODETALHE", "PROTOCOLO", "PROTOCOLONUMERO"});
             r.tipoRetorno = trAverbado;
         }
+    }
+    // An endorsement is its protocol number: a success that names none cannot be recorded as one.
+    if ((r.tipoRetorno == trAverbado || r.tipoRetorno == trTeste) && r.ProtocoloAverbacao.trimmed().isEmpty()) {
+        r.tipoRetorno = trErroAverbacao;
+        if (r.DescCompletaErro.isEmpty())
+            r.DescCompletaErro = QStringLiteral("A seguradora respondeu sem o número do protocolo de averbação.");
     }
     return r;
 }

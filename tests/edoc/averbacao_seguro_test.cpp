@@ -154,6 +154,20 @@ TEST_F(Averbacao, EachKindOfAnswerGivesItsLineAndItsRow)
          QStringLiteral("Averbação Seguro. CTe 3601. Erro: 105 | Valor da mercadoria acima do limite da apólice")},
         {"já averbada", envelope(erro("001", "Documento já averbado", QStringLiteral("PRT-ANTERIOR"))), 200, "A",
          QStringLiteral("PRT-ANTERIOR"), QStringLiteral("Averbação Seguro. CTe 3601 Averbado com Sucesso! Protocolo Averbação: PRT-ANTERIOR")},
+        // A refusal that quotes the success marker in its own text is still a refusal.
+        {"recusa que cita o marcador",
+         envelope(QStringLiteral("<Resposta><ERRO><ERRODETALHE><CODIGO>107</CODIGO><DESCCOMPLETA><![CDATA[Esperado <AVERBADO> ou <TESTE>]]>"
+                                 "</DESCCOMPLETA></ERRODETALHE><!-- <AVERBADO> --></ERRO></Resposta>")),
+         200, "P", QString(), QStringLiteral("Averbação Seguro. CTe 3601. Erro: 107 | Esperado <AVERBADO> ou <TESTE>")},
+        {"marcador aninhado na recusa",
+         envelope(QStringLiteral("<Resposta><ERRO><AVERBADO>N</AVERBADO><ERRODETALHE><CODIGO>108</CODIGO><DESCCOMPLETA>Apólice vencida</DESCCOMPLETA>"
+                                 "</ERRODETALHE></ERRO></Resposta>")),
+         200, "P", QString(), QStringLiteral("Averbação Seguro. CTe 3601. Erro: 108 | Apólice vencida")},
+        // "Already endorsed" without the earlier protocol, or a success without one, records nothing.
+        {"já averbada sem protocolo", envelope(erro("001", "Documento já averbado")), 200, "P", QString(),
+         QStringLiteral("Averbação Seguro. CTe 3601. Erro: 001 | Documento já averbado")},
+        {"aceita sem protocolo", envelope(averbado(QString())), 200, "P", QString(),
+         QStringLiteral("Averbação Seguro. CTe 3601. Erro:  | A seguradora respondeu sem o número do protocolo de averbação.")},
         {"falha SOAP",
          QByteArray("<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
                     "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Login recusado para transp01/")
