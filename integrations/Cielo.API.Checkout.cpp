@@ -387,6 +387,13 @@ void gravaRetornoLink(TTolvexCheckoutConn& conn, const TDadosPedido& p, const QS
     const QJsonObject o = objetoResposta(resposta);
     const QString id = texto(o.value(QLatin1String("id")));
     const QString url = texto(o.value(QLatin1String("shortUrl")));
+    // A link the customer cannot open is no link: nothing is marked pending, logged or notified.
+    if (id.trimmed().isEmpty())
+        throw korvel::Exception(QStringLiteral("Retorno da API sem o id do link de pagamento. Por favor verifique."));
+    const QUrl endereco(url.trimmed(), QUrl::StrictMode);
+    if (!endereco.isValid() || endereco.host().isEmpty()
+        || (endereco.scheme() != QLatin1String("https") && endereco.scheme() != QLatin1String("http")))
+        throw korvel::Exception(QStringLiteral("Retorno da API sem um link de pagamento http(s) válido: \"%1\". Por favor verifique.").arg(url));
     const qint64 preco = inteiro(o.value(QLatin1String("price")));
     const korvel::TDateTime agora = korvel::ui::Now();
     const korvel::TDateTime vigencia = o.contains(QLatin1String("expirationDate"))

@@ -206,6 +206,35 @@ TEST_F(Checkout, RefusalsComeBeforeAnyRequest)
     EXPECT_EQ(service->RequestCount(), 0);
 }
 
+// A link reply the customer could not pay through is a failure: the order stays as it was, and no
+// history row or notification is written.
+TEST_F(Checkout, ALinkReplyWithoutAnIdOrAWebLinkIsAFailure)
+{
+    const struct { const char* what; QByteArray reply; QString result; } cases[] = {
+        {"no id", R"({"shortUrl":"https://pag.test/a1","price":58850})",
+         "Retorno da API sem o id do link de pagamento. Por favor verifique."},
+        {"blank id", R"({"id":"  ","shortUrl":"https://pag.test/a1","price":58850})",
+         "Retorno da API sem o id do link de pagamento. Por favor verifique."},
+        {"no link", R"({"id":"lnk-1","price":58850})",
+         "Retorno da API sem um link de pagamento http(s) válido: \"\". Por favor verifique."},
+        {"script link", R"j({"id":"lnk-1","shortUrl":"javascript:alert(1)","price":58850})j",
+         "Retorno da API sem um link de pagamento http(s) válido: \"javascript:alert(1)\". Por favor verifique."},
+        {"file link", R"({"id":"lnk-1","shortUrl":"file:///etc/passwd","price":58850})",
+         "Retorno da API sem um link de pagamento http(s) válido: \"file:///etc/passwd\". Por favor verifique."},
+        {"link without host", R"({"id":"lnk-1","shortUrl":"https://","price":58850})",
+         "Retorno da API sem um link de pagamento http(s) válido: \"https://\". Por favor verifique."},
+    };
+    for (const auto& c : cases) {
+        service->Reply(201, c.reply);
+        QString reply;
+        EXPECT_EQ(TCieloCheckout().CriarLinkPagamento(kPedido, reply).toStdString(), c.result.toStdString()) << c.what;
+        EXPECT_EQ(Pedido(), (std::vector<QString>{"", "", "", "", ""})) << c.what;
+    }
+    EXPECT_EQ(service->RequestCount(), int(std::size(cases)));
+    EXPECT_EQ(Rows("select count(*) from korvel_ven.historico_transacao_cartao")[0][0], "0");
+    EXPECT_EQ(Rows("select count(*) from korvel.notificacao")[0][0], "0");
+}
+
 TEST_F(Checkout, ExpiredTokenIsFetchedAgainBeforeTheCall)
 {
     session->execute("update korvel_mat.integracao_api set token = null, validade_token = null");
