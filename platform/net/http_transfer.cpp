@@ -452,13 +452,22 @@ CURLcode HttpClient::Impl::Perform(const HttpRequest& request, const HttpHeaders
 
     HeaderList list;
     bool hasContentType = false;
+    QByteArray callerCookies;
     for (const auto& header : headers) {
         const bool isContentType = header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         if (isContentType && !request.contentType.isEmpty())
             continue;  // the request's content type wins
+        const bool isCookie = header.first.compare("Cookie", Qt::CaseInsensitive) == 0;
         // Secrets and cookies of the caller go only to the address they were given for.
-        if (!hop.credentials && (IsSecretHeader(header.first) || header.first.compare("Cookie", Qt::CaseInsensitive) == 0))
+        if (!hop.credentials && (IsSecretHeader(header.first) || isCookie))
             continue;
+        // The caller's cookies join the kept ones on the one Cookie line curl writes; a header
+        // of their own would be a second line, which servers read as they please.
+        if (isCookie) {
+            if (!header.second.trimmed().isEmpty())
+                callerCookies += (callerCookies.isEmpty() ? QByteArray() : QByteArray("; ")) + header.second.trimmed();
+            continue;
+        }
         hasContentType = hasContentType || isContentType;
         // "Name;" is how a header with an empty value is sent.
         list.Add(header.second.isEmpty() ? header.first + ';' : header.first + ": " + header.second);
@@ -471,6 +480,7 @@ CURLcode HttpClient::Impl::Perform(const HttpRequest& request, const HttpHeaders
         list.Add("Authorization: Bearer " + request.bearerToken.toUtf8());
     list.Add("Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list.list);
+    curl_easy_setopt(easy, CURLOPT_COOKIE, callerCookies.isEmpty() ? nullptr : callerCookies.constData());
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -486,6 +496,7 @@ CURLcode HttpClient::Impl::Perform(const HttpRequest& request, const HttpHeaders
     // The handle outlives this call's buffers and lists.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_COOKIE, nullptr);
     // The reset does not free the list of cookie files; emptying it here does, and the kept
     // cookies stay in the share.
     if (options.cookies)

@@ -303,6 +303,42 @@ TEST(HttpClient, CookiesAreKeptOnlyWhenAsked)
     }
 }
 
+// The caller's own cookie (the manager's identity) and the ones the server set travel on one
+// Cookie line, with the engine on or off.
+TEST(HttpClient, CallersCookieAndKeptCookiesShareOneLine)
+{
+    for (const bool cookies : {false, true}) {
+        SCOPED_TRACE(cookies ? "cookies on" : "cookies off");
+        FakeService service;
+        CannedReply login;
+        login.headers = {{"Set-Cookie", "sessao=abc123; Path=/"}};
+        login.body = "{}";
+        service.Reply(login);
+        service.Reply(200, "{}");
+        HttpOptions options = ShortOptions();
+        options.cookies = cookies;
+        HttpClient client(options);
+        client.CustomHeaders().append({QByteArrayLiteral("Cookie"), QByteArrayLiteral("identidade=posto-7")});
+        client.Get(service.BaseUrl() + "/login");
+        client.Get(service.BaseUrl() + "/dados");
+        const auto requests = service.Requests();
+        ASSERT_EQ(requests.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            int lines = 0;
+            for (const auto& h : requests[i].headers)
+                lines += h.first.compare("Cookie", Qt::CaseInsensitive) == 0;
+            EXPECT_EQ(lines, 1) << i;
+        }
+        EXPECT_EQ(requests[0].Header("Cookie"), "identidade=posto-7");
+        const QList<QByteArray> second = requests[1].Header("Cookie").split(';');
+        QStringList names;
+        for (const QByteArray& c : second)
+            names << QString::fromUtf8(c.trimmed());
+        names.sort();
+        EXPECT_EQ(names, cookies ? QStringList({"identidade=posto-7", "sessao=abc123"}) : QStringList({"identidade=posto-7"}));
+    }
+}
+
 TEST(HttpClient, CookiesSwitchedOffAreNeitherSentNorKept)
 {
     FakeService service;
