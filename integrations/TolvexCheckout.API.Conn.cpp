@@ -7,6 +7,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/net/rest.h"
+#include "platform/net/secrets.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
@@ -205,6 +206,7 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
                                          bool ADataVigente)
 {
     AJsonRetorno.clear();
+    korvel::net::SecretScrubber segredos;
     QString resultado = QStringLiteral("OK");
     QString corpoTexto;
     TTipoOperacao metodoLog = TTipoOperacao::toConsulta;
@@ -228,17 +230,25 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
             RESTClient->SetBaseURL(TDadosAPI->FieldByName(QStringLiteral("URL"))->AsString());
             RESTClient->ClearAuthentication();
             RESTClient->Options().followRedirects = true;
-            if (AAutenticacao == TAutenticacao::OAUTH2)
-                RESTClient->SetBearerToken(TDadosAPI->FieldByName(QStringLiteral("TOKEN"))->AsString());
-            else
-                RESTClient->SetBasicAuthentication(TDadosAPI->FieldByName(QStringLiteral("USUARIO"))->AsString(),
-                                                   TDadosAPI->FieldByName(QStringLiteral("SENHA"))->AsString());
+            // What this call sends as its credentials never comes back in a log row or a result,
+            // however the provider echoes it.
+            if (AAutenticacao == TAutenticacao::OAUTH2) {
+                const QString token = TDadosAPI->FieldByName(QStringLiteral("TOKEN"))->AsString();
+                RESTClient->SetBearerToken(token);
+                segredos.Add(token);
+            } else {
+                const QString usuario = TDadosAPI->FieldByName(QStringLiteral("USUARIO"))->AsString();
+                const QString senha = TDadosAPI->FieldByName(QStringLiteral("SENHA"))->AsString();
+                RESTClient->SetBasicAuthentication(usuario, senha);
+                segredos.Add(senha);
+                segredos.Add((usuario + QLatin1Char(':') + senha).toUtf8().toBase64());
+            }
             TDadosAPI->Close();
             const QString recurso = AParametro.isEmpty() ? AServico : AServico + QLatin1Char('/') + AParametro;
             try {
                 const korvel::net::HttpResponse resposta = RESTClient->Execute(
                     Integracao_Console::MetodoHttp(metodo), recurso, corpo, QStringLiteral("application/json"));
-                respostaRecebida = resposta.Text();
+                respostaRecebida = segredos.Scrub(resposta.Text());
                 AJsonRetorno = respostaRecebida;
                 AStatusCode = resposta.statusCode;
                 if (AStatusCode > 299) {
@@ -248,7 +258,7 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
                         falha = QStringLiteral("Erro ao executar ") + respostaRecebida;
                 }
             } catch (const std::exception& e) {
-                falha = QStringLiteral("Erro ao executar ") + korvel::ui::ExceptionMessage(e);
+                falha = QStringLiteral("Erro ao executar ") + segredos.Scrub(korvel::ui::ExceptionMessage(e));
             }
         }
         if (falha.isEmpty()) {
@@ -258,7 +268,7 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
             gravarLogIntegracao(AIdAPI, ARecurso, metodoLog, QString(), resultado, corpoTexto, Aid_integracao, AStatusCode);
         }
     } catch (const std::exception& e) {
-        resultado = RetornaJsonErro(korvel::ui::ExceptionMessage(e)).ToString();
+        resultado = RetornaJsonErro(segredos.Scrub(korvel::ui::ExceptionMessage(e))).ToString();
     }
     return resultado;
 }

@@ -71,11 +71,73 @@ void SecretScrubber::Add(const QByteArray& secret)
     // However short, a secret is scrubbed: a blanked word in a log costs less than a leaked password.
     if (secret.isEmpty())
         return;
-    for (const QByteArray& form : {secret, secret.toPercentEncoding(), QUrl::toPercentEncoding(QString::fromUtf8(secret), "!$&'()*+,;=")})
-        if (!secrets_.contains(form))
+    for (const QByteArray& form : EncodedForms(secret))
+        if (!form.isEmpty() && !secrets_.contains(form))
             secrets_.append(form);
     std::sort(secrets_.begin(), secrets_.end(),
               [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+}
+
+QList<QByteArray> SecretScrubber::EncodedForms(const QByteArray& secret)
+{
+    QList<QByteArray> forms{secret};
+    // Percent-encoded as URLs and forms write it, with either case of hex digits.
+    const QByteArray percent = secret.toPercentEncoding();
+    forms << percent << LowerHexEscapes(percent, '%') << secret.toPercentEncoding(" ").replace(' ', '+')
+          << QUrl::toPercentEncoding(QString::fromUtf8(secret), "!$&'()*+,;=");
+    // Base64 of the secret alone (standard and URL alphabets, with and without padding).
+    forms << secret.toBase64() << secret.toBase64(QByteArray::OmitTrailingEquals)
+          << secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    // Inside a JSON string: quotes, backslashes and controls escaped; some writers also escape
+    // the solidus, everything outside ASCII, or the characters HTML gives a meaning.
+    const QString text = QString::fromUtf8(secret);
+    QByteArray json, jsonSolidus, jsonAscii, jsonAsciiUpper, jsonHtmlSafe;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        QByteArray e;
+        if (u == '"')
+            e = "\\\"";
+        else if (u == '\\')
+            e = "\\\\";
+        else if (u == '\n')
+            e = "\\n";
+        else if (u == '\r')
+            e = "\\r";
+        else if (u == '\t')
+            e = "\\t";
+        else if (u < 0x20)
+            e = QByteArray("\\u") + QByteArray::number(u, 16).rightJustified(4, '0');
+        else
+            e = QString(c).toUtf8();
+        json += e;
+        jsonSolidus += u == '/' ? QByteArray("\\/") : e;
+        jsonAscii += u >= 0x80 ? QByteArray("\\u") + QByteArray::number(u, 16).rightJustified(4, '0') : e;
+        jsonAsciiUpper += u >= 0x80 ? QByteArray("\\u") + QByteArray::number(u, 16).toUpper().rightJustified(4, '0') : e;
+        jsonHtmlSafe += (u == '<' || u == '>' || u == '&') ? QByteArray("\\u") + QByteArray::number(u, 16).rightJustified(4, '0') : e;
+    }
+    forms << json << jsonSolidus << jsonAscii << jsonAsciiUpper << jsonHtmlSafe;
+    // HTML and XML entities, named and numeric.
+    const QByteArray html = text.toHtmlEscaped().toUtf8();
+    QByteArray numeric;
+    for (const QChar c : text)
+        numeric += (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"') ||
+                    c == QLatin1Char('\'') || c.unicode() >= 0x80)
+                       ? "&#" + QByteArray::number(c.unicode()) + ';'
+                       : QString(c).toUtf8();
+    forms << html << QByteArray(html).replace("&quot;", "\"") << QByteArray(html).replace("'", "&#39;")
+          << QByteArray(html).replace("'", "&apos;") << QByteArray(html).replace("'", "&#x27;") << numeric;
+    return forms;
+}
+
+QByteArray SecretScrubber::LowerHexEscapes(QByteArray text, char mark)
+{
+    for (qsizetype i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == mark) {
+            text[i + 1] = char(QChar::toLower(char16_t(uchar(text[i + 1]))));
+            text[i + 2] = char(QChar::toLower(char16_t(uchar(text[i + 2]))));
+            i += 2;
+        }
+    return text;
 }
 
 void SecretScrubber::AddCookieHeader(const QByteArray& value)

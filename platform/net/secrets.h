@@ -28,7 +28,12 @@ public:
     QString Scrub(QString text) const;
     QByteArray Scrub(QByteArray text) const;
 
+    // The ways a server may echo a secret back: as sent, percent-encoded (either case), base64,
+    // inside a JSON string, as HTML entities.
+    static QList<QByteArray> EncodedForms(const QByteArray& secret);
+
 private:
+    static QByteArray LowerHexEscapes(QByteArray text, char mark);
     QList<QByteArray> secrets_;
 };
 

@@ -235,6 +235,54 @@ TEST_F(Checkout, ALinkReplyWithoutAnIdOrAWebLinkIsAFailure)
     EXPECT_EQ(Rows("select count(*) from korvel.notificacao")[0][0], "0");
 }
 
+// A provider that echoes what it was sent, in whatever encoding, leaves no password or token in
+// the result, the reply the caller gets or the console's log rows.
+TEST_F(Checkout, CredentialsTheProviderEchoesAreScrubbedEverywhere)
+{
+    // A token with the characters each encoding writes differently.
+    const QByteArray token = "tok/vig+nte&1";
+    session->execute("update korvel_mat.integracao_api set token = 'tok/vig+nte&1'");
+    session->commit();
+    const QByteArray basic = QByteArray("cliente-7:s3gr3d0").toBase64();
+    const struct { const char* what; int status; QByteArray body; } echoes[] = {
+        {"raw", 500, R"({"message":"bearer tok/vig+nte&1 inválido"})"},
+        {"percent", 400, "erro=tok%2Fvig%2Bnte%261"},
+        {"percent, lower case", 400, "erro=tok%2fvig%2bnte%261"},
+        {"base64", 401, "token " + token.toBase64()},
+        {"html", 502, "<p>token tok/vig+nte&amp;1</p>"},
+        {"json", 500, R"({"message":"token tok\/vig+nte&1"})"},
+        {"json, html-safe", 500, R"({"message":"token tok/vig+nte\u00261"})"},
+    };
+    const auto semSegredo = [&](const QString& texto) {
+        for (const char* pedaco : {"tok/vig", "vig+nte", "vig%2", "s3gr3d0"})
+            if (texto.contains(QString::fromLatin1(pedaco), Qt::CaseInsensitive))
+                return false;
+        return !texto.contains(QString::fromLatin1(token.toBase64())) && !texto.contains(QString::fromLatin1(basic));
+    };
+    for (const auto& c : echoes) {
+        service->Reply(c.status, c.body);
+        QString reply;
+        const QString result = TCieloCheckout().CriarLinkPagamento(kPedido, reply);
+        EXPECT_NE(result, "OK") << c.what;
+        EXPECT_TRUE(semSegredo(result)) << c.what << ": " << result.toStdString();
+        EXPECT_TRUE(semSegredo(reply)) << c.what << ": " << reply.toStdString();
+    }
+    // The token request sends the password: its echo is scrubbed from the failure too.
+    session->execute("update korvel_mat.integracao_api set validade_token = null");
+    session->commit();
+    Set("id_link = 'lnk-1'");
+    service->Reply(400, R"({"error":"cliente-7/s3gr3d0 recusado","auth":")" + basic + R"("})");
+    QString reply;
+    EXPECT_EQ(TCieloCheckout().ConsultarLinkPagamento(kPedido, reply), "Falha ao gerar novo token.");
+    EXPECT_TRUE(semSegredo(reply)) << reply.toStdString();
+
+    const Tabela logs = Rows("select nvl(json_envio, '-') || '|' || nvl(json_retorno, '-') || '|' || nvl(mensagem_retorno, '-')"
+                             " from korvel_mat.integracao_log");
+    ASSERT_EQ(logs.size(), std::size(echoes));
+    for (const auto& row : logs)
+        EXPECT_TRUE(semSegredo(row[0])) << row[0].toStdString();
+}
+
 TEST_F(Checkout, ExpiredTokenIsFetchedAgainBeforeTheCall)
 {
     session->execute("update korvel_mat.integracao_api set token = null, validade_token = null");

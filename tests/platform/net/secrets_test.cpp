@@ -47,6 +47,37 @@ TEST(Secrets, UrlsLoseTheirCredentialsAndSecretQueryValues)
         EXPECT_EQ(RedactUrl(QString::fromLatin1(url)).toStdString(), shown);
 }
 
+// However a server echoes the secret back, the text keeps none of it.
+TEST(Secrets, EveryEchoOfTheSecretIsScrubbed)
+{
+    const QString secret = QStringLiteral("sé\"cr/t&<x> 'p'\\1");
+    SecretScrubber scrubber;
+    scrubber.Add(secret);
+    const QByteArray utf8 = secret.toUtf8();
+    const std::pair<const char*, QByteArray> echoes[] = {
+        {"raw", utf8},
+        {"percent, upper", utf8.toPercentEncoding()},
+        {"percent, lower", utf8.toPercentEncoding().toLower()},  // its letters are lower-case already
+        {"form", utf8.toPercentEncoding(" ").replace(' ', '+')},
+        {"base64", utf8.toBase64()},
+        {"base64url", utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)},
+        {"json", QByteArray("s\xc3\xa9\\\"cr/t&<x> 'p'\\\\1")},
+        {"json, solidus", QByteArray("s\xc3\xa9\\\"cr\\/t&<x> 'p'\\\\1")},
+        {"json, ascii", QByteArray("s\\u00e9\\\"cr/t&<x> 'p'\\\\1")},
+        {"json, html-safe", QByteArray("s\xc3\xa9\\\"cr/t\\u0026\\u003cx\\u003e 'p'\\\\1")},
+        {"json, ascii upper", QByteArray("s\\u00E9\\\"cr/t&<x> 'p'\\\\1")},
+        {"html", QByteArray("s\xc3\xa9&quot;cr/t&amp;&lt;x&gt; 'p'\\1")},
+        {"html, apostrophes", QByteArray("s\xc3\xa9&quot;cr/t&amp;&lt;x&gt; &#39;p&#39;\\1")},
+        {"html, named apostrophes", QByteArray("s\xc3\xa9&quot;cr/t&amp;&lt;x&gt; &apos;p&apos;\\1")},
+        {"xml, numeric", QByteArray("s&#233;&#34;cr/t&#38;&#60;x&#62; &#39;p&#39;\\1")},
+    };
+    for (const auto& [what, echo] : echoes) {
+        const QByteArray text = "erro: " + echo + " recusado";
+        EXPECT_EQ(scrubber.Scrub(text).toStdString(), "erro: *** recusado") << what;
+        EXPECT_EQ(scrubber.Scrub(QString::fromUtf8(text)).toStdString(), "erro: *** recusado") << what;
+    }
+}
+
 TEST(Secrets, TheScrubberRemovesEverySecretFormFromAText)
 {
     SecretScrubber scrubber;
