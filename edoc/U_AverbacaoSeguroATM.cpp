@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/settings.h"
+#include "platform/net/http.h"
 #include "platform/net/soap.h"
 
 #include <iterator>
@@ -124,11 +125,15 @@ std::unique_ptr<ATMWebSvrPortType> ObtemServicoAverbacao(bool UseWSDL, const QSt
     if (UseWSDL)
         throw ::korvel::Exception(QStringLiteral("Ligação ao serviço de averbação pela descrição WSDL: não disponível nesta versão do módulo"));
     const QString endereco = Addr.isEmpty() ? EnderecoAverbacao(false) : Addr;
+    // A password refused over plain http is told with the setting to change.
     if (HTTPRIO) {
         HTTPRIO->URL = endereco;
+        HTTPRIO->HTTPWebNode().Options().addressSetting = QStringLiteral("ATM_AVERBACAO_HOST");
         return std::make_unique<ATMWebSvrPortType>(*HTTPRIO);
     }
-    return std::make_unique<ATMWebSvrPortType>(std::make_unique<THTTPRIO>(endereco));
+    auto rio = std::make_unique<THTTPRIO>(endereco);
+    rio->HTTPWebNode().Options().addressSetting = QStringLiteral("ATM_AVERBACAO_HOST");
+    return std::make_unique<ATMWebSvrPortType>(std::move(rio));
 }
 
 void Initialization()

@@ -65,6 +65,7 @@ std::unique_ptr<HttpClient> CriaHttpPlugBoleto()
     const QString token = configuracao(QStringLiteral("PLUGBOLETO_TOKEN_SH"));
     const QString cedente = configuracao(QStringLiteral("PLUGBOLETO_CNPJ_CEDENTE"), cnpjSh);
     auto http = std::make_unique<HttpClient>();
+    http->Options().addressSetting = QStringLiteral("PLUGBOLETO_URL");
     http->SetBasicAuthentication(QString(), QString());
     http->CustomHeaders().append({"cnpj-sh", cnpjSh.toUtf8()});
     http->CustomHeaders().append({"token-sh", token.toUtf8()});

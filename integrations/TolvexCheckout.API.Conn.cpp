@@ -228,6 +228,8 @@ QString TTolvexCheckoutConn::RequestJson(const QString& AIdAPI, const QString& A
             falha = kUrlNaoInformado;
         } else {
             RESTClient->SetBaseURL(TDadosAPI->FieldByName(QStringLiteral("URL"))->AsString());
+            RESTClient->Options().addressSetting =
+                QStringLiteral("a URL da API %1 (KORVEL_MAT.INTEGRACAO_API)").arg(TDadosAPI->FieldByName(QStringLiteral("NOME"))->AsString());
             RESTClient->ClearAuthentication();
             RESTClient->Options().followRedirects = true;
             // What this call sends as its credentials never comes back in a log row or a result,

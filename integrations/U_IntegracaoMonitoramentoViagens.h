@@ -291,7 +291,7 @@ private:
     QString urlRecurso() const;
     // Sends one request on the form's client with its current authentication.
     TResposta executa(const QString& metodo, const QString& url, const QByteArray& corpo, bool trafegus,
-                      const QString& contentType = QStringLiteral("application/json"));
+                      const QString& contentType = QStringLiteral("application/json"), bool corpoComSenha = false);
     void gravaStatusRomaneio(const QString& status, const QString& idViagem = QString());
     // A register search of the provider and, on a miss, its insert.
     struct TBusca;

@@ -129,13 +129,15 @@ QString TF_IntegracaoMonitoramentoViagens::urlRecurso() const
 }
 
 TF_IntegracaoMonitoramentoViagens::TResposta TF_IntegracaoMonitoramentoViagens::executa(
-    const QString& metodo, const QString& url, const QByteArray& corpo, bool trafegus, const QString& contentType)
+    const QString& metodo, const QString& url, const QByteArray& corpo, bool trafegus, const QString& contentType, bool corpoComSenha)
 {
     korvel::net::HttpRequest req;
     req.method = metodo;
     req.url = url;
     req.body = corpo;
     req.contentType = contentType;
+    req.bodyCarriesSecret = corpoComSenha;
+    restClient->Options().addressSetting = QStringLiteral("o recurso da API de monitoramento (KORVEL_MAT.INTEGRACAO_RECURSO)");
     if (trafegus) {
         // The provider refuses a request without the application's code; none goes out without it.
         const QString codigo = CodigoAplicacaoTrafegus();
@@ -237,8 +239,9 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
         autenticador_ = Autenticador::nenhum;
         try {
             resposta = ravex ? executa(QStringLiteral("POST"), campo("recurso"), formulario, false,
-                                       QStringLiteral("application/x-www-form-urlencoded"))
-                             : executa(QStringLiteral("POST"), campo("recurso"), corpo.ToJson(), false);
+                                       QStringLiteral("application/x-www-form-urlencoded"), !senha.isEmpty())
+                             : executa(QStringLiteral("POST"), campo("recurso"), corpo.ToJson(), false,
+                                       QStringLiteral("application/json"), !senha.isEmpty());
             const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
             if (!doc.isObject())
                 throw korvel::Exception(QStringLiteral("Resposta do token não é um objeto JSON"));

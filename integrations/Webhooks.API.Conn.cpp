@@ -333,6 +333,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         req.basicAuthentication = true;
         req.userName = usuario;
         req.password = senha;
+        idHTTP->Options().addressSetting = QStringLiteral("a URL da API %1 (KORVEL_MAT.INTEGRACAO_API)").arg(ANomeApi);
         const korvel::net::HttpResponse resposta = idHTTP->Send(req);
         AStatusCode = resposta.statusCode;
         retorno = limpo(resposta.Text());

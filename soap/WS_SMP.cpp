@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/settings.h"
+#include "platform/net/http.h"
 #include "soap/soap_model.h"
 
 #include <iterator>
@@ -96,11 +97,15 @@ std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL, const QString& Addr, THTTPRI
     if (UseWSDL)
         throw ::korvel::Exception(QStringLiteral("Ligação ao serviço SMP pela descrição WSDL lida na hora: não disponível nesta versão do módulo"));
     const QString endereco = Addr.isEmpty() ? EnderecoSMP(false) : Addr;
+    // A password refused over plain http is told with the setting to change.
     if (HTTPRIO) {
         HTTPRIO->URL = endereco;
+        HTTPRIO->HTTPWebNode().Options().addressSetting = QStringLiteral("APISUL_SMP_HOST");
         return std::make_unique<ISMP>(*HTTPRIO);
     }
-    return std::make_unique<ISMP>(std::make_unique<THTTPRIO>(endereco));
+    auto rio = std::make_unique<THTTPRIO>(endereco);
+    rio->HTTPWebNode().Options().addressSetting = QStringLiteral("APISUL_SMP_HOST");
+    return std::make_unique<ISMP>(std::move(rio));
 }
 
 void Initialization()

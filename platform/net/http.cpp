@@ -12,10 +12,10 @@ QByteArray HeaderValue(const HttpHeaders& headers, const QByteArray& name)
     return {};
 }
 
-QString HttpResponse::Text() const
+QByteArray CharsetOf(const QByteArray& contentType)
 {
     QByteArray charset;
-    for (QByteArray part : ContentType().split(';')) {
+    for (QByteArray part : contentType.split(';')) {
         part = part.trimmed();
         if (part.toLower().startsWith("charset=")) {
             charset = part.mid(8).trimmed();
@@ -23,15 +23,42 @@ QString HttpResponse::Text() const
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
-    const QByteArray lower = charset.toLower();
-    if (lower == "iso-8859-1" || lower == "latin1" || lower == "windows-1252" || lower == "us-ascii")
-        return QString::fromLatin1(body);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
+    return charset;
+}
+
+namespace {
+
+// windows-1252's 0x80-0x9F; the five it leaves unassigned stay the control characters they are in Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset)
+{
+    const QByteArray lower = charset.trimmed().toLower();
+    if (lower == "windows-1252" || lower == "cp1252" || lower == "x-cp1252") {
+        QString out(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar c = uchar(bytes[i]);
+            out[i] = QChar(c >= 0x80 && c <= 0x9F ? kWindows1252High[c - 0x80] : char16_t(c));
+        }
+        return out;
     }
-    return QString::fromUtf8(body);
+    if (lower == "iso-8859-1" || lower == "iso8859-1" || lower == "latin1" || lower == "latin-1" || lower == "us-ascii")
+        return QString::fromLatin1(bytes);
+    if (!lower.isEmpty() && lower != "utf-8" && lower != "utf8") {
+        QStringDecoder decoder(charset.trimmed().constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QString HttpResponse::Text() const
+{
+    return DecodeText(body, CharsetOf(ContentType()));
 }
 
 QByteArray HttpResponse::Utf8Body() const

@@ -21,6 +21,11 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // Value of the first header of that name (compared without regard to case); empty when missing.
 QByteArray HeaderValue(const HttpHeaders& headers, const QByteArray& name);
+// The charset parameter of a Content-Type value, without quotes; empty when none.
+QByteArray CharsetOf(const QByteArray& contentType);
+// Bytes in that charset as text: UTF-8, UTF-16/32, ISO-8859-1, windows-1252 (its own table, not
+// Latin-1) and what else Qt knows; UTF-8 when the charset is empty or unknown.
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset);
 
 // How a client connects; every time is bounded (a value of 0 or less means the default).
 struct HttpOptions {
@@ -40,6 +45,8 @@ struct HttpOptions {
     bool cookies = false;
     // A reply whose status is at least this raises EHttpProtocolError; 0 never raises.
     int raiseFromStatus = 300;
+    // The setting that holds the client's address, named when a secret is refused over plain http.
+    QString addressSetting;
 };
 
 struct HttpRequest {
@@ -54,6 +61,8 @@ struct HttpRequest {
     QString password;
     // Sent as "Authorization: Bearer <token>" when not empty.
     QString bearerToken;
+    // The body carries a password or a token (a login form, a SOAP call with a password).
+    bool bodyCarriesSecret = false;
 };
 
 struct HttpResponse {
@@ -76,6 +85,12 @@ struct HttpResponse {
 class EHttpError : public korvel::Exception {
 public:
     using korvel::Exception::Exception;
+};
+
+// A secret refused before anything is sent: its address is plain http to another machine.
+class EInsecureTransport : public EHttpError {
+public:
+    using EHttpError::EHttpError;
 };
 
 // The server answered with an error status; the text is the status line ("HTTP/1.1 404 Not Found").

@@ -76,6 +76,47 @@ bool IsRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool IsLoopback(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("127"))
+        return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255)
+            return false;
+    }
+    return true;
+}
+
+// A header whose value is a secret; a cookie only where one of its values is named as one
+// (the manager's identity cookie carries its password only over https).
+bool CarriesSecretHeader(const HttpHeaders& headers)
+{
+    for (const auto& header : headers) {
+        if (header.second.trimmed().isEmpty())
+            continue;
+        if (header.first.compare("Cookie", Qt::CaseInsensitive) != 0) {
+            if (IsSecretHeader(header.first))
+                return true;
+            continue;
+        }
+        for (const QByteArray& cookie : header.second.split(';'))
+            for (const QByteArray& piece : cookie.split('&')) {
+                const int equals = piece.lastIndexOf('=');
+                if (equals <= 0)
+                    continue;
+                const QByteArray name = piece.left(equals);
+                if (NameLooksSecret(QString::fromUtf8(name.mid(name.lastIndexOf('=') + 1))))
+                    return true;
+            }
+    }
+    return false;
+}
+
 bool SameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -319,6 +360,15 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
     const QUrl wireUrl(request.url, QUrl::TolerantMode);
     if (!wireUrl.isValid() || wireUrl.scheme().isEmpty() || wireUrl.host().isEmpty())
         throw EHttpError(QStringLiteral("Invalid URL: ") + shownUrl);
+    // A password or a token crosses the network only encrypted; this machine's own loopback is
+    // no network.
+    if (wireUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !IsLoopback(wireUrl.host()) &&
+        (request.bodyCarriesSecret || (useBasic && !pass.isEmpty()) || !request.bearerToken.isEmpty() || CarriesSecretHeader(headers))) {
+        QString text = QStringLiteral("Senha ou token não são enviados sem criptografia: o endereço %1 não é https.").arg(shownUrl);
+        if (!options.addressSetting.isEmpty())
+            text += QStringLiteral(" Configure %1 com um endereço https.").arg(options.addressSetting);
+        throw EInsecureTransport(text);
+    }
 
     transfer.maxReplyBytes = MaxReplyBytes(options);
     const int timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : kDefaultTimeoutMs;

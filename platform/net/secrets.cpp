@@ -21,6 +21,11 @@ bool NameLooksSecret(const QByteArray& lowerName)
 
 } // namespace
 
+bool NameLooksSecret(const QString& name)
+{
+    return NameLooksSecret(name.trimmed().toLower().toUtf8());
+}
+
 bool IsSecretHeader(const QByteArray& name)
 {
     const QByteArray lower = name.trimmed().toLower();

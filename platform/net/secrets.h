@@ -9,6 +9,8 @@ namespace korvel::net {
 
 inline constexpr char kRedacted[] = "***";
 
+// A name (of a header, a query value, a parameter) that holds a password, a secret or a token.
+bool NameLooksSecret(const QString& name);
 // Authorization, cookie and token-like headers, whose values are secrets.
 bool IsSecretHeader(const QByteArray& name);
 // "Name: value" with a secret value written as "Name: ***"; other lines unchanged.

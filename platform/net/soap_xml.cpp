@@ -3,10 +3,13 @@
 // typed with xsi:type), and the client that posts them.
 #include "platform/net/http.h"
 #include "platform/net/soap.h"
+#include "platform/net/secrets.h"
 
 #include "platform/core/datetime.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <pugixml.hpp>
 
@@ -23,6 +26,18 @@ namespace korvel::net::soap {
 namespace {
 
 std::string U8(const QString& s) { return s.toStdString(); }
+
+// Element text as XML 1.0 takes it: the control characters it forbids even as references (all
+// below 0x20 but tab, line feed and carriage return, and U+FFFE/U+FFFF) are left out.
+std::string XmlText(const QString& s) {
+    QString t;
+    t.reserve(s.size());
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x20 && u != 0xFFFE && u != 0xFFFF) || u == '\t' || u == '\n' || u == '\r') t += c;
+    }
+    return t.toStdString();
+}
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 QString LocalName(const char* name) {
@@ -156,7 +171,7 @@ struct Writer {
         using T = korvel::Variant::Type;
         auto typed = [&](const char* xsd, const QString& text) {
             e.append_attribute("xsi:type") = (std::string("xsd:") + xsd).c_str();
-            e.text().set(U8(text).c_str());
+            e.text().set(XmlText(text).c_str());
         };
         switch (v.type()) {
         case T::Null: Nil(e); break;
@@ -193,7 +208,7 @@ struct Writer {
         auto scalar = [&](const char* xsd, const QString& text) {
             pugi::xml_node e = Element(parent, name, elementNs, scope);
             TypeAttribute(e, Q(xsd), Q(ns::kXsd));
-            e.text().set(U8(text).c_str());
+            e.text().set(XmlText(text).c_str());
         };
         switch (kind) {
         case Kind::String: scalar("string", v.text); return;
@@ -207,7 +222,7 @@ struct Writer {
             pugi::xml_node el = Element(parent, name, elementNs, scope);
             const auto id = XmlIdentity(*e);
             TypeAttribute(el, id.first, id.second);
-            el.text().set(U8(EnumText(*e, v.integer)).c_str());
+            el.text().set(XmlText(EnumText(*e, v.integer)).c_str());
             return;
         }
         case Kind::AnyType: {
@@ -650,6 +665,26 @@ struct Call {
     QString ns;
 };
 
+// The reply's text in UTF-8: decoded by the charset its XML declaration names, else the one of its
+// Content-Type, else UTF-8 (or what a byte-order mark says).
+QByteArray ReplyAsUtf8(const HttpResponse& response) {
+    const QByteArray& body = response.body;
+    if (body.startsWith("\xEF\xBB\xBF")) return body.mid(3);
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringConverter::encodingForData(body).value_or(QStringConverter::Utf16));
+        return QString(decoder.decode(body)).toUtf8();
+    }
+    QByteArray charset = CharsetOf(response.ContentType());
+    if (body.startsWith("<?xml")) {
+        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch m = declared.match(QString::fromLatin1(body.left(qMin<qsizetype>(body.size(), 200))));
+        if (m.hasMatch()) charset = m.captured(1).toLatin1();
+    }
+    const QByteArray lower = charset.toLower();
+    if (lower.isEmpty() || lower == "utf-8" || lower == "utf8") return body;
+    return DecodeText(body, charset).toUtf8();
+}
+
 Call Prepare(const InterfaceInfo& iface, const QString& operation, size_t argCount) {
     Call c{InvRegistry().Find(iface), iface.Find(operation), nullptr, false, {}};
     if (!c.reg) throw korvel::Exception(QStringLiteral("Interface not registered: %1").arg(Q(iface.name)));
@@ -721,16 +756,36 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     request.body = lastRequest_;
     request.contentType = QStringLiteral("text/xml; charset=utf-8");
     request.headers.append({"SOAPAction", "\"" + c.reg->ActionFor(operation).toUtf8() + "\""});
-    const HttpResponse response = http_->Send(request);
-    lastResponse_ = response.body;
-    ReadResponse(iface, operation, response, args, result);
+    // A fault may quote what it was sent: the parameters named as secrets never come back in one.
+    SecretScrubber secrets;
+    for (int i = 0; i < c.op->paramCount; ++i)
+        if (c.op->params[i].kind == Kind::String && c.op->params[i].dir != ParamDir::Out && NameLooksSecret(Q(c.op->params[i].name)) &&
+            !args[size_t(i)].value->text.isEmpty()) {
+            secrets.Add(args[size_t(i)].value->text);
+            request.bodyCarriesSecret = true;
+        }
+    try {
+        const HttpResponse response = http_->Send(request);
+        lastResponse_ = response.body;
+        ReadResponse(iface, operation, response, args, result);
+    } catch (const ERemotableException& e) {
+        throw ERemotableException(secrets.Scrub(e.Message()), secrets.Scrub(e.FaultCode()), secrets.Scrub(e.FaultActor()),
+                                  secrets.Scrub(e.FaultDetail()));
+    } catch (const EHttpProtocolError& e) {
+        HttpResponse scrubbed = e.Response();
+        scrubbed.body = secrets.Scrub(scrubbed.body);
+        throw EHttpProtocolError(scrubbed);
+    } catch (const ESOAPConvertError& e) {
+        throw ESOAPConvertError(secrets.Scrub(e.Message()));
+    }
 }
 
 void THTTPRIO::ReadResponse(const InterfaceInfo& iface, const QString& operation, const HttpResponse& response,
                             const std::vector<CallArg>& args, SoapValue* result) {
     const Call c = Prepare(iface, operation, args.size());
     pugi::xml_document doc;
-    const bool parsed = doc.load_buffer(response.body.constData(), size_t(response.body.size()));
+    const QByteArray utf8 = ReplyAsUtf8(response);
+    const bool parsed = doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
     pugi::xml_node env = parsed ? Root(doc) : pugi::xml_node();
     pugi::xml_node body = Is(env, "Envelope", ns::kEnvelope) ? Child(env, "Body", ns::kEnvelope) : pugi::xml_node();
     if (body) {

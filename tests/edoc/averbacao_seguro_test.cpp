@@ -292,6 +292,14 @@ TEST_F(Averbacao, ThePasswordTravelsOnlyOverTheConfiguredTransport)
     EXPECT_TRUE(seguro("SITUACAO_AVERBACAO").isEmpty());
     EXPECT_FALSE(log.contains(kSenhaSeguradora));
     EXPECT_TRUE(log.contains(QStringLiteral("307"))) << log.toStdString();
+
+    // Plain http to another machine (the v4-mapped loopback stands for one): refused before sending.
+    const int antes = seguradora.RequestCount();
+    qputenv("KORVEL_ATM_AVERBACAO_HOST", QStringLiteral("http://[::ffff:127.0.0.1]:%1").arg(seguradora.Port()).toUtf8());
+    const QString recusa = averba({9601});
+    EXPECT_EQ(seguradora.RequestCount(), antes);
+    EXPECT_TRUE(recusa.contains(QStringLiteral("não é https. Configure ATM_AVERBACAO_HOST com um endereço https."))) << recusa.toStdString();
+    EXPECT_TRUE(seguro("SITUACAO_AVERBACAO").isEmpty());
 }
 
 // No address of the insurer is built in: without the setting the run says which one is missing.

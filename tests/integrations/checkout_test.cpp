@@ -283,6 +283,21 @@ TEST_F(Checkout, CredentialsTheProviderEchoesAreScrubbedEverywhere)
         EXPECT_TRUE(semSegredo(row[0])) << row[0].toStdString();
 }
 
+// The token goes only over https (or to this machine): plain http to another address is refused
+// before anything is sent, naming the API whose address to change.
+TEST_F(Checkout, TheTokenIsNotSentOverPlainHttpToAnotherMachine)
+{
+    session->execute(QStringLiteral("update korvel_mat.integracao_api set url = 'http://[::ffff:127.0.0.1]:%1/api/public/'")
+                         .arg(service->Port()));
+    session->commit();
+    QString reply;
+    const QString result = TCieloCheckout().CriarLinkPagamento(kPedido, reply);
+    EXPECT_TRUE(result.contains("não é https. Configure a URL da API CheckoutCartao (KORVEL_MAT.INTEGRACAO_API) com um endereço https."))
+        << result.toStdString();
+    EXPECT_EQ(service->RequestCount(), 0);
+    EXPECT_EQ(Pedido(), (std::vector<QString>{"", "", "", "", ""}));
+}
+
 TEST_F(Checkout, ExpiredTokenIsFetchedAgainBeforeTheCall)
 {
     session->execute("update korvel_mat.integracao_api set token = null, validade_token = null");

@@ -339,6 +339,58 @@ TEST(HttpClient, CallersCookieAndKeptCookiesShareOneLine)
     }
 }
 
+// A password or a token goes only over https, or to this machine's own loopback; over plain http
+// to another address the call is refused before anything is sent, naming the address and its
+// setting. (The v4-mapped loopback stands for another machine: it is not taken as loopback, and a
+// call that went out anyway would still stay on this machine.)
+TEST(HttpClient, SecretsAreRefusedOverPlainHttpToAnotherAddress)
+{
+    FakeService service;
+    service.SetDefaultReply(CannedReply{200, "{}"});
+    const QString remote = QStringLiteral("http://[::ffff:127.0.0.1]:%1/api").arg(service.Port());
+    const QString local = service.BaseUrl() + QStringLiteral("/api");
+    struct Case {
+        const char* what;
+        std::function<void(HttpRequest&, HttpClient&)> set;
+        bool secret;
+    };
+    const Case cases[] = {
+        {"basic authentication", [](HttpRequest& r, HttpClient&) { r.basicAuthentication = true; r.userName = "u"; r.password = "p"; }, true},
+        {"the client's basic authentication", [](HttpRequest&, HttpClient& c) { c.SetBasicAuthentication("u", "p"); }, true},
+        {"bearer token", [](HttpRequest& r, HttpClient&) { r.bearerToken = "tok"; }, true},
+        {"token header", [](HttpRequest& r, HttpClient&) { r.headers.append(qMakePair(QByteArray("X-Api-Token"), QByteArray("tok"))); }, true},
+        {"cookie with a password", [](HttpRequest&, HttpClient& c) { c.CustomHeaders().append(qMakePair(QByteArray("Cookie"), QByteArray("M=cnpj=1&senha=x;"))); }, true},
+        {"body with a password", [](HttpRequest& r, HttpClient&) { r.body = "senha=x"; r.bodyCarriesSecret = true; }, true},
+        {"identity cookie only", [](HttpRequest&, HttpClient& c) { c.CustomHeaders().append(qMakePair(QByteArray("Cookie"), QByteArray("M=cnpj=1&usuario=u;"))); }, false},
+        {"no credentials", [](HttpRequest&, HttpClient&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& url : {remote, local}) {
+            HttpOptions options = ShortOptions();
+            options.addressSetting = QStringLiteral("API_URL");
+            HttpClient client(options);
+            HttpRequest request;
+            request.url = url;
+            c.set(request, client);
+            const int before = service.RequestCount();
+            if (c.secret && url == remote) {
+                try {
+                    client.Send(request);
+                    ADD_FAILURE() << "sent";
+                } catch (const EInsecureTransport& e) {
+                    EXPECT_EQ(S(e.Message()), "Senha ou token não são enviados sem criptografia: o endereço " + remote.toStdString() +
+                                                  " não é https. Configure API_URL com um endereço https.");
+                }
+                EXPECT_EQ(service.RequestCount(), before);
+            } else {
+                EXPECT_EQ(client.Send(request).statusCode, 200) << url.toStdString();
+                EXPECT_EQ(service.RequestCount(), before + 1);
+            }
+        }
+    }
+}
+
 TEST(HttpClient, CookiesSwitchedOffAreNeitherSentNorKept)
 {
     FakeService service;
