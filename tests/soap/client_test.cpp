@@ -278,3 +278,59 @@ TEST(SoapClient, AnRpcOperationWithoutNamespaceIsWrittenUnqualified) {
     pugi::xml_document doc;
     EXPECT_EQ(soaptest::QName(Operation(doc, body)), "{}Eco");
 }
+
+// A reply is read in the charset its XML declaration names, else the one of its Content-Type;
+// windows-1252 with its own table (its 0x80-0x9F are letters and signs, not controls).
+TEST(SoapClient, AReplyIsDecodedByItsDeclarationElseItsHeader) {
+    const QByteArray fault = "<s:Fault><faultcode>s:Client</faultcode><faultstring>Chave inv\xe1lida \x93" "cota\x94 \x80" "</faultstring></s:Fault>";
+    const QByteArray bare = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + fault + "</s:Body></s:Envelope>";
+    const struct {
+        const char* what;
+        QByteArray body;
+        QByteArray contentType;
+        const char* message;
+    } cases[] = {
+        {"latin-1 by the header", bare, "text/xml; charset=ISO-8859-1", "Chave inválida \u0093cota\u0094 \u0080"},
+        {"windows-1252 by the header", bare, "text/xml; charset=windows-1252", "Chave inválida “cota” €"},
+        {"the declaration over the header", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + bare, "text/xml; charset=utf-8",
+         "Chave inválida “cota” €"},
+        {"latin-1 declared, quoted alike", "<?xml version='1.0' encoding='ISO-8859-1'?>" + bare, "text/xml",
+         "Chave inválida \u0093cota\u0094 \u0080"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeService service;
+        CannedReply r;
+        r.status = 500;
+        r.body = c.body;
+        r.contentType = c.contentType;
+        service.Reply(r);
+        THTTPRIO rio(service.BaseUrl() + "/nfe");
+        korvel::soap::InvoiceCareServices1::InvoiceCareServicesSoap proxy(rio);
+        try {
+            proxy.ObterDadosNFe("u", "p", "3526");
+            ADD_FAILURE() << "no fault raised";
+        } catch (const ERemotableException& e) {
+            EXPECT_EQ(e.Message().toStdString(), std::string(c.message));
+        }
+    }
+}
+
+// Text from outside (an observation, a password) with control characters still makes a
+// well-formed request: XML 1.0 forbids them even as references, so they are left out.
+TEST(SoapClient, ControlCharactersAreLeftOutOfTheRequest) {
+    FakeService service;
+    service.Reply(Xml(Envelope("<ObterDadosNFeResponse xmlns=\"http://tempuri.org/\"><ObterDadosNFeResult>ok</ObterDadosNFeResult>"
+                               "</ObterDadosNFeResponse>")));
+    THTTPRIO rio(service.BaseUrl() + "/nfe");
+    korvel::soap::InvoiceCareServices1::InvoiceCareServicesSoap proxy(rio);
+    proxy.ObterDadosNFe(QString::fromUtf8("ana\x01\x0b"), QString::fromUtf8("s\x1bnha\tcom\nlinha"), QString(QChar(0xFFFE)) + "35");
+    const QByteArray body = service.Requests().first().body;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(body.constData(), size_t(body.size()))) << body.constData();
+    EXPECT_FALSE(body.contains("&#")) << body.constData();
+    pugi::xml_node op = Operation(doc, body);
+    QStringList texts;
+    for (pugi::xml_node p : op.children()) texts << QString::fromUtf8(p.text().get());
+    EXPECT_EQ(texts, (QStringList{"ana", "snha\tcom\nlinha", "35"}));
+}
