@@ -175,7 +175,14 @@ QString UrlWithoutCredentials(const QString& url)
     return parsed.toString(QUrl::FullyEncoded);
 }
 
-[[noreturn]] void RaiseTransportFailure(CURL* easy, CURLcode code, const Transfer& transfer)
+// A time-out names the address that did not answer: a clerk with several services configured
+// can tell which one to look at.
+QString TimedOut(const char* text, const QString& address)
+{
+    return QString::fromLatin1(text) + QStringLiteral(" Endereço: ") + address;
+}
+
+[[noreturn]] void RaiseTransportFailure(CURL* easy, CURLcode code, const Transfer& transfer, const QString& address)
 {
     const QString detail = transfer.scrubber.Scrub(QString::fromUtf8(
         transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code)).trimmed());
@@ -188,7 +195,7 @@ QString UrlWithoutCredentials(const QString& url)
         case ECONNREFUSED:
             throw ESocketError(10061, QString::fromLatin1(texts::kConnectionRefused));
         case ETIMEDOUT:
-            throw ESocketError(10060, QString::fromLatin1(texts::kConnectTimedOut));
+            throw ESocketError(10060, TimedOut(texts::kConnectTimedOut, address));
         case ENETUNREACH:
             throw ESocketError(10051, QStringLiteral("Socket Error # 10051\r\nNetwork is unreachable."));
         case EHOSTUNREACH:
@@ -205,8 +212,8 @@ QString UrlWithoutCredentials(const QString& url)
         curl_off_t connected = 0;
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0)
-            throw ESocketError(10060, QString::fromLatin1(texts::kConnectTimedOut));
-        throw EHttpTimeout(QString::fromLatin1(texts::kReadTimedOut));
+            throw ESocketError(10060, TimedOut(texts::kConnectTimedOut, address));
+        throw EHttpTimeout(TimedOut(texts::kReadTimedOut, address));
     }
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
@@ -390,7 +397,7 @@ HttpResponse HttpClient::Impl::Send(const HttpRequest& request)
                     throw EHttpError(QStringLiteral("A resposta de %1 passa do limite de %2 bytes (configuração HTTP_MAX_REPLY_BYTES).")
                                          .arg(shownUrl)
                                          .arg(transfer.maxReplyBytes));
-                RaiseTransportFailure(easy, code, transfer);
+                RaiseTransportFailure(easy, code, transfer, RedactUrl(QString::fromUtf8(hop.url)));
             } catch (const EHttpError& error) {
                 qCWarning(lcHttp).noquote() << QStringLiteral("%1 %2 failed after %3 ms: %4")
                                                    .arg(QString::fromLatin1(method), shownUrl)

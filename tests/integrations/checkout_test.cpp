@@ -559,7 +559,8 @@ TEST_F(Checkout, TransportFailureGivesItsReasonWithinTheConfiguredTime)
     const QString result = conn.RequestJson("7", "G", "v1/products", "ConsultarLinkPagamento", "500", {}, "x1", status, reply,
                                             "G", TAutenticacao::OAUTH2, false, false);
     EXPECT_LT(relogio.elapsed(), 1200);
-    EXPECT_EQ(result, R"({"errorCode":"404","status":"Erro","message":"Erro ao executar Read timed out."})");
+    EXPECT_EQ(result, R"({"errorCode":"404","status":"Erro","message":"Erro ao executar Read timed out. Endereço: )" + service->BaseUrl() +
+                          R"(/api/public/v1/products/x1"})");
 }
 
 } // namespace

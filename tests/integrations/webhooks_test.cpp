@@ -202,8 +202,10 @@ TEST_F(Conexao, ServiceThatDoesNotAnswerInTimeIsReported)
     const qint64 decorrido = relogio.elapsed();
     qunsetenv("KORVEL_WEBHOOK_TIMEOUT_MS");
     EXPECT_LT(decorrido, 2500) << "the call ends at its time limit, before the service answers";
-    EXPECT_EQ(o.exception, "Read timed out.");
-    EXPECT_EQ(o.result, Integracao_Console::RetornaJsonErro("Read timed out.").ToString());
+    // The text names the service that did not answer.
+    const QString esgotado = "Read timed out. Endereço: " + Url() + "estoque/reclassificacao";
+    EXPECT_EQ(o.exception, esgotado);
+    EXPECT_EQ(o.result, Integracao_Console::RetornaJsonErro(esgotado).ToString());
     EXPECT_EQ(LogRows(), (std::vector<std::vector<QString>>{{kPendenteCliente, o.result, o.result, "1"}}));
 }
 

@@ -205,7 +205,8 @@ TEST(HttpClient, SlowReplyEndsWithReadTimeoutWithinTheCallsTime)
         client.Get(service.BaseUrl() + "/lento");
         FAIL() << "no time-out";
     } catch (const EHttpTimeout& error) {
-        EXPECT_EQ(S(error.Message()), texts::kReadTimedOut);
+        // It names the address that did not answer, without its credentials.
+        EXPECT_EQ(S(error.Message()), std::string(texts::kReadTimedOut) + " Endereço: " + S(service.BaseUrl()) + "/lento");
     }
     EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_EQ(service.RequestCount(), 1);
