@@ -186,8 +186,15 @@ QString textoDoErro(const QJsonObject& resposta)
 
 QString idComoTexto(const QJsonValue& v)
 {
-    if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
+    if (v.isDouble()) {
+        // The reader keeps a whole number exactly while it fits 64 bits; past that, or with a
+        // fraction, it is a rounded double, and a rounded id names another boleto.
+        const QVariant numero = v.toVariant();
+        if (numero.typeId() == QMetaType::LongLong)
+            return QString::number(numero.toLongLong());
+        throw korvel::Exception(QStringLiteral("O serviço de registro de boletos devolveu uma identificação que não é um número inteiro exato (%1).")
+                                    .arg(QString::number(v.toDouble(), 'g', 17)));
+    }
     return v.toString();
 }
 

@@ -24,6 +24,7 @@ using Tabela = std::vector<std::vector<QString>>;
 namespace {
 
 QByteArray json(const char* texto) { return QByteArray(texto); }
+QByteArray json(const QByteArray& texto) { return texto; }
 QByteArray sucesso(const char* id)
 {
     return QByteArray(R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":")") + id + R"("}],"_falha":[]}})";
@@ -205,6 +206,41 @@ TEST_F(PlugBoletoTest, ThreeTitlesSentOneRefused)
     EXPECT_TRUE(pedidos[0].body.contains(QString("São João").toUtf8()));
     const QJsonObject terceiro = QJsonDocument::fromJson(pedidos[2].body).array()[0].toObject();
     EXPECT_EQ(terceiro["TituloMensagem04"], QJsonValue("Cliente 4711, pedido , nota .")) << "a title with no related order or invoice";
+}
+
+// An id that comes as a JSON number is stored digit for digit; one no 64-bit integer holds
+// exactly (or with a fraction) stops the run before anything is stored under a rounded id.
+TEST_F(PlugBoletoTest, NumericIdsAreKeptExactlyOrRefused)
+{
+    const struct { const char* what; const char* id; const char* stored; } cases[] = {
+        {"small", "12501", "12501"},
+        {"past a double's digits", "9007199254740993", "9007199254740993"},
+        {"largest", "9223372036854775807", "9223372036854775807"},
+        {"past 64 bits", "18446744073709551616", nullptr},
+        {"with a fraction", "12501.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->execute("UPDATE KORVEL_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL");
+        session->commit();
+        const QByteArray numerico = QByteArray(R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":)") + c.id + "}],\"_falha\":[]}}";
+        service->Reply(200, json(numerico));
+        if (c.stored) {
+            service->Reply(200, sucesso("9002"));
+            service->Reply(200, sucesso("9003"));
+        }
+        auto titulos = Titulos();
+        auto observacao = Observacao("   ");
+        ui::TRichEdit log(nullptr);
+        if (c.stored) {
+            IncluiBoletosPlugBoleto(*titulos, *observacao, &log);
+            EXPECT_EQ(Rows("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KORVEL_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 501"),
+                      (Tabela{{c.stored}}));
+        } else {
+            EXPECT_THROW(IncluiBoletosPlugBoleto(*titulos, *observacao, &log), korvel::Exception);
+            EXPECT_EQ(Rows("SELECT COUNT(ID_INTEGRACAO_PLUGBOLETO) FROM KORVEL_FIN.TITULO_RECEBER"), (Tabela{{"0"}}));
+        }
+    }
 }
 
 TEST_F(PlugBoletoTest, RefusalsAndUnknownOutcomesAreReported)
