@@ -815,6 +815,10 @@ void THTTPRIO::ReadResponse(const InterfaceInfo& iface, const QString& operation
     const QString replyName = LocalName(reply.name());
     if (replyName.compare(operation + QStringLiteral("Response"), Qt::CaseInsensitive) != 0)
         throw ESOAPConvertError(QStringLiteral("The reply is for another operation: %1 instead of %2Response").arg(replyName, operation));
+    // Nor is an element of the same name from another service's namespace.
+    const QString replyNs = NamespaceOf(reply);
+    if (!c.ns.isEmpty() && replyNs.compare(c.ns, Qt::CaseInsensitive) != 0)
+        throw ESOAPConvertError(QStringLiteral("The reply %1 is of namespace \"%2\", not of the service's \"%3\"").arg(replyName, replyNs, c.ns));
 
     Reader r;
     r.rpc = c.rpc;

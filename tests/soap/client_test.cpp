@@ -245,6 +245,8 @@ TEST(SoapClient, AReplyOfAnotherOperationOrWithoutTheResultRaises) {
     } cases[] = {
         {"another operation", "<NS1:ConsultaEnderecoResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\"><return/></NS1:ConsultaEnderecoResponse>"},
         {"no result element", head + "</NS1:ConsultaCepResponse>"},
+        {"the same name in another namespace",
+         "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:outro-servico\"><return/></NS1:ConsultaCepResponse>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
