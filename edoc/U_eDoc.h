@@ -30,6 +30,7 @@ class TQuery;
 
 namespace korvel::net {
 class HttpClient;
+struct HttpRequest;
 }
 
 namespace korvel::report {
@@ -200,6 +201,8 @@ public:
     // "?name=value&..." with every value URL-encoded; a field without a value is a bare flag.
     // The e-mail form: the field lines joined with CR LF and encoded as one line, which is the body.
     QString requisicaoPostLista(const QString& caminho, const QList<QPair<QString, QString>>& campos);
+    // Sends one request on the form's client; an error status raises with the manager's own text.
+    QString enviaAoManager(const net::HttpRequest& r);
     static QString montaConsulta(const QList<QPair<QString, QString>>& campos);
     // The client's cookie, time-outs and rules for one tax number (its satellites send for
     // another company or carrier through it).

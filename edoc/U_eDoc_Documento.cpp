@@ -32,7 +32,7 @@ QString TF_eDoc::requisicaoPostLista(const QString& caminho, const QList<QPair<Q
     // The whole list is one encoded line, so no value can end or add a line of its own.
     r.body = CodificaURL(linhas.join(QStringLiteral("\r\n"))).toUtf8();
     r.contentType = QStringLiteral("application/x-www-form-urlencoded");
-    return IdHTTP1->Send(r).Text();
+    return enviaAoManager(r);
 }
 
 void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, double entidade)

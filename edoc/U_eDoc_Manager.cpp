@@ -196,7 +196,22 @@ QString TF_eDoc::requisicaoGet(const QString& caminho)
     net::HttpRequest r;
     r.url = ServerURL + caminho;
     r.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("*/*")});
-    return IdHTTP1->Send(r).Text();
+    return enviaAoManager(r);
+}
+
+// An error status keeps what the manager said with it: its EXCEPTION line is the reason the
+// clerk needs, not the bare status.
+QString TF_eDoc::enviaAoManager(const net::HttpRequest& r)
+{
+    try {
+        return IdHTTP1->Send(r).Text();
+    } catch (const net::EHttpProtocolError& e) {
+        const QString corpo = semSegredos(e.ErrorMessage().trimmed());
+        if (corpo.isEmpty())
+            throw;
+        validaException(corpo);
+        throw Exception(semSegredos(e.Message()) + QLatin1Char('\r') + corpo);
+    }
 }
 
 QString TF_eDoc::requisicaoPost(const QString& caminho, const QList<QPair<QString, QString>>& campos)
@@ -213,7 +228,7 @@ QString TF_eDoc::requisicaoPost(const QString& caminho, const QList<QPair<QStrin
     r.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("*/*")});
     r.body = linhas.join(QLatin1Char('&')).toUtf8();
     r.contentType = QStringLiteral("application/x-www-form-urlencoded");
-    return IdHTTP1->Send(r).Text();
+    return enviaAoManager(r);
 }
 
 // The manager says "exception" in its reply's first field; a document that merely contains the

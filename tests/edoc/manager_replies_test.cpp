@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                      mtError},
         CasoResposta{"the wrong delimiter", 200, "OK;Modo alterado",
                      "Problemas ao alterar Modo!\rO Manager eDoc não confirmou a alteração do modo: OK;Modo alterado", mtError},
-        CasoResposta{"HTTP 500", 500, "erro interno", "Problemas ao alterar Modo!\rHTTP/1.1 500 Internal Server Error", mtError},
+        CasoResposta{"HTTP 500", 500, "erro interno", "Problemas ao alterar Modo!\rHTTP/1.1 500 Internal Server Error\rerro interno", mtError},
+        CasoResposta{"HTTP 500 with an exception line", 500, "EXCEPTION|EBancoDados|Tabela de lotes bloqueada",
+                     "Problemas ao alterar Modo!\rEBancoDados Tabela de lotes bloqueada", mtError},
         CasoResposta{"connection refused", 0, "", "Problemas ao alterar Modo!\rSocket Error # 10061\r\nConnection refused.", mtError},
         CasoResposta{"a slow manager past the time-out", -1, "OK|Modo alterado", "Problemas ao alterar Modo!\rRead timed out.", mtError}),
     [](const ::testing::TestParamInfo<CasoResposta>& i) { return std::to_string(i.index); });
