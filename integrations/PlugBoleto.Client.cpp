@@ -7,6 +7,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/query.h"
 #include "platform/net/http.h"
+#include "platform/net/secrets.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
@@ -245,6 +246,14 @@ bool temBoletoGravado(const Variant& titulo)
     return !primeiroValor(QStringLiteral("SELECT 1 FROM KORVEL_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"), titulo).IsNull();
 }
 
+// What the service echoes of the software house's token never reaches the log or a message.
+QString semToken(const QString& texto)
+{
+    korvel::net::SecretScrubber segredos;
+    segredos.Add(configuracao(QStringLiteral("PLUGBOLETO_TOKEN_SH")));
+    return segredos.Scrub(texto);
+}
+
 } // namespace
 
 void AdicionaLinhaLog(korvel::ui::TRichEdit* log, const QString& texto, const QColor& cor)
@@ -252,7 +261,7 @@ void AdicionaLinhaLog(korvel::ui::TRichEdit* log, const QString& texto, const QC
     if (!log)
         return;
     const bool negrito = cor != QColor(Qt::black);
-    for (const QString& linha : texto.split(QLatin1Char('\n')))
+    for (const QString& linha : semToken(texto).split(QLatin1Char('\n')))
         log->AppendColored(linha, cor, negrito);
     if (log->isEnabled() && log->isVisible())
         log->setFocus();
@@ -343,7 +352,7 @@ void IncluiBoletosPlugBoleto(TDataSet& titulos, TDataSet& observacao, korvel::ui
                         erros << QStringLiteral("Boleto com o título nosso número %1 não foi incluído. ").arg(nossoNumero)
                               << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. ");
                     else
-                        MessageDlg(ExceptionMessage(e), mtError, {mbOK});
+                        MessageDlg(semToken(ExceptionMessage(e)), mtError, {mbOK});
                     MessageDlg(QStringLiteral(" Boleto %1 não Gerado, Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios.")
                                    .arg(nossoNumero),
                                mtWarning, {mbOK});
@@ -429,7 +438,7 @@ void ConsultaBoletosPlugBoleto(TDataSet& requisicao, const QString& origem, cons
         } catch (const korvel::EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            MessageDlg(ExceptionMessage(e), mtError, {mbOK});
+            MessageDlg(semToken(ExceptionMessage(e)), mtError, {mbOK});
         }
     }
 }

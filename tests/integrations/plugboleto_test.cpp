@@ -243,6 +243,20 @@ TEST_F(PlugBoletoTest, NumericIdsAreKeptExactlyOrRefused)
     }
 }
 
+// A refusal that quotes the software house's token shows it nowhere in the log.
+TEST_F(PlugBoletoTest, TheTokenEchoedInARefusalIsScrubbedFromTheLog)
+{
+    service->Reply(200, json(R"({"_status":"erro","_dados":{"_sucesso":[],"_falha":[{"_erro":{"erros":{"token-sh":"f22b97c0c9a3d41ac0a3875aba69e5aa inv\u00e1lido"}}}]}})"));
+    service->Reply(200, sucesso("9002"));
+    service->Reply(200, sucesso("9003"));
+    auto titulos = Titulos();
+    auto observacao = Observacao("   ");
+    ui::TRichEdit log(nullptr);
+    IncluiBoletosPlugBoleto(*titulos, *observacao, &log);
+    EXPECT_FALSE(log.toPlainText().contains("f22b97c0c9a3d41ac0a3875aba69e5aa")) << log.toPlainText().toStdString();
+    EXPECT_TRUE(log.toPlainText().contains("\"token-sh\":\"*** inválido\"")) << log.toPlainText().toStdString();
+}
+
 TEST_F(PlugBoletoTest, RefusalsAndUnknownOutcomesAreReported)
 {
     service->Reply(200, json(R"({"_status":"erro","_dados":{"_sucesso":[],"_falha":[{"_erro":{"erros":{"CedenteContaNumero":"N\u00e3o informado"}}}]}})"));
