@@ -67,8 +67,8 @@ void TF_eDoc::montaAbastecimentoViagem()
         {"Viagem", "VIAGEM", 70, 190, taLeftJustify, ""},
         {"Data", "DATA_EMISSAO", 262, 70, taLeftJustify, "dd/mm/yyyy"},
         {"Motorista", "MOTORISTA", 334, 150, taLeftJustify, ""},
-        {"Posto", "FORNECEDOR", 486, 150, taLeftJustify, ""},
-        {"Litros", "LITROS", 638, w - 638, taRightJustify, "#,##0.000"},
+        {"Posto", "FORNECEDOR", 486, 200, taLeftJustify, ""},
+        {"Litros", "LITROS", 688, w - 688, taRightJustify, "#,##0.000"},
     };
     auto* detalhe = ppRViagemAbastecimento->CreateBand(rbDetail);
     detalhe->Name = QStringLiteral("ppDetailBandAbastecimento");
