@@ -186,7 +186,7 @@ TEST_F(Conferencia, TheTripFuellingListsTheOrdersInOrderWithALineAfterEachOddOne
         const int a = int(t.indexOf(QLatin1String("4411"))), b = int(t.indexOf(QLatin1String("4412"))), c = int(t.indexOf(QLatin1String("4413")));
         EXPECT_TRUE(a >= 0 && a < b && b < c) << t.toStdString();
         for (const char* esperado : {"ABASTECIMENTO DE VIAGEM", "Entrega Goiânia e Campinas", "320,500", "210,250", "150,000",
-                                     "Agropecuária Vale do Araguaia Ltda", "Embalagens Plásticas Minuano Ltda"})
+                                     "Auto Posto Rodovia Trindade Ltda", "Marcos Antônio Dias"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado << "\n" << t.toStdString();
         p->SetModalResult(mrOk);
     });
