@@ -77,6 +77,40 @@ TEST_F(Conferencia, AManualCTeShowsTheManualLayoutAndAnAuthorisedOneIsTheManager
     });
 }
 
+// A DACTE is taken only from the manager's own host and only when it is a PDF; the failure is
+// said, nothing is opened, and the CT-e the manager does not render still get their copy.
+TEST_F(Conferencia, ADactePdfFromAnotherHostOrNotAPdfIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        bool outroHost;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{"another host", true, "um endereço que não é do seu servidor"},
+                          Caso{"not a PDF", false, "não devolveu um PDF para o documento CT-e 3606"}}) {
+        SCOPED_TRACE(c.nome);
+        previewCTe({9606, 9601}, [&](edoc::TF_eDoc* f) {
+            if (c.outroHost) {
+                manager.Reply(200, "http://192.0.2.10/pdf/3606.pdf", "text/plain");
+            } else {
+                manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/pdf/3606.pdf")).toUtf8(), "text/plain");
+                manager.Reply(200, "<html>erro</html>", "text/html");
+            }
+            UiScript script;
+            script.ExpectMessage(QStringLiteral("Não foi possível visualizar os documentos."), mrOk);
+            script.ExpectModal(QStringLiteral("F_Preview"), [](TForm* p) { p->SetModalResult(mrOk); });
+            QTest::mouseClick(f->btnPreview, Qt::LeftButton);
+            EXPECT_EQ(script.Pending(), 0);
+            EXPECT_TRUE(f->RichProgresso->toPlainText().contains(QString::fromUtf8(c.mensagem))) << f->RichProgresso->toPlainText().toStdString();
+            EXPECT_TRUE(chamadas().isEmpty()) << "nothing opened";
+            EXPECT_TRUE(temporarios().filter(QStringLiteral(".pdf")).isEmpty()) << temporarios().join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(f->Q_DacteConferencia->FieldByName(QStringLiteral("ID_CTE"))->AsInteger(), 9601);
+        });
+        form->Free();
+        form = nullptr;
+    }
+}
+
 TEST_F(Conferencia, TheDactePageLabelCountsTheCTeOfOneRunAndEachPreviewStartsAgain)
 {
     previewCTe({9601, 9602}, [&](edoc::TF_eDoc* f) {
