@@ -19,13 +19,13 @@ protected:
     // The report exported while its preview is up, a picture of its first page kept beside it.
     QString exporta(report::TppReport* r, const QString& nome, const std::function<void()>& acao)
     {
-        const QString pdf = QDir(raiz.path()).filePath(nome + QStringLiteral(".pdf"));
+        const QString pasta = test::binaryDir() + QStringLiteral("/screenshots/");
+        QDir().mkpath(pasta);
+        const QString pdf = pasta + nome + QStringLiteral(".pdf");
         UiScript script;
         script.ExpectModal(QStringLiteral("F_Preview"), [&](TForm* f) {
             r->ExportToPDF(pdf);
-            const QString png = test::binaryDir() + QStringLiteral("/screenshots/") + nome + QStringLiteral(".png");
-            QDir().mkpath(QFileInfo(png).absolutePath());
-            r->SavePageImage(1, png, 110);
+            r->SavePageImage(1, pasta + nome + QStringLiteral(".png"), 110);
             f->SetModalResult(mrOk);
         });
         acao();
