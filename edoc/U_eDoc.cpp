@@ -500,7 +500,6 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnImprime, btnPreview, btnReenvia, btnExporta,
              btnComprovante, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
              btnExportaRomaneioExcel})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };

@@ -39,6 +39,8 @@ class TQRBand;
 class TQRGroup;
 class TQRImage;
 class TQRLabel;
+class TQRDBText;
+class TQRShape;
 } // namespace korvel::report
 
 namespace korvel::ui {
@@ -355,6 +357,58 @@ public:
     QString requisicaoImpressaoNFe(const QString& chave, bool pdf) const;
     QString requisicaoImpressaoCTe(const QString& chave, bool pdf) const;
     QString vTipo;
+    // The result message of a print, the same for every kind of document.
+    void avisoResultadoImpressao(const QStringList& naoImpressos, bool impresso);
+
+    // Printing and preview of CT-e and MDF-e (U_eDoc_ImpressaoCTe.cpp)
+    void imprimirDocumentosTransporte();
+    QString requisicaoImpressaoMDFe(const QString& chave) const;
+    void previewCTe();
+    void visualizaConferenciaCTe(int manual, report::TppReport* relatorio);
+
+    // CT-e and NFS-e conference reports (U_eDoc_ConferenciaCTe.cpp, U_eDoc_ConferenciaNFSe.cpp)
+    // The company logo into a report's image, once per image; errors leave it empty.
+    void carregaLogoRelatorio(report::TQRImage* imagem);
+    void montaConferenciaCTe();
+    void montaLayoutDacte(report::TppReport* r, int manual);
+    void DacteConferenciaBeforePrint(QObject* Sender);
+    void ppRCTBeforePrint(QObject* Sender);
+    void ppHeaderBand1BeforePrint(QObject* Sender);
+    void ppDetailBand6BeforePrint(QObject* Sender);
+    void ppDetailBand4BeforePrint(QObject* Sender);
+    void montaConferenciaNFSe();
+    void RelatorioNFSeBeforePrint(QObject* Sender);
+    void ppGroupHeaderBand9BeforePrint(QObject* Sender);
+    void ppDetailBand19BeforePrint(QObject* Sender);
+    TQuery* Q_DacteConferencia = nullptr;
+    TQuery* Q_DocDacte = nullptr;
+    TQuery* Q_ServicoDacte = nullptr;
+    TQuery* Q_DacteTransportador = nullptr;
+    TQuery* Q_DanfeConferenciaNFSe = nullptr;
+    report::TppReport* DacteConferencia = nullptr;
+    report::TppReport* ppRCT = nullptr;
+    report::TppReport* RelatorioNFSe = nullptr;
+    report::TQRImage* ppImageDacte = nullptr;
+    report::TQRImage* ppImage4 = nullptr;
+    report::TQRImage* ppImage5 = nullptr;
+    // The pieces of each CT-e layout its band handlers change: 0 the DACTE, 1 the manual CT-e's.
+    struct LayoutDacte {
+        report::TQRImage* imagem = nullptr;
+        report::TQRLabel* pagina = nullptr;
+        report::TQRDBText* descricao = nullptr;
+        report::TQRDBText* cnpj = nullptr;
+        report::TQRDBText* chave = nullptr;
+    };
+    LayoutDacte layoutDacte_[2];
+    // The DACTE header's page counter; the CT-e preview sets it to 0 before and after its run.
+    int contadorPaginaDacte = 0;
+
+    // Trip-fuelling printout (U_eDoc_AbastecimentoViagem.cpp)
+    void montaAbastecimentoViagem();
+    TQuery* Q_CTE_Viagem_Abastecimento = nullptr;
+    report::TppReport* ppRViagemAbastecimento = nullptr;
+    report::TQRImage* ppImageAbastecimento = nullptr;
+    report::TQRShape* ppLinhaDivisoria = nullptr;
 
     // Conference reports (U_eDoc_Conferencia.cpp)
     void RelatorioBeforePrint(QObject* Sender);
@@ -396,6 +450,7 @@ public:
     };
     void enviarEmailDocumento(const EmailDocumento& d, const QString& chave, const QString& nome, const QString& numero, double entidade);
     void enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade);
+    void gerenciaReenvioEmailsCte(TQuery* query);
     void adicionarEmailTX2NFSe(TNFe& nfe);
 
     // Delivery receipts, stub list, freight letter and trip fuelling (U_eDoc_Comprovantes.cpp)
@@ -929,6 +984,12 @@ public:
     report::TppReport* ppVoucher = nullptr;
     report::TppReport* ppRelatorio = nullptr;
     report::TppReport* ValePallet = nullptr;
+    report::TQRImage* ppImage3 = nullptr;
+    report::TQRImage* ppImage7 = nullptr;
+    report::TQRImage* ppImage9 = nullptr;
+    void ppVoucherBeforePrint(QObject* Sender);
+    void ppRelatorioBeforePrint(QObject* Sender);
+    void ValePalletBeforePrint(QObject* Sender);
     // Cargo-insurance endorsement (U_eDoc_Averbacao.cpp)
     void montaAverbacao();
     void btnAverbarSeguroClick(QObject* Sender);

@@ -47,17 +47,14 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
 
 void TF_eDoc::enviarFacade()
 {
-    if (abaMDFeAtiva()) {
-        verificaDataFaturamentoRomaneio();
+    if (abaMDFeAtiva())
         enviarMDFeFacade(selecionarMDFe());
-        return;
-    }
-    if (abaCTeAtiva()) {
+    else if (abaCTeAtiva())
         enviarCTeFacade(selecionarCTe());
-        return;
-    }
-    // The NF-e view's flow, with its checks; the other views say they are not in this version.
-    btnEnviaClick(this);
+    else if (abaNFSeAtiva())
+        enviarNFSeFacade(selecionarNFSe());
+    else
+        enviarNFeFacade(selecionarNFe());
 }
 
 bool TF_eDoc::validarSelecaoCTe(const QString& operacao)

@@ -40,17 +40,14 @@ QString antesDe(const QString& texto, const QString& marca)
 
 void TF_eDoc::resolverFacade()
 {
-    if (abaMDFeAtiva()) {
-        verificaDataFaturamentoRomaneio();
+    if (abaMDFeAtiva())
         resolverMDFeFacade(selecionarMDFe());
-        return;
-    }
-    if (abaCTeAtiva()) {
+    else if (abaCTeAtiva())
         resolverCTeFacade(selecionarCTe());
-        return;
-    }
-    // The NF-e view's flow, with its checks; the other views say they are not in this version.
-    btnResolveClick(this);
+    else if (abaNFSeAtiva())
+        resolverNFSeFacade(selecionarNFSe());
+    else
+        resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::resolverCTeFacade(TQuery* selecao)

@@ -415,10 +415,4 @@ void TF_eDoc::imprimeRelatorio(TppReport* relatorio, bool Visualiza)
     imprimirPDF(reserva.fileName());
 }
 
-void TF_eDoc::previewAbastecimentoViagem(bool)
-{
-    // The fuelling orders of the selected CT-e's trips need the CT-e view's selection.
-    throw Exception(txt::NaoDisponivel);
-}
-
 } // namespace korvel::edoc

@@ -61,6 +61,19 @@ void linha(TQRBand* banda, int x, int y, int largura)
     s->Height = 1;
 }
 
+// The company logo's place at the band's top left corner, filled when the report starts.
+TQRImage* logo(TQRBand* banda, const char* nome)
+{
+    auto* i = banda->Add<TQRImage>();
+    i->Name = QString::fromLatin1(nome);
+    i->Left = 0;
+    i->Top = 0;
+    i->Width = 80;
+    i->Height = 44;
+    i->Stretch = true;
+    return i;
+}
+
 TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
 {
     auto* q = new TQuery(dono);
@@ -137,6 +150,7 @@ void TF_eDoc::montaRelatoriosDocumentos()
     {
         auto* d = ppVoucher->CreateBand(rbDetail);
         d->Height = 230;
+        ppImage7 = logo(d, "ppImage7");
         campo(d, QVoucher, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
         rotulo(d, QStringLiteral("VALE DEVOLUÇÃO"), 0, 28, kLargura, 12, true, taCenter);
         rotulo(d, QStringLiteral("Cliente:"), 0, 64, 90, 9, true);
@@ -158,10 +172,15 @@ void TF_eDoc::montaRelatoriosDocumentos()
         rotulo(d, QStringLiteral("Assinatura do cliente"), 0, 204, 330, 7);
     }
 
+    ppVoucher->BeforePrint = [this](TQuickRep*, bool&) { ppVoucherBeforePrint(nullptr); };
+
     ppRelatorio = relatorio(this, "ppRelatorio", QStringLiteral("Canhotos Pendentes"), Q_Relatorio);
     {
         auto* topo = ppRelatorio->CreateBand(rbPageHeader);
         topo->Height = 48;
+        ppImage3 = logo(topo, "ppImage3");
+        ppImage3->Height = 26;
+        ppImage3->Width = 50;
         rotulo(topo, QStringLiteral("NOTAS FISCAIS COM CANHOTO PENDENTE"), 0, 0, kLargura, 11, true, taCenter);
         struct Coluna {
             const char* titulo;
@@ -185,10 +204,13 @@ void TF_eDoc::montaRelatoriosDocumentos()
         }
     }
 
+    ppRelatorio->BeforePrint = [this](TQuickRep*, bool&) { ppRelatorioBeforePrint(nullptr); };
+
     ValePallet = relatorio(this, "ValePallet", QStringLiteral("Vale Pallet"), Q_ValePallet);
     {
         auto* d = ValePallet->CreateBand(rbDetail);
         d->Height = 250;
+        ppImage9 = logo(d, "ppImage9");
         campo(d, Q_ValePallet, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
         rotulo(d, QStringLiteral("VALE PALLET"), 0, 26, kLargura, 12, true, taCenter);
         campo(d, Q_ValePallet, "VIA", 520, 26, 200, 8, true, taRightJustify);
@@ -210,6 +232,13 @@ void TF_eDoc::montaRelatoriosDocumentos()
         rotulo(d, QStringLiteral("Assinatura do recebedor"), 0, 214, 330, 7);
         linha(d, 0, 240, kLargura);
     }
+    ValePallet->BeforePrint = [this](TQuickRep*, bool&) { ValePalletBeforePrint(nullptr); };
 }
+
+void TF_eDoc::ppVoucherBeforePrint(QObject*) { carregaLogoRelatorio(ppImage7); }
+
+void TF_eDoc::ppRelatorioBeforePrint(QObject*) { carregaLogoRelatorio(ppImage3); }
+
+void TF_eDoc::ValePalletBeforePrint(QObject*) { carregaLogoRelatorio(ppImage9); }
 
 } // namespace korvel::edoc

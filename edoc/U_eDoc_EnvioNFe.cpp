@@ -104,28 +104,15 @@ void TF_eDoc::btnEnviaClick(QObject*)
         TF_eDoc* f;
         ~Reabilita() { f->habilitaBotoes(true, false); }
     } reabilita{this};
-    if (abaCTeAtiva()) {
-        enviarCTeFacade(selecionarCTe());
-        return;
-    }
-    if (abaNFSeAtiva()) {
-        enviarNFSeFacade(selecionarNFSe());
-        return;
-    }
-    // The other views' sends come with those views.
-    TTabSheet* pagina = PageControl1->ActivePage();
-    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio))
-        throw Exception(txt::NaoDisponivel);
-    TQuery* selecao = selecionarNFe();
-    enviarNFeFacade(selecao);
+    enviarFacade();
     // A romaneio's carriers get their e-mail of the invoices authorised, then the customers their
     // shipping files: the batch's selection (a refused card invoice left it), read again for the
     // states the send left.
-    if (pagina == TabSheetRomaneio) {
-        selecao->Close();
-        selecao->Open();
-        EnviarEmailTransportadora(selecao);
-        enviarArquivosExpedicao(selecao);
+    if (PageControl1->ActivePage() == TabSheetRomaneio && !abaCTeAtiva() && !abaMDFeAtiva() && Q_NFeSelecionada->Active()) {
+        Q_NFeSelecionada->Close();
+        Q_NFeSelecionada->Open();
+        EnviarEmailTransportadora(Q_NFeSelecionada);
+        enviarArquivosExpedicao(Q_NFeSelecionada);
     }
 }
 
@@ -141,17 +128,7 @@ void TF_eDoc::btnResolveClick(QObject*)
         TF_eDoc* f;
         ~Reabilita() { f->habilitaBotoes(true, false); }
     } reabilita{this};
-    if (abaCTeAtiva()) {
-        resolverCTeFacade(selecionarCTe());
-        return;
-    }
-    if (abaNFSeAtiva()) {
-        resolverNFSeFacade(selecionarNFSe());
-        return;
-    }
-    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
-        throw Exception(txt::NaoDisponivel);
-    resolverNFeFacade(selecionarNFe());
+    resolverFacade();
 }
 
 void TF_eDoc::enviarNFeFacade(TQuery* selecao)

@@ -35,11 +35,10 @@ void TF_eDoc::exportarXmlFacade()
         return;
     }
     try {
-        // The CT-e selection comes with that view.
-        if (abaCTeAtiva())
-            throw Exception(txt::NaoDisponivel);
         if (abaMDFeAtiva())
             verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+        else if (abaCTeAtiva())
+            verificaSelecaoExportaXMLCTe(selecionarCTe());
         else
             verificaSelecaoExportaXml(selecionarNFe());
         if (MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
@@ -47,7 +46,7 @@ void TF_eDoc::exportarXmlFacade()
             QString pasta;
             if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
                 RichProgresso->clear();
-                gerenciaExportacao(abaMDFeAtiva() ? selecionarMDFe() : selecionarNFe(), pasta);
+                gerenciaExportacao(abaMDFeAtiva() ? selecionarMDFe() : abaCTeAtiva() ? selecionarCTe() : selecionarNFe(), pasta);
                 exibirLog(QString(), QColor(Qt::darkGreen));
                 exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
             }
@@ -123,14 +122,22 @@ void TF_eDoc::reenviarEmailFacade()
     }
     if (abaMDFeAtiva()) {
         verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
-        RichProgresso->clear();
-        habilitaBotoes(false, false);
-        gerenciaReenvioEmailsMDFe(selecionarMDFe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da MDFe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            RichProgresso->clear();
+            habilitaBotoes(false, false);
+            gerenciaReenvioEmailsMDFe(selecionarMDFe());
+        }
         return;
     }
-    // The CT-e selection comes with that view.
-    if (abaCTeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaCTeAtiva()) {
+        verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            RichProgresso->clear();
+            habilitaBotoes(false, false);
+            gerenciaReenvioEmailsCte(selecionarCTe());
+        }
+        return;
+    }
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         RichProgresso->clear();
@@ -154,6 +161,23 @@ void TF_eDoc::gerenciaReenvioemails(TQuery* query)
                        query->FieldByName(QStringLiteral("nome_dest"))->AsString(),
                        query->FieldByName(QStringLiteral("numero_documento"))->AsString(),
                        query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat());
+}
+
+void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* query)
+{
+    static const char* const papeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+    for (query->First(); !query->Eof(); query->Next()) {
+        const int papel = query->FieldByName(QStringLiteral("tomador_papel"))->AsInteger();
+        double entidade = 0;
+        QString nome;
+        if (!query->FieldByName(QStringLiteral("tomador_papel"))->IsNull() && papel >= 0 && papel <= 4) {
+            const QString prefixo = QString::fromLatin1(papeis[papel]);
+            entidade = query->FieldByName(prefixo + QStringLiteral("_ID_ENTIDADE"))->AsFloat();
+            nome = query->FieldByName(prefixo + QStringLiteral("_RAZAO_SOCIAL"))->AsString();
+        }
+        enviarEmailCTe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(), nome,
+                       query->FieldByName(QStringLiteral("numero_documento"))->AsString(), entidade);
+    }
 }
 
 void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero, double entidade)

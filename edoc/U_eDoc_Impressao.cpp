@@ -87,6 +87,9 @@ void TF_eDoc::montaImpressao()
         "   AND A.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT_ARQUIVO_EXP_REC\n"
         " ORDER BY A.ORDEM"));
     criaRelatorioConferencia();
+    montaConferenciaCTe();
+    montaConferenciaNFSe();
+    montaAbastecimentoViagem();
     montaComprovantes();
 
     btnImprime->OnClick = [this](QObject* s) { btnImprimeClick(s); };
@@ -209,9 +212,10 @@ void TF_eDoc::imprimeFacade()
         }
         return;
     }
-    // The MDF-e and CT-e selections come with those views.
-    if (abaMDFeAtiva() || abaCTeAtiva())
-        throw Exception(txt::NaoDisponivel);
+    if (abaMDFeAtiva() || abaCTeAtiva()) {
+        imprimirDocumentosTransporte();
+        return;
+    }
 
     ReabilitaBotoes reabilita{this};
     U_Rotinas_BD::LimpaClausulaIn(5);
@@ -270,14 +274,7 @@ void TF_eDoc::imprimeFacade()
         MessageDlg(QStringLiteral("Não foi possível imprimir os documentos.\r") + falha, mtError, {mbOK});
         return;
     }
-    const QString aviso = QStringLiteral("Os Documentos ") + naoImpressos.join(QStringLiteral(", "))
-                          + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
-    if (!impresso)
-        MessageDlg(aviso, mtWarning, {mbOK});
-    else if (!naoImpressos.isEmpty())
-        MessageDlg(aviso + QLatin1Char('\r') + QStringLiteral("OS outros Documentos Selecionados foram impressos!"), mtWarning, {mbOK});
-    else
-        MessageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), mtInformation, {mbOK});
+    avisoResultadoImpressao(naoImpressos, impresso);
 
     // The last selected invoice, cancelled and printed with the mark, goes out as the local copy.
     if (!abaNFSeAtiva() && temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C")
@@ -305,18 +302,14 @@ void TF_eDoc::previewFacade()
             processarDocumentoImportado();
             return;
         }
-        if (abaNFSeAtiva()) {
-            previewNFSe();
-            return;
-        }
-        if (abaMDFeAtiva()) {
-            previewMDFe();
-            return;
-        }
-        // The CT-e selection comes with that view.
         if (abaCTeAtiva())
-            throw Exception(txt::NaoDisponivel);
-        previewNFe();
+            previewCTe();
+        else if (abaMDFeAtiva())
+            previewMDFe();
+        else if (abaNFSeAtiva())
+            previewNFSe();
+        else
+            previewNFe();
     } catch (const std::exception& e) {
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }

@@ -6,8 +6,10 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
+#include "framework/print/U_Preview.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
+#include "platform/report/report.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dispatch.h"
@@ -402,8 +404,9 @@ void TF_eDoc::previewNFSe()
     habilitaBotoes(false, false);
     QStringList arquivos;
     QString falha;
+    TQuery* selecao = nullptr;
     try {
-        TQuery* selecao = selecionarNFe();
+        selecao = selecionarNFe();
         if (selecao->IsEmpty()) {
             MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), mtWarning, {mbOK});
             Abort();
@@ -434,14 +437,28 @@ void TF_eDoc::previewNFSe()
         MessageDlg(QStringLiteral("Não foi possível visualizar os documentos.\r") + falha, mtError, {mbOK});
         return;
     }
-    // An NFS-e the manager does not render yet is shown by the local conference copy, which this
-    // version of the module does not have.
-    TQuery conferencia(nullptr);
-    conferencia.SetDatabaseName(QStringLiteral("Data_Base"));
-    conferencia.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN c WHERE c.chave = 5"));
-    conferencia.Open();
-    if (conferencia.Fields(0)->AsInteger() > 0)
-        throw Exception(txt::NaoDisponivel);
+    // An NFS-e the manager does not render yet is shown by the local conference copy.
+    Q_DanfeConferenciaNFSe->Close();
+    Q_DanfeConferenciaNFSe->Open();
+    if (Q_DanfeConferenciaNFSe->IsEmpty())
+        return;
+    if (selecao && selecao->Active() && !selecao->IsEmpty() && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 0
+        && Q_DanfeConferenciaNFSe->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C")) {
+        MessageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"), mtWarning, {mbOK});
+        return;
+    }
+    RelatorioNFSe->DeviceType = QStringLiteral("Screen");
+    habilitaBotoes(false, false);
+    struct Reabilita {
+        TF_eDoc* f;
+        ~Reabilita() { f->habilitaBotoes(true, false); }
+    } reabilita{this};
+    auto* preview = CreateForm<framework::TF_Preview>(this);
+    struct Solta {
+        framework::TF_Preview* p;
+        ~Solta() { p->Free(); }
+    } solta{preview};
+    preview->Execute(RelatorioNFSe);
 }
 
 } // namespace korvel::edoc

@@ -208,9 +208,8 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
     }
     if (chkCartaFrete->Checked())
         manager_->imprimeCartaFrete(imprimir);
-    // The trip fuelling report is the manager's CT-e view's, which comes with that view.
     if (chkAbastecimento->Checked())
-        throw Exception(txt::NaoDisponivel);
+        manager_->previewAbastecimentoViagem(imprimir);
     MessageBox(QStringLiteral("Processo Concluído!"), kTituloAviso, MB_ICONINFORMATION);
 }
 

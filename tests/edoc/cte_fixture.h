@@ -29,18 +29,19 @@ inline QByteArray linhaCTe(const QString& chave, const char* codigo, const char*
         .toUtf8();
 }
 
-class CTeFixture : public ManagerFixture {
+template <class Base>
+class CTeFixtureOn : public Base {
 protected:
     void SetUp() override
     {
-        ManagerFixture::SetUp();
-        run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '3.00' WHERE CODIGO_EMPRESA = 1"));
+        Base::SetUp();
+        this->run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '3.00' WHERE CODIGO_EMPRESA = 1"));
     }
     // The replies of the opening: the certificate's expiry and the CT-e mode at show.
     void respostasAbertura()
     {
-        manager.Reply(200, "04/02/2026 10:00:00", "text/plain");
-        manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n", "text/plain");
+        this->manager.Reply(200, "04/02/2026 10:00:00", "text/plain");
+        this->manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n", "text/plain");
     }
     // gerenciarCTe on these CT-e (key list 15); the steps run on the shown form, which then closes.
     // The messages the steps show are queued by mensagens, after the form's own expectation.
@@ -51,14 +52,14 @@ protected:
         for (int id : ids)
             U_Rotinas_BD::InsereClausulaIn(15, Variant(double(id)));
         respostasAbertura();
-        form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
+        this->form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
         script.ExpectModal(QStringLiteral("F_eDoc"), [&, passos](ui::TForm* f) {
-            passos(form);
+            passos(this->form);
             f->SetModalResult(ui::mrCancel);
         });
         if (mensagens)
             mensagens();
-        form->gerenciarCTe();
+        this->form->gerenciarCTe();
     }
     void abreViagem(const QList<int>& viagens, ui::UiScript& script, const std::function<void(edoc::TF_eDoc*)>& passos,
                     const std::function<void()>& mensagens = {})
@@ -67,14 +68,14 @@ protected:
         for (int id : viagens)
             U_Rotinas_BD::InsereClausulaIn(14, Variant(double(id)));
         respostasAbertura();
-        form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
+        this->form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
         script.ExpectModal(QStringLiteral("F_eDoc"), [&, passos](ui::TForm* f) {
-            passos(form);
+            passos(this->form);
             f->SetModalResult(ui::mrCancel);
         });
         if (mensagens)
             mensagens();
-        form->gerenciarViagem();
+        this->form->gerenciarViagem();
     }
     // Ticks (or unticks) a CT-e's row in a view's query, as the clerk's click posts it.
     static void marca(TQuery* q, int id_cte, int sel)
@@ -86,8 +87,10 @@ protected:
     }
     QString cte(int id, const char* coluna)
     {
-        return valor(QStringLiteral("SELECT %1 FROM KORVEL_FIS.CTE WHERE ID_CTE = %2").arg(QLatin1String(coluna)).arg(id));
+        return this->valor(QStringLiteral("SELECT %1 FROM KORVEL_FIS.CTE WHERE ID_CTE = %2").arg(QLatin1String(coluna)).arg(id));
     }
 };
+
+class CTeFixture : public CTeFixtureOn<ManagerFixture> {};
 
 } // namespace korvel::test

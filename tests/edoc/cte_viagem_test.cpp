@@ -198,8 +198,8 @@ TEST_F(VisaoCTe, UndoingTheBillingOfTheTripsCTeRemovesThemWithTheirRowsAndFreesT
         script.ExpectMessage(QStringLiteral("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?"), mrYes);
         script.ExpectMessage(QStringLiteral("Processamento Concluído!"), mrOk);
     });
-    EXPECT_EQ(estado(), (QStringList{QStringLiteral("CTE: 0 / 6"), QStringLiteral("CTE_DOCUMENTO: 0 / 1"),
-                                     QStringLiteral("CTE_SERVICO_COMPONENTE: 0 / 3"), QStringLiteral("CTE_CARGA: 0 / 1"),
+    EXPECT_EQ(estado(), (QStringList{QStringLiteral("CTE: 0 / 7"), QStringLiteral("CTE_DOCUMENTO: 0 / 2"),
+                                     QStringLiteral("CTE_SERVICO_COMPONENTE: 0 / 4"), QStringLiteral("CTE_CARGA: 0 / 1"),
                                      QStringLiteral("CTE_SEGURO: 0 / 2"), QStringLiteral("CTE_VEICULO: 0 / 6"),
                                      QStringLiteral("CTE_MOTORISTA: 0 / 1"), QStringLiteral("CTE_OBSERVACAO: 0 / 0"),
                                      QStringLiteral("pedidos: 9001=-,9611=-,9612=-")}))

@@ -158,6 +158,48 @@ TEST_F(ImpressaoDocumentos, OnlyTheFreightLetterTickedPrintsItThroughTheManager)
     EXPECT_TRUE(dialogo->Motor->DocOpenOffice.isEmpty());
 }
 
+// The fuelling box prints the fuelling orders of the CT-e ticked in the manager, or says there are none.
+TEST_F(ImpressaoDocumentos, TheFuellingBoxPrintsTheFuellingOrdersOfTheCTeTickedInTheManager)
+{
+    test::ProgramasImpressao programas;
+    run(QStringLiteral("INSERT INTO KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, NUMERO_ORDEM, LITROS,"
+                       " CODIGO_ORDEM_ABASTECIMENTO) VALUES (1, 50, 1, 300, 77)"));
+    run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET FECHADO = 1 WHERE ID_CTE = 900"));
+    form->TabSheetCTe->SetTabVisible(true);
+    form->PageControl1->SetActivePage(form->TabSheetCTe);
+    U_Rotinas_BD::LimpaClausulaIn(15);
+    U_Rotinas_BD::InsereClausulaIn(15, Variant(900));
+    form->Q_Cte->Close();
+    form->Q_Cte->Open();
+    auto marca = [&](int sel) {
+        ASSERT_TRUE(form->Q_Cte->Locate(QStringLiteral("ID_CTE"), Variant(900.0)));
+        form->Q_Cte->Edit();
+        form->Q_Cte->FieldByName(QStringLiteral("SEL"))->SetAsInteger(sel);
+        form->Q_Cte->Post();
+    };
+    marca(1);
+    abre();
+    EXPECT_TRUE(dialogo->chkAbastecimento->Enabled());
+    EXPECT_TRUE(dialogo->chkAbastecimento->Checked());
+    for (TCheckBox* c : {dialogo->chkContrato, dialogo->chkDeclaracao, dialogo->chkCartaFrete})
+        c->SetChecked(false);
+    {
+        UiScript script;
+        script.ExpectMessage(QStringLiteral("Processo Concluído!"), mrOk);
+        dialogo->B_Imprime->Click();
+        EXPECT_EQ(script.Pending(), 0);
+    }
+    EXPECT_EQ(programas.chamadasLp().size(), 1);
+    EXPECT_EQ(form->Q_CTE_Viagem_Abastecimento->FieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"))->AsInteger(), 77);
+    marca(0);
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("Não foi Encontrado Dados para a Impressão!"), mrOk);
+    script.ExpectMessage(QStringLiteral("Processo Concluído!"), mrOk);
+    dialogo->B_Imprime->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(programas.chamadasLp().size(), 1) << "nothing more printed";
+}
+
 // A contract kept as a report layout: each CT-e's report reads its freight letters through the
 // detail query, which follows the master's current CT-e.
 TEST_F(ImpressaoDocumentos, AReportContractFollowsItsMasterIntoTheDetail)

@@ -27,7 +27,8 @@ inline QByteArray linhaMDFe(const QString& chave, const char* codigo, const char
         .toUtf8();
 }
 
-class MDFeFixture : public ManagerFixture {
+template <class Base>
+class MDFeFixtureOn : public Base {
 protected:
     // The MDF-e view of the given MDF-e, every row ticked, the manager's settings loaded.
     edoc::TF_eDoc* preparaMDFe(const QList<int>& ids)
@@ -35,38 +36,41 @@ protected:
         U_Rotinas_BD::LimpaClausulaIn(16);
         for (int id : ids)
             U_Rotinas_BD::InsereClausulaIn(16, Variant(double(id)));
-        form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
-        for (ui::TTabSheet* t : {form->TabSheetNFe, form->TabSheetCTe, form->TabSheetViagem, form->TabSheetRomaneio, form->TabSheetDFe})
+        this->form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
+        edoc::TF_eDoc* f = this->form;
+        for (ui::TTabSheet* t : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetViagem, f->TabSheetRomaneio, f->TabSheetDFe})
             t->SetTabVisible(false);
-        form->TabSheetMDFe->SetTabVisible(true);
-        form->PageControl1->SetActivePage(form->TabSheetMDFe);
-        form->Q_MDFe->Close();
-        form->Q_MDFe->Open();
-        form->setarParametrosEDoc(Variant());
-        form->carregarModosMDFe();
+        this->form->TabSheetMDFe->SetTabVisible(true);
+        this->form->PageControl1->SetActivePage(this->form->TabSheetMDFe);
+        this->form->Q_MDFe->Close();
+        this->form->Q_MDFe->Open();
+        this->form->setarParametrosEDoc(Variant());
+        this->form->carregarModosMDFe();
         // The environment as the service status names it, whose first letter the technical notes read.
-        form->interpretarStatusMDFe(QString::fromUtf8(statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação")));
-        return form;
+        this->form->interpretarStatusMDFe(QString::fromUtf8(statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação")));
+        return this->form;
     }
     // Ticks (or unticks) an MDF-e's row, as the clerk's click posts it.
     void marca(int id, int sel)
     {
-        ASSERT_TRUE(form->Q_MDFe->Locate(QStringLiteral("ID_MDFE"), Variant(double(id)))) << id;
-        form->Q_MDFe->Edit();
-        form->Q_MDFe->FieldByName(QStringLiteral("SEL"))->SetAsInteger(sel);
-        form->Q_MDFe->Post();
+        ASSERT_TRUE(this->form->Q_MDFe->Locate(QStringLiteral("ID_MDFE"), Variant(double(id)))) << id;
+        this->form->Q_MDFe->Edit();
+        this->form->Q_MDFe->FieldByName(QStringLiteral("SEL"))->SetAsInteger(sel);
+        this->form->Q_MDFe->Post();
     }
     QString mdfe(int id, const char* coluna)
     {
-        return valor(QStringLiteral("SELECT %1 FROM KORVEL_FIS.MDFE WHERE ID_MDFE = %2").arg(QLatin1String(coluna)).arg(id));
+        return this->valor(QStringLiteral("SELECT %1 FROM KORVEL_FIS.MDFE WHERE ID_MDFE = %2").arg(QLatin1String(coluna)).arg(id));
     }
     QStringList caminhos() const
     {
         QStringList c;
-        for (const auto& p : manager.Requests())
+        for (const auto& p : this->manager.Requests())
             c << p.method + QLatin1Char(' ') + p.path;
         return c;
     }
 };
+
+class MDFeFixture : public MDFeFixtureOn<ManagerFixture> {};
 
 } // namespace korvel::test

@@ -1,6 +1,6 @@
 // The NFS-e view's print and preview through the manager: an authorised NFS-e rendered by the
 // manager's printer or as a PDF in the company's town, by its RPS number and series; one the
-// manager does not render says the local conference copy is not in this version.
+// manager does not render is shown on the local conference copy.
 #include "impressao_fixture.h"
 #include "nfse_fixture.h"
 
@@ -56,7 +56,7 @@ TEST_F(ImpressaoNFSe, ThePrintOnThePrinterWayAsksTheManagersPrinterAndATypingOne
     });
 }
 
-TEST_F(ImpressaoNFSe, ThePreviewOpensTheRenderedNFSeAndATypingOneNeedsTheConferenceCopyNotInThisVersion)
+TEST_F(ImpressaoNFSe, ThePreviewOpensTheRenderedNFSeAndATypingOneShowsItsConferenceCopy)
 {
     UiScript script;
     abreNFSe({kNFSe298, kNFSe301}, script, [&](edoc::TF_eDoc* f) {
@@ -68,9 +68,12 @@ TEST_F(ImpressaoNFSe, ThePreviewOpensTheRenderedNFSeAndATypingOneNeedsTheConfere
         EXPECT_TRUE(chamadas().first().startsWith(QStringLiteral("xdg-open|"))) << chamadas().first().toStdString();
         EXPECT_TRUE(f->RichProgresso->toPlainText().isEmpty());
         ASSERT_TRUE(f->Q_NFSe->Locate(QStringLiteral("ID_NOTA_FISCAL"), Variant(double(kNFSe301))));
+        UiScript copia;
+        copia.ExpectModal(QStringLiteral("F_Preview"), [](TForm* p) { p->SetModalResult(mrOk); });
         f->btnPreview->Click();
-        EXPECT_EQ(pedidos().size(), 2);
-        EXPECT_TRUE(f->RichProgresso->toPlainText().contains(edoc::txt::NaoDisponivel));
+        EXPECT_EQ(copia.Pending(), 0) << "the local conference copy of the typing one";
+        EXPECT_EQ(pedidos().size(), 2) << "nothing more asked of the manager for it";
+        EXPECT_EQ(f->Q_DanfeConferenciaNFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger(), kNFSe301);
     });
 }
 
