@@ -448,11 +448,13 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
     qsizetype total = 0;
     for (const QString& l : linhas)
         total += l.size() + 2;
-    bytes.reserve(total);
+    bytes.resize(total);
+    char* out = bytes.data();
     for (const QString& l : linhas) {
         for (QChar c : l)
-            bytes += ByteAnsi(c);
-        bytes += "\r\n";
+            *out++ = c.unicode() < 0x80 ? char(c.unicode()) : ByteAnsi(c);
+        *out++ = '\r';
+        *out++ = '\n';
     }
     QSaveFile arquivo(nomeArquivo);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())

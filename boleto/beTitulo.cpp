@@ -5,6 +5,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <sys/mman.h>
@@ -35,36 +36,69 @@ static QChar CaractereDeArquivo(QChar c)
     return QLatin1Char(' ');
 }
 
-static QString Maiusculas(const QString& s)
+namespace {
+
+// The file's character of each ASCII one: letters upper-cased; digits, the blank and the punctuation
+// kept; anything else (a control inside the text) a blank.
+struct TabelaAscii {
+    char16_t c[128];
+    constexpr TabelaAscii() : c{}
+    {
+        const char* pontuacao = "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>";
+        for (int i = 0; i < 128; ++i) {
+            bool mantem = i == ' ' || (i >= '0' && i <= '9') || (i >= 'A' && i <= 'Z');
+            for (const char* p = pontuacao; *p; ++p)
+                mantem = mantem || *p == i;
+            c[i] = (i >= 'a' && i <= 'z') ? char16_t(i - 'a' + 'A') : mantem ? char16_t(i) : u' ';
+        }
+    }
+};
+constexpr TabelaAscii kAscii;
+
+inline QChar CaractereFormatado(QChar c)
 {
-    // Letter by letter, so the length never changes (ß stays one character).
-    QString r = s;
-    for (QChar& c : r)
-        c = c.toUpper();
-    return r;
+    const char16_t u = c.unicode();
+    return u < 128 ? QChar(kAscii.c[u]) : CaractereDeArquivo(c.toUpper());
 }
 
-static QString TrimControle(const QString& s)
+} // namespace
+
+void AcrescentarCampo(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
-    int i = 0, j = int(s.size());
-    while (i < j && s.at(i).unicode() <= ' ')
+    if (!Alfanumerico(preenchimento))
+        preenchimento = QLatin1Char(' ');
+    preenchimento = preenchimento.toUpper();
+    // Controls and blanks at either end go before anything is cut; upper-casing neither makes nor
+    // removes one, so they are trimmed from the text as given.
+    const QChar* p = texto.constData();
+    qsizetype i = 0, j = texto.size();
+    while (i < j && p[i].unicode() <= ' ')
         ++i;
-    while (j > i && s.at(j - 1).unicode() <= ' ')
+    while (j > i && p[j - 1].unicode() <= ' ')
         --j;
-    return s.mid(i, j - i);
+    qsizetype inicio = i, quantos = j - i;
+    if (largura >= 0 && quantos > largura) {
+        if (!alinharEsquerda)
+            inicio = j - largura;
+        quantos = largura;
+    }
+    const qsizetype faltam = largura >= 0 ? largura - quantos : 0;
+    const qsizetype antes = destino.size();
+    destino.resize(antes + quantos + faltam);
+    QChar* out = destino.data() + antes;
+    if (!alinharEsquerda)
+        out = std::fill_n(out, faltam, preenchimento);
+    for (qsizetype k = 0; k < quantos; ++k)
+        *out++ = CaractereFormatado(p[inicio + k]);
+    if (alinharEsquerda)
+        std::fill_n(out, faltam, preenchimento);
 }
 
 QString FormatarCampo(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
-    if (!Alfanumerico(preenchimento))
-        preenchimento = QLatin1Char(' ');
-    QString t = TrimControle(Maiusculas(texto));
-    for (QChar& c : t)
-        c = CaractereDeArquivo(c);
-    const int faltam = qMax(0, largura - int(t.size()));
-    const QString enchimento(faltam, preenchimento);
-    const QString r = alinharEsquerda ? t.left(largura) + enchimento : enchimento + t.right(largura);
-    return Maiusculas(r);
+    QString r;
+    AcrescentarCampo(r, texto, largura, alinharEsquerda, preenchimento);
+    return r;
 }
 
 QString FormatarMascara(const QString& mascara, const QString& valor)

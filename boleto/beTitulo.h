@@ -264,6 +264,8 @@ using TCEP = TTextoCurto<8>;
 
 // Text of exactly the given width: cleaned to the bank files' character set, upper case, cut or filled.
 QString FormatarCampo(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
+// The same field appended to `destino`, with no text of its own made on the way.
+void AcrescentarCampo(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
 // The value laid over an edit mask ("!000\.000\.000\-00;0; "): the value holds only the mask's digits.
 QString FormatarMascara(const QString& mascara, const QString& valor);
 

@@ -250,7 +250,8 @@ bool temBoletoGravado(const Variant& titulo)
 QString semToken(const QString& texto)
 {
     korvel::net::SecretScrubber segredos;
-    segredos.Add(configuracao(QStringLiteral("PLUGBOLETO_TOKEN_SH")));
+    // Read as it stands: a missing token is the registration's own refusal, not the log's.
+    segredos.Add(korvel::InstallationSetting(QStringLiteral("PLUGBOLETO_TOKEN_SH")).trimmed());
     return segredos.Scrub(texto);
 }
 

@@ -16,13 +16,23 @@ namespace korvel::beCnab {
 
 namespace {
 
-// The text as the formatter sees it before cutting: cleaned, upper case, trimmed.
-QString TextoDeArquivo(const QString& valor)
+// The decimal digits of a non-negative number, written from the end of a buffer of 20.
+int Digitos(qint64 v, char16_t* fim)
 {
-    return FormatarCampo(valor, int(valor.size()), true, QLatin1Char(' ')).trimmed();
+    int n = 0;
+    do {
+        *--fim = char16_t(u'0' + v % 10);
+        v /= 10;
+        ++n;
+    } while (v > 0);
+    return n;
 }
 
-QString DoisDigitos(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+inline void DoisDigitos(QChar* destino, int v)
+{
+    destino[0] = QChar(char16_t(u'0' + (v / 10) % 10));
+    destino[1] = QChar(char16_t(u'0' + v % 10));
+}
 
 } // namespace
 
@@ -40,6 +50,14 @@ void TRegistro::Posicionar(int de, int ate) const
                             .arg(de).arg(ate).arg(numero_).arg(texto_.size() + 1));
 }
 
+QChar* TRegistro::Reservar(int de, int ate)
+{
+    Posicionar(de, ate);
+    const qsizetype antes = texto_.size();
+    texto_.resize(antes + (ate - de + 1));
+    return texto_.data() + antes;
+}
+
 void TRegistro::Acrescentar(int de, int ate, const QString& campo)
 {
     Posicionar(de, ate);
@@ -51,29 +69,58 @@ void TRegistro::Acrescentar(int de, int ate, const QString& campo)
 
 TRegistro& TRegistro::Alfa(int de, int ate, const QString& texto)
 {
-    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, true, QLatin1Char(' ')));
+    Posicionar(de, ate);
+    AcrescentarCampo(texto_, texto, ate - de + 1, true, QLatin1Char(' '));
     return *this;
+}
+
+void TRegistro::RecusarNumero(int de, int ate, const QString& nome, const QString& texto) const
+{
+    throw Exception(QStringLiteral("O campo %1 (\"%2\") tem mais de %3 posições e não cabe no registro %4 do "
+                                   "arquivo remessa (posições %5 a %6)")
+                        .arg(nome, texto).arg(ate - de + 1).arg(numero_).arg(de).arg(ate));
 }
 
 TRegistro& TRegistro::Num(int de, int ate, const QString& nome, const QString& texto)
 {
     const int largura = ate - de + 1;
-    const QString t = TextoDeArquivo(texto);
-    int i = 0;
-    while (i < t.size() && t.at(i) == QLatin1Char('0'))
-        ++i;
-    // Cutting a number on the left would register another title, agency or account with the bank.
-    if (t.size() - i > largura)
-        throw Exception(QStringLiteral("O campo %1 (\"%2\") tem mais de %3 posições e não cabe no registro %4 do "
-                                       "arquivo remessa (posições %5 a %6)")
-                            .arg(nome, texto).arg(largura).arg(numero_).arg(de).arg(ate));
-    Acrescentar(de, ate, FormatarCampo(texto, largura, false, QLatin1Char('0')));
+    Posicionar(de, ate);
+    // The significant characters of the text as the file writes it (cleaned, trimmed, without the
+    // zeros in front): cutting a number on the left would register another title, agency or account.
+    const qsizetype antes = texto_.size();
+    AcrescentarCampo(texto_, texto, -1, true, QLatin1Char(' '));
+    const QChar* p = texto_.constData() + antes;
+    qsizetype j = texto_.size() - antes;
+    while (j > 0 && p[j - 1] == QLatin1Char(' '))
+        --j;
+    qsizetype k = 0;
+    while (k < j && p[k] == QLatin1Char(' '))
+        ++k;
+    while (k < j && p[k] == QLatin1Char('0'))
+        ++k;
+    const bool cabe = j - k <= largura;
+    texto_.truncate(antes);
+    if (!cabe)
+        RecusarNumero(de, ate, nome, texto);
+    AcrescentarCampo(texto_, texto, largura, false, QLatin1Char('0'));
     return *this;
 }
 
 TRegistro& TRegistro::Num(int de, int ate, const QString& nome, qint64 numero)
 {
-    return Num(de, ate, nome, QString::number(numero));
+    if (numero < 0)
+        return Num(de, ate, nome, QString::number(numero));
+    const int largura = ate - de + 1;
+    char16_t buffer[20];
+    const int n = Digitos(numero, buffer + 20);
+    if (n > largura) {
+        Posicionar(de, ate);
+        RecusarNumero(de, ate, nome, QString::number(numero));
+    }
+    QChar* out = Reservar(de, ate);
+    std::fill_n(out, largura - n, QLatin1Char('0'));
+    std::copy(buffer + 20 - n, buffer + 20, reinterpret_cast<char16_t*>(out + (largura - n)));
+    return *this;
 }
 
 TRegistro& TRegistro::Valor(int de, int ate, const QString& nome, double valor)
@@ -88,13 +135,16 @@ TRegistro& TRegistro::Valor(int de, int ate, const QString& nome, double valor)
     const qint64 resto = dezMilesimos % 100;
     if (resto > 50 || (resto == 50 && centavos % 2 == 1))
         ++centavos;
-    const QString digitos = QString::number(centavos);
+    char16_t buffer[20];
+    const int n = Digitos(centavos, buffer + 20);
     const int largura = ate - de + 1;
-    if (digitos.size() > largura)
+    if (n > largura)
         throw Exception(QStringLiteral("O valor %1 (%2) tem mais de %3 dígitos e não cabe no registro %4 do arquivo "
                                        "remessa (posições %5 a %6)")
                             .arg(nome, QString::number(valor, 'f', 2)).arg(largura).arg(numero_).arg(de).arg(ate));
-    Acrescentar(de, ate, digitos.rightJustified(largura, QLatin1Char('0')));
+    QChar* out = Reservar(de, ate);
+    std::fill_n(out, largura - n, QLatin1Char('0'));
+    std::copy(buffer + 20 - n, buffer + 20, reinterpret_cast<char16_t*>(out + (largura - n)));
     return *this;
 }
 
@@ -103,15 +153,22 @@ TRegistro& TRegistro::Data(int de, int ate, TDateTime data)
     const int largura = ate - de + 1;
     if (largura != 6 && largura != 8)
         throw Exception(QStringLiteral("Data nas posições %1 a %2 do registro %3 sem formato").arg(de).arg(ate).arg(numero_));
+    QChar* out = Reservar(de, ate);
     // An unset date tells the bank there is none; 30/12/1899 would be a date.
     if (DateOf(data) == 0) {
-        Acrescentar(de, ate, QString(largura, QLatin1Char('0')));
+        std::fill_n(out, largura, QLatin1Char('0'));
         return *this;
     }
     int a, m, d;
     DecodeDate(data, a, m, d);
-    const QString ano = largura == 6 ? DoisDigitos(a % 100) : QString::number(a).rightJustified(4, QLatin1Char('0'));
-    Acrescentar(de, ate, DoisDigitos(d) + DoisDigitos(m) + ano);
+    DoisDigitos(out, d);
+    DoisDigitos(out + 2, m);
+    if (largura == 6) {
+        DoisDigitos(out + 4, a % 100);
+    } else {
+        DoisDigitos(out + 4, (a / 100) % 100);
+        DoisDigitos(out + 6, a % 100);
+    }
     return *this;
 }
 
@@ -119,31 +176,40 @@ TRegistro& TRegistro::Hora(int de, int ate, TDateTime data)
 {
     int h, n, s, z;
     DecodeTime(data, h, n, s, z);
-    Acrescentar(de, ate, DoisDigitos(h) + DoisDigitos(n) + DoisDigitos(s));
+    if (ate - de + 1 != 6) {
+        Posicionar(de, ate);
+        throw Exception(QStringLiteral("Campo nas posições %1 a %2 do registro %3 com %4 caracteres").arg(de).arg(ate).arg(numero_).arg(6));
+    }
+    QChar* out = Reservar(de, ate);
+    DoisDigitos(out, h);
+    DoisDigitos(out + 2, n);
+    DoisDigitos(out + 4, s);
     return *this;
 }
 
 TRegistro& TRegistro::EsquerdaZeros(int de, int ate, const QString& texto)
 {
-    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, true, QLatin1Char('0')));
+    Posicionar(de, ate);
+    AcrescentarCampo(texto_, texto, ate - de + 1, true, QLatin1Char('0'));
     return *this;
 }
 
 TRegistro& TRegistro::DireitaBrancos(int de, int ate, const QString& texto)
 {
-    Acrescentar(de, ate, FormatarCampo(texto, ate - de + 1, false, QLatin1Char(' ')));
+    Posicionar(de, ate);
+    AcrescentarCampo(texto_, texto, ate - de + 1, false, QLatin1Char(' '));
     return *this;
 }
 
 TRegistro& TRegistro::Brancos(int de, int ate)
 {
-    Acrescentar(de, ate, QString(qMax(0, ate - de + 1), QLatin1Char(' ')));
+    std::fill_n(Reservar(de, ate), ate - de + 1, QLatin1Char(' '));
     return *this;
 }
 
 TRegistro& TRegistro::Zeros(int de, int ate)
 {
-    Acrescentar(de, ate, QString(qMax(0, ate - de + 1), QLatin1Char('0')));
+    std::fill_n(Reservar(de, ate), ate - de + 1, QLatin1Char('0'));
     return *this;
 }
 

@@ -45,7 +45,10 @@ public:
 
 private:
     void Posicionar(int de, int ate) const;
+    // The field's positions, appended to the record for the caller to fill.
+    QChar* Reservar(int de, int ate);
     void Acrescentar(int de, int ate, const QString& campo);
+    [[noreturn]] void RecusarNumero(int de, int ate, const QString& nome, const QString& texto) const;
 
     int tamanho_;
     int numero_;
