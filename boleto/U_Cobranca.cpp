@@ -451,8 +451,24 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
     bytes.resize(total);
     char* out = bytes.data();
     for (const QString& l : linhas) {
-        for (QChar c : l)
-            *out++ = c.unicode() < 0x80 ? char(c.unicode()) : ByteAnsi(c);
+        const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+        const qsizetype n = l.size();
+        qsizetype k = 0;
+        // The records are ASCII: four characters at a time while they are, one by one from the first
+        // that is not.
+        for (; k + 4 <= n; k += 4) {
+            std::uint64_t quatro;
+            std::memcpy(&quatro, p + k, sizeof quatro);
+            if (quatro & 0xFF80FF80FF80FF80ull)
+                break;
+            out[0] = char(p[k]);
+            out[1] = char(p[k + 1]);
+            out[2] = char(p[k + 2]);
+            out[3] = char(p[k + 3]);
+            out += 4;
+        }
+        for (; k < n; ++k)
+            *out++ = ByteAnsi(QChar(p[k]));
         *out++ = '\r';
         *out++ = '\n';
     }

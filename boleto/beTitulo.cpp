@@ -63,35 +63,72 @@ inline QChar CaractereFormatado(QChar c)
 
 } // namespace
 
-void AcrescentarCampo(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
+namespace {
+
+// The text's range once the controls and blanks at either end are gone; upper-casing neither makes
+// nor removes one, so they are trimmed from the text as given.
+inline void Aparar(const QString& texto, qsizetype& i, qsizetype& j)
 {
-    if (!Alfanumerico(preenchimento))
-        preenchimento = QLatin1Char(' ');
-    preenchimento = preenchimento.toUpper();
-    // Controls and blanks at either end go before anything is cut; upper-casing neither makes nor
-    // removes one, so they are trimmed from the text as given.
     const QChar* p = texto.constData();
-    qsizetype i = 0, j = texto.size();
+    i = 0;
+    j = texto.size();
     while (i < j && p[i].unicode() <= ' ')
         ++i;
     while (j > i && p[j - 1].unicode() <= ' ')
         --j;
-    qsizetype inicio = i, quantos = j - i;
-    if (largura >= 0 && quantos > largura) {
+}
+
+} // namespace
+
+QChar* EscreverCampo(QChar* out, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    char16_t enche = Alfanumerico(preenchimento) ? preenchimento.unicode() : u' ';
+    if (enche >= u'a' && enche <= u'z')
+        enche = char16_t(enche - u'a' + u'A');
+    qsizetype i, j;
+    Aparar(texto, i, j);
+    qsizetype quantos = j - i;
+    if (quantos > largura) {
         if (!alinharEsquerda)
-            inicio = j - largura;
+            i = j - largura;
         quantos = largura;
     }
-    const qsizetype faltam = largura >= 0 ? largura - quantos : 0;
-    const qsizetype antes = destino.size();
-    destino.resize(antes + quantos + faltam);
-    QChar* out = destino.data() + antes;
+    const qsizetype faltam = largura - quantos;
     if (!alinharEsquerda)
-        out = std::fill_n(out, faltam, preenchimento);
+        out = std::fill_n(out, faltam, QChar(enche));
+    const QChar* p = texto.constData() + i;
     for (qsizetype k = 0; k < quantos; ++k)
-        *out++ = CaractereFormatado(p[inicio + k]);
+        *out++ = CaractereFormatado(p[k]);
     if (alinharEsquerda)
-        std::fill_n(out, faltam, preenchimento);
+        out = std::fill_n(out, faltam, QChar(enche));
+    return out;
+}
+
+qsizetype DigitosSignificativos(const QString& texto)
+{
+    // The text as the file writes it, without the blanks at its ends and the zeros in front.
+    qsizetype i, j;
+    Aparar(texto, i, j);
+    const QChar* p = texto.constData();
+    while (i < j && CaractereFormatado(p[i]) == QLatin1Char(' '))
+        ++i;
+    while (j > i && CaractereFormatado(p[j - 1]) == QLatin1Char(' '))
+        --j;
+    while (i < j && CaractereFormatado(p[i]) == QLatin1Char('0'))
+        ++i;
+    return j - i;
+}
+
+void AcrescentarCampo(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    if (largura < 0) {
+        qsizetype i, j;
+        Aparar(texto, i, j);
+        largura = int(j - i);
+    }
+    const qsizetype antes = destino.size();
+    destino.resize(antes + largura);
+    EscreverCampo(destino.data() + antes, texto, largura, alinharEsquerda, preenchimento);
 }
 
 QString FormatarCampo(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)

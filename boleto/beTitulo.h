@@ -266,6 +266,11 @@ using TCEP = TTextoCurto<8>;
 QString FormatarCampo(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
 // The same field appended to `destino`, with no text of its own made on the way.
 void AcrescentarCampo(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
+// The same field (largura >= 0) written at `out`; returns the position after it.
+QChar* EscreverCampo(QChar* out, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento);
+// How many characters of the text a number field must hold: the text as the file writes it,
+// trimmed, without its zeros in front.
+qsizetype DigitosSignificativos(const QString& texto);
 // The value laid over an edit mask ("!000\.000\.000\-00;0; "): the value holds only the mask's digits.
 QString FormatarMascara(const QString& mascara, const QString& valor);
 

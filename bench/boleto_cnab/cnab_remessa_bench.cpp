@@ -1,4 +1,5 @@
-// Writing a remittance file: CNAB 400 (bank 341) and CNAB 240 (bank 104) of 10k and 100k titles,
+// Writing a remittance file: CNAB 400 (bank 341) of 10k and 100k titles and CNAB 240 (bank 104) of
+// 10k and the 49,999 its one batch holds,
 // from the collection's titles to the file on disk, as the collection's GerarRemessa does it.
 // The titles are built once per size; what is timed is the formatting of every record and the write.
 #include "boleto/U_Cobranca.h"
@@ -76,6 +77,7 @@ void Cnab400(benchmark::State& state) { Remessa(state, "341", laCNAB400); }
 void Cnab240(benchmark::State& state) { Remessa(state, "104", laCNAB240); }
 
 BENCHMARK(Cnab400)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Cnab240)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// One batch of CNAB 240 numbers at most 49,999 titles.
+BENCHMARK(Cnab240)->Arg(10000)->Arg(49999)->Unit(benchmark::kMillisecond);
 
 } // namespace remessa_bench

@@ -11,6 +11,7 @@ namespace korvel::beCnab240Caixa {
 
 using beCnab::TLeitor;
 using beCnab::TRegistro;
+using beCnab::RecusarNumeracao;
 
 namespace {
 
@@ -138,12 +139,18 @@ qint64 DiasEntre(TDateTime de, TDateTime ate)
 
 } // namespace
 
+// The file has one batch, whose records are numbered in five digits, two per title: a file of more
+// titles is refused whole, with the message of its first record past the numbering.
+constexpr int kMaximoTitulos = 49999;
+
 bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
 {
     Remessa.clear();
     const TbeTituloList& titulos = ACobranca->Titulos();
     if (titulos.Count() == 0)
         throw Exception(QStringLiteral("Não há títulos para gerar remessa"));
+    if (titulos.Count() > kMaximoTitulos)
+        RecusarNumeracao(240, 2 * kMaximoTitulos + 4, 9, 13, QStringLiteral("registro do lote"), 2 * kMaximoTitulos + 2);
     const TbeTitulo& primeiro = *titulos.GetItem(0);
     ExigirBanco(primeiro);
     const TbeCedente& ced = primeiro.Cedente;

@@ -8,6 +8,7 @@ namespace korvel::beCnab400 {
 
 using beCnab::TLeitor;
 using beCnab::TRegistro;
+using beCnab::RecusarNumeracao;
 
 namespace {
 
@@ -130,6 +131,19 @@ TTipoOcorrencia OcorrenciaRetornoCaixa(int codigo)
 
 QString Inscricao(TTipoInscricao tipo) { return beCnab::CodigoInscricao(tipo, "01", "02", "03"); }
 
+// The records are numbered in six digits: a file of more titles than that is refused whole, with
+// the message of its first record past the numbering, before any record is written.
+constexpr int kUltimaSequencia = 999999;
+
+void ConferirNumeracao(int quantidadeTitulos)
+{
+    if (quantidadeTitulos + 2 <= kUltimaSequencia)
+        return;
+    // Just one too many: the trailer is the first that cannot be numbered.
+    const int registro = quantidadeTitulos + 2 == kUltimaSequencia + 1 ? quantidadeTitulos + 2 : kUltimaSequencia + 1;
+    RecusarNumeracao(400, registro, 395, 400, QStringLiteral("sequência"), registro);
+}
+
 QString Trailer(int quantidadeTitulos)
 {
     return TRegistro(400, quantidadeTitulos + 2)
@@ -219,6 +233,7 @@ bool GerarRemessaPadrao(TbeCobranca* ACobranca, QStringList& Remessa, const QStr
 {
     Remessa.clear();
     const TbeTituloList& titulos = ACobranca->Titulos();
+    ConferirNumeracao(titulos.Count());
     const TbeTitulo& primeiro = *titulos.GetItem(0);
     const TbeContaBancaria& cp = primeiro.Cedente->ContaBancaria;
     Remessa << TRegistro(400, 1)
@@ -337,6 +352,7 @@ bool GerarRemessaCaixa(TbeCobranca* ACobranca, QStringList& Remessa)
 {
     Remessa.clear();
     const TbeTituloList& titulos = ACobranca->Titulos();
+    ConferirNumeracao(titulos.Count());
     const TbeTitulo& primeiro = *titulos.GetItem(0);
     const TbeContaBancaria& cp = primeiro.Cedente->ContaBancaria;
     Remessa << TRegistro(400, 1)

@@ -38,24 +38,23 @@ inline void DoisDigitos(QChar* destino, int v)
 
 // ---- TRegistro ---------------------------------------------------------------------------------
 
-TRegistro::TRegistro(int tamanho, int numeroRegistro) : tamanho_(tamanho), numero_(numeroRegistro)
+TRegistro::TRegistro(int tamanho, int numeroRegistro) : tamanho_(tamanho), numero_(numeroRegistro), texto_(tamanho, Qt::Uninitialized)
 {
-    texto_.reserve(tamanho);
 }
 
 void TRegistro::Posicionar(int de, int ate) const
 {
-    if (de != texto_.size() + 1 || ate < de || ate > tamanho_)
+    if (de != posicao_ + 1 || ate < de || ate > tamanho_)
         throw Exception(QStringLiteral("Campo nas posições %1 a %2 fora de ordem no registro %3 (posição atual %4)")
-                            .arg(de).arg(ate).arg(numero_).arg(texto_.size() + 1));
+                            .arg(de).arg(ate).arg(numero_).arg(posicao_ + 1));
 }
 
 QChar* TRegistro::Reservar(int de, int ate)
 {
     Posicionar(de, ate);
-    const qsizetype antes = texto_.size();
-    texto_.resize(antes + (ate - de + 1));
-    return texto_.data() + antes;
+    QChar* out = texto_.data() + posicao_;
+    posicao_ += ate - de + 1;
+    return out;
 }
 
 void TRegistro::Acrescentar(int de, int ate, const QString& campo)
@@ -64,13 +63,12 @@ void TRegistro::Acrescentar(int de, int ate, const QString& campo)
     if (campo.size() != ate - de + 1)
         throw Exception(QStringLiteral("Campo nas posições %1 a %2 do registro %3 com %4 caracteres")
                             .arg(de).arg(ate).arg(numero_).arg(campo.size()));
-    texto_ += campo;
+    std::copy(campo.constBegin(), campo.constEnd(), Reservar(de, ate));
 }
 
 TRegistro& TRegistro::Alfa(int de, int ate, const QString& texto)
 {
-    Posicionar(de, ate);
-    AcrescentarCampo(texto_, texto, ate - de + 1, true, QLatin1Char(' '));
+    EscreverCampo(Reservar(de, ate), texto, ate - de + 1, true, QLatin1Char(' '));
     return *this;
 }
 
@@ -85,24 +83,10 @@ TRegistro& TRegistro::Num(int de, int ate, const QString& nome, const QString& t
 {
     const int largura = ate - de + 1;
     Posicionar(de, ate);
-    // The significant characters of the text as the file writes it (cleaned, trimmed, without the
-    // zeros in front): cutting a number on the left would register another title, agency or account.
-    const qsizetype antes = texto_.size();
-    AcrescentarCampo(texto_, texto, -1, true, QLatin1Char(' '));
-    const QChar* p = texto_.constData() + antes;
-    qsizetype j = texto_.size() - antes;
-    while (j > 0 && p[j - 1] == QLatin1Char(' '))
-        --j;
-    qsizetype k = 0;
-    while (k < j && p[k] == QLatin1Char(' '))
-        ++k;
-    while (k < j && p[k] == QLatin1Char('0'))
-        ++k;
-    const bool cabe = j - k <= largura;
-    texto_.truncate(antes);
-    if (!cabe)
+    // Cutting a number on the left would register another title, agency or account with the bank.
+    if (DigitosSignificativos(texto) > largura)
         RecusarNumero(de, ate, nome, texto);
-    AcrescentarCampo(texto_, texto, largura, false, QLatin1Char('0'));
+    EscreverCampo(Reservar(de, ate), texto, largura, false, QLatin1Char('0'));
     return *this;
 }
 
@@ -189,15 +173,13 @@ TRegistro& TRegistro::Hora(int de, int ate, TDateTime data)
 
 TRegistro& TRegistro::EsquerdaZeros(int de, int ate, const QString& texto)
 {
-    Posicionar(de, ate);
-    AcrescentarCampo(texto_, texto, ate - de + 1, true, QLatin1Char('0'));
+    EscreverCampo(Reservar(de, ate), texto, ate - de + 1, true, QLatin1Char('0'));
     return *this;
 }
 
 TRegistro& TRegistro::DireitaBrancos(int de, int ate, const QString& texto)
 {
-    Posicionar(de, ate);
-    AcrescentarCampo(texto_, texto, ate - de + 1, false, QLatin1Char(' '));
+    EscreverCampo(Reservar(de, ate), texto, ate - de + 1, false, QLatin1Char(' '));
     return *this;
 }
 
@@ -221,10 +203,19 @@ TRegistro& TRegistro::Literal(int de, int ate, const QString& texto)
 
 QString TRegistro::Texto() const
 {
-    if (texto_.size() != tamanho_)
+    if (posicao_ != tamanho_)
         throw Exception(QStringLiteral("Registro %1 com %2 posições; o layout pede %3")
-                            .arg(numero_).arg(texto_.size()).arg(tamanho_));
+                            .arg(numero_).arg(posicao_).arg(tamanho_));
     return texto_;
+}
+
+void RecusarNumeracao(int tamanho, int registro, int de, int ate, const QString& nome, qint64 valor)
+{
+    TRegistro r(tamanho, registro);
+    if (de > 1)
+        r.Brancos(1, de - 1);
+    r.Num(de, ate, nome, valor);
+    throw Exception(QStringLiteral("O registro %1 do arquivo remessa não pode ser numerado").arg(registro));
 }
 
 // ---- TLeitor ----------------------------------------------------------------------------------

@@ -52,8 +52,13 @@ private:
 
     int tamanho_;
     int numero_;
-    QString texto_;
+    int posicao_ = 0;  // positions filled so far
+    QString texto_;    // the whole record, filled left to right
 };
+
+// Refuses a whole file before any record is written: the message is the one the first record past
+// the layout's numbering would raise (`valor` at positions de..ate of record `registro`).
+[[noreturn]] void RecusarNumeracao(int tamanho, int registro, int de, int ate, const QString& nome, qint64 valor);
 
 // The fields of one record being read. Positions beyond the end of the line read as empty text.
 class TLeitor {

@@ -386,3 +386,26 @@ TEST_F(Cnab240, EveryTitleOfALongReturnKeepsItsOwnReason)
 }
 
 } // namespace
+
+// The batch numbers its records in five digits, two per title: the file of one title more than
+// that holds is refused whole before any record is written, with the message of the first record
+// past the numbering; the file of the most titles it holds is written, its last segment 99998.
+TEST_F(Cnab240, AFileOfMoreTitlesThanTheBatchNumbersIsRefusedWhole)
+{
+    TbeCobranca cob;
+    Preencher240(cob, 49999);
+    ASSERT_TRUE(cob.GerarRemessa());
+    const QStringList r = Registros(cob.NomeArquivo);
+    ASSERT_EQ(r.size(), 2 * 49999 + 4);
+    EXPECT_EQ(Pos(r[r.size() - 3], 9, 14), "99998Q");
+    EXPECT_EQ(Pos(r[r.size() - 2], 18, 23), "100000");
+
+    TbeTitulo t;
+    PreencherTitulo(t, "104", 49999);
+    cob.Titulos().Add(t);
+    QFile::remove(cob.NomeArquivo);
+    EXPECT_EQ(Mensagem([&] { cob.GerarRemessa(); }),
+              "O campo registro do lote (\"100000\") tem mais de 5 posições e não cabe no registro 100002 do arquivo remessa "
+              "(posições 9 a 13)");
+    EXPECT_FALSE(QFileInfo::exists(cob.NomeArquivo));
+}
