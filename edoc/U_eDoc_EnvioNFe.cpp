@@ -114,7 +114,7 @@ void TF_eDoc::btnEnviaClick(QObject*)
     }
     // The other views' sends come with those views.
     TTabSheet* pagina = PageControl1->ActivePage();
-    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio))
+    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio && pagina != TabSheetOrdemCompra))
         throw Exception(txt::NaoDisponivel);
     TQuery* selecao = selecionarNFe();
     enviarNFeFacade(selecao);
@@ -149,7 +149,8 @@ void TF_eDoc::btnResolveClick(QObject*)
         resolverNFSeFacade(selecionarNFSe());
         return;
     }
-    if (abaMDFeAtiva() || abaNFSeAtiva() || PageControl1->ActivePage() != TabSheetNFe)
+    TTabSheet* pagina = PageControl1->ActivePage();
+    if (abaMDFeAtiva() || abaNFSeAtiva() || (pagina != TabSheetNFe && pagina != TabSheetRomaneio && pagina != TabSheetOrdemCompra))
         throw Exception(txt::NaoDisponivel);
     resolverNFeFacade(selecionarNFe());
 }
@@ -214,6 +215,17 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
 void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
 {
     verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+    if (PageControl1->ActivePage() == TabSheetOrdemCompra) {
+        // The rancher's return refers to the settlement's entry, which must be authorised first.
+        int saidas = 0, entradas = 0;
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            ++(selecao->FieldByName(QStringLiteral("tipo_documento"))->AsInteger() == 1 ? saidas : entradas);
+        selecao->First();
+        if (saidas > 0 && entradas > 0) {
+            MessageDlg(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"), mtError, {mbOK});
+            Abort();
+        }
+    }
     exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
     QStringList lote;
     const double numero = gerarNumeroLote(lote);
