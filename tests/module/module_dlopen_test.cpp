@@ -50,6 +50,9 @@ TEST_F(ModuleLibrary, HostLoadsAttachesAndUnloads)
     Start(QStringLiteral("dlopen"), {}, 3, QStringLiteral("u1"));
     // Nothing but the entry points is exported under a C name.
     EXPECT_EQ(m.Symbol("InicializaModulo"), nullptr);
+    // The manager's purchase-order and romaneio views, by the names the enterprise system calls.
+    EXPECT_NE(m.Symbol("gerenciarOrdemCompra"), nullptr);
+    EXPECT_NE(m.Symbol("gerenciarRomaneio"), nullptr);
     oracle::Session* hs = m.Session();
     EXPECT_EQ(hs->selectValue("select count(*) from korvel.korvel_session").AsInteger(), 0);
     // A pointer that is no session of this engine reaches the host as an exception.
