@@ -646,9 +646,27 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     return resultado;
 }
 
+// The views fill the form under whichever top panel the entry point left, the selection bar at
+// the bottom: the printing panel of a company without NF-e is far shorter than the manager's.
+void TF_eDoc::posicionaVisoes()
+{
+    int topo = 40;
+    for (TControl* p : std::initializer_list<TControl*>{Panel1, Pnl_Impressao})
+        if (p->Visible())
+            topo = std::max(topo, p->Top() + p->Height());
+    int fundo = height();
+    if (Panel4->Visible()) {
+        Panel4->SetTop(height() - Panel4->Height());
+        fundo = Panel4->Top();
+    }
+    PageControl1->SetTop(topo + 2);
+    PageControl1->SetHeight(std::max(fundo - topo - 4, 60));
+}
+
 void TF_eDoc::FormShow(QObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
+    posicionaVisoes();
     pnlAlerta->SetVisible(false);
     pnlAlerta->SetEnabled(false);
     carregarPreferenciaImpressora();

@@ -1111,6 +1111,7 @@ private:
     void montaConsultasNFSe();
     void montaConsultasCTe();
     void montaTela();
+    void posicionaVisoes();
     void montaPainelGerenciador();
     void montaVisoes();
     void montaConsultas();

@@ -20,7 +20,7 @@ using korvel::test::texto;
 namespace edoc_ordem_compra_romaneio_test {
 
 // The demo's second purchase from José Carlos Pereira and the romaneio of three sales to Videira.
-constexpr int kOrdem = 9752;
+constexpr int kOrdem = 9790;
 constexpr int kRomaneio = 9970;
 // The demo's sendable NF-e 2101, made in these stories the rancher's return of the order.
 constexpr int kDevolucao = 9801;
@@ -223,7 +223,7 @@ TEST_F(OrdemCompraRomaneio, ThePurchaseOrdersSendTakesTheEntryBeforeTheReturn)
 {
     // The settlement's return is the demo's sendable NF-e; its two entries stay in typing.
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 97699 WHERE ID_NOTA_FISCAL = %1").arg(kDevolucao));
-    run(QStringLiteral("UPDATE KORVEL_PEC.ACERTO SET SEQ_NOTA_SAIDA_DEVOLUCAO = 97699 WHERE ID_ACERTO = 9752"));
+    run(QStringLiteral("UPDATE KORVEL_PEC.ACERTO SET SEQ_NOTA_SAIDA_DEVOLUCAO = 97699 WHERE ID_ACERTO = 9790"));
     const QByteArray autorizada = QStringLiteral("152260000009801|%1|100|Autorizado o uso da NF-e|Autorizada|0|||15/01/2026 10:15:30|2101|1|")
                                       .arg(kChaveDevolucao)
                                       .toUtf8();
@@ -328,6 +328,89 @@ TEST_F(OrdemCompraRomaneio, TheRomaneioGridIsWrittenToASpreadsheetCellByCell)
     ASSERT_TRUE(form->Q_Romaneio->IsEmpty());
     UiScript nada;
     clicaBotao(form->btnExportaRomaneioExcel);
+}
+
+// The purchase-order entry point reads the order's closed slaughter days and its ICMS guides, the
+// two facts the cancellation check refuses on, and forgets them when the view closes.
+TEST_F(OrdemCompraRomaneio, ThePurchaseOrderViewKnowsItsClosedSlaughterDaysAndGuides)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (97901, TRUNC(SYSDATE) - 2)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (9790, 97901)"));
+    run(QStringLiteral("INSERT INTO KORVEL_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO) VALUES (1, 1)"));
+    struct Caso {
+        const char* nome;
+        const char* apuracao;  // the statement of the lot's day, or none
+        const char* guia;      // a guide of the order, or none
+        bool abate, guiaRecolhimento;
+    };
+    const Caso casos[] = {
+        {"nothing recorded", nullptr, nullptr, false, false},
+        {"the lot's day closed", "(97911, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 'F')", nullptr, true, false},
+        {"the statement reopened", "(97911, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 'A')", nullptr, false, false},
+        {"the statement not closed yet", "(97911, TRUNC(SYSDATE) - 2, NULL, 'F')", nullptr, false, false},
+        {"another day closed", "(97911, TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 1, 'F')", nullptr, false, false},
+        {"a guide of the order", nullptr, "(97921, 9790, '52.123.456-7')", false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        run(QStringLiteral("DELETE FROM KORVEL_PCP.SIGSIF_APURACAO_ABATE_LOTE"));
+        run(QStringLiteral("DELETE FROM KORVEL_PCP.SIGSIF_APURACAO_ABATE"));
+        run(QStringLiteral("DELETE FROM KORVEL_PEC.ORDEM_COMPRA_GUIA_REC_ICMS"));
+        if (c.apuracao) {
+            run(QStringLiteral("INSERT INTO KORVEL_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, SITUACAO) VALUES ")
+                + QLatin1String(c.apuracao));
+            run(QStringLiteral("INSERT INTO KORVEL_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (97911, 97901)"));
+        }
+        if (c.guia)
+            run(QStringLiteral("INSERT INTO KORVEL_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GUIA_REC_ICMS, ID_ORDEM_COMPRA_GADO, NUMERO_GUIA) VALUES ")
+                + QLatin1String(c.guia));
+        manager.Reply(200, "04/02/2026 10:00:00", "text/plain");
+        manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\n", "text/plain");
+        edoc::TF_eDoc* aberto = nullptr;
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_eDoc"), [&](TForm* f) {
+            auto* m = static_cast<edoc::TF_eDoc*>(f);
+            aberto = m;
+            EXPECT_EQ(m->V_ValidaSigSifApuracaoFechamentoAbate, c.abate);
+            EXPECT_EQ(m->V_ExistGuiaRecolhimento, c.guiaRecolhimento);
+            m->SetModalResult(mrCancel);
+        });
+        U_Modulo::gerenciarOrdemCompra(kOrdem);
+        EXPECT_NE(aberto, nullptr);
+        EXPECT_EQ(script.Pending(), 0);
+    }
+}
+
+// A company that prints its invoices on paper gets the printing panel on the romaneio view, whose
+// documents button runs the documents button's own checks.
+TEST_F(OrdemCompraRomaneio, ThePaperPanelsDocumentsButtonRunsTheDocumentsFlow)
+{
+    run(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1"));
+    run(QStringLiteral("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, %1)").arg(kRomaneio));
+    manager.Reply(200, "[Config]\r\nModoOperacao=Normal\r\n", "text/plain");
+    bool aberto = false;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_eDoc"), [&](TForm* f) {
+        aberto = true;
+        auto* m = static_cast<edoc::TF_eDoc*>(f);
+        EXPECT_FALSE(m->Panel1->isVisibleTo(m));
+        EXPECT_TRUE(m->Pnl_Impressao->isVisibleTo(m));
+        EXPECT_TRUE(m->btnDocumentosPy->Widget()->isVisibleTo(m));
+        EXPECT_FALSE(m->BtnCancelaFormulario->Enabled());
+        test::ManagerFixture::screenshot(m, QStringLiteral("edoc_romaneio_impressao.png"));
+        UiScript documentos;
+        documentos.ExpectMessage(QStringLiteral("Não é permitido a impressão dos Documentos da(s) nota(s) 5711,5712 pois"), mrOk);
+        try {
+            QTest::mouseClick(m->btnDocumentosPy, Qt::LeftButton);
+        } catch (const EAbort&) {
+        }
+        EXPECT_EQ(documentos.Pending(), 0);
+        EXPECT_TRUE(m->btnDocumentosPy->Enabled()) << "the button is back after the refusal";
+        m->SetModalResult(mrCancel);
+    });
+    U_Modulo::gerenciarRomaneio();
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 } // namespace edoc_ordem_compra_romaneio_test

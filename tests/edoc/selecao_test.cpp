@@ -253,7 +253,7 @@ TEST_F(Selecao, TheNFeViewSelectsItsDocument)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1")), QStringLiteral("1"));
     // The purchase-order view selects the rows ticked in its grid: the demo order's three invoices
     // still to be sent come ticked.
-    form->Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(9752);
+    form->Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(9790);
     form->Q_OrdemCompra->Open();
     form->PageControl1->SetActivePage(form->TabSheetOrdemCompra);
     q = form->selecionarNFe();
