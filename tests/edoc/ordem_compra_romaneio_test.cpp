@@ -41,6 +41,7 @@ protected:
     void abreOrdem()
     {
         preparaVisao(&edoc::TF_eDoc::TabSheetOrdemCompra);
+        form->DBTVOrdemCompraIdNotaFiscal->SetVisible(false);
         form->Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(kOrdem);
         form->Q_OrdemCompra->Open();
         form->setarParametrosEDoc(Variant());
@@ -174,20 +175,24 @@ TEST_F(OrdemCompraRomaneio, MarkingALongRomaneioAsksWhetherOnlyTheFirstFiftyGo)
     struct Caso {
         const char* nome;
         int resposta;  // to the question; 0: no question asked
+        bool decrescente;  // the clerk sorted the grid by number, highest first
         TButton* edoc::TF_eDoc::*botao;
         int marcadas;
-        int primeiraDesmarcada;  // number of the first unmarked invoice; 0: none
+        const char* desmarcadas;  // "first-last" numbers of the unmarked invoices; "" none
     };
     const Caso casos[] = {
-        {"yes: the first fifty", mrYes, &edoc::TF_eDoc::b_SelecionarTodos, 50, 6051},
-        {"no: all sixty", mrNo, &edoc::TF_eDoc::b_SelecionarTodos, 60, 0},
-        {"unmarking asks nothing", 0, &edoc::TF_eDoc::b_DesmarcarTodos, 0, 6001},
+        {"yes: the first fifty", mrYes, false, &edoc::TF_eDoc::b_SelecionarTodos, 50, "6051-6060"},
+        {"yes: the first fifty the grid shows", mrYes, true, &edoc::TF_eDoc::b_SelecionarTodos, 50, "6001-6010"},
+        {"no: all sixty", mrNo, false, &edoc::TF_eDoc::b_SelecionarTodos, 60, ""},
+        {"unmarking asks nothing", 0, false, &edoc::TF_eDoc::b_DesmarcarTodos, 0, "6001-6060"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         abreRomaneio(9980);
         ASSERT_EQ(form->Q_Romaneio->RecordCount(), 60);
-        // Every row comes ticked, as all are still to be sent: a Yes must untick the last ten.
+        if (c.decrescente)
+            form->cxGridDBTRomaneio->GetColumnByFieldName(QStringLiteral("NUMERO_DOCUMENTO"))->SetSortOrder(soDescending);
+        // Every row comes ticked, as all are still to be sent: a Yes must untick ten of them.
         UiScript script;
         if (c.resposta)
             script.ExpectMessage(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), c.resposta);
@@ -197,18 +202,20 @@ TEST_F(OrdemCompraRomaneio, MarkingALongRomaneioAsksWhetherOnlyTheFirstFiftyGo)
             ASSERT_EQ(script.Shown().size(), 1);
             EXPECT_EQ(script.Shown()[0].caption, QStringLiteral("Atenção"));
         }
-        int marcadas = 0, primeira = 0;
-        const QStringList m = marcas(form->Q_Romaneio);
-        for (const QString& l : m) {
+        int marcadas = 0;
+        QList<int> desmarcadas;
+        for (const QString& l : marcas(form->Q_Romaneio)) {
             if (l.endsWith(QLatin1String("=1")))
                 ++marcadas;
-            else if (!primeira)
-                primeira = l.section(QLatin1Char('='), 0, 0).toInt();
+            else
+                desmarcadas << l.section(QLatin1Char('='), 0, 0).toInt();
         }
         EXPECT_EQ(marcadas, c.marcadas);
-        EXPECT_EQ(primeira, c.primeiraDesmarcada);
-        if (c.marcadas == 50)
-            EXPECT_TRUE(m.mid(50).filter(QStringLiteral("=1")).isEmpty());
+        const QString faixa = desmarcadas.isEmpty() ? QString()
+                                                    : QStringLiteral("%1-%2").arg(desmarcadas.first()).arg(desmarcadas.last());
+        EXPECT_EQ(faixa, QLatin1String(c.desmarcadas));
+        if (!desmarcadas.isEmpty())
+            EXPECT_EQ(desmarcadas.last() - desmarcadas.first() + 1, desmarcadas.size()) << "the unmarked ones follow each other";
         form->Free();
         form = nullptr;
     }
@@ -328,6 +335,33 @@ TEST_F(OrdemCompraRomaneio, TheRomaneioGridIsWrittenToASpreadsheetCellByCell)
     ASSERT_TRUE(form->Q_Romaneio->IsEmpty());
     UiScript nada;
     clicaBotao(form->btnExportaRomaneioExcel);
+}
+
+// "Resolve" on the purchase-order view settles the ticked invoice the manager still had.
+TEST_F(OrdemCompraRomaneio, AReturnInProcessingIsResolvedFromThePurchaseOrderView)
+{
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 97699, SITUACAO = 'P' WHERE ID_NOTA_FISCAL = %1").arg(kDevolucao));
+    run(QStringLiteral("UPDATE KORVEL_PEC.ACERTO SET SEQ_NOTA_SAIDA_DEVOLUCAO = 97699 WHERE ID_ACERTO = 9790"));
+    abreOrdem();
+    TQuery* q = form->Q_OrdemCompra;
+    for (q->First(); !q->Eof(); q->Next()) {
+        q->Edit();
+        q->FieldByName(QStringLiteral("sel"))->SetAsInteger(q->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger() == kDevolucao);
+        q->Post();
+    }
+    manager.Reply(resposta(QStringLiteral("152260000009801|%1|100|Autorizado o uso da NF-e|A|0|||15/01/2026 10:15:30|2101|1|")
+                               .arg(kChaveDevolucao)
+                               .toUtf8()));
+    manager.Reply(resposta("<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>"));
+    UiScript nada;
+    form->btnResolve->Click();
+    QStringList caminhos;
+    for (const auto& r : manager.Requests())
+        caminhos << r.path;
+    EXPECT_EQ(caminhos, (QStringList{"/ManagerAPIWeb/nfe/consulta", "/ManagerAPIWeb/nfe/xml"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO || ' ' || NUMERO_PROTOCOLO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(kDevolucao)),
+              QStringLiteral("A 152260000009801"));
+    EXPECT_FALSE(logText().contains(edoc::txt::NaoDisponivel)) << logText().toStdString();
 }
 
 // The purchase-order entry point reads the order's closed slaughter days and its ICMS guides, the
