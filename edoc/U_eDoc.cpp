@@ -188,8 +188,8 @@ void TF_eDoc::montaConsultas()
         "       n.data_emissao, NVL(n.data_cancelamento, SYSDATE) data_cancelamento_nfe\n"
         "  FROM KORVEL_NFE.nota_fiscal n\n"
         " WHERE n.id_nota_fiscal = :id_nota_fiscal"));
-    // The other views' datasets: their entry points are not part of this version, so they stay
-    // closed and never count as the active view.
+    // The other views' datasets, their texts set with their views; closed until an entry point
+    // opens one.
     Q_OrdemCompra = consulta(this, QStringLiteral("Q_OrdemCompra"));
     Q_Romaneio = consulta(this, QStringLiteral("Q_Romaneio"));
     Q_Cte = consulta(this, QStringLiteral("Q_Cte"));
@@ -309,6 +309,7 @@ void TF_eDoc::montaTela()
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
+    montaVisaoOrdemCompra();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -500,8 +501,7 @@ void TF_eDoc::ligaBotoesNaoDisponiveis()
 {
     // The operations whose flows come with later versions of the module say so when pressed.
     for (TControl* b : std::initializer_list<TControl*>{
-             btnComprovante, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario,
-             btnExportaRomaneioExcel})
+             btnComprovante, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario})
         b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
     btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
@@ -645,9 +645,27 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     return resultado;
 }
 
+// The views fill the form under whichever top panel the entry point left, the selection bar at
+// the bottom: the printing panel of a company without NF-e is far shorter than the manager's.
+void TF_eDoc::posicionaVisoes()
+{
+    int topo = 40;
+    for (TControl* p : std::initializer_list<TControl*>{Panel1, Pnl_Impressao})
+        if (p->Visible())
+            topo = std::max(topo, p->Top() + p->Height());
+    int fundo = height();
+    if (Panel4->Visible()) {
+        Panel4->SetTop(height() - Panel4->Height());
+        fundo = Panel4->Top();
+    }
+    PageControl1->SetTop(topo + 2);
+    PageControl1->SetHeight(std::max(fundo - topo - 4, 60));
+}
+
 void TF_eDoc::FormShow(QObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
+    posicionaVisoes();
     pnlAlerta->SetVisible(false);
     pnlAlerta->SetEnabled(false);
     carregarPreferenciaImpressora();
@@ -744,45 +762,50 @@ void TF_eDoc::Q_NFeAfterOpen(TQuery* q)
         f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
-// The selection buttons mark the CT-e, trip and MDF-e views; the purchase-order and romaneio
-// views' marking comes with a later version; on the NF-e and DF-e views they do nothing.
+// The selection buttons act on the list of the visible page; on the NF-e and DF-e views they do nothing.
 void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
-    if (p == TabSheetViagem)
+    if (p == TabSheetOrdemCompra)
+        marcarOrdemCompra(1);
+    else if (p == TabSheetRomaneio)
+        marcarRomaneio(1);
+    else if (p == TabSheetViagem)
         marcarViagem(1);
     else if (p == TabSheetCTe)
         marcarCTe(1);
     else if (p == TabSheetMDFe)
         marcarTodosMDFe(1);
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
-        throw Exception(txt::NaoDisponivel);
 }
 
 void TF_eDoc::b_DesmarcarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
-    if (p == TabSheetViagem)
+    if (p == TabSheetOrdemCompra)
+        marcarOrdemCompra(0);
+    else if (p == TabSheetRomaneio)
+        marcarRomaneio(0);
+    else if (p == TabSheetViagem)
         marcarViagem(0);
     else if (p == TabSheetCTe)
         marcarCTe(0);
     else if (p == TabSheetMDFe)
         marcarTodosMDFe(0);
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
-        throw Exception(txt::NaoDisponivel);
 }
 
 void TF_eDoc::b_InverterSelecaoClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
-    if (p == TabSheetViagem)
+    if (p == TabSheetOrdemCompra)
+        inverterOrdemCompra();
+    else if (p == TabSheetRomaneio)
+        inverterRomaneio();
+    else if (p == TabSheetViagem)
         inverterViagem();
     else if (p == TabSheetCTe)
         inverterCTe();
     else if (p == TabSheetMDFe)
         inverterSelecaoMDFe();
-    else if (p == TabSheetOrdemCompra || p == TabSheetRomaneio)
-        throw Exception(txt::NaoDisponivel);
 }
 
 } // namespace korvel::edoc

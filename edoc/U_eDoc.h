@@ -61,6 +61,7 @@ class TTabSheet;
 class TTimer;
 class TcxGrid;
 class TcxGridDBTableView;
+class TcxGridColumn;
 } // namespace korvel::ui
 
 namespace korvel::edoc::U_AverbacaoSeguro {
@@ -765,6 +766,8 @@ public:
     void setarNFCeAutorizada(const TRetornoManager& retorno);
     void setarNFCeDenegada(double idCupom);
     void setarNFCeDigitacao(double idCupom);
+    // A coupon the manager never got and the till had left ignored: not transmitted (B).
+    void setarSituacaoNFCeNaoTransmitida(double idCupom);
     void setarNFCeProcessamento(double idCupom);
     QString retornaDescricaoSituacaoNFCe(const QString& situacao);
     TDateTime fDataServidor();
@@ -1020,6 +1023,28 @@ public:
     TQuery* romaneiosMonitoramentoXML();
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
+    // Purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.cpp)
+    // Entry points: the invoices of a cattle purchase order's settlements, and those of the
+    // romaneios the caller put in key list 14 (cleared when the view closes).
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    void gerenciarRomaneio();
+    void marcarOrdemCompra(int valor);
+    void marcarRomaneio(int valor);
+    void inverterOrdemCompra();
+    void inverterRomaneio();
+    // The marked rows of the purchase-order grid into key list 1.
+    void selecionarNotasOrdemCompra();
+    void btnExportaRomaneioExcelClick(QObject* Sender);
+    // A slaughter date of the order's lots is closed in the SIGSIF slaughter statement.
+    bool existeApuracaoSigSifFechada(int id_ordem_compra_gado);
+    void montaVisaoOrdemCompra();
+    ui::TcxGrid* cxGridOrdemCompra = nullptr;
+    ui::TcxGridDBTableView* DBTVOrdemCompra = nullptr;
+    ui::TcxGridColumn* DBTVOrdemCompraSel = nullptr;
+    ui::TcxGridColumn* DBTVOrdemCompraIdNotaFiscal = nullptr;
+    TDataSource* DS_OrdemCompra = nullptr;
+    ui::TSpeedButton* btnDocumentosPy = nullptr;
+
     // NFS-e view, request, send, consult, resolve, discard and e-mail (U_eDoc_NFSe.cpp, U_eDoc_NFSeEnvio.cpp)
     // Entry point: the NFS-e listed under that key of the key list, shown modally.
     void gerenciarNFSe(int id_nota_fiscal);
@@ -1147,6 +1172,7 @@ private:
     void montaConsultasNFSe();
     void montaConsultasCTe();
     void montaTela();
+    void posicionaVisoes();
     void montaPainelGerenciador();
     void montaVisoes();
     void montaConsultas();

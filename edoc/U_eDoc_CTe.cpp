@@ -146,9 +146,11 @@ void TF_eDoc::montaConsultasCTe()
         "   AND c.id_cte = p.id_cte\n"
         "   AND s.sequencial_romaneio = :sequencial_romaneio"));
 
-    // The romaneio's invoices, each with its NF-e when it has one.
+    // The invoices of the romaneios of key list 14, each with its NF-e when it has one; those
+    // still to be sent come marked.
     Q_Romaneio->SQL().SetText(QStringLiteral(
-        "SELECT 1 sel, s.sequencial_romaneio, s.sequencial_nota_saida, n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
+        "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel, s.sequencial_romaneio, s.sequencial_nota_saida,\n"
+        "       n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
         "       n.situacao, SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
         "       SUBSTR(KORVEL_NFE.descricao_forma_emissao(n.forma_emissao), 1, 100) modo, n.forma_emissao, n.chave_acesso,\n"
         "       cl.razao_social nome_dest, s.valor_total, s.codigo_empresa, s.sequencial_pedido,\n"
@@ -156,7 +158,7 @@ void TF_eDoc::montaConsultasCTe()
         "       (SELECT COUNT(*) FROM KORVEL_VEN.pedido r WHERE r.sequencial_romaneio = s.sequencial_romaneio AND r.reentrega = 1) qtde_reentrega,\n"
         "       TO_CHAR(n.data_saida_entrada, 'DD/MM/YYYY') data_saida_entrada\n"
         "  FROM KORVEL_MAT.nota_saida s, KORVEL_NFE.nota_fiscal n, KORVEL_FIN.cliente cl, KORVEL_VEN.pedido pd\n"
-        " WHERE s.sequencial_romaneio = :sequencial_romaneio\n"
+        " WHERE s.sequencial_romaneio IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 14)\n"
         "   AND n.id_nota_fiscal (+) = s.id_nota_fiscal\n"
         "   AND cl.codigo_cliente (+) = s.codigo_cliente\n"
         "   AND pd.sequencial_pedido (+) = s.sequencial_pedido\n"
@@ -263,7 +265,9 @@ void TF_eDoc::montaVisoesCTe()
                                     {"MODO", "Modo", 60},
                                     {"VALOR_TOTAL", "Valor", 90},
                                     {"CHAVE_ACESSO", "Chave de Acesso", 300},
-                                    {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}},
+                                    {"SEQUENCIAL_ROMANEIO", "Romaneio", 70},
+                                    {"REENTREGA", "Reentrega", 70},
+                                    {"ID_NOTA_FISCAL", "ID", 60}},
                                    cxGridRomaneio);
     for (TTabSheet* t : {TabSheetCTe, TabSheetViagem, TabSheetRomaneio})
         t->AlignControls();

@@ -226,6 +226,11 @@ void TF_eDoc::setarNFCeDigitacao(double idCupom)
     setarSituacaoCupom(idCupom, QStringLiteral("D"), QStringLiteral("Problemas ao setar a situação da NFCe para Digitação"));
 }
 
+void TF_eDoc::setarSituacaoNFCeNaoTransmitida(double idCupom)
+{
+    setarSituacaoCupom(idCupom, QStringLiteral("B"), QStringLiteral("Problemas ao setar a situação da NFCe para Não Transmitido"));
+}
+
 void TF_eDoc::setarNFCeProcessamento(double idCupom)
 {
     setarSituacaoCupom(idCupom, QStringLiteral("P"), QStringLiteral("Problemas ao setar a situação da NFCe para Em Processamento!"));

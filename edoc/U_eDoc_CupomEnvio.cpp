@@ -296,9 +296,7 @@ bool TF_eDoc::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEm
     if (situacao == QLatin1String("P"))
         setarNFCeDigitacao(idCupom);
     if (q->FieldByName(QStringLiteral("SITUACAO_CUPOM_IGNORADO"))->AsString() == QLatin1String("N") && situacao == QLatin1String("I")) {
-        auto b = consulta(QStringLiteral("BEGIN UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'B' WHERE ID_CUPOM = :ID_CUPOM; COMMIT; END;"));
-        b->ParamByName(QStringLiteral("ID_CUPOM"))->SetAsFloat(idCupom);
-        cupom::executa(*b);
+        setarSituacaoNFCeNaoTransmitida(idCupom);
         fitaLinha(QStringLiteral("Documento Não encontrado. Cupom foi ANULADA"));
         return false;
     }

@@ -191,6 +191,17 @@ void TF_eDoc::enviarNFeFacade(TQuery* selecao)
 void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
 {
     verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+    if (PageControl1->ActivePage() == TabSheetOrdemCompra) {
+        // The rancher's return refers to the settlement's entry, which must be authorised first.
+        int saidas = 0, entradas = 0;
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            ++(selecao->FieldByName(QStringLiteral("tipo_documento"))->AsInteger() == 1 ? saidas : entradas);
+        selecao->First();
+        if (saidas > 0 && entradas > 0) {
+            MessageDlg(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"), mtError, {mbOK});
+            Abort();
+        }
+    }
     exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
     QStringList lote;
     const double numero = gerarNumeroLote(lote);

@@ -313,12 +313,15 @@ void TF_eDoc::cancelarImpressao(int imprime)
     }
 }
 
-// The paper-invoice panel's receipt and document buttons of the other companies' desks are not on
-// this form, so the flag for them has nothing to enable here.
-void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool)
+// The paper-invoice panel's documents button comes back on after a failure when the caller asks
+// for it; its receipt button is not on this form.
+void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool habilitarExcecao)
 {
     BtnCancelaIntegral->SetEnabled(habilitar);
+    btnDocumentosPy->SetEnabled(habilitar);
     BtnCancelaFormulario->SetEnabled(habilitar && PageControl1->ActivePage() == TabSheetRomaneio);
+    if (habilitarExcecao)
+        btnDocumentosPy->SetEnabled(true);
 }
 
 void TF_eDoc::cancelarNotaImpressa(double id_nota)

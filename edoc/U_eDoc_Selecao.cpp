@@ -50,8 +50,7 @@ TQuery* TF_eDoc::selecionarNFe()
                 U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
         }
     } else if (p == TabSheetOrdemCompra) {
-        // Those views' grids come with a later version of the module.
-        throw Exception(txt::NaoDisponivel);
+        selecionarNotasOrdemCompra();
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();

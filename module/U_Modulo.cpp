@@ -4,6 +4,7 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
+#include "edoc/U_eDoc.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "integrations/WSIntegracaoSafeTrace.h"
 #include "boleto/beBancoClasse.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/services.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -109,6 +111,39 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
     korvel::invoices::F_Nota_Entrada_Novo =
         korvel::ui::CreateForm<korvel::invoices::TF_Nota_Entrada_Novo>(gApplication->Handle());
     AbreNotaEntrada(korvel::invoices::F_Nota_Entrada_Novo, modal);
+}
+
+namespace {
+
+// The manager form as its callers use it: the global instance while it is shown, released after.
+void AbreGerenciador(const std::function<void(korvel::edoc::TF_eDoc*)>& prepara)
+{
+    InicializaModulo();
+    gApplication->CreateHandle();
+    QPointer<korvel::edoc::TF_eDoc> form = korvel::ui::CreateForm<korvel::edoc::TF_eDoc>(gApplication->Handle());
+    korvel::edoc::F_eDoc = form;
+    struct Solta {
+        QPointer<korvel::edoc::TF_eDoc>& f;
+        ~Solta()
+        {
+            korvel::edoc::F_eDoc = nullptr;
+            if (f)
+                f->Free();
+        }
+    } solta{form};
+    prepara(form);
+}
+
+} // namespace
+
+void gerenciarOrdemCompra(int id_ordem_compra)
+{
+    AbreGerenciador([id_ordem_compra](korvel::edoc::TF_eDoc* f) { f->gerenciarOrdemCompra(id_ordem_compra); });
+}
+
+void gerenciarRomaneio()
+{
+    AbreGerenciador([](korvel::edoc::TF_eDoc* f) { f->gerenciarRomaneio(); });
 }
 
 void LeParametrosSessaoBDE(QString& parametros)

@@ -35,6 +35,11 @@ void LibExit();
 void DBSync(void* handle);
 // Creates the incoming-invoice browse form and opens it, modal or modeless.
 void Ex_F_Nota_Entrada_Novo(bool modal);
+// The electronic-document manager on the invoices of a cattle purchase order, and on the
+// invoices of the romaneios the caller put in key list 14 of KORVEL.CLAUSULA_IN on the attached
+// session; each shows the manager modally and releases it when the clerk closes it.
+void gerenciarOrdemCompra(int id_ordem_compra);
+void gerenciarRomaneio();
 // Releases what the application object still owns, when the library is unloaded.
 void FinalizaModulo();
 

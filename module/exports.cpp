@@ -16,6 +16,17 @@ KORVEL_EXPORT void Ex_F_Nota_Entrada_Novo(void* /*ignored*/, bool modal)
     U_Modulo::Ex_F_Nota_Entrada_Novo(modal);
 }
 
+KORVEL_EXPORT void gerenciarOrdemCompra(int id_ordem_compra)
+{
+    U_Modulo::gerenciarOrdemCompra(id_ordem_compra);
+}
+
+// The romaneios are the numbers the caller inserted under key 14 of KORVEL.CLAUSULA_IN.
+KORVEL_EXPORT void gerenciarRomaneio()
+{
+    U_Modulo::gerenciarRomaneio();
+}
+
 KORVEL_EXPORT void LibExit()
 {
     U_Modulo::LibExit();

@@ -46,7 +46,7 @@ TEST_F(TelasCTe, TheRomaneioViewWithItsTrip)
     form->TabSheetRomaneio->SetTabVisible(true);
     form->PageControl1->SetActivePage(form->TabSheetRomaneio);
     form->Q_NFe->Close();
-    form->Q_Romaneio->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(9900);
+    test::romaneiosNaLista({9900});
     form->Q_Romaneio->Open();
     form->configurarAbaAtiva();
     EXPECT_TRUE(form->TabSheetViagem->TabVisible());

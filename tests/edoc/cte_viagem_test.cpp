@@ -145,7 +145,7 @@ TEST_F(VisaoCTe, TheStateWritersWriteTheirCTeOnlyAndAnAuthorisedResultOnlyInStat
 TEST_F(VisaoCTe, ARomaneioWithBilledCTeBringsUpItsTripAndScrollingInsideItDoesNotReload)
 {
     preparaManager();
-    form->Q_Romaneio->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(9900);
+    test::romaneiosNaLista({9900});
     form->Q_Romaneio->Open();
     EXPECT_EQ(form->v_sequencial_romaneio_selecionado, 9900);
     EXPECT_EQ(form->v_id_viagem_romaneio, 9611);

@@ -366,4 +366,47 @@ TEST_F(CupomEnvio, TheReconciliationFollowsTheManagersState)
     EXPECT_EQ(cupom(QStringLiteral("NUMERO_PROTOCOLO"), test::kCupomProcessando), QStringLiteral("152260000999002"));
 }
 
+// A coupon the till had ignored and the manager never got is set not transmitted (B) on the sales
+// point's connection; when that row is held by another session the write says what it was doing.
+TEST_F(CupomEnvio, AnIgnoredCouponTheManagerDoesNotKnowIsSetNotTransmittedOrTheFailureSaysSo)
+{
+    const QByteArray desconhecida = linhaConsulta(test::kChaveProcessando.toLatin1(), "", "", "");
+    struct Caso {
+        const char* nome;
+        bool linhaPresa;
+        const char* situacaoDepois;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {"free row", false, "B", nullptr},
+        {"row held by the module's session", true, "I", "Problemas ao setar a situação da NFCe para Não Transmitido\r"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'I', SITUACAO_CUPOM_IGNORADO = 'N' WHERE ID_CUPOM = 1004"));
+        if (form)
+            form->Free();
+        preparaPDV();
+        manager.Reply(200, desconhecida, "text/plain");
+        if (c.linhaPresa)
+            session->execute(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'I' WHERE ID_CUPOM = 1004"));
+        QString erro;
+        try {
+            EXPECT_FALSE(form->ReenviarNFCe(test::kCupomProcessando, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0));
+        } catch (const Exception& e) {
+            erro = e.Message();
+        }
+        if (c.linhaPresa)
+            session->rollback();
+        EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QLatin1String(c.situacaoDepois));
+        if (c.erro) {
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(c.erro))) << erro.toStdString();
+            EXPECT_TRUE(erro.contains(QStringLiteral("ORA-00054"))) << erro.toStdString();
+        } else {
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+            EXPECT_TRUE(linhasFita().join(QLatin1Char('\n')).contains(QStringLiteral("Documento Não encontrado. Cupom foi ANULADA")));
+        }
+    }
+}
+
 } // namespace edoc_cupom_envio_test

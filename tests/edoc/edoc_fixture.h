@@ -6,6 +6,7 @@
 #include "fake_service.h"
 
 #include "edoc/U_eDoc.h"
+#include "framework/core/U_Rotinas_BD.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 
@@ -20,6 +21,14 @@ constexpr int kNFeDemo = 1;
 inline const QString kSenha = QStringLiteral("s3nh@&x=1");
 
 inline QString texto(const QByteArray& b) { return QString::fromUtf8(b); }
+
+// The romaneio view lists the invoices of the romaneios its caller puts in key list 14.
+inline void romaneiosNaLista(std::initializer_list<int> romaneios)
+{
+    U_Rotinas_BD::LimpaClausulaIn(14);
+    for (int r : romaneios)
+        U_Rotinas_BD::InsereClausulaIn(14, Variant(r));
+}
 
 // A status reply as the manager writes it: one key per line, the statistics after.
 inline QByteArray statusReply(const QByteArray& ambiente, const QByteArray& modo, const QByteArray& scan, const QByteArray& normal)

@@ -58,7 +58,7 @@ protected:
         form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
         form->TabSheetRomaneio->SetTabVisible(true);
         form->PageControl1->SetActivePage(form->TabSheetRomaneio);
-        form->Q_Romaneio->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(kRomaneio);
+        test::romaneiosNaLista({kRomaneio});
         form->Q_Romaneio->Open();
         form->setarParametrosEDoc(Variant());
         form->Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(1);

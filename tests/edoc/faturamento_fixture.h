@@ -168,8 +168,17 @@ protected:
         form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
         form->TabSheetRomaneio->SetTabVisible(true);
         form->PageControl1->SetActivePage(form->TabSheetRomaneio);
-        form->Q_Romaneio->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(romaneio);
+        // The romaneio view lists the romaneios its caller puts in key list 14.
+        U_Rotinas_BD::LimpaClausulaIn(14);
+        U_Rotinas_BD::InsereClausulaIn(14, Variant(romaneio));
         form->Q_Romaneio->Open();
+        // The view marks only the invoices still to be sent; these stories tick every row.
+        for (form->Q_Romaneio->First(); !form->Q_Romaneio->Eof(); form->Q_Romaneio->Next()) {
+            form->Q_Romaneio->Edit();
+            form->Q_Romaneio->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
+            form->Q_Romaneio->Post();
+        }
+        form->Q_Romaneio->First();
         return form;
     }
     // Unmarks the romaneio view's row of an invoice number.

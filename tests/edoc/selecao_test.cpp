@@ -251,9 +251,17 @@ TEST_F(Selecao, TheNFeViewSelectsItsDocument)
     EXPECT_EQ(q->FieldByName(QStringLiteral("cidade"))->AsString().right(5), QStringLiteral(" - GO"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("Reentrega"))->AsString(), QStringLiteral("Não"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL.CLAUSULA_IN WHERE CHAVE = 1")), QStringLiteral("1"));
-    // The purchase-order view's selection comes with its grid.
+    // The purchase-order view selects the rows ticked in its grid: the demo order's three invoices
+    // still to be sent come ticked.
+    form->Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(9790);
+    form->Q_OrdemCompra->Open();
     form->PageControl1->SetActivePage(form->TabSheetOrdemCompra);
-    EXPECT_THROW(form->selecionarNFe(), Exception);
+    q = form->selecionarNFe();
+    QStringList ids;
+    for (q->First(); !q->Eof(); q->Next())
+        ids << q->FieldByName(QStringLiteral("id_nota_fiscal"))->AsString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"97621", "97622", "97623"}));
 }
 
 TEST_F(Selecao, TheButtonsAreSwitchedOffAndTheDocumentButtonsMayStay)

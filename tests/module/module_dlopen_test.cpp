@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +51,9 @@ TEST_F(ModuleLibrary, HostLoadsAttachesAndUnloads)
     Start(QStringLiteral("dlopen"), {}, 3, QStringLiteral("u1"));
     // Nothing but the entry points is exported under a C name.
     EXPECT_EQ(m.Symbol("InicializaModulo"), nullptr);
+    // The manager's purchase-order and romaneio views, by the names the enterprise system calls.
+    EXPECT_NE(m.Symbol("gerenciarOrdemCompra"), nullptr);
+    EXPECT_NE(m.Symbol("gerenciarRomaneio"), nullptr);
     oracle::Session* hs = m.Session();
     EXPECT_EQ(hs->selectValue("select count(*) from korvel.korvel_session").AsInteger(), 0);
     // A pointer that is no session of this engine reaches the host as an exception.
@@ -123,6 +127,34 @@ TEST_F(ModuleLibrary, TheLoadedLibrarysSearchFormsOfferTheirOperatorsAndSearch)
     EXPECT_EQ(texto->text(), QStringLiteral("4711"));
 
     lista->hide();
+}
+
+
+// The manager's two entry points, called by name as the enterprise system calls them: an order
+// with no invoice is refused with the manager's warning, and a romaneio list left empty shows
+// nothing; each call releases its form.
+TEST_F(ModuleLibrary, TheManagersPurchaseOrderAndRomaneioEntryPointsAnswerByName)
+{
+    qApp->setProperty("korvelWindowsDriven", true);
+    Start(QStringLiteral("dlopen_gerenciador"), {});
+    auto ordem = m.Export<void (*)(int)>("gerenciarOrdemCompra");
+    auto romaneio = m.Export<void (*)()>("gerenciarRomaneio");
+    ASSERT_NE(ordem, nullptr);
+    ASSERT_NE(romaneio, nullptr);
+    QStringList vistos;
+    whenModal([&vistos](QWidget* aviso) {
+        auto* texto = aviso->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        vistos << (texto ? texto->text() : aviso->objectName());
+        for (auto* b : aviso->findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == QStringLiteral("OK"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        if (!texto)
+            aviso->close();
+    });
+    ordem(4242);
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado")});
+    romaneio();
+    EXPECT_EQ(topLevel("F_eDoc"), nullptr) << "the entry points release the manager";
 }
 
 } // namespace

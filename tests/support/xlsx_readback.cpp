@@ -50,4 +50,37 @@ QMap<QString, QString> xlsxCells(const QString& arquivo)
     return celulas;
 }
 
+QMap<QString, CelulaXlsx> xlsxCellKinds(const QString& arquivo)
+{
+    // The styles' number formats: the built-in ids used by the writer, then the workbook's own.
+    QMap<int, QString> formatos{{0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")},
+                                {3, QStringLiteral("#,##0")}, {4, QStringLiteral("#,##0.00")}, {14, QStringLiteral("mm-dd-yy")}};
+    QList<int> estilos;
+    QXmlStreamReader st(zipMember(arquivo, QStringLiteral("xl/styles.xml")));
+    bool emCellXfs = false;
+    while (!st.atEnd()) {
+        st.readNext();
+        if (st.isStartElement() && st.name() == QLatin1String("numFmt"))
+            formatos[st.attributes().value(QLatin1String("numFmtId")).toInt()] = st.attributes().value(QLatin1String("formatCode")).toString();
+        else if (st.isStartElement() && st.name() == QLatin1String("cellXfs"))
+            emCellXfs = true;
+        else if (st.isEndElement() && st.name() == QLatin1String("cellXfs"))
+            emCellXfs = false;
+        else if (emCellXfs && st.isStartElement() && st.name() == QLatin1String("xf"))
+            estilos << st.attributes().value(QLatin1String("numFmtId")).toInt();
+    }
+    QMap<QString, CelulaXlsx> celulas;
+    QXmlStreamReader sh(zipMember(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sh.atEnd()) {
+        sh.readNext();
+        if (sh.isStartElement() && sh.name() == QLatin1String("c")) {
+            const auto a = sh.attributes();
+            const QString tipo = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString() : QStringLiteral("n");
+            const int estilo = a.value(QLatin1String("s")).toInt();
+            celulas[a.value(QLatin1String("r")).toString()] = {tipo, formatos.value(estilos.value(estilo, 0), QStringLiteral("General"))};
+        }
+    }
+    return celulas;
+}
+
 } // namespace korvel::test

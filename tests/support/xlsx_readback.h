@@ -11,5 +11,12 @@ namespace korvel::test {
 QByteArray zipMember(const QString& arquivo, const QString& membro);
 // The cells of the first sheet by reference ("A1"), shared strings resolved; Booleans as 0/1.
 QMap<QString, QString> xlsxCells(const QString& arquivo);
+// How each cell of the first sheet is stored: its type ("s" shared text, "n" number, "b" Boolean,
+// "str" formula text) and the number format of its style ("General" when it has none).
+struct CelulaXlsx {
+    QString tipo;
+    QString formato;
+};
+QMap<QString, CelulaXlsx> xlsxCellKinds(const QString& arquivo);
 
 } // namespace korvel::test

@@ -1,0 +1,317 @@
+// The purchase-order and romaneio views of the manager form: the cattle purchase order's invoices
+// and the invoices of the romaneios handed over in key list 14, their entry points, the marking
+// buttons on their grids, the purchase order's marked rows gathered for a flow, and the romaneio
+// grid's export to a spreadsheet.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Grade.h"
+#include "edoc/U_eDoc_Textos.h"
+
+#include "framework/core/U_Rotinas_BD.h"
+#include "framework/files/U_Rotinas_BD_Exportacao.h"
+#include "framework/forms/screen_helpers.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxgrid_db.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+namespace {
+
+// The romaneios whose invoices the romaneio view lists.
+constexpr int kListaRomaneios = 14;
+// Above this many invoices, marking the whole romaneio asks whether only the first ones go.
+constexpr int kLimiteMarcacaoRomaneio = 50;
+
+bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
+
+// The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
+QList<int> registrosVisiveis(TcxGridDBTableView* v)
+{
+    v->ViewData()->Expand(true);
+    QList<int> registros;
+    for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
+        const TcxGridRow r = v->ViewData()->Rows(i);
+        if (r.IsData())
+            registros << r.RecordIndex();
+    }
+    return registros;
+}
+
+// For each given record of the view, the query row whose field holds the value of the record's
+// column gets the mark the function gives it.
+void marcaRegistros(TQuery* q, TcxGridDBTableView* v, const QString& campo, const QList<int>& registros,
+                    const std::function<int(int)>& marca)
+{
+    TcxGridColumn* coluna = v->GetColumnByFieldName(campo);
+    if (!coluna)
+        return;
+    QList<Variant> chaves;
+    for (int r : registros)
+        chaves << v->DataController()->Values(r, coluna->Index());
+    for (const Variant& chave : chaves) {
+        if (!q->Locate(campo, chave))
+            continue;
+        q->Edit();
+        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(int(q->FieldByName(QStringLiteral("SEL"))->AsInteger())));
+        q->Post();
+    }
+}
+
+// The dataset's bound controls wait while a romaneio's marks are written, and come back in every case.
+struct ControlesSuspensos {
+    explicit ControlesSuspensos(TQuery* q) : q_(q) { q_->DisableControls(); }
+    ~ControlesSuspensos() { q_->EnableControls(); }
+    TQuery* q_;
+};
+
+} // namespace
+
+void TF_eDoc::montaVisaoOrdemCompra()
+{
+    // The invoices of the order's settlements: the settlement's entries, its return to the
+    // rancher and its complementary entry; the ones still to be sent come marked.
+    Q_OrdemCompra->SQL().SetText(QStringLiteral(
+        "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel,\n"
+        "       n.id_nota_fiscal, n.numero_documento, n.serie, n.especie, n.tipo_documento,\n"
+        "       DECODE(n.tipo_documento, 1, 'Saída', 'Entrada') tipo, n.situacao,\n"
+        "       SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
+        "       SUBSTR(KORVEL_NFE.descricao_forma_emissao(n.forma_emissao), 1, 100) modo, n.forma_emissao,\n"
+        "       n.chave_acesso, n.id_entidade_dest, n.nome_dest, n.data_emissao, n.valor_total, n.codigo_empresa\n"
+        "  FROM KORVEL_NFE.nota_fiscal n\n"
+        " WHERE (n.tipo_documento = 0\n"
+        "        AND (n.sequencial_nota IN (SELECT anf.sequencial_nota_entrada\n"
+        "                                     FROM KORVEL_PEC.acerto_nota_fiscal anf, KORVEL_PEC.acerto a\n"
+        "                                    WHERE a.id_acerto = anf.id_acerto\n"
+        "                                      AND a.id_ordem_compra_gado = :id_ordem_compra_gado)\n"
+        "             OR n.sequencial_nota IN (SELECT a.seq_nota_entrada_complementar FROM KORVEL_PEC.acerto a\n"
+        "                                       WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado)))\n"
+        "    OR (n.tipo_documento = 1\n"
+        "        AND n.sequencial_nota IN (SELECT a.seq_nota_saida_devolucao FROM KORVEL_PEC.acerto a\n"
+        "                                   WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado))\n"
+        " ORDER BY tipo, n.id_nota_fiscal"));
+    Q_OrdemCompra->SetCachedUpdates(true);
+    Q_OrdemCompra->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_OrdemCompra); };
+    DS_OrdemCompra = new TDataSource(this);
+    DS_OrdemCompra->setObjectName(QStringLiteral("DS_OrdemCompra"));
+    DS_OrdemCompra->SetDataSet(Q_OrdemCompra);
+
+    auto* barra = barraBotoes(TabSheetOrdemCompra, QStringLiteral("pnlBotoesOrdemCompra"));
+    btnObservacoesCompraGado->setParent(barra);
+    btnObservacoesCompraGado->SetBounds(4, 3, 100, 26);
+    btnObservacoesCompraGado->SetVisible(true);
+    DBTVOrdemCompra = montaGrade(TabSheetOrdemCompra, this, QStringLiteral("cxGridOrdemCompra"), DS_OrdemCompra,
+                                 {{"SEL", "", 24},
+                                  {"TIPO", "Tipo", 60},
+                                  {"NUMERO_DOCUMENTO", "Documento", 75},
+                                  {"SERIE", "Série", 40},
+                                  {"NOME_DEST", "Destinatário", 220},
+                                  {"DATA_EMISSAO", "Emissão", 80},
+                                  {"SITUACAO_NOTA", "Situação", 95},
+                                  {"MODO", "Modo", 60},
+                                  {"VALOR_TOTAL", "Valor", 90},
+                                  {"CHAVE_ACESSO", "Chave de Acesso", 300},
+                                  {"ID_NOTA_FISCAL", "ID", 60}},
+                                 cxGridOrdemCompra);
+    DBTVOrdemCompra->setObjectName(QStringLiteral("DBTVOrdemCompra"));
+    DBTVOrdemCompraSel = DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("SEL"));
+    DBTVOrdemCompraSel->setObjectName(QStringLiteral("DBTVOrdemCompraSel"));
+    DBTVOrdemCompraIdNotaFiscal = DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"));
+    DBTVOrdemCompraIdNotaFiscal->setObjectName(QStringLiteral("DBTVOrdemCompraIdNotaFiscal"));
+    TabSheetOrdemCompra->AlignControls();
+
+    btnExportaRomaneioExcel->OnClick = [this](QObject* s) { btnExportaRomaneioExcelClick(s); };
+
+    // The paper-invoice panel's documents button prints the same papers as the manager panel's.
+    btnDocumentosPy = botaoAcao(Pnl_Impressao, QStringLiteral("btnDocumentosPy"), QStringLiteral("Documentos"), 300, 24, 85);
+    btnDocumentosPy->OnClick = [this](QObject* s) { btnDocumentosClick(s); };
+}
+
+void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    struct LimpaFlags {
+        TF_eDoc* f;
+        ~LimpaFlags()
+        {
+            f->V_ValidaSigSifApuracaoFechamentoAbate = false;
+            f->V_ExistGuiaRecolhimento = false;
+        }
+    } limpa{this};
+
+    for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetViagem, TabSheetNFe, TabSheetDFe})
+        t->SetTabVisible(false);
+    TabSheetOrdemCompra->SetTabVisible(true);
+    PageControl1->SetActivePage(TabSheetOrdemCompra);
+    btnExportaRomaneioExcel->SetVisible(false);
+    btnComprovante->SetVisible(false);
+    DBTVOrdemCompraIdNotaFiscal->SetVisible(false);
+
+    Q_OrdemCompra->Close();
+    Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra);
+    Q_OrdemCompra->Open();
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    Panel4->SetVisible(true);
+    if (!temLinhas(Q_OrdemCompra)) {
+        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
+        return;
+    }
+    const Variant empresa = Q_OrdemCompra->FieldByName(QStringLiteral("codigo_empresa"))->Value();
+    vCodigoEmpresa = empresa.IsNull() ? 0 : empresa.AsFloat();
+    setarParametrosEDoc(Variant());
+    VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                        : QString());
+    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
+    V_ExistGuiaRecolhimento = existeGuiaRecolhimento(empresa, Variant(id_ordem_compra));
+    ShowModal();
+}
+
+void TF_eDoc::gerenciarRomaneio()
+{
+    struct Encerra {
+        TF_eDoc* f;
+        ~Encerra()
+        {
+            try {
+                U_Rotinas_BD::LimpaClausulaIn(kListaRomaneios);
+            } catch (const std::exception&) {
+                // The list is the caller's; a failure to clear it must not hide the view's own error.
+            }
+            framework::FechaConsultasForm(f);
+        }
+    } encerra{this};
+
+    for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetNFe, TabSheetDFe})
+        t->SetTabVisible(false);
+    TabSheetRomaneio->SetTabVisible(true);
+    PageControl1->SetActivePage(TabSheetRomaneio);
+    btnExportaRomaneioExcel->SetVisible(true);
+    btnComprovante->SetVisible(true);
+    Panel4->SetVisible(true);
+
+    Q_Romaneio->Close();
+    Q_Romaneio->Open();
+    TQuery* ativa = retornaQueryAtiva();
+    vCodigoEmpresa = ativa ? ativa->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat() : 0;
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(vCodigoEmpresa);
+    Q_Parametros->Open();
+    Q_ParametrosVendas->Close();
+    Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
+    Q_ParametrosVendas->Open();
+    auto parametro = [this](const char* campo) {
+        return temLinhas(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QString::fromLatin1(campo))->AsInteger() == 1;
+    };
+    utilizaSistemaMonitoramento = parametro("UTILIZA_MONITORAMENTO_VIAGEM");
+    utilizaIntegracaoSafeTrace = parametro("INTEGRA_SAFE_TRACE");
+    if (!temLinhas(Q_Romaneio))
+        return;
+
+    if (!parametro("UTILIZA_NFE")) {
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        resize(width(), 607 - Panel1->Height());
+        BtnCancelaFormulario->SetEnabled(false);
+    } else {
+        setarParametrosEDoc(Variant());
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        pnlVerificaCertificado->SetVisible(true);
+        carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                            : QString());
+        Panel1->SetVisible(true);
+        Pnl_Impressao->SetVisible(false);
+        resize(width(), 600);
+    }
+    Q_Romaneio->First();
+    const int romaneio = int(Q_Romaneio->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
+    selecionarRomaneio(romaneio);
+    verificaMDFeViagem(romaneio, 0);
+    ShowModal();
+}
+
+void TF_eDoc::marcarOrdemCompra(int valor)
+{
+    Q_OrdemCompra->Close();
+    Q_OrdemCompra->Open();
+    Q_OrdemCompra->First();
+    marcaRegistros(Q_OrdemCompra, DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(DBTVOrdemCompra),
+                   [valor](int) { return valor; });
+}
+
+void TF_eDoc::inverterOrdemCompra()
+{
+    marcaRegistros(Q_OrdemCompra, DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(DBTVOrdemCompra),
+                   [](int s) { return s == 1 ? 0 : 1; });
+}
+
+void TF_eDoc::marcarRomaneio(int valor)
+{
+    Q_Romaneio->Close();
+    Q_Romaneio->Open();
+    Q_Romaneio->First();
+    QList<int> registros = registrosVisiveis(cxGridDBTRomaneio);
+    ControlesSuspensos suspensos(Q_Romaneio);
+    // A batch takes at most fifty invoices, so a large romaneio may be marked in parts.
+    if (valor == 1 && registros.size() > kLimiteMarcacaoRomaneio
+        && MessageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), QStringLiteral("Atenção"), MB_ICONQUESTION | MB_YESNO)
+               == IDYES) {
+        marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [](int) { return 0; });
+        registros = registros.mid(0, kLimiteMarcacaoRomaneio);
+    }
+    marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [valor](int) { return valor; });
+    Q_Romaneio->First();
+}
+
+void TF_eDoc::inverterRomaneio()
+{
+    ControlesSuspensos suspensos(Q_Romaneio);
+    marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registrosVisiveis(cxGridDBTRomaneio),
+                   [](int s) { return s == 1 ? 0 : 1; });
+}
+
+void TF_eDoc::selecionarNotasOrdemCompra()
+{
+    // Every record of the grid counts, whatever its filter or order shows.
+    TcxGridDataController* dados = DBTVOrdemCompra->DataController();
+    for (int r = 0; r < dados->RecordCount(); ++r) {
+        if (VarToStr(dados->Values(r, DBTVOrdemCompraSel->Index())).trimmed() != QLatin1String("1"))
+            continue;
+        const Variant id = dados->Values(r, DBTVOrdemCompraIdNotaFiscal->Index());
+        U_Rotinas_BD::InsereClausulaIn(1, Variant(id.IsNull() ? 0.0 : id.AsFloat()));
+    }
+}
+
+void TF_eDoc::btnExportaRomaneioExcelClick(QObject*)
+{
+    if (temLinhas(Q_Romaneio))
+        U_Rotinas_BD::ExportaGridExcel(cxGridRomaneio);
+}
+
+bool TF_eDoc::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral(
+        "SELECT COUNT(*) QUANTIDADE\n"
+        "  FROM KORVEL_PEC.acerto a, KORVEL_PEC.acerto_lote al, KORVEL_PEC.lote_abate la,\n"
+        "       KORVEL_PCP.sigsif_apuracao_abate s, KORVEL_PCP.sigsif_apuracao_abate_lote sl\n"
+        " WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado\n"
+        "   AND al.id_acerto = a.id_acerto\n"
+        "   AND la.id_lote_abate = al.id_lote_abate\n"
+        "   AND s.data_abate = la.data\n"
+        "   AND sl.id_sigsif_apuracao_abate = s.id_sigsif_apuracao_abate\n"
+        "   AND sl.id_lote_abate = la.id_lote_abate\n"
+        "   AND s.fechamento_data IS NOT NULL\n"
+        "   AND NVL(s.situacao, ' ') <> 'A'"));
+    q.ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra_gado);
+    q.Open();
+    return q.FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0;
+}
+
+} // namespace korvel::edoc
