@@ -1,6 +1,6 @@
-// Stand-ins of the amount-in-words functions the paper invoices of the Spanish-speaking plants
-// print: the amount in Spanish and in English, each with the name of the order's currency and the
-// cents as a fraction of 100.
+// Stand-ins of what the paper invoices and the VAT-retention receipts of the Spanish-speaking
+// plants read in the database: the amount in Spanish and in English words, each with the name of
+// the currency and the cents as a fraction of 100, and the titles a retention receipt covers.
 #include "database/standins/standins.h"
 
 #include <QStringList>
@@ -115,6 +115,19 @@ Variant porExtenso(Session& session, const std::vector<Variant>& args, QString (
 Variant extensoEspanhol(Session& s, const std::vector<Variant>& args) { return porExtenso(s, args, espanhol, true); }
 Variant extensoIngles(Session& s, const std::vector<Variant>& args) { return porExtenso(s, args, ingles, false); }
 
+// The numbers of the payable titles a retention receipt covers, in their order, joined by ", ".
+Variant titulosComprovante(Session& session, const std::vector<Variant>& args)
+{
+    QStringList numeros;
+    for (const auto& l : linhas(session,
+                                QStringLiteral("SELECT T.NUMERO_TITULO FROM KORVEL_FIS.COMPROVANTE_RETENCAO_IVA_TITULO CT, KORVEL_FIN.TITULO_PAGAR T"
+                                               " WHERE CT.ID_RELACIONAMENTO_RETENCAO_IVA = :ID AND T.SEQUENCIAL_TITULO_PAGAR = CT.SEQUENCIAL_TITULO_PAGAR"
+                                               " ORDER BY T.NUMERO_TITULO"),
+                                Binds{{QStringLiteral("ID"), argumento(args, 0)}}))
+        numeros << l.at(0).AsString();
+    return numeros.isEmpty() ? Variant() : Variant(numeros.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 void registerPapeisImpressos(oracle::Registry& registry)
@@ -122,6 +135,8 @@ void registerPapeisImpressos(oracle::Registry& registry)
     using oracle::ColumnType;
     addFunction(registry, QStringLiteral("KORVEL.EXTENSO_ESPANHOL"), extensoEspanhol, ColumnType::Text, 2);
     addFunction(registry, QStringLiteral("KORVEL.EXTENSO_INGLES"), extensoIngles, ColumnType::Text, 2);
+    addFunction(registry, QStringLiteral("KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE"), titulosComprovante,
+                ColumnType::Text, 1);
 }
 
 } // namespace korvel::database::standins

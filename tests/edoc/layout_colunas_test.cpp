@@ -4,9 +4,12 @@
 // PDF: a layout naming a column that its pipeline lacks would print it blank.
 #include "modelos_fixture.h"
 
+#include "edoc/dialogs/U_LayoutNotaFiscal.h"
+#include "edoc/dialogs/U_LayoutNotaFiscalDetalhe.h"
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
 
 #include "platform/data/query.h"
+#include "platform/report/designer.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "platform/ui/controls.h"
@@ -34,6 +37,49 @@ const char* const kColunasItem[] = {"CODIGO_PRODUTO", "QUANTIDADE", "PESO", "QUA
                                     "DESC_ITEM", "UNIDADE_MEDIDA", "TOTAL_ITEM", "CLASSIFICACAO_FISCAL", "SITUACAO_TRIBUTARIA",
                                     "VALOR_TOTAL_ITEM", "QUANTIDADE_TOTAL", "PESO_TOTAL"};
 
+const char* const kColunasRetencao[] = {"ID_RELACIONAMENTO_RETENCAO_IVA", "NUMERO_COMPROVANTE_RETENCAO", "DATA_PAGAMENTO_FATURA", "RAZAO_SOCIAL",
+                                        "CGC", "DATA_COMPROVANTE", "NUMERO_TITULOS", "VALOR_TRANSACAO", "IVA_INCLUIDO", "VALOR_TOTAL_TRANSACAO",
+                                        "VALOR_RETENCAO5", "VALOR_RETENCAO10", "VALOR_TOTAL_RETENCAO", "VALOR_TOTAL_EXTENSO",
+                                        "ID_LAYOUT_COMPROVANTE_RETENCAO", "RETENCAO_ALIQUOTA_5", "RETENCAO_ALIQUOTA_10", "CIFRA"};
+
+// One line per column: "<prefix><column>=" and its value, 6 points high.
+template <class Colunas>
+void linhasDeColunas(report::TQRBand* b, TDataSet* q, const char* prefixo, const Colunas& colunas)
+{
+    int y = 0;
+    for (const char* c : colunas) {
+        auto* l = b->Add<report::TQRLabel>();
+        l->Caption = QString::fromLatin1(prefixo) + QString::fromLatin1(c) + QLatin1Char('=');
+        l->Left = 0;
+        l->Top = y;
+        l->Width = 260;
+        l->Font.setPointSize(6);
+        auto* t = b->Add<report::TQRDBText>();
+        t->DataSet = q;
+        t->DataField = QString::fromLatin1(c);
+        t->Left = 262;
+        t->Top = y;
+        t->Width = 450;
+        t->AutoSize = false;
+        t->Font.setPointSize(6);
+        y += 11;
+    }
+    b->Height = y + 4;
+}
+
+// The lines of a printed PDF that read "<pipeline>.<column>=value".
+QMultiMap<QString, QString> linhasImpressas(const QString& pdf)
+{
+    QMultiMap<QString, QString> valores;
+    static const QRegularExpression linha(QStringLiteral("^\\s*((?:NOTA|ITEM|RETENCAO)\\.[A-Z_0-9]+)=\\s*(.*?)\\s*$"));
+    for (const QString& l : test::textoPdf(pdf).split(QLatin1Char('\n'))) {
+        const auto m = linha.match(l);
+        if (m.hasMatch())
+            valores.insert(m.captured(1), m.captured(2));
+    }
+    return valores;
+}
+
 // A layout of one line per column: "NOTA.<column>=" and its value, then each item's lines.
 QByteArray layoutDeTodasAsColunas()
 {
@@ -48,33 +94,12 @@ QByteArray layoutDeTodasAsColunas()
     pItem.DataSource = &dsItem;
     report::TQuickRep r;
     r.DataSet = &nota;
-    auto linhas = [](report::TQRBand* b, TDataSet* q, const char* prefixo, const auto& colunas) {
-        int y = 0;
-        for (const char* c : colunas) {
-            auto* l = b->Add<report::TQRLabel>();
-            l->Caption = QString::fromLatin1(prefixo) + QString::fromLatin1(c) + QLatin1Char('=');
-            l->Left = 0;
-            l->Top = y;
-            l->Width = 260;
-            l->Font.setPointSize(6);
-            auto* t = b->Add<report::TQRDBText>();
-            t->DataSet = q;
-            t->DataField = QString::fromLatin1(c);
-            t->Left = 262;
-            t->Top = y;
-            t->Width = 450;
-            t->AutoSize = false;
-            t->Font.setPointSize(6);
-            y += 11;
-        }
-        b->Height = y + 4;
-    };
     auto* detalhe = r.CreateBand(report::rbDetail);
-    linhas(detalhe, &nota, "NOTA.", kColunasNota);
+    linhasDeColunas(detalhe, &nota, "NOTA.", kColunasNota);
     auto* itens = r.CreateSubDetail();
     itens->DataSet = &item;
     itens->Master = detalhe;
-    linhas(itens, &item, "ITEM.", kColunasItem);
+    linhasDeColunas(itens, &item, "ITEM.", kColunasItem);
     return report::SaveLayout(r, {&pNota, &pItem});
 }
 
@@ -106,19 +131,13 @@ protected:
         form->btnImprimeNota->Click();
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
-        QMultiMap<QString, QString> valores;
         if (programas.chamadasLp().size() != 1) {
             ADD_FAILURE() << "not printed: " << logText().toStdString();
-            return valores;
+            return {};
         }
         const QString pdf = programas.impresso(0);
         test::imagemPdf(pdf, test::binaryDir() + QStringLiteral("/screenshots/nota_papel_colunas_%1.png").arg(numero));
-        static const QRegularExpression linha(QStringLiteral("^\\s*((?:NOTA|ITEM)\\.[A-Z_0-9]+)=\\s*(.*?)\\s*$"));
-        for (const QString& l : test::textoPdf(pdf).split(QLatin1Char('\n'))) {
-            const auto m = linha.match(l);
-            if (m.hasMatch())
-                valores.insert(m.captured(1), m.captured(2));
-        }
+        const QMultiMap<QString, QString> valores = linhasImpressas(pdf);
         EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(id)), QStringLiteral("A"));
         form->Free();
         form = nullptr;
@@ -257,6 +276,97 @@ TEST_F(LayoutColunas, TheExportAndTheTransferPrintTheirShipmentAndTheirDriver)
                             {"NOTA.CODIGO_NATUREZA_OPERACAO", "5152"},
                             {"ITEM.DESC_ITEM", "100 UNID. Costela bovina congelada 2500,40 KG."},
                             {"ITEM.SITUACAO_TRIBUTARIA", "050"}});
+}
+
+// The layout forms offer the designer the receipt's pipeline too: a layout on it opens over the
+// latest receipt of the parameters naming that layout and shows each of its columns.
+TEST_F(LayoutColunas, TheVatRetentionReceiptPipelineShowsEveryColumnInTheDesigner)
+{
+    const QByteArray layout = [] {
+        TQuery q;
+        TDataSource ds;
+        ds.SetDataSet(&q);
+        report::TppDBPipeline pipe;
+        pipe.UserName = QStringLiteral("RBpp_Imprime_Comprovante_Retencao");
+        pipe.DataSource = &ds;
+        report::TQuickRep r;
+        r.DataSet = &q;
+        linhasDeColunas(r.CreateBand(report::rbDetail), &q, "RETENCAO.", kColunasRetencao);
+        return report::SaveLayout(r, {&pipe});
+    }();
+    run(QStringLiteral("DELETE FROM KORVEL_FIS.LAYOUT_NOTA_FISCAL"));
+    session->execute(QStringLiteral("INSERT INTO KORVEL_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT) VALUES (2, 'COMPROVANTE RETENCAO', :L)"),
+                     {{QStringLiteral("L"), Variant(layout)}});
+    run(QStringLiteral("UPDATE KORVEL_FIS.PARAMETRO_RETENCAO_IVA SET ID_LAYOUT_COMPROVANTE_RETENCAO = 2 WHERE ID_PARAMETRO_RETENCAO_IVA = 3"));
+    const QString pdf = test::binaryDir() + QStringLiteral("/screenshots/comprovante_retencao.pdf");
+    auto* lista = CreateForm<edoc::TF_LayoutNotaFiscal>(nullptr);
+    lista->Show();
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_LayoutNotaFiscalDetalhe"), [&](TForm* f) {
+        auto* d = static_cast<edoc::TF_LayoutNotaFiscalDetalhe*>(f);
+        d->B_AbrirArquivo->Click();
+        f->SetModalResult(mrCancel);
+    });
+    script.ExpectModal(QStringLiteral("ppDesigner"), [&](TForm* f) {
+        auto* d = static_cast<report::TppDesigner*>(f);
+        EXPECT_GE(d->CB_PipelinePrincipal->Items().indexOf(QStringLiteral("RBpp_Imprime_Comprovante_Retencao")), 0);
+        d->Report()->ExportToPDF(pdf);
+        d->B_Fechar->Click();
+    });
+    lista->B_Altera->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    lista->Free();
+    test::imagemPdf(pdf, test::binaryDir() + QStringLiteral("/screenshots/comprovante_retencao.png"));
+    const auto p = linhasImpressas(pdf);
+    for (const char* c : kColunasRetencao)
+        EXPECT_EQ(p.count(QStringLiteral("RETENCAO.") + QString::fromLatin1(c)), 1) << c;
+    confere(p, {{"RETENCAO.ID_RELACIONAMENTO_RETENCAO_IVA", "9601"},
+                {"RETENCAO.NUMERO_COMPROVANTE_RETENCAO", "001-001-0000147"},
+                {"RETENCAO.DATA_PAGAMENTO_FATURA", "05/12/2026"},
+                {"RETENCAO.RAZAO_SOCIAL", "Agropecuária Vale do Araguaia Ltda"},
+                {"RETENCAO.CGC", "08152437000152"},
+                {"RETENCAO.DATA_COMPROVANTE", "05/12/2026"},
+                {"RETENCAO.NUMERO_TITULOS", "4521/1, 4521/2"},
+                {"RETENCAO.VALOR_TRANSACAO", "19747,27"},
+                {"RETENCAO.IVA_INCLUIDO", "1974,73"},
+                {"RETENCAO.VALOR_TOTAL_TRANSACAO", "21722"},
+                {"RETENCAO.VALOR_RETENCAO5", "0"},
+                {"RETENCAO.VALOR_RETENCAO10", "592,42"},
+                {"RETENCAO.VALOR_TOTAL_RETENCAO", "592,42"},
+                {"RETENCAO.VALOR_TOTAL_EXTENSO", "QUINIENTOS NOVENTA Y DOS REAL CON 42/100"},
+                {"RETENCAO.ID_LAYOUT_COMPROVANTE_RETENCAO", "2"},
+                {"RETENCAO.RETENCAO_ALIQUOTA_5", "30"},
+                {"RETENCAO.RETENCAO_ALIQUOTA_10", "30"},
+                {"RETENCAO.CIFRA", "R$"}});
+}
+
+// The amounts in words the layouts print: Spanish shortens "uno" before a noun and writes the
+// hundreds and millions its own way; both give the cents over 100.
+TEST_F(LayoutColunas, AmountsInWordsInSpanishAndEnglish)
+{
+    struct Caso {
+        const char* valor;
+        const char* espanhol;
+        const char* ingles;
+    };
+    const Caso casos[] = {
+        {"1", "UN REAL", "ONE REAL"},
+        {"21", "VEINTIÚN REAL", "TWENTY-ONE REAL"},
+        {"100", "CIEN REAL", "ONE HUNDRED REAL"},
+        {"115.5", "CIENTO QUINCE REAL CON 50/100", "ONE HUNDRED FIFTEEN REAL AND 50/100"},
+        {"0.75", "CERO REAL CON 75/100", "ZERO REAL AND 75/100"},
+        {"1000", "MIL REAL", "ONE THOUSAND REAL"},
+        {"21000", "VEINTIÚN MIL REAL", "TWENTY-ONE THOUSAND REAL"},
+        {"576999.99", "QUINIENTOS SETENTA Y SEIS MIL NOVECIENTOS NOVENTA Y NUEVE REAL CON 99/100",
+         "FIVE HUNDRED SEVENTY-SIX THOUSAND NINE HUNDRED NINETY-NINE REAL AND 99/100"},
+        {"1000000", "UN MILLÓN REAL", "ONE MILLION REAL"},
+        {"2000001", "DOS MILLONES UN REAL", "TWO MILLION ONE REAL"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(valor(QStringLiteral("SELECT KORVEL.EXTENSO_ESPANHOL(%1, 1) FROM DUAL").arg(QLatin1String(c.valor))), QString::fromUtf8(c.espanhol));
+        EXPECT_EQ(valor(QStringLiteral("SELECT KORVEL.EXTENSO_INGLES(%1, 1) FROM DUAL").arg(QLatin1String(c.valor))), QString::fromUtf8(c.ingles));
+    }
 }
 
 } // namespace edoc_layout_colunas_test
