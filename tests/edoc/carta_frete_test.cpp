@@ -125,6 +125,8 @@ TEST_F(CartaFrete, AReprintWithoutRecordingIsAnUnvaluedCopy)
             EXPECT_TRUE(semValor());
             // Each of the three copies on the page is marked.
             EXPECT_EQ(test::textoPdf(programas.impresso(0)).count(QStringLiteral("Sem Valor")), 3);
+            if (!c.permitido)
+                test::imagemPdf(programas.impresso(0), test::binaryDir() + QStringLiteral("/screenshots/carta_frete_sem_valor.png"));
         }
     }
 }
