@@ -131,7 +131,10 @@ void TF_eDoc::montaComprovantes()
         "SELECT SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO\n"
         "                 + NVL(I.VALOR_ICMS_ST, 0), 2)) TOTAL_GERAL,\n"
         "       SUM(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, 0)) TOTAL_PESO, SUM(NVL(I.QUANTIDADE_VOLUMES, 0)) TOTAL_VOLUMES,\n"
-        "       COUNT(*) TOTAL_ITENS, MAX(CL.RAZAO_SOCIAL) CLIENTE, MAX(CL.CGC) CNPJ_CLIENTE\n"
+        "       COUNT(*) TOTAL_ITENS, MAX(CL.RAZAO_SOCIAL) CLIENTE, MAX(CL.CGC) CNPJ_CLIENTE,\n"
+        "       'Recebemos de ' || MAX(CL.RAZAO_SOCIAL) || ' (' || MAX(CL.CGC) || ') a importância de ' || 'R$ '\n"
+        "       || TO_CHAR(SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO\n"
+        "                            + NVL(I.VALOR_ICMS_ST, 0), 2)), 'FM999G999G999G990D00') DADOS_RECIBO\n"
         "  FROM KORVEL_NFE.ITEM_NOTA I, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL\n"
         " WHERE S.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
         "   AND CL.CODIGO_CLIENTE (+) = S.CODIGO_CLIENTE\n"
@@ -393,8 +396,7 @@ void TF_eDoc::ppDetailBand9BeforePrint()
     achado(r, QStringLiteral("lblTotais"))->Caption =
         QStringLiteral("Itens: ") + texto(t, "TOTAL_ITENS") + QStringLiteral("   Peso: ") + br.toString(t->FieldByName(QStringLiteral("TOTAL_PESO"))->AsFloat(), 'f', 3)
         + QStringLiteral(" kg   Volumes: ") + texto(t, "TOTAL_VOLUMES") + QStringLiteral("   Total: R$ ") + moeda(total);
-    achado(r, QStringLiteral("lblRecibo"))->Caption = QStringLiteral("Recebemos de ") + texto(t, "CLIENTE") + QStringLiteral(" (") + texto(t, "CNPJ_CLIENTE")
-                                                       + QStringLiteral(") a importância de R$ ") + moeda(total);
+    achado(r, QStringLiteral("lblRecibo"))->Caption = texto(t, "DADOS_RECIBO");
 }
 
 bool TF_eDoc::ppSummaryBand1BeforePrint()
