@@ -83,8 +83,7 @@ QString colunasNota(const RamoNota& r)
       << QStringLiteral("nf.cnpj_emit")
       << QStringLiteral("'%1' tipo").arg(QString::fromUtf8(r.tipo))
       << QStringLiteral("SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota")
-      << QStringLiteral("DECODE(n.forma_emissao, 1, 'Normal', 2, 'Contingência FS', 3, 'Contingência SCAN', 4, 'Contingência DPEC', 5, 'Contingência FS-DA',"
-                        " 6, 'Contingência SVC-AN', 7, 'Contingência SVC-RS', 9, 'Contingência off-line') Modo")
+      << QStringLiteral("KORVEL_NFE.descricao_forma_emissao(n.forma_emissao) Modo")
       << QStringLiteral("DECODE(n.numero_protocolo, NULL, NULL, n.numero_protocolo || ' - ' || TO_CHAR(n.data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')) protocolo")
       << QStringLiteral("DECODE(n.numero_protocolo_cancelamento, NULL, NULL, n.numero_protocolo_cancelamento || ' - '"
                         " || TO_CHAR(n.data_cancelamento, 'DD/MM/YYYY HH24:MI:SS')) protocolo_cancelamento")
