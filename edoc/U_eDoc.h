@@ -1106,6 +1106,9 @@ private:
     void montaImpressao();
     void criaRelatorioConferencia();
     void montaComprovantes();
+    void montaRelatorioComprovante();
+    void montaResumoRastreabilidade();
+    void montaRelacaoCanhotos();
     QString vSenhaManager;
     QList<QPair<QString, ui::TDBText*>> camposNFe_;
     QList<QPair<QString, ui::TDBText*>> camposDFe_;

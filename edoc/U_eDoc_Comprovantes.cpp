@@ -76,6 +76,13 @@ TQRLabel* achado(TppReport* r, const QString& nome)
 
 using U_Rotinas_BD::NovaConsulta;
 
+// A column of a printed list: its title, place, width and alignment.
+struct Coluna {
+    const char* titulo;
+    int x, largura;
+    TAlignment alinhamento;
+};
+
 // The item's position within its invoice, in the order of its key.
 const char* const kPosicao =
     "(SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA I2 WHERE I2.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL AND I2.ID_ITEM_NOTA <= I.ID_ITEM_NOTA)";
@@ -170,7 +177,13 @@ void TF_eDoc::montaComprovantes()
             f->SetDisplayFormat(QStringLiteral("#,0.00"));
     };
 
-    // The receipt: one detail band per page of an invoice, tall enough to be its page.
+    montaRelatorioComprovante();
+    montaRelacaoCanhotos();
+}
+
+// The receipt: one detail band per page of an invoice, which prints its page in two copies.
+void TF_eDoc::montaRelatorioComprovante()
+{
     ppComprovante = new TppReport(this);
     ppComprovante->setObjectName(QStringLiteral("ppComprovante"));
     ppComprovante->ReportTitle = QStringLiteral("Comprovante de Entrega");
@@ -203,11 +216,6 @@ void TF_eDoc::montaComprovantes()
     rotulo(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
     rotulo(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
     linha(b, 0, 110, w);
-    struct Coluna {
-        const char* titulo;
-        int x, largura;
-        TAlignment alinhamento;
-    };
     const Coluna colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
                               {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
                               {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
@@ -242,7 +250,13 @@ void TF_eDoc::montaComprovantes()
     linha(rodape4, 360, 12, w - 360);
     rotulo(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
 
-    // The traceability summary on a page of its own, one line per slaughter, date and product.
+    montaResumoRastreabilidade();
+}
+
+// The traceability summary on a page of its own, one line per slaughter, date and product.
+void TF_eDoc::montaResumoRastreabilidade()
+{
+    const int w = ppComprovante->PrintableRect().width();
     auto* resumo = ppComprovante->CreateBand(rbSummary);
     resumo->Name = QStringLiteral("ppSummaryBand1");
     resumo->Height = 44;
@@ -277,7 +291,12 @@ void TF_eDoc::montaComprovantes()
             t->Mask = QStringLiteral("#,##0.00");
     }
 
-    // The stub list.
+}
+
+// The stub list, an invoice a line with its access key as a bar code.
+void TF_eDoc::montaRelacaoCanhotos()
+{
+    const int w = ppComprovante->PrintableRect().width();
     ppCanhotos = new TppReport(this);
     ppCanhotos->setObjectName(QStringLiteral("ppCanhotos"));
     ppCanhotos->ReportTitle = QStringLiteral("Relação de Canhotos");
