@@ -43,6 +43,7 @@ void registerStandIns(oracle::Database& db) {
     standins::registerCartasFrete(registry);
     standins::registerRegeneracaoNfe(registry);
     standins::registerServicosFaturamento(registry);
+    standins::registerPapeisImpressos(registry);
 }
 
 } // namespace korvel::database

@@ -460,6 +460,11 @@ public:
     void imprimeRelacaoCanhotos(bool Visualiza);
     int geraDocSemValidadeFiscal(double id_nota_fiscal);
     void ppDetailBand9BeforePrint();
+    bool ppSummaryBand1BeforePrint();
+    bool rodapeComprovanteVisivel() const;
+    // The page the traceability summary ends on (0 before it prints) and whether it had lines.
+    int paginaResumoComprovante = 0;
+    bool rastreabilidadeComprovante = false;
     // A report previewed in the preview window, or printed through lp on the chosen printer.
     void imprimeRelatorio(report::TppReport* relatorio, bool Visualiza);
     void previewAbastecimentoViagem(bool p_imprimir);
@@ -467,6 +472,8 @@ public:
     TQuery* Q_Comprovante = nullptr;
     TQuery* Q_ComprovanteTitulos = nullptr;
     TQuery* Q_ComprovanteTotal = nullptr;
+    TQuery* Q_ComprovanteRastreabilidade = nullptr;
+    TQuery* Q_ComprovanteVias = nullptr;
     TQuery* Q_Canhotos = nullptr;
     report::TppReport* ppComprovante = nullptr;
     report::TppReport* ppCanhotos = nullptr;
@@ -1186,6 +1193,9 @@ private:
     void montaImpressao();
     void criaRelatorioConferencia();
     void montaComprovantes();
+    void montaRelatorioComprovante();
+    void montaResumoRastreabilidade();
+    void montaRelacaoCanhotos();
     QString vSenhaManager;
     QList<QPair<QString, ui::TDBText*>> camposNFe_;
     QList<QPair<QString, ui::TDBText*>> camposDFe_;

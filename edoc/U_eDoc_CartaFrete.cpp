@@ -230,7 +230,7 @@ void TF_eDoc::montaCartaFrete()
         }
         auto* memo = elemento<TQRMemo>(detalhe, QStringLiteral("ppMemo") + n, 320, y + 92, 390, 70);
         memo->Font.setBold(true);
-        auto* semValor = rotulo(detalhe, QStringLiteral("pplblSemValor") + n, QStringLiteral("SEM VALOR"), 320, y + 200, 390, true);
+        auto* semValor = rotulo(detalhe, QStringLiteral("pplblSemValor") + n, QStringLiteral("Sem Valor"), 320, y + 200, 390, true);
         semValor->Font.setPointSize(28);
         semValor->FontColor = Qt::red;
         semValor->Height = 50;

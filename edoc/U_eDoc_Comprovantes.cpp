@@ -76,6 +76,13 @@ TQRLabel* achado(TppReport* r, const QString& nome)
 
 using U_Rotinas_BD::NovaConsulta;
 
+// A column of a printed list: its title, place, width and alignment.
+struct Coluna {
+    const char* titulo;
+    int x, largura;
+    TAlignment alinhamento;
+};
+
 // The item's position within its invoice, in the order of its key.
 const char* const kPosicao =
     "(SELECT COUNT(*) FROM KORVEL_NFE.ITEM_NOTA I2 WHERE I2.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL AND I2.ID_ITEM_NOTA <= I.ID_ITEM_NOTA)";
@@ -103,12 +110,13 @@ void TF_eDoc::montaComprovantes()
         " GROUP BY X.ID_NOTA_FISCAL, X.QUEBRA\n"
         " ORDER BY X.ID_NOTA_FISCAL, X.QUEBRA").arg(QLatin1String(kPosicao)));
     Q_Comprovante = nova(QStringLiteral("Q_Comprovante"), QStringLiteral(
-        "SELECT N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CHAVE_ACESSO, E.RAZAO_SOCIAL EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+        "SELECT N.CODIGO_EMPRESA, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.CHAVE_ACESSO, E.RAZAO_SOCIAL EMITENTE, E.CGC CNPJ_EMITENTE,\n"
         "       E.CIDADE || ' - ' || E.UF CIDADE_EMITENTE, E.FONE FONE_EMITENTE, CL.RAZAO_SOCIAL CLIENTE, CL.CGC CNPJ_CLIENTE,\n"
         "       CL.ENDERECO || ', ' || CL.NUMERO || ' - ' || CL.BAIRRO ENDERECO_CLIENTE, CL.CIDADE || ' - ' || CL.UF CIDADE_CLIENTE,\n"
         "       CL.FONE FONE_CLIENTE, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO,\n"
         "       I.CODIGO_PRODUTO, I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE, I.QUANTIDADE_VOLUMES, I.VALOR_UNITARIO,\n"
-        "       ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO, 2) VALOR_LINHA\n"
+        "       ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO\n"
+        "             + NVL(I.VALOR_ICMS_ST, 0), 2) VALOR_LINHA\n"
         "  FROM KORVEL_NFE.NOTA_FISCAL N, KORVEL_FIS.EMPRESA E, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL, KORVEL_VEN.PEDIDO P,\n"
         "       KORVEL_NFE.ITEM_NOTA I\n"
         " WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA\n"
@@ -127,13 +135,33 @@ void TF_eDoc::montaComprovantes()
         "   AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
         " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO"));
     Q_ComprovanteTotal = nova(QStringLiteral("Q_ComprovanteTotal"), QStringLiteral(
-        "SELECT SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO, 2)) TOTAL_GERAL,\n"
+        "SELECT SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO\n"
+        "                 + NVL(I.VALOR_ICMS_ST, 0), 2)) TOTAL_GERAL,\n"
         "       SUM(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, 0)) TOTAL_PESO, SUM(NVL(I.QUANTIDADE_VOLUMES, 0)) TOTAL_VOLUMES,\n"
-        "       COUNT(*) TOTAL_ITENS, MAX(CL.RAZAO_SOCIAL) CLIENTE, MAX(CL.CGC) CNPJ_CLIENTE\n"
+        "       COUNT(*) TOTAL_ITENS, MAX(CL.RAZAO_SOCIAL) CLIENTE, MAX(CL.CGC) CNPJ_CLIENTE,\n"
+        "       'Recebemos de ' || MAX(CL.RAZAO_SOCIAL) || ' (' || MAX(CL.CGC) || ') a importância de ' || 'R$ '\n"
+        "       || TO_CHAR(SUM(ROUND(DECODE(I.UNIDADE_MEDIDA, 'KG', I.QUANTIDADE, NVL(I.QUANTIDADE_VOLUMES, I.QUANTIDADE)) * I.VALOR_UNITARIO\n"
+        "                            + NVL(I.VALOR_ICMS_ST, 0), 2)), 'FM999G999G999G990D00') DADOS_RECIBO\n"
         "  FROM KORVEL_NFE.ITEM_NOTA I, KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL\n"
         " WHERE S.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
         "   AND CL.CODIGO_CLIENTE (+) = S.CODIGO_CLIENTE\n"
         "   AND I.ID_NOTA_FISCAL = :id_nota_fiscal"));
+    // The slaughter behind the boxes shipped for the orders of the printed receipts.
+    Q_ComprovanteRastreabilidade = nova(QStringLiteral("Q_ComprovanteRastreabilidade"), QStringLiteral(
+        "SELECT X.SEQUENCIAL_ABATE, X.DATA_ABATE, X.PRODUTO, SUM(X.PESO) PESO, SUM(X.VALOR) VALOR\n"
+        "  FROM (SELECT (SELECT MIN(RA.SEQUENCIAL_ABATE_LOTE) FROM KORVEL_PCP.QUARTEIO Q, KORVEL_PEC.REGISTRO_ABATE RA\n"
+        "                 WHERE Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA AND RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE) SEQUENCIAL_ABATE,\n"
+        "               LE.DATA_ABATE, PR.DESCRICAO PRODUTO, IPL.PESO, ROUND(IPL.PESO * IP.VALOR_UNITARIO, 2) VALOR\n"
+        "          FROM KORVEL_VEN.ITEM_PEDIDO IP, KORVEL_VEN.ITEM_PEDIDO_LOTE IPL, KORVEL_PCP.LOTE_ENTRADA LE, KORVEL_VEN.PRODUTO PR\n"
+        "         WHERE IP.SEQUENCIAL_PEDIDO IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 13)\n"
+        "           AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO\n"
+        "           AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE_ENTRADA\n"
+        "           AND PR.CODIGO_PRODUTO = IPL.CODIGO_PRODUTO) X\n"
+        " GROUP BY X.SEQUENCIAL_ABATE, X.DATA_ABATE, X.PRODUTO\n"
+        " ORDER BY X.SEQUENCIAL_ABATE, X.DATA_ABATE, X.PRODUTO"));
+    // Each page of a receipt is printed twice, the customer's copy and the plant's.
+    Q_ComprovanteVias = nova(QStringLiteral("Q_ComprovanteVias"),
+                             QStringLiteral("SELECT 1 VIA FROM DUAL UNION ALL SELECT 2 VIA FROM DUAL"));
     Q_Canhotos = nova(QStringLiteral("Q_Canhotos"), QStringLiteral(
         "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.VALOR_TOTAL, N.CHAVE_ACESSO,\n"
         "       CL.RAZAO_SOCIAL CLIENTE, S.SEQUENCIAL_ROMANEIO, R.PLACA_VEICULO, USER USUARIO\n"
@@ -149,33 +177,45 @@ void TF_eDoc::montaComprovantes()
             f->SetDisplayFormat(QStringLiteral("#,0.00"));
     };
 
-    // The receipt: one detail band per page of an invoice, tall enough to be its page.
+    montaRelatorioComprovante();
+    montaRelacaoCanhotos();
+}
+
+// The receipt: one detail band per page of an invoice, which prints its page in two copies.
+void TF_eDoc::montaRelatorioComprovante()
+{
     ppComprovante = new TppReport(this);
     ppComprovante->setObjectName(QStringLiteral("ppComprovante"));
     ppComprovante->ReportTitle = QStringLiteral("Comprovante de Entrega");
     ppComprovante->DataSet = Q_ComprovanteQuebra;
     ppComprovante->PrintIfEmpty = false;
     const int w = ppComprovante->PrintableRect().width();
+    constexpr int kRodape = 40;
     auto* pagina = ppComprovante->CreateBand(rbDetail);
     pagina->Name = QStringLiteral("ppDetailBand9");
-    pagina->Height = ppComprovante->PrintableRect().height() - 2;
+    pagina->Height = 0;
     pagina->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand9BeforePrint(); };
-    auto* b = pagina;
+    auto* via = ppComprovante->CreateSubDetail();
+    via->Name = QStringLiteral("ppDetailBand10");
+    via->DataSet = Q_ComprovanteVias;
+    via->Master = pagina;
+    via->Height = ppComprovante->PrintableRect().height() - kRodape - 2;
+    via->BeforePrint = [this](TQRBand*, bool&) {
+        achado(ppComprovante, QStringLiteral("lblVia"))->Caption =
+            Q_ComprovanteVias->FieldByName(QStringLiteral("VIA"))->AsInteger() > 1 ? QStringLiteral("2a. Via") : QStringLiteral("1a. Via");
+    };
+    auto* b = via;
     rotulo(b, QStringLiteral("lblEmitente"), QString(), 0, 0, 520, 12, true);
     rotulo(b, QStringLiteral("lblEmitenteDados"), QString(), 0, 24, 520, 7);
     rotulo(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
     rotulo(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
+    rotulo(b, QStringLiteral("lblVia"), QString(), 360, 24, 150, 8, true, taRightJustify);
     linha(b, 0, 44, w);
     rotulo(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
     rotulo(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
     rotulo(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
     rotulo(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
     linha(b, 0, 110, w);
-    struct Coluna {
-        const char* titulo;
-        int x, largura;
-        TAlignment alinhamento;
-    };
     const Coluna colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
                               {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
                               {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
@@ -199,12 +239,64 @@ void TF_eDoc::montaComprovantes()
     titulos->Height = 80;
     titulos->Font = fonte(7);
     rotulo(b, QStringLiteral("lblRecibo"), QString(), 0, base + 140, w, 8);
-    linha(b, 0, base + 210, 330);
-    rotulo(b, QString(), QStringLiteral("Data do recebimento"), 0, base + 214, 330, 7);
-    linha(b, 360, base + 210, w - 360);
-    rotulo(b, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, base + 214, w - 360, 7);
 
-    // The stub list.
+    // The receiver's signature at the foot of each receipt page.
+    auto* rodape4 = ppComprovante->CreateBand(rbPageFooter);
+    rodape4->Name = QStringLiteral("ppFooterBand4");
+    rodape4->Height = kRodape;
+    rodape4->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = rodapeComprovanteVisivel(); };
+    linha(rodape4, 0, 12, 330);
+    rotulo(rodape4, QString(), QStringLiteral("Data do recebimento"), 0, 16, 330, 7);
+    linha(rodape4, 360, 12, w - 360);
+    rotulo(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
+
+    montaResumoRastreabilidade();
+}
+
+// The traceability summary on a page of its own, one line per slaughter, date and product.
+void TF_eDoc::montaResumoRastreabilidade()
+{
+    const int w = ppComprovante->PrintableRect().width();
+    auto* resumo = ppComprovante->CreateBand(rbSummary);
+    resumo->Name = QStringLiteral("ppSummaryBand1");
+    resumo->Height = 44;
+    resumo->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = ppSummaryBand1BeforePrint(); };
+    rotulo(resumo, QString(), QStringLiteral("RASTREABILIDADE"), 0, 0, w, 10, true);
+    const Coluna rastreio[] = {{"Seq. Abate", 0, 90, taRightJustify},   {"Data Abate", 100, 90, taLeftJustify},
+                               {"Produto", 200, 330, taLeftJustify},     {"Peso", 540, 90, taRightJustify},
+                               {"Valor", 640, w - 640, taRightJustify}};
+    for (const Coluna& c : rastreio)
+        rotulo(resumo, QString(), QString::fromUtf8(c.titulo), c.x, 24, c.largura, 7, true, c.alinhamento);
+    auto* linhaRastreio = ppComprovante->CreateSubDetail();
+    linhaRastreio->Name = QStringLiteral("ppDetailBandRastreabilidade");
+    linhaRastreio->DataSet = Q_ComprovanteRastreabilidade;
+    linhaRastreio->Master = resumo;
+    linhaRastreio->PrintIfEmpty = false;
+    linhaRastreio->Height = 18;
+    const char* camposRastreio[] = {"SEQUENCIAL_ABATE", "DATA_ABATE", "PRODUTO", "PESO", "VALOR"};
+    for (int i = 0; i < 5; ++i) {
+        auto* t = linhaRastreio->Add<TQRDBText>();
+        t->DataSet = Q_ComprovanteRastreabilidade;
+        t->DataField = QString::fromLatin1(camposRastreio[i]);
+        t->Left = rastreio[i].x;
+        t->Top = 1;
+        t->Width = rastreio[i].largura;
+        t->Height = 16;
+        t->AutoSize = false;
+        t->Alignment = rastreio[i].alinhamento;
+        t->Font = fonte(7);
+        if (i == 3)
+            t->Mask = QStringLiteral("#,##0.000");
+        if (i == 4)
+            t->Mask = QStringLiteral("#,##0.00");
+    }
+
+}
+
+// The stub list, an invoice a line with its access key as a bar code.
+void TF_eDoc::montaRelacaoCanhotos()
+{
+    const int w = ppComprovante->PrintableRect().width();
     ppCanhotos = new TppReport(this);
     ppCanhotos->setObjectName(QStringLiteral("ppCanhotos"));
     ppCanhotos->ReportTitle = QStringLiteral("Relação de Canhotos");
@@ -251,6 +343,10 @@ void TF_eDoc::montaComprovantes()
 void TF_eDoc::ppDetailBand9BeforePrint()
 {
     const double id = Q_ComprovanteQuebra->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat();
+    if (Q_ComprovanteQuebra->RecNo() <= 1)
+        paginaResumoComprovante = 0;
+    Q_ComprovanteVias->Close();
+    Q_ComprovanteVias->Open();
     Q_Comprovante->Close();
     Q_Comprovante->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id);
     Q_Comprovante->ParamByName(QStringLiteral("inicio"))->SetAsFloat(Q_ComprovanteQuebra->FieldByName(QStringLiteral("INICIO_SELECAO"))->AsFloat());
@@ -302,7 +398,7 @@ void TF_eDoc::ppDetailBand9BeforePrint()
     achado(r, QStringLiteral("lblContinua"))->Enabled = !ultima;
     for (const char* nome : {"lblTotais", "lblTitulos", "lblRecibo"})
         achado(r, QString::fromLatin1(nome))->Enabled = ultima;
-    auto* memo = static_cast<TQRMemo*>(r->FindBand(QStringLiteral("ppDetailBand9"))->Find(QStringLiteral("memoTitulos")));
+    auto* memo = static_cast<TQRMemo*>(r->FindBand(QStringLiteral("ppDetailBand10"))->Find(QStringLiteral("memoTitulos")));
     memo->Lines.clear();
     memo->Enabled = ultima;
     if (!ultima)
@@ -319,8 +415,34 @@ void TF_eDoc::ppDetailBand9BeforePrint()
     achado(r, QStringLiteral("lblTotais"))->Caption =
         QStringLiteral("Itens: ") + texto(t, "TOTAL_ITENS") + QStringLiteral("   Peso: ") + br.toString(t->FieldByName(QStringLiteral("TOTAL_PESO"))->AsFloat(), 'f', 3)
         + QStringLiteral(" kg   Volumes: ") + texto(t, "TOTAL_VOLUMES") + QStringLiteral("   Total: R$ ") + moeda(total);
-    achado(r, QStringLiteral("lblRecibo"))->Caption = QStringLiteral("Recebemos de ") + texto(t, "CLIENTE") + QStringLiteral(" (") + texto(t, "CNPJ_CLIENTE")
-                                                       + QStringLiteral(") a importância de R$ ") + moeda(total);
+    achado(r, QStringLiteral("lblRecibo"))->Caption = texto(t, "DADOS_RECIBO");
+}
+
+bool TF_eDoc::ppSummaryBand1BeforePrint()
+{
+    Q_ComprovanteRastreabilidade->Close();
+    Q_ComprovanteRastreabilidade->Open();
+    const bool linhas = !Q_ComprovanteRastreabilidade->IsEmpty();
+    // With lines the summary cannot share the last receipt page, which the copy fills.
+    paginaResumoComprovante = ppComprovante->PageNumber() + (linhas ? 1 : 0);
+    rastreabilidadeComprovante = linhas;
+    // The sales parameters of the company of the receipts just printed.
+    if (Q_Comprovante->Active() && !Q_Comprovante->IsEmpty()) {
+        Q_ParametrosVendas->Close();
+        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Q_Comprovante->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+        Q_ParametrosVendas->Open();
+    }
+    return linhas;
+}
+
+// The signature foot goes on every receipt page; on the page the summary ends on, only when
+// there is no traceability and the sales parameters ask for the payment receipt.
+bool TF_eDoc::rodapeComprovanteVisivel() const
+{
+    if (paginaResumoComprovante == 0 || ppComprovante->PageNumber() < paginaResumoComprovante)
+        return true;
+    return !rastreabilidadeComprovante && Q_ParametrosVendas->Active() && !Q_ParametrosVendas->IsEmpty()
+           && Q_ParametrosVendas->FieldByName(QStringLiteral("IMPRIME_RECIBO_PGTO_ENTREGA"))->AsInteger() == 1;
 }
 
 int TF_eDoc::geraDocSemValidadeFiscal(double id_nota_fiscal)
@@ -377,6 +499,8 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     Q_ComprovanteQuebra->Close();
     Q_ComprovanteQuebra->ParamByName(QStringLiteral("linhas"))->SetAsInteger(linhas);
     Q_ComprovanteQuebra->Open();
+    paginaResumoComprovante = 0;
+    rastreabilidadeComprovante = false;
     imprimeRelatorio(ppComprovante, Visualiza);
 }
 

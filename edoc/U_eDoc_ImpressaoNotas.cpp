@@ -39,65 +39,155 @@ TQuery* consultaImpressao(QObject* dono, const QString& nome, const QString& sql
     return q;
 }
 
-// The columns both branches give a layout besides the invoice's own.
-QString colunasNota(const QString& tipo, const QString& categoria)
+// The columns both branches give a layout; they come before the invoice's own, so that a
+// formatted column answers to its name rather than the invoice's number of the same name.
+// `ramo` holds what differs: the category, the order, the romaneio, the currency, the body text.
+struct RamoNota {
+    const char* tipo;        // "Saída" or "Entrada"
+    const char* categoria;   // the category table, aliased c
+    const char* chaveCategoria;
+    const char* pedido;      // the order's key for the invoice
+    const char* romaneio;    // the romaneio's key
+    const char* indice;      // the currency index of the amount in words
+    const char* baseRetencao;  // the ICMS withheld on the freight: base, rate, value
+    const char* aliquotaRetencao;
+    const char* valorRetencao;
+    const char* corpo;       // observacoes_corpo
+    const char* marcas;      // entrada, saida
+    const char* saida;       // the outgoing invoice's row joined, or nothing
+};
+
+QString colunasNota(const RamoNota& r)
 {
-    return QStringLiteral(
-               "SELECT n.*, 1 sel,\n"
-               "       SUBSTR(nf.cnpj_dest, 1, LENGTH(nf.cnpj_dest) - 1) || '-' || SUBSTR(nf.cnpj_dest, -1) cnpj_cpf_dest,\n"
-               "       nf.municipio_dest, nf.logradouro_dest || ', ' || nf.numero_dest endereco_dest,\n"
-               "       TO_CHAR(nf.valor_produtos, 'FM999999990D00') total_produtos,\n"
-               "       TO_CHAR(nf.base_icms, 'FM999999990D00') base_calculo_icms,\n"
-               "       TO_CHAR(nf.valor_icms, 'FM999999990D00') valor_icms,\n"
-               "       TO_CHAR(nf.valor_frete, 'FM999999990D00') valor_frete,\n"
-               "       TO_CHAR(nf.valor_outros, 'FM999999990D00') despesas_acessorias,\n"
-               "       TO_CHAR(nf.valor_seguro, 'FM999999990D00') valor_seguro,\n"
-               "       TO_CHAR(nf.valor_nota, 'FM999999990D00') valor_total_nota,\n"
-               "       nf.cnpj_emit, nf.nome_transp razao_social_transp, nf.cnpj_transp,\n"
-               "       '")
-           + tipo
-           + QStringLiteral("' tipo,\n"
-                            "       SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota,\n"
-                            "       c.id_layout_nota_fiscal, c.descricao desc_categoria,\n"
-                            "       (SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal AND i.aliquota_icms = 5) valor_iva_5,\n"
-                            "       (SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal AND i.aliquota_icms = 10) valor_iva_10,\n"
-                            "       (SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal) valor_iva,\n"
-                            "       TO_CHAR(SYSDATE, 'HH24:MI:SS') hora_emissao,\n")
-           + categoria;
+    auto numero = [](const QString& expr, const char* mascara) {
+        return QStringLiteral("TO_CHAR(%1, '%2')").arg(expr, QLatin1String(mascara));
+    };
+    const QString romaneio = QString::fromLatin1(r.romaneio);
+    const QString pedido = QString::fromLatin1(r.pedido);
+    QStringList c;
+    c << QStringLiteral("1 sel")
+      << QStringLiteral("SUBSTR(nf.cnpj_dest, 1, LENGTH(nf.cnpj_dest) - 1) || '-' || SUBSTR(nf.cnpj_dest, -1) cnpj_cpf_dest")
+      << QStringLiteral("nf.municipio_dest") << QStringLiteral("nf.logradouro_dest || ', ' || nf.numero_dest endereco_dest")
+      << numero(QStringLiteral("nf.valor_produtos"), "FM999999990D00") + QStringLiteral(" total_produtos")
+      << numero(QStringLiteral("nf.base_icms"), "FM999999990D00") + QStringLiteral(" base_calculo_icms")
+      << numero(QStringLiteral("nf.valor_icms"), "FM999999990D00") + QStringLiteral(" valor_icms")
+      << numero(QStringLiteral("nf.valor_frete"), "FM999999990D00") + QStringLiteral(" valor_frete")
+      << numero(QStringLiteral("nf.valor_outros"), "FM999999990D00") + QStringLiteral(" despesas_acessorias")
+      << numero(QStringLiteral("nf.valor_seguro"), "FM999999990D00") + QStringLiteral(" valor_seguro")
+      << numero(QStringLiteral("nf.valor_nota"), "FM999999990D00") + QStringLiteral(" valor_total_nota")
+      << numero(QLatin1String(r.baseRetencao), "FM999999990D00") + QStringLiteral(" TRANSP_BASE_ICMS_RETENCAO")
+      << numero(QLatin1String(r.valorRetencao), "FM999999990D00") + QStringLiteral(" TRANSP_VALOR_ICMS_RETENCAO")
+      << numero(QLatin1String(r.aliquotaRetencao), "FM990D00") + QStringLiteral(" TRANSP_ALIQUOTA_ICMS_RETENCAO")
+      << numero(QStringLiteral("n.peso_bruto"), "FM999990D00") + QStringLiteral(" PESO_BRUTO")
+      << numero(QStringLiteral("n.peso_liquido"), "FM999990D00") + QStringLiteral(" PESO_LIQUIDO")
+      << QStringLiteral("nf.cnpj_emit")
+      << QStringLiteral("'%1' tipo").arg(QString::fromUtf8(r.tipo))
+      << QStringLiteral("SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota")
+      << QStringLiteral("KORVEL_NFE.descricao_forma_emissao(n.forma_emissao) Modo")
+      << QStringLiteral("DECODE(n.numero_protocolo, NULL, NULL, n.numero_protocolo || ' - ' || TO_CHAR(n.data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')) protocolo")
+      << QStringLiteral("DECODE(n.numero_protocolo_cancelamento, NULL, NULL, n.numero_protocolo_cancelamento || ' - '"
+                        " || TO_CHAR(n.data_cancelamento, 'DD/MM/YYYY HH24:MI:SS')) protocolo_cancelamento")
+      << QStringLiteral("c.id_layout_nota_fiscal") << QStringLiteral("c.descricao desc_categoria")
+      << QStringLiteral("nf.forma_pagamento")
+      << QStringLiteral("DECODE(cp.tipo_condicao, 0, 'CONTADO', 'CREDITO') condicao_venda")
+      << QStringLiteral("cp.codigo_condicao_pagamento sequencial_condicao_pagamento")
+      << QStringLiteral("(SELECT MAX(pc.quantidade_dias) FROM KORVEL_VEN.parcela_condicao pc WHERE pc.codigo_condicao_pagamento = cp.codigo_condicao_pagamento) prazo")
+      << QStringLiteral("KORVEL.extenso_espanhol(n.valor_total, %1) valor_total_extenso").arg(QLatin1String(r.indice))
+      << QStringLiteral("(SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal AND i.aliquota_icms = 5) valor_iva_5")
+      << QStringLiteral("(SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal AND i.aliquota_icms = 10) valor_iva_10")
+      << QStringLiteral("(SELECT SUM(i.valor_icms) FROM KORVEL_NFE.item_nota i WHERE i.id_nota_fiscal = n.id_nota_fiscal) valor_iva")
+      << QStringLiteral("r.data_saida data_saida_romaneio") << QStringLiteral("mv.descricao desc_marca_veiculo")
+      << QStringLiteral("NVL(t.razao_social, nf.nome_transp) razao_social_transp") << QStringLiteral("NVL(t.cgc, nf.cnpj_transp) cnpj_transp")
+      << QStringLiteral("mot.nome nome_motorista") << QStringLiteral("em.rg_inscricao rg_motorista")
+      << QStringLiteral("DECODE(em.endereco, NULL, NULL, em.endereco || ', ' || em.numero || ' - ' || em.cidade) endereco_motorista")
+      << QStringLiteral("nf.logradouro_emit || ', ' || nf.numero_emit || ' - ' || nf.municipio_emit ponto_partida")
+      << QStringLiteral("nf.logradouro_dest || ', ' || nf.numero_dest || ' - ' || nf.municipio_dest ponto_chegada")
+      << QStringLiteral("'EMBARQUE No.: ' || %1 || ' Pedido: ' || p.numero_pedido || ' NF: ' || n.numero_documento rodape").arg(romaneio)
+      << QStringLiteral("KORVEL.extenso_ingles(n.valor_total, %1) valor_total_extenso_ingles").arg(QLatin1String(r.indice))
+      << QStringLiteral("n.valor_total - NVL(ov.valor_adiantamento, 0) valor_liquido")
+      << QStringLiteral("ov.numero_referencia_frigorifico") << QStringLiteral("ov.descricao desc_ordem_venda")
+      << QStringLiteral("ov.valor_adiantamento") << QStringLiteral("ov.nome_navio") << QStringLiteral("inc.codigo codigo_incoterms")
+      << QStringLiteral("inc.descricao desc_incoterms") << QStringLiteral("ov.numero_container")
+      << QStringLiteral("(SELECT MIN(iv.numero_invoice) FROM KORVEL_VEN.invoice iv WHERE iv.id_ordem_venda = ov.id_ordem_venda) numero_invoice")
+      << QStringLiteral("%1 observacoes_corpo").arg(QLatin1String(r.corpo))
+      << QStringLiteral("SUBSTR(n.natureza_operacao, 1, 4) codigo_natureza_operacao")
+      << QStringLiteral("TRIM(SUBSTR(n.natureza_operacao, 5)) desc_natureza_operacao")
+      << QStringLiteral("TO_CHAR(SYSDATE, 'HH24:MI:SS') hora_emissao")
+      << QStringLiteral("NVL(TRIM(t.endereco || ' ' || t.numero), nf.endereco_transp) xEnder_TRANS")
+      << QStringLiteral("NVL(t.cidade, nf.municipio_transp) xMun_TRANS") << QStringLiteral("NVL(t.uf, nf.uf_transp) UF_TRANS")
+      << QStringLiteral("NVL(t.inscricao_estadual, nf.ie_transp) IE_TRANS") << QStringLiteral("NVL(t.cgc, nf.cnpj_transp) CPF_CNPJ_TRANS")
+      << QString::fromLatin1(r.marcas) << QStringLiteral("n.*");
+    return QStringLiteral("SELECT ") + c.join(QStringLiteral(",\n       "))
+           + QStringLiteral("\n  FROM KORVEL_NFE.nota_fiscal n, KORVEL_NFE.vw_nfe2 nf, %1 c%2, KORVEL_VEN.pedido p,\n"
+                            "       KORVEL_VEN.condicao_pagamento cp, KORVEL_VEN.romaneio r, KORVEL_FRO.equipamento eq, KORVEL_FRO.marca_veiculo mv,\n"
+                            "       KORVEL_VEN.transportadora t, KORVEL_RH.funcionario mot, KORVEL_VEN.entidade em, KORVEL_VEN.ordem_venda ov,\n"
+                            "       KORVEL_VEN.incoterms inc\n"
+                            " WHERE nf.id_nota (+) = n.id_nota_fiscal\n"
+                            "   AND c.%3 (+) = n.categoria\n"
+                            "   AND p.sequencial_pedido (+) = %4\n"
+                            "   AND cp.codigo_condicao_pagamento (+) = NVL(%5, p.codigo_condicao_pagamento)\n"
+                            "   AND r.sequencial_romaneio (+) = %6\n"
+                            "   AND eq.codigo_equipamento (+) = r.codigo_veiculo\n"
+                            "   AND mv.id_marca_veiculo (+) = eq.id_marca_veiculo\n"
+                            "   AND t.sequencial_transportadora (+) = NVL(n.sequencial_transportadora, r.sequencial_transportadora)\n"
+                            "   AND mot.codigo_funcionario (+) = r.codigo_motorista\n"
+                            "   AND em.id_entidade (+) = mot.id_entidade\n"
+                            "   AND ov.id_ordem_venda (+) = p.id_ordem_venda\n"
+                            "   AND inc.id_incoterms (+) = ov.id_incoterms\n")
+                  .arg(QLatin1String(r.categoria), QLatin1String(r.saida), QLatin1String(r.chaveCategoria), pedido,
+                       QLatin1String(r.tipo) == QLatin1String("Entrada") ? QStringLiteral("NULL") : QStringLiteral("s.codigo_condicao_pagamento"), romaneio);
 }
 
 } // namespace
 
 void TF_eDoc::montaImpressaoNotas()
 {
+    // The outgoing branch reaches its order and romaneio through the outgoing invoice, the
+    // incoming one (a client's return) through the return bulletin.
+    const RamoNota saida{"Saída", "KORVEL_VEN.categoria_pedido", "sequencial_categoria_pedido", "s.sequencial_pedido", "s.sequencial_romaneio",
+                         "NVL(p.codigo_indice, 1)",
+                         "s.base_icms_retencao_transp", "s.aliquota_icms_retencao_transp", "s.valor_icms_retencao_transp", "s.observacoes_corpo",
+                         "NULL entrada, 'X' saida", ", KORVEL_MAT.nota_saida s"};
+    const RamoNota entrada{"Entrada", "KORVEL_MAT.categoria_nota_entrada", "sequencial_categoria_entrada", "bo.sequencial_pedido", "p.sequencial_romaneio",
+                           "1", "NULL", "NULL", "NULL", "NULL", "'X' entrada, NULL saida",
+                           ", KORVEL_MAT.nota_entrada ne, KORVEL_VEN.boletim_ocorrencia_dev bo"};
     Q_NotaFiscal = consultaImpressao(
         this, QStringLiteral("Q_NotaFiscal"),
-        colunasNota(QStringLiteral("Saída"), QStringLiteral("       NULL entrada, 'X' saida\n"
-                                                              "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_NFE.vw_nfe2 nf, KORVEL_VEN.categoria_pedido c\n"
-                                                              " WHERE nf.id_nota (+) = n.id_nota_fiscal\n"
-                                                              "   AND c.sequencial_categoria_pedido (+) = n.categoria\n"
-                                                              "   AND n.tipo_documento = 1\n"
-                                                              "   AND n.id_nota_fiscal = :id_nota_fiscal\n"
-                                                              "UNION ALL\n"))
-            + colunasNota(QStringLiteral("Entrada"), QStringLiteral("       'X' entrada, NULL saida\n"
-                                                                     "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_NFE.vw_nfe2 nf, KORVEL_MAT.categoria_nota_entrada c\n"
-                                                                     " WHERE nf.id_nota (+) = n.id_nota_fiscal\n"
-                                                                     "   AND c.sequencial_categoria_entrada (+) = n.categoria\n"
-                                                                     "   AND n.tipo_documento = 0\n"
-                                                                     "   AND n.id_nota_fiscal = :id_nota_fiscal")));
+        colunasNota(saida)
+            + QStringLiteral("   AND s.id_nota_fiscal (+) = n.id_nota_fiscal\n"
+                             "   AND n.tipo_documento = 1\n"
+                             "   AND n.id_nota_fiscal = :id_nota_fiscal\n"
+                             "UNION ALL\n")
+            + colunasNota(entrada)
+            + QStringLiteral("   AND ne.id_nota_fiscal (+) = n.id_nota_fiscal\n"
+                             "   AND bo.sequencial_nota_entrada (+) = ne.sequencial_nota_entrada\n"
+                             "   AND n.tipo_documento = 0\n"
+                             "   AND n.id_nota_fiscal = :id_nota_fiscal"));
+    // A line's pieces and weight: a line sold by the kilo counts its pieces in volumes.
+    const QString pecas = QStringLiteral("DECODE(%1.unidade_medida, 'KG', %1.quantidade_volumes, %1.quantidade)");
+    const QString peso = QStringLiteral("DECODE(%1.unidade_medida, 'KG', %1.quantidade, %1.quantidade_volumes)");
+    auto soma = [](const QString& expr) {
+        return QStringLiteral("(SELECT SUM(%1) FROM KORVEL_NFE.item_nota t WHERE t.id_nota_fiscal = i.id_nota_fiscal)").arg(expr);
+    };
     Q_ItemNota = consultaImpressao(
         this, QStringLiteral("Q_ItemNota"),
         QStringLiteral("SELECT i.codigo_produto,\n"
-                       "       DECODE(i.unidade_medida, 'KG', i.quantidade_volumes, i.quantidade) quantidade,\n"
-                       "       DECODE(i.unidade_medida, 'KG', i.quantidade, i.quantidade_volumes) peso,\n"
+                       "       ") + pecas.arg(QLatin1Char('i')) + QStringLiteral(" quantidade,\n"
+                       "       ") + peso.arg(QLatin1Char('i')) + QStringLiteral(" peso,\n"
                        "       i.quantidade quantidadeComercial, i.descricao,\n"
                        "       TO_CHAR(i.valor_unitario, 'FM999990D00') valor_unitario,\n"
                        "       DECODE(NVL(i.aliquota_icms, 0), 0, i.valor_total_item, 0) base_iva_isentas,\n"
                        "       DECODE(i.aliquota_icms, 5, i.valor_total_item, 0) base_iva_5,\n"
                        "       DECODE(i.aliquota_icms, 10, i.valor_total_item, 0) base_iva_10,\n"
+                       "       ") + soma(QStringLiteral("DECODE(NVL(t.aliquota_icms, 0), 0, t.valor_total_item, 0)")) + QStringLiteral(" total_iva_isentas,\n"
+                       "       ") + soma(QStringLiteral("DECODE(t.aliquota_icms, 5, t.valor_total_item, 0)")) + QStringLiteral(" total_iva_5,\n"
+                       "       ") + soma(QStringLiteral("DECODE(t.aliquota_icms, 10, t.valor_total_item, 0)")) + QStringLiteral(" total_iva_10,\n"
+                       "       TO_CHAR(") + pecas.arg(QLatin1Char('i')) + QStringLiteral(") || ' UNID. ' || i.descricao || ' '\n"
+                       "       || REPLACE(TO_CHAR(TRUNC(") + peso.arg(QLatin1Char('i')) + QStringLiteral(", 2), 'FM999999990.00'), '.', ',') || ' KG.' desc_item,\n"
                        "       i.unidade_medida, TO_CHAR(i.valor_total_item, 'FM999990D00000') total_item,\n"
-                       "       i.classificacao_fiscal, i.valor_total_item,\n"
-                       "       (SELECT SUM(t.quantidade) FROM KORVEL_NFE.item_nota t WHERE t.id_nota_fiscal = i.id_nota_fiscal) quantidade_total\n"
+                       "       i.classificacao_fiscal, LPAD(i.cst_icms, 3, '0') situacao_tributaria, i.valor_total_item,\n"
+                       "       ") + soma(pecas.arg(QLatin1Char('t'))) + QStringLiteral(" quantidade_total,\n"
+                       "       ") + soma(peso.arg(QLatin1Char('t'))) + QStringLiteral(" peso_total\n"
                        "  FROM KORVEL_NFE.item_nota i\n"
                        " WHERE i.id_nota_fiscal = :id_nota_fiscal\n"
                        " ORDER BY i.id_item_nota"));

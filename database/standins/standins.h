@@ -39,6 +39,7 @@ void registerCupomPdv(oracle::Registry& registry);
 void registerCartasFrete(oracle::Registry& registry);
 void registerRegeneracaoNfe(oracle::Registry& registry);
 void registerServicosFaturamento(oracle::Registry& registry);
+void registerPapeisImpressos(oracle::Registry& registry);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

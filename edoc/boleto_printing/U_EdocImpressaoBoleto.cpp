@@ -333,7 +333,7 @@ void TF_eDocImpressaoBoleto::criaDuplicata()
         "       E.CIDADE || '-' || E.UF || '             Fone ' || E.FONE CIDADE_FONE_EMPRESA,\n"
         "       'Insc. CNPJ: ' || E.CGC || '             Insc. Est.: ' || E.INSCRICAO_ESTADUAL CNPJ_INSC_EMPRESA,\n"
         "       N.NOTA_SAIDA NUMERO_FATURA, N.VALOR_TOTAL VALOR_FATURA, T.NUMERO_TITULO NUMERO_DUPLICATA, %1 VALOR_DUPLICATA,\n"
-        "       T.DATA_EMISSAO, T.DATA_VENCIMENTO, CAST(NULL AS NUMBER) DESCONTO, CAST(NULL AS DATE) DATA_DESCONTO,\n"
+        "       T.DATA_EMISSAO, T.DATA_VENCIMENTO, T.DESCONTO, T.DATA_DESCONTO,\n"
         "       C.RAZAO_SOCIAL SACADO, C.ENDERECO || ' ' || C.NUMERO ENDERECO, C.CIDADE, C.UF, C.CEP, C.INSCRICAO_ESTADUAL,\n"
         "       KORVEL.FORMATA_CNPJ(C.CGC) CNPJ, N.SEQUENCIAL_NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER, E.LOGOTIPO,\n"
         "       'Reconheço (cemos) a exatidão desta DUPLICATA DE VENDA MERCANTIL, na importância acima que pagarei à ' || E.RAZAO_SOCIAL\n"

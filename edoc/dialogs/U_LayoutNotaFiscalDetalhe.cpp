@@ -80,6 +80,21 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, TDataSour
     Q_ItemNota = novaConsulta(this, QStringLiteral("Q_ItemNota"));
     DS_NotaFiscal = novaFonte(this, QStringLiteral("DS_NotaFiscal"), Q_NotaFiscal);
     DS_ItemNota = novaFonte(this, QStringLiteral("DS_ItemNota"), Q_ItemNota);
+    // One VAT-retention receipt with its rates, supplier and currency.
+    Q_Imprime_Comprovante_Retencao = novaConsulta(this, QStringLiteral("Q_Imprime_Comprovante_Retencao"));
+    Q_Imprime_Comprovante_Retencao->SQL().SetText(QStringLiteral(
+        "SELECT C.ID_RELACIONAMENTO_RETENCAO_IVA, C.NUMERO_COMPROVANTE_RETENCAO, C.DATA_PAGAMENTO_FATURA, F.RAZAO_SOCIAL, F.CGC,\n"
+        "       TRUNC(C.DATA_CRIACAO) DATA_COMPROVANTE,\n"
+        "       KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(C.ID_RELACIONAMENTO_RETENCAO_IVA) NUMERO_TITULOS,\n"
+        "       C.VALOR_TRANSACAO, C.IVA_INCLUIDO, C.VALOR_TOTAL_TRANSACAO, C.VALOR_RETENCAO5, C.VALOR_RETENCAO10, C.VALOR_TOTAL_RETENCAO,\n"
+        "       KORVEL.EXTENSO_ESPANHOL(C.VALOR_TOTAL_RETENCAO, C.CODIGO_INDICE) VALOR_TOTAL_EXTENSO, P.ID_LAYOUT_COMPROVANTE_RETENCAO,\n"
+        "       P.RETENCAO_ALIQUOTA_5, P.RETENCAO_ALIQUOTA_10, I.CIFRA\n"
+        "  FROM KORVEL_FIS.COMPROVANTE_RETENCAO_IVA C, KORVEL_FIS.PARAMETRO_RETENCAO_IVA P, KORVEL_MAT.FORNECEDOR F, KORVEL_FIN.INDICE I\n"
+        " WHERE P.ID_PARAMETRO_RETENCAO_IVA (+) = C.ID_PARAMETRO_RETENCAO_IVA\n"
+        "   AND F.CODIGO_FORNECEDOR (+) = C.CODIGO_FORNECEDOR\n"
+        "   AND I.CODIGO_INDICE (+) = C.CODIGO_INDICE\n"
+        "   AND C.ID_RELACIONAMENTO_RETENCAO_IVA = :ID_RELACIONAMENTO_RETENCAO_IVA"));
+    DS_Imprime_Comprovante_Retencao = novaFonte(this, QStringLiteral("DS_Imprime_Comprovante_Retencao"), Q_Imprime_Comprovante_Retencao);
     ppQ_Reports = novaConsulta(this, QStringLiteral("ppQ_Reports"));
     ppQ_Reports->SQL().SetText(QStringLiteral("SELECT * FROM KORVEL_FIS.LAYOUT_NOTA_FISCAL L WHERE L.DESCRICAO = :NOME"));
 }
@@ -167,7 +182,17 @@ void TF_LayoutNotaFiscalDetalhe::AtualizaQuerysReport()
     const Variant id = ultima->Fields(0)->Value();
     Q_NotaFiscal->ParamByName(QStringLiteral("id_nota_fiscal"))->SetValue(id);
     Q_ItemNota->ParamByName(QStringLiteral("id_nota_fiscal"))->SetValue(id);
-    for (auto [nome, fonte] : {std::pair{QStringLiteral("RBpp_NotaFiscal"), DS_NotaFiscal}, {QStringLiteral("RBpp_ItemNota"), DS_ItemNota}}) {
+    // And the latest retention receipt whose company's parameters print on this layout.
+    ultima->Close();
+    ultima->SQL().SetText(QStringLiteral("SELECT MAX(C.ID_RELACIONAMENTO_RETENCAO_IVA) FROM KORVEL_FIS.COMPROVANTE_RETENCAO_IVA C,"
+                                         " KORVEL_FIS.PARAMETRO_RETENCAO_IVA P WHERE P.ID_PARAMETRO_RETENCAO_IVA = C.ID_PARAMETRO_RETENCAO_IVA"
+                                         " AND P.ID_LAYOUT_COMPROVANTE_RETENCAO = :ID"));
+    ultima->ParamByName(QStringLiteral("ID"))->SetValue(MainTable->FieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"))->Value());
+    ultima->Open();
+    Q_Imprime_Comprovante_Retencao->Close();
+    Q_Imprime_Comprovante_Retencao->ParamByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA"))->SetValue(ultima->Fields(0)->Value());
+    for (auto [nome, fonte] : {std::pair{QStringLiteral("RBpp_NotaFiscal"), DS_NotaFiscal}, {QStringLiteral("RBpp_ItemNota"), DS_ItemNota},
+                               {QStringLiteral("RBpp_Imprime_Comprovante_Retencao"), DS_Imprime_Comprovante_Retencao}}) {
         auto* pipe = new report::TppDBPipeline(this);
         pipe->setObjectName(nome);
         pipe->UserName = nome;

@@ -34,6 +34,8 @@ public:
     TQuery* Q_ItemNota;
     TDataSource* DS_NotaFiscal;
     TDataSource* DS_ItemNota;
+    TQuery* Q_Imprime_Comprovante_Retencao;
+    TDataSource* DS_Imprime_Comprovante_Retencao;
     TQuery* ppQ_Reports;
     report::TppReport* CurrentReport = nullptr;
     report::TppDesigner* RB_Designer = nullptr;

@@ -1,19 +1,17 @@
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 
-#include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/settings.h"
-#include "platform/data/database.h"
-#include "platform/data/query.h"
+#include "platform/odbc/odbc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/services.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 namespace korvel::edoc {
 
 using namespace korvel::ui;
+
+TF_eDocSetaChaveNFSe::~TF_eDocSetaChaveNFSe() { delete Database1; }
 
 TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(QWidget* owner) : TFilter(owner)
 {
@@ -48,27 +46,14 @@ TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(QWidget* owner) : TFilter(owner)
     Label2->setWordWrap(true);
     Label2->setStyleSheet(QStringLiteral("color: red;"));
 
-    // The manager's own database: no log-in, its own commit after each statement.
-    Database1 = new TDatabase(this);
-    Database1->SetDatabaseName(QStringLiteral("EdocNFSe"));
-    Database1->SetLoginPrompt(false);
-    Database1->BeforeConnect = [](TDatabase* db) {
-        const QString arquivo = InstallationSetting(QStringLiteral("EDOC_NFSE_DATABASE")).trimmed();
-        // A missing file is an error of the data source, never a new empty database.
-        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
-            throw EDatabaseError(QStringLiteral("EdocNFSe: a fonte de dados do Manager e-Doc não foi encontrada (EDOC_NFSE_DATABASE=")
-                                 + arquivo + QLatin1Char(')'));
-        db->Params().SetValues(QStringLiteral("SERVER NAME"), arquivo);
-    };
-    Q_SetaChave = new TQuery(this);
-    Q_SetaChave->setObjectName(QStringLiteral("Q_SetaChave"));
-    Q_SetaChave->SetDatabaseName(QStringLiteral("EdocNFSe"));
-    Q_SetaChave->SQL().SetText(QStringLiteral(
+    // The manager's own database through the workstation's data source: no log-in, each
+    // statement committed by the data source itself.
+    Database1 = new odbc::TOdbcConnection(QStringLiteral("EdocNFSe"));
+    Q_SetaChave = QStringLiteral(
         "UPDATE \"TspdNFSe\"\n"
-        "   SET \"nprotocolo\" = :nprotocolo, \"dtautorizacao\" = :dtautorizacao, \"nnota\" = :nnota,\n"
-        "       \"codverificacao\" = :codverificacao, \"situacao\" = 'ENVIADA'\n"
-        " WHERE \"nrps\" = :nrps\n"
-        "   AND \"situacao\" = 'REJEITADA'"));
+        "   SET \"nprotocolo\" = ?, \"dtautorizacao\" = ?, \"nnota\" = ?, \"codverificacao\" = ?, \"situacao\" = 'ENVIADA'\n"
+        " WHERE \"nrps\" = ?\n"
+        "   AND \"situacao\" = 'REJEITADA'");
     B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
 }
 
@@ -82,17 +67,11 @@ void TF_eDocSetaChaveNFSe::B_OKClick(QObject* Sender)
     }
     Database1->Open();
     const QDate hoje = QDate::currentDate();
-    Q_SetaChave->ParamByName(QStringLiteral("nprotocolo"))
-        ->SetAsString(chave + QLatin1Char('_') + hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00:00_1_2705101"));
-    Q_SetaChave->ParamByName(QStringLiteral("dtautorizacao"))->SetAsDateTime(EncodeDate(hoje.year(), hoje.month(), hoje.day()));
-    Q_SetaChave->ParamByName(QStringLiteral("nnota"))->SetAsString(nfse);
-    Q_SetaChave->ParamByName(QStringLiteral("codverificacao"))->SetAsString(QString());
-    Q_SetaChave->ParamByName(QStringLiteral("nrps"))->SetAsString(nfse);
-    Q_SetaChave->ExecSQL();
-    if (Database1->InTransaction())
-        Database1->Commit();
+    const long alteradas = Database1->Execute(
+        Q_SetaChave, {chave + QLatin1Char('_') + hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00:00_1_2705101"), hoje, nfse,
+                      QStringLiteral(""), nfse});
     // Only a key that reached a rejected RPS was applied; anything else is said as it is.
-    if (Q_SetaChave->RowsAffected() == 0) {
+    if (alteradas == 0) {
         MessageDlg(QStringLiteral("Nenhuma NFSe rejeitada com o RPS ") + nfse + QStringLiteral(" foi encontrada no Manager e-Doc. A chave não foi aplicada!"),
                    mtWarning, {mbOK});
         return;

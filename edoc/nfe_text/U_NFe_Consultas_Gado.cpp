@@ -114,6 +114,9 @@ QStringList Q_NF_FaturamentoEntrada()
     // The settlement's texts, each when it has something to say.
     const QString nfp = QStringLiteral("FROM KORVEL_PEC.NOTA_FISCAL_PRODUTOR NP WHERE NP.ID_ORDEM_COMPRA_GADO = ") + kOrdem
                         + QStringLiteral(" AND NP.ID_PROPRIEDADE_RURAL = NE.ID_PROPRIEDADE_RURAL AND NP.ID_ENTIDADE = F.ID_ENTIDADE");
+    // A purchase slaughtered in a single batch that did not take all its cattle.
+    const QString parcial = "(SELECT CASE WHEN COUNT(*) = 1 AND MIN(NVL(LA.LOTE_INTEIRO, 1)) = 0 THEN ' ENTRADA PARCIAL' END"
+                            " FROM KORVEL_PEC.LOTE_ABATE LA WHERE LA.ID_ORDEM_COMPRA_GADO = " + kOrdem + ")";
     auto imposto = [](int tipo) {
         return QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA TE"
                               " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA AND TE.CODIGO_TIPO_IMPOSTO = %1)")
@@ -133,7 +136,7 @@ QStringList Q_NF_FaturamentoEntrada()
         << "       || " + valorPresente(QStringLiteral("CSLL: "), imposto(11))
         << "       || (SELECT CASE WHEN COUNT(*) > 0 THEN 'NFP n. ' || TO_CHAR(MIN(NP.NUMERO_NOTA))"
            " || CASE WHEN MIN(NP.NUMERO_NOTA) <> MAX(NP.NUMERO_NOTA) THEN DECODE(COUNT(*), 2, ' e ', ' a ') || TO_CHAR(MAX(NP.NUMERO_NOTA)) END"
-           " || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY') || '; ' END " + nfp + ")"
+           " || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY') || " + parcial + " || '; ' END " + nfp + ")"
         << "       || " + parte("TRIM(NE.OBSERVACOES_ADICIONAIS) IS NOT NULL",
                             "REPLACE(REPLACE(NE.OBSERVACOES_ADICIONAIS, CHR(13), ''), CHR(10), '') || '. '") + " \"infCpl\",";
 

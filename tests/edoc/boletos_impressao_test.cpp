@@ -169,6 +169,9 @@ TEST_F(BoletosImpressao, TheDuplicateReportShowsBothCopiesOfEachDuplicateWithIts
 {
     // A title of the invoice's order without an invoice prints the invoice's total.
     titulo(98113, "2001/3", "2026-04-15", 100, false);
+    // The first duplicate grants a discount until a date; the others none.
+    run(QStringLiteral("UPDATE KORVEL_FIN.TITULO_RECEBER SET DESCONTO = 43.13, DATA_DESCONTO = TO_DATE('2026-02-04', 'YYYY-MM-DD')"
+                       " WHERE SEQUENCIAL_TITULO_RECEBER = 98111"));
     U_Rotinas_BD::LimpaClausulaIn(8);
     const QString pdf = QDir(raiz.path()).filePath(QStringLiteral("duplicata.pdf"));
     UiScript vazio;
@@ -188,6 +191,10 @@ TEST_F(BoletosImpressao, TheDuplicateReportShowsBothCopiesOfEachDuplicateWithIts
                           "Supermercados Planalto Ltda", "55.219.837/0001-18", "**dois mil cento e cinquenta e seis reais e quarenta centavos**",
                           "Reconheço (cemos) a exatidão desta DUPLICATA DE VENDA MERCANTIL", "Assinatura do Sacado", "2001/3"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    // Both copies of the first duplicate carry its discount and date, and no other page does.
+    EXPECT_EQ(t.count(QStringLiteral("43,13")), 2) << t.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("04/02/2026")), 2) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Desconto de 43,13 até 04/02/2026"))) << t.toStdString();
     // The spaced block titles, whatever spacing the text extraction keeps.
     EXPECT_TRUE(QString(t).remove(QLatin1Char(' ')).contains(QStringLiteral("FATURA")));
     EXPECT_TRUE(QString(t).remove(QLatin1Char(' ')).contains(QStringLiteral("DUPLICATA")));

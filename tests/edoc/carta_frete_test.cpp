@@ -68,7 +68,7 @@ TEST_F(CartaFrete, TheFirstPrintRecordsEachLetterAndASecondOneAsksBeforeRecordin
     const QString primeira = test::textoPdf(programas.impresso(0));
     for (const char* t : {"CARTA FRETE", "123", "124", "José Carreteiro", "(-) INSS", "110,00", "2.341,50", "VALIDO PARA TROCA EM POSTOS"})
         EXPECT_TRUE(primeira.contains(QString::fromUtf8(t))) << t;
-    EXPECT_FALSE(primeira.contains(QStringLiteral("SEM VALOR")));
+    EXPECT_FALSE(primeira.contains(QStringLiteral("Sem Valor")));
     test::imagemPdf(programas.impresso(0), test::binaryDir() + QStringLiteral("/screenshots/carta_frete.png"));
     form->geraNotaEntradaCartaFrete();
     EXPECT_EQ(notasDeCartas(), 2);
@@ -90,7 +90,7 @@ TEST_F(CartaFrete, TheFirstPrintRecordsEachLetterAndASecondOneAsksBeforeRecordin
     EXPECT_EQ(pergunta, QStringLiteral("Carta Frete  Nº [123, 124] já impressa.\rDeseja reimprimir?"));
     EXPECT_EQ(emissoes(), 4);
     ASSERT_EQ(programas.chamadasLp().size(), 2);
-    EXPECT_FALSE(test::textoPdf(programas.impresso(1)).contains(QStringLiteral("SEM VALOR")));
+    EXPECT_FALSE(test::textoPdf(programas.impresso(1)).contains(QStringLiteral("Sem Valor")));
     // The letters already turned into incoming invoices get no second one.
     form->geraNotaEntradaCartaFrete();
     EXPECT_EQ(notasDeCartas(), 2);
@@ -123,7 +123,10 @@ TEST_F(CartaFrete, AReprintWithoutRecordingIsAnUnvaluedCopy)
         ASSERT_EQ(programas.chamadasLp().size(), c.imprime ? 1 : 0);
         if (c.imprime) {
             EXPECT_TRUE(semValor());
-            EXPECT_TRUE(test::textoPdf(programas.impresso(0)).contains(QStringLiteral("SEM VALOR")));
+            // Each of the three copies on the page is marked.
+            EXPECT_EQ(test::textoPdf(programas.impresso(0)).count(QStringLiteral("Sem Valor")), 3);
+            if (!c.permitido)
+                test::imagemPdf(programas.impresso(0), test::binaryDir() + QStringLiteral("/screenshots/carta_frete_sem_valor.png"));
         }
     }
 }

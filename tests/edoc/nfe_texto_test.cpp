@@ -861,6 +861,26 @@ INSTANTIATE_TEST_SUITE_P(NFe, CompraGado, ::testing::Values(
         "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
         "NFP n. 4411 a 4415 de 22/08/2026; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 67.550,00;"
         " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
+    CasoFaturamento{"one slaughter batch that took part of the purchase is a partial entry", {
+        "INSERT INTO KORVEL_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIAL_LOTE, DATA_ABATE, ID_ORDEM_COMPRA_GADO, LOTE_INTEIRO)"
+        " VALUES (9751, 1, DATE '2026-08-24', 9751, 0)"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 e 4412 de 21/08/2026 ENTRADA PARCIAL; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 66.550,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
+    CasoFaturamento{"one whole slaughter batch says nothing", {
+        "INSERT INTO KORVEL_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIAL_LOTE, DATA_ABATE, ID_ORDEM_COMPRA_GADO, LOTE_INTEIRO)"
+        " VALUES (9751, 1, DATE '2026-08-24', 9751, 1)"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 e 4412 de 21/08/2026; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 66.550,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
+    CasoFaturamento{"a partial batch among two says nothing", {
+        "INSERT INTO KORVEL_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIAL_LOTE, DATA_ABATE, ID_ORDEM_COMPRA_GADO, LOTE_INTEIRO)"
+        " VALUES (9751, 1, DATE '2026-08-24', 9751, 0)",
+        "INSERT INTO KORVEL_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIAL_LOTE, DATA_ABATE, ID_ORDEM_COMPRA_GADO, LOTE_INTEIRO)"
+        " VALUES (9752, 2, DATE '2026-08-24', 9751, 1)"}, "Z", {
+        "Z|Gado recebido no curral 2|Desconto: 150,00. FUNRURAL 1,50% : 998,25. ICMS rec. na origem: 840,00. Adiantamento: 5.000,00. INSS: 133,10. "
+        "NFP n. 4411 e 4412 de 21/08/2026; Compra conforme ordem 751. ICMS diferido na entrada de gado bovino para abate;  Total NFP.: 66.550,00;"
+        " Desdobramento da(s) NPR(s).: Vlr.: 30.000,00 Venc.: 22/09/2026; Vlr.: 31.550,00 Venc.: 07/10/2026;|"}},
     CasoFaturamento{"a rancher who does not show the Funrural, and an entry of another nature takes that nature's ICMS note", {
         "UPDATE KORVEL_PEC.PECUARISTA SET DESTACA_FUNRURAL = 0 WHERE ID_PECUARISTA = 9751",
         "UPDATE KORVEL_MAT.TRIBUTACAO_ENTRADA SET CODIGO_NATUREZA_OPERACAO = '2.101' WHERE SEQUENCIAL_NOTA_ENTRADA = 9751"}, "Z", {

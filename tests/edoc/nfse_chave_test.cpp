@@ -1,13 +1,17 @@
-// The NFS-e key entry on the outside manager's own database: a real database file made for the
-// test with the manager's table "TspdNFSe", named by the installation setting the dialog reads.
-// The row of a rejected RPS becomes an authorisation with the typed key; anything else says so.
+// The NFS-e key entry on the outside manager's own database, reached as the workstation reaches
+// it: an ODBC data source "EdocNFSe" (the SQLite driver on a file made for the test) written in
+// an odbc.ini of the test's own. The row of a rejected RPS becomes an authorisation with the
+// typed key, read back through the same data source; anything else says so.
 #include "nfse_fixture.h"
 
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
-#include "platform/oracle/engine.h"
+#include "platform/odbc/odbc.h"
 #include "platform/ui/controls.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace korvel;
@@ -15,41 +19,69 @@ using namespace korvel::ui;
 
 namespace edoc_nfse_chave_test {
 
+// The SQLite ODBC driver where the distribution puts it.
+QString driverSQLite()
+{
+    for (const char* pasta : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/lib64/odbc", "/usr/lib64"}) {
+        const QString caminho = QString::fromLatin1(pasta) + QStringLiteral("/libsqlite3odbc.so");
+        if (QFile::exists(caminho))
+            return caminho;
+    }
+    return {};
+}
+
+// The driver manager reads where its files are once per program, so one folder serves every
+// test of this program: its two files, naming "EdocNFSe" over the folder's database file or not.
+QString pastaOdbc()
+{
+    static QTemporaryDir pasta;
+    return pasta.path();
+}
+QString bancoManager() { return pastaOdbc() + QStringLiteral("/edoc_nfse.db"); }
+
+void configuraOdbc(bool comFonte)
+{
+    const QString pasta = pastaOdbc();
+    QFile instalados(pasta + QStringLiteral("/odbcinst.ini"));
+    ASSERT_TRUE(instalados.open(QIODevice::WriteOnly));
+    instalados.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n").arg(driverSQLite()).toUtf8());
+    instalados.close();
+    QFile fontes(pasta + QStringLiteral("/odbc.ini"));
+    ASSERT_TRUE(fontes.open(QIODevice::WriteOnly));
+    if (comFonte)
+        fontes.write(QStringLiteral("[EdocNFSe]\nDriver=SQLite3\nDatabase=%1\n").arg(bancoManager()).toUtf8());
+    fontes.close();
+    qputenv("ODBCSYSINI", pasta.toUtf8());
+    qputenv("ODBCINI", (pasta + QStringLiteral("/odbc.ini")).toUtf8());
+}
+
 class ChaveNFSe : public test::NFSeFixture {
 protected:
     void SetUp() override
     {
         test::NFSeFixture::SetUp();
-        ASSERT_TRUE(pasta.isValid());
-        arquivo = pasta.filePath(QStringLiteral("edoc_nfse.db"));
-        auto banco = oracle::Database::open(arquivo);
-        auto s = banco->openSession();
-        // The engine keeps a quoted name as written when a table is made but reads quoted names
-        // in upper case: made unquoted, the table answers the dialog's quoted statement.
-        s->execute(QStringLiteral("CREATE TABLE TspdNFSe (handle NUMBER(10), nrps VARCHAR2(15), situacao VARCHAR2(20),"
-                                  " nprotocolo VARCHAR2(80), dtautorizacao DATE, nnota VARCHAR2(15), codverificacao VARCHAR2(20))"));
-        s->execute(QStringLiteral("INSERT INTO \"TspdNFSe\" VALUES (4711, '301', 'REJEITADA', NULL, NULL, NULL, 'XYZ')"));
-        s->execute(QStringLiteral("INSERT INTO \"TspdNFSe\" VALUES (4712, '302', 'AUTORIZADA', '2026000302', NULL, '302', 'K302')"));
-        s->commit();
-        qputenv("KORVEL_EDOC_NFSE_DATABASE", arquivo.toUtf8());
+        ASSERT_FALSE(driverSQLite().isEmpty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        QFile::remove(bancoManager());
+        configuraOdbc(true);
+        odbc::TOdbcConnection manager(QStringLiteral("EdocNFSe"));
+        manager.Execute(QStringLiteral("CREATE TABLE \"TspdNFSe\" (\"handle\" INTEGER, \"nrps\" VARCHAR(15), \"situacao\" VARCHAR(20),"
+                                       " \"nprotocolo\" VARCHAR(80), \"dtautorizacao\" DATE, \"nnota\" VARCHAR(15), \"codverificacao\" VARCHAR(20))"));
+        manager.Execute(QStringLiteral("INSERT INTO \"TspdNFSe\" VALUES (?, ?, 'REJEITADA', NULL, NULL, NULL, 'XYZ')"),
+                        {QStringLiteral("4711"), QStringLiteral("301")});
+        manager.Execute(QStringLiteral("INSERT INTO \"TspdNFSe\" VALUES (4712, '302', 'AUTORIZADA', '2026000302', NULL, '302', 'K302')"));
     }
-    void TearDown() override
-    {
-        qunsetenv("KORVEL_EDOC_NFSE_DATABASE");
-        test::NFSeFixture::TearDown();
-    }
-    // One row of the manager's table, read on a connection of the test's own.
+    // One row of the manager's table, read back through the data source on a connection of the
+    // test's own; a null column reads "<null>".
     QStringList linha(const char* rps)
     {
-        auto banco = oracle::Database::open(arquivo);
-        auto s = banco->openSession();
-        const Variant v = s->selectValue(
-            QStringLiteral("SELECT \"situacao\" || '|' || NVL(\"nprotocolo\", '<null>') || '|' || NVL(TO_CHAR(\"dtautorizacao\", 'dd/mm/yyyy'), '<null>')"
-                           " || '|' || NVL(\"nnota\", '<null>') || '|' || NVL(\"codverificacao\", '<null>') FROM \"TspdNFSe\" WHERE \"nrps\" = :r"),
-            {{QStringLiteral("r"), Variant(QString::fromLatin1(rps))}});
+        odbc::TOdbcConnection manager(QStringLiteral("EdocNFSe"));
+        const auto linhas = manager.Select(QStringLiteral("SELECT \"situacao\", \"nprotocolo\", \"dtautorizacao\", \"nnota\", \"codverificacao\""
+                                                          " FROM \"TspdNFSe\" WHERE \"nrps\" = ?"),
+                                           {QString::fromLatin1(rps)});
         QStringList r;
-        if (!v.IsNull())
-            r = v.AsString().split(QLatin1Char('|'));
+        if (!linhas.empty())
+            for (const QString& c : linhas.front())
+                r << (c.isNull() ? QStringLiteral("<null>") : c);
         return r;
     }
     edoc::TF_eDocSetaChaveNFSe* dialogo(const QString& nfse, const QString& chave)
@@ -59,8 +91,6 @@ protected:
         d->edChave->SetText(chave);
         return d;
     }
-    QTemporaryDir pasta;
-    QString arquivo;
 };
 
 TEST_F(ChaveNFSe, TheKeyOfARejectedRPSBecomesItsAuthorisationAndIsSaidAppliedOnlyThen)
@@ -76,8 +106,8 @@ TEST_F(ChaveNFSe, TheKeyOfARejectedRPSBecomesItsAuthorisationAndIsSaidAppliedOnl
     const Caso casos[] = {
         // Eight letters without a hyphen are a key too; it is stored as typed, in upper case.
         {"301", "abcdxyzw", "Ok, chave aplicada!",
-         {QStringLiteral("ENVIADA"), QStringLiteral("ABCDXYZW_") + hoje + QStringLiteral(" 00:00:00_1_2705101"), hoje, QStringLiteral("301"),
-          QStringLiteral("<null>")},
+         {QStringLiteral("ENVIADA"), QStringLiteral("ABCDXYZW_") + hoje + QStringLiteral(" 00:00:00_1_2705101"),
+          QDate::currentDate().toString(Qt::ISODate), QStringLiteral("301"), QStringLiteral("")},
          true},
         // An RPS the city hall did not reject, and one the manager does not have, change nothing.
         {"302", "ABCD-XYZW", "A chave não foi aplicada!",
@@ -111,22 +141,52 @@ TEST_F(ChaveNFSe, AKeyShorterThanEightOrNoNumberIsRefusedAndNothingIsWritten)
     EXPECT_EQ(linha("301").value(0), QStringLiteral("REJEITADA"));
 }
 
-TEST_F(ChaveNFSe, AMissingDataSourceGivesTheDatabaseErrorAndTheDialogStays)
+// What the clerk gets when the key cannot be written: the database error, and the dialog stays.
+void falhaNaGravacao(const char* erro)
 {
-    qputenv("KORVEL_EDOC_NFSE_DATABASE", (pasta.filePath(QStringLiteral("nao_existe.db"))).toUtf8());
     UiScript script;
-    auto* d = dialogo(QStringLiteral("301"), QStringLiteral("ABCD-XYZW"));
+    auto* d = CreateForm<edoc::TF_eDocSetaChaveNFSe>(nullptr);
+    d->edNFSe->SetText(QStringLiteral("301"));
+    d->edChave->SetText(QStringLiteral("ABCD-XYZW"));
     d->Show();
     try {
         d->B_OK->Click();
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(ExceptionMessage(e).contains(QStringLiteral("EdocNFSe"))) << ExceptionMessage(e).toStdString();
+        EXPECT_TRUE(ExceptionMessage(e).contains(QString::fromUtf8(erro))) << ExceptionMessage(e).toStdString();
     }
+    EXPECT_TRUE(script.Shown().isEmpty()) << "no message of success or of a missing row";
     EXPECT_TRUE(d->isVisible());
-    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("nao_existe.db")))) << "no empty database is made";
     d->Free();
-    EXPECT_EQ(linha("301").value(0), QStringLiteral("REJEITADA"));
+}
+
+TEST_F(ChaveNFSe, AFailedUpdateGivesTheDatabaseErrorAndTheDialogStays)
+{
+    // The manager's database without its NFS-e table.
+    odbc::TOdbcConnection(QStringLiteral("EdocNFSe")).Execute(QStringLiteral("ALTER TABLE \"TspdNFSe\" RENAME TO \"TspdNFSeAntiga\""));
+    falhaNaGravacao("EdocNFSe: o comando falhou (HY000 [SQLite]no such table: TspdNFSe");
+}
+
+// A workstation whose driver manager knows no "EdocNFSe": run in a program of its own, which
+// reads the driver manager's files for the first time without the data source.
+TEST(ChaveNFSeSemFonte, AMissingDataSourceGivesTheDatabaseErrorAndTheDialogStays)
+{
+    if (qEnvironmentVariableIsSet("KORVEL_TESTE_SEM_FONTE_ODBC")) {
+        configuraOdbc(false);
+        falhaNaGravacao("EdocNFSe: a fonte de dados ODBC não pôde ser aberta (IM002 [unixODBC][Driver Manager]Data source name not found");
+        EXPECT_FALSE(QFile::exists(bancoManager())) << "no database is made for a missing data source";
+        return;
+    }
+    QProcess filho;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("KORVEL_TESTE_SEM_FONTE_ODBC"), QStringLiteral("1"));
+    filho.setProcessEnvironment(ambiente);
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ChaveNFSeSemFonte.AMissingDataSourceGivesTheDatabaseErrorAndTheDialogStays")});
+    ASSERT_TRUE(filho.waitForFinished(20000));
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
 }
 
 TEST_F(ChaveNFSe, TheDialogAsTheClerkSeesIt)
