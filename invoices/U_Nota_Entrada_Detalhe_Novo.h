@@ -988,6 +988,11 @@ public:
 private:
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
+    // Makes the current row the invoice the form's "old" copies and tax combo belong to: they are
+    // taken from its own data (a new invoice has none), unless they already belong to it and
+    // `sempre` is off.
+    void assumeNota(bool sempre);
+    Variant notaAssumida_;
     // The invoice of the last show, and the order actions an imported invoice keeps aside.
     Variant notaEncontrouDivergencia_;
     Variant ultimaNota_;

@@ -218,6 +218,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
     // 2.
     const double chave = vNotaImportacaoXML ? SequenceNotaEntradaImportacao : MainTable->FieldByName(kChave)->AsFloat();
     const bool fechar = FechaNota(chave);
+    // An invoice handed over without being shown (an import) is closed on its own data, not on
+    // what the form kept of the invoice shown before.
+    assumeNota(false);
     // 3. Key status; the recipient confirmation it may need is written with the close itself.
     if (fechar && inteiro(configuracao("valida_situacao_ne_fechamento")) == 1
         && campo(MainTable, "ESPECIE")->AsString().toUpper() == QLatin1String("NFE")

@@ -232,10 +232,12 @@ TEST_F(FechamentoImportacao, ACteWithItsFreightItemClosesWithItsTotal)
             titulos->Delete();
             erros.clear();
         },
-        tg::Sucesso, {},
-        [](UiScript& s) { s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo); });
+        tg::Sucesso, {});
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(situacao(cte.chave()), QStringLiteral("F"));
+    // Every CT-e is freight by the issuer's account, whatever the category's default.
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT TIPO_FRETE FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
+              QStringList{QStringLiteral("C")});
     // The service value stays on the header and the document's total is kept.
     EXPECT_EQ(linhasSql(QStringLiteral("SELECT ESPECIE, TOTAL_PRODUTOS, VALOR_SERVICO, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA"
                                        " WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
