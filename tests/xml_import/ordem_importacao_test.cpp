@@ -9,7 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -123,6 +125,10 @@ public:
         lista->pgPrincipal->setCurrentWidget(lista->tsImportacaoXML);
     }
     void fecha() { TearDown(); }
+    void naLista(const std::function<void(invoices::TF_Nota_Entrada_Novo*, const std::function<std::set<int>()>&)>& olha)
+    {
+        olha(lista, [this] { return chaves(); });
+    }
 
     // Every row of `tabela` that belongs to the invoice of `chave`, all columns but the keys.
     QStringList linhasDa(const QString& tabela, const QString& ligacao, const QString& chave)
@@ -232,6 +238,30 @@ TEST_P(MesmoDocumento, GivesTheSameInvoiceFirstInASessionAndAfterAnyOther)
         EXPECT_EQ(depois.formulario, primeiro.formulario) << diferencas(primeiro.formulario, depois.formulario).toStdString();
         EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
     }
+}
+
+// The list the clerk imports from is his own again once the import has closed the new invoice:
+// the invoices it listed are listed again, and the invoice he stood on is the current one.
+TEST(ListaDepoisDaImportacao, ShowsWhatItListedAndStandsWhereItStood)
+{
+    Sessao s;
+    s.abre();
+    std::set<int> antes;
+    Variant atual;
+    s.naLista([&](invoices::TF_Nota_Entrada_Novo* lista, const std::function<std::set<int>()>& chaves) {
+        ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(2))));
+        antes = chaves();
+        atual = lista->Q_Nota_Entrada->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->Value();
+    });
+    ASSERT_GT(antes.size(), size_t(1));
+    s.importa(documentos()[0]);
+    s.naLista([&](invoices::TF_Nota_Entrada_Novo* lista, const std::function<std::set<int>()>& chaves) {
+        const std::set<int> depois = chaves();
+        EXPECT_TRUE(std::includes(depois.begin(), depois.end(), antes.begin(), antes.end()))
+            << "listed before: " << antes.size() << ", after: " << depois.size();
+        EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsInteger(), atual.AsInteger());
+    });
+    s.fecha();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documentos, MesmoDocumento, ::testing::Range(0, 4),
