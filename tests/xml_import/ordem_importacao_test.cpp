@@ -125,6 +125,7 @@ public:
         lista->pgPrincipal->setCurrentWidget(lista->tsImportacaoXML);
     }
     void fecha() { TearDown(); }
+    void executa(const char* sql) { run(QString::fromLatin1(sql)); }
     void naLista(const std::function<void(invoices::TF_Nota_Entrada_Novo*, const std::function<std::set<int>()>&)>& olha)
     {
         olha(lista, [this] { return chaves(); });
@@ -151,7 +152,8 @@ public:
         return out;
     }
 
-    Resultado importa(const Documento& d)
+    // `avisos`: the warnings the save shows before its verdict, answered OK in turn.
+    Resultado importa(const Documento& d, const QStringList& avisos = {})
     {
         coleta(d.chave, d.especie, d.xml, d.numero, d.cnpj);
         erros.clear();
@@ -170,6 +172,8 @@ public:
             m->edt_CategoriaEntrada->SetText(QString::fromLatin1(d.categoria));
             RunHandler(m, [m] { m->edt_CategoriaEntradaExit(m->edt_CategoriaEntrada); });
             UiScript gravacao;
+            for (const QString& a : avisos)
+                gravacao.ExpectMessage(a, mrOk);
             gravacao.ExpectMessage(QStringLiteral("Documento ") + QString::number(d.numero) + QStringLiteral(" - "), mrOk);
             gravacao.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
                 auto* detalhe = qobject_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(f);
@@ -238,6 +242,38 @@ TEST_P(MesmoDocumento, GivesTheSameInvoiceFirstInASessionAndAfterAnyOther)
         EXPECT_EQ(depois.formulario, primeiro.formulario) << diferencas(primeiro.formulario, depois.formulario).toStdString();
         EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
     }
+}
+
+// The supplier's register puts Minuano in the company's own state, while the document and the
+// learnt CFOP are of another state: the tax tab's CFOP check would refuse the CFOP. Whether the
+// close runs that check, and what it shows, does not depend on the invoice shown before: the same
+// dialogs first in a session and after another import, and no refusal box before the verdict.
+TEST(MesmoDocumentoCfop, TheTaxTabsCfopCheckIsTheSameFirstAndAfterAnotherImport)
+{
+    const std::vector<Documento> docs = documentos();
+    auto naSessao = [&](const Documento* antes) {
+        Sessao s;
+        s.abre();
+        s.executa("UPDATE KORVEL_MAT.FORNECEDOR SET UF = (SELECT MAX(UF) FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"
+                  " WHERE CODIGO_FORNECEDOR = 11");
+        // The key's state (43) is not the register's: the save warns of it, every time.
+        const QStringList aviso{QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota")};
+        if (antes)
+            s.importa(*antes, aviso);
+        Resultado r = s.importa(docs[0], aviso);
+        s.fecha();
+        return r;
+    };
+    const Resultado primeiro = naSessao(nullptr);
+    const Resultado depois = naSessao(&docs[1]);
+    EXPECT_EQ(depois.ditos, primeiro.ditos) << diferencas(primeiro.ditos, depois.ditos).toStdString();
+    EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
+    for (const Resultado* r : {&primeiro, &depois})
+        for (const QString& t : r->ditos) {
+            if (t.contains(QStringLiteral("Documento 9401 - ")))
+                break;
+            EXPECT_FALSE(t.contains(QStringLiteral("CFOP"))) << t.toStdString();
+        }
 }
 
 // The list the clerk imports from is his own again once the import has closed the new invoice:
