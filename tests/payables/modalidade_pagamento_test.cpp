@@ -458,6 +458,7 @@ TEST_F(Modalidade, ChoosingAPaymentFormKeepsThePayeesPersonType)
             QTest::keyClick(w->dbFormaLancamento, Qt::Key_Down);
         RunHandler(w, [&] { w->SetActiveControl(nullptr); });
         depois = m->FieldByName("TIPO_PESSOA_FAVORECIDO")->AsString();
+        EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_31_pessoa_juridica.png"))));
         poe(m, "CODIGO_BARRA_BOLETO", QStringLiteral("23799755200001830403381260007827139500006330"));
         poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));
         poe(m, "DATA_PAGAMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));

@@ -6,7 +6,10 @@
 
 #include "framework/bases/C_DetailGrid2.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/ui/screenshot.h"
+#include "test_support.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -126,6 +129,8 @@ public:
     }
     void fecha() { TearDown(); }
     void executa(const char* sql) { run(QString::fromLatin1(sql)); }
+    // Where the detail form the import opens is pictured; empty: not pictured.
+    QString fotoDetalhe;
     void naLista(const std::function<void(invoices::TF_Nota_Entrada_Novo*, const std::function<std::set<int>()>&)>& olha)
     {
         olha(lista, [this] { return chaves(); });
@@ -189,6 +194,8 @@ public:
                     if (c->FieldKind() == fkData && !(c->Value() == c->OldValue()))
                         r.formulario << c->FieldName() + QStringLiteral(": ") + c->OldValue().AsString() + QStringLiteral(" -> ") + c->AsString();
                 }
+                if (!fotoDetalhe.isEmpty())
+                    EXPECT_TRUE(SaveScreenshot(f, fotoDetalhe));
                 f->SetModalResult(mrCancel);
             });
             RunHandler(m, [m] { m->B_GravaClick(m->B_Grava); });
@@ -217,6 +224,8 @@ Resultado importaNaSessao(const std::vector<const Documento*>& antes, const Docu
 {
     Sessao s;
     s.abre();
+    if (antes.empty() && d.especie == QLatin1String("CTE"))
+        s.fotoDetalhe = QDir(test::binaryDir()).filePath(QStringLiteral("screenshots/importado_%1.png").arg(QString::fromLatin1(d.nome)));
     for (const Documento* a : antes)
         s.importa(*a);
     Resultado r = s.importa(d);
