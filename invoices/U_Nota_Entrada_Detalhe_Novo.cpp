@@ -117,6 +117,25 @@ void TF_Nota_Entrada_Detalhe_Novo::reabre(TQuery* q)
     q->Open();
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::assumeNota(bool sempre)
+{
+    const bool inserindo = MainTable->State() == dsInsert;
+    const Variant chave = inserindo ? Variant() : MainTable->FieldByName(kChave)->Value();
+    if (!sempre && !inserindo && !notaAssumida_.IsNull() && notaAssumida_ == chave)
+        return;
+    notaAssumida_ = chave;
+    // What the header rules compare with is what the invoice holds: nothing has changed yet.
+    v_codigo_modelo_documento_old = inserindo ? QString() : MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString();
+    v_sequencial_categoria_entrada_old = inserindo ? 0 : MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsFloat();
+    v_codigo_cliente_old = MainTable->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat();
+    v_codigo_fornecedor_old = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
+    vCGCFornecedorold = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsString();
+    // The tax combo is filled from this invoice's own lines when its tab or the show loads them.
+    Edit1->SetItems({});
+    Edit1->SetText(QString());
+    Label32->SetCaption(QString());
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::DefineEncontrouDivergencia(bool encontrou)
 {
     encontrouDivergencia = encontrou;
@@ -361,6 +380,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         encontrouDivergencia = false;
     notaEncontrouDivergencia_ = Variant();
     ultimaNota_ = inserindo ? Variant() : chave;
+    assumeNota(true);
 
     // 1.
     V_Carrega_CPF_CNPJ = false;

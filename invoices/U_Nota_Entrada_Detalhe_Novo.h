@@ -521,6 +521,9 @@ public:
     // The divergence verification and the tax processing record their verdict here, so that the
     // verdict stays with the invoice (the current row) it was found on.
     void DefineEncontrouDivergencia(bool encontrou);
+    // Why the last divergence verification left the invoice in warnings when no divergence row
+    // says it (an item refused by the refresh of the items' costs); empty otherwise.
+    QString MotivoAdvertencia() const { return motivoAdvertencia_; }
     // The save's commit hook: tells the web-hook service about the reclassified products of the
     // invoice being closed or reopened; a failure raises, so the save rolls back.
     void enviaWebHookReclassificacao(bool exclusao);
@@ -988,6 +991,12 @@ public:
 private:
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
+    // Makes the current row the invoice the form's "old" copies and tax combo belong to: they are
+    // taken from its own data (a new invoice has none), unless they already belong to it and
+    // `sempre` is off.
+    void assumeNota(bool sempre);
+    Variant notaAssumida_;
+    QString motivoAdvertencia_;
     // The invoice of the last show, and the order actions an imported invoice keeps aside.
     Variant notaEncontrouDivergencia_;
     Variant ultimaNota_;

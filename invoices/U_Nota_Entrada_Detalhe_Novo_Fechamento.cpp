@@ -218,6 +218,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
     // 2.
     const double chave = vNotaImportacaoXML ? SequenceNotaEntradaImportacao : MainTable->FieldByName(kChave)->AsFloat();
     const bool fechar = FechaNota(chave);
+    // An invoice handed over without being shown (an import) is closed on its own data, not on
+    // what the form kept of the invoice shown before.
+    assumeNota(false);
     // 3. Key status; the recipient confirmation it may need is written with the close itself.
     if (fechar && inteiro(configuracao("valida_situacao_ne_fechamento")) == 1
         && campo(MainTable, "ESPECIE")->AsString().toUpper() == QLatin1String("NFE")
@@ -459,11 +462,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     // 4. Warnings already written off keep a closed invoice closed.
     const bool baixada = situacao == QLatin1String("F") && !campo(MainTable, "DATA_BAIXA_DIVERGENCIA")->IsNull();
     bool warn = advertencias > 0 && !baixada;
+    motivoAdvertencia_.clear();
     if (inteiro(campo(MainTable, "IMPORTADA")) == 1) {
         try {
             atualizaDadosCustoMedioUnitario();
-        } catch (const std::exception&) {
+        } catch (const EAbort&) {
             warn = true;
+        } catch (const std::exception& e) {
+            warn = true;
+            motivoAdvertencia_ = QString::fromUtf8(e.what());
         }
     }
     // 5. / 6.
@@ -487,7 +494,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     // 8.
     if (obrigatorias > 0 || warn) {
         if (vNotaImportacaoXML) {
-            DefineEncontrouDivergencia(true);
+            // The conference tab is where the divergence rows are; an item's refusal alone is
+            // told by the import and shown on the items tab.
+            DefineEncontrouDivergencia(obrigatorias > 0 || advertencias > 0 || motivoAdvertencia_.isEmpty());
         } else if (F_Consulta_Divergencia_Detalhe_Novo) {
             abreDivergencias(F_Consulta_Divergencia_Detalhe_Novo->Q_Compra, chave.AsFloat());
             F_Consulta_Divergencia_Detalhe_Novo->ShowModal();

@@ -914,7 +914,17 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
     // 5.
     TQuery* ress = CategoriaDaNota();
     if (!ress->IsEmpty() && ress->FieldByName(QStringLiteral("ressarcimento_st"))->AsInteger() == 0) {
-        auto erro = [](const QString& texto) {
+        auto erro = [this, q](const QString& texto) {
+            // The close's refresh of every item names the item it stopped at; an import, which
+            // shows no dialog of its own, is told it as the reason the invoice was not closed.
+            if (atualizandoCustoItens_) {
+                const QString motivo = texto.trimmed() + QStringLiteral(" (item ") + QString::number(q->RecNo())
+                                       + QStringLiteral(", material ") + f(q, "CODIGO_MATERIAL")->AsString() + QStringLiteral(")");
+                if (vNotaImportacaoXML)
+                    throw Exception(motivo);
+                MessageDlg(motivo, mtError, {mbOK});
+                Abort();
+            }
             MessageDlg(texto, mtError, {mbOK});
             Abort();
         };
@@ -1307,10 +1317,32 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
         }
     } atualizando{atualizandoCustoItens_, q, consultasItem()};
     // Each item's post recomputes its unit cost among its checks, from the invoice as it stands.
-    for (q->First(); !q->Eof(); q->Next()) {
-        q->Edit();
-        q->Post();
+    // All of the items or none: an item refused puts back the ones refreshed before it.
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const bool propria = db && !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    else if (db)
+        sql(QStringLiteral("SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
+    try {
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            q->Post();
+        }
+    } catch (...) {
+        if (q->State() == dsEdit || q->State() == dsInsert)
+            q->Cancel();
+        if (propria) {
+            if (db->InTransaction())
+                db->Rollback();
+        } else if (db) {
+            sql(QStringLiteral("ROLLBACK TO SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
+        }
+        reabreItens();
+        throw;
     }
+    if (propria && db->InTransaction())
+        db->Commit();
     atualizandoCustoItens_ = false;
     consultasItem().terminaRefresco();
     if (!DBEdit8->Enabled())

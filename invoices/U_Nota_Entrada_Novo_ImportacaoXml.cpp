@@ -569,6 +569,40 @@ int TF_Nota_Entrada_Novo::QuantidadeAutorizadasMarcadas()
     return n;
 }
 
+namespace {
+// The invoice list's parameters and current invoice, put back once an import has used the list.
+class ListaGuardada {
+public:
+    explicit ListaGuardada(TQuery* q) : q_(q), aberta_(q->Active())
+    {
+        for (int i = 0; i < q->ParamCount(); ++i)
+            valores_.push_back({q->Params().Items(i)->Name(), q->Params().Items(i)->Value()});
+        if (aberta_ && !q->IsEmpty())
+            chave_ = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value();
+    }
+    void restaura() const
+    {
+        if (!aberta_ && !q_->Active())
+            return;
+        q_->Close();
+        for (const auto& [nome, valor] : valores_)
+            if (TParam* p = q_->Params().FindParam(nome); p && !(p->Value() == valor))
+                p->SetValue(valor);
+        if (!aberta_)
+            return;
+        q_->Open();
+        if (!chave_.IsNull())
+            q_->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave_);
+    }
+
+private:
+    TQuery* q_;
+    bool aberta_;
+    std::vector<std::pair<QString, Variant>> valores_;
+    Variant chave_;
+};
+} // namespace
+
 void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
 {
     const int marcadas = QuantidadeAutorizadasMarcadas();
@@ -620,7 +654,16 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
             } else if (impedem.contains(evento)) {
                 MensagemSituacaoNota(txt::EventoImpede + chave, false);
             } else {
-                ImportaDocumentoXML(empresa, chave, especie, numero);
+                // The mapping form reopens the invoice list on the new invoice alone to close it:
+                // afterwards the list is its own again, with its filter and its current invoice.
+                const ListaGuardada guardada(Q_Nota_Entrada);
+                try {
+                    ImportaDocumentoXML(empresa, chave, especie, numero);
+                } catch (...) {
+                    guardada.restaura();
+                    throw;
+                }
+                guardada.restaura();
                 falhou = false;
             }
         }

@@ -263,7 +263,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DefineModalidadeBancoBrasil()
     f("CODIGO_PARAMETRO_PAG_INSS")->Clear();
     f("ID_PARAMETRO_PAGAMENTO_INSS")->Clear();
     if (novo) {
-        f("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("F"));
+        // A natural person only where the row names no person type: the supplier's stays.
+        if (f("TIPO_PESSOA_FAVORECIDO")->AsString().trimmed().isEmpty())
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("F"));
         f("Finalidade_Doc")->SetAsString(QStringLiteral("20"));
     }
     static const char* codigos[] = {"01", "02", "03", "04", "05", "10", "30", "31", "11", "16", "17", "18", "21", "22", "23", "24"};

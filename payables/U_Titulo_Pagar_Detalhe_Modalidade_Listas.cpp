@@ -52,7 +52,9 @@ struct Linha {
     {
         if (!novo())
             return;
-        poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
+        // A natural person only where the row names no person type: the supplier's stays.
+        if (f("TIPO_PESSOA_FAVORECIDO")->AsString().trimmed().isEmpty())
+            poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
         if (p.contribuinte)
             f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
         if (p.finalidade)

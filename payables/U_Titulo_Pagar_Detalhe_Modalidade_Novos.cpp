@@ -243,7 +243,9 @@ struct Rotinas {
     void entradaVazia() const { w->Ctl<TEdit>(n.entrada)->SetText(QString()); }
     void inicioLimpeza() const
     {
-        poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
+        // A natural person only where the row names no person type: the supplier's stays.
+        if (f("TIPO_PESSOA_FAVORECIDO")->AsString().trimmed().isEmpty())
+            poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
         f("TIPO_CONTRIBUINTE")->SetAsInteger(2);
         if (comum::inteiro(f("CODIGO_BANCO_FORNECEDOR")->Value()) == 0)
             f("CODIGO_BANCO_FORNECEDOR")->Clear();

@@ -6,6 +6,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_de_para.h"
+#include "xml_import/de_para_comum.h"
 
 #include "framework/forms/screen_helpers.h"
 #include "framework/forms/toolbar_strip.h"
@@ -52,6 +53,20 @@ const QString kNotaNaoEncontrada = QStringLiteral(
     "2) Está salvo em formato ANSI.\r\nCaso afirmativo siga os seguintes passos:\r\n1) Descarte o XML enviado pelo fornecedor.\r\n"
     "2) Efetue o download do XML no site da receita federal utilizando a chave de acesso da nota e o Certificado Digital.\r\n"
     "3) Salve em formato ANSI.\r\n4) Importe novamente na pasta do edoc.\r\n5) Tente novamente.");
+
+// A document without its authorisation protocol (a bare NFe or CTe) is refused before its version
+// is looked at, in the words the import tab uses: its version sits on an inner element, where the
+// routing would read none. A text that is no document is left to the routing's own message.
+void confereProcessado(const QString& xml, bool nfe)
+{
+    Ref<IXMLDocument> d = NewXMLDocument();
+    try {
+        d->LoadFromXML(xml);
+    } catch (const std::exception&) {
+        return;
+    }
+    comum::confereRaiz(d, nfe, "http://www.portalfiscal.inf.br/nfe");
+}
 
 TQuery* consultaDialogo(QObject* dono, const char* nome, const QString& sql)
 {
@@ -418,6 +433,7 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
         QString versao;
         try {
             const QString xml = buscaXmlManager(comando);
+            confereProcessado(xml, true);
             versao = retornaVersao({xml}, QString());
             const bool versao1 = versao == QLatin1String("2.00") || versao == QLatin1String("2.0");
             if (!versao1 && versao != QLatin1String("4.00") && versao != QLatin1String("3.10")) {
@@ -541,6 +557,7 @@ void TF_Dados_XML_Novo::versaoNaoDisponivel(const QString& documento, const QStr
 
 void TF_Dados_XML_Novo::inicializaDePara(const QStringList& lista, const QString& sEspecie)
 {
+    confereProcessado(lista.join(QLatin1Char('\n')), false);
     const QString versao = retornaVersao(lista, QString());
     if (versao == QLatin1String("1.04")) {
         dePara_ = criaDeParaV1(lista.join(QLatin1Char('\n')));

@@ -355,7 +355,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::depoisDaGravacao()
     } else if (invoices::vImportacaoComInconsistencia) {
         MessageBox(tg::Documento + NumeroNota + tg::ComInconsistencias, tg::Atencao, MB_OK | MB_ICONWARNING);
     } else if (situacaoFinal != QLatin1String("F")) {
-        MessageBox(tg::Documento + NumeroNota + tg::NaoFechadaSituacao + descricaoSituacao(situacaoFinal) + tg::NaoFechadaConferencia,
+        // Where the reason is: an item the close refused, or the divergences of the conference tab.
+        const QString motivo = detalhe->MotivoAdvertencia();
+        MessageBox(tg::Documento + NumeroNota + tg::NaoFechadaSituacao + descricaoSituacao(situacaoFinal)
+                       + (motivo.isEmpty() ? tg::NaoFechadaConferencia : QStringLiteral(": ") + motivo),
                    tg::Atencao, MB_OK | MB_ICONWARNING);
     } else {
         MessageBox(tg::Documento + NumeroNota + tg::Sucesso, tg::InformacaoCurta, MB_OK | MB_ICONINFORMATION);

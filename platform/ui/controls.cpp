@@ -816,7 +816,30 @@ QString TCustomMaskEdit::Text() const
 {
     if (inputMask().isEmpty() || saveLiterals_)
         return text();
-    // Without the literals: only the characters typed into the mask's positions.
+    return digitado();
+}
+
+void TCustomMaskEdit::caretNoInicioSeVazio()
+{
+    if (!inputMask().isEmpty() && !hasSelectedText() && digitado().isEmpty())
+        setCursorPosition(0);
+}
+
+void TCustomMaskEdit::mousePressEvent(QMouseEvent* e)
+{
+    TCustomLineEdit::mousePressEvent(e);
+    caretNoInicioSeVazio();
+}
+
+void TCustomMaskEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    TCustomLineEdit::mouseReleaseEvent(e);
+    caretNoInicioSeVazio();
+}
+
+QString TCustomMaskEdit::digitado() const
+{
+    // Only the characters typed into the mask's positions.
     const QString display = displayText();
     const QString mask = inputMask().section(QLatin1Char(';'), 0, 0);
     QString out;

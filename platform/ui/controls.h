@@ -387,7 +387,16 @@ public:
     // With a mask whose second part is 0, the text without the literal characters.
     QString Text() const override;
 
+protected:
+    // A click into a masked edit that holds nothing typed yet puts the caret at its first
+    // position, so that what is typed next fills the mask from its start.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
 private:
+    // The characters typed into the mask's positions (no literals, no blanks).
+    QString digitado() const;
+    void caretNoInicioSeVazio();
     QString editMask_;
     bool saveLiterals_ = true;
 };

@@ -198,6 +198,52 @@ TEST_F(Fechamento, ClosingSetsTheStatusFromTheDivergencesFound)
               (std::vector<std::vector<QString>>{{"O", "130,00", "100,00", "P"}, {"A", "12,00", "10,00", "P"}}));
 }
 
+// The close of an imported invoice refreshes every item's cost through the item checks, all of
+// them or none: an item refused (a substitution tax code without its ST base) leaves the items
+// before it as they were, the box names the item, and the invoice ends with warnings.
+TEST_F(Fechamento, TheRefreshOfTheItemsOfAnImportedInvoiceIsAllOrNothing)
+{
+    run("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET SUBSTITUICAO_TRIBUTARIA = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '090'");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, PESO_BRUTO = NULL, PESO_LIQUIDO = NULL, TOTAL_PRODUTOS = 150, VALOR_TOTAL = 150"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '000', QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1,"
+        " VALOR_UNITARIO_ITEM = 100, CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND,"
+        " QUANTIDADE_CONVERSAO, VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL,"
+        " CODIGO_SITUACAO_TRIBUTARIA, CODIGO_ALMOXARIFADO) VALUES (9012, 901, 1002, 1, 1, 1, 50, 50, 50, 0, 50, '000', 1)");
+    struct Caso {
+        const char* segundo;  // the second item's ICMS code
+        const char* recusa;   // the box of the refusal; nullptr: none
+        const char* situacao;
+        bool primeiroRefeito;  // the first item's cost is the refreshed one
+    };
+    const Caso casos[] = {
+        {"000", nullptr, "F", true},
+        {"090", "Informe Base Calculo ICMS ST (item 2, material 1002)", "V", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.segundo);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        // A cost the refresh puts right.
+        run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 0.01 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+        session->execute("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = :C WHERE SEQUENCIAL_ITEM_ENTRADA = 9012",
+                         {{"C", QString::fromLatin1(c.segundo)}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); },
+               [&](UiScript& script) {
+                   if (c.recusa) {
+                       script.ExpectMessage(QString::fromUtf8(c.recusa), mrOk);
+                       divergencias(script);
+                   }
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QString::fromLatin1(c.situacao));
+        EXPECT_EQ(valor("SELECT VALOR_UNITARIO FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9011") != QStringLiteral("0,01"),
+                  c.primeiroRefeito);
+    }
+}
+
 // A closed invoice reopens to A with its write-off cleared; a closed tax period refuses it.
 TEST_F(Fechamento, ReopeningAClosedInvoice)
 {

@@ -438,3 +438,37 @@ TEST_F(Modalidade, TheDemoBoletoShowsItsPaymentFormInTheBanksList)
 }
 
 } // namespace
+
+namespace {
+
+// Choosing an entry of a bank's payment-form list on a new modality keeps the payee's person type
+// the row took from the supplier: a legal entity stays one, and its CNPJ is saved as a CNPJ.
+TEST_F(Modalidade, ChoosingAPaymentFormKeepsThePayeesPersonType)
+{
+    QString antes, depois;
+    adiciona([&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) {
+        digita(w, w->DBEdit2, QStringLiteral("1"));
+        poe(m, "RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Química Bandeirantes Indústria e Comércio Ltda"));
+        poe(m, "TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
+        poe(m, "CNPJ_CPF_FAVORECIDO", QStringLiteral("70835194000120"));
+        antes = m->FieldByName("TIPO_PESSOA_FAVORECIDO")->AsString();
+        // "Pagamento de Títulos de outros Bancos", the eighth entry, picked with the keyboard.
+        w->dbFormaLancamento->SetFocus();
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(w->dbFormaLancamento, Qt::Key_Down);
+        RunHandler(w, [&] { w->SetActiveControl(nullptr); });
+        depois = m->FieldByName("TIPO_PESSOA_FAVORECIDO")->AsString();
+        EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_31_pessoa_juridica.png"))));
+        poe(m, "CODIGO_BARRA_BOLETO", QStringLiteral("23799755200001830403381260007827139500006330"));
+        poe(m, "DATA_VENCIMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));
+        poe(m, "DATA_PAGAMENTO_BOLETO", Variant::FromDate(korvel::test::kHojeTitulos + 3));
+    });
+    EXPECT_EQ(antes, "J");
+    EXPECT_EQ(depois, "J");
+    ASSERT_EQ(modalidades(), 1);
+    EXPECT_EQ(da("MODALIDADE_PAGAMENTO"), "31");
+    EXPECT_EQ(da("TIPO_PESSOA_FAVORECIDO"), "J");
+    EXPECT_EQ(da("CNPJ_CPF_FAVORECIDO"), "70835194000120");
+}
+
+} // namespace

@@ -16,6 +16,8 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/screenshot.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -212,6 +214,55 @@ INSTANTIATE_TEST_SUITE_P(Layouts, VersaoNFe, ::testing::Values(
     CasoVersao{"2.00 opens the oldest layouts' form", "2.00", "Pedido 4411/2026", true, nullptr, "F_Nota_Entrada_DE_PARA_Produtos"},
     CasoVersao{"another version is not supported", "5.00", "Pedido 4411/2026", false, "Versão de XML não suportada!"},
     CasoVersao{"no version is not supported", nullptr, "Pedido 4411/2026", false, "Versão de XML não suportada!"}));
+
+// A document without its authorisation protocol (the bare NFe or CTe element) is refused as the
+// import tab refuses it, whatever version its inner element carries: the clerk is told which
+// document the import reads.
+struct CasoSemProtocolo {
+    const char* what;
+    bool cte;
+    const char* versao;  // the inner element's version
+    const char* mensagem;
+};
+
+class SemProtocolo : public DialogoXml, public ::testing::WithParamInterface<CasoSemProtocolo> {};
+
+TEST_P(SemProtocolo, ABareDocumentIsRefusedAsNotTheAuthorisedOne)
+{
+    const CasoSemProtocolo& c = GetParam();
+    const QString raiz = c.cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
+    const QString inteiro = c.cte ? doc::CTe().xml() : doc::NFe().xml();
+    // The inner element as an issuer sends it: in its layout's namespace, without the protocol.
+    const QRegularExpression abertura(QLatin1Char('<') + raiz + QStringLiteral("[ >]"));
+    const qsizetype inicio = inteiro.indexOf(abertura);
+    const qsizetype fim = inteiro.indexOf(QStringLiteral("</") + raiz + QLatin1Char('>'));
+    ASSERT_GT(inicio, 0);
+    ASSERT_GT(fim, inicio);
+    QString elemento = inteiro.mid(inicio, fim - inicio + raiz.size() + 3);
+    if (!elemento.section(QLatin1Char('>'), 0, 0).contains(QStringLiteral("xmlns")))
+        elemento.insert(raiz.size() + 1, QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/") + raiz.toLower() + QLatin1Char('"'));
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + elemento;
+    xml.replace(QRegularExpression(QStringLiteral("(<inf(NFe|Cte) versao=\")[0-9.]+")), QStringLiteral("\\1") + QString::fromLatin1(c.versao));
+    const QString arquivo = grava(QStringLiteral("sem-protocolo.xml"), xml);
+    if (!c.cte)
+        manager.Reply(200, xml.toUtf8(), "application/xml");
+    abre([&](TF_Dados_XML_Novo*) {
+        if (c.cte)
+            escolheCte(false);
+        UiScript interno;
+        interno.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        importa(c.cte ? arquivo : doc::NFe().chave());
+        EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
+        for (const DialogRequest& r : interno.Shown())
+            EXPECT_FALSE(r.text.contains(QStringLiteral("Versão de XML")) || r.text.contains(QStringLiteral("não disponível")))
+                << r.text.toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, SemProtocolo, ::testing::Values(
+    CasoSemProtocolo{"an NF-e 3.10", false, "3.10", "O documento não é uma NF-e autorizada"},
+    CasoSemProtocolo{"an NF-e 4.00", false, "4.00", "O documento não é uma NF-e autorizada"},
+    CasoSemProtocolo{"a CT-e 3.00", true, "3.00", "O documento não é um CT-e autorizado"}));
 
 struct CasoRetorno {
     const char* what;

@@ -103,6 +103,39 @@ TEST_F(FechamentoImportacao, AnImportWhoseCloseFindsDivergencesSaysTheInvoiceWas
     EXPECT_TRUE(avisou);
 }
 
+// An item the close's refresh refuses (a substitution tax code without its ST base) leaves the
+// invoice in warnings, and the import says which item and why, instead of sending the clerk to a
+// conference tab that has no row about it; no error box comes before the import's verdict, and
+// the detail form opens where the item is.
+TEST_F(FechamentoImportacao, AnItemTheCloseRefusesIsNamedWhereTheImportSaysSo)
+{
+    run("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET SUBSTITUICAO_TRIBUTARIA = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '090'");
+    run("INSERT INTO KORVEL_MAT.DEPARA_SITUACAO_TRIBUTARIA (SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (2, '090', '090')");
+    doc::NFe nfe;
+    nfe.numero = 9312;
+    nfe.impostos = {QString(), QString(),
+                    QStringLiteral("<ICMS><ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>340.00</vBC><pICMS>12.00</pICMS>"
+                                   "<vICMS>40.80</vICMS></ICMS90></ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"
+                                   "<PIS><PISAliq><CST>01</CST><vBC>340.00</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
+                                   "<COFINS><COFINSAliq><CST>01</CST><vBC>340.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS>"
+                                   "</COFINSAliq></COFINS>")};
+    const QList<DialogRequest> mostradas = importaNFe(nfe, tg::NaoFechadaSituacao);
+    EXPECT_EQ(situacao(nfe.chave()), QStringLiteral("V"));
+    ASSERT_FALSE(mostradas.isEmpty());
+    QStringList textos;
+    for (const DialogRequest& r : mostradas)
+        if (r.kind == DialogRequest::Message)
+            textos << r.text;
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos.first(), QStringLiteral("Documento 9312") + tg::NaoFechadaSituacao
+                                  + QStringLiteral("com ADVERTÊNCIAS: Informe Base Calculo ICMS ST (item 1, material 1002)"))
+        << textos.join('\n').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D, KORVEL_MAT.NOTA_ENTRADA N"
+                                   " WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '%1'")
+                        .arg(nfe.chave())),
+              0);
+}
+
 struct CasoIpi {
     const char* what;
     QStringList impostos;
@@ -232,10 +265,12 @@ TEST_F(FechamentoImportacao, ACteWithItsFreightItemClosesWithItsTotal)
             titulos->Delete();
             erros.clear();
         },
-        tg::Sucesso, {},
-        [](UiScript& s) { s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo); });
+        tg::Sucesso, {});
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(situacao(cte.chave()), QStringLiteral("F"));
+    // Every CT-e is freight by the issuer's account, whatever the category's default.
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT TIPO_FRETE FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),
+              QStringList{QStringLiteral("C")});
     // The service value stays on the header and the document's total is kept.
     EXPECT_EQ(linhasSql(QStringLiteral("SELECT ESPECIE, TOTAL_PRODUTOS, VALOR_SERVICO, VALOR_TOTAL FROM KORVEL_MAT.NOTA_ENTRADA"
                                        " WHERE CHAVE_ACESSO_NFE = '%1'").arg(cte.chave())),

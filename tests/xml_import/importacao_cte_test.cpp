@@ -303,11 +303,11 @@ protected:
         EXPECT_EQ(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr) << "the driven form is released";
         return valor(QStringLiteral("SELECT CTE_LOG_ERROS FROM KORVEL_VEN.ITEM_MULTICTE WHERE CTE_CHAVE_ACESSO = '%1'").arg(cte.chave()));
     }
-    // The detail form the import ends in, on the new invoice, closed; the clerk leaves it.
+    // The detail form the import ends in, on the new invoice, closed; the clerk leaves it, and
+    // is asked nothing: opening the invoice changed nothing in it.
     static void fechaDetalhe(UiScript& s)
     {
         s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [](TForm* f) { f->SetModalResult(mrCancel); });
-        s.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo);
     }
 };
 

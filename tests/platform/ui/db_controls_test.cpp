@@ -143,6 +143,42 @@ TEST_F(DataControls, AnEditShowsItsFieldAndTypingThenLeavingWritesIt)
 // The field a bound edit shows is the one its name finds now: after the query is reopened on
 // other columns, after the edit is given another field name or another data source, and once
 // the name finds no field at all.
+// An empty masked date edit takes the digits from its first position wherever the clerk clicks
+// into it, and leaving it with Tab writes the date typed.
+TEST_F(DataControls, AClickIntoAnEmptyMaskedDateStartsTheDateAtItsFirstPosition)
+{
+    Q_Nota.Open();
+    ASSERT_TRUE(Q_Nota.Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(3)));
+    ASSERT_TRUE(Q_Nota.FieldByName("DATA_EMISSAO")->IsNull());
+    TForm f;
+    f.resize(300, 100);
+    auto* data = new TDBDateEdit(&f);
+    auto* nota = new TDBEdit(&f);
+    data->SetBounds(10, 10, 110, 22);
+    nota->SetBounds(10, 40, 110, 22);
+    for (auto [c, campo] : {std::pair<TDBControlBinding*, const char*>{data, "DATA_EMISSAO"}, {nota, "NOTA_ENTRADA"}}) {
+        c->SetDataSource(&DS_Nota);
+        c->SetDataField(campo);
+    }
+    showActive(&f);
+    // Where in the edit the mouse is pressed: the first position, the middle, past the text.
+    for (const int x : {3, 55, 105}) {
+        SCOPED_TRACE(x);
+        nota->SetFocus();
+        Q_Nota.Edit();
+        Q_Nota.FieldByName("DATA_EMISSAO")->Clear();
+        QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(x, 11));
+        ASSERT_TRUE(data->hasFocus());
+        EXPECT_EQ(data->cursorPosition(), 0);
+        QTest::keyClicks(data, "15012026");
+        QTest::keyClick(data, Qt::Key_Tab);
+        EXPECT_EQ(field("DATA_EMISSAO"), "15/01/2026");
+    }
+    // A date already there: the click puts the caret where the mouse was, to change a digit.
+    QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(105, 11));
+    EXPECT_GT(data->cursorPosition(), 0);
+}
+
 TEST_F(DataControls, ABoundEditFindsItsFieldAgainWhenTheColumnsOrTheSourceChange)
 {
     TForm f;
