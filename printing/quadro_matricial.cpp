@@ -400,12 +400,20 @@ TDocumento::~TDocumento()
 
 bool TDocumento::Fecha()
 {
-    if (printer_->Tag == 0) {
+    const bool perguntou = printer_->Tag == 0;
+    if (perguntou) {
         printer_->Setup();
         printer_->Tag = 1;
     }
     fechado_ = true;
-    return printer_->Fechar();
+    try {
+        return printer_->Fechar();
+    } catch (...) {
+        // The printer chosen did not take the form: the next print asks for one again.
+        if (perguntou)
+            printer_->Tag = 0;
+        throw;
+    }
 }
 
 } // namespace U_Impressao_Matricial::quadro
