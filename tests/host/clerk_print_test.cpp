@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -318,6 +319,50 @@ TEST_F(ClerkPrints, APrintToAFileChosenInTheSetUpWritesThePdf)
     ASSERT_TRUE(texto.waitForFinished(10000));
     EXPECT_TRUE(QString::fromUtf8(texto.readAllStandardOutput()).contains(QStringLiteral("003377")));
     EXPECT_EQ(nota(9304, "USO_INTERNO"), QStringLiteral("I"));
+}
+
+// The head office's own entry, closed ten weeks ago, printed from the list: the company issues its
+// NF-e through the emitter's import text, which is written into the folder the demo gives it under
+// the host's data folder and kept in the invoice's log row; the clerk is told the file and the
+// folder. In homologation the form is printed as well.
+TEST_F(ClerkPrints, TheHeadOfficesOwnEntryIsIssuedThroughTheEmittersText)
+{
+    configura(QStringLiteral("ex_imprime_nota_entrada_sondrel"));
+    auto* combo = lista()->findChild<QComboBox*>(QStringLiteral("Combo_Empresa"));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    korvel::test::pumpEvents();
+    auto* fechadas = lista()->findChild<QWidget*>(QStringLiteral("CkbFechadas"));
+    ASSERT_NE(fechadas, nullptr);
+    QTest::mouseClick(fechadas, Qt::LeftButton, {}, fechadas->rect().center());
+    auto* inicio = lista()->findChild<QLineEdit*>(QStringLiteral("edtDataInicial"));
+    ASSERT_NE(inicio, nullptr);
+    inicio->setFocus();
+    QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(inicio, QDate::currentDate().addDays(-100).toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(inicio, Qt::Key_Tab);
+    QWidget* localiza = lista()->findChild<QWidget*>(QStringLiteral("btnLocaliza"));
+    QTest::mouseClick(localiza, Qt::LeftButton, {}, localiza->rect().center());
+    korvel::test::pumpEvents();
+    escolhe(1, QStringLiteral("7101"));
+    shots->Take(lista(), QStringLiteral("entrada-propria"));
+
+    const QString pasta = QDir(*home).filePath(QStringLiteral(".local/share/korvel/nfe"));
+    const int antes = int(trabalhos().size());
+    const QStringList vistos = imprime();
+    const QStringList avisos = vistos.filter(pasta);
+    ASSERT_EQ(avisos.size(), 1) << vistos.join('|').toStdString();
+    const QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
+    EXPECT_TRUE(avisos[0].contains(arquivos[0])) << avisos[0].toStdString();
+    EXPECT_EQ(int(trabalhos().size()), antes + 1) << "homologation: the form as well";
+    QFile texto(QDir(pasta).filePath(arquivos[0]));
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    const QString conteudo = QString::fromLatin1(texto.readAll());
+    EXPECT_TRUE(conteudo.startsWith(QStringLiteral("NOTA FISCAL|1|"))) << conteudo.left(80).toStdString();
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("7101"))) << conteudo.left(400).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9701")), QStringLiteral("1"));
 }
 
 } // namespace
