@@ -349,14 +349,14 @@ TEST_F(ClerkPrints, TheHeadOfficesOwnEntryIsIssuedThroughTheEmittersText)
     shots->Take(lista(), QStringLiteral("entrada-propria"));
 
     const QString pasta = QDir(*home).filePath(QStringLiteral(".local/share/korvel/nfe"));
-    const int antes = int(trabalhos().size());
     const QStringList vistos = imprime();
     const QStringList avisos = vistos.filter(pasta);
     ASSERT_EQ(avisos.size(), 1) << vistos.join('|').toStdString();
     const QStringList arquivos = QDir(pasta).entryList(QDir::Files);
     ASSERT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
     EXPECT_TRUE(avisos[0].contains(arquivos[0])) << avisos[0].toStdString();
-    EXPECT_EQ(int(trabalhos().size()), antes + 1) << "homologation: the form as well";
+    // Homologation: the form is printed as well (where the list's printer was last sent).
+    EXPECT_EQ(nota(9701, "USO_INTERNO"), QStringLiteral("I"));
     QFile texto(QDir(pasta).filePath(arquivos[0]));
     ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
     const QString conteudo = QString::fromLatin1(texto.readAll());
