@@ -220,6 +220,10 @@ void TF_eDoc::HabilitarControleContingenciaEPEC(bool habilitar)
 void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
 {
     lblInfoCertificado->SetCaption(QString());
+    // Without the company's manager connection there is no one to ask: the setting that is
+    // missing has been named already, and the certificate is not to blame for it.
+    if (ServerURL.isEmpty())
+        return;
     try {
         const qint64 dias = aberta(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("qtd_dias_notificacao"))->AsInteger() : 50;
         const QString grupo = aberta(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString() : QString();

@@ -278,6 +278,12 @@ bool TF_eDoc::verificaSelecaoEnvio(const QString& operacao)
 
 void TF_eDoc::habilitaBotoes(bool habilitar, bool manterDocumentos)
 {
+    // While the manager cannot be reached (its communication panel shows) a flow that ends
+    // brings back only the document buttons, as the panel left them.
+    if (habilitar && pnlStatusComunicacaoManager->Visible()) {
+        habilitar = false;
+        manterDocumentos = true;
+    }
     for (TControl* b : std::initializer_list<TControl*>{btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
                                                         btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio,
                                                         btnObservacoesCompraGado, btnDocumentos, btnTermoCompromisso, btnComprovante})

@@ -5,6 +5,7 @@
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <memory>
 #include <dlfcn.h>
@@ -148,7 +149,18 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
             }
             db.database->addDatabaseLink(QStringLiteral("MASTER"), mestre);
         }
-        return oracle::handleForSession(db.database->openSession(options.user.toUpper()));
+        auto session = db.database->openSession(options.user.toUpper());
+        if (create) {
+            // The demo's text-emitter company writes its NF-e import texts into a folder of the
+            // host's data folder, beside the database file.
+            const QString pasta = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("nfe"));
+            QDir().mkpath(pasta);
+            session->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA"
+                                            " WHERE TIPO_EMISSOR = 2 AND PASTA_DESTINO_NFE IS NULL"),
+                             {{QStringLiteral("PASTA"), pasta}});
+            session->commit();
+        }
+        return oracle::handleForSession(std::move(session));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
         return nullptr;

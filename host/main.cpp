@@ -126,6 +126,8 @@ public:
         pages += int(document.Pages.size()) * copies;
         written += bytes.size() * copies;
     }
+    // The file is the printer: the forms' printer set-up has nothing to ask.
+    bool IsPrinter() const override { return true; }
     QString path_;
     int documents = 0;
     int pages = 0;
@@ -151,11 +153,6 @@ int printInvoice(void* library, korvel_ora_session* session, const PrintRequest&
     QObject owner;
     korvel::dotmatrix::TRDprint printer(&owner);
     printer.SetSaida(output);
-    // Without a display the printer set-up dialog has nowhere to show: the file is the printer.
-    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                          QGuiApplication::platformName() == QLatin1String("minimal");
-    if (headless)
-        printer.Tag = 1;
     say(QStringLiteral("calling %1 for invoice %2").arg(r.entryPoint, r.invoice));
     try {
         entry(&owner, &printer, key);

@@ -663,6 +663,20 @@ void TF_Nota_Entrada_Novo::recarregaParametros()
     Q_NotaEntradaParametro->Open();
 }
 
+void TF_Nota_Entrada_Novo::leParametrosNFe(const Variant& empresa)
+{
+    // Whether the company issues NF-e, in which environment and with which emitter: the print,
+    // the cancel and the own-entry numbering act for the company whose invoices are listed, not
+    // for the session's (a company without sales parameters issues none).
+    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR"),
+                       QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+    p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
+    p->Open();
+    utiliza_nfe = p->IsEmpty() ? 0 : int(p->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger());
+    tipo_ambiente = p->IsEmpty() ? 0 : int(p->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger());
+    tipo_emissor = p->IsEmpty() ? 0 : int(p->FieldByName(QStringLiteral("TIPO_EMISSOR"))->AsInteger());
+}
+
 void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
@@ -817,6 +831,7 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
 void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp(QObject* Sender)
 {
     posicionaEmpresa(Combo_Empresa->KeyValue());
+    leParametrosNFe(empresaSelecionada());
     btnLocalizaClick(Sender);
 }
 

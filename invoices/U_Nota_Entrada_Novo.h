@@ -321,6 +321,7 @@ private:
     void posicionaEmpresa(const Variant& codigo);
     Variant empresaSelecionada() const;
     void recarregaParametros();
+    void leParametrosNFe(const Variant& empresa);
     // The key warning last shown while the detail form was off screen: an import's close saves
     // the invoice many times, and the clerk is told once.
     QString avisoChaveMostrado_;

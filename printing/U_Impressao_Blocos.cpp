@@ -208,6 +208,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
     int linha = 0;
     int naPagina = 0;
     double numero = 0;
+    std::unique_ptr<TMarcaPendente> marca;
     auto cabecalho = [&] {
         imp(p, l.xx, QStringLiteral("XX"));
         p->ImpF(l.numero.l, l.numero.c, NumeroNota(numero), l.fonteNumero);
@@ -310,14 +311,17 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
         imp(p, l.clienteCanhoto, (QStringLiteral("Cliente: ") + texto("RAZAO_SOCIAL_FORNECEDOR")).left(60));
         imp(p, l.valorTotalCanhoto, QStringLiteral("Valor Total: ") + Dinheiro(valor("VALOR_TOTAL")));
         imp(p, l.numeroRodape, NumeroNota(numero));
-
-        MarcaImpressa(chave, QStringLiteral(" UPDATE /*PRG #7955*/ KORVEL_MAT.NOTA_ENTRADA "));
+        // Taken before the form goes out (a row held elsewhere stops the print), kept only once
+        // it is out: a print that fails leaves the invoice unprinted.
+        if (!marca)
+            marca = std::make_unique<TMarcaPendente>(chave, QStringLiteral(" UPDATE /*PRG #7955*/ KORVEL_MAT.NOTA_ENTRADA "));
 
         cab->Next();
         if (!cab->Eof())
             p->Novapagina();
     }
-    documento.Fecha();
+    if (documento.Fecha() && marca)
+        marca->Confirma();
 }
 
 void imprimeSondrel(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)

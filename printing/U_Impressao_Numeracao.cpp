@@ -55,18 +55,19 @@ QString UltimosSeisDigitos(double numero)
     return digitos.size() > 6 ? digitos.right(6) : digitos;
 }
 
-double NumeraNota(TQuery* registro, const TNumeracao& n)
+TNotaNumerada::TNotaNumerada(TQuery* registro, const TNumeracao& n) : registro_(registro)
 {
     TDatabase* db = registro->Database();
-    // A transaction of our own is committed here; inside someone else's only a savepoint is ours.
-    const bool propria = !db->InTransaction();
-    if (propria)
+    // A transaction of our own is committed by Confirma; inside someone else's only a savepoint
+    // is ours.
+    propria_ = !db->InTransaction();
+    if (propria_)
         db->StartTransaction();
     else
         executaNaConexao(db, {QStringLiteral("SAVEPOINT ") + kSavepointNumeracao});
+    pendente_ = true;
 
     bool semSerie = false;
-    double numero = 0;
     try {
         try {
             executaNaConexao(db, {QStringLiteral("Begin "),
@@ -94,12 +95,12 @@ double NumeraNota(TQuery* registro, const TNumeracao& n)
                 semSerie = true;
                 Abort();
             }
-            numero = SemZerosNoFinal(campo->AsFloat());
+            numero_ = SemZerosNoFinal(campo->AsFloat());
         }
 
         if (registro->State() != dsEdit && registro->State() != dsInsert)
             registro->Edit();
-        registro->FieldByName(QStringLiteral("nota_entrada"))->SetAsFloat(numero);
+        registro->FieldByName(QStringLiteral("nota_entrada"))->SetAsFloat(numero_);
         registro->Post();
 
         QStringList bloco = {
@@ -120,28 +121,16 @@ double NumeraNota(TQuery* registro, const TNumeracao& n)
               << QStringLiteral("  WHERE SEQUENCIAL_MATERIAL IN ( SELECT SEQUENCIAL_MATERIAL FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada); ")
               << QStringLiteral(" END;          ");
         std::vector<std::pair<QString, Variant>> parametros = {
-            {QStringLiteral("nota"), Variant(numero)},
+            {QStringLiteral("nota"), Variant(numero_)},
             {QStringLiteral("empresa"), Variant(n.empresa)},
             {QStringLiteral("sequencial_nota_entrada"), Variant(n.chave)},
-            {QStringLiteral("documento"), Variant(numero)},
+            {QStringLiteral("documento"), Variant(numero_)},
         };
         if (n.propriedade)
             parametros.emplace_back(QStringLiteral("id_propriedade_rural"), Variant(*n.propriedade));
         executaNaConexao(db, bloco, parametros);
-
-        if (propria)
-            db->Commit();
     } catch (...) {
-        try {
-            if (propria) {
-                if (db->InTransaction())
-                    db->Rollback();
-            } else {
-                executaNaConexao(db, {QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepointNumeracao});
-            }
-        } catch (...) {
-        }
-        registro->CancelUpdates();
+        desfaz();
         if (semSerie) {
             ui::MessageDlg(QStringLiteral("A empresa %1 não possui sequência de notas fiscais cadastrada: "
                                           "não é possível numerar a nota.").arg(inteiro(n.empresa)),
@@ -149,8 +138,40 @@ double NumeraNota(TQuery* registro, const TNumeracao& n)
         }
         throw;
     }
-    registro->CommitUpdates();
-    return numero;
+}
+
+TNotaNumerada::~TNotaNumerada() { desfaz(); }
+
+void TNotaNumerada::Confirma()
+{
+    if (!pendente_)
+        return;
+    TDatabase* db = registro_->Database();
+    if (propria_ && db->InTransaction())
+        db->Commit();
+    pendente_ = false;
+    registro_->CommitUpdates();
+}
+
+void TNotaNumerada::desfaz() noexcept
+{
+    if (!pendente_)
+        return;
+    pendente_ = false;
+    try {
+        TDatabase* db = registro_->Database();
+        if (propria_) {
+            if (db->InTransaction())
+                db->Rollback();
+        } else {
+            executaNaConexao(db, {QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepointNumeracao});
+        }
+    } catch (...) {
+    }
+    try {
+        registro_->CancelUpdates();
+    } catch (...) {
+    }
 }
 
 TQuery* RegistroDoChamador(QObject* owner)

@@ -142,10 +142,13 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
     bool transportePendente = false;
     double acumulado = 0;
     std::unique_ptr<TQuery> itens;
+    // The numbers drawn are kept only once the form has gone out.
+    std::vector<std::unique_ptr<numeracao::TNotaNumerada>> numeradas;
 
     while (!cab->Eof()) {
         if (texto("USO_INTERNO").isEmpty())
-            numeracao::NumeraNota(registro, {QString(), valor("CODIGO_EMPRESA"), valor("SEQUENCIAL_NOTA_ENTRADA"), std::nullopt});
+            numeradas.push_back(std::make_unique<numeracao::TNotaNumerada>(
+                registro, numeracao::TNumeracao{QString(), valor("CODIGO_EMPRESA"), valor("SEQUENCIAL_NOTA_ENTRADA"), std::nullopt}));
 
         itens = std::make_unique<TQuery>(owner);
         itens->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -278,7 +281,9 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
             p->Novapagina();
     }
     cab->Close();
-    p->Fechar();
+    if (p->Fechar())
+        for (auto& n : numeradas)
+            n->Confirma();
 }
 
 } // namespace

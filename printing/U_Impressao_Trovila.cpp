@@ -221,13 +221,16 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
     bool transportePendente = false;
     double acumulado = 0;
     std::unique_ptr<TQuery> itens;
+    // The numbers drawn are kept only once the form has gone out.
+    std::vector<std::unique_ptr<numeracao::TNotaNumerada>> numeradas;
 
     while (!cab->Eof()) {
-        const double numero = texto("USO_INTERNO").isEmpty()
-            ? numeracao::NumeraNota(registro, {kTagTrovila, valor("CODIGO_EMPRESA"), valor("SEQUENCIAL_NOTA_ENTRADA"),
-                                               temPropriedade ? std::optional<double>(propriedade->FieldByName(QStringLiteral("id_propriedade_rural"))->AsFloat())
-                                                              : std::nullopt})
-            : valor("NOTA_ENTRADA");
+        if (texto("USO_INTERNO").isEmpty())
+            numeradas.push_back(std::make_unique<numeracao::TNotaNumerada>(
+                registro, numeracao::TNumeracao{kTagTrovila, valor("CODIGO_EMPRESA"), valor("SEQUENCIAL_NOTA_ENTRADA"),
+                                                temPropriedade ? std::optional<double>(propriedade->FieldByName(QStringLiteral("id_propriedade_rural"))->AsFloat())
+                                                               : std::nullopt}));
+        const double numero = texto("USO_INTERNO").isEmpty() ? numeradas.back()->Numero() : valor("NOTA_ENTRADA");
         const QString numeroImpresso = numeracao::UltimosSeisDigitos(numero);
 
         itens = consultaTrovila(owner, sqlItensTrovila(novo));
@@ -372,7 +375,9 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
             p->Novapagina();
     }
     cab->Close();
-    p->Fechar();
+    if (p->Fechar())
+        for (auto& n : numeradas)
+            n->Confirma();
 }
 
 } // namespace

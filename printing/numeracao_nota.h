@@ -18,13 +18,30 @@ struct TNumeracao {
     std::optional<double> propriedade;
 };
 
-// Numbers the invoice and returns its number. Runs in a transaction of the record's connection:
-// one of its own when none is active (committed here), else under a savepoint of the active one
-// (left to its owner to commit). The record takes the number as a posted, accepted change. On
-// any failure the transaction (or the savepoint) is undone and the record's change dropped; a
-// series held by another workstation past the wait raises a message that asks to try again, and
-// a company without a series is refused with a message and the silent abort.
-double NumeraNota(korvel::TQuery* registro, const TNumeracao& n);
+// Numbers the invoice, keeping the number only once the form has gone out: the constructor
+// draws the number in a transaction of the record's connection (one of its own when none is
+// active, else under a savepoint of the active one, left to its owner to commit) and the record
+// takes it as a posted change; Confirma commits it (ours only) and accepts the record's change.
+// Without Confirma (the print failed or was given up) the transaction or the savepoint is undone
+// and the record's change dropped, so the series, the invoice and its print mark stay as they
+// were. A series held by another workstation past the wait raises a message that asks to try
+// again, and a company without a series is refused with a message and the silent abort.
+class TNotaNumerada {
+public:
+    TNotaNumerada(korvel::TQuery* registro, const TNumeracao& n);
+    ~TNotaNumerada();
+    TNotaNumerada(const TNotaNumerada&) = delete;
+    TNotaNumerada& operator=(const TNotaNumerada&) = delete;
+    double Numero() const { return numero_; }
+    void Confirma();
+
+private:
+    void desfaz() noexcept;
+    korvel::TQuery* registro_;
+    bool propria_ = false;
+    bool pendente_ = false;
+    double numero_ = 0;
+};
 
 // The series' next number with the six-digit rule: a number whose last six digits are zeros
 // (1000000, 2000000...) is skipped, since only the last six are printed.

@@ -233,6 +233,66 @@ void MarcaImpressa(double chave, const QString& linhaUpdate)
     propria.Close();
 }
 
+TMarcaPendente::TMarcaPendente(double chave, const QString& linhaUpdate)
+{
+    TDatabase* principal = TDatabase::FindDatabase(kDataBase);
+    if (!principal)
+        throw EDatabaseError(QStringLiteral("Data_Base: conexão não encontrada"));
+    if (principal->Connected() && principal->InTransaction()) {
+        // Another form's changes are pending on the shared connection: a connection of its own.
+        propria_ = std::make_unique<TDatabase>();
+        propria_->SetDatabaseName(QStringLiteral("Data_Base_Marca_") + QUuid::createUuid().toString(QUuid::Id128));
+        propria_->SetParams(principal->Params());
+        propria_->Open();
+        db_ = propria_.get();
+    } else {
+        db_ = principal;
+    }
+    db_->StartTransaction();
+    pendente_ = true;
+    try {
+        TQuery q;
+        q.SetDatabaseName(db_->DatabaseName());
+        q.SQL().Add(linhaUpdate);
+        q.SQL().Add(QStringLiteral("SET USO_INTERNO = 'I'"));
+        q.SQL().Add(QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetAsFloat(chave);
+        q.ExecSQL();
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+}
+
+TMarcaPendente::~TMarcaPendente() { desfaz(); }
+
+void TMarcaPendente::desfaz() noexcept
+{
+    if (pendente_) {
+        pendente_ = false;
+        try {
+            if (db_->InTransaction())
+                db_->Rollback();
+        } catch (...) {
+        }
+    }
+    if (propria_) {
+        try {
+            propria_->Close();
+        } catch (...) {
+        }
+        propria_.reset();
+    }
+}
+
+void TMarcaPendente::Confirma()
+{
+    if (!pendente_)
+        return;
+    db_->Commit();
+    pendente_ = false;
+}
+
 void NotaSemCabecalho(double chave)
 {
     TQuery q;
@@ -338,14 +398,22 @@ TDocumento::~TDocumento()
         printer_->Abortar();
 }
 
-void TDocumento::Fecha()
+bool TDocumento::Fecha()
 {
-    if (printer_->Tag == 0) {
+    const bool perguntou = printer_->Tag == 0;
+    if (perguntou) {
         printer_->Setup();
         printer_->Tag = 1;
     }
     fechado_ = true;
-    printer_->Fechar();
+    try {
+        return printer_->Fechar();
+    } catch (...) {
+        // The printer chosen did not take the form: the next print asks for one again.
+        if (perguntou)
+            printer_->Tag = 0;
+        throw;
+    }
 }
 
 } // namespace U_Impressao_Matricial::quadro

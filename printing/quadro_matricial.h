@@ -10,6 +10,7 @@
 
 class QObject;
 namespace korvel {
+class TDatabase;
 class TQuery;
 class Variant;
 }
@@ -55,6 +56,26 @@ korvel::Variant EmpresaDaNota(double chave, const QString& primeiraLinha);
 // neither committed nor lost by the print.
 void MarcaImpressa(double chave, const QString& linhaUpdate);
 
+// The print mark held until the form has gone out: the constructor sets USO_INTERNO = 'I' in a
+// transaction of its own (on the shared connection when it holds nothing pending, else on a
+// second connection), so that a row another workstation holds stops the print before anything
+// goes out; Confirma commits it once the form is out, and without Confirma (a print that failed)
+// it is rolled back and the invoice stays unprinted.
+class TMarcaPendente {
+public:
+    TMarcaPendente(double chave, const QString& linhaUpdate);
+    ~TMarcaPendente();
+    TMarcaPendente(const TMarcaPendente&) = delete;
+    TMarcaPendente& operator=(const TMarcaPendente&) = delete;
+    void Confirma();
+
+private:
+    void desfaz() noexcept;
+    std::unique_ptr<korvel::TDatabase> propria_;
+    korvel::TDatabase* db_ = nullptr;
+    bool pendente_ = false;
+};
+
 // Raised instead of printing nothing when the header query finds no row: names what the
 // invoice lacks (the invoice itself, its client, the client's entity, company or category).
 [[noreturn]] void NotaSemCabecalho(double chave);
@@ -82,8 +103,9 @@ public:
     ~TDocumento();
     TDocumento(const TDocumento&) = delete;
     TDocumento& operator=(const TDocumento&) = delete;
-    // The set-up dialog on the component's first print, then the document goes out.
-    void Fecha();
+    // The set-up dialog on the component's first print, then the document goes out; false when
+    // nothing was sent.
+    bool Fecha();
 
 private:
     TRDprint* printer_;

@@ -4,6 +4,12 @@
 #include "platform/ui/services.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <map>
 
@@ -211,6 +217,56 @@ QByteArray TRDprint::Encode(const TRDDocument& doc, TModeloImpressora model, TAc
     return out;
 }
 
+void TRDprint::EscrevePdf(const TRDDocument& doc, const QString& arquivo, int copies)
+{
+    const double cpi = pitch(doc.Fonte);
+    const double lpi = doc.LPP == Oito ? 8 : 6;
+    constexpr int dpi = 600;
+    QPdfWriter pdf(arquivo);
+    pdf.setResolution(dpi);
+    pdf.setPageSize(QPageSize(QSizeF(doc.Colunas / cpi * 25.4, doc.Linhas / lpi * 25.4), QPageSize::Millimeter));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(arquivo));
+    const double coluna = dpi / cpi;
+    const double linha = dpi / lpi;
+    QFont fonte(QStringLiteral("Monospace"));
+    fonte.setStyleHint(QFont::TypeWriter);
+    fonte.setFixedPitch(true);
+    fonte.setPixelSize(std::max(1, int(linha * 0.8)));
+    // The font is stretched so that a character takes a column of the form's pitch.
+    const double largura = QFontMetricsF(fonte, &pdf).horizontalAdvance(QLatin1Char('M'));
+    if (largura > 0)
+        fonte.setStretch(std::clamp(int(100 * coluna / largura), 1, 4000));
+    painter.setFont(fonte);
+    bool primeira = true;
+    for (int c = 0; c < std::max(1, copies); ++c)
+        for (const TRDPage& page : doc.Pages) {
+            if (!primeira)
+                pdf.newPage();
+            primeira = false;
+            // Each run of text at its own column, so that the columns hold whatever the font.
+            const QStringList linhas = page.Lines(doc.Linhas);
+            for (int l = 0; l < linhas.size(); ++l) {
+                const QString& t = linhas[l];
+                for (int i = 0; i < t.size();) {
+                    if (t[i] == QLatin1Char(' ')) {
+                        ++i;
+                        continue;
+                    }
+                    int fim = i;
+                    while (fim < t.size() && t[fim] != QLatin1Char(' '))
+                        ++fim;
+                    painter.drawText(QPointF(i * coluna, (l + 1) * linha - linha * 0.2), t.mid(i, fim - i));
+                    i = fim;
+                }
+            }
+        }
+    if (!painter.end() || QFileInfo(arquivo).size() == 0)
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(arquivo));
+}
+
 TRDprint::TRDprint(QObject* owner) : QObject(owner) {}
 TRDprint::~TRDprint() = default;
 
@@ -266,11 +322,15 @@ void TRDprint::Novapagina()
 
 bool TRDprint::Setup()
 {
+    if (output_ && output_->IsPrinter())
+        return true;
     QString printer = PrinterName;
     int copies = Copias;
-    if (!ui::PrintDialog(printer, copies))
+    QString arquivo;
+    if (!ui::PrintDialog(printer, copies, &arquivo))
         return false;
     PrinterName = printer;
+    ArquivoSaida = arquivo;
     Copias = std::max(1, copies);
     return true;
 }
@@ -303,7 +363,11 @@ void TRDprint::send()
         output_->Send(doc_, bytes, copies);
         return;
     }
-    if (UsaGerenciadorImpr) {
+    if (!ArquivoSaida.isEmpty()) {
+        EscrevePdf(doc_, ArquivoSaida, copies);
+        return;
+    }
+    if (UsaGerenciadorImpr || PortaComunicacao.isEmpty()) {
         // A raw job: the spooler passes the control codes to the printer untouched.
         QStringList args;
         if (!PrinterName.isEmpty())
@@ -319,8 +383,6 @@ void TRDprint::send()
             throw Exception(QStringLiteral("Gerenciador de impressão: %1").arg(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
         return;
     }
-    if (PortaComunicacao.isEmpty())
-        throw Exception(QStringLiteral("Porta de impressão não informada"));
     QFile port(PortaComunicacao);
     if (!port.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível abrir a porta %1: %2").arg(PortaComunicacao, port.errorString()));

@@ -77,6 +77,9 @@ class TRDprintOutput {
 public:
     virtual ~TRDprintOutput() = default;
     virtual void Send(const TRDDocument& document, const QByteArray& bytes, int copies) = 0;
+    // True when the output is the printer itself (a caller's file): the set-up dialog then has
+    // no printer to offer and is not shown.
+    virtual bool IsPrinter() const { return false; }
 };
 
 // Keeps every document handed over, for tests.
@@ -99,7 +102,8 @@ public:
     TLPP TamanhoQteLPP = Seis;
     TTamanhoFonte FonteTamanhoPadrao = S10cpp;
     // Through the system's print manager (a raw spooler job on PrinterName) instead of straight
-    // to the port.
+    // to the port. Without a port the printer's own port is the chosen printer's queue, so a
+    // direct print with no port set goes to PrinterName as a raw job as well.
     bool UsaGerenciadorImpr = false;
     TOpcoesPreview OpcoesPreview;
     TModeloImpressora Impressora = Epson;
@@ -109,6 +113,9 @@ public:
     QString PortaComunicacao;
     // The spooler's printer; empty is the system's default. Setup sets it.
     QString PrinterName;
+    // The file chosen in the set-up dialog's print to file: the pages go there as a PDF, in the
+    // page's size, instead of to a printer. Setup sets it (empty when a printer was chosen).
+    QString ArquivoSaida;
     int Tag = 0;
 
     // Error event: code and text; without one, errors of the component stay silent.
@@ -121,7 +128,8 @@ public:
     void Imp(int Linha, int Coluna, const QString& texto);
     void ImpF(int Linha, int Coluna, const QString& texto, const TFonte& Fonte);
     void Novapagina();
-    // Printer set-up dialog: printer and copies; false when cancelled.
+    // Printer set-up dialog: printer (or a file) and copies; false when cancelled. With an output
+    // that is the printer itself nothing is asked and the answer is true.
     bool Setup();
     // Ends the document and sends it (after the preview, when asked); false when nothing was sent.
     bool Fechar();
@@ -132,6 +140,10 @@ public:
     int PaginaAtual() const { return int(doc_.Pages.size()); }
     // The open document (pages so far), for the preview and tests.
     const TRDDocument& Documento() const { return doc_; }
+
+    // The pages as a PDF file: each page in its own size (columns by the pitch, lines by the
+    // spacing), its text in a fixed-width font at its lines and columns.
+    static void EscrevePdf(const TRDDocument& document, const QString& arquivo, int copies);
 
     // The byte stream of a document for a printer model: set-up codes, the pages with text
     // placed at its columns and fonts switched around it, a form feed after each page.

@@ -456,7 +456,7 @@ bool ShellExecuteFile(const QString& verb, const QString& file)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
-bool PrintDialog(QString& Printer, int& Copies)
+bool PrintDialog(QString& Printer, int& Copies, QString* OutputFile)
 {
     DialogRequest r;
     r.kind = DialogRequest::Print;
@@ -468,6 +468,8 @@ bool PrintDialog(QString& Printer, int& Copies)
             return false;
         Printer = *a.value;
         Copies = a.result;
+        if (OutputFile)
+            OutputFile->clear();
         return true;
     }
     if (headless()) {
@@ -481,8 +483,11 @@ bool PrintDialog(QString& Printer, int& Copies)
     QPrintDialog dlg(&printer, QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    Printer = printer.printerName();
     Copies = printer.copyCount();
+    const bool arquivo = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (OutputFile)
+        *OutputFile = arquivo ? printer.outputFileName() : QString();
+    Printer = arquivo && OutputFile ? QString() : printer.printerName();
     return true;
 }
 

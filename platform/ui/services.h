@@ -63,8 +63,10 @@ QFileDialog* CreateFileDialog(const FileDialogOptions& options, bool save, QWidg
 bool OpenDialog(const FileDialogOptions& options, QStringList& files);
 bool SaveDialog(const FileDialogOptions& options, QString& file);
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
-// The printer dialog; Printer receives the chosen printer's name, Copies the copies.
-bool PrintDialog(QString& Printer, int& Copies);
+// The printer dialog; Printer receives the chosen printer's name, Copies the copies. With
+// OutputFile given, a print to a file chosen in the dialog ("Imprimir para arquivo (PDF)") puts
+// the file's path there and leaves Printer empty; a printer chosen leaves it empty.
+bool PrintDialog(QString& Printer, int& Copies, QString* OutputFile = nullptr);
 // Hands a file to the desktop: the verb "open" shows it with the program its type has, "print"
 // sends it to the default printer. False when the desktop could not do it.
 bool ShellExecuteFile(const QString& verb, const QString& file);

@@ -409,11 +409,11 @@ TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
 
     // What the clerk meets after the button: each message's text (answered with its OK) and the
     // manager's name, its page and whether the NF-e's key is on it (left with Esc).
-    auto percorre = [l]() {
+    auto percorre = [l](bool documentos) {
         QStringList vistos;
         QList<QPointer<QWidget>> tratadas;
         auto* poll = new QTimer(l);
-        QObject::connect(poll, &QTimer::timeout, [&vistos, &tratadas] {
+        QObject::connect(poll, &QTimer::timeout, [&vistos, &tratadas, documentos] {
             QWidget* q = korvel::test::modalWindow();
             if (!q || tratadas.contains(QPointer<QWidget>(q)))
                 return;
@@ -439,6 +439,23 @@ TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
             for (QLabel* r : q->findChildren<QLabel*>())
                 chave = chave || (r->isVisible() && r->text() == QStringLiteral("52261247382916000117550010000020011000020015"));
             vistos << (chave ? QStringLiteral("chave") : QStringLiteral("sem chave"));
+            if (documentos) {
+                // Without the manager only the document buttons work; "Documentos" leaves them so.
+                auto habilitados = [q] {
+                    QStringList h;
+                    for (const char* n : {"btnEnvia", "btnResolve", "btnCancela", "btnImprime", "btnPreview", "btnReenvia", "btnExporta",
+                                          "btnInutiliza", "btnDocumentos"})
+                        if (auto* b = q->findChild<QWidget*>(QString::fromLatin1(n)); b && b->isVisible() && b->isEnabled())
+                            h << QString::fromLatin1(n);
+                    return h;
+                };
+                const QStringList antes = habilitados();
+                EXPECT_EQ(antes, QStringList({"btnDocumentos"}));
+                clica(em(q, "btnDocumentos"));
+                korvel::test::pumpEvents(50);
+                EXPECT_EQ(habilitados(), antes);
+                shots->Take(q, QStringLiteral("gerenciador-documentos"));
+            }
             QTest::keyClick(foco(q), Qt::Key_Escape);
             if (korvel::test::modalWindow() == q)
                 q->close();
@@ -450,11 +467,12 @@ TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
         return vistos;
     };
 
-    const QStringList semManager = percorre();
-    ASSERT_EQ(semManager.size(), 5) << semManager.join('|').toStdString();
+    // One message, naming the setting that is missing; the certificate is not blamed for it.
+    const QStringList semManager = percorre(true);
+    ASSERT_EQ(semManager.size(), 4) << semManager.join('|').toStdString();
     EXPECT_TRUE(semManager[0].contains(QStringLiteral("Host não configurado"))) << semManager[0].toStdString();
-    EXPECT_TRUE(semManager[1].contains(QStringLiteral("Host não configurado"))) << semManager[1].toStdString();
-    EXPECT_EQ(semManager.mid(2), QStringList({"F_eDoc", "NFe", "chave"}));
+    EXPECT_FALSE(semManager[0].contains(QStringLiteral("certificado"))) << semManager[0].toStdString();
+    EXPECT_EQ(semManager.mid(1), QStringList({"F_eDoc", "NFe", "chave"}));
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 
     korvel::test::FakeService manager;
@@ -469,7 +487,7 @@ TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
     const int again = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("2001")));
     ASSERT_GE(again, 0);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(again, 5)).center());
-    const QStringList comManager = percorre();
+    const QStringList comManager = percorre(false);
     EXPECT_EQ(comManager, QStringList({"F_eDoc", "NFe", "chave"}));
     // It asked the manager on this machine for the certificate's validity and its mode.
     EXPECT_GE(manager.RequestCount(), 1);

@@ -56,15 +56,16 @@ protected:
         session->execute(sql);
         session->commit();
     }
-    // The company's e-document parameters, read when the list is shown.
-    void nfe(int utiliza, int ambiente, int emissor)
+    // The company's e-document parameters, read when the list shows the company's invoices.
+    void nfe(int utiliza, int ambiente, int emissor, int empresa = 3)
     {
-        run(QStringLiteral("DELETE FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 3"));
+        run(QStringLiteral("DELETE FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = %1").arg(empresa));
         run(QStringLiteral("INSERT INTO KORVEL_VEN.PARAMETROS (CODIGO_EMPRESA, FLUXO_ENTRADA, UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, "
-                           "TIPO_EMISSOR, ATIVAR_INTEGRACAO_MULTI_CTE) VALUES (3, 'EN', %1, %2, %3, 0)")
+                           "TIPO_EMISSOR, ATIVAR_INTEGRACAO_MULTI_CTE) VALUES (%4, 'EN', %1, %2, %3, 0)")
                 .arg(utiliza)
                 .arg(ambiente)
-                .arg(emissor));
+                .arg(emissor)
+                .arg(empresa));
     }
     void abre(int chave = 9101)
     {
@@ -173,7 +174,10 @@ protected:
 TEST_P(FormularioDaLista, EveryFormPrintsFromTheListsPrintButton)
 {
     const CasoFormulario& c = GetParam();
-    nfe(0, 1, 1);
+    // The form's company issues no NF-e: the list goes straight to the form.
+    const int empresa = session->selectValue(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                                                 .arg(c.chave)).AsInteger();
+    nfe(0, 1, 1, empresa);
     run(QStringLiteral("UPDATE KORVEL.CONFIG_KORVEL SET IMPRIME_NOTA_ENTRADA = '%1'").arg(QString::fromLatin1(c.rotina)));
     lista = CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
     test::showActive(lista);
@@ -182,8 +186,6 @@ TEST_P(FormularioDaLista, EveryFormPrintsFromTheListsPrintButton)
     EXPECT_TRUE(lista->b_imprime_nota->Enabled());
     EXPECT_EQ(lista->b_imprime_nota->Caption(), QStringLiteral("&Imprime"));
     EXPECT_LT(lista->b_imprime_nota->Left(), lista->B_Sair->Left());
-    const int empresa = session->selectValue(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                                                 .arg(c.chave)).AsInteger();
     lista->Combo_Empresa->SetKeyValue(Variant(qint64(empresa)));
     lista->Combo_EmpresaCloseUp(lista->Combo_Empresa);
     ASSERT_TRUE(lista->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(qint64(c.chave))));

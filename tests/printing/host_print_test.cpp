@@ -66,6 +66,9 @@ TEST_P(FormularioImpresso, SaiIgualAoGoldenPelaEntradaDoHost)
     const QString saida = QDir(korvel::test::freshTempDir(QStringLiteral("printing_%1").arg(c.golden))).filePath("nota.prn");
     const HostRun r = imprime(c.entrada, c.chave, saida);
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    // The output file is the printer: a form that asks for its printer (Tusquel on every print)
+    // has nothing to ask, and no question is left unanswered on a run without a display.
+    EXPECT_FALSE(r.err.contains(QStringLiteral("sem resposta"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("printed %1 page(s) in 1 document(s)").arg(c.paginas))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("print mark USO_INTERNO = 'I'"))) << r.out.toStdString();
 

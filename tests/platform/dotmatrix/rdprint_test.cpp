@@ -8,6 +8,9 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -170,7 +173,8 @@ TEST_F(RDprintTest, FileOutputCarriesThePrintersControlCodes)
 }
 
 // Through the print manager the document goes as a raw job to the spooler's lp, on the printer
-// chosen in the set-up; a fake lp on the PATH records what it was given.
+// chosen in the set-up; so does a direct print with no port set, whose port is the chosen
+// printer's. A fake lp on the PATH records what it was given.
 TEST_F(RDprintTest, PrintManagerGetsARawJobOnTheChosenPrinter)
 {
     const QString dir = test::freshTempDir(QStringLiteral("rdprint_lp"));
@@ -183,22 +187,73 @@ TEST_F(RDprintTest, PrintManagerGetsARawJobOnTheChosenPrinter)
     qputenv("PATH", dir.toLocal8Bit() + ":" + oldPath);
 
     rd.SetSaida(nullptr);
-    rd.UsaGerenciadorImpr = true;
-    rd.PrinterName = QStringLiteral("MATRICIAL 01");
-    rd.Copias = 2;
-    ASSERT_TRUE(rd.Abrir());
-    rd.Imp(1, 1, QStringLiteral("NOTA"));
-    const bool sent = rd.Fechar();
+    for (const bool gerenciador : {true, false}) {
+        SCOPED_TRACE(gerenciador ? "print manager" : "direct, no port");
+        QFile::remove(dir + QStringLiteral("/job"));
+        rd.UsaGerenciadorImpr = gerenciador;
+        rd.PortaComunicacao.clear();
+        rd.PrinterName = QStringLiteral("MATRICIAL 01");
+        rd.Copias = 2;
+        ASSERT_TRUE(rd.Abrir());
+        rd.Imp(1, 1, QStringLiteral("NOTA"));
+        ASSERT_TRUE(rd.Fechar());
+        QFile args(dir + QStringLiteral("/args")), job(dir + QStringLiteral("/job"));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+        EXPECT_EQ(args.readAll().trimmed(), QByteArray("-d MATRICIAL 01 -o raw -n 2"));
+        const QByteArray bytes = job.readAll();
+        EXPECT_TRUE(bytes.startsWith("\x1b@"));
+        EXPECT_TRUE(bytes.contains("NOTA\r\n"));
+        EXPECT_EQ(bytes.count('\x0c'), 1);
+    }
     qputenv("PATH", oldPath);
-    ASSERT_TRUE(sent);
-    QFile args(dir + QStringLiteral("/args")), job(dir + QStringLiteral("/job"));
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll().trimmed(), QByteArray("-d MATRICIAL 01 -o raw -n 2"));
-    const QByteArray bytes = job.readAll();
-    EXPECT_TRUE(bytes.startsWith("\x1b@"));
-    EXPECT_TRUE(bytes.contains("NOTA\r\n"));
-    EXPECT_EQ(bytes.count('\x0c'), 1);
+}
+
+// A file chosen in the set-up's print to file gets the pages as a PDF, whatever the port or the
+// print manager say, its text at the form's columns; a file that cannot be written is an error.
+TEST_F(RDprintTest, AFileChosenInTheSetUpGetsThePagesAsAPdf)
+{
+    const QString dir = test::freshTempDir(QStringLiteral("rdprint_pdf"));
+    rd.SetSaida(nullptr);
+    rd.UsaGerenciadorImpr = false;
+    rd.PortaComunicacao = QStringLiteral("/nonexistent/dir/lp0");
+    rd.ArquivoSaida = dir + QStringLiteral("/nota.pdf");
+    rd.TamanhoQteColunas = 80;
+    rd.TamanhoQteLinhas = 20;
+    rd.FonteTamanhoPadrao = S10cpp;
+    ASSERT_TRUE(rd.Abrir());
+    rd.Imp(2, 1, QStringLiteral("NOTA 001234"));
+    rd.Imp(2, 41, QStringLiteral("METADE"));
+    rd.Novapagina();
+    rd.Imp(5, 10, QStringLiteral("SEGUNDA"));
+    ASSERT_TRUE(rd.Fechar());
+    // The words as the PDF places them: page and left edge in points.
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), rd.ArquivoSaida, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(10000));
+    const QString html = QString::fromUtf8(texto.readAllStandardOutput());
+    QMap<QString, std::pair<int, double>> palavras;
+    int pagina = 0;
+    static const QRegularExpression marca(QStringLiteral(R"re(<page |<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"));
+    for (auto it = marca.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page")))
+            ++pagina;
+        else
+            palavras[m.captured(2)] = {pagina, m.captured(1).toDouble()};
+    }
+    // 10 characters an inch: a column is 7.2 points, so column 41 starts at 288.
+    ASSERT_TRUE(palavras.contains(QStringLiteral("METADE"))) << html.toStdString();
+    EXPECT_EQ(palavras[QStringLiteral("NOTA")].first, 1);
+    EXPECT_NEAR(palavras[QStringLiteral("NOTA")].second, 0, 1.5);
+    EXPECT_NEAR(palavras[QStringLiteral("METADE")].second, 288, 1.5);
+    EXPECT_EQ(palavras[QStringLiteral("SEGUNDA")].first, 2);
+    EXPECT_NEAR(palavras[QStringLiteral("SEGUNDA")].second, 64.8, 1.5);
+
+    rd.ArquivoSaida = QStringLiteral("/nonexistent/dir/nota.pdf");
+    ASSERT_TRUE(rd.Abrir());
+    rd.Imp(1, 1, QStringLiteral("X"));
+    EXPECT_THROW(rd.Fechar(), Exception);
 }
 
 TEST_F(RDprintTest, PreviewSendsOnlyWhenPrintIsPressed)
