@@ -42,19 +42,10 @@ TRegistro::TRegistro(int tamanho, int numeroRegistro) : tamanho_(tamanho), numer
 {
 }
 
-void TRegistro::Posicionar(int de, int ate) const
+void TRegistro::ForaDeOrdem(int de, int ate) const
 {
-    if (de != posicao_ + 1 || ate < de || ate > tamanho_)
-        throw Exception(QStringLiteral("Campo nas posições %1 a %2 fora de ordem no registro %3 (posição atual %4)")
-                            .arg(de).arg(ate).arg(numero_).arg(posicao_ + 1));
-}
-
-QChar* TRegistro::Reservar(int de, int ate)
-{
-    Posicionar(de, ate);
-    QChar* out = texto_.data() + posicao_;
-    posicao_ += ate - de + 1;
-    return out;
+    throw Exception(QStringLiteral("Campo nas posições %1 a %2 fora de ordem no registro %3 (posição atual %4)")
+                        .arg(de).arg(ate).arg(numero_).arg(posicao_ + 1));
 }
 
 void TRegistro::Acrescentar(int de, int ate, const QString& campo)

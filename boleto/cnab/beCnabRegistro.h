@@ -44,9 +44,21 @@ public:
     QString Texto() const;
 
 private:
-    void Posicionar(int de, int ate) const;
+    // Every field is laid where the previous one ended; the check runs for each field, so it is inline.
+    void Posicionar(int de, int ate) const
+    {
+        if (de != posicao_ + 1 || ate < de || ate > tamanho_)
+            ForaDeOrdem(de, ate);
+    }
+    [[noreturn]] void ForaDeOrdem(int de, int ate) const;
     // The field's positions, appended to the record for the caller to fill.
-    QChar* Reservar(int de, int ate);
+    QChar* Reservar(int de, int ate)
+    {
+        Posicionar(de, ate);
+        QChar* out = texto_.data() + posicao_;
+        posicao_ += ate - de + 1;
+        return out;
+    }
     void Acrescentar(int de, int ate, const QString& campo);
     [[noreturn]] void RecusarNumero(int de, int ate, const QString& nome, const QString& texto) const;
 
