@@ -66,11 +66,13 @@ void GerenciarNFe(int idNotaFiscal)
     g->gerenciarNFe(idNotaFiscal);
 }
 
-void GerenciarNFSe(int idNotaFiscal)
+void GerenciarNFSe(const QList<double>& ids)
 {
+    constexpr int chave = 17;
     prepara();
+    ListaChaves lista(chave, ids);
     Gerenciador g;
-    g->gerenciarNFSe(idNotaFiscal);
+    g->gerenciarNFSe(chave);
 }
 
 void GerenciarCTe(const QList<double>& ids)

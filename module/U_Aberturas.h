@@ -9,8 +9,9 @@ namespace U_Modulo {
 
 // The manager on the NF-e view of one issued document.
 void GerenciarNFe(int idNotaFiscal);
-// The manager on the NF-e service invoice (NFS-e) of one issued document.
-void GerenciarNFSe(int idNotaFiscal);
+// The manager on the service invoices (NFS-e) given, listed under key 17 of the key list for the
+// call (the view reads its documents from the key it is handed).
+void GerenciarNFSe(const QList<double>& ids);
 // The manager on the CT-e (key list 15), trip (key list 14) or MDF-e (key list 16) view, over the
 // ids given; the key list is left empty afterwards.
 void GerenciarCTe(const QList<double>& ids);

@@ -19,7 +19,7 @@ QList<double> chaves(const double* ids, int quantidade)
 
 KORVEL_EXPORT void gerenciarNFe(int id_nota_fiscal) { U_Modulo::GerenciarNFe(id_nota_fiscal); }
 
-KORVEL_EXPORT void gerenciarNFSe(int id_nota_fiscal) { U_Modulo::GerenciarNFSe(id_nota_fiscal); }
+KORVEL_EXPORT void gerenciarNFSe(const double* ids, int quantidade) { U_Modulo::GerenciarNFSe(chaves(ids, quantidade)); }
 
 KORVEL_EXPORT void gerenciarCTe(const double* ids, int quantidade) { U_Modulo::GerenciarCTe(chaves(ids, quantidade)); }
 
