@@ -246,6 +246,8 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
         antes << w;
     const QPointer<QWidget> modalAntes(QApplication::activeModalWidget());
     QList<Outcome> found;
+    QPointer<QWidget> vista;
+    QElapsedTimer desde;
     bool ocupado = false;
     QElapsedTimer relogio;
     relogio.start();
@@ -272,6 +274,16 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
         }
         if (!w)
             return;
+        // A window is gone through once what its showing started (a request to the manager
+        // waiting in a loop of its own) has ended: after it has been up a little while.
+        if (w != vista) {
+            vista = w;
+            desde.start();
+            return;
+        }
+        if (desde.elapsed() < 40)
+            return;
+        vista = nullptr;
         ocupado = true;
         handleWindow(w, window, control, depth, found);
         ocupado = false;
@@ -365,6 +377,8 @@ void Sweeper::handleWindow(QWidget* w, const QString& window, const QString& con
     if (auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("PageControl1")); paginas && nome == QLatin1String("F_eDoc"))
         nome += QLatin1Char(':') + semAtalho(paginas->tabText(paginas->currentIndex()));
     found << Outcome{window, control, Kind::Form, nome};
+    if (!formsSeen_.contains(nome) && onNewForm)
+        onNewForm(w, nome);
     formsSeen_.insert(nome);
     if (depth > 0)
         Sweep(w, nome, depth - 1, {QStringLiteral("B_Sair"), QStringLiteral("b_Sair"), QStringLiteral("btnSair"), QStringLiteral("B_OK"),

@@ -82,6 +82,9 @@ public:
 
     // Each press's wait for its windows is bounded: a window that stays up longer is closed.
     int pressLimitMs = 6000;
+    // Called with each form the first time it is seen, named as in the records, before its
+    // buttons are pressed.
+    std::function<void(QWidget*, const QString&)> onNewForm;
 
 private:
     void handleWindow(QWidget* w, const QString& window, const QString& control, int depth, QList<Outcome>& found);

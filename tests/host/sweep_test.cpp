@@ -84,16 +84,19 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
     {QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), QStringLiteral("btnPreview"), QStringLiteral("não devolveu o endereço do DANFE"),
      QStringLiteral("the fake manager gives no DANFE address")},
-    {QStringLiteral("F_Login_Confirmacao"), QStringLiteral("B_OK"), QStringLiteral("Senha e usuário não combinam"),
-     QStringLiteral("the confirmation is pressed without a password typed")},
-    {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("B_Visualiza"), QStringLiteral("A empresa destino deve ser informada"),
-     QStringLiteral("the report is asked for before its company is chosen")},
-    {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("B_Imprime"), QStringLiteral("A empresa destino deve ser informada"),
-     QStringLiteral("the report is asked for before its company is chosen")},
-    {QStringLiteral("F_FiltroGlobal"), QStringLiteral("SpeedButton12"), QStringLiteral("Selecione um campo disponível"),
-     QStringLiteral("the filter's add button is pressed with no field chosen")},
-    {QStringLiteral("F_eDoc:NFe"), QStringLiteral("btnPreview"), QStringLiteral("um endereço que não é do seu servidor"),
-     QStringLiteral("the fake manager gives no DANFE address")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_vencimento"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a new invoice has no supplier yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("tab \"Financeiro\""), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a new invoice has no supplier yet: its financial page needs one")},
+    {QStringLiteral("F_Nota_Entrada_Impressao"), QStringLiteral("B_OK"), QStringLiteral("Cliente não cadastrado"),
+     QStringLiteral("the print dialog is confirmed before a client is typed")},
+};
+
+// Faults the sweep found that are not mended yet, each with who mends it; the list shrinks as
+// they are.
+const QList<Accepted> kDefeitosAbertos = {
 };
 
 class Varredura : public ::testing::Test {
@@ -132,7 +135,13 @@ protected:
                        onde);
         }
         s->commit();
-        sweeper = std::make_unique<Sweeper>(kRespostas, kInacabados, kPendentes, kErrosCertos);
+        sweeper = std::make_unique<Sweeper>(kRespostas, kInacabados, kPendentes, kErrosCertos + kDefeitosAbertos);
+        // Each view of the manager is pictured as it opens, with its demo documents ticked.
+        shots = std::make_unique<korvel::test::Screenshots>(QStringLiteral("sweep"));
+        sweeper->onNewForm = [](QWidget* w, const QString& nome) {
+            if (nome.startsWith(QLatin1String("F_eDoc:")))
+                shots->Take(w, QStringLiteral("gerenciador_") + nome.mid(7).toLower());
+        };
         relogio.start();
         module->module.Ex_F_Nota_Entrada_Novo(nullptr, false);
     }
@@ -151,6 +160,9 @@ protected:
             std::printf("  steps left unfinished on purpose:\n");
             for (const Accepted& a : kInacabados)
                 std::printf("    %s / %s: %s\n", qPrintable(a.window), qPrintable(a.control), qPrintable(a.reason));
+            std::printf("  faults found and not mended yet:\n");
+            for (const Accepted& a : kDefeitosAbertos)
+                std::printf("    %s / %s: %s\n", qPrintable(a.window), qPrintable(a.control), qPrintable(a.reason));
             std::printf("  refusals another issue removes:\n");
             for (const Accepted& a : kPendentes)
                 std::printf("    %s / %s: %s\n", qPrintable(a.window), qPrintable(a.control), qPrintable(a.reason));
@@ -158,6 +170,7 @@ protected:
         if (QWidget* l = topLevel("F_Nota_Entrada_Novo"))
             l->close();
         sweeper.reset();
+        shots.reset();
         module.reset();
         manager.reset();
         qApp->setProperty("korvelWindowsDriven", QVariant());
@@ -227,6 +240,7 @@ protected:
     static std::unique_ptr<korvel::test::FakeService> manager;
     static std::unique_ptr<StartedModule> module;
     static std::unique_ptr<Sweeper> sweeper;
+    static std::unique_ptr<korvel::test::Screenshots> shots;
     static host::Options options;
     static QElapsedTimer relogio;
     static int feitas;
@@ -238,6 +252,7 @@ std::unique_ptr<korvel::test::ScopedEnv> Varredura::homeEnv, Varredura::timeoutE
 std::unique_ptr<korvel::test::FakeService> Varredura::manager;
 std::unique_ptr<StartedModule> Varredura::module;
 std::unique_ptr<Sweeper> Varredura::sweeper;
+std::unique_ptr<korvel::test::Screenshots> Varredura::shots;
 host::Options Varredura::options;
 QElapsedTimer Varredura::relogio;
 int Varredura::feitas = 0;
