@@ -381,8 +381,10 @@ void Sweeper::handleWindow(QWidget* w, const QString& window, const QString& con
         onNewForm(w, nome);
     formsSeen_.insert(nome);
     if (depth > 0)
-        Sweep(w, nome, depth - 1, {QStringLiteral("B_Sair"), QStringLiteral("b_Sair"), QStringLiteral("btnSair"), QStringLiteral("B_OK"),
-                                   QStringLiteral("B_Cancela"), QStringLiteral("B_Cancelar")});
+        // What leaves the record shown (a new one, its deletion) or the form comes last, so that
+        // the other buttons act on the document the form was opened on.
+        Sweep(w, nome, depth - 1, {QStringLiteral("B_Novo"), QStringLiteral("B_Exclui"), QStringLiteral("B_Sair"), QStringLiteral("b_Sair"),
+                                   QStringLiteral("btnSair"), QStringLiteral("B_OK"), QStringLiteral("B_Cancela"), QStringLiteral("B_Cancelar")});
     // Its closing may ask (changes not saved): answered under a guard of its own.
     if (p && p->isVisible())
         Press(nome, QStringLiteral("(Esc)"), 0, [p] {

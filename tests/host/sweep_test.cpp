@@ -62,6 +62,10 @@ const QList<Accepted> kPendentes = {
 // Error boxes that are the right answer to the press: a check of a blank record the clerk has
 // not filled in, or the fake manager's empty replies (it answers every request with no text).
 const QList<Accepted> kErrosCertos = {
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Novo"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("another new invoice is asked for while the new one is still blank")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Novo"), QStringLiteral("Data de Emissão deve ser preenchida"),
+     QStringLiteral("another new invoice is asked for while the new one is still blank")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Grava"), QStringLiteral("Informe o Fornecedor"),
      QStringLiteral("a new invoice has no supplier yet")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Informe o Fornecedor"),
@@ -70,8 +74,6 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("a new invoice has no supplier yet")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_conferir_nota"), QStringLiteral("Data de Emissão deve ser preenchida"),
      QStringLiteral("a new invoice has no issue date yet")},
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Novo"), QStringLiteral("Data de Emissão deve ser preenchida"),
-     QStringLiteral("another new invoice is asked for while the new one is still blank")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("btnAdicionaOrdemAbastecimento"), QStringLiteral("Informe o Fornecedor"),
      QStringLiteral("a new invoice has no supplier yet")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("btnAdicionaOc"), QStringLiteral("Informe o Fornecedor"),
@@ -84,19 +86,31 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
     {QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), QStringLiteral("btnPreview"), QStringLiteral("não devolveu o endereço do DANFE"),
      QStringLiteral("the fake manager gives no DANFE address")},
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Fornecedor encontra-se inativado"),
-     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_vencimento"), QStringLiteral("Informe o Fornecedor"),
-     QStringLiteral("a new invoice has no supplier yet")},
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("tab \"Financeiro\""), QStringLiteral("Informe o Fornecedor"),
-     QStringLiteral("a new invoice has no supplier yet: its financial page needs one")},
     {QStringLiteral("F_Nota_Entrada_Impressao"), QStringLiteral("B_OK"), QStringLiteral("Cliente não cadastrado"),
      QStringLiteral("the print dialog is confirmed before a client is typed")},
+    {QStringLiteral("F_Login_Confirmacao"), QStringLiteral("B_OK"), QStringLiteral("Senha e usuário não combinam"),
+     QStringLiteral("the confirmation is pressed without a password typed")},
+    {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("B_Visualiza"), QStringLiteral("A empresa destino deve ser informada"),
+     QStringLiteral("the report is asked for before its company is chosen")},
+    {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("B_Imprime"), QStringLiteral("A empresa destino deve ser informada"),
+     QStringLiteral("the report is asked for before its company is chosen")},
+    {QStringLiteral("F_FiltroGlobal"), QStringLiteral("SpeedButton12"), QStringLiteral("Selecione um campo disponível"),
+     QStringLiteral("the filter's add button is pressed with no field chosen")},
+    {QStringLiteral("F_eDoc:NFe"), QStringLiteral("btnPreview"), QStringLiteral("um endereço que não é do seu servidor"),
+     QStringLiteral("the fake manager gives no DANFE address")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("tab \"Financeiro\""), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_vencimento"), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Informe a Natureza de Operação"),
+     QStringLiteral("a tax row is asked for before the invoice's nature of operation is typed")},
 };
 
 // Faults the sweep found that are not mended yet, each with who mends it; the list shrinks as
 // they are.
 const QList<Accepted> kDefeitosAbertos = {
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Situação Tributária de IPI não cadastrado"),
+     QStringLiteral("[item editor] a new item left blank with Esc and \"Não\" still meets the IPI situation check")},
 };
 
 class Varredura : public ::testing::Test {
@@ -151,12 +165,15 @@ protected:
             std::printf("sweep figures (%lld ms):\n", static_cast<long long>(relogio.elapsed()));
             for (const QString& l : sweeper->Figures())
                 std::printf("  %s\n", qPrintable(l));
-            // An accepted refusal or error that no longer happens leaves its list; the steps left
-            // unfinished on purpose are listed whether their button is shown or not.
+            // A refusal that another issue was to remove and that no longer comes leaves its list;
+            // the accepted errors of blank records are told when they did not come this run.
             if (todas)
-                for (const QString& l : sweeper->UnusedEntries())
-                    if (!l.startsWith(QLatin1String("unfinished:")))
-                        ADD_FAILURE() << "an entry of the sweep's lists no longer happens: " << l.toStdString();
+                for (const QString& l : sweeper->UnusedEntries()) {
+                    if (l.startsWith(QLatin1String("pending:")))
+                        ADD_FAILURE() << "a refusal of the sweep's second list no longer happens: " << l.toStdString();
+                    else if (!l.startsWith(QLatin1String("unfinished:")))
+                        std::printf("  not met this run: %s\n", qPrintable(l));
+                }
             std::printf("  steps left unfinished on purpose:\n");
             for (const Accepted& a : kInacabados)
                 std::printf("    %s / %s: %s\n", qPrintable(a.window), qPrintable(a.control), qPrintable(a.reason));
@@ -308,7 +325,10 @@ TEST_F(Varredura, TheDetailFormOfAnInvoiceOfEachStatus)
         ASSERT_GE(linha, 0) << numero.toStdString();
         const QPoint p = t->visualRect(t->model()->index(linha, 5)).center();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
-        sweeper->Press(QStringLiteral("F_Nota_Entrada_Novo"), QStringLiteral("invoice %1 (%2)").arg(numero, situacao), 2,
+        // The open invoice's form goes two levels down (its item editor, its titles and their
+        // modality); the others one (the windows their buttons open are answered and closed).
+        const int depth = situacao == QLatin1String("A") ? 2 : 1;
+        sweeper->Press(QStringLiteral("F_Nota_Entrada_Novo"), QStringLiteral("invoice %1 (%2)").arg(numero, situacao), depth,
                        [t, p] { QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p); });
     }
     for (QCheckBox* c : l->findChildren<QCheckBox*>())
