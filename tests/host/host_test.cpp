@@ -167,6 +167,7 @@ TEST(HostOptions, TheOpenOptionShowsTheFormOfTheKeysGiven)
         {{"cte", "--key", "9601,9602"}, 0, "Gerenciador e-Doc", "Host não configurado"},
         {{"cte", "--key", "3601"}, 1, nullptr, "message: Nenhum documento eletrônico (Próprio) a ser gerenciado"},
         {{"titulos"}, 0, "Título a Pagar", ""},
+        {{"nfse", "--key", "9851,9852"}, 0, "Gerenciador e-Doc", ""},
         {{"romaneio", "--key", "9901"}, 1, nullptr, "the module does not export gerenciarRomaneio"},
     };
     for (const Case& c : cases) {
@@ -185,6 +186,18 @@ TEST(HostOptions, TheOpenOptionShowsTheFormOfTheKeysGiven)
             EXPECT_FALSE(QImage(png).isNull());
         }
     }
+}
+
+// The host's window: its menu lists the list and every form the host opens, by the exports'
+// names, and the run pictures it.
+TEST(HostOptions, TheMenuWindowShowsTheHostsMenu)
+{
+    const QString db = demoDatabase("menu");
+    const QString png = QDir(QFileInfo(db).absolutePath()).filePath("menu.png");
+    const HostRun r = runHost({"--db", db, "--user", "ANA.SOUZA", "--menu", "--screenshot", png}, {}, 30000);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("screenshot of \"Korvel - empresa 1\" written to")) << r.out.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST(HostOptions, ACompanyTheDatabaseDoesNotHaveIsRefused)
