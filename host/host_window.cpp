@@ -11,8 +11,8 @@
 
 namespace host {
 
-HostWindow::HostWindow(const Module& module, int company, QWidget* parent)
-    : QMainWindow(parent), module_(module), company_(company)
+HostWindow::HostWindow(const Module& module, korvel_ora_session* session, int company, QWidget* parent)
+    : QMainWindow(parent), module_(module), session_(session), company_(company)
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(QStringLiteral("Korvel - empresa %1").arg(company));
@@ -62,7 +62,7 @@ void HostWindow::open(const Opener& opener)
         lastKeys_ = text;
     }
     try {
-        if (!Open(module_.library, opener, company_, keys, message))
+        if (!Open(module_.library, session_, opener, company_, keys, message))
             QMessageBox::warning(this, opener.caption, message);
     } catch (const std::exception& e) {
         QMessageBox::critical(this, opener.caption, QString::fromUtf8(e.what()));

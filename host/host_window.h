@@ -12,13 +12,14 @@ struct Opener;
 
 class HostWindow : public QMainWindow {
 public:
-    HostWindow(const Module& module, int company, QWidget* parent = nullptr);
+    HostWindow(const Module& module, korvel_ora_session* session, int company, QWidget* parent = nullptr);
 
 private:
     void openList();
     void open(const Opener& opener);
 
     const Module& module_;
+    korvel_ora_session* session_;
     int company_;
     QString lastKeys_;
 };

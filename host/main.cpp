@@ -303,7 +303,7 @@ int main(int argc, char** argv)
             const host::Opener& opener = *host::FindOpener(options.open);
             QList<double> keys;
             host::ParseKeys(opener, options.keys, keys, message);
-            if (!host::Open(module.library, opener, options.company, keys, message)) {
+            if (!host::Open(module.library, session, opener, options.company, keys, message)) {
                 complain(message);
                 status = 1;
             } else if (!options.screenshot.isEmpty() && !screenshotDone) {
@@ -311,7 +311,7 @@ int main(int argc, char** argv)
                 status = 1;
             }
         } else if (options.menu) {
-            host::HostWindow window(module, options.company);
+            host::HostWindow window(module, session, options.company);
             window.show();
             if (!screenshotDone)
                 app.exec();

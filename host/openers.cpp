@@ -1,5 +1,8 @@
 #include "host/openers.h"
 
+#include "platform/oracle/c_api.h"
+#include "platform/oracle/engine.h"
+
 #include <QRegularExpression>
 #include <dlfcn.h>
 #include <vector>
@@ -19,7 +22,7 @@ const QList<Opener>& Openers()
          QStringLiteral("the MDF-e ids (ID_MDFE)")},
         {QStringLiteral("nfse"), QStringLiteral("Gerenciador e-Doc: NFS-e"), "gerenciarNFSe", OpenerKeys::List, OpenerCall::Keys,
          QStringLiteral("the service invoices (ID_NOTA_FISCAL)")},
-        {QStringLiteral("romaneio"), QStringLiteral("Gerenciador e-Doc: Romaneios"), "gerenciarRomaneio", OpenerKeys::List, OpenerCall::Keys,
+        {QStringLiteral("romaneio"), QStringLiteral("Gerenciador e-Doc: Romaneios"), "gerenciarRomaneio", OpenerKeys::List, OpenerCall::ListedKeys,
          QStringLiteral("the romaneios (SEQUENCIAL_ROMANEIO)")},
         {QStringLiteral("ordem-compra"), QStringLiteral("Gerenciador e-Doc: Ordem de Compra"), "gerenciarOrdemCompra", OpenerKeys::One, OpenerCall::Key,
          QStringLiteral("the purchase order (ID_ORDEM_COMPRA)")},
@@ -80,7 +83,17 @@ bool ParseKeys(const Opener& opener, const QString& text, QList<double>& keys, Q
     return true;
 }
 
-bool Open(void* library, const Opener& opener, int company, const QList<double>& keys, QString& message)
+namespace {
+// The key list the romaneio view reads its romaneios from, as the enterprise system fills it.
+constexpr int kChaveRomaneios = 14;
+
+void limpaChaves(oracle::Session* s)
+{
+    s->execute(QStringLiteral("DELETE KORVEL.CLAUSULA_IN WHERE CHAVE = :CHAVE"), {{QStringLiteral("CHAVE"), double(kChaveRomaneios)}});
+}
+} // namespace
+
+bool Open(void* library, korvel_ora_session* session, const Opener& opener, int company, const QList<double>& keys, QString& message)
 {
     void* entry = library ? dlsym(library, opener.symbol) : nullptr;
     if (!entry) {
@@ -99,6 +112,26 @@ bool Open(void* library, const Opener& opener, int company, const QList<double>&
         break;
     case OpenerCall::CompanyKey: reinterpret_cast<void (*)(int, double)>(entry)(company, keys.value(0)); break;
     case OpenerCall::Nothing: reinterpret_cast<void (*)()>(entry)(); break;
+    case OpenerCall::ListedKeys: {
+        oracle::Session* s = oracle::sessionFromHandle(session);
+        limpaChaves(s);
+        for (double key : keys)
+            s->execute(QStringLiteral("INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:CHAVE, :NUMERO)"),
+                       {{QStringLiteral("CHAVE"), double(kChaveRomaneios)}, {QStringLiteral("NUMERO"), key}});
+        struct Limpa {
+            oracle::Session* s;
+            ~Limpa()
+            {
+                try {
+                    limpaChaves(s);
+                } catch (const std::exception&) {
+                    // The module's own failure is the one the caller gets.
+                }
+            }
+        } limpa{s};
+        reinterpret_cast<void (*)()>(entry)();
+        break;
+    }
     }
     return true;
 }

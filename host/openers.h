@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct korvel_ora_session;
+
 namespace host {
 
 // What an opener is given besides the session's company.
@@ -23,6 +25,7 @@ enum class OpenerCall {
     CompanyKeys,  // (int company, const double* keys, int count)
     CompanyKey,   // (int company, double key)
     Nothing,      // ()
+    ListedKeys,   // () over the keys the host put under key 14 of KORVEL.CLAUSULA_IN
 };
 
 struct Opener {
@@ -46,6 +49,8 @@ bool ParseKeys(const Opener& opener, const QString& text, QList<double>& keys, Q
 // Calls the opener's export in the loaded module; it returns when the clerk closed the form.
 // False with the message when the module does not export it. The module's own failures reach
 // the caller as its exceptions.
-bool Open(void* library, const Opener& opener, int company, const QList<double>& keys, QString& message);
+// `session` is the host's session, the one the module adopted: the keys of a ListedKeys export are
+// written there before the call and taken away after it.
+bool Open(void* library, korvel_ora_session* session, const Opener& opener, int company, const QList<double>& keys, QString& message);
 
 } // namespace host

@@ -152,7 +152,8 @@ TEST(HostOptions, ABadCommandLineIsRefusedBeforeAnythingIsOpened)
 
 // A form the enterprise system opens from its menu, opened by its option: the window the module
 // shows for the keys given is pictured (the messages before it printed and closed); keys the
-// view does not hold are told and no picture is taken; an export the module lacks is named.
+// view does not hold are told and no picture is taken. The romaneios are handed over in the key
+// list the host fills.
 TEST(HostOptions, TheOpenOptionShowsTheFormOfTheKeysGiven)
 {
     const QString db = demoDatabase("open");
@@ -168,16 +169,14 @@ TEST(HostOptions, TheOpenOptionShowsTheFormOfTheKeysGiven)
         {{"cte", "--key", "3601"}, 1, nullptr, "message: Nenhum documento eletrônico (Próprio) a ser gerenciado"},
         {{"titulos"}, 0, "Título a Pagar", ""},
         {{"nfse", "--key", "9851,9852"}, 0, "Gerenciador e-Doc", ""},
-        {{"romaneio", "--key", "9901"}, 1, nullptr, "the module does not export gerenciarRomaneio"},
+        {{"romaneio", "--key", "9970"}, 0, "Gerenciador e-Doc", ""},
+        {{"ordem-compra", "--key", "9790"}, 0, "Gerenciador e-Doc", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open.join(' ').toStdString());
         const QString png = QDir(dir).filePath(c.open.first() + ".png");
         QFile::remove(png);
-        // The export that another issue builds is allowed to be there: then the view opens.
         const HostRun r = runHost(QStringList{"--db", db, "--user", "ANA.SOUZA", "--screenshot", png, "--open"} + c.open, {}, 30000);
-        if (QString(c.message).contains("does not export") && r.status == 0)
-            continue;
         EXPECT_EQ(r.status, c.status) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.message))) << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(QFile::exists(png), c.title != nullptr);

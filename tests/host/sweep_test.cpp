@@ -47,21 +47,13 @@ const QList<Accepted> kInacabados = {
 
 // Refusals of steps another open issue builds; the list shrinks as they land.
 const QList<Accepted> kPendentes = {
-    {QStringLiteral("host"), QStringLiteral("gerenciarRomaneio"), QStringLiteral("does not export"), QStringLiteral("[E17] the romaneio view's opener")},
-    {QStringLiteral("host"), QStringLiteral("gerenciarOrdemCompra"), QStringLiteral("does not export"),
-     QStringLiteral("[E17] the purchase-order view's opener")},
-    {QStringLiteral("F_eDoc:MDFe"), QStringLiteral("btnEnvia"), kRecusa, QStringLiteral("[E16] the MDF-e send button")},
-    {QStringLiteral("F_eDoc:MDFe"), QStringLiteral("btnResolve"), kRecusa, QStringLiteral("[E16] the MDF-e resolve button")},
-    {QStringLiteral("F_eDoc:MDFe"), QStringLiteral("btnImprime"), kRecusa, QStringLiteral("[E16] the DAMDFE print")},
-    {QStringLiteral("F_eDoc:CTe"), QStringLiteral("btnImprime"), kRecusa, QStringLiteral("[E16] the DACTE print")},
-    {QStringLiteral("F_eDoc:CTe"), QStringLiteral("btnReenvia"), kRecusa, QStringLiteral("[E16] the CT-e e-mail resend")},
-    {QStringLiteral("F_eDoc:Viagem"), QStringLiteral("btnImprime"), kRecusa, QStringLiteral("[E16] the trip's DACTE print")},
-    {QStringLiteral("F_eDoc:Viagem"), QStringLiteral("btnReenvia"), kRecusa, QStringLiteral("[E16] the trip's CT-e e-mail resend")},
 };
 
 // Error boxes that are the right answer to the press: a check of a blank record the clerk has
 // not filled in, or the fake manager's empty replies (it answers every request with no text).
 const QList<Accepted> kErrosCertos = {
+    {QStringLiteral("F_eDoc:Ordem de Compra"), QStringLiteral("btnEnvia"), QStringLiteral("envie primeiro a Nota de Entrada e depois a Nota de Devolução"),
+     QStringLiteral("the order's entry and its return are ticked together: the entry goes first")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Novo"), QStringLiteral("Informe o Fornecedor"),
      QStringLiteral("another new invoice is asked for while the new one is still blank")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("B_Novo"), QStringLiteral("Data de Emissão deve ser preenchida"),
@@ -154,7 +146,7 @@ protected:
         shots = std::make_unique<korvel::test::Screenshots>(QStringLiteral("sweep"));
         sweeper->onNewForm = [](QWidget* w, const QString& nome) {
             if (nome.startsWith(QLatin1String("F_eDoc:")))
-                shots->Take(w, QStringLiteral("gerenciador_") + nome.mid(7).toLower());
+                shots->Take(w, QStringLiteral("gerenciador_") + nome.mid(7).toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
         };
         relogio.start();
         module->module.Ex_F_Nota_Entrada_Novo(nullptr, false);
@@ -240,7 +232,7 @@ protected:
         QString excecao;
         sweeper->Press(QStringLiteral("host"), QString::fromLatin1(opener->symbol), depth, [&] {
             try {
-                exportado = host::Open(module->module.library, *opener, 1, chaves, message);
+                exportado = host::Open(module->module.library, module->handle, *opener, 1, chaves, message);
             } catch (const std::exception& e) {
                 excecao = QString::fromUtf8(e.what());
             }
@@ -379,8 +371,8 @@ TEST_F(Varredura, TheFormsTheHostOpens)
         {"viagem", {9611}},
         {"mdfe", {9701, 9702}},
         {"nfse", {9851, 9852, 9853}},
-        {"romaneio", {9901}},
-        {"ordem-compra", {1}},
+        {"romaneio", {9970}},
+        {"ordem-compra", {9790}},
         {"xml", {}},
         {"boleto", {9701}},
         {"titulos", {}},
