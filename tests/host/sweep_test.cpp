@@ -15,6 +15,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRadioButton>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -153,6 +156,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // The lists are checked whole only when every part of the sweep ran.
+        todas = feitas == 5;
         if (sweeper) {
             std::printf("sweep figures (%lld ms):\n", static_cast<long long>(relogio.elapsed()));
             for (const QString& l : sweeper->Figures())
@@ -383,7 +388,49 @@ TEST_F(Varredura, TheFormsTheHostOpens)
         abrePeloHost(QString::fromLatin1(c.opener), c.chaves, 2);
     }
     ++feitas;
-    todas = feitas == 4;
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().join(QLatin1Char('\n')).toStdString();
+}
+
+// The XML dialog with a CT-e 2.00 file typed as the clerk types its path: "Importa" opens the
+// mapping form of the older layouts, whose buttons are pressed in turn.
+TEST_F(Varredura, TheXmlDialogAndTheOlderMappingForm)
+{
+    const QString arquivo = korvel::test::fixturePath(QStringLiteral("de_para_v2/rodosul_cte200_2301.xml"));
+    ASSERT_TRUE(QFileInfo::exists(arquivo)) << arquivo.toStdString();
+    QStringList vistos;
+    korvel::test::whenModal([&vistos, arquivo](QWidget* d) {
+        vistos << d->objectName();
+        // "CTe" in the document kind, the file's path typed into the key's edit.
+        for (QRadioButton* r : d->findChildren<QRadioButton*>())
+            if (r->text().remove('&') == QLatin1String("CTe") && r->isVisible())
+                clica(r);
+        auto* caminho = d->findChild<QLineEdit*>(QStringLiteral("edt_ChaveAcesso"));
+        ASSERT_NE(caminho, nullptr);
+        caminho->setFocus();
+        QTest::keyClick(caminho, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caminho, arquivo);
+        QTest::keyClick(caminho, Qt::Key_Tab);
+        QPointer<QWidget> importa = d->findChild<QWidget*>(QStringLiteral("B_Importa"));
+        ASSERT_NE(importa.data(), nullptr);
+        sweeper->Press(QStringLiteral("F_Dados_XML_Novo"), QStringLiteral("B_Importa (CT-e 2.00)"), 1, [importa] {
+            if (importa)
+                clica(importa);
+        });
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    const host::Opener* opener = host::FindOpener(QStringLiteral("xml"));
+    ASSERT_NE(opener, nullptr);
+    QString message;
+    EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {}, message)) << message.toStdString();
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("F_Dados_XML_Novo")});
+    QStringList abertos;
+    for (const Outcome& o : sweeper->Outcomes().mid(inicio))
+        if (o.kind == Kind::Form)
+            abertos << o.text;
+    EXPECT_TRUE(abertos.contains(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"))) << abertos.join(' ').toStdString();
+    ++feitas;
     EXPECT_TRUE(falhas().isEmpty()) << falhas().join(QLatin1Char('\n')).toStdString();
 }
 
