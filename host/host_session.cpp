@@ -1,5 +1,7 @@
 #include "host/host_session.h"
 
+#include "host/openers.h"
+
 #include "database/database.h"
 #include "platform/core/settings.h"
 #include "platform/oracle/c_api.h"
@@ -19,6 +21,8 @@ QString Usage()
         "                   [--modal|--modeless] [--screenshot FILE.png] [--module FILE.so]\n"
         "       korvel-host --sql --db FILE [--company N] [--bind NAME=VALUE]... < script.sql\n"
         "       korvel-host --db FILE --print EXPORT --invoice KEY --output FILE\n"
+        "       korvel-host --db FILE --open FORM [--key LIST] [--screenshot FILE.png]\n"
+        "       korvel-host --db FILE --menu\n"
         "       korvel-host --help\n"
         "\n"
         "  --db FILE           the database file; it must exist unless --demo is given\n"
@@ -32,7 +36,11 @@ QString Usage()
         "  --module FILE       the module library (default: the one beside korvel-host)\n"
         "  --sql               run the Oracle-dialect statements and PL/SQL blocks of standard input\n"
         "  --bind NAME=VALUE   a bind value for the console's statements\n"
-        "  --print EXPORT      call the named print entry point on the invoice KEY, its output to FILE\n");
+        "  --print EXPORT      call the named print entry point on the invoice KEY, its output to FILE\n"
+        "  --menu              open the host's window, whose menu \"Módulo\" opens each form below\n"
+        "  --open FORM         open one form of the module (modal) instead of the incoming-invoice list:\n")
+        + OpenersUsage()
+        + QStringLiteral("  --key LIST          the keys the form is given, separated by commas\n");
 }
 
 QString LanguageName(int language)
@@ -96,6 +104,9 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         else if (a == QLatin1String("--screenshot")) ok = value(o.screenshot);
         else if (a == QLatin1String("--module")) ok = value(o.modulePath);
         else if (a == QLatin1String("--sql")) o.sqlConsole = true;
+        else if (a == QLatin1String("--open")) ok = value(o.open);
+        else if (a == QLatin1String("--key")) ok = value(o.keys);
+        else if (a == QLatin1String("--menu")) o.menu = true;
         else if (a == QLatin1String("--bind")) {
             QString b;
             ok = value(b);
@@ -116,6 +127,26 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
     }
     if (o.database.isEmpty()) {
         message = QStringLiteral("--db FILE is required");
+        return false;
+    }
+    if (!o.open.isEmpty()) {
+        const Opener* opener = FindOpener(o.open);
+        if (!opener) {
+            QStringList names;
+            for (const Opener& each : Openers())
+                names << each.name;
+            message = QStringLiteral("--open knows no form '%1' (the forms: %2)").arg(o.open, names.join(QStringLiteral(", ")));
+            return false;
+        }
+        QList<double> keys;
+        if (!ParseKeys(*opener, o.keys, keys, message))
+            return false;
+    } else if (!o.keys.isEmpty()) {
+        message = QStringLiteral("--key goes with --open");
+        return false;
+    }
+    if (o.menu && (!o.open.isEmpty() || o.sqlConsole)) {
+        message = QStringLiteral("--menu goes neither with --open nor with --sql");
         return false;
     }
     if (o.sqlConsole && o.demo) {

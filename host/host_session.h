@@ -25,6 +25,9 @@ struct Options {
     QString modulePath;         // the module library; beside the host by default
     bool sqlConsole = false;    // --sql: run statements from standard input instead
     QHash<QString, QString> binds; // --bind NAME=VALUE, names upper case
+    QString open;               // --open VIEW: open that form of the module instead of the list
+    QString keys;               // --key LIST: the keys the opened form is given
+    bool menu = false;          // --menu: the host's window, whose menu opens every form
 };
 
 // The usage text that --help prints and a bad command line recalls.

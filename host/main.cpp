@@ -2,6 +2,8 @@
 // hands the session to the module as the enterprise system's host does, and opens the
 // incoming-invoice workplace.
 #include "host/host_session.h"
+#include "host/host_window.h"
+#include "host/openers.h"
 #include "host/sql_console.h"
 
 #include "platform/dotmatrix/rdprint.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -40,19 +43,34 @@ QWidget* shownWindow()
 
 // Headless: once the window is up, grab it to a PNG, close it so the call returns and end the
 // run. A picture that could not be taken or written is a failure of the run.
-void scheduleScreenshot(const QString& file, bool& failed, bool& done)
+// With passMessages, the messages shown before the window (a headless form opened modal shows
+// them in loops of their own) are printed and closed, and the window after them is the picture.
+void scheduleScreenshot(const QString& file, bool& failed, bool& done, bool passMessages = false)
 {
     // Looked for every 50 ms, for up to 10 s: the window is up as soon as the module has shown
     // it and the events it posted have run.
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, file, &failed, &done] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, file, &failed, &done, passMessages] {
         QWidget* w = shownWindow();
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && passMessages) {
+            say(QStringLiteral("message: %1").arg(box->text()));
+            box->close();
+            return;
+        }
+        // After the picture, what the closing form still shows is closed too, until it returns.
+        if (done) {
+            if (w)
+                w->close();
+            return;
+        }
         if (!w && ++*tries < 200)
             return;
-        timer->stop();
-        timer->deleteLater();
+        if (!passMessages) {
+            timer->stop();
+            timer->deleteLater();
+        }
         if (!w) {
             complain(QStringLiteral("no window was shown; no screenshot written"));
             failed = true;
@@ -273,11 +291,35 @@ int main(int argc, char** argv)
         const bool semTela = QGuiApplication::platformName() == QLatin1String("offscreen") ||
                              QGuiApplication::platformName() == QLatin1String("minimal");
         const bool modal = options.modal && !(semTela && !options.screenshot.isEmpty());
-        if (!options.screenshot.isEmpty())
-            scheduleScreenshot(options.screenshot, screenshotFailed, screenshotDone);
-        module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
-        if (!modal && !screenshotDone)
-            app.exec();
+        if (!options.screenshot.isEmpty()) {
+            // A form opened by itself is modal: headless, its loop runs so that it can be pictured.
+            const bool opened = !options.open.isEmpty();
+            if (opened && semTela)
+                qApp->setProperty("korvelWindowsDriven", true);
+            scheduleScreenshot(options.screenshot, screenshotFailed, screenshotDone, opened);
+        }
+        if (!options.open.isEmpty()) {
+            // One form of the module, as the enterprise system's menu opens it; it returns closed.
+            const host::Opener& opener = *host::FindOpener(options.open);
+            QList<double> keys;
+            host::ParseKeys(opener, options.keys, keys, message);
+            if (!host::Open(module.library, session, opener, options.company, keys, message)) {
+                complain(message);
+                status = 1;
+            } else if (!options.screenshot.isEmpty() && !screenshotDone) {
+                complain(QStringLiteral("%1 closed before a window was shown; no screenshot written").arg(opener.caption));
+                status = 1;
+            }
+        } else if (options.menu) {
+            host::HostWindow window(module, session, options.company);
+            window.show();
+            if (!screenshotDone)
+                app.exec();
+        } else {
+            module.Ex_F_Nota_Entrada_Novo(nullptr, modal);
+            if (!modal && !screenshotDone)
+                app.exec();
+        }
     } catch (const std::exception& e) {
         complain(QString::fromUtf8(e.what()));
         status = 1;

@@ -66,6 +66,14 @@ TF_Print_Form::TF_Print_Form(QWidget* owner) : TForm(owner)
     N1 = PopupMenu1->Add(QStringLiteral("N1"), QStringLiteral("-"));
     Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), TextToShortCut(QStringLiteral("Esc")));
     SetPopupMenu(PopupMenu1);
+    // The menu's items are the toolbar's keys (Esc closes the dialog as "Sair" does): each
+    // clicks its button and follows it while the button is disabled.
+    Visualiza1->OnClick = [this](QObject*) { B_Visualiza->Click(); };
+    Visualiza1->SetLinkedControl(B_Visualiza);
+    Imprime1->OnClick = [this](QObject*) { B_Imprime->Click(); };
+    Imprime1->SetLinkedControl(B_Imprime);
+    Sair1->OnClick = [this](QObject*) { B_Sair->Click(); };
+    Sair1->SetLinkedControl(B_Sair);
 
     B_Visualiza->OnClick = [this](QObject* s) { B_VisualizaClick(s); };
     B_Imprime->OnClick = [this](QObject* s) { B_ImprimeClick(s); };

@@ -131,6 +131,40 @@ TEST(PrintForms, PreviewAndPrintIgnoreClicksWhileTheirWorkRuns)
     UiScript::SetFailureReporter({});
 }
 
+// The older base's menu keys press its toolbar: Ctrl+L previews, Ctrl+P prints, Esc closes; a
+// disabled button's key does nothing.
+TEST(PrintForms, TheMenuKeysOfTheOlderBasePressItsButtons)
+{
+    UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    std::unique_ptr<TF_TesteImpressao<TF_Print_Form>> f(CreateForm<TF_TesteImpressao<TF_Print_Form>>());
+    f->B_Visualiza->OnClick = [&f](QObject*) { f->passos << QStringLiteral("visualiza"); };
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        bool visualizaLiberado;
+        QStringList passos;
+    };
+    const Caso casos[] = {
+        {Qt::Key_L, Qt::ControlModifier, true, {"visualiza"}},
+        // The guarded print takes the focus off the edit first, as its button does.
+        {Qt::Key_P, Qt::ControlModifier, true, {"saída do período", "imprime"}},
+        {Qt::Key_L, Qt::ControlModifier, false, {}},
+    };
+    for (const Caso& c : casos) {
+        test::showActive(f.get());
+        f->passos.clear();
+        f->B_Visualiza->SetEnabled(c.visualizaLiberado);
+        f->E_Periodo->SetFocus();
+        QTest::keyClick(f->E_Periodo, c.tecla, c.mods);
+        EXPECT_EQ(f->passos, c.passos) << int(c.tecla) << " " << c.visualizaLiberado;
+        EXPECT_TRUE(f->isVisible());
+    }
+    f->E_Periodo->SetFocus();
+    QTest::keyClick(f->E_Periodo, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible()) << "Esc closes the dialog as \"Sair\" does";
+    UiScript::SetFailureReporter({});
+}
+
 // --- exports --------------------------------------------------------------------------------
 
 using korvel::test::xlsxCells;

@@ -536,6 +536,91 @@ TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
     clica(em(l, "btnLocaliza"));
 }
 
+// The clerk types an entry date and the gross weight into an invoice's form, saves it with
+// "Grava" and leaves; the database holds both, and the form opened again shows them.
+TEST_F(ClerkDay, ADateAndAValueTypedAndSavedAreThereWhenTheInvoiceIsOpenedAgain)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("7731")));
+    ASSERT_GE(linha, 0);
+    const QDate entrada = QDate::currentDate().addDays(-1);
+    QStringList vistos;
+    // Types into a bound edit of the form as the clerk does: its page shown, the text replaced.
+    auto digita = [](QWidget* d, const char* nome, const QString& texto) {
+        auto* e = em<QLineEdit>(d, nome);
+        ASSERT_NE(e, nullptr);
+        for (QWidget* p = e->parentWidget(); p && p != d; p = p->parentWidget())
+            if (auto* paginas = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                if (paginas->indexOf(p) >= 0)
+                    QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(paginas->indexOf(p)).center());
+        ASSERT_TRUE(e->isVisible()) << nome;
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+    // Every question of the save answered yes and every message taken note of.
+    auto respondeTudo = [&vistos](QWidget* d) {
+        auto* poll = new QTimer(d);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, d] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || q == d)
+                return;
+            auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            vistos << (texto ? texto->text() : q->objectName());
+            bool respondida = false;
+            for (auto* b : q->findChildren<QAbstractButton*>())
+                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    respondida = true;
+                }
+            if (!respondida)
+                q->close();
+        });
+        poll->start(20);
+        return poll;
+    };
+    whenModal([&](QWidget* d) {
+        digita(d, "DBDateEdit1", entrada.toString(QStringLiteral("ddMMyyyy")));
+        digita(d, "edtPesoBruto", QStringLiteral("1234,5"));
+        shots->Take(d, QStringLiteral("nota-digitada"));
+        QTimer* poll = respondeTudo(d);
+        clica(em(d, "B_Grava"));
+        poll->stop();
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(vistos, QStringList());
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    oracle::Session* s = module->Session();
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') || ' ' || TO_CHAR(PESO_BRUTO * 10)"
+                                            " FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 7731")).AsString(),
+              entrada.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 12345"));
+
+    // Opened again, the form shows what was saved (its save closed it: the list shows it with the
+    // closed ones).
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
+    const int denovo = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("7731")));
+    ASSERT_GE(denovo, 0) << coluna(t, QStringLiteral("Documento")).join(' ').toStdString();
+    QStringList mostrados;
+    whenModal([&](QWidget* d) {
+        mostrados << em<QLineEdit>(d, "DBDateEdit1")->text() << em<QLineEdit>(d, "edtPesoBruto")->text();
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, denovo);
+    clica(em(l, "CkbFechadas"));
+    clica(em(l, "btnLocaliza"));
+    ASSERT_EQ(mostrados.size(), 2);
+    EXPECT_TRUE(mostrados[0].startsWith(entrada.toString(QStringLiteral("dd/MM/yyyy")))) << mostrados[0].toStdString();
+    EXPECT_TRUE(mostrados[1].startsWith(QStringLiteral("1.234,5"))) << mostrados[1].toStdString();
+}
+
 // The end of the day: "Sair" closes the list; the host then unloads the module.
 TEST_F(ClerkDay, TheClerkQuits)
 {

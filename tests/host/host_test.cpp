@@ -132,6 +132,14 @@ TEST(HostOptions, ABadCommandLineIsRefusedBeforeAnythingIsOpened)
         {{"--language", "1"}, 2, "--db FILE is required"},
         {{"--db", db}, 1, "does not exist; give --demo to create a demo database there"},
         {{"--db", db, "--modeless"}, 1, "does not exist; give --demo to create a demo database there"},
+        {{"--help"}, 0, "      mdfe          Gerenciador e-Doc: MDF-e; --key: the MDF-e ids (ID_MDFE)"},
+        {{"--db", db, "--open", "cupons"}, 2, "--open knows no form 'cupons' (the forms: nfe, cte, viagem, mdfe, nfse, romaneio, ordem-compra, xml"},
+        {{"--db", db, "--open", "cte"}, 2, "cte needs --key: the CT-e ids (ID_CTE)"},
+        {{"--db", db, "--open", "nfe", "--key", "1,2"}, 2, "nfe takes one key: the issued document's ID_NOTA_FISCAL"},
+        {{"--db", db, "--open", "mdfe", "--key", "9701,x"}, 2, "a key of mdfe must be a number, not 'x'"},
+        {{"--db", db, "--open", "titulos", "--key", "1"}, 2, "titulos takes no key"},
+        {{"--db", db, "--key", "1"}, 2, "--key goes with --open"},
+        {{"--db", db, "--menu", "--open", "xml"}, 2, "--menu goes neither with --open nor with --sql"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -140,6 +148,55 @@ TEST(HostOptions, ABadCommandLineIsRefusedBeforeAnythingIsOpened)
         EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(QString::fromUtf8(c.message))) << r.out.toStdString() << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(db)) << "a misspelt path never becomes a new database";
     }
+}
+
+// A form the enterprise system opens from its menu, opened by its option: the window the module
+// shows for the keys given is pictured (the messages before it printed and closed); keys the
+// view does not hold are told and no picture is taken. The romaneios are handed over in the key
+// list the host fills.
+TEST(HostOptions, TheOpenOptionShowsTheFormOfTheKeysGiven)
+{
+    const QString db = demoDatabase("open");
+    const QString dir = QFileInfo(db).absolutePath();
+    struct Case {
+        QStringList open;
+        int status;
+        const char* title;    // of the window pictured; none when no picture is taken
+        const char* message;  // in standard output or standard error
+    };
+    const Case cases[] = {
+        {{"cte", "--key", "9601,9602"}, 0, "Gerenciador e-Doc", "Host não configurado"},
+        {{"cte", "--key", "3601"}, 1, nullptr, "message: Nenhum documento eletrônico (Próprio) a ser gerenciado"},
+        {{"titulos"}, 0, "Título a Pagar", ""},
+        {{"nfse", "--key", "9851,9852"}, 0, "Gerenciador e-Doc", ""},
+        {{"romaneio", "--key", "9970"}, 0, "Gerenciador e-Doc", ""},
+        {{"ordem-compra", "--key", "9790"}, 0, "Gerenciador e-Doc", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open.join(' ').toStdString());
+        const QString png = QDir(dir).filePath(c.open.first() + ".png");
+        QFile::remove(png);
+        const HostRun r = runHost(QStringList{"--db", db, "--user", "ANA.SOUZA", "--screenshot", png, "--open"} + c.open, {}, 30000);
+        EXPECT_EQ(r.status, c.status) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.message))) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(png), c.title != nullptr);
+        if (c.title) {
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8("screenshot of \"%1\" written to").arg(QString::fromUtf8(c.title)))) << r.out.toStdString();
+            EXPECT_FALSE(QImage(png).isNull());
+        }
+    }
+}
+
+// The host's window: its menu lists the list and every form the host opens, by the exports'
+// names, and the run pictures it.
+TEST(HostOptions, TheMenuWindowShowsTheHostsMenu)
+{
+    const QString db = demoDatabase("menu");
+    const QString png = QDir(QFileInfo(db).absolutePath()).filePath("menu.png");
+    const HostRun r = runHost({"--db", db, "--user", "ANA.SOUZA", "--menu", "--screenshot", png}, {}, 30000);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("screenshot of \"Korvel - empresa 1\" written to")) << r.out.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST(HostOptions, ACompanyTheDatabaseDoesNotHaveIsRefused)

@@ -1,0 +1,459 @@
+#include "sweep.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+namespace korvel::test::varredura {
+
+namespace {
+
+const QString kNaoDisponivel = QStringLiteral("nesta versão do módulo");
+const QString kFaltaDesenvolver = QStringLiteral("Falta Desenvolver");
+
+QString semAtalho(QString t)
+{
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t.trimmed();
+}
+
+QString nomeDe(QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return QLatin1Char('"') + semAtalho(b->text()) + QLatin1Char('"');
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+bool ehFormDoModulo(QWidget* w) { return w->inherits("korvel::ui::TForm"); }
+
+QList<QWidget*> janelasVisiveis()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out << w;
+    return out;
+}
+
+// The newest visible window that was not up before the press: the modal window, when it is not
+// the one that was modal then (a form shown modeless before may be shown modal by the press).
+QWidget* janelaNova(const QList<QPointer<QWidget>>& antes, const QPointer<QWidget>& modalAntes)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    auto novo = [&antes](QWidget* w) {
+        return w && w->isVisible() && std::none_of(antes.begin(), antes.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+    };
+    if (modal && modal->isVisible() && modal != modalAntes.data())
+        return modal;
+    for (QWidget* w : janelasVisiveis())
+        if (novo(w) && (qobject_cast<QDialog*>(w) || ehFormDoModulo(w)))
+            return w;
+    return nullptr;
+}
+
+// Ends a window whatever it is: Esc, then close, then hidden.
+void fecha(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        box->reject();
+        return;
+    }
+    // A modal form hidden without its loop ended is shown again to be closed as a clerk would.
+    if (!w->isVisible() && w == QApplication::activeModalWidget())
+        w->show();
+    QWidget* foco = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(foco, Qt::Key_Escape);
+    QApplication::processEvents();
+    for (const char* sair : {"B_Sair", "b_Sair", "btnSair", "B_Cancela"})
+        if (p && p->isVisible())
+            if (auto* b = p->findChild<QAbstractButton*>(QLatin1String(sair)); b && b->isVisible() && b->isEnabled()) {
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                QApplication::processEvents();
+            }
+    if (p && p->isVisible())
+        p->close();
+    QApplication::processEvents();
+    // A window of the platform (no loop of the module's) is simply hidden.
+    if (p && p->isVisible() && !ehFormDoModulo(p))
+        p->hide();
+}
+
+} // namespace
+
+QString KindName(Kind k)
+{
+    switch (k) {
+    case Kind::Nothing: return QStringLiteral("nothing shown");
+    case Kind::Message: return QStringLiteral("message");
+    case Kind::Question: return QStringLiteral("question answered");
+    case Kind::Form: return QStringLiteral("form opened");
+    case Kind::Dialog: return QStringLiteral("file or printer dialog cancelled");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Refusal: return QStringLiteral("refusal");
+    case Kind::LeftOpen: return QStringLiteral("window left open");
+    case Kind::Stuck: return QStringLiteral("window stuck");
+    case Kind::Closed: return QStringLiteral("closed its window");
+    }
+    return {};
+}
+
+QString WindowText(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+        return box->text();
+    QStringList t;
+    for (auto* l : w->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            t << l->text();
+    for (auto* e : w->findChildren<QPlainTextEdit*>())
+        if (e->isVisible())
+            t << e->toPlainText();
+    for (auto* e : w->findChildren<QTextEdit*>())
+        if (e->isVisible())
+            t << e->toPlainText();
+    return t.join(QLatin1Char(' ')).simplified();
+}
+
+QList<QPair<QString, QPointer<QWidget>>> Pressable(QWidget* window)
+{
+    QList<QPair<QString, QPointer<QWidget>>> out;
+    QList<QAbstractButton*> botoes;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isVisible() || !b->isEnabled())
+            continue;
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
+            continue;
+        // The inner arrows of tab bars and scroll areas, and the buttons of the platform's own
+        // parts (a combo box's arrow, a spin box's steps), are not the form's controls.
+        if (qobject_cast<QTabBar*>(b->parentWidget()) || b->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        botoes << b;
+    }
+    // In reading order: top to bottom, left to right, as the clerk sees them.
+    std::stable_sort(botoes.begin(), botoes.end(), [window](QAbstractButton* a, QAbstractButton* b) {
+        const QPoint pa = a->mapTo(window, QPoint(0, 0)), pb = b->mapTo(window, QPoint(0, 0));
+        return pa.y() / 8 != pb.y() / 8 ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QMap<QString, int> vistos;
+    for (QAbstractButton* b : botoes) {
+        QString nome = nomeDe(b);
+        if (const int n = vistos[nome]++; n > 0)
+            nome += QStringLiteral("#%1").arg(n + 1);
+        out << qMakePair(nome, QPointer<QWidget>(b));
+    }
+    return out;
+}
+
+Sweeper::Sweeper(QList<Answer> answers, QList<Accepted> unfinished, QList<Accepted> pending, QList<Accepted> errors)
+    : answers_(std::move(answers)), unfinished_(std::move(unfinished)), pending_(std::move(pending)), errors_(std::move(errors))
+{
+}
+
+void Sweeper::Sweep(QWidget* window, const QString& view, int depth, const QStringList& last, const QStringList& skip,
+                    const std::function<QWidget*()>& reopen)
+{
+    QPointer<QWidget> janela(window);
+    formsSeen_.insert(view);
+    QSet<QString> feitos;
+    // The window up (opened again when a press closed it); false when it cannot be.
+    auto aberta = [&]() {
+        if (janela && janela->isVisible())
+            return true;
+        if (reopen)
+            janela = reopen();
+        return janela && janela->isVisible();
+    };
+    // Presses, once each, the controls shown now that were not pressed yet.
+    auto passada = [&](bool ultimos) {
+        QStringList ordem;
+        for (const auto& [nome, b] : Pressable(janela))
+            if (!feitos.contains(nome) && !skip.contains(nome) && (ultimos || !last.contains(nome)))
+                ordem << nome;
+        for (const QString& nome : ordem) {
+            if (!aberta())
+                return false;
+            QPointer<QWidget> botao;
+            for (const auto& [n, b] : Pressable(janela))
+                if (n == nome)
+                    botao = b;
+            if (!botao)
+                continue;  // hidden or disabled by an earlier press
+            feitos.insert(nome);
+            QPointer<QWidget> dono = janela;
+            Press(view, nome, depth, [botao] {
+                if (botao)
+                    QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+            });
+            if (!dono || !dono->isVisible())
+                outcomes_ << Outcome{view, nome, Kind::Closed, QString()};
+        }
+        return true;
+    };
+    if (!passada(false))
+        return;
+    // Each page of the window's page controls shows its own buttons: the clerk clicks its tab.
+    QStringList paginas;
+    for (QTabWidget* t : janela->findChildren<QTabWidget*>())
+        if (t->window() == janela && !t->objectName().isEmpty())
+            paginas << t->objectName();
+    for (const QString& nome : paginas) {
+        for (int i = 0;; ++i) {
+            if (!aberta())
+                return;
+            auto* t = janela->findChild<QTabWidget*>(nome);
+            if (!t || i >= t->count())
+                break;
+            if (!t->isVisible() || !t->isTabVisible(i) || !t->isTabEnabled(i))
+                continue;
+            // Changing the page may ask or tell something: under the guard like any press.
+            QPointer<QTabBar> barra(t->tabBar());
+            const QRect aba = barra->tabRect(i);
+            Press(view, QStringLiteral("tab \"%1\"").arg(semAtalho(t->tabText(i))), depth, [barra, aba] {
+                if (barra)
+                    QTest::mouseClick(barra, Qt::LeftButton, {}, aba.center());
+            });
+            if (!passada(false))
+                return;
+        }
+    }
+    if (aberta())
+        passada(true);
+}
+
+void Sweeper::Press(const QString& window, const QString& control, int depth, const std::function<void()>& press)
+{
+    ++pressed_;
+    QList<QPointer<QWidget>> antes;
+    for (QWidget* w : janelasVisiveis())
+        antes << w;
+    const QPointer<QWidget> modalAntes(QApplication::activeModalWidget());
+    QList<Outcome> found;
+    QPointer<QWidget> vista;
+    QElapsedTimer desde;
+    bool ocupado = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    QTimer guarda;
+    guarda.setInterval(15);
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        if (ocupado)
+            return;
+        QWidget* w = janelaNova(antes, modalAntes);
+        if (!w && relogio.elapsed() > pressLimitMs) {
+            // The watchdog: a press that waits this long in a window the sweep did not see
+            // has that window closed and counted.
+            QWidget* m = QApplication::activeModalWidget();
+            const bool jaVisivel = std::any_of(antes.begin(), antes.end(), [m](const QPointer<QWidget>& p) { return p == m; });
+            std::fprintf(stderr, "sweep: %s / %s waits for %lld ms; modal window: %s (visible %d, modal before %d, up before %d)\n",
+                         qPrintable(window), qPrintable(control), static_cast<long long>(relogio.elapsed()), m ? qPrintable(nomeDe(m)) : "none",
+                         m ? int(m->isVisible()) : -1, int(m && m == modalAntes.data()), int(jaVisivel));
+            if (m) {
+                found << Outcome{window, control, Kind::Stuck, nomeDe(m) + QStringLiteral(" (not seen as new)")};
+                fecha(m);
+            }
+            relogio.restart();
+            return;
+        }
+        if (!w)
+            return;
+        // A window is gone through once what its showing started (a request to the manager
+        // waiting in a loop of its own) has ended: after it has been up a little while.
+        if (w != vista) {
+            vista = w;
+            desde.start();
+            return;
+        }
+        if (desde.elapsed() < 40)
+            return;
+        vista = nullptr;
+        ocupado = true;
+        handleWindow(w, window, control, depth, found);
+        ocupado = false;
+    });
+    guarda.start();
+    static const bool rastro = qEnvironmentVariableIsSet("KORVEL_SWEEP_TRACE");
+    if (rastro)
+        std::fprintf(stderr, "sweep: %s / %s ...\n", qPrintable(window), qPrintable(control));
+    press();
+    if (rastro)
+        std::fprintf(stderr, "sweep: %s / %s %lld ms\n", qPrintable(window), qPrintable(control), static_cast<long long>(relogio.elapsed()));
+    // What the press left behind once it returned: windows shown without a loop of their own.
+    QApplication::processEvents();
+    guarda.stop();
+    for (int i = 0; i < 5; ++i) {
+        QWidget* w = janelaNova(antes, modalAntes);
+        if (!w)
+            break;
+        if (ehFormDoModulo(w) || qobject_cast<QMessageBox*>(w))
+            found << Outcome{window, control, Kind::LeftOpen, nomeDe(w) + QStringLiteral(": ") + WindowText(w).left(200)};
+        // Closing it may ask or fail in turn: under a guard of its own.
+        QPointer<QWidget> p(w);
+        Press(nomeDe(w), QStringLiteral("(Esc)"), 0, [p] {
+            if (p)
+                fecha(p);
+        });
+        if (p && p->isVisible())
+            p->hide();
+    }
+    if (found.isEmpty())
+        found << Outcome{window, control, Kind::Nothing, QString()};
+    outcomes_ << found;
+}
+
+void Sweeper::handleWindow(QWidget* w, const QString& window, const QString& control, int depth, QList<Outcome>& found)
+{
+    QPointer<QWidget> p(w);
+    const QString texto = WindowText(w);
+    // A refusal is a refusal whichever window says it: a message box or the exception window.
+    if (texto.contains(kNaoDisponivel) || texto.contains(kFaltaDesenvolver)) {
+        found << Outcome{window, control, Kind::Refusal, texto.left(300)};
+        fecha(w);
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        Kind kind = box->icon() == QMessageBox::Critical ? Kind::Error
+                    : box->icon() == QMessageBox::Question ? Kind::Question : Kind::Message;
+        QStringList botoes;
+        for (QAbstractButton* b : box->buttons())
+            botoes << semAtalho(b->text());
+        QString resposta;
+        for (const Answer& a : answers_)
+            if (texto.contains(a.fragment) && botoes.contains(a.button)) {
+                resposta = a.button;
+                break;
+            }
+        // Unlisted questions are answered no (or cancelled): a sweep does not confirm what it
+        // was not told to.
+        for (const char* padrao : {"Não", "Cancelar", "Cancel", "OK", "Ok", "Sim"})
+            if (resposta.isEmpty() && botoes.contains(QString::fromUtf8(padrao)))
+                resposta = QString::fromUtf8(padrao);
+        if (kind == Kind::Question)
+            found << Outcome{window, control, kind, texto.left(200) + QStringLiteral(" -> ") + resposta};
+        else
+            found << Outcome{window, control, kind, texto.left(300)};
+        for (QAbstractButton* b : box->buttons())
+            if (semAtalho(b->text()) == resposta) {
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                break;
+            }
+        QApplication::processEvents();
+        if (p && p->isVisible())
+            fecha(p);
+        return;
+    }
+    if (w->objectName() == QLatin1String("F_Erro")) {
+        found << Outcome{window, control, Kind::Error, QStringLiteral("exception window: ") + texto.left(300)};
+        fecha(w);
+        return;
+    }
+    if (!ehFormDoModulo(w)) {
+        found << Outcome{window, control, Kind::Dialog, QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" ") + w->windowTitle()};
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            fecha(w);
+        return;
+    }
+    QString nome = nomeDe(w);
+    // The manager is one form of many views: each is named by its shown tab.
+    if (auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("PageControl1")); paginas && nome == QLatin1String("F_eDoc"))
+        nome += QLatin1Char(':') + semAtalho(paginas->tabText(paginas->currentIndex()));
+    found << Outcome{window, control, Kind::Form, nome};
+    if (!formsSeen_.contains(nome) && onNewForm)
+        onNewForm(w, nome);
+    formsSeen_.insert(nome);
+    if (depth > 0)
+        // What leaves the record shown (a new one, its deletion) or the form comes last, so that
+        // the other buttons act on the document the form was opened on.
+        Sweep(w, nome, depth - 1, {QStringLiteral("B_Novo"), QStringLiteral("B_Exclui"), QStringLiteral("B_Sair"), QStringLiteral("b_Sair"),
+                                   QStringLiteral("btnSair"), QStringLiteral("B_OK"), QStringLiteral("B_Cancela"), QStringLiteral("B_Cancelar")});
+    // Its closing may ask (changes not saved): answered under a guard of its own.
+    if (p && p->isVisible())
+        Press(nome, QStringLiteral("(Esc)"), 0, [p] {
+            if (p)
+                fecha(p);
+        });
+    // Its loop ends once this handler returns; one that does not is the watchdog's.
+}
+
+bool Sweeper::accepted(const QList<Accepted>& list, const Outcome& o, QSet<int>* used) const
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (o.window == list[i].window && o.control == list[i].control && o.text.contains(list[i].text)) {
+            used->insert(i);
+            return true;
+        }
+    return false;
+}
+
+QStringList Sweeper::Failures(int from) const
+{
+    QStringList out;
+    for (const Outcome& o : outcomes_.mid(from)) {
+        const QString linha = QStringLiteral("%1 / %2: %3: %4").arg(o.window, o.control, KindName(o.kind), o.text);
+        switch (o.kind) {
+        case Kind::Refusal:
+            if (!accepted(unfinished_, o, &unfinishedUsed_) && !accepted(pending_, o, &pendingUsed_))
+                out << linha;
+            break;
+        case Kind::Error:
+            if (!accepted(errors_, o, &errorsUsed_))
+                out << linha;
+            break;
+        case Kind::LeftOpen:
+        case Kind::Stuck:
+            out << linha;
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QStringList Sweeper::UnusedEntries() const
+{
+    Failures();
+    QStringList out;
+    auto nao = [&out](const QList<Accepted>& l, const QSet<int>& used, const char* lista) {
+        for (int i = 0; i < l.size(); ++i)
+            if (!used.contains(i))
+                out << QStringLiteral("%1: %2 / %3 (%4)").arg(QLatin1String(lista), l[i].window, l[i].control, l[i].reason);
+    };
+    nao(unfinished_, unfinishedUsed_, "unfinished");
+    nao(pending_, pendingUsed_, "pending");
+    nao(errors_, errorsUsed_, "errors");
+    return out;
+}
+
+QStringList Sweeper::Figures() const
+{
+    QMap<QString, int> porTipo;
+    for (const Outcome& o : outcomes_)
+        ++porTipo[KindName(o.kind)];
+    QStringList out;
+    out << QStringLiteral("forms opened: %1").arg(formsSeen_.size());
+    out << QStringLiteral("controls pressed: %1").arg(pressed_);
+    for (auto it = porTipo.begin(); it != porTipo.end(); ++it)
+        out << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
+    return out;
+}
+
+} // namespace korvel::test::varredura
