@@ -115,7 +115,9 @@ function(korvel_test name)
     TIMEOUT ${KORVEL_TEST_TIMEOUT})
 endfunction()
 
-# korvel_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark binary (not run by CTest).
+# korvel_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark binary. CTest runs it once, every
+# case with the least time (scripts/bench_smoke.sh), so that none rots; figures come from running it
+# by hand.
 function(korvel_bench name)
   cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT benchmark_FOUND)
@@ -124,4 +126,9 @@ function(korvel_bench name)
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${K_LIBS})
   korvel_build_defaults(${name})
+  add_test(NAME bench_smoke_${name} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench_smoke.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(bench_smoke_${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVEL_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TIMEOUT ${KORVEL_TEST_TIMEOUT})
 endfunction()
