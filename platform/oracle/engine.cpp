@@ -462,6 +462,12 @@ QByteArray Database::image()
 
 std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArray* image)
 {
+    if (!image && server::namesServer(path)) {
+        std::shared_ptr<Database> db(new Database());
+        server::openDatabase(*db->d, path);
+        db->d->runner = runPlsqlBlock;
+        return db;
+    }
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
     QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
     if (!memory) {
@@ -575,6 +581,7 @@ std::unique_ptr<Session> Database::openSession(const QString& user)
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     std::unique_ptr<Session> s(new Session(shared_from_this(), user));
+    if (d->server) server::openSession(*d, s->impl());
     return s;
 }
 

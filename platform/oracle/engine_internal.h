@@ -85,6 +85,7 @@ struct Translation {
 };
 
 struct SessionContext;
+class ServerDialect;
 
 // Resolution of Oracle names against the catalog of one database, for the emitter.
 class Catalog {
@@ -101,6 +102,8 @@ public:
     // At most how many tables a view brings into the join of a query that reads it, once SQLite
     // has flattened it; the most a join may hold when it cannot tell.
     virtual int viewWidth(const TableMeta&) const { return 64; }
+    // The database server's SQL, where the catalog is a server's; null for the embedded engine.
+    virtual const ServerDialect* serverDialect() const { return nullptr; }
 };
 
 // Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on

@@ -77,6 +77,7 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
             s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
             for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
             scope.sources.push_back(s);
+            if (dialect_) notOnServer(routine->name);
             return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
         }
         const TableMeta& t = table(r.name, r.dbLink);
@@ -108,6 +109,7 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$T%1").arg(++aliasCounter_) : r.alias;
         for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
         scope.sources.push_back(s);
+        if (dialect_) notOnServer(routine->name);
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
     case TableRef::K::Join: {
@@ -357,7 +359,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
             // A Null bound is unknown for every row: none passes.
             l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
-            limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
+            limit = limit.isEmpty() ? l : dialect_ ? dialect_->least(limit, l) : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);
     }
@@ -500,6 +502,8 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         r.sql = core(q.cores[0], parent, r.columns, &q.orderBy, &order, &limit);
         if (!order.isEmpty()) r.sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty()) r.sql += QStringLiteral(" LIMIT ") + limit;
+        // The server locks the rows read (the embedded engine's sessions hold rows on writing).
+        if (dialect_ && q.forUpdate) r.sql += q.forUpdateNoWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
         return r;
     }
     QStringList parts;
@@ -507,7 +511,7 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         std::vector<ColumnInfo> cols;
         QString limit;
         QString s = core(q.cores[i], parent, cols, nullptr, nullptr, &limit);
-        if (!limit.isEmpty()) s = QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
+        if (!limit.isEmpty()) s = dialect_ ? dialect_->derived(s + QStringLiteral(" LIMIT ") + limit) : QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
         if (i == 0) {
             r.columns = cols;
         } else {
@@ -587,7 +591,7 @@ void Emitter::insert(const SqlStatement& st)
         extraCols << quoteId(c.name);
         extraVals << defaultValueSql(c, &empty);
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) {
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) {
         extraCols << quoteId(sessionColumnName());
         extraVals << QStringLiteral("KRV_SID()");
     }
@@ -677,7 +681,7 @@ void Emitter::update(const SqlStatement& st)
         if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in UPDATE"));
         conds << expr(st.where, &scope).sql;
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     out_.sql = s;
 }
@@ -696,7 +700,7 @@ void Emitter::remove(const SqlStatement& st)
         if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in DELETE"));
         conds << expr(st.where, &scope).sql;
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     out_.sql = s;
 }

@@ -1,0 +1,117 @@
+// What the engine installs in a server database before anything else: the catalogue of Oracle
+// objects, DUAL, and the functions of our own that the server's SQL calls where PostgreSQL and
+// orafce do not answer as Oracle does (number and date texts by the session's NLS settings, the
+// session's SYSDATE and USER, a text's length checked against its column).
+#include "platform/oracle/server_library.h"
+
+namespace oracle::server {
+
+int libraryVersion() { return 1; }
+
+const char* librarySql()
+{
+    return R"SQL(
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE SCHEMA IF NOT EXISTS krv;
+CREATE TABLE IF NOT EXISTS krv.objects (schema_name text NOT NULL, object_name text NOT NULL, kind text NOT NULL,
+    preserve_rows integer DEFAULT 0, PRIMARY KEY (schema_name, object_name));
+CREATE TABLE IF NOT EXISTS krv.columns (schema_name text NOT NULL, object_name text NOT NULL, position integer NOT NULL,
+    column_name text NOT NULL, oracle_type text, not_null integer, hidden integer, default_sql text,
+    PRIMARY KEY (schema_name, object_name, position));
+CREATE TABLE IF NOT EXISTS krv.library (version integer NOT NULL);
+
+CREATE SCHEMA IF NOT EXISTS "SYS";
+CREATE TABLE IF NOT EXISTS "SYS"."DUAL" ("DUMMY" varchar(1));
+INSERT INTO "SYS"."DUAL" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM "SYS"."DUAL");
+INSERT INTO krv.objects VALUES ('SYS', 'DUAL', 'TABLE', 0) ON CONFLICT DO NOTHING;
+INSERT INTO krv.columns VALUES ('SYS', 'DUAL', 0, 'DUMMY', 'VARCHAR2(1)', 0, 0, NULL) ON CONFLICT DO NOTHING;
+
+CREATE OR REPLACE FUNCTION krv.setting(name text, fallback text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT COALESCE(NULLIF(current_setting(name, true), ''), fallback) $$;
+
+-- SYSDATE: the server's clock at the statement, or the session's fixed value.
+CREATE OR REPLACE FUNCTION krv.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT COALESCE(NULLIF(current_setting('korvel.sysdate', true), '')::timestamp(0), statement_timestamp()::timestamp(0)) $$;
+CREATE OR REPLACE FUNCTION krv.session_user() RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT krv.setting('korvel.user', upper(session_user::text)) $$;
+CREATE OR REPLACE FUNCTION krv.session_uid() RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT krv.setting('korvel.uid', '0')::numeric $$;
+
+-- A number's text as Oracle writes it without a format: no trailing zeros, no zero before the
+-- decimal character, which is the session's.
+CREATE OR REPLACE FUNCTION krv.num_text(n numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN n IS NULL THEN NULL ELSE
+     replace(regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.'), '.', krv.setting('korvel.nls_decimal', ','))
+   END $$;
+
+-- Oracle's date format models where PostgreSQL's differ.
+CREATE OR REPLACE FUNCTION krv.date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT replace(replace(fmt, 'RRRR', 'YYYY'), 'RR', 'YY') $$;
+
+-- G and D of a number format model are the session's characters, not the server's locale's.
+CREATE OR REPLACE FUNCTION krv.number_format(fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT replace(replace(upper(fmt), 'D', '"' || krv.setting('korvel.nls_decimal', ',') || '"'),
+                  'G', '"' || krv.setting('korvel.nls_group', '.') || '"') $$;
+
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN fmt IS NULL THEN NULL ELSE NULLIF(to_char(n, krv.number_format(fmt)), '') END $$;
+CREATE OR REPLACE FUNCTION krv.to_char(d timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT to_char(d, krv.date_format(krv.setting('korvel.nls_date_format', 'DD/MM/RRRR'))) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT NULLIF(to_char(d, krv.date_format(fmt)), '') $$;
+CREATE OR REPLACE FUNCTION krv.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+
+-- A text as a number by the session's decimal character; anything else is ORA-01722.
+CREATE OR REPLACE FUNCTION krv.to_number(t text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v text := btrim(t);
+BEGIN
+    IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+    v := replace(v, krv.setting('korvel.nls_decimal', ','), '.');
+    IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN v::numeric;
+END $$;
+CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v text := btrim(t);
+BEGIN
+    IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+    IF position('G' IN upper(fmt)) > 0 OR position(',' IN fmt) > 0 THEN
+        v := replace(v, krv.setting('korvel.nls_group', '.'), '');
+    END IF;
+    RETURN krv.to_number(v);
+END $$;
+CREATE OR REPLACE FUNCTION krv.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
+
+CREATE OR REPLACE FUNCTION krv.to_date(t text, fmt text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN btrim(t) = '' THEN NULL ELSE to_timestamp(t, krv.date_format(fmt))::timestamp(0) END $$;
+CREATE OR REPLACE FUNCTION krv.to_date(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT krv.to_date(t, krv.setting('korvel.nls_date_format', 'DD/MM/RRRR')) $$;
+CREATE OR REPLACE FUNCTION krv.to_date(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
+
+-- The first day (hour, minute) of the period a date format names, as TRUNC(date, fmt).
+CREATE OR REPLACE FUNCTION krv.trunc_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT date_trunc(CASE upper(fmt)
+        WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'RRRR' THEN 'year'
+        WHEN 'MM' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MONTH' THEN 'month'
+        WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute'
+        ELSE 'day' END, d)::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.round_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN upper(fmt) IN ('DD', 'DDD', 'J') THEN date_trunc('day', d + interval '12 hours')::timestamp(0)
+          ELSE krv.trunc_date(d, fmt) END $$;
+
+-- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
+CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF length(v) > n THEN
+        RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)', col, length(v), n USING ERRCODE = '22001';
+    END IF;
+    RETURN v;
+END $$;
+)SQL";
+}
+
+} // namespace oracle::server
