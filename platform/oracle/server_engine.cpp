@@ -225,7 +225,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
         Variant v = values[i];
         if (v.type() == Variant::Type::String && v.AsString().isEmpty()) v = Variant();   // '' is Null
         // An operand of || adds its text: a number's by the session's NLS, as Oracle writes it.
-        if (!v.IsNull() && hint != ColumnType::Unknown) v = convertBind(v, hint == ColumnType::Clob && v.IsNumeric() ? ColumnType::Text : hint, s.nls);
+        if (!v.IsNull() && hint != ColumnType::Unknown && hint != ColumnType::Clob) v = convertBind(v, hint, s.nls);
         switch (v.type()) {
         case Variant::Type::Null: continue;
         case Variant::Type::Integer:
@@ -253,7 +253,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     }
     // The types the statement writes win over the values' own.
     for (size_t i = 0; i < values.size() && i < tr.paramHints.size(); ++i)
-        if (tr.paramHints[i] != ColumnType::Unknown) types[i] = 0;
+        if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
     const QByteArray text = tr.sql.toUtf8();
     PGresult* r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
     const auto status = PQresultStatus(r);

@@ -44,6 +44,8 @@ QString asNumber(const Args& a, const Types& t, int i)
     return QStringLiteral("(%1)::numeric").arg(a[i]);
 }
 
+QString asTextOf(const Args& a, const Types& t, int i) { return asText(a, t, i); }
+
 QString asInt(const Args& a, const Types& t, int i) { return QStringLiteral("trunc(%1)::int").arg(asNumber(a, t, i)); }
 
 // Text results: '' is Null on Oracle.
@@ -69,11 +71,18 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("NVL2"), [](const Args& a, const Types&) {
              return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(a[0], a[1], a.value(2, QStringLiteral("NULL")));
          }},
-        // DECODE matches Null with Null.
-        {QStringLiteral("DECODE"), [](const Args& a, const Types&) {
+        // DECODE matches Null with Null, and compares in the type of the first search value.
+        {QStringLiteral("DECODE"), [](const Args& a, const Types& t) {
              QString s = QStringLiteral("CASE");
+             const ColumnType first = typeAt(t, 1);
+             const bool asText = first == ColumnType::Text && typeAt(t, 0) != ColumnType::Text;
+             const bool asNum = first == ColumnType::Number && typeAt(t, 0) == ColumnType::Text;
+             const QString x = asText ? QStringLiteral("krv.to_char(%1)").arg(a[0]) : asNum ? QStringLiteral("krv.to_number(%1)").arg(a[0]) : a[0];
              int i = 1;
-             for (; i + 1 < a.size(); i += 2) s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(a[0], a[i], a[i + 1]);
+             for (; i + 1 < a.size(); i += 2) {
+                 const QString v = asText ? asTextOf(a, t, i) : asNum ? asNumber(a, t, i) : a[i];
+                 s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(x, v, a[i + 1]);
+             }
              if (i < a.size()) s += QStringLiteral(" ELSE ") + a[i];
              return s + QStringLiteral(" END");
          }},
@@ -224,7 +233,8 @@ QString ServerDialect::table(const TableMeta& t) const { return quoted(t.schema)
 
 QString ServerDialect::temporaryTable(const TableMeta& t) const { return QStringLiteral("pg_temp.") + quoted(t.sqliteName); }
 
-QString ServerDialect::rowid(const QString& quotedAlias) const { return quotedAlias + QStringLiteral(".\"KRV$ROWID\""); }
+// ROWID reads as text, as the engine hands it to the module.
+QString ServerDialect::rowid(const QString& quotedAlias) const { return QStringLiteral("(%1.\"KRV$ROWID\")::text").arg(quotedAlias); }
 
 QString ServerDialect::pseudoColumn(const QString& name) const
 {
@@ -266,8 +276,7 @@ QString ServerDialect::bind(int n, ColumnType hint) const
     switch (hint) {
     case ColumnType::Number: return QStringLiteral("$%1::numeric").arg(n);
     case ColumnType::Date: return QStringLiteral("$%1::timestamp(0)").arg(n);
-    case ColumnType::Text:
-    case ColumnType::Clob: return QStringLiteral("$%1::text").arg(n);
+    case ColumnType::Text: return QStringLiteral("$%1::text").arg(n);
     default: return QStringLiteral("$%1").arg(n);
     }
 }

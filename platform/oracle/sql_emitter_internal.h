@@ -98,6 +98,7 @@ private:
     Translation& out_;
     const ServerDialect* dialect_;   // the server's renderings; null on the embedded engine
     int aliasCounter_ = 0;
+    QString lockedAlias_;          // the first table of the statement's query block, which FOR UPDATE locks
     QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
     QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
     int queryDepth_ = 0;           // 1 in the statement's own query blocks
@@ -370,6 +371,7 @@ private:
         for (const auto& v : vals) {
             if (v.type.type == ColumnType::Number) parts << QStringLiteral("krv.num_text(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Date) parts << textOf(v);
+            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("(%1)::text").arg(v.sql);   // a bind keeps its own type
             else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
             else parts << QStringLiteral("(%1)::text").arg(v.sql);
         }

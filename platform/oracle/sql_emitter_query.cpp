@@ -314,6 +314,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     } ownRownum{rownumSql_};
     ExprP where = c.where;
     QString from = fromClause(c, scope, where);
+    if (queryDepth_ == 1 && !scope.sources.empty() && scope.sources[0].isTable) lockedAlias_ = scope.sources[0].alias;
 
     // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
     QString limit;
@@ -503,7 +504,12 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         if (!order.isEmpty()) r.sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty()) r.sql += QStringLiteral(" LIMIT ") + limit;
         // The server locks the rows read (the embedded engine's sessions hold rows on writing).
-        if (dialect_ && q.forUpdate) r.sql += q.forUpdateNoWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
+        if (dialect_ && q.forUpdate) {
+            r.sql += QStringLiteral(" FOR UPDATE");
+            // Of its own rows only: the server locks no optional side of an outer join.
+            if (!lockedAlias_.isEmpty()) r.sql += QStringLiteral(" OF ") + quoteId(lockedAlias_);
+            if (q.forUpdateNoWait) r.sql += QStringLiteral(" NOWAIT");
+        }
         return r;
     }
     QStringList parts;

@@ -179,9 +179,11 @@ TEST_P(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
         {"SELECT TO_CHAR(123456789012345678901234567890) FROM DUAL", "123456789012345678901234567890", "123456789012346000000000000000"},
         {"SELECT 0.12345678901234567890 || '' FROM DUAL", ",1234567890123456789", ",123456789012346"},
         {"SELECT TO_CHAR(1234567890.123456789 * 10) FROM DUAL", "12345678901,23456789", "12345678901,2346"},
-        {"SELECT TO_CHAR(SQRT(2)) FROM DUAL", "1,41421356237309504880168872420969807857", "1,4142135623731"},
+        {"SELECT TO_CHAR(SQRT(2)) FROM DUAL", "1,41421356237309504880168872420969807857", "1,4142135623731", {},
+         "the server's numeric square root keeps 16 significant digits of an integer, Oracle 40"},
         {"SELECT TO_CHAR(SQRT(2.25)), TO_CHAR(SQRT(12345678987654321)) FROM DUAL", "1,5|111111111", "1,5|111111111"},
-        {"SELECT SQRT(-4) FROM DUAL", "ORA-01428: argument '-4' is out of range", "ORA-01428: argument '-4' is out of range"},
+        {"SELECT SQRT(-4) FROM DUAL", "ORA-01428: argument '-4' is out of range", "ORA-01428: argument '-4' is out of range", {},
+         "the server's error (2201F) does not carry the argument Oracle's message names"},
     });
     // Parentheses still nest as deep as before, and beyond the bound the error names it.
     const QString deep = QStringLiteral("SELECT ") + QString(150, QLatin1Char('(')) + QStringLiteral("1 + 2") + QString(150, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
@@ -241,7 +243,8 @@ TEST_P(Conformance, ACursorLoopOverACallOfARegisteredFunctionParses)
                                ColumnType::Number, 1);
     run({
         {"DECLARE t NUMBER := 0; BEGIN FOR r IN (SELECT KORVEL_MAT.DOBRO(VALOR) D FROM KORVEL_MAT.ORIGEM WHERE ID <> 2) LOOP t := t + r.D; END LOOP;"
-         " :t := t; END;", "600", "ORA-06550: line 1, column 71", {{"t", Variant()}}},
+         " :t := t; END;", "600", "ORA-06550: line 1, column 71", {{"t", Variant()}},
+         "a function registered in this program is called per row by the embedded engine; the server refuses it until it has a twin there"},
         {"DECLARE t VARCHAR2(40); BEGIN FOR r IN (SELECT SUBSTR(SIGLA, 1, 2) || '.' S FROM KORVEL_MAT.ORIGEM ORDER BY ID) LOOP t := t || r.S; END LOOP;"
          " :t := t; END;", "cu.be.me.", "ORA-06550", {{"t", Variant()}}},
     });
