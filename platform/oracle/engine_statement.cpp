@@ -522,12 +522,12 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
     case Translation::Kind::RollbackTo: {
         std::lock_guard<std::recursive_mutex> g(di.mutex);
         if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
-        if (s.server) return server::rollbackTo(s, tr.savepoint);
         auto it = std::find_if(s.savepoints.begin(), s.savepoints.end(), [&](const auto& p) { return p.first == tr.savepoint; });
         if (it == s.savepoints.end())
             raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
         const size_t mark = it->second;
-        di.rollbackTo(s, mark);
+        if (s.server) server::rollbackTo(s, tr.savepoint);
+        else di.rollbackTo(s, mark);
         // The savepoint itself stays, so the same ROLLBACK TO can run again.
         s.savepoints.erase(it + 1, s.savepoints.end());
         return;

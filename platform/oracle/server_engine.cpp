@@ -82,7 +82,7 @@ Connection::Connection(const QString& conninfo)
     PQsetClientEncoding(conn_, "UTF8");
     // Notices (a schema that exists already) are no one's business.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning"));
+    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C'"));
 }
 
 Connection::~Connection()
@@ -344,6 +344,7 @@ bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<
 void endTransaction(Session::Impl& s, bool commit)
 {
     SessionState& ss = *s.server;
+    s.savepoints.clear();
     if (!ss.inTransaction) return;
     ss.inTransaction = false;
     ++ss.transactionNo;

@@ -41,12 +41,15 @@ QString asNumber(const Args& a, const Types& t, int i)
     const ColumnType k = typeAt(t, i);
     if (k == ColumnType::Text || k == ColumnType::Clob) return QStringLiteral("krv.to_number(%1)").arg(a[i]);
     if (k == ColumnType::Number) return a[i];
-    return QStringLiteral("(%1)::numeric").arg(a[i]);
+    // A bind of text converts by the session's NLS; one of a number is taken as it is.
+    return QStringLiteral("krv.to_number(%1)").arg(a[i]);
 }
 
 QString asTextOf(const Args& a, const Types& t, int i) { return asText(a, t, i); }
 
 QString asInt(const Args& a, const Types& t, int i) { return QStringLiteral("trunc(%1)::int").arg(asNumber(a, t, i)); }
+// Decimal places past any number's digits round or cut nothing more.
+QString asPlaces(const Args& a, const Types& t, int i) { return QStringLiteral("LEAST(GREATEST(trunc(%1), -1000), 1000)::int").arg(asNumber(a, t, i)); }
 
 // Text results: '' is Null on Oracle.
 QString nullIfEmpty(const QString& s) { return QStringLiteral("NULLIF(%1, '')").arg(s); }
@@ -145,12 +148,12 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("ROUND"), [](const Args& a, const Types& t) {
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.round_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.round_date(%1)").arg(a[0]);
-             return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asInt(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
+             return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
          }},
         {QStringLiteral("TRUNC"), [](const Args& a, const Types& t) {
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.trunc_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.trunc_date(%1)").arg(a[0]);
-             return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asInt(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));
+             return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));
          }},
         {QStringLiteral("ABS"), [](const Args& a, const Types& t) { return QStringLiteral("abs(%1)").arg(asNumber(a, t, 0)); }},
         {QStringLiteral("SIGN"), [](const Args& a, const Types& t) { return QStringLiteral("sign(%1)").arg(asNumber(a, t, 0)); }},
@@ -168,16 +171,15 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("MONTHS_BETWEEN"), [](const Args& a, const Types&) {
              return QStringLiteral("oracle.months_between((%1)::date, (%2)::date)").arg(a[0], a[1]);
          }},
-        {QStringLiteral("NEXT_DAY"), [](const Args& a, const Types& t) {
-             return QStringLiteral("(oracle.next_day((%1)::date, %2) + (%1)::time)::timestamp(0)").arg(a[0], asText(a, t, 1));
-         }},
+        {QStringLiteral("NEXT_DAY"), [](const Args& a, const Types& t) { return QStringLiteral("krv.next_day(%1, %2)").arg(a[0], asText(a, t, 1)); }},
         {QStringLiteral("ORA_EXTRACT"), [](const Args& a, const Types&) {
              QString part = a[0];
              part.remove(QLatin1Char('\''));
              return QStringLiteral("EXTRACT(%1 FROM %2)::numeric").arg(part, a[1]);
          }},
-        {QStringLiteral("ORA_SUM"), [](const Args& a, const Types& t) { return QStringLiteral("sum(%1)").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("avg(%1)").arg(asNumber(a, t, 0)); }},
+        // To a NUMBER's digits, as Oracle's SUM and AVG give them.
+        {QStringLiteral("ORA_SUM"), [](const Args& a, const Types& t) { return QStringLiteral("krv.sig40(sum(%1))").arg(asNumber(a, t, 0)); }},
+        {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(sum(%1), count(%1))").arg(asNumber(a, t, 0)); }},
         {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
         {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
              QStringList parts{typeAt(t, 0) == ColumnType::Unknown ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
@@ -200,10 +202,8 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("ORA_ADD"), [](const Args& a, const Types& t) { return arithmetic("+", a, t); }},
         {QStringLiteral("ORA_SUB"), [](const Args& a, const Types& t) { return arithmetic("-", a, t); }},
         {QStringLiteral("ORA_MUL"), [](const Args& a, const Types& t) { return arithmetic("*", a, t); }},
-        // Whole numbers divide as decimals, as Oracle's do.
-        {QStringLiteral("ORA_DIV"), [](const Args& a, const Types& t) {
-             return QStringLiteral("(%1::numeric / %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1));
-         }},
+        // To Oracle's 40 significant digits (the server's own quotient keeps about 20).
+        {QStringLiteral("ORA_DIV"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(%1, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
         {QStringLiteral("ORA_LITERAL"), [](const Args& a, const Types&) { QString n = a[0]; n.remove(QLatin1Char('\'')); return QStringLiteral("(%1)::numeric").arg(n); }},
         // The column's numeric(p,s) rounds and refuses on write (22003, ORA-01438).
         {QStringLiteral("ORA_FIT_NUMBER"), [](const Args& a, const Types& t) { return asNumber(a, t, 0); }},
@@ -216,7 +216,12 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("REGEXP_REPLACE"), [](const Args& a, const Types& t) {
              return nullIfEmpty(QStringLiteral("regexp_replace(%1, %2, %3, 'g')").arg(asText(a, t, 0), asText(a, t, 1), a.size() > 2 ? QStringLiteral("COALESCE(%1, '')").arg(asText(a, t, 2)) : QStringLiteral("''")));
          }},
-        {QStringLiteral("REGEXP_SUBSTR"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("regexp_substr", a, t)); }},
+        {QStringLiteral("REGEXP_SUBSTR"), [](const Args& a, const Types& t) {
+             QStringList parts{asText(a, t, 0), asText(a, t, 1)};
+             for (int i = 2; i < a.size() && i < 4; ++i) parts << asInt(a, t, i);
+             for (int i = 4; i < a.size(); ++i) parts << (i == 5 ? asInt(a, t, i) : asText(a, t, i));
+             return nullIfEmpty(QStringLiteral("regexp_substr(%1)").arg(parts.join(QStringLiteral(", "))));
+         }},
     };
     return table;
 }

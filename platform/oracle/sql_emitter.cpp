@@ -366,7 +366,11 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
             QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
             QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
-        if (ofText.contains(name)) a.sql = textOf(a);
+        if (ofText.contains(name)) {
+            a.sql = textOf(a);
+            // On the server the date is text now: the renderings must not convert it again.
+            if (dialect_ && a.type.type == ColumnType::Date) a.type = {ColumnType::Text};
+        }
         args.push_back(a);
     }
     TypeInfo type{it->type};
@@ -430,7 +434,8 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     QString call;
     std::vector<TypeInfo> argTypes;
     for (const auto& a : args) argTypes.push_back(a.type);
-    if (dialect_ && e.distinct) fn = fn == QLatin1String("ORA_SUM") ? QStringLiteral("sum") : fn == QLatin1String("ORA_AVG") ? QStringLiteral("avg") : fn;
+    // Inside a window or with DISTINCT the server's own aggregate is written as it is.
+    if (dialect_ && (e.distinct || e.over)) fn = fn == QLatin1String("ORA_SUM") ? QStringLiteral("sum") : fn == QLatin1String("ORA_AVG") ? QStringLiteral("avg") : fn;
     std::optional<QString> server;
     if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);
     if (server) call = *server;

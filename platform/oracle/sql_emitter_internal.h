@@ -371,7 +371,8 @@ private:
         for (const auto& v : vals) {
             if (v.type.type == ColumnType::Number) parts << QStringLiteral("krv.num_text(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Date) parts << textOf(v);
-            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("(%1)::text").arg(v.sql);   // a bind keeps its own type
+            // A bind keeps its own type: a number's or a date's text is by the session's NLS.
+            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("krv.to_char(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
             else parts << QStringLiteral("(%1)::text").arg(v.sql);
         }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/qstring_print.h"
-#include "tests/support/test_server.h"
+#include "tests/platform/oracle/backends.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -47,23 +47,18 @@ struct Case {
     const char* server = nullptr;
 };
 
-// Every case runs on the embedded file and on the database server.
-enum class Backend { File, Server };
+using oracle::test::Backend;
 
+// Every case runs on the embedded file and on the database server.
 struct Conformance : ::testing::TestWithParam<Backend> {
-    std::unique_ptr<korvel::test::ServerDatabase> serverDb;
+    oracle::test::BackendDatabase backend;
     std::shared_ptr<Database> db;
     std::unique_ptr<Session> s;
 
     void SetUp() override
     {
-        if (GetParam() == Backend::Server) {
-            if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-            serverDb = std::make_unique<korvel::test::ServerDatabase>();
-            db = Database::open(serverDb->uri());
-        } else {
-            db = Database::open(QStringLiteral(":memory:"));
-        }
+        db = backend.open(GetParam());
+        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
         s = db->openSession();
         for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
         s->commit();
@@ -72,7 +67,6 @@ struct Conformance : ::testing::TestWithParam<Backend> {
     {
         s.reset();
         db.reset();
-        serverDb.reset();
     }
 
     QString answer(const QString& script, const Binds& binds)
@@ -515,5 +509,4 @@ TEST(PlsqlBlockStart, TheFirstWordTellsItAsTheTokenizerDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server),
-                         [](const auto& info) { return info.param == Backend::File ? std::string("File") : std::string("Server"); });
+INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
