@@ -82,6 +82,14 @@ struct Translation {
     // A one-row INSERT whose text calls no function of the engine (its values bound or written
     // as they are, without a column's fit).
     bool runsNoFunction = false;
+    // On the server: calls of this program's registered functions whose arguments are binds and
+    // literals only. Each runs before the statement and its value is bound after the statement's
+    // own binds (the text reads it as ?(params + 1 + i)).
+    struct Hoisted {
+        int routine = -1;
+        std::vector<std::pair<int, korvel::Variant>> args;   // a bind's index, or -1 and the literal
+    };
+    std::vector<Hoisted> hoisted;
 };
 
 struct SessionContext;

@@ -18,7 +18,7 @@ QString quoted(const QString& s)
 QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresultErrorField(r, code) : nullptr); }
 
 // The server's oids of the types the engine binds and reads.
-constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+constexpr unsigned kText = 25, kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
                    kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 } // namespace
@@ -40,7 +40,8 @@ void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& 
     const QString schema = field(r, PG_DIAG_SCHEMA_NAME), table = field(r, PG_DIAG_TABLE_NAME), column = field(r, PG_DIAG_COLUMN_NAME);
     const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
     const QString text = (oracleText.isEmpty() ? sql : oracleText).simplified();
-    if (state == QLatin1String("23505")) raiseOra(1, QStringLiteral("unique constraint (%1.%2) violated").arg(schema, constraint));
+    // The engine names the table, as the module's messages read it.
+    if (state == QLatin1String("23505")) raiseOra(1, QStringLiteral("unique constraint (%1.%2) violated").arg(schema, table.isEmpty() ? constraint : table));
     if (state == QLatin1String("23502")) {
         const QString col = quoted(schema) + QLatin1Char('.') + quoted(table) + QLatin1Char('.') + quoted(column);
         if (sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)) raiseOra(1407, QStringLiteral("cannot update (%1) to NULL").arg(col));
@@ -206,9 +207,16 @@ void closeSession(Session::Impl& s)
     s.server.reset();
 }
 
-std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<Variant>& values, const QString& oracleText)
+std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<Variant>& bound, const QString& oracleText)
 {
     SessionState& ss = *s.server;
+    // The registered functions the statement calls with known arguments run here, first.
+    std::vector<Variant> values = bound;
+    for (const auto& h : tr.hoisted) {
+        std::vector<Variant> args;
+        for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
+        values.push_back(s.db->impl().reg.at(h.routine)->function(*s.owner, args));
+    }
     applySettings(s);
     const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;
     if (tr.kind == Translation::Kind::Dml || locks) begin(s);
@@ -256,6 +264,14 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
         if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
     const QByteArray text = tr.sql.toUtf8();
     PGresult* r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
+    // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on Oracle.
+    if (PQresultStatus(r) == PGRES_FATAL_ERROR && field(r, PG_DIAG_SQLSTATE) == QLatin1String("42P18")) {
+        PQclear(r);
+        if (guarded) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s"));
+        for (auto& t : types)
+            if (t == 0) t = kText;
+        r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
+    }
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};

@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 4; }
+int libraryVersion() { return 6; }
 
 const char* librarySql()
 {
@@ -42,13 +42,17 @@ CREATE OR REPLACE FUNCTION krv.exp10(n numeric) RETURNS integer LANGUAGE sql IMM
 $$ SELECT CASE WHEN abs(n) >= 1 THEN length(trunc(abs(n))::text) - 1
                ELSE -1 - length(substring(abs(n)::text from '^0\.(0*)')) END $$;
 
+-- A NUMBER holds 20 digits of base 100 (38 to 40 decimal digits, by where the point falls).
+CREATE OR REPLACE FUNCTION krv.sig40(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN n = 0 THEN 0::numeric ELSE trim_scale(round(n, 38 - 2 * floor(krv.exp10(n) / 2.0)::int)) END $$;
+
 -- A number's text as Oracle writes it without a format: no trailing zeros, no zero before the
 -- decimal character, which is the session's; past 40 digits, as a power of ten.
 CREATE OR REPLACE FUNCTION krv.num_text(n numeric) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT CASE WHEN n IS NULL THEN NULL
      WHEN abs(n) >= 1e40 THEN replace(trim_scale(n / power(10::numeric, krv.exp10(n)))::text, '.', krv.setting('korvel.nls_decimal', ','))
                               || 'E+' || krv.exp10(n)
-     ELSE replace(regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.'), '.', krv.setting('korvel.nls_decimal', ','))
+     ELSE replace(regexp_replace(trim_scale(krv.sig40(n))::text, '^(-?)0\.', '\1.'), '.', krv.setting('korvel.nls_decimal', ','))
    END $$;
 
 -- Oracle's date format models where PostgreSQL's differ.
@@ -128,9 +132,7 @@ BEGIN
     RETURN v::numeric;
 END $$;
 
--- A NUMBER holds 20 digits of base 100 (38 to 40 decimal digits, by where the point falls).
-CREATE OR REPLACE FUNCTION krv.sig40(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
-$$ SELECT CASE WHEN n = 0 THEN 0::numeric ELSE trim_scale(round(n, 38 - 2 * floor(krv.exp10(n) / 2.0)::int)) END $$;
+
 CREATE OR REPLACE FUNCTION krv.div(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
 $$ SELECT krv.sig40(round(a, 60) / b) $$;
 

@@ -61,9 +61,10 @@ QString textCall(const char* fn, const Args& a, const Types& t)
     return QStringLiteral("%1(%2)").arg(QLatin1String(fn), parts.join(QStringLiteral(", ")));
 }
 
+// In numeric: the server's integers of two literals would overflow where Oracle's NUMBER does not.
 QString arithmetic(const char* op, const Args& a, const Types& t)
 {
-    return QStringLiteral("(%1 %2 %3)").arg(asNumber(a, t, 0), QLatin1String(op), asNumber(a, t, 1));
+    return QStringLiteral("((%1)::numeric %2 %3)").arg(asNumber(a, t, 0), QLatin1String(op), asNumber(a, t, 1));
 }
 
 const QHash<QString, Render>& renderings()

@@ -324,7 +324,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (!routine->function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
         if (routine->argCount >= 0 && routine->argCount != int(e.args.size()))
             raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
-        if (dialect_) notOnServer(routine->name);
+        if (dialect_) return hoisted(*routine, e, scope);
         QStringList args{QString::number(cat_.registry().idOf(routine->name))};
         for (const auto& a : e.args) args << expr(a, scope).sql;
         return {QStringLiteral("KRV_CALL(%1)").arg(args.join(QStringLiteral(", "))), {routine->resultType}};
@@ -601,7 +601,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                         sum.clear();
                     }
                     const QString term = fnCall(QStringLiteral("TO_NUMBER"), {terms[i].sql}, {terms[i].type});
-                    if (i == 0) sum = term;
+                    if (i == 0) sum = QStringLiteral("(%1)::numeric").arg(term);
                     else if (sum.isEmpty()) sum = (e.parts[int(i - 1)] == QLatin1String("-") ? QStringLiteral("0 - ") : QString()) + term;
                     else sum += QLatin1Char(' ') + e.parts[int(i - 1)] + QLatin1Char(' ') + term;
                 }
@@ -645,7 +645,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     case Expr::K::Or:
         return {logicalChain(e, scope), {ColumnType::Number}};
     case Expr::K::Not:
-        return {QStringLiteral("(NOT %1)").arg(expr(e.args[0], scope).sql), {ColumnType::Number}};
+        return {QStringLiteral("(NOT %1)").arg(condition(e.args[0], scope)), {ColumnType::Number}};
     case Expr::K::Compare: {
         // Each side's type tells a bind or a text literal on the other side what to become.
         const bool leftLoose = e.args[0]->k == Expr::K::Bind || e.args[0]->k == Expr::K::String;
@@ -695,7 +695,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         }
         auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope, operand).sql;
+            s += QStringLiteral(" WHEN ") + (e.args.front() ? expr(e.args[i], scope, operand).sql : condition(e.args[i], scope));
             Emitted then = expr(e.args[i + 1], scope, resultHint());
             if (t.type == ColumnType::Unknown) t = then.type;
             results.push_back(then.type);
@@ -787,6 +787,60 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     unsupported(QStringLiteral("expression"));
 }
 
+// A condition: on the server a number there (TRUE and FALSE of PL/SQL are 1 and 0) is one
+// when it is not zero, as SQLite takes it.
+QString Emitter::condition(const ExprP& e, Scope* scope)
+{
+    const QString sql = expr(e, scope).sql;
+    if (!dialect_) return sql;
+    switch (e->k) {
+    case Expr::K::And: case Expr::K::Or: case Expr::K::Not: case Expr::K::Compare: case Expr::K::In: case Expr::K::Between:
+    case Expr::K::Like: case Expr::K::IsNull: case Expr::K::Exists:
+        return sql;
+    case Expr::K::Func:
+        if (e->text == QLatin1String("REGEXP_LIKE")) return sql;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("((%1) <> 0)").arg(sql);
+}
+
+// A registered function on the server: its value comes from this program, before the statement,
+// when every argument is known then (a bind or a literal); a call per row needs a twin in the
+// server, which it does not have yet.
+Emitter::Emitted Emitter::hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope)
+{
+    Translation::Hoisted h;
+    h.routine = cat_.registry().idOf(routine.name);
+    for (const auto& a : e.args) {
+        const Expr* x = a.get();
+        bool negative = false;
+        if (x->k == Expr::K::Unary && x->text == QLatin1String("-") && x->args[0]->k == Expr::K::Number) {
+            negative = true;
+            x = x->args[0].get();
+        }
+        if (x->k == Expr::K::Number) {
+            bool whole = false;
+            const qint64 i = x->text.toLongLong(&whole);
+            korvel::Variant v = whole ? korvel::Variant(negative ? -i : i) : korvel::Variant((negative ? -1 : 1) * x->text.toDouble());
+            h.args.emplace_back(-1, v);
+        } else if (x->k == Expr::K::String) {
+            h.args.emplace_back(-1, x->text.isEmpty() ? korvel::Variant() : korvel::Variant(x->text));
+        } else if (x->k == Expr::K::Null) {
+            h.args.emplace_back(-1, korvel::Variant());
+        } else if (x->k == Expr::K::Bind) {
+            const Emitted v = expr(a, scope);
+            if (!v.sql.startsWith(QLatin1Char('?'))) notOnServer(routine.name);
+            h.args.emplace_back(QStringView(v.sql).mid(1).toInt() - 1, korvel::Variant());
+        } else {
+            notOnServer(routine.name);
+        }
+    }
+    out_.hoisted.push_back(h);
+    return {QStringLiteral("\x01H%1\x01").arg(out_.hoisted.size() - 1), {routine.resultType}};
+}
+
 // A flat AND/OR chain is written without inner parentheses; SQLite's parser stack takes a long
 // flat chain, but not one parenthesis per operator. Very long chains are grouped, so that the
 // expression tree SQLite builds stays far from its depth limit.
@@ -795,7 +849,7 @@ QString Emitter::logicalChain(const Expr& e, Scope* scope)
     const QString op = e.k == Expr::K::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
     QStringList terms;
     terms.reserve(int(e.args.size()));
-    for (const auto& a : e.args) terms << expr(a, scope).sql;
+    for (const auto& a : e.args) terms << condition(a, scope);
     constexpr int kGroup = 64;
     while (terms.size() > kGroup) {
         QStringList grouped;
@@ -816,6 +870,11 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
     Emitter em(sqlText, catalog, *t);
     em.statement(*ast);
     if (catalog.serverDialect()) {
+        // The values of the calls that run here come after the statement's own binds.
+        for (size_t i = 0; i < t->hoisted.size(); ++i) {
+            t->sql.replace(QStringLiteral("\x01H%1\x01").arg(i), QStringLiteral("?%1").arg(t->params.size() + int(i) + 1));
+            t->paramHints.push_back(catalog.registry().at(t->hoisted[i].routine)->resultType);
+        }
         // The server numbers its binds $1, $2..., typed where the statement tells their type.
         t->sql = serverBinds(t->sql, t->paramHints);
         return t;
@@ -835,6 +894,10 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     Emitter em(sqlText, catalog, *t);
     em.keepLookupsAsSubqueries();
     em.statement(*st);
+    // A view is the server's: it cannot call back into this program.
+    if (!t->hoisted.empty())
+        raiseOra(3001, QStringLiteral("%1: não disponível nesta versão do módulo no servidor de banco de dados")
+                           .arg(catalog.registry().at(t->hoisted.front().routine)->name));
     return t;
 }
 

@@ -387,6 +387,8 @@ private:
     // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
     Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
+    Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
+    QString condition(const ExprP& e, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
     bool shortText(const Expr& x, const Emitted& v, Scope* scope);

@@ -18,6 +18,7 @@ void admin(const QString& uri, const QString& sql)
 {
     PGconn* c = PQconnectdb(withDatabase(uri, QStringLiteral("postgres")).toUtf8().constData());
     const bool ok = PQstatus(c) == CONNECTION_OK;
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     QString why = QString::fromUtf8(PQerrorMessage(c));
     if (ok) {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
