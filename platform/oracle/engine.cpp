@@ -72,6 +72,14 @@ int Registry::idOf(const QString& name) const
     return -1;
 }
 
+void Registry::addServerTwin(const QString& name, std::vector<ColumnType> args)
+{
+    const int id = idOf(name);
+    if (id < 0 || !routines_[size_t(id)]->function) raiseOra(6550, QStringLiteral("no function %1 to give a server twin").arg(name));
+    routines_[size_t(id)]->serverTwin = true;
+    routines_[size_t(id)]->serverArgs = std::move(args);
+}
+
 const RoutineInfo* Registry::find(const QString& name) const
 {
     return at(idOf(name));
@@ -442,11 +450,35 @@ Database::~Database()
 
 std::shared_ptr<Database> Database::open(const QString& path) { return openWith(path, nullptr); }
 
+bool Database::namesServer(const QString& target) { return server::namesServer(target); }
+
+void Database::runServerScript(const QString& script)
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (!d->server) raiseOra(3001, QStringLiteral("a server's script on a database file"));
+    server::Connection& c = *d->server->catalog;
+    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392)"));
+    try {
+        c.exec(script);
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool Database::hasSchema() const
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    return d->findTable(QStringLiteral("KORVEL_FIS"), QStringLiteral("EMPRESA"), QString()) != nullptr;
+}
+
 std::shared_ptr<Database> Database::openImage(const QByteArray& image) { return openWith(QStringLiteral(":memory:"), &image); }
 
 QByteArray Database::image()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (d->server) raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados"));
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
             raiseOra(1453, QStringLiteral("an image of the database is taken outside any open transaction"));

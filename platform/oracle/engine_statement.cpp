@@ -590,14 +590,32 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
 
 void Statement::Impl::runOnServer(Session::Impl& s, Database::Impl& di)
 {
-    // The database side's row triggers run in this program; on the server they are not carried yet.
+    std::vector<const SqlTrigger*> triggers;
     if (tr->kind == Translation::Kind::Dml && di.reg.hasTriggers())
         for (const auto& t : tr->writeTables)
-            if (!di.reg.triggersOn(t.toUpper()).empty()) raiseOra(3001, QStringLiteral("gatilho de %1: não disponível nesta versão do módulo no servidor de banco de dados").arg(t));
-    serverRows = server::execute(s, *tr, values, sql);
-    rows = serverRows->changed;
+            for (const SqlTrigger* trigger : di.reg.triggersOn(t.toUpper())) triggers.push_back(trigger);
+    if (triggers.empty()) {
+        serverRows = server::execute(s, *tr, values, sql);
+        rows = serverRows->changed;
+        executed = true;
+        atEnd = tr->kind != Translation::Kind::Query;
+        return;
+    }
+    // The database side's row triggers run in this program, on each row the statement gave back;
+    // one that fails undoes the statement with them.
+    const TriggerEvent event = tr->ast->k == sql::Statement::K::Insert ? TriggerEvent::Insert
+                             : tr->ast->k == sql::Statement::K::Delete ? TriggerEvent::Delete : TriggerEvent::Update;
+    server::runAtomically(s, [&] {
+        serverRows = server::execute(s, *tr, values, sql);
+        rows = serverRows->changed;
+        std::vector<Variant> row;
+        std::vector<QString> rowids;
+        while (server::next(*serverRows, *tr, s.nls, row)) rowids.push_back(row.empty() ? QString() : row[0].AsString());
+        for (const QString& rowid : rowids)
+            for (const SqlTrigger* trigger : triggers) (*trigger)(*session, event, rowid);
+    });
     executed = true;
-    atEnd = tr->kind != Translation::Kind::Query;
+    atEnd = true;
 }
 
 // DML waits for another session's table lock, as Oracle's row locks would make it wait.

@@ -82,6 +82,8 @@ void endTransaction(Session::Impl& s, bool commit);
 void savepoint(Session::Impl& s, const QString& name);
 void rollbackTo(Session::Impl& s, const QString& name);
 void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& tables);
+// Runs `work` inside a transaction and a savepoint of its own: when it raises, nothing it changed stays.
+void runAtomically(Session::Impl& s, const std::function<void()>& work);
 // Runs a PL/SQL block atomically: a block that fails leaves nothing it changed.
 void runBlock(Session::Impl& s, const std::function<void()>& block);
 void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const QString& text);

@@ -83,7 +83,7 @@ Connection::Connection(const QString& conninfo)
     PQsetClientEncoding(conn_, "UTF8");
     // Notices (a schema that exists already) are no one's business.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C'"));
+    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C'; SET join_collapse_limit = 32; SET from_collapse_limit = 32"));
 }
 
 Connection::~Connection()
@@ -408,6 +408,27 @@ void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& t
         throw;
     }
     s.server->conn->exec(QStringLiteral("RELEASE SAVEPOINT krv_s"));
+}
+
+void runAtomically(Session::Impl& s, const std::function<void()>& work)
+{
+    applySettings(s);
+    begin(s);
+    SessionState& ss = *s.server;
+    const QString name = QStringLiteral("krv_t%1").arg(ss.blockDepth++);
+    ss.conn->exec(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        work();
+    } catch (...) {
+        --ss.blockDepth;
+        try {
+            if (ss.inTransaction) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
+        } catch (const OracleError&) {
+        }
+        throw;
+    }
+    --ss.blockDepth;
+    if (ss.inTransaction) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
 }
 
 void runBlock(Session::Impl& s, const std::function<void()>& block)

@@ -187,7 +187,11 @@ const QHash<QString, Render>& renderings()
              for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
              return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
          }},
-        {QStringLiteral("ORA_TO_CHAR_DATE"), [](const Args& a, const Types&) { return QStringLiteral("krv.to_char((%1)::timestamp(0))").arg(a.join(QStringLiteral(", "))); }},
+        {QStringLiteral("ORA_TO_CHAR_DATE"), [](const Args& a, const Types& t) {
+             QStringList parts{QStringLiteral("(%1)::timestamp(0)").arg(a[0])};
+             for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
+             return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
+         }},
         {QStringLiteral("TO_NUMBER"), [](const Args& a, const Types& t) {
              if (typeAt(t, 0) == ColumnType::Number && a.size() == 1) return a[0];
              QStringList parts;
@@ -263,6 +267,24 @@ std::optional<QString> ServerDialect::call(const QString& fn, const QStringList&
     auto it = renderings().constFind(fn);
     if (it == renderings().constEnd()) return std::nullopt;
     return (*it)(args, types);
+}
+
+QString ServerDialect::twin(const QString& oracleName) const
+{
+    const QStringList parts = oracleName.split(QLatin1Char('.'));
+    const QString schema = parts.mid(0, parts.size() - 1).join(QLatin1Char('$'));
+    return quoted(schema) + QLatin1Char('.') + quoted(parts.last());
+}
+
+QString ServerDialect::argumentAs(const QString& sql, ColumnType have, ColumnType want) const
+{
+    const Args a{sql};
+    const Types t{TypeInfo{have}};
+    switch (want) {
+    case ColumnType::Number: return asNumber(a, t, 0);
+    case ColumnType::Date: return have == ColumnType::Date ? sql : QStringLiteral("krv.to_date(%1)").arg(asText(a, t, 0));
+    default: return asText(a, t, 0);
+    }
 }
 
 QString ServerDialect::least(const QString& a, const QString& b) const { return QStringLiteral("LEAST(%1, %2)").arg(a, b); }

@@ -32,6 +32,10 @@ public:
     QString likeWithoutEscape() const;
     // Date arithmetic: d + n days, d - n days, d - d in days.
     QString dateArithmetic(const QString& a, const QString& op, const QString& b, bool bothDates) const;
+    // The server's twin of a registered function, by its Oracle name.
+    QString twin(const QString& oracleName) const;
+    // A value converted to the type a twin's argument takes.
+    QString argumentAs(const QString& sql, ColumnType have, ColumnType want) const;
     // A bind parameter, numbered from 1, with the type it meets (Unknown: as the value is bound).
     QString bind(int n, ColumnType hint) const;
     // The server's type of a column declared with an Oracle type.

@@ -324,6 +324,14 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (!routine->function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
         if (routine->argCount >= 0 && routine->argCount != int(e.args.size()))
             raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
+        if (dialect_ && routine->serverTwin) {
+            QStringList args;
+            for (size_t i = 0; i < e.args.size(); ++i) {
+                const Emitted a = expr(e.args[i], scope);
+                args << dialect_->argumentAs(a.sql, a.type.type, i < routine->serverArgs.size() ? routine->serverArgs[i] : ColumnType::Text);
+            }
+            return {dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), {routine->resultType}};
+        }
         if (dialect_) return hoisted(*routine, e, scope);
         QStringList args{QString::number(cat_.registry().idOf(routine->name))};
         for (const auto& a : e.args) args << expr(a, scope).sql;

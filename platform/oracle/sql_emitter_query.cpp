@@ -272,7 +272,8 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
     QStringList placed;
     for (auto& it : items) {
         if (it.outer) continue;
-        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + it.sql;
+        // The server's comma binds looser than a JOIN: the outer joins that follow may name any table before them.
+        sql += (sql.isEmpty() ? QString() : dialect_ ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(", ")) + it.sql;
         it.placed = true;
         placed << it.alias;
     }
@@ -652,9 +653,10 @@ void Emitter::insert(const SqlStatement& st)
                                                                                  converted.join(QStringLiteral(", ")));
         if (extraVals.isEmpty()) s += rowsSql;
         // The engine's own values follow the query's columns, which keep their order.
-        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")");
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")")
+                  + (dialect_ ? QStringLiteral(" AS \"KRV$R\"") : QString());
     }
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, QString());
 }
 
 void Emitter::update(const SqlStatement& st)
@@ -689,7 +691,7 @@ void Emitter::update(const SqlStatement& st)
     }
     if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, src.alias);
 }
 
 void Emitter::remove(const SqlStatement& st)
@@ -708,7 +710,15 @@ void Emitter::remove(const SqlStatement& st)
     }
     if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, src.alias);
+}
+
+// On the server a table with row triggers of this program gives back the rows a statement
+// changed, for the triggers to run on.
+QString Emitter::triggeredRows(const TableMeta& t, const QString& alias) const
+{
+    if (!dialect_ || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty()) return QString();
+    return QStringLiteral(" RETURNING ") + dialect_->rowid(alias.isEmpty() ? dialect_->table(t) : quoteId(alias));
 }
 
 void Emitter::statement(const SqlStatement& st)
