@@ -75,7 +75,7 @@ int Registry::idOf(const QString& name) const
 void Registry::addServerTwin(const QString& name, std::vector<ColumnType> args)
 {
     const int id = idOf(name);
-    if (id < 0 || !routines_[size_t(id)]->function) raiseOra(6550, QStringLiteral("no function %1 to give a server twin").arg(name));
+    if (id < 0 || (!routines_[size_t(id)]->function && !routines_[size_t(id)]->pipelined)) raiseOra(6550, QStringLiteral("no function %1 to give a server twin").arg(name));
     routines_[size_t(id)]->serverTwin = true;
     routines_[size_t(id)]->serverArgs = std::move(args);
 }
@@ -452,12 +452,24 @@ std::shared_ptr<Database> Database::open(const QString& path) { return openWith(
 
 bool Database::namesServer(const QString& target) { return server::namesServer(target); }
 
+QString Database::withoutPassword(const QString& target)
+{
+    QString t = target;
+    static const QRegularExpression userinfo(QStringLiteral("^(postgres(?:ql)?://[^:/@?]*):[^@/?]*@"));
+    static const QRegularExpression keyword(QStringLiteral("(^|[\\s&?])password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|[^\\s&]*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    t.replace(userinfo, QStringLiteral("\\1:***@"));
+    t.replace(keyword, QStringLiteral("\\1password=***"));
+    return t;
+}
+
 void Database::runServerScript(const QString& script)
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     if (!d->server) raiseOra(3001, QStringLiteral("a server's script on a database file"));
     server::Connection& c = *d->server->catalog;
-    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392)"));
+    // The twins may read tables the schema makes after them: their bodies are checked when called.
+    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392); SET LOCAL check_function_bodies = off"));
     try {
         c.exec(script);
         c.exec(QStringLiteral("COMMIT"));

@@ -125,6 +125,8 @@ public:
     // postgres://) URI, or a libpq keyword string ("host=... dbname=..."). open() then opens the
     // server's database, which holds the engine's own objects from its first open on.
     static bool namesServer(const QString& target);
+    // The target with any password it carries replaced by "***", for messages.
+    static QString withoutPassword(const QString& target);
     // On a server: whether the database holds the module's schema (its companies' table).
     bool hasSchema() const;
     // On a server: runs a script in the server's own language (the database side's twins of its

@@ -77,6 +77,7 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
             s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
             for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
             scope.sources.push_back(s);
+            if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QStringLiteral("() AS ") + quoteId(s.alias);
             if (dialect_) notOnServer(routine->name);
             return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
         }
@@ -109,6 +110,7 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$T%1").arg(++aliasCounter_) : r.alias;
         for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
         scope.sources.push_back(s);
+        if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + quoteId(s.alias);
         if (dialect_) notOnServer(routine->name);
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
