@@ -495,7 +495,7 @@ bool Session::inTransaction() const
 bool Session::changesTemporaryRowsOnly() const
 {
     // The server does not tell which tables an open transaction wrote.
-    if (d->server) return !d->server->inTransaction;
+    if (d->server) return !d->server->changedData;
     if (!d->locks.isEmpty() || !d->lost.isEmpty())
         return false;
     for (size_t i = 0; i < d->undo.size(); ++i)

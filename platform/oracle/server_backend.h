@@ -54,6 +54,8 @@ struct DatabaseState {
 struct SessionState {
     std::unique_ptr<Connection> conn;
     bool inTransaction = false;
+    // The open transaction changed a table's rows other than a temporary table's, or locked rows.
+    bool changedData = false;
     int blockDepth = 0;
     QString appliedSettings;               // the session values last sent to the connection
     quint64 transactionNo = 0;

@@ -220,6 +220,11 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     applySettings(s);
     const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;
     if (tr.kind == Translation::Kind::Dml || locks) begin(s);
+    if (locks) ss.changedData = true;
+    for (const auto& t : tr.writeTables) {
+        const TableMeta* m = s.db->impl().findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
+        if (!m || m->kind != TableMeta::Kind::TemporaryTable) ss.changedData = true;
+    }
     // A failed statement inside a transaction undoes itself only, as on Oracle (the server
     // would otherwise refuse everything up to the ROLLBACK).
     const bool guarded = ss.inTransaction;
@@ -361,6 +366,7 @@ void endTransaction(Session::Impl& s, bool commit)
 {
     SessionState& ss = *s.server;
     s.savepoints.clear();
+    ss.changedData = false;
     if (!ss.inTransaction) return;
     ss.inTransaction = false;
     ++ss.transactionNo;
@@ -397,6 +403,7 @@ void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& t
         if (m) names << ServerDialect::postgres().table(*m);
     }
     if (names.isEmpty()) return;
+    s.server->changedData = true;
     QString sql = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", ")));
     if (st.lockWaitSeconds == 0) sql += QStringLiteral(" NOWAIT");
     s.server->conn->exec(QStringLiteral("SAVEPOINT krv_s"));

@@ -178,7 +178,9 @@ private:
 
     QString tableSql(const TableMeta& t) const
     {
-        if (dialect_ && t.dbAlias == QLatin1String("main")) return dialect_->table(t);
+        // A global temporary table's rows are the session's own table's, never its shared definition's.
+        if (dialect_ && t.dbAlias == QLatin1String("main"))
+            return t.kind == TableMeta::Kind::TemporaryTable ? dialect_->temporaryTable(t) : dialect_->table(t);
         return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
     }
 

@@ -878,4 +878,27 @@ TEST_P(Semantics, AParenthesisedSubqueryOpensAQueryOrAnExpression)
     });
 }
 
+// A global temporary table's rows are the session's own: another session never sees them, not
+// after a COMMIT either, and ON COMMIT DELETE ROWS empties the session's table at its COMMIT.
+TEST_P(Semantics, TemporaryRowsAreTheSessionsOwn)
+{
+    s->execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE KORVEL.SESSAO_TESTE (NOME VARCHAR2(30), VALOR VARCHAR2(100)) ON COMMIT PRESERVE ROWS"));
+    s->execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE KORVEL.LISTA_TESTE (ID NUMBER) ON COMMIT DELETE ROWS"));
+    auto outra = db->openSession();
+    s->execute(QStringLiteral("INSERT INTO KORVEL.SESSAO_TESTE VALUES ('SENHA', 'segredo')"));
+    outra->execute(QStringLiteral("INSERT INTO KORVEL.SESSAO_TESTE VALUES ('SENHA', 'outra')"));
+    s->commit();
+    outra->commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM KORVEL.SESSAO_TESTE")), QStringList{"segredo"});
+    EXPECT_EQ(outra->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.SESSAO_TESTE WHERE VALOR = 'segredo'")).AsInteger(), 0);
+    s->execute(QStringLiteral("UPDATE KORVEL.SESSAO_TESTE SET VALOR = 'trocado'"));
+    s->execute(QStringLiteral("DELETE FROM KORVEL.SESSAO_TESTE WHERE NOME = 'NADA'"));
+    outra->commit();
+    EXPECT_EQ(outra->selectValue(QStringLiteral("SELECT MAX(VALOR) FROM KORVEL.SESSAO_TESTE")), Variant("outra"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL.LISTA_TESTE VALUES (1)"));
+    EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 1);
+    s->commit();
+    EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
