@@ -507,9 +507,15 @@ QByteArray Database::image()
 std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArray* image)
 {
     if (!image && server::namesServer(path)) {
+        // The same server database opened again in this process is the same Database, so that
+        // its second connections share the registry of the database side's routines.
+        std::lock_guard<std::mutex> g(openMutex());
+        if (auto existing = openDatabases().value(path).lock()) return existing;
         std::shared_ptr<Database> db(new Database());
         server::openDatabase(*db->d, path);
         db->d->runner = runPlsqlBlock;
+        openDatabases().insert(path, db);
+        db->d->registered = true;
         return db;
     }
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();

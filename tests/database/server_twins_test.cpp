@@ -118,4 +118,14 @@ TEST_P(Twins, TheCompaniesAUserMaySee)
     EXPECT_EQ(outro->selectValue("SELECT KORVEL.PERMISSAO_EMPRESA(2) FROM DUAL").AsInteger(), 1);
 }
 
+// A second connection the module opens by the same name (a print's mark, a log-in check) finds
+// the database side's routines registered, as the first did.
+TEST_P(Twins, ASecondOpenOfTheSameServerDatabaseKnowsTheStandIns)
+{
+    if (GetParam() == Backend::File) GTEST_SKIP() << "an in-memory file is a database of its own at each open";
+    auto again = oracle::Database::open(backend.server->uri());
+    auto ses = again->openSession(QStringLiteral("ANA"));
+    EXPECT_EQ(ses->selectValue(QStringLiteral("SELECT KORVEL.SO_NUMERO('n. 42') || KORVEL.PERMISSAO_EMPRESA(2) FROM DUAL")), Variant("420"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Twins, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
