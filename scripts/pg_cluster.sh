@@ -39,9 +39,11 @@ start)
     # The engine's comparisons and ORDER BY are binary, as Oracle's; letters outside ASCII still
     # change case (UTF-8 character type). Durability is not wanted of a cluster thrown away.
     $SUDO pg_createcluster 15 "$name" -s "$state/socket" -d "$state/data" -l "$state/server.log" \
-        -o listen_addresses= -o fsync=off -o synchronous_commit=off -o full_page_writes=off \
+        -o fsync=off -o synchronous_commit=off -o full_page_writes=off \
         -o max_connections=200 -o shared_buffers=64MB \
         -- --no-sync --auth-local=trust --auth-host=reject -E UTF8 --lc-collate=C --lc-ctype=C.UTF-8 >/dev/null
+    # The socket only: no TCP port, so clusters of several build folders never collide.
+    printf "listen_addresses = ''\n" | $SUDO tee -a "/etc/postgresql/15/$name/postgresql.conf" >/dev/null
     $SUDO pg_ctlcluster 15 "$name" start
     port=$($SUDO pg_lsclusters -h | awk -v n="$name" '$1 == "15" && $2 == n {print $3}')
     uri="postgresql:///postgres?host=$state/socket&port=$port&user=postgres"
