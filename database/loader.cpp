@@ -2,6 +2,7 @@
 #include "database/database.h"
 
 #include "database/embedded_scripts.h"
+#include "database/standins/standins.h"
 #include "platform/oracle/engine.h"
 #include "platform/oracle/plsql.h"
 
@@ -185,6 +186,24 @@ FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
 
 OpenedDatabase openDatabase(const QString& path, bool demo, std::optional<korvel::TDateTime> demoDay) {
     OpenedDatabase opened;
+    if (oracle::Database::namesServer(path)) {
+        // A server's database is created by its administrator; the module's schema goes in once,
+        // with the demo data, or with the schema scripts alone.
+        opened.database = oracle::Database::open(path);
+        prepare(*opened.database);
+        standins::installServerTwins(*opened.database);
+        if (opened.database->hasSchema())
+            return opened;
+        if (!demo)
+            throw std::runtime_error("the database server's database has no schema of the module; load it once with --demo, "
+                                     "or with the schema scripts of database/schema");
+        auto session = opened.database->openSession();
+        session->setSysdate(demoDay);
+        createSchema(*session);
+        loadDemo(*session);
+        opened.created = true;
+        return opened;
+    }
     const bool isNew = !QFileInfo::exists(path);
     auto removeFiles = [&path] {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})

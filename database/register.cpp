@@ -44,6 +44,8 @@ void registerStandIns(oracle::Database& db) {
     standins::registerRegeneracaoNfe(registry);
     standins::registerServicosFaturamento(registry);
     standins::registerPapeisImpressos(registry);
+    // Last: the twins name functions registered above.
+    standins::registerServerTwins(registry);
 }
 
 } // namespace korvel::database

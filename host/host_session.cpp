@@ -26,7 +26,11 @@ QString Usage()
         "       korvel-host --help\n"
         "\n"
         "  --db FILE           the database file; it must exist unless --demo is given\n"
+        "  --db URI            or a PostgreSQL server's database, as postgresql://HOST:PORT/NAME?user=USER\n"
+        "                      (a socket folder: postgresql:///NAME?host=/FOLDER&port=PORT), or a libpq\n"
+        "                      keyword string \"host=... dbname=...\"; keep its password in ~/.pgpass\n"
         "  --demo              create FILE with the schema and the demo data when it does not exist\n"
+        "                      (on a server: load them into its database when it has no schema yet)\n"
         "  --language N        the module's language: 1 Portuguese (default), 2 Spanish, 3 English\n"
         "  --company N         the company the session works for (default 1)\n"
         "  --user NAME         the database user handed to the module (default KORVEL)\n"
@@ -158,7 +162,9 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
 
 korvel_ora_session* OpenHostSession(const Options& options, QString& message)
 {
-    const bool create = !QFileInfo::exists(options.database);
+    // A server's database exists before the module: --demo fills it when it has no schema yet.
+    const bool server = oracle::Database::namesServer(options.database);
+    const bool create = !server && !QFileInfo::exists(options.database);
     if (create && (!options.demo || options.sqlConsole)) {
         message = QStringLiteral("the database file \"%1\" does not exist; give --demo to create a demo database there")
                       .arg(options.database);
@@ -169,7 +175,7 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
     }
     try {
         // The database side's packages must be known to the engine before any session uses them.
-        korvel::database::OpenedDatabase db = korvel::database::openDatabase(options.database, create);
+        korvel::database::OpenedDatabase db = korvel::database::openDatabase(options.database, server ? options.demo && !options.sqlConsole : create);
         // The master database that orders of other plants live in, reached through the link MASTER,
         // when the installation names one; a name that is no file is an error, not a new empty file.
         const QString mestre = korvel::InstallationSetting(QStringLiteral("MASTER_DATABASE"));
@@ -214,7 +220,7 @@ bool CheckCompany(korvel_ora_session* s, const Options& o, QString& message)
         while (st->next())
             codes << st->value(0).AsString();
         message = QStringLiteral("company %1 does not exist in %2 (its companies: %3)")
-                      .arg(o.company).arg(QFileInfo(o.database).fileName(), codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", ")));
+                      .arg(o.company).arg(oracle::Database::namesServer(o.database) ? QStringLiteral("the server's database") : QFileInfo(o.database).fileName(), codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", ")));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -256,7 +256,8 @@ int main(int argc, char** argv)
         korvel_ora_close(session);
         return failures ? 1 : 0;
     }
-    say(QStringLiteral("database %1 opened").arg(options.database));
+    // A server's address may carry a password: it is never printed.
+    say(QStringLiteral("database %1 opened").arg(oracle::Database::namesServer(options.database) ? oracle::Database::withoutPassword(options.database) : options.database));
 
     host::Module module;
     int status = 0;
@@ -269,7 +270,8 @@ int main(int argc, char** argv)
             return 1;
         }
         say(QStringLiteral("module attached to %1 as %2, company %3, language %4")
-                .arg(QFileInfo(options.database).fileName(), options.user.toUpper())
+                .arg(oracle::Database::namesServer(options.database) ? QStringLiteral("the server's database") : QFileInfo(options.database).fileName(),
+                     options.user.toUpper())
                 .arg(options.company)
                 .arg(host::LanguageName(options.language)));
         // The module takes the session parameters out of the session table; any left were not read.

@@ -7,4 +7,6 @@ BUILD=${BUILD_DIR:-build}
 debug=ON; [ "${CI:-}" = true ] && debug=OFF
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_DEBUG_INFO="${KORVEL_DEBUG_INFO:-$debug}" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
+# CTest starts the tests' database server and stops it; should ctest itself be stopped, it goes here.
+trap 'bash scripts/pg_cluster.sh stop "$BUILD" >/dev/null 2>&1 || true' EXIT
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

@@ -40,6 +40,9 @@ void registerCartasFrete(oracle::Registry& registry);
 void registerRegeneracaoNfe(oracle::Registry& registry);
 void registerServicosFaturamento(oracle::Registry& registry);
 void registerPapeisImpressos(oracle::Registry& registry);
+// The stand-ins SQL calls per row, as functions of a database server, and their installation there.
+void registerServerTwins(oracle::Registry& registry);
+void installServerTwins(oracle::Database& db);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -72,6 +72,14 @@ int Registry::idOf(const QString& name) const
     return -1;
 }
 
+void Registry::addServerTwin(const QString& name, std::vector<ColumnType> args)
+{
+    const int id = idOf(name);
+    if (id < 0 || (!routines_[size_t(id)]->function && !routines_[size_t(id)]->pipelined)) raiseOra(6550, QStringLiteral("no function %1 to give a server twin").arg(name));
+    routines_[size_t(id)]->serverTwin = true;
+    routines_[size_t(id)]->serverArgs = std::move(args);
+}
+
 const RoutineInfo* Registry::find(const QString& name) const
 {
     return at(idOf(name));
@@ -442,11 +450,47 @@ Database::~Database()
 
 std::shared_ptr<Database> Database::open(const QString& path) { return openWith(path, nullptr); }
 
+bool Database::namesServer(const QString& target) { return server::namesServer(target); }
+
+QString Database::withoutPassword(const QString& target)
+{
+    QString t = target;
+    static const QRegularExpression userinfo(QStringLiteral("^(postgres(?:ql)?://[^:/@?]*):[^@/?]*@"));
+    static const QRegularExpression keyword(QStringLiteral("(^|[\\s&?])password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|[^\\s&]*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    t.replace(userinfo, QStringLiteral("\\1:***@"));
+    t.replace(keyword, QStringLiteral("\\1password=***"));
+    return t;
+}
+
+void Database::runServerScript(const QString& script)
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (!d->server) raiseOra(3001, QStringLiteral("a server's script on a database file"));
+    server::Connection& c = *d->server->catalog;
+    // The twins may read tables the schema makes after them: their bodies are checked when called.
+    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392); SET LOCAL check_function_bodies = off"));
+    try {
+        c.exec(script);
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool Database::hasSchema() const
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    return d->findTable(QStringLiteral("KORVEL_FIS"), QStringLiteral("EMPRESA"), QString()) != nullptr;
+}
+
 std::shared_ptr<Database> Database::openImage(const QByteArray& image) { return openWith(QStringLiteral(":memory:"), &image); }
 
 QByteArray Database::image()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (d->server) raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados"));
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
             raiseOra(1453, QStringLiteral("an image of the database is taken outside any open transaction"));
@@ -462,6 +506,18 @@ QByteArray Database::image()
 
 std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArray* image)
 {
+    if (!image && server::namesServer(path)) {
+        // The same server database opened again in this process is the same Database, so that
+        // its second connections share the registry of the database side's routines.
+        std::lock_guard<std::mutex> g(openMutex());
+        if (auto existing = openDatabases().value(path).lock()) return existing;
+        std::shared_ptr<Database> db(new Database());
+        server::openDatabase(*db->d, path);
+        db->d->runner = runPlsqlBlock;
+        openDatabases().insert(path, db);
+        db->d->registered = true;
+        return db;
+    }
     const bool memory = path == QLatin1String(":memory:") || path.isEmpty();
     QString key = memory ? QStringLiteral(":memory:") : QFileInfo(path).absoluteFilePath();
     if (!memory) {
@@ -575,6 +631,7 @@ std::unique_ptr<Session> Database::openSession(const QString& user)
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     std::unique_ptr<Session> s(new Session(shared_from_this(), user));
+    if (d->server) server::openSession(*d, s->impl());
     return s;
 }
 

@@ -78,6 +78,10 @@ struct RoutineInfo {
     ColumnType resultType = ColumnType::Unknown;
     std::vector<ColumnInfo> columns;       // the rows' columns of a pipelined function
     int argCount = -1;                     // -1: any number
+    // On a database server: the function's twin there, which SQL calls per row, and the types it
+    // takes; none when the server has no twin (then only calls with known arguments run).
+    bool serverTwin = false;
+    std::vector<ColumnType> serverArgs;
 };
 
 class Registry {
@@ -89,6 +93,9 @@ public:
     const RoutineInfo* find(const QString& name) const;
     const RoutineInfo* at(int id) const { return id >= 0 && id < int(routines_.size()) ? routines_[id].get() : nullptr; }
     int idOf(const QString& name) const;
+    // The registered function `name` has a twin in the server's database, named as its Oracle
+    // name is ("SCHEMA"."NAME", or "SCHEMA$PACKAGE"."NAME"), taking arguments of these types.
+    void addServerTwin(const QString& name, std::vector<ColumnType> args);
     // A row trigger on a table named "SCHEMA.TABLE" (any case); several run in the order added.
     void addTrigger(const QString& table, SqlTrigger trigger);
     bool hasTriggers() const { return !triggers_.empty(); }
@@ -114,6 +121,17 @@ public:
     // unreadable, read-only, in a missing folder) or that another process holds raises ORA-01157
     // naming it, and is left as it was.
     static std::shared_ptr<Database> open(const QString& path);
+    // Whether `target` names a database server rather than a file: a postgresql:// (or
+    // postgres://) URI, or a libpq keyword string ("host=... dbname=..."). open() then opens the
+    // server's database, which holds the engine's own objects from its first open on.
+    static bool namesServer(const QString& target);
+    // The target with any password it carries replaced by "***", for messages.
+    static QString withoutPassword(const QString& target);
+    // On a server: whether the database holds the module's schema (its companies' table).
+    bool hasSchema() const;
+    // On a server: runs a script in the server's own language (the database side's twins of its
+    // functions, in PL/pgSQL), in one transaction that no other program's runs at the same time.
+    void runServerScript(const QString& script);
     // A new in-memory database holding a copy of an image that image() took: the same objects,
     // rows and sequences, with the catalogue read from the copy and nothing of the source's
     // sessions, caches, registry or links. Test programs build their schema once this way.

@@ -6,6 +6,8 @@
 #include "platform/oracle/database_file.h"
 #include "platform/oracle/engine_internal.h"
 #include "platform/oracle/plsql.h"
+#include "platform/oracle/server_backend.h"
+#include "platform/oracle/sql_dialect.h"
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/xpath.h"
 
@@ -317,6 +319,9 @@ inline QString sqliteTypeOf(ColumnType t)
 } // namespace rows
 using namespace rows;
 
+// A bind converted to the type of what it meets, by the session's NLS settings.
+Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls);
+
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
@@ -359,6 +364,8 @@ struct Session::Impl {
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
     Session* owner = nullptr;
+    // On a database server: the session's own connection and transaction.
+    std::unique_ptr<server::SessionState> server;
 };
 
 // No index is taken for one of fewer rows than this (see Database::Impl::floorStatistics).
@@ -369,6 +376,9 @@ constexpr size_t kBulkRows = 1000;
 struct Database::Impl : public Catalog {
     sqlite3* db = nullptr;
     QString path;
+    // On a database server (PostgreSQL): where it is; the embedded file's parts stay unused.
+    std::unique_ptr<server::DatabaseState> server;
+    const ServerDialect* serverDialect() const override { return server ? &ServerDialect::postgres() : nullptr; }
     std::recursive_mutex mutex;
     QHash<QString, std::shared_ptr<TableMeta>> tables;    // key: link alias + ':' + SCHEMA.NAME
     QHash<QString, QStringList> byName;                   // NAME -> keys, for unqualified lookups

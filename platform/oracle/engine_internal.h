@@ -82,9 +82,18 @@ struct Translation {
     // A one-row INSERT whose text calls no function of the engine (its values bound or written
     // as they are, without a column's fit).
     bool runsNoFunction = false;
+    // On the server: calls of this program's registered functions whose arguments are binds and
+    // literals only. Each runs before the statement and its value is bound after the statement's
+    // own binds (the text reads it as ?(params + 1 + i)).
+    struct Hoisted {
+        int routine = -1;
+        std::vector<std::pair<int, korvel::Variant>> args;   // a bind's index, or -1 and the literal
+    };
+    std::vector<Hoisted> hoisted;
 };
 
 struct SessionContext;
+class ServerDialect;
 
 // Resolution of Oracle names against the catalog of one database, for the emitter.
 class Catalog {
@@ -101,6 +110,8 @@ public:
     // At most how many tables a view brings into the join of a query that reads it, once SQLite
     // has flattened it; the most a join may hold when it cannot tell.
     virtual int viewWidth(const TableMeta&) const { return 64; }
+    // The database server's SQL, where the catalog is a server's; null for the embedded engine.
+    virtual const ServerDialect* serverDialect() const { return nullptr; }
 };
 
 // Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on

@@ -391,6 +391,12 @@ Session::~Session()
 {
     Database::Impl& di = d->db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
+    if (d->server) {
+        server::closeSession(*d);
+        d->translations.clear();
+        di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
+        return;
+    }
     // An open transaction ends with the session, rolled back as Oracle does on a lost session.
     if (inTransaction()) {
         // A destructor cannot raise: a rollback that cannot be done exactly leaves the rows and
@@ -471,11 +477,25 @@ Variant Session::selectValue(const QString& sql, const std::vector<std::pair<QSt
     return st->value(0);
 }
 
-void Session::commit() { d->db->impl().endTransaction(*d, true); }
-void Session::rollback() { d->db->impl().endTransaction(*d, false); }
-bool Session::inTransaction() const { return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty(); }
+void Session::commit()
+{
+    if (d->server) return server::endTransaction(*d, true);
+    d->db->impl().endTransaction(*d, true);
+}
+void Session::rollback()
+{
+    if (d->server) return server::endTransaction(*d, false);
+    d->db->impl().endTransaction(*d, false);
+}
+bool Session::inTransaction() const
+{
+    if (d->server) return d->server->inTransaction;
+    return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty();
+}
 bool Session::changesTemporaryRowsOnly() const
 {
+    // The server does not tell which tables an open transaction wrote.
+    if (d->server) return !d->server->changedData;
     if (!d->locks.isEmpty() || !d->lost.isEmpty())
         return false;
     for (size_t i = 0; i < d->undo.size(); ++i)

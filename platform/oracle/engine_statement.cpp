@@ -26,6 +26,7 @@ struct Statement::Impl {
     // across a reset; clearing them forgets the statement).
     sqlite3_stmt* boundTo = nullptr;
     std::vector<Variant> lastBound;
+    std::unique_ptr<server::Result> serverRows;   // on a database server: the rows of the last run
     void bindAll(const std::vector<Variant>& bound, const QStringList* byName);
     QStringList blockParams;
     bool executed = false;
@@ -40,6 +41,7 @@ struct Statement::Impl {
     // What runs apart from the rows' path, kept out of its way: the statements that are no query
     // and no DML, the wait for other sessions' table locks, the binds' conversions.
     [[gnu::noinline]] void runControl(Session::Impl& s, Database::Impl& di);
+    [[gnu::noinline]] void runOnServer(Session::Impl& s, Database::Impl& di);
     [[gnu::noinline]] void waitForTableLocks(Session::Impl& s, Database::Impl& di);
     [[gnu::noinline]] void convertBinds(Session::Impl& s, int from);
     [[gnu::noinline]] void afterTroubledStep(Session::Impl& s, Database::Impl& di, int rc, size_t mark);
@@ -100,6 +102,8 @@ struct CurrentSession {
     }
 };
 
+} // namespace
+
 // A bind converts to the type of what it meets, by the session's NLS settings: text to a number
 // or a date (ORA-01722 and the date errors when it is neither, never a comparison that lets every
 // row through), and numbers and dates to text.
@@ -125,6 +129,8 @@ Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls)
     if (hint == ColumnType::Date) return Variant::FromDate(toDate(s, QString(), nls));
     return v;
 }
+
+namespace {
 
 // The UTF-8 of a text into `out`, whose room is kept from one execution to the next.
 void utf8Into(const QString& s, std::string& out)
@@ -253,6 +259,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         s.translations.insert(sql, d->entry);
     }
     d->values.assign(d->tr->params.size(), Variant());
+    if (di.server) return;
     di.registerPipelined();
     if (d->tr->kind == Translation::Kind::Query || d->tr->kind == Translation::Kind::Dml) {
         if (!d->entry->idle.empty()) {
@@ -509,6 +516,7 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
         auto& sp = s.savepoints;
         sp.erase(std::remove_if(sp.begin(), sp.end(), [&](const auto& p) { return p.first == tr.savepoint; }), sp.end());
         sp.emplace_back(tr.savepoint, s.undo.size());
+        if (s.server) server::savepoint(s, tr.savepoint);
         return;
     }
     case Translation::Kind::RollbackTo: {
@@ -518,7 +526,8 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
         if (it == s.savepoints.end())
             raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(tr.savepoint));
         const size_t mark = it->second;
-        di.rollbackTo(s, mark);
+        if (s.server) server::rollbackTo(s, tr.savepoint);
+        else di.rollbackTo(s, mark);
         // The savepoint itself stays, so the same ROLLBACK TO can run again.
         s.savepoints.erase(it + 1, s.savepoints.end());
         return;
@@ -529,6 +538,7 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
         return;
     case Translation::Kind::Lock:
         if (!s.lost.isEmpty()) raiseOra(2091, s.lost);
+        if (s.server) return server::lockTables(s, *tr.ast, tr.writeTables);
         di.acquireLocks(s, tr.writeTables, tr.ast->lockWaitSeconds);
         s.dirty = true;
         return;
@@ -536,6 +546,10 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
         // DDL commits the session's transaction first, as on Oracle.
         session->commit();
         std::lock_guard<std::recursive_mutex> g(di.mutex);
+        if (s.server) {
+            CurrentSession cs(di, &s);
+            return server::runDdl(di, s, *tr.ast, sql);
+        }
         // A block's shared transaction in memory ends first: some DDL cannot run inside one.
         di.closeMemoryGroup();
         CurrentSession cs(di, &s);
@@ -546,6 +560,11 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
         if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(sql.simplified()));
         std::vector<std::pair<QString, Variant>> binds;
         for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], values[i]);
+        if (s.server) {
+            server::runBlock(s, [&] { di.runner(*session, sql, binds); });
+            for (int i = 0; i < tr.params.size() && i < int(binds.size()); ++i) values[i] = binds[i].second;
+            return;
+        }
         // A block is atomic: one that ends with an unhandled exception leaves nothing it changed
         // (since its last COMMIT), and the work done before it stays pending.
         const size_t mark = s.undo.size();
@@ -567,6 +586,36 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
     case Translation::Kind::Dml:
         break;
     }
+}
+
+void Statement::Impl::runOnServer(Session::Impl& s, Database::Impl& di)
+{
+    std::vector<const SqlTrigger*> triggers;
+    if (tr->kind == Translation::Kind::Dml && di.reg.hasTriggers())
+        for (const auto& t : tr->writeTables)
+            for (const SqlTrigger* trigger : di.reg.triggersOn(t.toUpper())) triggers.push_back(trigger);
+    if (triggers.empty()) {
+        serverRows = server::execute(s, *tr, values, sql);
+        rows = serverRows->changed;
+        executed = true;
+        atEnd = tr->kind != Translation::Kind::Query;
+        return;
+    }
+    // The database side's row triggers run in this program, on each row the statement gave back;
+    // one that fails undoes the statement with them.
+    const TriggerEvent event = tr->ast->k == sql::Statement::K::Insert ? TriggerEvent::Insert
+                             : tr->ast->k == sql::Statement::K::Delete ? TriggerEvent::Delete : TriggerEvent::Update;
+    server::runAtomically(s, [&] {
+        serverRows = server::execute(s, *tr, values, sql);
+        rows = serverRows->changed;
+        std::vector<Variant> row;
+        std::vector<QString> rowids;
+        while (server::next(*serverRows, *tr, s.nls, row)) rowids.push_back(row.empty() ? QString() : row[0].AsString());
+        for (const QString& rowid : rowids)
+            for (const SqlTrigger* trigger : triggers) (*trigger)(*session, event, rowid);
+    });
+    executed = true;
+    atEnd = true;
 }
 
 // DML waits for another session's table lock, as Oracle's row locks would make it wait.
@@ -663,6 +712,8 @@ void Statement::execute()
     d->atEnd = true;
     if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) [[unlikely]]
         return d->runControl(s, di);
+    if (s.server) [[unlikely]]
+        return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {
         if (!s.lost.isEmpty()) [[unlikely]] raiseOra(2091, s.lost);
         if (di.anyTableLock.load(std::memory_order_acquire)) [[unlikely]] d->waitForTableLocks(s, di);
@@ -819,6 +870,13 @@ bool Statement::next(std::vector<Variant>& row)
 {
     // A row handed over is no longer the statement's to give.
     if (&row != &d->row && !d->row.empty()) d->row.clear();
+    if (d->serverRows) {
+        if (d->atEnd || !server::next(*d->serverRows, *d->tr, d->session->impl().nls, row)) {
+            d->atEnd = true;
+            return false;
+        }
+        return true;
+    }
     if (d->atEnd || !d->stmt || d->tr->kind != Translation::Kind::Query) return false;
     Session::Impl& s = d->session->impl();
     Database::Impl& di = s.db->impl();

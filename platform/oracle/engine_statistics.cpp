@@ -6,6 +6,8 @@ namespace oracle {
 void Database::analyze()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
+    // The server keeps its own statistics; after a bulk load they are gathered at once.
+    if (d->server) return d->server->catalog->exec(QStringLiteral("ANALYZE"));
     // Without statistics SQLite guesses every index alike and may scan the invoices of a company
     // through the wrong one; the limit keeps the sample, and the time, bounded on a large file.
     sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; ANALYZE;", nullptr, nullptr, nullptr);
@@ -15,6 +17,7 @@ void Database::analyze()
 void Database::optimize()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (d->server) return;   // the server's autovacuum analyses what grew
     d->optimizeStatistics();
 }
 

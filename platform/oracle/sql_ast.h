@@ -89,6 +89,7 @@ struct Query {
     std::vector<QString> setOps;   // between cores: UNION, UNION ALL, MINUS, INTERSECT
     std::vector<OrderItem> orderBy;
     bool forUpdate = false;
+    bool forUpdateNoWait = false;
 };
 
 struct ColumnDef {

@@ -237,6 +237,13 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
     const QString last = p.last();
     if (p.size() == 1) {
         if (findColumn(scope, QString(), last, r)) return r;
+        if (!e.quoted && dialect_) {
+            if (last == QLatin1String("SYSDATE") || last == QLatin1String("SYSTIMESTAMP") || last == QLatin1String("CURRENT_DATE"))
+                return {dialect_->pseudoColumn(QStringLiteral("SYSDATE")), {ColumnType::Date}};
+            if (last == QLatin1String("USER")) return {dialect_->pseudoColumn(last), {ColumnType::Text, 30}};
+            if (last == QLatin1String("UID")) return {dialect_->pseudoColumn(last), {ColumnType::Number}};
+            if (last == QLatin1String("SESSIONTIMEZONE")) return {dialect_->pseudoColumn(last), {ColumnType::Text}};
+        }
         if (!e.quoted) {
             if (last == QLatin1String("SYSDATE")) return {QStringLiteral("KRV_SYSDATE()"), {ColumnType::Date}};
             if (last == QLatin1String("SYSTIMESTAMP") || last == QLatin1String("CURRENT_DATE")) return {QStringLiteral("KRV_SYSDATE()"), {ColumnType::Date}};
@@ -246,13 +253,14 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
             if (last == QLatin1String("ROWNUM")) return {rownumSql_.isEmpty() ? QStringLiteral("ROW_NUMBER() OVER ()") : rownumSql_, {ColumnType::Number}};
             if (last == QLatin1String("ROWID")) {
                 if (scope && scope->sources.size() == 1 && scope->sources[0].isTable)
-                    return {quoteId(scope->sources[0].alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
+                    return {dialect_ ? dialect_->rowid(quoteId(scope->sources[0].alias)) : quoteId(scope->sources[0].alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
                 raiseOra(918, QStringLiteral("column ambiguously defined"));
             }
         }
     } else if (p.size() == 2) {
         if (last == QLatin1String("ROWID") && !e.quoted) {
-            if (const Source* s = findSource(scope, p[0])) return {quoteId(s->alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
+            if (const Source* s = findSource(scope, p[0]))
+                return {dialect_ ? dialect_->rowid(quoteId(s->alias)) : quoteId(s->alias) + QStringLiteral(".rowid"), {ColumnType::Text}};
         }
         if (const Source* s = findSource(scope, p[0])) {
             for (const auto& c : s->cols)
@@ -278,6 +286,7 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         QString fn = last;
         if (last == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
         if (last == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+        if (dialect_) return {dialect_->sequence(fn == QLatin1String("NEXTVAL"), name), {ColumnType::Number}};
         return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
     }
     // A registered function called without parentheses.
@@ -315,6 +324,15 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (!routine->function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
         if (routine->argCount >= 0 && routine->argCount != int(e.args.size()))
             raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
+        if (dialect_ && routine->serverTwin) {
+            QStringList args;
+            for (size_t i = 0; i < e.args.size(); ++i) {
+                const Emitted a = expr(e.args[i], scope);
+                args << dialect_->argumentAs(a.sql, a.type.type, i < routine->serverArgs.size() ? routine->serverArgs[i] : ColumnType::Text);
+            }
+            return {dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), {routine->resultType}};
+        }
+        if (dialect_) return hoisted(*routine, e, scope);
         QStringList args{QString::number(cat_.registry().idOf(routine->name))};
         for (const auto& a : e.args) args << expr(a, scope).sql;
         return {QStringLiteral("KRV_CALL(%1)").arg(args.join(QStringLiteral(", "))), {routine->resultType}};
@@ -356,7 +374,11 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
             QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
             QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
-        if (ofText.contains(name)) a.sql = textOf(a);
+        if (ofText.contains(name)) {
+            a.sql = textOf(a);
+            // On the server the date is text now: the renderings must not convert it again.
+            if (dialect_ && a.type.type == ColumnType::Date) a.type = {ColumnType::Text};
+        }
         args.push_back(a);
     }
     TypeInfo type{it->type};
@@ -382,7 +404,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     static const QRegularExpression bareBind(QStringLiteral("^\\?[0-9]+$"));
     if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
         && ((e.args[0]->k == Expr::K::Bind && bareBind.match(args[0].sql).hasMatch()) || (args[0].type.type == ColumnType::Number && storedColumn(*e.args[0], args[0], scope))))
-        return {QStringLiteral("IFNULL(%1, %2)").arg(args[0].sql, args[1].sql), type};
+        return {fnCall(QStringLiteral("IFNULL"), {args[0].sql, args[1].sql}), type};
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))
         type.size = args.empty() ? 0 : args[0].type.size;
@@ -399,6 +421,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         fn += QStringLiteral("_MUL");
         argSql[0] = argSql[0].mid(8).chopped(1);
     }
+    else if (name == QLatin1String("CONCAT") && dialect_) return {concatSql(args), type};
     else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
     else if (name == QLatin1String("LISTAGG")) {
         // Without a separator Oracle joins the values with nothing between them.
@@ -406,6 +429,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (argSql.size() < 2) argSql << QStringLiteral("''");
     }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
+    else if (name == QLatin1String("EXTRACTVALUE") && dialect_) notOnServer(name);
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
     else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};
@@ -416,7 +440,14 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (type.type != ColumnType::Date) type = {ColumnType::Number};
     }
     QString call;
-    if (e.starArg) call = fn + QStringLiteral("(*)");
+    std::vector<TypeInfo> argTypes;
+    for (const auto& a : args) argTypes.push_back(a.type);
+    // Inside a window or with DISTINCT the server's own aggregate is written as it is.
+    if (dialect_ && (e.distinct || e.over)) fn = fn == QLatin1String("ORA_SUM") ? QStringLiteral("sum") : fn == QLatin1String("ORA_AVG") ? QStringLiteral("avg") : fn;
+    std::optional<QString> server;
+    if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);
+    if (server) call = *server;
+    else if (e.starArg) call = fn + QStringLiteral("(*)");
     else call = fn + QLatin1Char('(') + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + argSql.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (e.over) {
         if (!isAggregate(name) && name != QLatin1String("ROW_NUMBER") && name != QLatin1String("RANK") && name != QLatin1String("DENSE_RANK")
@@ -442,15 +473,15 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             if (seen) ++digits;
         }
         const bool integer = !e.text.contains(QLatin1Char('.')) && mantissa == e.text;
-        if (integer ? digits > 18 : digits > 15) return {QStringLiteral("ORA_LITERAL('%1')").arg(e.text), {ColumnType::Number}};
+        if (integer ? digits > 18 : digits > 15) return {fnCall(QStringLiteral("ORA_LITERAL"), {QStringLiteral("'%1'").arg(e.text)}), {ColumnType::Number}};
         return {e.text, {ColumnType::Number}};
     }
     case Expr::K::String:
         // '' is Null in Oracle.
         if (e.text.isEmpty()) return {QStringLiteral("NULL"), {ColumnType::Text}};
-        if (hint == ColumnType::Date) return {QStringLiteral("TO_DATE(%1)").arg(quoteText(e.text)), {ColumnType::Date}};
+        if (hint == ColumnType::Date) return {fnCall(QStringLiteral("TO_DATE"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Date}};
         // Converted when the statement runs, by the NLS settings of the session that runs it.
-        if (hint == ColumnType::Number) return {QStringLiteral("TO_NUMBER(%1)").arg(quoteText(e.text)), {ColumnType::Number}};
+        if (hint == ColumnType::Number) return {fnCall(QStringLiteral("TO_NUMBER"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Number}};
         return {quoteText(e.text), {ColumnType::Text, int(e.text.size())}};
     case Expr::K::Null:
         return {QStringLiteral("NULL"), {}};
@@ -464,7 +495,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         const int n = param(e.text, hint);
         // A bind first met as text and here as a number converts here, as Oracle converts it
         // for the comparison only.
-        if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text) return {QStringLiteral("TO_NUMBER(?%1)").arg(n), {hint}};
+        if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text)
+            return {fnCall(QStringLiteral("TO_NUMBER"), {QStringLiteral("?%1").arg(n)}, {{ColumnType::Text}}), {hint}};
         return {QStringLiteral("?%1").arg(n), {hint == ColumnType::Clob ? ColumnType::Text : hint}};
     }
     case Expr::K::Column:
@@ -479,6 +511,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             QString fn = e.parts.last().toUpper();
             if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
             if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+            if (dialect_) notOnServer(QStringLiteral("database link"));
             return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
         }
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
@@ -493,7 +526,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (e.text == QLatin1String("+")) return a;
         // Text meets a sign as a number, by the session's decimal character.
         if (a.type.type == ColumnType::Number || a.type.type == ColumnType::Date) return {QStringLiteral("(-%1)").arg(a.sql), {ColumnType::Number}};
-        return {QStringLiteral("ORA_SUB(0, %1)").arg(a.sql), {ColumnType::Number}};
+        return {fnCall(QStringLiteral("ORA_SUB"), {QStringLiteral("0"), a.sql}, {{ColumnType::Number}, a.type}), {ColumnType::Number}};
     }
     case Expr::K::Binary: {
         // SQLite takes at most 127 arguments a call, and its parser few nested calls: a longer
@@ -534,6 +567,11 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                     nativeParts << QStringLiteral("IFNULL(%1, '')").arg(parts.last());
                 }
             }
+            if (dialect_) {
+                std::vector<Emitted> vals;
+                for (const auto& x : e.args) vals.push_back(expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text));
+                return {concatSql(vals), {ColumnType::Text}};
+            }
             if (native && literal && parts.size() <= kChunk)
                 return {QLatin1Char('(') + nativeParts.join(QStringLiteral(" || ")) + QLatin1Char(')'), {ColumnType::Text}};
             return {chunked(parts, QString(), QStringLiteral("ORA_CONCAT")), {ColumnType::Text}};
@@ -552,12 +590,36 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                     const QString& op = e.parts[int(i - 1)];
                     if (acc.type.type == ColumnType::Date || terms[i].type.type == ColumnType::Date) {
                         const TypeInfo t = op == QLatin1String("+") || terms[i].type.type != ColumnType::Date ? TypeInfo{ColumnType::Date} : TypeInfo{ColumnType::Number};
-                        acc = {QStringLiteral("(%1 %2 %3)").arg(acc.sql, op, terms[i].sql), t};
+                        acc = {dialect_ ? dialect_->dateArithmetic(acc.sql, op, terms[i].sql, acc.type.type == ColumnType::Date && terms[i].type.type == ColumnType::Date)
+                                        : QStringLiteral("(%1 %2 %3)").arg(acc.sql, op, terms[i].sql), t};
                     } else {
-                        acc = {QStringLiteral("%1(%2, %3)").arg(op == QLatin1String("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), acc.sql, terms[i].sql), {ColumnType::Number}};
+                        acc = {fnCall(op == QLatin1String("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), {acc.sql, terms[i].sql}, {acc.type, terms[i].type}), {ColumnType::Number}};
                     }
                 }
                 return acc;
+            }
+            if (dialect_) {
+                // The server adds a run of terms exactly in numeric.
+                // Its parser nests each operator: a long run is added in parenthesised groups.
+                QStringList groups;
+                QString sum;
+                for (size_t i = 0; i < terms.size(); ++i) {
+                    if (i % kChunk == 0 && i > 0) {
+                        groups << QLatin1Char('(') + sum + QLatin1Char(')');
+                        sum.clear();
+                    }
+                    const QString term = fnCall(QStringLiteral("TO_NUMBER"), {terms[i].sql}, {terms[i].type});
+                    if (i == 0) sum = QStringLiteral("(%1)::numeric").arg(term);
+                    else if (sum.isEmpty()) sum = (e.parts[int(i - 1)] == QLatin1String("-") ? QStringLiteral("0 - ") : QString()) + term;
+                    else sum += QLatin1Char(' ') + e.parts[int(i - 1)] + QLatin1Char(' ') + term;
+                }
+                groups << QLatin1Char('(') + sum + QLatin1Char(')');
+                while (groups.size() > 1) {
+                    QStringList outer;
+                    for (int i = 0; i < groups.size(); i += kChunk) outer << QLatin1Char('(') + groups.mid(i, kChunk).join(QStringLiteral(" + ")) + QLatin1Char(')');
+                    groups = outer;
+                }
+                return {groups.first(), {ColumnType::Number}};
             }
             QStringList parts;
             QString signs;
@@ -575,18 +637,23 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             // day fractions, as they are).
             TypeInfo t{ColumnType::Number};
             if (e.text == QLatin1String("+") || b.type.type != ColumnType::Date) t = {ColumnType::Date};
+            if (dialect_) {
+                // n + d is d + n.
+                const bool swap = a.type.type != ColumnType::Date;
+                return {dialect_->dateArithmetic(swap ? b.sql : a.sql, e.text, swap ? a.sql : b.sql, a.type.type == ColumnType::Date && b.type.type == ColumnType::Date), t};
+            }
             return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), t};
         }
         // NUMBER arithmetic is decimal; text operands convert by NLS or raise ORA-01722.
         const QString fn = e.text == QLatin1String("+") ? QStringLiteral("ORA_ADD") : e.text == QLatin1String("-") ? QStringLiteral("ORA_SUB")
                          : e.text == QLatin1String("*") ? QStringLiteral("ORA_MUL") : QStringLiteral("ORA_DIV");
-        return {QStringLiteral("%1(%2, %3)").arg(fn, a.sql, b.sql), {ColumnType::Number}};
+        return {fnCall(fn, {a.sql, b.sql}, {a.type, b.type}), {ColumnType::Number}};
     }
     case Expr::K::And:
     case Expr::K::Or:
         return {logicalChain(e, scope), {ColumnType::Number}};
     case Expr::K::Not:
-        return {QStringLiteral("(NOT %1)").arg(expr(e.args[0], scope).sql), {ColumnType::Number}};
+        return {QStringLiteral("(NOT %1)").arg(condition(e.args[0], scope)), {ColumnType::Number}};
     case Expr::K::Compare: {
         // Each side's type tells a bind or a text literal on the other side what to become.
         const bool leftLoose = e.args[0]->k == Expr::K::Bind || e.args[0]->k == Expr::K::String;
@@ -614,8 +681,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             && certainType(e.args[0]) && certainType(e.args[1]))
             raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(a.type.type), typeName(b.type.type)));
         // A number against text compares as numbers (the text converted by NLS, never silently).
-        if (a.type.type == ColumnType::Number && b.type.type == ColumnType::Text) b.sql = QStringLiteral("TO_NUMBER(%1)").arg(b.sql);
-        else if (b.type.type == ColumnType::Number && a.type.type == ColumnType::Text) a.sql = QStringLiteral("TO_NUMBER(%1)").arg(a.sql);
+        if (a.type.type == ColumnType::Number && b.type.type == ColumnType::Text) b.sql = fnCall(QStringLiteral("TO_NUMBER"), {b.sql}, {b.type});
+        else if (b.type.type == ColumnType::Number && a.type.type == ColumnType::Text) a.sql = fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type});
         // A date against text compares as text in the NLS date format.
         else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
         else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
@@ -636,7 +703,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         }
         auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + expr(e.args[i], scope, operand).sql;
+            s += QStringLiteral(" WHEN ") + (e.args.front() ? expr(e.args[i], scope, operand).sql : condition(e.args[i], scope));
             Emitted then = expr(e.args[i + 1], scope, resultHint());
             if (t.type == ColumnType::Unknown) t = then.type;
             results.push_back(then.type);
@@ -661,14 +728,14 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         switch (target) {
         case ColumnType::Number:
             // Text becomes a number by the session's decimal character, as Oracle converts it.
-            if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_NUMBER(%1)").arg(a.sql), t};
+            if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}), t};
             return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
         case ColumnType::Text:
-            if (a.type.type == ColumnType::Date) return {QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(a.sql), t};
-            if (a.type.type == ColumnType::Number) return {QStringLiteral("TO_CHAR(%1)").arg(a.sql), t};
+            if (a.type.type == ColumnType::Date) return {fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type}), t};
+            if (a.type.type == ColumnType::Number) return {fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type}), t};
             return {QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql), t};
         case ColumnType::Date:
-            if (a.type.type == ColumnType::Text) return {QStringLiteral("TO_DATE(%1)").arg(a.sql), t};
+            if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_DATE"), {a.sql}, {a.type}), t};
             return {a.sql, t};
         default: return {a.sql, t};
         }
@@ -685,7 +752,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (oneRow)
             for (const auto& it : e.sub->cores[0].items) oneRow = oneRow && hasAggregate(it.expr);
         if (q.columns.size() == 1 && !oneRow)
-            return {guarded(guard, QStringLiteral("(SELECT ORA_SINGLE_ROW(\"KRV$S\".%1) FROM (%2) AS \"KRV$S\")").arg(quoteId(q.columns[0].name), q.sql)), t};
+            return {guarded(guard, QStringLiteral("(SELECT %1 FROM (%2) AS \"KRV$S\")")
+                                       .arg(fnCall(QStringLiteral("ORA_SINGLE_ROW"), {QStringLiteral("\"KRV$S\".") + quoteId(q.columns[0].name)}), q.sql)), t};
         return {q.columns.size() == 1 ? guarded(guard, QLatin1Char('(') + q.sql + QLatin1Char(')')) : QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
     }
     case Expr::K::Exists:
@@ -711,11 +779,12 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     case Expr::K::Like: {
         // LIKE compares text: a number or a date is matched as its NLS text.
         Emitted a = expr(e.args[0], scope);
-        if (a.type.type == ColumnType::Number) a.sql = QStringLiteral("TO_CHAR(%1)").arg(a.sql);
+        if (a.type.type == ColumnType::Number) a.sql = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
         else a.sql = textOf(a);
         Emitted pat = expr(e.args[1], scope, ColumnType::Text);
         QString s = QStringLiteral("(%1 %2LIKE %3").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), pat.sql);
         if (e.args.size() > 2) s += QStringLiteral(" ESCAPE ") + expr(e.args[2], scope, ColumnType::Text).sql;
+        else if (dialect_) s += dialect_->likeWithoutEscape();
         return {s + QLatin1Char(')'), {ColumnType::Number}};
     }
     case Expr::K::IsNull:
@@ -726,6 +795,60 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     unsupported(QStringLiteral("expression"));
 }
 
+// A condition: on the server a number there (TRUE and FALSE of PL/SQL are 1 and 0) is one
+// when it is not zero, as SQLite takes it.
+QString Emitter::condition(const ExprP& e, Scope* scope)
+{
+    const QString sql = expr(e, scope).sql;
+    if (!dialect_) return sql;
+    switch (e->k) {
+    case Expr::K::And: case Expr::K::Or: case Expr::K::Not: case Expr::K::Compare: case Expr::K::In: case Expr::K::Between:
+    case Expr::K::Like: case Expr::K::IsNull: case Expr::K::Exists:
+        return sql;
+    case Expr::K::Func:
+        if (e->text == QLatin1String("REGEXP_LIKE")) return sql;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("((%1) <> 0)").arg(sql);
+}
+
+// A registered function on the server: its value comes from this program, before the statement,
+// when every argument is known then (a bind or a literal); a call per row needs a twin in the
+// server, which it does not have yet.
+Emitter::Emitted Emitter::hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope)
+{
+    Translation::Hoisted h;
+    h.routine = cat_.registry().idOf(routine.name);
+    for (const auto& a : e.args) {
+        const Expr* x = a.get();
+        bool negative = false;
+        if (x->k == Expr::K::Unary && x->text == QLatin1String("-") && x->args[0]->k == Expr::K::Number) {
+            negative = true;
+            x = x->args[0].get();
+        }
+        if (x->k == Expr::K::Number) {
+            bool whole = false;
+            const qint64 i = x->text.toLongLong(&whole);
+            korvel::Variant v = whole ? korvel::Variant(negative ? -i : i) : korvel::Variant((negative ? -1 : 1) * x->text.toDouble());
+            h.args.emplace_back(-1, v);
+        } else if (x->k == Expr::K::String) {
+            h.args.emplace_back(-1, x->text.isEmpty() ? korvel::Variant() : korvel::Variant(x->text));
+        } else if (x->k == Expr::K::Null) {
+            h.args.emplace_back(-1, korvel::Variant());
+        } else if (x->k == Expr::K::Bind) {
+            const Emitted v = expr(a, scope);
+            if (!v.sql.startsWith(QLatin1Char('?'))) notOnServer(routine.name);
+            h.args.emplace_back(QStringView(v.sql).mid(1).toInt() - 1, korvel::Variant());
+        } else {
+            notOnServer(routine.name);
+        }
+    }
+    out_.hoisted.push_back(h);
+    return {QStringLiteral("\x01H%1\x01").arg(out_.hoisted.size() - 1), {routine.resultType}};
+}
+
 // A flat AND/OR chain is written without inner parentheses; SQLite's parser stack takes a long
 // flat chain, but not one parenthesis per operator. Very long chains are grouped, so that the
 // expression tree SQLite builds stays far from its depth limit.
@@ -734,7 +857,7 @@ QString Emitter::logicalChain(const Expr& e, Scope* scope)
     const QString op = e.k == Expr::K::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
     QStringList terms;
     terms.reserve(int(e.args.size()));
-    for (const auto& a : e.args) terms << expr(a, scope).sql;
+    for (const auto& a : e.args) terms << condition(a, scope);
     constexpr int kGroup = 64;
     while (terms.size() > kGroup) {
         QStringList grouped;
@@ -754,6 +877,16 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
     t->ast = ast;
     Emitter em(sqlText, catalog, *t);
     em.statement(*ast);
+    if (catalog.serverDialect()) {
+        // The values of the calls that run here come after the statement's own binds.
+        for (size_t i = 0; i < t->hoisted.size(); ++i) {
+            t->sql.replace(QStringLiteral("\x01H%1\x01").arg(i), QStringLiteral("?%1").arg(t->params.size() + int(i) + 1));
+            t->paramHints.push_back(catalog.registry().at(t->hoisted[i].routine)->resultType);
+        }
+        // The server numbers its binds $1, $2..., typed where the statement tells their type.
+        t->sql = serverBinds(t->sql, t->paramHints);
+        return t;
+    }
     if (t->kind == Translation::Kind::Dml) em.finishFits();
     return t;
 }
@@ -769,6 +902,10 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     Emitter em(sqlText, catalog, *t);
     em.keepLookupsAsSubqueries();
     em.statement(*st);
+    // A view is the server's: it cannot call back into this program.
+    if (!t->hoisted.empty())
+        raiseOra(3001, QStringLiteral("%1: não disponível nesta versão do módulo no servidor de banco de dados")
+                           .arg(catalog.registry().at(t->hoisted.front().routine)->name));
     return t;
 }
 

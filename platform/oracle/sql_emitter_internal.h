@@ -3,6 +3,7 @@
 // query blocks and statements (sql_emitter_query.cpp).
 #include "platform/oracle/engine_internal.h"
 #include "platform/oracle/sql_checks.h"
+#include "platform/oracle/sql_dialect.h"
 #include "platform/oracle/sql_parser.h"
 
 #include <QHash>
@@ -84,7 +85,7 @@ bool hasAggregate(const ExprP& e);
 
 class Emitter {
 public:
-    Emitter(const QString& text, const Catalog& cat, Translation& out) : text_(text), cat_(cat), out_(out) {}
+    Emitter(const QString& text, const Catalog& cat, Translation& out) : text_(text), cat_(cat), out_(out), dialect_(cat.serverDialect()) {}
 
     void statement(const SqlStatement& st);
     // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
@@ -95,7 +96,9 @@ private:
     const QString& text_;
     const Catalog& cat_;
     Translation& out_;
+    const ServerDialect* dialect_;   // the server's renderings; null on the embedded engine
     int aliasCounter_ = 0;
+    QString lockedAlias_;          // the first table of the statement's query block, which FOR UPDATE locks
     QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
     QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
     int queryDepth_ = 0;           // 1 in the statement's own query blocks
@@ -160,8 +163,24 @@ private:
         return routine;
     }
 
-    static QString tableSql(const TableMeta& t)
+    // A call of the engine's function, or the server's rendering of it.
+    QString fnCall(const QString& fn, const QStringList& args, const std::vector<TypeInfo>& types = {}) const
     {
+        if (dialect_)
+            if (auto r = dialect_->call(fn, args, types)) return *r;
+        return fn + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    // Built-ins and registered routines the server does not have yet.
+    [[noreturn]] void notOnServer(const QString& what) const
+    {
+        raiseOra(3001, QStringLiteral("%1: não disponível nesta versão do módulo no servidor de banco de dados").arg(what));
+    }
+
+    QString tableSql(const TableMeta& t) const
+    {
+        // A global temporary table's rows are the session's own table's, never its shared definition's.
+        if (dialect_ && t.dbAlias == QLatin1String("main"))
+            return t.kind == TableMeta::Kind::TemporaryTable ? dialect_->temporaryTable(t) : dialect_->table(t);
         return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
     }
 
@@ -180,6 +199,7 @@ private:
     // The FROM text of a base table; a temporary table shows only the session's own rows.
     QString tableFromSql(const TableMeta& t, const QString& alias)
     {
+        if (t.kind == TableMeta::Kind::TemporaryTable && dialect_) return dialect_->temporaryTable(t) + QStringLiteral(" AS ") + quoteId(alias);
         if (t.kind == TableMeta::Kind::TemporaryTable) {
             QStringList cols;
             for (const auto& c : t.columns)
@@ -221,9 +241,9 @@ private:
     QString logicalChain(const Expr& e, Scope* scope);
     // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in
     // the functions that take text).
-    static QString textOf(const Emitted& v)
+    QString textOf(const Emitted& v) const
     {
-        if (v.type.type == ColumnType::Date) return QStringLiteral("ORA_TO_CHAR_DATE(%1)").arg(v.sql);
+        if (v.type.type == ColumnType::Date) return fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {v.sql}, {v.type});
         return v.sql;
     }
     // A value written into a column: converted to the column's type as Oracle converts it.
@@ -308,11 +328,20 @@ private:
         QString sql = v.sql;
         if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
             if (v.type.type == ColumnType::Date) sql = textOf(v);
-            else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = QStringLiteral("TO_CHAR(%1)").arg(v.sql);
+            else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = fnCall(QStringLiteral("TO_CHAR"), {v.sql}, {v.type});
         }
-        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = QStringLiteral("TO_NUMBER(%1)").arg(v.sql);
+        if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = fnCall(QStringLiteral("TO_NUMBER"), {v.sql}, {v.type});
         if (unconverted) *unconverted = sql == v.sql;
         if (sql == QLatin1String("NULL")) return sql;
+        // On the server the column's own type rounds and refuses; a text's length is checked here
+        // to name the column as Oracle does.
+        if (dialect_) {
+            if (m.type == ColumnType::Text && m.size > 0)
+                return fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
+                              {{ColumnType::Text}});
+            if (m.type == ColumnType::Number && v.type.type != ColumnType::Number) return fnCall(QStringLiteral("TO_NUMBER"), {sql}, {v.type});
+            return sql;
+        }
         const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
         if (m.type == ColumnType::Number) {
             static const QStringList decimalTypes{QStringLiteral("NUMBER"), QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("DEC")};
@@ -336,10 +365,32 @@ private:
         }
         return sql;
     }
+    // Operands of || on the server: Nulls add nothing, numbers and dates add their Oracle text,
+    // and a result of nothing is Null. The server's concat takes 100 arguments at most.
+    QString concatSql(const std::vector<Emitted>& vals) const
+    {
+        QStringList parts;
+        for (const auto& v : vals) {
+            if (v.type.type == ColumnType::Number) parts << QStringLiteral("krv.num_text(%1)").arg(v.sql);
+            else if (v.type.type == ColumnType::Date) parts << textOf(v);
+            // A bind keeps its own type: a number's or a date's text is by the session's NLS.
+            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("krv.to_char(%1)").arg(v.sql);
+            else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
+            else parts << QStringLiteral("(%1)::text").arg(v.sql);
+        }
+        while (parts.size() > 90) {
+            QStringList grouped;
+            for (int i = 0; i < parts.size(); i += 90) grouped << QStringLiteral("concat(%1)").arg(parts.mid(i, 90).join(QStringLiteral(", ")));
+            parts = grouped;
+        }
+        return QStringLiteral("NULLIF(concat(%1), '')").arg(parts.join(QStringLiteral(", ")));
+    }
     // `hint` is the type the call's value meets (a column it is written into, the other side of a
     // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
     Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
     QString window(const WindowSpec& w, Scope* scope);
+    Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
+    QString condition(const ExprP& e, Scope* scope);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
     bool shortText(const Expr& x, const Emitted& v, Scope* scope);
@@ -349,6 +400,7 @@ private:
     void insert(const SqlStatement& st);
     void update(const SqlStatement& st);
     void remove(const SqlStatement& st);
+    QString triggeredRows(const TableMeta& t, const QString& alias) const;
     QString defaultValueSql(const ColumnMeta& c, Scope* scope);
 };
 

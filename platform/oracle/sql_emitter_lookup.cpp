@@ -299,7 +299,8 @@ std::optional<Emitter::Emitted> Emitter::uniqueLookup(const Query& q, Scope* sco
     // A bare column of the row is Null when no row was found; any other value is made Null then.
     static const QRegularExpression bareColumn(QStringLiteral("^\"KRV\\$L[0-9]+\"\\.\"(?:[^\"]|\"\")*\"$"));
     if (bareColumn.match(renamed).hasMatch()) return Emitted{renamed, value.type};
-    return Emitted{QStringLiteral("CASE WHEN %1.rowid IS NULL THEN NULL ELSE %2 END").arg(quoteId(joined), renamed), value.type};
+    const QString joinedRowid = dialect_ ? dialect_->rowid(quoteId(joined)) : quoteId(joined) + QStringLiteral(".rowid");
+    return Emitted{QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE %2 END").arg(joinedRowid, renamed), value.type};
 }
 
 // A column of the outer query that the subquery's WHERE must find equal to something: while it

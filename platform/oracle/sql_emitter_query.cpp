@@ -77,6 +77,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
             s.alias = r.alias.isEmpty() ? r.name.last() : r.alias;
             for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
             scope.sources.push_back(s);
+            if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QStringLiteral("() AS ") + quoteId(s.alias);
+            if (dialect_) notOnServer(routine->name);
             return QStringLiteral("\"krv_pipe_%1\"() AS %2").arg(cat_.registry().idOf(routine->name)).arg(quoteId(s.alias));
         }
         const TableMeta& t = table(r.name, r.dbLink);
@@ -108,6 +110,8 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$T%1").arg(++aliasCounter_) : r.alias;
         for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
         scope.sources.push_back(s);
+        if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + quoteId(s.alias);
+        if (dialect_) notOnServer(routine->name);
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
     case TableRef::K::Join: {
@@ -270,7 +274,8 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
     QStringList placed;
     for (auto& it : items) {
         if (it.outer) continue;
-        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + it.sql;
+        // The server's comma binds looser than a JOIN: the outer joins that follow may name any table before them.
+        sql += (sql.isEmpty() ? QString() : dialect_ ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(", ")) + it.sql;
         it.placed = true;
         placed << it.alias;
     }
@@ -312,6 +317,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     } ownRownum{rownumSql_};
     ExprP where = c.where;
     QString from = fromClause(c, scope, where);
+    if (queryDepth_ == 1 && !scope.sources.empty() && scope.sources[0].isTable) lockedAlias_ = scope.sources[0].alias;
 
     // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
     QString limit;
@@ -357,7 +363,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
             // A Null bound is unknown for every row: none passes.
             l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
-            limit = limit.isEmpty() ? l : QStringLiteral("MIN(%1, %2)").arg(limit, l);
+            limit = limit.isEmpty() ? l : dialect_ ? dialect_->least(limit, l) : QStringLiteral("MIN(%1, %2)").arg(limit, l);
         }
         where = joinAnd(rest);
     }
@@ -500,6 +506,13 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         r.sql = core(q.cores[0], parent, r.columns, &q.orderBy, &order, &limit);
         if (!order.isEmpty()) r.sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty()) r.sql += QStringLiteral(" LIMIT ") + limit;
+        // The server locks the rows read (the embedded engine's sessions hold rows on writing).
+        if (dialect_ && q.forUpdate) {
+            r.sql += QStringLiteral(" FOR UPDATE");
+            // Of its own rows only: the server locks no optional side of an outer join.
+            if (!lockedAlias_.isEmpty()) r.sql += QStringLiteral(" OF ") + quoteId(lockedAlias_);
+            if (q.forUpdateNoWait) r.sql += QStringLiteral(" NOWAIT");
+        }
         return r;
     }
     QStringList parts;
@@ -507,7 +520,7 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         std::vector<ColumnInfo> cols;
         QString limit;
         QString s = core(q.cores[i], parent, cols, nullptr, nullptr, &limit);
-        if (!limit.isEmpty()) s = QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
+        if (!limit.isEmpty()) s = dialect_ ? dialect_->derived(s + QStringLiteral(" LIMIT ") + limit) : QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
         if (i == 0) {
             r.columns = cols;
         } else {
@@ -587,7 +600,7 @@ void Emitter::insert(const SqlStatement& st)
         extraCols << quoteId(c.name);
         extraVals << defaultValueSql(c, &empty);
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) {
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) {
         extraCols << quoteId(sessionColumnName());
         extraVals << QStringLiteral("KRV_SID()");
     }
@@ -642,9 +655,10 @@ void Emitter::insert(const SqlStatement& st)
                                                                                  converted.join(QStringLiteral(", ")));
         if (extraVals.isEmpty()) s += rowsSql;
         // The engine's own values follow the query's columns, which keep their order.
-        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")");
+        else s += QStringLiteral("SELECT *, ") + extraVals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rowsSql + QStringLiteral(")")
+                  + (dialect_ ? QStringLiteral(" AS \"KRV$R\"") : QString());
     }
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, QString());
 }
 
 void Emitter::update(const SqlStatement& st)
@@ -677,9 +691,9 @@ void Emitter::update(const SqlStatement& st)
         if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in UPDATE"));
         conds << expr(st.where, &scope).sql;
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, src.alias);
 }
 
 void Emitter::remove(const SqlStatement& st)
@@ -696,9 +710,17 @@ void Emitter::remove(const SqlStatement& st)
         if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in DELETE"));
         conds << expr(st.where, &scope).sql;
     }
-    if (t.kind == TableMeta::Kind::TemporaryTable) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
+    if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    out_.sql = s;
+    out_.sql = s + triggeredRows(t, src.alias);
+}
+
+// On the server a table with row triggers of this program gives back the rows a statement
+// changed, for the triggers to run on.
+QString Emitter::triggeredRows(const TableMeta& t, const QString& alias) const
+{
+    if (!dialect_ || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty()) return QString();
+    return QStringLiteral(" RETURNING ") + dialect_->rowid(alias.isEmpty() ? dialect_->table(t) : quoteId(alias));
 }
 
 void Emitter::statement(const SqlStatement& st)

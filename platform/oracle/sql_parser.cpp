@@ -426,6 +426,7 @@ QueryP Parser::query()
             while (acceptSym(",")) dottedName();
         }
         if (acceptKw("NOWAIT")) {
+            q->forUpdateNoWait = true;
         } else if (acceptKw("WAIT")) {
             take();
         } else if (acceptKw("SKIP")) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/qstring_print.h"
+#include "tests/platform/oracle/backends.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -36,21 +37,36 @@ QString cell(const Variant& v)
 // One statement (or a script of statements split by ";\n", the last one answering), Oracle's
 // documented answer (rows joined by "|" and ";", or the start of its error) and the engine's
 // answer before the fix, kept to show what the case guards against.
+// `server`, where set, says why the database server cannot give Oracle's answer: the case runs
+// on the embedded engine only.
 struct Case {
     const char* sql;
     const char* oracle;
     const char* before;
     Binds binds = {};
+    const char* server = nullptr;
 };
 
-struct Conformance : ::testing::Test {
-    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
-    std::unique_ptr<Session> s = db->openSession();
+using oracle::test::Backend;
+
+// Every case runs on the embedded file and on the database server.
+struct Conformance : ::testing::TestWithParam<Backend> {
+    oracle::test::BackendDatabase backend;
+    std::shared_ptr<Database> db;
+    std::unique_ptr<Session> s;
 
     void SetUp() override
     {
+        db = backend.open(GetParam());
+        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        s = db->openSession();
         for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
         s->commit();
+    }
+    void TearDown() override
+    {
+        s.reset();
+        db.reset();
     }
 
     QString answer(const QString& script, const Binds& binds)
@@ -88,6 +104,7 @@ struct Conformance : ::testing::Test {
     void run(const std::vector<Case>& cases)
     {
         for (const auto& c : cases) {
+            if (c.server && GetParam() == Backend::Server) continue;
             const QString got = answer(QString::fromUtf8(c.sql), c.binds);
             const QString want = QString::fromUtf8(c.oracle);
             const bool ok = want.startsWith(QLatin1String("ORA-")) ? got.startsWith(want) : got == want;
@@ -99,7 +116,7 @@ struct Conformance : ::testing::Test {
 
 } // namespace
 
-TEST_F(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
+TEST_P(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
 {
     run({
         {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (1, 1.005);\nSELECT VALOR FROM KORVEL_MAT.TITULO", "1,01", "1,005"},
@@ -136,7 +153,7 @@ TEST_F(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
     EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.TITULO").AsInteger(), 0);
 }
 
-TEST_F(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
+TEST_P(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
 {
     QStringList tenths(40, QStringLiteral("0.1")), ones(10000, QStringLiteral("1")), minus(40, QStringLiteral("1")), pieces(200, QStringLiteral("'a'"));
     const QByteArray sum40 = ("SELECT " + tenths.join(QStringLiteral(" + ")) + " FROM DUAL").toUtf8();
@@ -156,9 +173,11 @@ TEST_F(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
         {"SELECT TO_CHAR(123456789012345678901234567890) FROM DUAL", "123456789012345678901234567890", "123456789012346000000000000000"},
         {"SELECT 0.12345678901234567890 || '' FROM DUAL", ",1234567890123456789", ",123456789012346"},
         {"SELECT TO_CHAR(1234567890.123456789 * 10) FROM DUAL", "12345678901,23456789", "12345678901,2346"},
-        {"SELECT TO_CHAR(SQRT(2)) FROM DUAL", "1,41421356237309504880168872420969807857", "1,4142135623731"},
+        {"SELECT TO_CHAR(SQRT(2)) FROM DUAL", "1,41421356237309504880168872420969807857", "1,4142135623731", {},
+         "the server's numeric square root keeps 16 significant digits of an integer, Oracle 40"},
         {"SELECT TO_CHAR(SQRT(2.25)), TO_CHAR(SQRT(12345678987654321)) FROM DUAL", "1,5|111111111", "1,5|111111111"},
-        {"SELECT SQRT(-4) FROM DUAL", "ORA-01428: argument '-4' is out of range", "ORA-01428: argument '-4' is out of range"},
+        {"SELECT SQRT(-4) FROM DUAL", "ORA-01428: argument '-4' is out of range", "ORA-01428: argument '-4' is out of range", {},
+         "the server's error (2201F) does not carry the argument Oracle's message names"},
     });
     // Parentheses still nest as deep as before, and beyond the bound the error names it.
     const QString deep = QStringLiteral("SELECT ") + QString(150, QLatin1Char('(')) + QStringLiteral("1 + 2") + QString(150, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
@@ -167,7 +186,7 @@ TEST_F(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
     EXPECT_TRUE(answer(deeper, {}).startsWith(QLatin1String("ORA-03001"))) << answer(deeper, {}).left(80).toStdString();
 }
 
-TEST_F(Conformance, InvalidSqlIsRefusedAsOracleRefusesIt)
+TEST_P(Conformance, InvalidSqlIsRefusedAsOracleRefusesIt)
 {
     run({
         {"SELECT (SELECT VALOR FROM KORVEL_MAT.ORIGEM) FROM DUAL", "ORA-01427: single-row subquery returns more than one row", "100"},
@@ -189,7 +208,7 @@ TEST_F(Conformance, InvalidSqlIsRefusedAsOracleRefusesIt)
     });
 }
 
-TEST_F(Conformance, ABindMetInAComparisonAndInAConcatenationComparesAsANumber)
+TEST_P(Conformance, ABindMetInAComparisonAndInAConcatenationComparesAsANumber)
 {
     run({
         {"SELECT CASE WHEN :v > :lim THEN 'acima' ELSE 'abaixo' END || :lim FROM DUAL", "acima20", "abaixo20", {{"v", 100}, {"lim", 20}}},
@@ -202,7 +221,7 @@ TEST_F(Conformance, ABindMetInAComparisonAndInAConcatenationComparesAsANumber)
     });
 }
 
-TEST_F(Conformance, AUserDefinedExceptionsSqlcodeIsOne)
+TEST_P(Conformance, AUserDefinedExceptionsSqlcodeIsOne)
 {
     run({
         {"DECLARE e_fim EXCEPTION; BEGIN RAISE e_fim; EXCEPTION WHEN OTHERS THEN :r := SQLCODE; :m := SQLERRM; END;", "1;User-Defined Exception",
@@ -212,19 +231,20 @@ TEST_F(Conformance, AUserDefinedExceptionsSqlcodeIsOne)
     });
 }
 
-TEST_F(Conformance, ACursorLoopOverACallOfARegisteredFunctionParses)
+TEST_P(Conformance, ACursorLoopOverACallOfARegisteredFunctionParses)
 {
     db->registry().addFunction(QStringLiteral("KORVEL_MAT.DOBRO"), [](Session&, const std::vector<Variant>& a) { return Variant(a[0].AsFloat() * 2); },
                                ColumnType::Number, 1);
     run({
         {"DECLARE t NUMBER := 0; BEGIN FOR r IN (SELECT KORVEL_MAT.DOBRO(VALOR) D FROM KORVEL_MAT.ORIGEM WHERE ID <> 2) LOOP t := t + r.D; END LOOP;"
-         " :t := t; END;", "600", "ORA-06550: line 1, column 71", {{"t", Variant()}}},
+         " :t := t; END;", "600", "ORA-06550: line 1, column 71", {{"t", Variant()}},
+         "a function registered in this program is called per row by the embedded engine; the server refuses it until it has a twin there"},
         {"DECLARE t VARCHAR2(40); BEGIN FOR r IN (SELECT SUBSTR(SIGLA, 1, 2) || '.' S FROM KORVEL_MAT.ORIGEM ORDER BY ID) LOOP t := t || r.S; END LOOP;"
          " :t := t; END;", "cu.be.me.", "ORA-06550", {{"t", Variant()}}},
     });
 }
 
-TEST_F(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
+TEST_P(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
 {
     run({
         {"DECLARE v NUMBER(15,2); BEGIN v := 100 / 3; :r := v * 3; END;", "99,99", "100", {{"r", Variant()}}},
@@ -237,7 +257,7 @@ TEST_F(Conformance, PlsqlVariablesApplyTheirDeclaredTypes)
     });
 }
 
-TEST_F(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
+TEST_P(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
 {
     const char* const twoParams = "DECLARE CURSOR c(lo NUMBER, hi NUMBER := 2) IS SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID BETWEEN lo AND hi ORDER BY ID;"
                                   " t VARCHAR2(20); BEGIN FOR r IN c(1) LOOP t := t || r.ID; END LOOP; FOR r IN c(2, 3) LOOP t := t || r.ID; END LOOP;"
@@ -276,7 +296,7 @@ TEST_F(Conformance, CursorsTakeParametersAndChangeTheirCurrentRow)
 
 // A bind written as it is into its column is checked when bound: a value that fits is stored as
 // bound without the column's conversion, any other one still rounds or is refused.
-TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
+TEST_P(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
 {
     struct Fit {
         Binds binds;
@@ -307,26 +327,27 @@ TEST_F(Conformance, ABindWrittenIntoItsColumnIsCheckedWhenBound)
             got = e.message();
         }
         EXPECT_TRUE(got.startsWith(QString::fromUtf8(f.stored))) << got.toStdString();
-        EXPECT_EQ(ins->executedSql().contains(QLatin1String("ORA_FIT_")), f.converted) << ins->executedSql().toStdString();
+        // Which text ran is the embedded engine's concern: the server's columns convert by themselves.
+        if (GetParam() == Backend::File) EXPECT_EQ(ins->executedSql().contains(QLatin1String("ORA_FIT_")), f.converted) << ins->executedSql().toStdString();
         s->rollback();
     }
     // A bind met twice keeps the conversion where it is written.
     auto twice = s->prepare("INSERT INTO KORVEL_MAT.TITULO (ID, CODIGO) VALUES (:i, :i)");
     twice->bind("i", 7);
     twice->execute();
-    EXPECT_TRUE(twice->executedSql().contains(QLatin1String("ORA_FIT_NUMBER"))) << twice->executedSql().toStdString();
+    if (GetParam() == Backend::File) EXPECT_TRUE(twice->executedSql().contains(QLatin1String("ORA_FIT_NUMBER"))) << twice->executedSql().toStdString();
     auto update = s->prepare("UPDATE KORVEL_MAT.TITULO SET VALOR = :v WHERE ID = :i");
     update->bind("v", 3.5);
     update->bind("i", 7);
     update->execute();
     EXPECT_EQ(update->rowsAffected(), 1);
-    EXPECT_FALSE(update->executedSql().contains(QLatin1String("ORA_FIT_"))) << update->executedSql().toStdString();
+    if (GetParam() == Backend::File) EXPECT_FALSE(update->executedSql().contains(QLatin1String("ORA_FIT_"))) << update->executedSql().toStdString();
     EXPECT_EQ(answer("SELECT VALOR FROM KORVEL_MAT.TITULO", {}), QStringLiteral("3,5"));
 }
 
 // With ten binds and more, "?1" is the start of "?10".."?12": each bind's own conversion is the
 // one taken away, and a bind met twice keeps both of its conversions.
-TEST_F(Conformance, ManyBindsEachCheckedByItsOwnColumn)
+TEST_P(Conformance, ManyBindsEachCheckedByItsOwnColumn)
 {
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LARGA (C1 NUMBER(3), C2 NUMBER(3), C3 NUMBER(3), C4 NUMBER(3), C5 NUMBER(3), C6 NUMBER(3),"
                               " C7 NUMBER(3), C8 NUMBER(3), C9 NUMBER(3), C10 NUMBER(3), C11 NUMBER(3), C12 VARCHAR2(3))"));
@@ -361,14 +382,14 @@ TEST_F(Conformance, ManyBindsEachCheckedByItsOwnColumn)
             got = e.message();
         }
         EXPECT_TRUE(got.startsWith(QString::fromUtf8(r.stored))) << got.toStdString();
-        EXPECT_EQ(ins->executedSql().count(QLatin1String("ORA_FIT_")), r.conversions) << ins->executedSql().toStdString();
+        if (GetParam() == Backend::File) EXPECT_EQ(ins->executedSql().count(QLatin1String("ORA_FIT_")), r.conversions) << ins->executedSql().toStdString();
         s->rollback();
     }
 }
 
 // A literal written into a typed column is the statement's text, never a placeholder of it: "%1"
 // in a typed text once took the place of the column's size.
-TEST_F(Conformance, PlaceholderLikeTextInALiteralIsWrittenAsTyped)
+TEST_P(Conformance, PlaceholderLikeTextInALiteralIsWrittenAsTyped)
 {
     s->execute("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, SIGLA) VALUES (1, 2.5, '%1%2')");
     EXPECT_EQ(answer("SELECT VALOR, SIGLA FROM KORVEL_MAT.TITULO", {}), QStringLiteral("2,5|%1%2"));
@@ -379,19 +400,23 @@ TEST_F(Conformance, PlaceholderLikeTextInALiteralIsWrittenAsTyped)
 
 // Text a function builds stays within the engine's stated limit (16 M characters): a REPLACE that
 // would make a thousand million characters is refused at once instead of taking gigabytes.
-TEST_F(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
+TEST_P(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
 {
     const char* const huge[] = {
         "SELECT LENGTH(REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
         "SELECT LENGTH(REGEXP_REPLACE(RPAD('a', 32767, 'a'), 'a', RPAD('b', 32767, 'b'))) FROM DUAL",
     };
-    for (const char* sql : huge) {
-        const QString got = answer(QString::fromUtf8(sql), {});
-        EXPECT_TRUE(got.startsWith(QLatin1String("ORA-04030")) && got.contains(QLatin1String("16777216"))) << sql << "\n" << got.left(200).toStdString();
+    // The limit is the embedded engine's own; the server refuses at its own (1 GB a value), after
+    // seconds of work.
+    if (GetParam() == Backend::File) {
+        for (const char* sql : huge) {
+            const QString got = answer(QString::fromUtf8(sql), {});
+            EXPECT_TRUE(got.startsWith(QLatin1String("ORA-04030")) && got.contains(QLatin1String("16777216"))) << sql << "\n" << got.left(200).toStdString();
+        }
+        QStringList pieces(600, QStringLiteral("RPAD('a', 32767, 'a')"));
+        const QString concatenated = answer(QStringLiteral("SELECT LENGTH(") + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") FROM DUAL"), {});
+        EXPECT_TRUE(concatenated.startsWith(QLatin1String("ORA-04030"))) << concatenated.left(200).toStdString();
     }
-    QStringList pieces(600, QStringLiteral("RPAD('a', 32767, 'a')"));
-    const QString concatenated = answer(QStringLiteral("SELECT LENGTH(") + pieces.join(QStringLiteral(" || ")) + QStringLiteral(") FROM DUAL"), {});
-    EXPECT_TRUE(concatenated.startsWith(QLatin1String("ORA-04030"))) << concatenated.left(200).toStdString();
     run({
         {"SELECT REPLACE('abcabc', 'b', 'xyz'), REPLACE('abc', 'b'), REPLACE('abc', NULL, 'x') FROM DUAL", "axyzcaxyzc|ac|abc", "axyzcaxyzc|ac|abc"},
         {"SELECT REGEXP_REPLACE('a1b22c', '[0-9]+', '#') FROM DUAL", "a#b#c", "a#b#c"},
@@ -483,3 +508,5 @@ TEST(PlsqlBlockStart, TheFirstWordTellsItAsTheTokenizerDoes)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);

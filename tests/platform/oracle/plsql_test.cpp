@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/qstring_print.h"
+#include "tests/platform/oracle/backends.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -14,12 +15,19 @@ namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
-struct Plsql : ::testing::Test {
-    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
-    std::unique_ptr<Session> s = db->openSession();
+using oracle::test::Backend;
+
+// Each block runs on the embedded file and on the database server.
+struct Plsql : ::testing::TestWithParam<Backend> {
+    oracle::test::BackendDatabase backend;
+    std::shared_ptr<Database> db;
+    std::unique_ptr<Session> s;
 
     void SetUp() override
     {
+        db = backend.open(GetParam());
+        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        s = db->openSession();
         s->setSysdate(korvel::EncodeDate(2026, 2, 10));
         s->execute("CREATE TABLE KORVEL.LOG_KORVEL (USUARIO VARCHAR2(30) NOT NULL, DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(30), OBSERVACAO VARCHAR2(200))");
         s->execute("CREATE TABLE KORVEL.ITEM (ID NUMBER PRIMARY KEY, VALOR NUMBER, SITUACAO CHAR(1))");
@@ -52,7 +60,7 @@ struct Plsql : ::testing::Test {
 
 } // namespace
 
-TEST_F(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
+TEST_P(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
 {
     const QString block = QStringLiteral("begin\n begin\n  insert into KORVEL.LOG_KORVEL (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
                                          "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n EXCEPTION WHEN others THEN\n   null;\n end;\nend;");
@@ -67,7 +75,7 @@ TEST_F(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"), 1);
 }
 
-TEST_F(Plsql, CompanyRoundTripAndOutParameters)
+TEST_P(Plsql, CompanyRoundTripAndOutParameters)
 {
     run("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;", {{"empresa", 3}});
     EXPECT_EQ(s->selectValue("select KORVEL.PKG_KORVEL.Get_Empresa EMPRESA from dual"), Variant(qint64(3)));
@@ -79,7 +87,7 @@ TEST_F(Plsql, CompanyRoundTripAndOutParameters)
     EXPECT_EQ(out[2].second.AsInteger(), 42);
 }
 
-TEST_F(Plsql, LoopsConditionsAndCursors)
+TEST_P(Plsql, LoopsConditionsAndCursors)
 {
     // A cursor loop with IF that deletes some rows.
     run("BEGIN\n  FOR r IN (SELECT ID, VALOR FROM KORVEL.ITEM ORDER BY ID) LOOP\n    IF r.VALOR > 30 THEN\n      DELETE FROM KORVEL.ITEM WHERE ID = r.ID;\n"
@@ -97,7 +105,7 @@ TEST_F(Plsql, LoopsConditionsAndCursors)
     EXPECT_EQ(out[1].second.AsInteger(), 33);
 }
 
-TEST_F(Plsql, RecordsAndRowCounts)
+TEST_P(Plsql, RecordsAndRowCounts)
 {
     const Binds out = run("DECLARE r KORVEL.ITEM%ROWTYPE; n NUMBER;\nBEGIN\n  SELECT * INTO r FROM KORVEL.ITEM WHERE ID = 2;\n"
                           "  UPDATE KORVEL.ITEM SET SITUACAO = 'B' WHERE VALOR >= r.VALOR;\n  n := SQL%ROWCOUNT;\n"
@@ -106,7 +114,7 @@ TEST_F(Plsql, RecordsAndRowCounts)
     EXPECT_EQ(out[0].second, Variant("atualizou 4 de A"));
 }
 
-TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
+TEST_P(Plsql, ExceptionsAreCaughtByNameOrPropagate)
 {
     const Binds caught = run("DECLARE v NUMBER; BEGIN SELECT VALOR INTO v FROM KORVEL.ITEM WHERE ID = 99; :r := 'found';"
                              " EXCEPTION WHEN NO_DATA_FOUND THEN :r := 'none'; WHEN OTHERS THEN :r := SQLERRM; END;", {{"r", Variant()}});
@@ -150,7 +158,7 @@ TEST_F(Plsql, ExceptionsAreCaughtByNameOrPropagate)
     }().c_str()).startsWith("ORA-06550"));
 }
 
-TEST_F(Plsql, LockBlockHoldsTheTableUntilCommit)
+TEST_P(Plsql, LockBlockHoldsTheTableUntilCommit)
 {
     s->execute("CREATE TABLE KORVEL_MAT.NOTA_SAIDA_SEQUENCIA (CODIGO_EMPRESA NUMBER, SEQUENCIA_NOTA NUMBER)");
     s->execute("INSERT INTO KORVEL_MAT.NOTA_SAIDA_SEQUENCIA VALUES (1, 41)");
@@ -195,6 +203,7 @@ struct FastCase {
     const char* block;
     Binds binds;
     const char* expected;   // the outcome, or the start of the error
+    const char* server = nullptr;   // why the server's statements answer otherwise: run on the file only
 };
 
 } // namespace
@@ -202,7 +211,7 @@ struct FastCase {
 // Table-free expressions are evaluated without a statement; each case runs both ways (the
 // evaluator, and every expression as its SELECT ... FROM DUAL) and must give the same binds, types
 // and errors, and the answer Oracle gives.
-TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
+TEST_P(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
 {
     const Variant null;
     const std::vector<FastCase> cases = {
@@ -216,7 +225,8 @@ TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
          {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
          "A=2:0,333333333333333 B=2:1 C=1:1 D=2:2,5 E=1:3 F=1:-7"},
         {"a third's digits reach the next operator", "DECLARE t NUMBER; BEGIN IF 1/3*3 = 1 THEN :a := 'um'; ELSE :a := 'outro'; END IF;"
-         " t := 1/3; IF t*3 = 1 THEN :b := 'um'; ELSE :b := 'outro'; END IF; END;", {{"a", null}, {"b", null}}, nullptr},
+         " t := 1/3; IF t*3 = 1 THEN :b := 'um'; ELSE :b := 'outro'; END IF; END;", {{"a", null}, {"b", null}}, nullptr,
+         "the server compares 1/3*3 exactly (Oracle's 'outro'), where the evaluator and the embedded engine compare it as a double"},
         {"amounts", "BEGIN :a := 0.1 + 0.2; :b := 123456789012.34 * 1000.001; :c := 0.0000001 * 0.0000003; :d := 1.005 * 1000;"
          " :e := 12730.4 - 0.3 - 12730.1; :f := 99999999999999999 + 1; END;",
          {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
@@ -259,6 +269,7 @@ TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.server && GetParam() == Backend::Server) continue;
         setFastExpressions(false);
         const QString statements = outcome(*s, QString::fromUtf8(c.block), c.binds);
         setFastExpressions(true);
@@ -272,7 +283,7 @@ TEST_F(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
 
 // A declared length of more digits than any number holds is read without overflowing (a fuzzed
 // block found it): the text is held as it is.
-TEST_F(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
+TEST_P(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
 {
     const Binds out = run(QStringLiteral("DECLARE s VARCHAR2(020000000000000000001452) := 'ok'; BEGIN :r := s; END;"), {{"r", Variant()}});
     ASSERT_EQ(out.size(), 1U);
@@ -284,7 +295,7 @@ TEST_F(Plsql, AnOversizedDeclaredLengthIsReadWithoutOverflow)
 // the rest, another session cannot take a key the open transaction holds, a failed block leaves
 // only what came before it, ROLLBACK (after the loop or inside the block) takes the rows away,
 // and nothing of that shared transaction is left open when the block ends.
-TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
+TEST_P(Plsql, InsertLoopKeepsStatementAndTransactionRules)
 {
     s->execute("CREATE TABLE KORVEL.LOTE (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2) NOT NULL)");
     s->execute("INSERT INTO KORVEL.LOTE VALUES (5, 0.5)");
@@ -295,17 +306,21 @@ TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     auto other = db->openSession();
 
     run(loop);
-    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "the block left its SQLite transaction open";
+    // The embedded engine's own SQLite transaction; the server's are the server's.
+    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "the block left its SQLite transaction open";
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE"), 10);
     EXPECT_EQ(s->selectValue("SELECT VALOR FROM KORVEL.LOTE WHERE ID = 5"), Variant(0.5));
     EXPECT_EQ(s->selectValue("SELECT ACTION FROM KORVEL.LOG_KORVEL"), Variant("dup 5"));
     EXPECT_EQ(s->selectValue("SELECT VALOR FROM KORVEL.LOTE WHERE ID = 10"), Variant(2.5));
-    // The rows are the open transaction's: another session can neither change nor take them.
+    // The rows are the open transaction's: another session can neither change nor take them. The
+    // embedded engine's sessions see them and are refused; the server's do not see them at all.
     for (const char* sql : {"UPDATE KORVEL.LOTE SET VALOR = 1 WHERE ID = 3", "DELETE FROM KORVEL.LOTE WHERE ID = 7"}) {
         try {
-            other->execute(QString::fromUtf8(sql));
-            ADD_FAILURE() << "another session changed a held row: " << sql;
+            const int changed = other->execute(QString::fromUtf8(sql));
+            if (GetParam() == Backend::File) ADD_FAILURE() << "another session changed a held row: " << sql;
+            else EXPECT_EQ(changed, 0) << sql;
         } catch (const OracleError& e) {
+            EXPECT_EQ(GetParam(), Backend::File) << e.message().toStdString();
             EXPECT_EQ(e.code(), 54) << sql;
         }
     }
@@ -323,7 +338,7 @@ TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     } catch (const OracleError& e) {
         EXPECT_EQ(e.code(), 1400);
     }
-    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
+    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 20"), 1);
     EXPECT_TRUE(s->inTransaction());
 
@@ -336,7 +351,7 @@ TEST_F(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     EXPECT_FALSE(s->inTransaction());
     s->rollback();
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 50"), 3);
-    EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
+    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
 }
 
 namespace {
@@ -378,8 +393,9 @@ struct LiftCase {
 // An INSERT's table-free values are computed by the block and bound where it can give exactly what
 // the statement would store; each case runs both ways and must leave the same rows or raise the
 // same error.
-TEST_F(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
+TEST_P(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
 {
+    if (GetParam() == Backend::Server) GTEST_SKIP() << "reads the SQLite text the embedded engine runs";
     const std::vector<LiftCase> cases = {
         {"whole and decimal quotients", "A NUMBER(15,2), B NUMBER(15,3)", "i, i / 100, MOD(i, 7)",
          "1:1 2:0,01 1:1 | 1:2 2:0,02 1:2 | 1:3 2:0,03 1:3", true},
@@ -435,7 +451,7 @@ TEST_F(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
 
 // A table redefined between two of the loop's INSERTs (by a routine's DDL): the next INSERT takes
 // the new columns, a number now written into a text column as the statement converts it.
-TEST_F(Plsql, InsertComputedByTheBlockFollowsATableRedefinedMidLoop)
+TEST_P(Plsql, InsertComputedByTheBlockFollowsATableRedefinedMidLoop)
 {
     db->registry().addProcedure(QStringLiteral("KORVEL.PKG_TESTE.REFAZ"), [](Session& ses, std::vector<Variant>&) {
         ses.execute("DROP TABLE KORVEL.LIFT");
@@ -459,7 +475,7 @@ TEST_F(Plsql, InsertComputedByTheBlockFollowsATableRedefinedMidLoop)
 // The block keeps what computes its INSERT's values for as long as it runs, even when the
 // thread's store of compiled expressions is emptied meanwhile (here by a routine evaluating
 // thousands of other expressions).
-TEST_F(Plsql, InsertComputedByTheBlockOutlivesTheStoreOfExpressions)
+TEST_P(Plsql, InsertComputedByTheBlockOutlivesTheStoreOfExpressions)
 {
     db->registry().addProcedure(QStringLiteral("KORVEL.PKG_TESTE.MUITAS"), [](Session& ses, std::vector<Variant>&) {
         for (int k = 0; k < 4200; ++k) ses.execute(QStringLiteral("DECLARE x NUMBER; BEGIN x := %1 * 7 + 1; END;").arg(k));
@@ -472,7 +488,7 @@ TEST_F(Plsql, InsertComputedByTheBlockOutlivesTheStoreOfExpressions)
 
 // Each read of a name finds the variable the scopes hold at that moment, however often the
 // same text was read before under another scope.
-TEST_F(Plsql, ANameReadInALoopIsTheVariableOfItsScopeAtEachRead)
+TEST_P(Plsql, ANameReadInALoopIsTheVariableOfItsScopeAtEachRead)
 {
     const struct {
         const char* block;
@@ -496,3 +512,5 @@ TEST_F(Plsql, ANameReadInALoopIsTheVariableOfItsScopeAtEachRead)
         EXPECT_EQ(out[0].second.AsInteger(), c.expected) << c.block;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Plsql, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);

@@ -16,6 +16,7 @@
 
 #include "tests/support/qstring_print.h"
 #include "tests/platform/oracle/rows_of.h"
+#include "tests/platform/oracle/backends.h"
 
 using korvel::Variant;
 using namespace oracle;
@@ -52,12 +53,19 @@ QString cell(const Variant& v)
     return v.AsString();
 }
 
-struct Semantics : ::testing::Test {
-    std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
-    std::unique_ptr<Session> s = db->openSession();
+using oracle::test::Backend;
+
+// Each case runs on the embedded file and on the database server.
+struct Semantics : ::testing::TestWithParam<Backend> {
+    oracle::test::BackendDatabase backend;
+    std::shared_ptr<Database> db;
+    std::unique_ptr<Session> s;
 
     void SetUp() override
     {
+        db = backend.open(GetParam());
+        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        s = db->openSession();
         s->setSysdate(korvel::EncodeDate(2026, 12, 17) + korvel::EncodeTime(9, 15, 0));
         for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
         for (const char* sql : kSeed) s->execute(QString::fromUtf8(sql));
@@ -103,19 +111,21 @@ struct ErrorCase {
     const char* sql;
     Binds binds;
     const char* prefix;   // the start of the error's message
+    const char* serverPrefix = nullptr;   // where the server names it in its own words
 };
 
 void runErrors(Semantics& t, const std::vector<ErrorCase>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(t.error(QString::fromUtf8(c.sql), c.binds).startsWith(QLatin1String(c.prefix))) << c.sql << " gave " << t.error(QString::fromUtf8(c.sql), c.binds).toStdString();
+        const char* prefix = c.serverPrefix && t.GetParam() == Backend::Server ? c.serverPrefix : c.prefix;
+        EXPECT_TRUE(t.error(QString::fromUtf8(c.sql), c.binds).startsWith(QLatin1String(prefix))) << c.sql << " gave " << t.error(QString::fromUtf8(c.sql), c.binds).toStdString();
     }
 }
 
 } // namespace
 
-TEST_F(Semantics, NumbersAreDecimal)
+TEST_P(Semantics, NumbersAreDecimal)
 {
     runCases(*this, {
         {"0.1 + 0.2 = 0.3", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END X FROM DUAL", {}, {"1"}},
@@ -148,7 +158,7 @@ TEST_F(Semantics, NumbersAreDecimal)
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT 0.1 + 0.2 FROM DUAL")).AsFloat(), 0.3);
 }
 
-TEST_F(Semantics, TextMeetsNumbersByNls)
+TEST_P(Semantics, TextMeetsNumbersByNls)
 {
     runCases(*this, {
         {"text literal plus a number", "SELECT '12,5' + 1 FROM DUAL", {}, {"13,5"}},
@@ -186,7 +196,7 @@ TEST_F(Semantics, TextMeetsNumbersByNls)
     EXPECT_TRUE(error(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = NVL(:V, 0)"), {{"V", "sete"}}).startsWith(QLatin1String("ORA-01722")));
 }
 
-TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
+TEST_P(Semantics, NumbersAndDatesBecomeTextByNls)
 {
     runCases(*this, {
         {"a number in ||", "SELECT 12.5 || '' , 'x' || 0.5 FROM DUAL", {}, {"12,5|x,5"}},
@@ -211,7 +221,7 @@ TEST_F(Semantics, NumbersAndDatesBecomeTextByNls)
 
 // One kept statement run again and again: each run converts the binds whose values meet another
 // type, and only those, whatever the run before it bound.
-TEST_F(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
+TEST_P(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
 {
     const Variant natal = Variant::FromDate(korvel::EncodeDate(2026, 12, 25));
     struct Run {
@@ -251,7 +261,7 @@ TEST_F(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
     }
 }
 
-TEST_F(Semantics, FailedBlocksAndStatementsLeaveNothing)
+TEST_P(Semantics, FailedBlocksAndStatementsLeaveNothing)
 {
     // Work done before the block stays pending; the block's own changes go with its exception.
     s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (20, 'Antes do bloco')"));
@@ -289,7 +299,7 @@ TEST_F(Semantics, FailedBlocksAndStatementsLeaveNothing)
     EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.NOTA_ENTRADA")), 3);
 }
 
-TEST_F(Semantics, SavepointsUndoPartOfATransaction)
+TEST_P(Semantics, SavepointsUndoPartOfATransaction)
 {
     s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (30, 'Um')"));
     s->execute(QStringLiteral("SAVEPOINT antes_dois"));
@@ -317,7 +327,7 @@ TEST_F(Semantics, SavepointsUndoPartOfATransaction)
 // rows: a rollback to a savepoint gives back every old value (Nulls, texts long and short, bytes,
 // dates to the second, large and negative numbers), and a value that does not fit its column is
 // refused with the row left as it was.
-TEST_F(Semantics, AWideRowsOldValuesComeBackWhole)
+TEST_P(Semantics, AWideRowsOldValuesComeBackWhole)
 {
     constexpr int kColunas = 48;
     QStringList typed, names, binds, sets;
@@ -395,7 +405,7 @@ TEST(SemanticsOnFile, ARollbackToASavepointIsKeptOnDisk)
     EXPECT_EQ(s->selectValue(QStringLiteral("SELECT SUM(ID) FROM KORVEL.T")).AsInteger(), 4);
 }
 
-TEST_F(Semantics, AColumnWinsOverAVariableInABlocksSql)
+TEST_P(Semantics, AColumnWinsOverAVariableInABlocksSql)
 {
     auto st = s->prepare(QStringLiteral(
         "DECLARE\n"
@@ -411,7 +421,7 @@ TEST_F(Semantics, AColumnWinsOverAVariableInABlocksSql)
     EXPECT_EQ(st->parameterValue(QStringLiteral("N")).AsInteger(), 11);
 }
 
-TEST_F(Semantics, AnOpenCommentIsAnError)
+TEST_P(Semantics, AnOpenCommentIsAnError)
 {
     EXPECT_TRUE(error(QStringLiteral("DELETE FROM KORVEL_MAT.FORNECEDOR /* WHERE CODIGO_FORNECEDOR = 10")).startsWith(QLatin1String("ORA-01742")));
     EXPECT_TRUE(error(QStringLiteral("SELECT /*+ FIRST_ROWS * FROM DUAL")).startsWith(QLatin1String("ORA-01742")));
@@ -419,7 +429,7 @@ TEST_F(Semantics, AnOpenCommentIsAnError)
     EXPECT_EQ(rows(QStringLiteral("SELECT /* a */ 1 /**/ FROM DUAL /* b */")), QStringList{"1"});
 }
 
-TEST_F(Semantics, DeepAndLongStatements)
+TEST_P(Semantics, DeepAndLongStatements)
 {
     // Long flat chains run.
     for (int terms : {90, 1000, 11600}) {
@@ -448,7 +458,7 @@ TEST_F(Semantics, DeepAndLongStatements)
     EXPECT_EQ(rows(fine), QStringList{"1"});
 }
 
-TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
+TEST_P(Semantics, RownumSequencesAndSmallerFunctions)
 {
     runCases(*this, {
         {"ROWNUM > 0 keeps every row", "SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE ROWNUM > 0", {}, {"4"}},
@@ -476,7 +486,8 @@ TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
     runErrors(*this, {
         {"NEXT_DAY of no day", "SELECT NEXT_DAY(SYSDATE, 'XYZ') FROM DUAL", {}, "ORA-01846"},
         {"an NLS argument that is none", "SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", {}, "ORA-12702"},
-        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL", {}, "ORA-03001: unimplemented feature: misuse of aggregate"},
+        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL", {}, "ORA-03001: unimplemented feature: misuse of aggregate",
+         "ORA-03001: unimplemented feature: aggregate function calls cannot be nested"},
     });
     EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL")));
     // NEXTVAL in one INSERT row: the key and its copy are the same value.
@@ -484,7 +495,7 @@ TEST_F(Semantics, RownumSequencesAndSmallerFunctions)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = PARCELA AND PARCELA > 3")), QStringList{"1"});
 }
 
-TEST_F(Semantics, PlsqlCaseStatement)
+TEST_P(Semantics, PlsqlCaseStatement)
 {
     const QString block = QStringLiteral(
         "BEGIN\n"
@@ -520,7 +531,7 @@ TEST_F(Semantics, PlsqlCaseStatement)
 
 // SUM and AVG keep the exact decimal whatever the order of the values' places: a sum that has
 // the scale of its first values takes later ones of fewer places as they are, and widens for more.
-TEST_F(Semantics, SumsKeepTheExactDecimalAsTheValuesPlacesChange)
+TEST_P(Semantics, SumsKeepTheExactDecimalAsTheValuesPlacesChange)
 {
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.VALOR_ORDEM (ID NUMBER, VALOR NUMBER)"));
     const struct { const char* what; std::vector<double> valores; const char* soma; } casos[] = {
@@ -555,7 +566,7 @@ TEST_F(Semantics, SumsKeepTheExactDecimalAsTheValuesPlacesChange)
               QStringLiteral(".3"));
 }
 
-TEST_F(Semantics, SumsOfManyAmountsAreExact)
+TEST_P(Semantics, SumsOfManyAmountsAreExact)
 {
     // Amounts of two places as the dataset binds them (doubles); the exact total in cents is known.
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.LANCAMENTO (ID NUMBER, VALOR NUMBER(15,2), PESO NUMBER(15,3))"));
@@ -584,7 +595,7 @@ TEST_F(Semantics, SumsOfManyAmountsAreExact)
 
 // SUM(a * b) and AVG(a * b) add each product in one step; they must give what the products
 // added one by one give (a * b + 0 takes the general path), Nulls, text and huge values included.
-TEST_F(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
+TEST_P(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
 {
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.FATOR (ID NUMBER, GRUPO NUMBER, A NUMBER, B NUMBER, T VARCHAR2(30))"));
     const char* const rowsSql[] = {
@@ -635,7 +646,7 @@ TEST_F(Semantics, SumsOfProductsAgreeWithTheProductsAddedOneByOne)
 // The factors of a column mostly keep their places from row to row, and the sum reads them at
 // those places first; where a factor takes more or fewer places, or the places move from one
 // factor to the other, the sums must still be the products added one by one.
-TEST_F(Semantics, SumsOfProductsAgreeAsTheFactorsPlacesChange)
+TEST_P(Semantics, SumsOfProductsAgreeAsTheFactorsPlacesChange)
 {
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.FATOR_ORDEM (ID NUMBER, A NUMBER, B NUMBER)"));
     const struct { const char* what; std::vector<std::pair<const char*, const char*>> fatores; const char* soma; const char* media; } casos[] = {
@@ -664,7 +675,7 @@ TEST_F(Semantics, SumsOfProductsAgreeAsTheFactorsPlacesChange)
 
 // A quotient that is a short decimal is found in machine integers; it must be the long
 // division's, sign, scale and type included, and one that is not short still takes Oracle's digits.
-TEST_F(Semantics, QuotientsAreExactDecimals)
+TEST_P(Semantics, QuotientsAreExactDecimals)
 {
     runCases(*this, {
         {"an integer over a power of ten", "SELECT TO_CHAR(12345 / 100), TO_CHAR(-7 / 1000), TO_CHAR(0 / 0.5) FROM DUAL", {}, {"123,45|-,007|0"}},
@@ -855,7 +866,7 @@ TEST(DecimalReading, AnAmountsDoubleIsReadAsItsDecimal)
 
 // A parenthesis that opens on a parenthesised subquery holds either a query or an expression
 // that begins with the subquery's value.
-TEST_F(Semantics, AParenthesisedSubqueryOpensAQueryOrAnExpression)
+TEST_P(Semantics, AParenthesisedSubqueryOpensAQueryOrAnExpression)
 {
     runCases(*this, {
         {"a condition on the subquery's value", "SELECT 1 FROM DUAL WHERE ((SELECT 1 FROM DUAL) IS NULL OR 1 = 1)", {}, {"1"}},
@@ -866,3 +877,28 @@ TEST_F(Semantics, AParenthesisedSubqueryOpensAQueryOrAnExpression)
         {"deeper on both sides", "SELECT (((SELECT 4 FROM DUAL)) - ((SELECT 1 FROM DUAL))) FROM DUAL", {}, {"3"}},
     });
 }
+
+// A global temporary table's rows are the session's own: another session never sees them, not
+// after a COMMIT either, and ON COMMIT DELETE ROWS empties the session's table at its COMMIT.
+TEST_P(Semantics, TemporaryRowsAreTheSessionsOwn)
+{
+    s->execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE KORVEL.SESSAO_TESTE (NOME VARCHAR2(30), VALOR VARCHAR2(100)) ON COMMIT PRESERVE ROWS"));
+    s->execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE KORVEL.LISTA_TESTE (ID NUMBER) ON COMMIT DELETE ROWS"));
+    auto outra = db->openSession();
+    s->execute(QStringLiteral("INSERT INTO KORVEL.SESSAO_TESTE VALUES ('SENHA', 'segredo')"));
+    outra->execute(QStringLiteral("INSERT INTO KORVEL.SESSAO_TESTE VALUES ('SENHA', 'outra')"));
+    s->commit();
+    outra->commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM KORVEL.SESSAO_TESTE")), QStringList{"segredo"});
+    EXPECT_EQ(outra->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL.SESSAO_TESTE WHERE VALOR = 'segredo'")).AsInteger(), 0);
+    s->execute(QStringLiteral("UPDATE KORVEL.SESSAO_TESTE SET VALOR = 'trocado'"));
+    s->execute(QStringLiteral("DELETE FROM KORVEL.SESSAO_TESTE WHERE NOME = 'NADA'"));
+    outra->commit();
+    EXPECT_EQ(outra->selectValue(QStringLiteral("SELECT MAX(VALOR) FROM KORVEL.SESSAO_TESTE")), Variant("outra"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL.LISTA_TESTE VALUES (1)"));
+    EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 1);
+    s->commit();
+    EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);

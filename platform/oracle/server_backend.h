@@ -1,0 +1,93 @@
+#pragma once
+// The engine on a PostgreSQL server: what a Database, a Session and a Statement keep when the
+// database is a server's. The front end (parser, emitter, PL/SQL interpreter) is the same; the
+// emitter writes the server's SQL (sql_dialect.h), the statements run through libpq, one
+// connection per session, and the server's own transactions, row locks and sequences take the
+// place of the embedded engine's undo log. Not for use outside platform/oracle.
+#include "platform/core/variant.h"
+#include "platform/oracle/engine.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace oracle {
+struct Translation;
+struct TableMeta;
+namespace sql { struct Statement; }
+}
+
+namespace oracle::server {
+
+// A --db or DATABASE value naming a server: a postgresql:// (or postgres://) URI, or a libpq
+// keyword string ("host=... dbname=...").
+bool namesServer(const QString& target);
+
+// The server's answer as the engine's error: SQLSTATEs mapped to the ORA- codes the module reads.
+[[noreturn]] void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& oracleText = QString());
+
+// One connection: runs text without binds and raises the mapped error on failure.
+class Connection {
+public:
+    explicit Connection(const QString& conninfo);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    PGconn* handle() const { return conn_; }
+    void exec(const QString& sql);
+    // The first column of each row.
+    QStringList column(const QString& sql, const std::vector<QString>& params = {});
+
+private:
+    PGconn* conn_ = nullptr;
+};
+
+struct DatabaseState {
+    QString conninfo;
+    std::unique_ptr<Connection> catalog;   // DDL and the catalogue's reads
+};
+
+struct SessionState {
+    std::unique_ptr<Connection> conn;
+    bool inTransaction = false;
+    // The open transaction changed a table's rows other than a temporary table's, or locked rows.
+    bool changedData = false;
+    int blockDepth = 0;
+    QString appliedSettings;               // the session values last sent to the connection
+    quint64 transactionNo = 0;
+};
+
+// The rows of a query, or what a DML statement changed.
+struct Result {
+    PGresult* rows = nullptr;
+    int at = -1;
+    int count = 0;
+    int changed = 0;
+    ~Result();
+};
+
+// Opens the server database the target names: the schema must be there (loaded with --demo or
+// the schema scripts); the catalogue of Oracle objects is read from it.
+void openDatabase(Database::Impl& d, const QString& target);
+// Sets up a new session's connection: its settings and its own copies of the temporary tables.
+void openSession(Database::Impl& d, Session::Impl& s);
+void closeSession(Session::Impl& s);
+// Runs a query or DML statement (translated for the server) with the values bound.
+std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<korvel::Variant>& values, const QString& oracleText);
+// The next row into `row`; false at the end.
+bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<korvel::Variant>& row);
+void endTransaction(Session::Impl& s, bool commit);
+void savepoint(Session::Impl& s, const QString& name);
+void rollbackTo(Session::Impl& s, const QString& name);
+void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& tables);
+// Runs `work` inside a transaction and a savepoint of its own: when it raises, nothing it changed stays.
+void runAtomically(Session::Impl& s, const std::function<void()>& work);
+// Runs a PL/SQL block atomically: a block that fails leaves nothing it changed.
+void runBlock(Session::Impl& s, const std::function<void()>& block);
+void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const QString& text);
+
+} // namespace oracle::server

@@ -1,0 +1,465 @@
+// The engine's sessions and statements on a PostgreSQL server: connections, binds and rows,
+// transactions with Oracle's statement-level atomicity, and the server's errors as ORA- codes.
+#include "platform/oracle/engine_impl.h"
+
+#include <libpq-fe.h>
+
+namespace oracle::server {
+
+namespace {
+
+QString quoted(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresultErrorField(r, code) : nullptr); }
+
+// The server's oids of the types the engine binds and reads.
+constexpr unsigned kText = 25, kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+                   kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+} // namespace
+
+bool namesServer(const QString& target)
+{
+    static const QRegularExpression keywords(QStringLiteral("^\\s*[a-z_]+\\s*=\\s*\\S"));
+    return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://"))
+        || keywords.match(target).hasMatch();
+}
+
+void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& oracleText)
+{
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    QString msg = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (msg.isEmpty()) msg = QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed();
+    // Our own server functions raise Oracle's text already.
+    if (msg.startsWith(QLatin1String("ORA-")) && msg.size() > 10) throw OracleError(msg.mid(4, 5).toInt(), msg.mid(11));
+    const QString schema = field(r, PG_DIAG_SCHEMA_NAME), table = field(r, PG_DIAG_TABLE_NAME), column = field(r, PG_DIAG_COLUMN_NAME);
+    const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
+    const QString text = (oracleText.isEmpty() ? sql : oracleText).simplified();
+    // The engine names the table, as the module's messages read it.
+    if (state == QLatin1String("23505")) raiseOra(1, QStringLiteral("unique constraint (%1.%2) violated").arg(schema, table.isEmpty() ? constraint : table));
+    if (state == QLatin1String("23502")) {
+        const QString col = quoted(schema) + QLatin1Char('.') + quoted(table) + QLatin1Char('.') + quoted(column);
+        if (sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)) raiseOra(1407, QStringLiteral("cannot update (%1) to NULL").arg(col));
+        raiseOra(1400, QStringLiteral("cannot insert NULL into (%1)").arg(col));
+    }
+    if (state == QLatin1String("23503")) {
+        if (sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+            raiseOra(2292, QStringLiteral("integrity constraint (%1.%2) violated - child record found").arg(schema, constraint));
+        raiseOra(2291, QStringLiteral("integrity constraint (%1.%2) violated - parent key not found").arg(schema, constraint));
+    }
+    if (state == QLatin1String("22003")) raiseOra(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+    if (state == QLatin1String("22001")) raiseOra(12899, QStringLiteral("value too large for column"));
+    if (state == QLatin1String("22012")) raiseOra(1476, QStringLiteral("divisor is equal to zero"));
+    if (state == QLatin1String("22P02")) raiseOra(1722, QStringLiteral("invalid number"));
+    if (state == QLatin1String("22007") || state == QLatin1String("22008")) raiseOra(1830, QStringLiteral("date format picture ends before converting entire input string"));
+    if (state == QLatin1String("21000")) raiseOra(1427, QStringLiteral("single-row subquery returns more than one row"));
+    if (state == QLatin1String("55P03")) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (state == QLatin1String("40P01")) raiseOra(60, QStringLiteral("deadlock detected while waiting for resource"));
+    if (state == QLatin1String("55000") && msg.contains(QLatin1String("currval"))) raiseOra(8002, QStringLiteral("sequence CURRVAL is not yet defined in this session"));
+    if (state == QLatin1String("42P01")) raiseOra(942, QStringLiteral("table or view does not exist"));
+    if (state == QLatin1String("42703")) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(msg));
+    if (state == QLatin1String("57014")) raiseOra(1013, QStringLiteral("user requested cancel of current operation"));
+    if (state.startsWith(QLatin1String("08")) || (c && PQstatus(c) == CONNECTION_BAD))
+        raiseOra(3113, QStringLiteral("end-of-file on communication channel: %1").arg(msg));
+    // Anything else is a construct the translation does not carry over: named with the statement.
+    raiseOra(3001, QStringLiteral("unimplemented feature: %1 [%2] in \"%3\"").arg(msg, state, text));
+}
+
+Connection::Connection(const QString& conninfo)
+{
+    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        // The address is not repeated: a URI may carry a password.
+        raiseOra(12541, QStringLiteral("TNS:no listener: não foi possível conectar ao servidor de banco de dados: %1").arg(why));
+    }
+    PQsetClientEncoding(conn_, "UTF8");
+    // Notices (a schema that exists already) are no one's business.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C'; SET join_collapse_limit = 32; SET from_collapse_limit = 32"));
+}
+
+Connection::~Connection()
+{
+    if (conn_) PQfinish(conn_);
+}
+
+void Connection::exec(const QString& sql)
+{
+    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    const auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+        raiseFrom(r, conn_, sql);
+    }
+    PQclear(r);
+}
+
+QStringList Connection::column(const QString& sql, const std::vector<QString>& params)
+{
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> values;
+    for (const auto& p : params) bytes.push_back(p.toUtf8());
+    for (const auto& b : bytes) values.push_back(b.constData());
+    PGresult* r = PQexecParams(conn_, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, conn_, sql);
+    QStringList out;
+    for (int i = 0; i < PQntuples(r); ++i) out << QString::fromUtf8(PQgetvalue(r, i, 0));
+    return out;
+}
+
+Result::~Result()
+{
+    if (rows) PQclear(rows);
+}
+
+namespace {
+
+// The session's values that the server's functions read (NLS, user, SYSDATE), sent when changed.
+void applySettings(Session::Impl& s)
+{
+    Database::Impl& d = s.db->impl();
+    const NlsSettings& n = s.nls;
+    const QString sysdate = s.sysdate ? korvel::ToQDateTime(*s.sysdate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    const QString key = QStringList{QString(n.decimalChar), QString(n.groupChar), n.dateFormat, s.user, QString::number(s.uid), sysdate,
+                                    QString::number(d.lockTimeoutMs)}.join(QLatin1Char('\x1f'));
+    if (key == s.server->appliedSettings) return;
+    const char* sql = "SELECT set_config('korvel.nls_decimal', $1, false), set_config('korvel.nls_group', $2, false),"
+                      " set_config('korvel.nls_date_format', $3, false), set_config('korvel.user', $4, false),"
+                      " set_config('korvel.uid', $5, false), set_config('korvel.sysdate', $6, false), set_config('lock_timeout', $7, false)";
+    const QByteArray v[] = {QString(n.decimalChar).toUtf8(), QString(n.groupChar).toUtf8(), n.dateFormat.toUtf8(), s.user.toUtf8(),
+                            QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs)};
+    const char* values[7];
+    for (int i = 0; i < 7; ++i) values[i] = v[i].constData();
+    PGresult* r = PQexecParams(s.server->conn->handle(), sql, 7, nullptr, values, nullptr, nullptr, 0);
+    struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, s.server->conn->handle(), QString::fromUtf8(sql));
+    s.server->appliedSettings = key;
+}
+
+void begin(Session::Impl& s)
+{
+    if (s.server->inTransaction) return;
+    s.server->conn->exec(QStringLiteral("BEGIN"));
+    s.server->inTransaction = true;
+}
+
+// A number's text for the server: what the value is, with '.' and no grouping.
+QByteArray numberText(const Variant& v)
+{
+    if (v.type() == Variant::Type::Integer) return QByteArray::number(v.AsInteger());
+    if (v.type() == Variant::Type::Boolean) return v.AsBoolean() ? "1" : "0";
+    return QByteArray::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest);
+}
+
+Variant numberOf(const char* text, int len)
+{
+    const QByteArray t = QByteArray::fromRawData(text, len);
+    if (!t.contains('.') && !t.contains('e') && !t.contains('E') && len <= 18) return Variant(qint64(t.toLongLong()));
+    QByteArray trimmed = t;
+    if (trimmed.contains('.') && !trimmed.contains('e') && !trimmed.contains('E')) {
+        while (trimmed.endsWith('0')) trimmed.chop(1);
+        if (trimmed.endsWith('.')) trimmed.chop(1);
+        if (!trimmed.contains('.') && trimmed.size() <= 18) return Variant(qint64(trimmed.toLongLong()));
+    }
+    return Variant(t.toDouble());
+}
+
+Variant dateOf(const QString& text)
+{
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return Variant::FromDate(korvel::ToDateTime(dt));
+}
+
+} // namespace
+
+void openSession(Database::Impl& d, Session::Impl& s)
+{
+    s.server = std::make_unique<SessionState>();
+    s.server->conn = std::make_unique<Connection>(d.server->conninfo);
+    // Each session has its own rows of the global temporary tables.
+    QStringList temps;
+    for (const auto& t : std::as_const(d.tables)) {
+        if (t->kind != TableMeta::Kind::TemporaryTable) continue;
+        temps << QStringLiteral("CREATE TEMP TABLE %1 (LIKE %2 INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING INDEXES) ON COMMIT %3 ROWS")
+                     .arg(quoted(t->sqliteName), ServerDialect::postgres().table(*t), t->preserveRows ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE"));
+    }
+    if (!temps.isEmpty()) s.server->conn->exec(temps.join(QStringLiteral("; ")));
+}
+
+void closeSession(Session::Impl& s)
+{
+    if (!s.server) return;
+    // What a session leaves open is undone, as when an Oracle session ends without COMMIT.
+    try {
+        if (s.server->inTransaction) s.server->conn->exec(QStringLiteral("ROLLBACK"));
+    } catch (const OracleError&) {
+    }
+    s.server.reset();
+}
+
+std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<Variant>& bound, const QString& oracleText)
+{
+    SessionState& ss = *s.server;
+    // The registered functions the statement calls with known arguments run here, first.
+    std::vector<Variant> values = bound;
+    for (const auto& h : tr.hoisted) {
+        std::vector<Variant> args;
+        for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
+        values.push_back(s.db->impl().reg.at(h.routine)->function(*s.owner, args));
+    }
+    applySettings(s);
+    const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;
+    if (tr.kind == Translation::Kind::Dml || locks) begin(s);
+    if (locks) ss.changedData = true;
+    for (const auto& t : tr.writeTables) {
+        const TableMeta* m = s.db->impl().findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
+        if (!m || m->kind != TableMeta::Kind::TemporaryTable) ss.changedData = true;
+    }
+    // A failed statement inside a transaction undoes itself only, as on Oracle (the server
+    // would otherwise refuse everything up to the ROLLBACK).
+    const bool guarded = ss.inTransaction;
+    if (guarded) ss.conn->exec(QStringLiteral("SAVEPOINT krv_s"));
+    std::vector<QByteArray> bytes(values.size());
+    std::vector<const char*> ptrs(values.size(), nullptr);
+    std::vector<int> lengths(values.size(), 0), formats(values.size(), 0);
+    std::vector<unsigned> types(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const ColumnType hint = i < tr.paramHints.size() ? tr.paramHints[i] : ColumnType::Unknown;
+        Variant v = values[i];
+        if (v.type() == Variant::Type::String && v.AsString().isEmpty()) v = Variant();   // '' is Null
+        // An operand of || adds its text: a number's by the session's NLS, as Oracle writes it.
+        if (!v.IsNull() && hint != ColumnType::Unknown && hint != ColumnType::Clob) v = convertBind(v, hint, s.nls);
+        switch (v.type()) {
+        case Variant::Type::Null: continue;
+        case Variant::Type::Integer:
+        case Variant::Type::Double:
+        case Variant::Type::Currency:
+        case Variant::Type::Boolean:
+            bytes[i] = numberText(v);
+            types[i] = kNumeric;
+            break;
+        case Variant::Type::Date:
+            bytes[i] = korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            types[i] = kTimestamp;
+            break;
+        case Variant::Type::Bytes:
+            bytes[i] = v.AsBytes();
+            formats[i] = 1;
+            types[i] = kBytea;
+            break;
+        case Variant::Type::String:
+            bytes[i] = v.AsString().toUtf8();
+            break;
+        }
+        ptrs[i] = bytes[i].constData();
+        lengths[i] = int(bytes[i].size());
+    }
+    // The types the statement writes win over the values' own.
+    for (size_t i = 0; i < values.size() && i < tr.paramHints.size(); ++i)
+        if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
+    const QByteArray text = tr.sql.toUtf8();
+    PGresult* r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
+    // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on Oracle.
+    if (PQresultStatus(r) == PGRES_FATAL_ERROR && field(r, PG_DIAG_SQLSTATE) == QLatin1String("42P18")) {
+        PQclear(r);
+        if (guarded) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s"));
+        for (auto& t : types)
+            if (t == 0) t = kText;
+        r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
+    }
+    const auto status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+        if (guarded) {
+            try {
+                ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
+            } catch (const OracleError&) {
+                // The connection is gone: the statement's own error is the one to report.
+            }
+        }
+        raiseFrom(r, ss.conn->handle(), tr.sql, oracleText);
+    }
+    if (guarded) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT krv_s"));
+    auto out = std::make_unique<Result>();
+    out->rows = r;
+    out->count = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+    out->changed = QByteArray(PQcmdTuples(r)).toInt();
+    return out;
+}
+
+bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<Variant>& row)
+{
+    (void)nls;
+    if (!r.rows || r.at + 1 >= r.count) {
+        r.at = r.count;
+        return false;
+    }
+    ++r.at;
+    const int n = PQnfields(r.rows);
+    row.clear();
+    row.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (PQgetisnull(r.rows, r.at, i)) {
+            row.emplace_back();
+            continue;
+        }
+        const char* v = PQgetvalue(r.rows, r.at, i);
+        const int len = PQgetlength(r.rows, r.at, i);
+        const unsigned oid = PQftype(r.rows, i);
+        const ColumnType declared = i < int(tr.columns.size()) ? tr.columns[size_t(i)].type : ColumnType::Unknown;
+        switch (oid) {
+        case kNumeric:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFloat4:
+        case kFloat8:
+            row.push_back(numberOf(v, len));
+            break;
+        case kBool:
+            row.emplace_back(qint64(v[0] == 't' ? 1 : 0));
+            break;
+        case kDate:
+        case kTimestamp:
+        case kTimestampTz:
+            row.push_back(dateOf(QString::fromLatin1(v, len)));
+            break;
+        case kBytea: {
+            size_t size = 0;
+            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &size);
+            row.emplace_back(QByteArray(reinterpret_cast<const char*>(raw), qsizetype(size)));
+            PQfreemem(raw);
+            break;
+        }
+        default: {
+            // Text: '' never reaches the module, as on Oracle.
+            if (len == 0) {
+                row.emplace_back();
+                break;
+            }
+            const QString s = QString::fromUtf8(v, len);
+            if (declared == ColumnType::Date) {
+                try {
+                    row.push_back(convertBind(Variant(s), ColumnType::Date, nls));
+                    break;
+                } catch (const OracleError&) {
+                }
+            }
+            row.emplace_back(s);
+        }
+        }
+    }
+    return true;
+}
+
+void endTransaction(Session::Impl& s, bool commit)
+{
+    SessionState& ss = *s.server;
+    s.savepoints.clear();
+    ss.changedData = false;
+    if (!ss.inTransaction) return;
+    ss.inTransaction = false;
+    ++ss.transactionNo;
+    ss.conn->exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
+void savepoint(Session::Impl& s, const QString& name)
+{
+    begin(s);
+    s.server->conn->exec(QStringLiteral("SAVEPOINT ") + quoted(name));
+}
+
+void rollbackTo(Session::Impl& s, const QString& name)
+{
+    if (!s.server->inTransaction)
+        raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
+    PGresult* r = PQexec(s.server->conn->handle(), (QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted(name)).toUtf8().constData());
+    struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        if (field(r, PG_DIAG_SQLSTATE) == QLatin1String("3B001"))
+            raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
+        raiseFrom(r, s.server->conn->handle(), QString());
+    }
+}
+
+void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& tables)
+{
+    Database::Impl& d = s.db->impl();
+    applySettings(s);
+    begin(s);
+    QStringList names;
+    for (const auto& t : tables) {
+        const TableMeta* m = d.findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
+        if (m) names << ServerDialect::postgres().table(*m);
+    }
+    if (names.isEmpty()) return;
+    s.server->changedData = true;
+    QString sql = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", ")));
+    if (st.lockWaitSeconds == 0) sql += QStringLiteral(" NOWAIT");
+    s.server->conn->exec(QStringLiteral("SAVEPOINT krv_s"));
+    try {
+        if (st.lockWaitSeconds > 0) s.server->conn->exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qint64(st.lockWaitSeconds) * 1000));
+        s.server->conn->exec(sql);
+    } catch (...) {
+        s.server->conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
+        throw;
+    }
+    s.server->conn->exec(QStringLiteral("RELEASE SAVEPOINT krv_s"));
+}
+
+void runAtomically(Session::Impl& s, const std::function<void()>& work)
+{
+    applySettings(s);
+    begin(s);
+    SessionState& ss = *s.server;
+    const QString name = QStringLiteral("krv_t%1").arg(ss.blockDepth++);
+    ss.conn->exec(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        work();
+    } catch (...) {
+        --ss.blockDepth;
+        try {
+            if (ss.inTransaction) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
+        } catch (const OracleError&) {
+        }
+        throw;
+    }
+    --ss.blockDepth;
+    if (ss.inTransaction) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+void runBlock(Session::Impl& s, const std::function<void()>& block)
+{
+    SessionState& ss = *s.server;
+    const QString name = QStringLiteral("krv_b%1").arg(ss.blockDepth);
+    const bool open = ss.inTransaction;
+    const quint64 transaction = ss.transactionNo;
+    if (open) ss.conn->exec(QStringLiteral("SAVEPOINT ") + name);
+    ++ss.blockDepth;
+    try {
+        block();
+    } catch (...) {
+        --ss.blockDepth;
+        try {
+            // What the block changed since its start, or since the last COMMIT it ran.
+            if (open && ss.transactionNo == transaction && ss.inTransaction) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+            else if (ss.inTransaction) endTransaction(s, false);
+        } catch (const OracleError&) {
+        }
+        throw;
+    }
+    --ss.blockDepth;
+    if (open && ss.transactionNo == transaction && ss.inTransaction) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+} // namespace oracle::server

@@ -1,0 +1,183 @@
+// What the engine installs in a server database before anything else: the catalogue of Oracle
+// objects, DUAL, and the functions of our own that the server's SQL calls where PostgreSQL and
+// orafce do not answer as Oracle does (number and date texts by the session's NLS settings, the
+// session's SYSDATE and USER, a text's length checked against its column).
+#include "platform/oracle/server_library.h"
+
+namespace oracle::server {
+
+int libraryVersion() { return 6; }
+
+const char* librarySql()
+{
+    return R"SQL(
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE SCHEMA IF NOT EXISTS krv;
+CREATE TABLE IF NOT EXISTS krv.objects (schema_name text NOT NULL, object_name text NOT NULL, kind text NOT NULL,
+    preserve_rows integer DEFAULT 0, PRIMARY KEY (schema_name, object_name));
+CREATE TABLE IF NOT EXISTS krv.columns (schema_name text NOT NULL, object_name text NOT NULL, position integer NOT NULL,
+    column_name text NOT NULL, oracle_type text, not_null integer, hidden integer, default_sql text,
+    PRIMARY KEY (schema_name, object_name, position));
+CREATE TABLE IF NOT EXISTS krv.library (version integer NOT NULL);
+
+CREATE SCHEMA IF NOT EXISTS "SYS";
+CREATE TABLE IF NOT EXISTS "SYS"."DUAL" ("DUMMY" varchar(1));
+INSERT INTO "SYS"."DUAL" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM "SYS"."DUAL");
+INSERT INTO krv.objects VALUES ('SYS', 'DUAL', 'TABLE', 0) ON CONFLICT DO NOTHING;
+INSERT INTO krv.columns VALUES ('SYS', 'DUAL', 0, 'DUMMY', 'VARCHAR2(1)', 0, 0, NULL) ON CONFLICT DO NOTHING;
+
+CREATE OR REPLACE FUNCTION krv.setting(name text, fallback text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT COALESCE(NULLIF(current_setting(name, true), ''), fallback) $$;
+
+-- SYSDATE: the server's clock at the statement, or the session's fixed value.
+CREATE OR REPLACE FUNCTION krv.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT COALESCE(NULLIF(current_setting('korvel.sysdate', true), '')::timestamp(0), statement_timestamp()::timestamp(0)) $$;
+CREATE OR REPLACE FUNCTION krv.session_user() RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT krv.setting('korvel.user', upper(session_user::text)) $$;
+CREATE OR REPLACE FUNCTION krv.session_uid() RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT krv.setting('korvel.uid', '0')::numeric $$;
+
+-- The power of ten of a number's first digit, counted from its text (log() rounds near powers of ten).
+CREATE OR REPLACE FUNCTION krv.exp10(n numeric) RETURNS integer LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN abs(n) >= 1 THEN length(trunc(abs(n))::text) - 1
+               ELSE -1 - length(substring(abs(n)::text from '^0\.(0*)')) END $$;
+
+-- A NUMBER holds 20 digits of base 100 (38 to 40 decimal digits, by where the point falls).
+CREATE OR REPLACE FUNCTION krv.sig40(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN n = 0 THEN 0::numeric ELSE trim_scale(round(n, 38 - 2 * floor(krv.exp10(n) / 2.0)::int)) END $$;
+
+-- A number's text as Oracle writes it without a format: no trailing zeros, no zero before the
+-- decimal character, which is the session's; past 40 digits, as a power of ten.
+CREATE OR REPLACE FUNCTION krv.num_text(n numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN n IS NULL THEN NULL
+     WHEN abs(n) >= 1e40 THEN replace(trim_scale(n / power(10::numeric, krv.exp10(n)))::text, '.', krv.setting('korvel.nls_decimal', ','))
+                              || 'E+' || krv.exp10(n)
+     ELSE replace(regexp_replace(trim_scale(krv.sig40(n))::text, '^(-?)0\.', '\1.'), '.', krv.setting('korvel.nls_decimal', ','))
+   END $$;
+
+-- Oracle's date format models where PostgreSQL's differ.
+CREATE OR REPLACE FUNCTION krv.date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT replace(replace(fmt, 'RRRR', 'YYYY'), 'RR', 'YY') $$;
+
+-- G and D of a number format model are the session's characters, not the server's locale's.
+CREATE OR REPLACE FUNCTION krv.number_format(fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT replace(replace(upper(fmt), 'D', '"' || krv.setting('korvel.nls_decimal', ',') || '"'),
+                  'G', '"' || krv.setting('korvel.nls_group', '.') || '"') $$;
+
+-- The decimal and group characters an NLS argument of TO_CHAR or TO_NUMBER gives (Nulls: the
+-- session's); an argument that is no NLS parameter is ORA-12702.
+CREATE OR REPLACE FUNCTION krv.nls_numeric(nls text, OUT dchar text, OUT gchar text) LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m text[] := regexp_match(nls, '^\s*NLS_NUMERIC_CHARACTERS\s*=\s*''(.)(.)''\s*$', 'i');
+BEGIN
+    IF m IS NOT NULL THEN
+        dchar := m[1];
+        gchar := m[2];
+    ELSIF nls IS NOT NULL AND nls !~* '^\s*NLS_(CURRENCY|ISO_CURRENCY|DATE_LANGUAGE)\s*=' THEN
+        RAISE EXCEPTION 'ORA-12702: invalid NLS parameter string used in SQL function' USING ERRCODE = '22023';
+    END IF;
+END $$;
+
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text, nls text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN fmt IS NULL THEN NULL
+          WHEN upper(fmt) IN ('TM', 'TM9', 'TME') THEN replace(krv.num_text(n), krv.setting('korvel.nls_decimal', ','), COALESCE(x.dchar, krv.setting('korvel.nls_decimal', ',')))
+          -- The connection's lc_numeric is C: D and G come out as '.' and ',', then become the session's.
+          WHEN upper(fmt) ~ '[DG]' THEN NULLIF(translate(to_char(n, fmt), '.,', COALESCE(x.dchar, krv.setting('korvel.nls_decimal', ','))
+                                                                             || COALESCE(x.gchar, krv.setting('korvel.nls_group', '.'))), '')
+          ELSE NULLIF(to_char(n, fmt), '') END
+   FROM krv.nls_numeric(nls) x $$;
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(n, fmt, NULL) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(d timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT to_char(d, krv.date_format(krv.setting('korvel.nls_date_format', 'DD/MM/RRRR'))) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT NULLIF(to_char(d, krv.date_format(fmt)), '') $$;
+CREATE OR REPLACE FUNCTION krv.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+
+-- A text as a number by the session's decimal character; anything else is ORA-01722.
+CREATE OR REPLACE FUNCTION krv.to_number(t text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v text := btrim(t);
+BEGIN
+    IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+    v := replace(v, krv.setting('korvel.nls_decimal', ','), '.');
+    IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN v::numeric;
+END $$;
+CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v text := btrim(t);
+BEGIN
+    IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+    IF position('G' IN upper(fmt)) > 0 OR position(',' IN fmt) > 0 THEN
+        v := replace(v, krv.setting('korvel.nls_group', '.'), '');
+    END IF;
+    RETURN krv.to_number(v);
+END $$;
+CREATE OR REPLACE FUNCTION krv.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
+CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text, nls text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    x record := krv.nls_numeric(nls);
+    v text := btrim(t);
+BEGIN
+    IF x.dchar IS NULL THEN RETURN krv.to_number(t, fmt); END IF;
+    IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+    v := replace(v, x.gchar, '');
+    v := replace(v, x.dchar, '.');
+    IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN v::numeric;
+END $$;
+
+
+CREATE OR REPLACE FUNCTION krv.div(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT krv.sig40(round(a, 60) / b) $$;
+
+-- NEXT_DAY by the day's name in Portuguese (the module's date language) or English.
+CREATE OR REPLACE FUNCTION krv.next_day(d timestamp, name text) RETURNS timestamp(0) LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    k text := upper(left(translate(btrim(name), 'áÁ', 'aA'), 3));
+    dow integer;
+BEGIN
+    IF d IS NULL OR name IS NULL THEN RETURN NULL; END IF;
+    dow := CASE k WHEN 'DOM' THEN 0 WHEN 'SUN' THEN 0 WHEN 'SEG' THEN 1 WHEN 'MON' THEN 1 WHEN 'TER' THEN 2 WHEN 'TUE' THEN 2
+                  WHEN 'QUA' THEN 3 WHEN 'WED' THEN 3 WHEN 'QUI' THEN 4 WHEN 'THU' THEN 4 WHEN 'SEX' THEN 5 WHEN 'FRI' THEN 5
+                  WHEN 'SAB' THEN 6 WHEN 'SAT' THEN 6 END;
+    IF dow IS NULL THEN RAISE EXCEPTION 'ORA-01846: not a valid day of the week' USING ERRCODE = '22023'; END IF;
+    RETURN (d + ((dow - extract(dow FROM d)::integer + 6) % 7 + 1) * interval '1 day')::timestamp(0);
+END $$;
+
+CREATE OR REPLACE FUNCTION krv.to_date(t text, fmt text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN btrim(t) = '' THEN NULL ELSE to_timestamp(t, krv.date_format(fmt))::timestamp(0) END $$;
+CREATE OR REPLACE FUNCTION krv.to_date(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT krv.to_date(t, krv.setting('korvel.nls_date_format', 'DD/MM/RRRR')) $$;
+CREATE OR REPLACE FUNCTION krv.to_date(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.to_date(t text, fmt text, nls text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+$$ SELECT krv.to_date(t, fmt) FROM krv.nls_numeric(nls) $$;
+
+-- The first day (hour, minute) of the period a date format names, as TRUNC(date, fmt).
+CREATE OR REPLACE FUNCTION krv.trunc_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT date_trunc(CASE upper(fmt)
+        WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'RRRR' THEN 'year'
+        WHEN 'MM' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MONTH' THEN 'month'
+        WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute'
+        ELSE 'day' END, d)::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.round_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN upper(fmt) IN ('DD', 'DDD', 'J') THEN date_trunc('day', d + interval '12 hours')::timestamp(0)
+          ELSE krv.trunc_date(d, fmt) END $$;
+
+-- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
+CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF length(v) > n THEN
+        RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)', col, length(v), n USING ERRCODE = '22001';
+    END IF;
+    RETURN v;
+END $$;
+)SQL";
+}
+
+} // namespace oracle::server
