@@ -4,16 +4,18 @@
 #   scripts/pg_cluster.sh start [DIR]   creates and starts it; writes its URI to DIR/pg/uri
 #   scripts/pg_cluster.sh stop  [DIR]   stops and removes it, and DIR/pg
 #
-# DIR defaults to build/. The server listens on a socket in DIR/pg/socket only (no TCP port), so
-# clusters of several build folders never meet; only the server's own user and root reach the
-# folder, which is why the local login needs no password. Debian's pg_createcluster and
-# pg_ctlcluster run the server as its own system user; they need root (or sudo).
+# DIR defaults to build/. The cluster's files live in a folder of their own under the temporary
+# folder (named in DIR/pg/state): the server runs as its own system user, which may not reach a
+# build folder under a home such as /root. It listens on a socket in that folder only (no TCP
+# port), so clusters of several build folders never meet; only the server's own user and root reach
+# the socket's folder, which is why the local login needs no password. Debian's pg_createcluster
+# and pg_ctlcluster run the server as its own system user; they need root (or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 action=${1:-}
 dir=$(realpath -m "${2:-build}")
-state="$dir/pg"
+meta="$dir/pg"
 # One cluster per build folder: its name comes from the folder's path.
 name="korvel_$(printf '%s' "$dir" | md5sum | cut -c1-10)"
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -22,7 +24,11 @@ stop() {
     if $SUDO pg_lsclusters -h 2>/dev/null | awk '{print $1" "$2}' | grep -qx "15 $name"; then
         $SUDO pg_dropcluster --stop 15 "$name" >/dev/null 2>&1 || true
     fi
-    [ -d "$state" ] && $SUDO rm -rf "$state"
+    if [ -f "$meta/state" ]; then
+        state=$(cat "$meta/state")
+        case "$state" in */korvel_pg.*) $SUDO rm -rf "$state" ;; esac
+    fi
+    [ -d "$meta" ] && rm -rf "$meta"
     return 0
 }
 
@@ -33,6 +39,10 @@ case "$action" in
 start)
     command -v pg_createcluster >/dev/null || { echo "pg_cluster.sh: pg_createcluster is missing (Debian's postgresql-15)" >&2; exit 1; }
     stop
+    mkdir -p "$meta"
+    state=$(mktemp -d "${TMPDIR:-/tmp}/korvel_pg.XXXXXX")
+    chmod 0755 "$state"
+    printf '%s\n' "$state" > "$meta/state"
     mkdir -p "$state/socket"
     $SUDO chown postgres:postgres "$state/socket"
     chmod 0700 "$state/socket"
@@ -53,7 +63,7 @@ start)
         sleep 0.1
     done
     psql -qAt "$uri" -c 'SELECT 1' >/dev/null
-    printf '%s\n' "$uri" > "$state/uri"
+    printf '%s\n' "$uri" > "$meta/uri"
     printf '%s\n' "$uri"
     ;;
 stop)
