@@ -1,11 +1,11 @@
 #include "boleto/U_Cobranca.h"
 
 #include "boleto/beBancoClasse.h"
+#include "platform/core/files.h"
 #include "platform/core/variant.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -472,9 +472,10 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
         *out++ = '\r';
         *out++ = '\n';
     }
-    QSaveFile arquivo(nomeArquivo);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, arquivo.errorString()));
+    // The bank's program takes the remittance from its folder: whole under its name, or not at all.
+    QString causa;
+    if (!korvel::WriteFileWhole(nomeArquivo, bytes, causa))
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, causa));
 }
 
 namespace {
