@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 
+#include "platform/core/files.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/net/download.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -454,9 +454,15 @@ void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
         throw Exception(QStringLiteral("Não foi possível ler ") + arquivo);
     const QString texto = QString::fromUtf8(lido.readAll());
     lido.close();
-    QSaveFile gravado(arquivo);
-    if (!gravado.open(QIODevice::WriteOnly) || gravado.write(texto.toUtf8()) < 0 || !gravado.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo);
+    // Only the NFS-e itself stays under its number: an error page in its place is removed.
+    QString veio;
+    if (!documentoDoTipo(texto, QStringLiteral("CompNfse"), veio)) {
+        QFile::remove(arquivo);
+        throw Exception(QStringLiteral("O Manager eDoc não devolveu o XML da NFSe ") + numero + QStringLiteral("; veio ") + semSegredos(veio));
+    }
+    QString causa;
+    if (!WriteFileWhole(arquivo, texto.toUtf8(), causa))
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + causa);
 }
 
 } // namespace korvel::edoc
