@@ -48,7 +48,14 @@ QString CodigoBancoNormalizado(const QString& codigo) { return FormatarCampo(cod
 
 // ---- Report helpers ----------------------------------------------------------------------------
 
-qint64 DezMilesimos(double valor) { return std::llround(valor * 10000.0); }
+// The amount as a Currency (four decimals); one past a Currency's range, or no number at all,
+// is refused instead of converted into garbage.
+qint64 DezMilesimos(double valor)
+{
+    if (!std::isfinite(valor) || std::fabs(valor) > 922337203685477.0)
+        throw Exception(QStringLiteral("O valor %1 está fora do intervalo de um valor monetário").arg(valor, 0, 'g', 17));
+    return std::llround(valor * 10000.0);
+}
 
 // "#,##0.00" with the workstation's separators; halves of a cent away from zero, as the mask rounds.
 QString FormatarValor(double valor)
