@@ -19,6 +19,7 @@
 #include "platform/ui/timers.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QUrl>
 
@@ -149,6 +150,8 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
 
     exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."), QColor(Qt::black));
     const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
+    // A reply may name an NFS-e on more than one line: its key is asked for, and it is settled, once.
+    QSet<QString> atendidas;
     for (QString linha : linhasNFSe(resposta)) {
         try {
             if (linha.contains(QLatin1String("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
@@ -163,6 +166,9 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
                 QString resto = linha.mid(p + delimitador.size());
                 const int q = int(resto.indexOf(delimitador));
                 const QString integracao = (q < 0 ? resto : resto.left(q)).trimmed();
+                if (!integracao.isEmpty() && atendidas.contains(integracao))
+                    continue;
+                atendidas.insert(integracao);
                 if (!integracao.isEmpty() && query->Locate(QStringLiteral("id_nota_fiscal"), Variant(integracao.toDouble()))) {
                     auto* dialogo = CreateForm<TF_eDocSetaChaveNFSe>(this);
                     dialogo->edNFSe->SetText(query->FieldByName(QStringLiteral("numero_documento"))->AsString());
